@@ -1,0 +1,56 @@
+// kovra-host: the plant host program in small. Each command is registered by its own file.
+#include "commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+namespace kovra::host {
+
+static std::vector<const Command*>& registry()
+{
+    static std::vector<const Command*> list;
+    return list;
+}
+
+Command::Command(std::string n, std::string u, CommandFn f) : name(std::move(n)), usage(std::move(u)), fn(std::move(f))
+{
+    registry().push_back(this);
+}
+
+const std::vector<const Command*>& commands() { return registry(); }
+
+} // namespace kovra::host
+
+static void usage(std::ostream& out)
+{
+    auto list = kovra::host::commands();
+    std::sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    out << "usage: kovra-host COMMAND [ARGS...]\n\ncommands:\n";
+    for (const auto* c : list)
+        out << "  " << c->usage << "\n";
+    out << "  --help                show this text\n";
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        usage(std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const auto* c : kovra::host::commands()) {
+        if (c->name == args[0]) {
+            try {
+                return c->fn(std::vector<std::string>(args.begin() + 1, args.end()));
+            } catch (const std::exception& e) {
+                std::cerr << "kovra-host " << c->name << ": " << e.what() << "\n";
+                return 1;
+            }
+        }
+    }
+    std::cerr << "kovra-host: unknown command '" << args[0] << "'\n";
+    usage(std::cerr);
+    return 2;
+}

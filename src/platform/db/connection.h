@@ -1,0 +1,53 @@
+#pragma once
+// The engine behind a session. A connection runs one statement at a time under its lock;
+// sessions that adopt another's connection share the object (and so the lock and transaction).
+#include "platform/db/value.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kovra::db {
+
+struct Column {
+    std::string name;                       // as the engine names it (upper case on the Oracle dialect)
+    FieldType type = FieldType::Unknown;    // from the declared column type, Unknown for expressions
+};
+
+// A statement's whole result: the rows of a query, or the count of rows a DML statement changed.
+struct ResultSet {
+    std::vector<Column> columns;
+    std::vector<std::vector<Value>> rows;
+    std::int64_t rowsAffected = 0;
+};
+
+class KOVRA_DB_API Connection {
+public:
+    virtual ~Connection() = default;
+
+    // Runs one statement with its parameters; throws DatabaseError with the engine's message.
+    virtual ResultSet execute(const std::string& sql, const Params& params = {}) = 0;
+
+    // Transactions: the engine's own state is the truth.
+    virtual bool inTransaction() = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void savepoint(const std::string& name) = 0;
+    virtual void releaseSavepoint(const std::string& name) = 0;
+    virtual void rollbackToSavepoint(const std::string& name) = 0;
+
+    // A second, independent connection on the same database (own transaction, sees only
+    // committed rows of this one).
+    virtual std::shared_ptr<Connection> openSibling() = 0;
+
+    // Held around every statement, fetch and commit; recursive so that a routine run by a
+    // statement may run statements of its own.
+    std::recursive_mutex& lock() { return lock_; }
+
+private:
+    std::recursive_mutex lock_;
+};
+
+} // namespace kovra::db

@@ -1,0 +1,188 @@
+#pragma once
+// Query objects in the manner of the original's database components: SQL as a list of lines,
+// ":name" parameters, a fetched result with a cursor, fields by name or position, browse, edit
+// and insert states with before/after events, and cached updates applied through an update
+// object. A before-event that throws SilentAbort cancels the operation and leaves the state as it was.
+#include "platform/db/session.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kovra::db {
+
+class Query;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+class KOVRA_DB_API Field {
+public:
+    const std::string& fieldName() const;
+    FieldType dataType() const;
+    int index() const;
+
+    bool isNull() const;
+    Value value() const;        // current record's value (the edit buffer while editing)
+    Value oldValue() const;     // value as fetched (or as last applied)
+    Value newValue() const;     // value being written, NULL when unchanged
+
+    // Conversions follow the Brazilian formats whatever the machine's locale:
+    // decimal comma, "dd/mm/yyyy" dates ("dd/mm/yyyy hh:nn:ss" when there is a time part).
+    std::string asString() const;    // "" for NULL
+    std::int64_t asInteger() const;  // 0 for NULL; throws DatabaseError for text that is no number
+    double asFloat() const;
+    DateTime asDateTime() const;
+    bool asBoolean() const;
+
+    // Writing needs the dataset in edit or insert state (DatabaseError otherwise).
+    void setValue(const Value& v);
+    void setAsString(const std::string& s); // converted to the field's type; "" sets NULL
+    void setAsInteger(std::int64_t v);
+    void setAsFloat(double v);
+    void setAsDateTime(DateTime v);
+    void clear();
+
+    // Presentation, used by grids and data-aware controls.
+    std::string displayLabel;
+    std::string displayFormat;   // e.g. "#,##0.000" or "dd/mm/yyyy"
+    bool visible = true;
+    bool readOnly = false;
+    bool required = false;
+    int displayWidth = 0;
+    std::function<void(Field&)> onChange;
+
+private:
+    friend class Query;
+    Field(Query* owner, int index, std::string name, FieldType type);
+    Query* owner_;
+    int index_;
+    std::string name_;
+    FieldType type_;
+};
+
+class KOVRA_DB_API Param {
+public:
+    const std::string& name() const { return name_; }
+    Value value;
+    FieldType dataType = FieldType::Unknown; // a typed bind converts the value before binding
+    bool isNull() const { return value.isNull(); }
+    void clear() { value = Value(); }
+    void setAsString(const std::string& s) { value = s; dataType = FieldType::String; }
+    void setAsInteger(std::int64_t v) { value = v; dataType = FieldType::Integer; }
+    void setAsFloat(double v) { value = v; dataType = FieldType::Float; }
+    void setAsDateTime(DateTime v) { value = v; dataType = FieldType::DateTime; }
+    explicit Param(std::string name) : name_(std::move(name)) {}
+private:
+    std::string name_;
+};
+
+// Insert, modify and delete statements of a cached-update query, with ":FIELD" for the new
+// value and ":OLD_FIELD" for the value as fetched. With no statements, edits stay in memory.
+struct UpdateSql {
+    std::vector<std::string> insertSql;
+    std::vector<std::string> modifySql;
+    std::vector<std::string> deleteSql;
+};
+
+using Bookmark = std::int64_t;
+
+class KOVRA_DB_API Query {
+public:
+    explicit Query(std::shared_ptr<Session> session);
+    explicit Query(const std::string& alias = "Data_Base"); // session found by alias at open/exec
+    virtual ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // SQL as lines. Changing it closes the query and re-reads the parameter list
+    // (values of parameters that keep their names are kept).
+    std::vector<std::string> sql() const;
+    void setSql(const std::vector<std::string>& lines);
+    void setSqlText(const std::string& text); // split at newlines
+    void addSql(const std::string& line);
+    void clearSql();
+    std::string sqlText() const;
+
+    // Parameters in order of first appearance; a name used twice is one parameter.
+    std::vector<Param>& params();
+    Param& paramByName(const std::string& name); // DatabaseError when not in the SQL
+    Param* findParam(const std::string& name);
+
+    // Declared field types for columns whose type the engine cannot tell (expressions).
+    void defineField(const std::string& name, FieldType type);
+
+    void open();
+    void close();
+    void execSql();
+    bool active() const;
+    std::int64_t rowsAffected() const;
+    void refresh(); // reopen keeping the cursor on the same record number where it can
+
+    // Cursor.
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recordCount() const;
+    int recNo() const;               // 1-based, 0 when empty
+    void moveTo(int recNo);
+    Bookmark bookmark() const;
+    void gotoBookmark(Bookmark b);
+    bool locate(const std::string& fieldName, const Value& value); // moves and returns true when found
+
+    // Fields.
+    int fieldCount() const;
+    Field& field(int index);
+    Field& fieldByName(const std::string& name); // without regard to case; DatabaseError naming it
+    Field* findField(const std::string& name);
+    const std::vector<std::unique_ptr<Field>>& fields() const;
+
+    // Editing.
+    DataSetState state() const;
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    // Cached updates.
+    bool cachedUpdates = false;
+    void setUpdateObject(std::shared_ptr<UpdateSql> updates);
+    std::shared_ptr<UpdateSql> updateObject() const;
+    bool updatesPending() const;
+    UpdateStatus updateStatus() const; // of the current record
+    void applyUpdates();   // runs the update SQL for each pending change (caller holds the transaction)
+    void commitUpdates();  // forgets pending changes after a successful apply
+    void cancelUpdates();  // restores the rows as fetched
+
+    // Events. A before-event that throws SilentAbort cancels the operation.
+    std::function<void(Query&)> beforeOpen, afterOpen, beforeClose, afterClose;
+    std::function<void(Query&)> beforeEdit, afterEdit, beforeInsert, afterInsert;
+    std::function<void(Query&)> beforePost, afterPost, beforeCancel, afterCancel;
+    std::function<void(Query&)> beforeDelete, afterDelete, beforeScroll, afterScroll;
+    std::function<void(Query&)> onNewRecord;
+
+    // Change notification for views (grid models, data-aware controls).
+    enum class Change { Opened, Closed, Scrolled, Edited, RowInserted, RowRemoved, Reset };
+    using Listener = std::function<void(Change, int row)>;
+    int addListener(Listener l);
+    void removeListener(int id);
+
+    // Direct access for views: value of a column in a row (0-based) without moving the cursor.
+    Value valueAt(int row, int column) const;
+
+    std::shared_ptr<Session> session() const;
+
+private:
+    friend class Field;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace kovra::db

@@ -1,0 +1,287 @@
+#include "platform/sqlite/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace kovra::sqlite {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& context = {})
+{
+    std::string msg = db ? sqlite3_errmsg(db) : "cannot open database";
+    if (!context.empty())
+        msg += " [" + context + "]";
+    throw DatabaseError(msg, db ? sqlite3_extended_errcode(db) : 0);
+}
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+void bind(sqlite3* db, sqlite3_stmt* st, int index, const db::Value& v)
+{
+    int rc = SQLITE_OK;
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                rc = sqlite3_bind_null(st, index);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                rc = sqlite3_bind_int64(st, index, x);
+            else if constexpr (std::is_same_v<T, double>)
+                rc = sqlite3_bind_double(st, index, x);
+            else if constexpr (std::is_same_v<T, std::string>)
+                rc = x.empty() ? sqlite3_bind_null(st, index)
+                               : sqlite3_bind_text(st, index, x.data(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
+            else if constexpr (std::is_same_v<T, db::DateTime>)
+                rc = sqlite3_bind_double(st, index, x.days);
+            else if constexpr (std::is_same_v<T, db::Blob>)
+                rc = sqlite3_bind_blob(st, index, x.bytes.data(), static_cast<int>(x.bytes.size()), SQLITE_TRANSIENT);
+        },
+        v.storage());
+    if (rc != SQLITE_OK)
+        fail(db, "bind");
+}
+
+db::Value columnValue(sqlite3_stmt* st, int i, db::FieldType type)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        if (type == db::FieldType::Date || type == db::FieldType::DateTime)
+            return db::DateTime{static_cast<double>(sqlite3_column_int64(st, i))};
+        return db::Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        if (type == db::FieldType::Date || type == db::FieldType::DateTime)
+            return db::DateTime{sqlite3_column_double(st, i)};
+        return db::Value(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return db::Blob{std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)))};
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return db::Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i))));
+    }
+    }
+}
+
+} // namespace
+
+db::ResultSet Dialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
+{
+    return conn.executeNative(sql, params);
+}
+
+db::FieldType SqliteConnection::typeFromDeclaration(const char* decl)
+{
+    if (!decl || !*decl)
+        return db::FieldType::Unknown;
+    std::string d(decl);
+    std::transform(d.begin(), d.end(), d.begin(), [](unsigned char c) { return std::toupper(c); });
+    auto has = [&](const char* s) { return d.find(s) != std::string::npos; };
+    if (has("TIMESTAMP") || has("DATETIME"))
+        return db::FieldType::DateTime;
+    if (has("DATE"))
+        return db::FieldType::DateTime;
+    if (has("BOOL"))
+        return db::FieldType::Boolean;
+    if (has("CLOB") || has("LONG") || has("MEMO"))
+        return db::FieldType::Memo;
+    if (has("BLOB") || has("RAW"))
+        return db::FieldType::Blob;
+    if (has("CHAR") || has("TEXT"))
+        return db::FieldType::String;
+    if (has("NUMBER") || has("NUMERIC") || has("DECIMAL")) {
+        auto open = d.find('(');
+        if (open == std::string::npos)
+            return db::FieldType::Float;
+        auto comma = d.find(',', open);
+        if (comma == std::string::npos)
+            return db::FieldType::Integer;
+        int scale = std::atoi(d.c_str() + comma + 1);
+        return scale > 0 ? db::FieldType::Float : db::FieldType::Integer;
+    }
+    if (has("INT"))
+        return db::FieldType::Integer;
+    if (has("REAL") || has("FLOA") || has("DOUB"))
+        return db::FieldType::Float;
+    return db::FieldType::Unknown;
+}
+
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, std::shared_ptr<Dialect> dialect)
+{
+    std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, dialect ? dialect : std::make_shared<Dialect>()));
+    c->dialect_->attach(*c);
+    return c;
+}
+
+SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> dialect)
+    : path_(std::move(path)), dialect_(std::move(dialect))
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DatabaseError("cannot open database " + path_ + ": " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    if (path_ != ":memory:" && path_.find("mode=memory") == std::string::npos)
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (auto& [sql, st] : cache_)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& cached)
+{
+    cached = true;
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && !sqlite3_stmt_busy(it->second)) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    // A statement may run again from inside a routine while its cached copy is stepping.
+    cached = it == cache_.end();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
+        fail(db_);
+    if (!st)
+        throw DatabaseError("empty statement");
+    for (; tail && *tail; ++tail) {
+        if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+            sqlite3_finalize(st);
+            throw DatabaseError("more than one statement in one call");
+        }
+    }
+    if (!cached)
+        return st;
+    if (cache_.size() >= 256) {
+        for (auto& [s, old] : cache_)
+            sqlite3_finalize(old);
+        cache_.clear();
+    }
+    cache_.emplace(sql, st);
+    return st;
+}
+
+db::ResultSet SqliteConnection::execute(const std::string& sql, const db::Params& params)
+{
+    std::lock_guard guard(lock());
+    return dialect_->execute(*this, sql, params);
+}
+
+db::ResultSet SqliteConnection::executeNative(const std::string& sql, const db::Params& params)
+{
+    std::lock_guard guard(lock());
+    bool cached = false;
+    sqlite3_stmt* st = prepare(sql, cached);
+    struct Reset {
+        sqlite3_stmt* st;
+        bool cached;
+        ~Reset()
+        {
+            if (cached) {
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+            } else {
+                sqlite3_finalize(st);
+            }
+        }
+    } reset{st, cached};
+
+    int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st, i);
+        if (!raw)
+            throw DatabaseError("unnamed parameter in statement");
+        std::string_view name(raw + 1);
+        auto found = std::find_if(params.begin(), params.end(), [&](const auto& p) { return iequals(p.first, name); });
+        if (found == params.end())
+            throw DatabaseError("No value for parameter '" + std::string(name) + "'");
+        bind(db_, st, i, found->second);
+    }
+
+    db::ResultSet rs;
+    int ncols = sqlite3_column_count(st);
+    rs.columns.reserve(static_cast<size_t>(ncols));
+    for (int i = 0; i < ncols; ++i)
+        rs.columns.push_back({sqlite3_column_name(st, i), typeFromDeclaration(sqlite3_column_decltype(st, i))});
+
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(db_);
+        std::vector<db::Value> row;
+        row.reserve(static_cast<size_t>(ncols));
+        for (int i = 0; i < ncols; ++i)
+            row.push_back(columnValue(st, i, rs.columns[static_cast<size_t>(i)].type));
+        rs.rows.push_back(std::move(row));
+    }
+    rs.rowsAffected = ncols == 0 ? sqlite3_changes64(db_) : 0;
+    return rs;
+}
+
+bool SqliteConnection::inTransaction()
+{
+    std::lock_guard guard(lock());
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+void SqliteConnection::begin() { executeNative("BEGIN IMMEDIATE"); }
+void SqliteConnection::commit() { executeNative("COMMIT"); }
+void SqliteConnection::rollback() { executeNative("ROLLBACK"); }
+
+void SqliteConnection::checkName(const std::string& name) const
+{
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+        throw DatabaseError("invalid savepoint name '" + name + "'");
+}
+
+void SqliteConnection::savepoint(const std::string& name)
+{
+    checkName(name);
+    executeNative("SAVEPOINT " + name);
+}
+
+void SqliteConnection::releaseSavepoint(const std::string& name)
+{
+    checkName(name);
+    executeNative("RELEASE SAVEPOINT " + name);
+}
+
+void SqliteConnection::rollbackToSavepoint(const std::string& name)
+{
+    checkName(name);
+    std::lock_guard guard(lock());
+    executeNative("ROLLBACK TO SAVEPOINT " + name);
+    executeNative("RELEASE SAVEPOINT " + name);
+}
+
+std::shared_ptr<db::Connection> SqliteConnection::openSibling()
+{
+    if (path_.empty() || path_ == ":memory:")
+        throw DatabaseError("a private in-memory database cannot be opened twice");
+    return open(path_, dialect_);
+}
+
+} // namespace kovra::sqlite

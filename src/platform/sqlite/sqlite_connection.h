@@ -1,0 +1,67 @@
+#pragma once
+// The embedded engine: one SQLite handle behind the data layer's connection interface.
+// A dialect decides how a statement text is run (the plain dialect hands it to SQLite as it is;
+// the Oracle dialect rewrites it and runs package routines and blocks).
+#include "platform/db/connection.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kovra::sqlite {
+
+class SqliteConnection;
+
+class KOVRA_DB_API Dialect {
+public:
+    virtual ~Dialect() = default;
+    // Called once for every new handle (functions, session-private tables, ...).
+    virtual void attach(SqliteConnection& conn) {}
+    // Runs one statement as this dialect reads it. The default hands it to the engine unchanged.
+    virtual db::ResultSet execute(SqliteConnection& conn, const std::string& sql, const db::Params& params);
+};
+
+class KOVRA_DB_API SqliteConnection : public db::Connection,
+                                      public std::enable_shared_from_this<SqliteConnection> {
+public:
+    // path may be a file name, ":memory:" or a "file:" URI. A null dialect means the plain engine.
+    static std::shared_ptr<SqliteConnection> open(const std::string& path,
+                                                  std::shared_ptr<Dialect> dialect = nullptr);
+    ~SqliteConnection() override;
+
+    db::ResultSet execute(const std::string& sql, const db::Params& params = {}) override;
+    // Runs one statement in SQLite's own dialect. Parameters bind by name without regard to case
+    // (":NAME", ":1"); a parameter with no value is an error; empty text binds as NULL.
+    db::ResultSet executeNative(const std::string& sql, const db::Params& params = {});
+
+    bool inTransaction() override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(const std::string& name) override;
+    void releaseSavepoint(const std::string& name) override;
+    void rollbackToSavepoint(const std::string& name) override;
+    std::shared_ptr<db::Connection> openSibling() override;
+
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+    Dialect& dialect() const { return *dialect_; }
+
+    // Field type for a declared column type ("NUMBER(10)", "VARCHAR2(40)", "DATE", ...).
+    static db::FieldType typeFromDeclaration(const char* decltype_);
+
+private:
+    SqliteConnection(std::string path, std::shared_ptr<Dialect> dialect);
+    sqlite3_stmt* prepare(const std::string& sql, bool& cached);
+    void checkName(const std::string& name) const;
+
+    std::string path_;
+    std::shared_ptr<Dialect> dialect_;
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> cache_;
+};
+
+} // namespace kovra::sqlite
