@@ -1,0 +1,242 @@
+#include "platform/textprint/textreport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace kovra::textprint;
+
+// Font configuration keeps caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+QGuiApplication* app()
+{
+    static int argc = 1;
+    static char name[] = "textprint_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* a = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    return a;
+}
+
+TextReport form136()
+{
+    TextReport r;
+    r.TamanhoQteLinhas = 44;
+    r.TamanhoQteColunas = 136;
+    r.TamanhoQteLPP = Lpp::Seis;
+    r.FonteTamanhoPadrao = Fonte::S17cpp;
+    return r;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+TEST(TextReport, PlacesTextAtLineAndColumnCountedFromOne)
+{
+    auto r = form136();
+    r.Abrir();
+    EXPECT_TRUE(r.ImpF(1, 1, "ABC", Estilo::Comp17));
+    EXPECT_TRUE(r.ImpF(3, 10, "Março", Estilo::Comp17));
+    const auto& p = r.Pagina(1);
+    EXPECT_EQ(p.line(1), "ABC");
+    EXPECT_EQ(p.line(2), "");
+    EXPECT_EQ(p.line(3), std::string(9, ' ') + "Março"); // accented letter takes one column
+    EXPECT_EQ(p.text(3, 13, 2), "ço");
+    EXPECT_EQ(p.estilo(3, 10), Estilo::Comp17);
+    EXPECT_EQ(p.estilo(3, 9), 0);
+}
+
+TEST(TextReport, LaterTextOverwritesTheCellsItCovers)
+{
+    auto r = form136();
+    r.Abrir();
+    r.ImpF(5, 1, "xxxxxxxxxx", 64);
+    r.ImpF(5, 4, "AB", 64);
+    EXPECT_EQ(r.Pagina(1).line(5), "xxxABxxxxx");
+}
+
+TEST(TextReport, NewPageNumbersPagesAndRaisesThePageEvent)
+{
+    auto r = form136();
+    std::vector<int> started;
+    r.OnNewPage = [&](TextReport&, int n) { started.push_back(n); };
+    r.Abrir();
+    r.ImpF(1, 1, "one", 64);
+    EXPECT_EQ(r.NovaPagina(), 2);
+    r.ImpF(1, 1, "two", 64);
+    EXPECT_EQ(r.NovaPagina(), 3);
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(r.Pagina(1).line(1), "one");
+    EXPECT_EQ(r.Pagina(2).line(1), "two");
+    EXPECT_EQ(r.Pagina(3).lineCount(), 0);
+    EXPECT_EQ(r.toText(), "one\n\ftwo\n\f");
+}
+
+// Refusals: which message, through which channel, and that nothing is placed.
+struct Refusal {
+    const char* name;
+    bool open;
+    int line, col;
+    bool eventAssigned;
+    std::string expected;   // "" = nothing reported
+    bool boxExpected;
+};
+
+class TextReportRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(TextReportRefusal, ReportsThroughTheErrorEventOrTheBox)
+{
+    const auto& c = GetParam();
+    auto r = form136();
+    std::vector<std::string> events, boxes;
+    if (c.eventAssigned)
+        r.OnErrorEvent = [&](const std::string& m) { events.push_back(m); };
+    r.MessageBox = [&](const std::string& m) { boxes.push_back(m); };
+    if (c.open)
+        r.Abrir();
+    EXPECT_FALSE(r.ImpF(c.line, c.col, "X", 64));
+    if (c.expected.empty()) {
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(boxes.empty());
+    } else if (c.boxExpected) {
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(boxes, std::vector<std::string>{c.expected});
+    } else {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(events, std::vector<std::string>{c.expected});
+    }
+    if (c.open) {
+        EXPECT_EQ(r.Pagina(1).lineCount(), 0) << "a refused text must place nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextReportRefusal,
+    ::testing::Values(
+        Refusal{"ClosedWithEvent", false, 1, 1, true, "Erro #06 - (IMP/IMPF) Relatório não foi aberto...", false},
+        Refusal{"ClosedWithoutEvent", false, 1, 1, false, "Erro #06 - (IMP/IMPF) Relatório não foi aberto...", true},
+        Refusal{"ColumnBeyondWidth", true, 50, 143, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 50, Coluna 143", false},
+        Refusal{"ColumnBeyondWidthSilent", true, 50, 143, false, "", false},
+        Refusal{"LineZero", true, 0, 5, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 0, Coluna 5", false},
+        Refusal{"ColumnZero", true, 3, 0, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 3, Coluna 0", false},
+        Refusal{"LineAbove999", true, 1000, 5, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 1000, Coluna 5", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextReport, LinesBeyondTheFormHeightAreKept)
+{
+    auto r = form136();
+    r.Abrir();
+    EXPECT_TRUE(r.ImpF(50, 64, "CIDADE", 64)); // the line is not checked against TamanhoQteLinhas
+    EXPECT_EQ(r.Pagina(1).lineCount(), 50);
+}
+
+TEST(TextReport, ColumnCheckFollowsAChangedWidth)
+{
+    auto r = form136();
+    r.Abrir();
+    EXPECT_FALSE(r.ImpF(1, 150, "2026", 64));
+    r.TamanhoQteColunas = 150;
+    EXPECT_TRUE(r.ImpF(1, 150, "2026", 64));
+    EXPECT_EQ(r.Pagina(1).text(1, 150, 4), "2026");
+}
+
+TEST(TextReport, NewPageWithoutReportReportsOncePerCall)
+{
+    TextReport r;
+    std::vector<std::string> boxes;
+    r.MessageBox = [&](const std::string& m) { boxes.push_back(m); };
+    EXPECT_EQ(r.NovaPagina(), -1);
+    EXPECT_EQ(r.NovaPagina(), -1);
+    EXPECT_EQ(boxes, (std::vector<std::string>(2, "Erro #04 - (NOVA PÁGINA) Relatório não foi aberto...")));
+}
+
+TEST(TextReport, ClosedReportRefusesFurtherWrites)
+{
+    auto r = form136();
+    std::vector<std::string> events;
+    r.OnErrorEvent = [&](const std::string& m) { events.push_back(m); };
+    r.Abrir();
+    r.ImpF(1, 1, "kept", 64);
+    r.Fechar();
+    EXPECT_FALSE(r.ImpF(2, 1, "late", 64));
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(r.Pagina(1).line(1), "kept");
+    EXPECT_EQ(r.Pagina(1).line(2), "");
+}
+
+TEST(TextReport, TextFileHasFormFeedsAndTheChosenEncoding)
+{
+    auto r = form136();
+    r.Abrir();
+    r.ImpF(2, 3, "São", 64);
+    r.NovaPagina();
+    r.ImpF(1, 1, "fim", 64);
+    QTemporaryDir dir;
+    const std::string utf8 = dir.filePath("doc.txt").toStdString();
+    const std::string cp = dir.filePath("doc-1252.txt").toStdString();
+    r.writeText(utf8);
+    r.writeText(cp, TextReport::Encoding::Windows1252);
+    EXPECT_EQ(readFile(utf8), "\n  São\n\ffim\n");
+    EXPECT_EQ(readFile(cp), "\n  S\xE3o\n\ffim\n");
+}
+
+TEST(TextReport, PdfKeepsColumnsWhenReadBack)
+{
+    app();
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    auto r = form136();
+    r.Abrir();
+    r.ImpF(16, 8, "PICANHA RESFRIADA", 64);
+    r.ImpF(16, 80, "      1.234,500", 64);
+    r.ImpF(16, 103, "     10,00", 64);
+    r.ImpF(16, 122, "CAIXA", 64);
+    r.NovaPagina();
+    r.ImpF(16, 8, "SEGUNDA PAGINA", 64);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("doc.pdf");
+    r.writePdf(pdf.toStdString(), "teste");
+    QProcess p;
+    // One text column per character cell of the form's pitch (72 points / 17 characters).
+    p.start(pdftotext, {"-layout", "-fixed", QString::number(72.0 / 17.0), pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const std::string text = p.readAllStandardOutput().toStdString();
+    // Two pages, the second after a form feed.
+    const auto ff = text.find('\f');
+    ASSERT_NE(ff, std::string::npos);
+    const std::string page1 = text.substr(0, ff);
+    // The four items stand in one line, in order and apart as on the form.
+    std::istringstream in(page1);
+    std::string line, itemLine;
+    while (std::getline(in, line))
+        if (line.find("PICANHA") != std::string::npos)
+            itemLine = line;
+    ASSERT_FALSE(itemLine.empty()) << text;
+    const auto a = itemLine.find("PICANHA RESFRIADA");
+    const auto b = itemLine.find("1.234,500");
+    const auto c = itemLine.find("10,00");
+    const auto d = itemLine.find("CAIXA");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos && d != std::string::npos) << itemLine;
+    // Each item stands at its form column (1-based).
+    EXPECT_EQ(static_cast<int>(a) + 1, 8) << itemLine;
+    EXPECT_EQ(static_cast<int>(b) + 1, 80 + 6) << itemLine;
+    EXPECT_EQ(static_cast<int>(c) + 1, 103 + 5) << itemLine;
+    EXPECT_EQ(static_cast<int>(d) + 1, 122) << itemLine;
+    EXPECT_NE(text.find("SEGUNDA PAGINA", ff), std::string::npos);
+}
