@@ -1,0 +1,148 @@
+#include "platform/devices/ini_file.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kovra::devices {
+
+bool equalsIgnoreCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); };
+               return low(x) == low(y);
+           });
+}
+
+namespace {
+std::string trim(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+} // namespace
+
+IniFile IniFile::load(const std::string& path)
+{
+    IniFile ini;
+    QFile file(QString::fromStdString(path));
+    if (!file.exists())
+        return ini;
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Não foi possível ler o arquivo \"" + path + "\": "
+                                 + file.errorString().toStdString());
+    const QByteArray content = file.readAll();
+    Section* current = nullptr;
+    for (const QByteArray& raw : content.split('\n')) {
+        const std::string line = trim(raw.toStdString());
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            const std::string name = trim(line.substr(1, line.size() - 2));
+            current = ini.find(name);
+            if (!current) {
+                ini.sections_.push_back({name, {}});
+                current = &ini.sections_.back();
+            }
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (!current || eq == std::string::npos)
+            continue; // lines outside a section or without "=" carry nothing
+        ini.setValue(current->name, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+    }
+    return ini;
+}
+
+std::string IniFile::text() const
+{
+    std::string out;
+    for (const Section& s : sections_) {
+        out += "[" + s.name + "]\r\n";
+        for (const Entry& e : s.entries)
+            out += e.key + "=" + e.value + "\r\n";
+        out += "\r\n";
+    }
+    return out;
+}
+
+void IniFile::save(const std::string& path) const
+{
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": "
+                                 + file.errorString().toStdString());
+    const std::string content = text();
+    if (file.write(content.data(), qint64(content.size())) != qint64(content.size()) || !file.commit())
+        throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": "
+                                 + file.errorString().toStdString());
+}
+
+IniFile::Section* IniFile::find(const std::string& name)
+{
+    for (Section& s : sections_)
+        if (equalsIgnoreCase(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::find(const std::string& name) const
+{
+    return const_cast<IniFile*>(this)->find(name);
+}
+
+std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const
+{
+    if (const Section* s = find(section))
+        for (const Entry& e : s->entries)
+            if (equalsIgnoreCase(e.key, key))
+                return e.value;
+    return std::nullopt;
+}
+
+void IniFile::setValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (section.empty() || key.empty() || section.find_first_of("[]\r\n") != std::string::npos
+        || key.find_first_of("=[]\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument("Nome ou valor inválido para o arquivo de configuração: [" + section + "] " + key);
+    Section* s = find(section);
+    if (!s) {
+        sections_.push_back({section, {}});
+        s = &sections_.back();
+    }
+    for (Entry& e : s->entries)
+        if (equalsIgnoreCase(e.key, key)) {
+            e.value = value;
+            return;
+        }
+    s->entries.push_back({key, value});
+}
+
+void IniFile::removeKey(const std::string& section, const std::string& key)
+{
+    if (Section* s = find(section))
+        std::erase_if(s->entries, [&](const Entry& e) { return equalsIgnoreCase(e.key, key); });
+}
+
+bool IniFile::hasSection(const std::string& section) const
+{
+    return find(section) != nullptr;
+}
+
+std::vector<std::string> IniFile::keys(const std::string& section) const
+{
+    std::vector<std::string> out;
+    if (const Section* s = find(section))
+        for (const Entry& e : s->entries)
+            out.push_back(e.key);
+    return out;
+}
+
+} // namespace kovra::devices
