@@ -74,6 +74,24 @@ db::Value columnValue(sqlite3_stmt* st, int i, db::FieldType type)
     }
 }
 
+// While a handle is read-only, only reading is authorized (checked when a statement is prepared;
+// read-only statements are never taken from the cache, see executeNative).
+int authorize(void* self, int action, const char*, const char*, const char*, const char*)
+{
+    auto* conn = static_cast<SqliteConnection*>(self);
+    if (!conn->readOnly())
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
 } // namespace
 
 db::ResultSet Dialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
@@ -137,6 +155,7 @@ SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> di
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(db_, &authorize, this);
     if (path_ != ":memory:" && path_.find("mode=memory") == std::string::npos)
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
@@ -150,6 +169,31 @@ SqliteConnection::~SqliteConnection()
 
 sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& cached)
 {
+    if (readOnly_) {
+        // Prepared afresh so that the authorizer sees it; never kept.
+        cached = false;
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail) != SQLITE_OK) {
+            if (sqlite3_errcode(db_) == SQLITE_AUTH)
+                throw DatabaseError("statement refused: it would write to the database in read-only mode",
+                                    SQLITE_AUTH);
+            fail(db_);
+        }
+        if (!st)
+            throw DatabaseError("empty statement");
+        for (; tail && *tail; ++tail) {
+            if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+                sqlite3_finalize(st);
+                throw DatabaseError("more than one statement in one call");
+            }
+        }
+        if (!sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            throw DatabaseError("statement refused: it would write to the database in read-only mode", SQLITE_AUTH);
+        }
+        return st;
+    }
     cached = true;
     auto it = cache_.find(sql);
     if (it != cache_.end() && !sqlite3_stmt_busy(it->second)) {

@@ -50,6 +50,13 @@ public:
     const std::string& path() const { return path_; }
     Dialect& dialect() const { return *dialect_; }
 
+    // Read-only mode: while on, the engine's authorizer refuses every statement that would write.
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool readOnly() const { return readOnly_; }
+
+    // State a dialect keeps per handle (package variables, sequence store, ...).
+    std::shared_ptr<void>& dialectState() { return dialectState_; }
+
     // Field type for a declared column type ("NUMBER(10)", "VARCHAR2(40)", "DATE", ...).
     static db::FieldType typeFromDeclaration(const char* decltype_);
 
@@ -62,6 +69,8 @@ private:
     std::shared_ptr<Dialect> dialect_;
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> cache_;
+    bool readOnly_ = false;
+    std::shared_ptr<void> dialectState_;
 };
 
 } // namespace kovra::sqlite

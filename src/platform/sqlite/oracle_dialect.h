@@ -1,0 +1,82 @@
+#pragma once
+// The Oracle dialect: statements are written as the plant's Oracle database reads them and are
+// translated, token by token (never parsed), into SQLite text; package functions, procedures and
+// anonymous blocks run C++ routines of a RoutineRegistry.
+//
+// Schema mapping: "SCHEMA.TABLE" for the schemas KOVRA, KOVRA_VEN, KOVRA_PCP, KOVRA_MAT,
+// KOVRA_FIS, KOVRA_FIN, KOVRA_PEC, KOVRA_FRO, KOVRA_RH and KOVRA_PDV is the table
+// "SCHEMA__TABLE" (two underscores) of the one database file, e.g. KOVRA_VEN__RECEPCAO_PRODUTO.
+//
+// Sequences live in a store that commits each step at once, outside the caller's transaction:
+// the file "<database>-seq" beside a file database, a private in-memory store for ":memory:".
+//
+// Dates are REAL day numbers since 1899-12-30 in columns declared DATE.
+#include "platform/sqlite/routines.h"
+#include "platform/sqlite/sqlite_connection.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kovra::sqlite {
+
+class KOVRA_DB_API OracleDialect : public Dialect {
+public:
+    explicit OracleDialect(std::shared_ptr<RoutineRegistry> registry = nullptr);
+    ~OracleDialect() override;
+
+    void attach(SqliteConnection& conn) override;
+    db::ResultSet execute(SqliteConnection& conn, const std::string& sql, const db::Params& params) override;
+
+    RoutineRegistry& routines() const { return *registry_; }
+    std::shared_ptr<RoutineRegistry> registry() const { return registry_; }
+
+    // The SQLite text a single statement becomes (throws DatabaseError naming a construct outside
+    // the supported subset). For diagnostics and tests.
+    std::string translate(const std::string& sql) const;
+
+    // Package variables of one connection ("PKG.VAR", schema prefix optional and ignored).
+    static db::Value packageVariable(SqliteConnection& conn, const std::string& name);
+    static void setPackageVariable(SqliteConnection& conn, const std::string& name, const db::Value& v);
+
+    // Clock for SYSDATE (local date-time as day number); the machine's clock by default.
+    void setClock(std::function<double()> nowDays);
+    double now() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<RoutineRegistry> registry_;
+    std::unique_ptr<Impl> d_;
+};
+
+// Opens a database with the Oracle dialect (a new registry when none is given).
+KOVRA_DB_API std::shared_ptr<SqliteConnection> openOracle(const std::string& path,
+                                                          std::shared_ptr<RoutineRegistry> registry = nullptr);
+
+// Scripts of many statements: a statement ends with ';' at the end of a line; an anonymous block
+// (or CREATE TRIGGER/PACKAGE text) ends at a line holding only '/'. Lines starting with "--" and
+// blank lines between statements are skipped. Each statement is returned without its final ';'
+// (blocks keep their "END;").
+KOVRA_DB_API std::vector<std::string> splitScript(const std::string& text);
+// Runs every statement of the script through conn (so through its dialect); an error names the
+// statement's first line number.
+KOVRA_DB_API void runScript(db::Connection& conn, const std::string& text);
+KOVRA_DB_API void runScriptFile(db::Connection& conn, const std::string& path);
+
+// Runs statements read-only while it lives: any statement that would write (DML, DDL, a
+// transaction statement, ATTACH, PRAGMA writes) is refused with DatabaseError. For SQL kept in
+// data (label layouts and the like).
+class KOVRA_DB_API ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(SqliteConnection& conn);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope&) = delete;
+    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+private:
+    SqliteConnection& conn_;
+    bool previous_;
+};
+
+} // namespace kovra::sqlite

@@ -1,0 +1,55 @@
+#pragma once
+// Oracle's rules for values, texts, numbers and dates, shared by the dialect's functions,
+// the routine context and the rewriter.
+#include "platform/db/value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kovra::sqlite::oracle {
+
+// Case-insensitive comparison of ASCII names; upper case of a name (Unicode aware).
+bool iequals(std::string_view a, std::string_view b);
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+
+// One of the plant's schemas (KOVRA, KOVRA_VEN, ...), any case.
+bool isSchema(std::string_view word);
+
+// Implicit conversions as Oracle does them; NULL (and '') give nullopt.
+// Numbers become their shortest exact text with '.' ("0.5" is ".5" as Oracle writes it).
+std::optional<std::string> toText(const db::Value& v);
+// Throws DatabaseError "ORA-01722: invalid number" for text that is no number.
+std::optional<double> toNumber(const db::Value& v);
+std::string numberText(double v);
+
+// Day numbers since 1899-12-30 <-> civil date-time.
+struct Civil {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+Civil toCivil(double days);
+double fromCivil(const Civil& c); // throws DatabaseError for an invalid date
+bool validDate(int year, int month, int day);
+int daysInMonth(int year, int month);
+int weekday(double days); // 1 = Sunday ... 7 = Saturday
+// The machine's local date-time now as a day number.
+double localNow();
+
+// TO_CHAR / TO_DATE / TO_NUMBER with a format mask; nls is the optional NLS argument text.
+std::string formatNumber(double v, std::string_view mask, std::string_view nls = {});
+std::string formatDate(double days, std::string_view mask);
+double parseDate(std::string_view text, std::string_view mask);
+double parseNumber(std::string_view text, std::string_view mask = {}, std::string_view nls = {});
+
+// ROUND and TRUNC of numbers to n decimals (half away from zero on the decimal value).
+double roundNumber(double v, int decimals);
+double truncNumber(double v, int decimals);
+// ROUND and TRUNC of dates with a format ("DD" when empty).
+double truncDate(double days, std::string_view fmt);
+double roundDate(double days, std::string_view fmt);
+
+// "dd/mm/yyyy hh:nn:ss" as the host prints date-times.
+std::string brazilianDateTime(double days);
+
+} // namespace kovra::sqlite::oracle

@@ -1,0 +1,251 @@
+#include "platform/sqlite/routines.h"
+
+#include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/sqlite/tokenizer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <shared_mutex>
+
+namespace kovra::sqlite {
+
+namespace {
+
+const db::Value& nullValue()
+{
+    static const db::Value v;
+    return v;
+}
+
+// Registered names are kept upper case; lookup keys are the full name and every shorter suffix
+// that drops a leading schema.
+struct Entry {
+    std::string name;
+    FunctionFn function;
+    ProcedureFn procedure;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// RoutineContext
+
+RoutineContext::RoutineContext(SqliteConnection& conn, std::string name, std::vector<db::Value> args,
+                               std::vector<std::string> argBinds, db::Params params)
+    : conn_(conn), name_(std::move(name)), args_(std::move(args)), argBinds_(std::move(argBinds)),
+      params_(std::move(params))
+{
+    argBinds_.resize(args_.size());
+}
+
+db::ResultSet RoutineContext::execute(const std::string& sql, const db::Params& params) const
+{
+    return conn_.execute(sql, params);
+}
+
+void RoutineContext::commit() const { conn_.execute("COMMIT"); }
+
+const db::Value& RoutineContext::arg(std::size_t i) const { return i < args_.size() ? args_[i] : nullValue(); }
+
+std::optional<std::string> RoutineContext::text(std::size_t i) const { return oracle::toText(arg(i)); }
+std::optional<double> RoutineContext::number(std::size_t i) const { return oracle::toNumber(arg(i)); }
+std::optional<std::int64_t> RoutineContext::integer(std::size_t i) const
+{
+    auto n = number(i);
+    if (!n)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*n < 0 ? -static_cast<std::int64_t>(-*n + 0.5) : static_cast<std::int64_t>(*n + 0.5));
+}
+
+bool RoutineContext::isBind(std::size_t i) const { return i < argBinds_.size() && !argBinds_[i].empty(); }
+
+void RoutineContext::setOut(std::size_t i, const db::Value& v)
+{
+    if (!isBind(i))
+        throw DatabaseError("ORA-06550: argument " + std::to_string(i + 1) + " of " + name_ +
+                            " is an OUT parameter and must be a bind variable");
+    setParam(argBinds_[i], v);
+}
+
+db::Value RoutineContext::param(const std::string& name) const
+{
+    for (const auto& [n, v] : out_)
+        if (oracle::iequals(n, name))
+            return v;
+    for (const auto& [n, v] : params_)
+        if (oracle::iequals(n, name))
+            return v;
+    throw DatabaseError("ORA-01008: not all variables bound: " + name);
+}
+
+void RoutineContext::setParam(const std::string& name, const db::Value& v)
+{
+    std::string key = oracle::upper(name);
+    if (!key.empty() && key[0] == ':')
+        key.erase(0, 1);
+    for (auto& [n, old] : out_)
+        if (n == key) {
+            old = v;
+            return;
+        }
+    out_.emplace_back(key, v);
+}
+
+db::Value RoutineContext::packageVariable(const std::string& name) const
+{
+    return OracleDialect::packageVariable(conn_, name);
+}
+
+void RoutineContext::setPackageVariable(const std::string& name, const db::Value& v) const
+{
+    OracleDialect::setPackageVariable(conn_, name, v);
+}
+
+void RoutineContext::raiseApplicationError(int code, const std::string& message) const
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "ORA-%05d", code < 0 ? -code : code);
+    throw DatabaseError(std::string(buf) + ": " + message, code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// RoutineRegistry
+
+struct RoutineRegistry::Impl {
+    mutable std::shared_mutex mutex;
+    std::map<std::string, std::shared_ptr<Entry>> functions;  // full upper-case name
+    std::map<std::string, std::shared_ptr<Entry>> procedures; // full upper-case name
+    std::map<std::string, std::shared_ptr<BlockFn>> blocks;   // normalized text
+    std::atomic<std::uint64_t> version{1};
+
+    static std::string canonical(const std::string& written)
+    {
+        std::string out;
+        for (char c : written)
+            if (!std::isspace(static_cast<unsigned char>(c)) && c != '"')
+                out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    }
+
+    // The routine a written name means: the exact full name, or the one whose name without its
+    // schema equals it. Null when none; an error when two match.
+    static std::shared_ptr<Entry> find(const std::map<std::string, std::shared_ptr<Entry>>& map,
+                                       const std::string& written, const char* kind)
+    {
+        std::string key = canonical(written);
+        if (auto it = map.find(key); it != map.end())
+            return it->second;
+        std::shared_ptr<Entry> found;
+        for (const auto& [name, e] : map) {
+            auto dot = name.find('.');
+            if (dot == std::string::npos || !oracle::isSchema(name.substr(0, dot)))
+                continue;
+            if (name.compare(dot + 1, std::string::npos, key) == 0) {
+                if (found)
+                    throw DatabaseError(std::string("ambiguous ") + kind + " name " + written + " (" +
+                                        found->name + ", " + e->name + ")");
+                found = e;
+            }
+        }
+        return found;
+    }
+};
+
+RoutineRegistry::RoutineRegistry() : d_(std::make_unique<Impl>()) {}
+RoutineRegistry::~RoutineRegistry() = default;
+
+void RoutineRegistry::addFunction(const std::string& qualifiedName, FunctionFn fn)
+{
+    auto e = std::make_shared<Entry>();
+    e->name = Impl::canonical(qualifiedName);
+    e->function = std::move(fn);
+    std::unique_lock lock(d_->mutex);
+    d_->functions[e->name] = e;
+    ++d_->version;
+}
+
+void RoutineRegistry::addProcedure(const std::string& qualifiedName, ProcedureFn fn)
+{
+    auto e = std::make_shared<Entry>();
+    e->name = Impl::canonical(qualifiedName);
+    e->procedure = std::move(fn);
+    std::unique_lock lock(d_->mutex);
+    d_->procedures[e->name] = e;
+    ++d_->version;
+}
+
+void RoutineRegistry::addBlock(const std::string& blockText, BlockFn fn)
+{
+    std::string key = normalizeBlock(blockText);
+    std::unique_lock lock(d_->mutex);
+    d_->blocks[key] = std::make_shared<BlockFn>(std::move(fn));
+    ++d_->version;
+}
+
+const FunctionFn* RoutineRegistry::findFunction(const std::string& writtenName) const
+{
+    std::shared_lock lock(d_->mutex);
+    auto e = Impl::find(d_->functions, writtenName, "function");
+    return e ? &e->function : nullptr;
+}
+
+const ProcedureFn* RoutineRegistry::findProcedure(const std::string& writtenName) const
+{
+    std::shared_lock lock(d_->mutex);
+    auto e = Impl::find(d_->procedures, writtenName, "procedure");
+    return e ? &e->procedure : nullptr;
+}
+
+const BlockFn* RoutineRegistry::findBlock(const std::string& blockText) const
+{
+    std::string key = normalizeBlock(blockText);
+    std::shared_lock lock(d_->mutex);
+    auto it = d_->blocks.find(key);
+    return it == d_->blocks.end() ? nullptr : it->second.get();
+}
+
+std::string RoutineRegistry::functionName(const std::string& writtenName) const
+{
+    std::shared_lock lock(d_->mutex);
+    auto e = Impl::find(d_->functions, writtenName, "function");
+    return e ? e->name : std::string();
+}
+
+std::string RoutineRegistry::procedureName(const std::string& writtenName) const
+{
+    std::shared_lock lock(d_->mutex);
+    auto e = Impl::find(d_->procedures, writtenName, "procedure");
+    return e ? e->name : std::string();
+}
+
+std::vector<std::string> RoutineRegistry::functionNames() const
+{
+    std::shared_lock lock(d_->mutex);
+    std::vector<std::string> out;
+    for (const auto& [name, e] : d_->functions)
+        out.push_back(name);
+    return out;
+}
+
+std::uint64_t RoutineRegistry::version() const { return d_->version.load(); }
+
+std::string RoutineRegistry::normalizeBlock(const std::string& text)
+{
+    std::string out;
+    for (const auto& t : tokenize(text)) {
+        if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment)
+            continue;
+        if (!out.empty())
+            out += ' ';
+        if (t.kind == TokenKind::Word)
+            out += oracle::upper(t.text);
+        else
+            out += t.text;
+    }
+    return out;
+}
+
+} // namespace kovra::sqlite

@@ -1,0 +1,29 @@
+#pragma once
+// Lexical tokens of Oracle SQL and PL/SQL text, for the dialect's rewriter. Concatenating the
+// texts of all tokens gives the input back unchanged.
+#include <string>
+#include <vector>
+
+namespace kovra::sqlite {
+
+enum class TokenKind {
+    Space,        // blanks and line breaks
+    Comment,      // -- to end of line, or /* ... */
+    Word,         // unquoted identifier or keyword (letters, digits, _, $, #)
+    QuotedIdent,  // "..."
+    String,       // '...' with '' inside (N'...' included)
+    Number,       // 12, 1.5, .5, 1e3
+    Bind,         // :name or :1
+    Symbol        // operators and punctuation: || := <= >= <> != => ( ) , ; . + - * / = < > etc.
+};
+
+struct Token {
+    TokenKind kind;
+    std::string text;
+    std::size_t offset = 0; // byte offset in the source
+};
+
+// Throws DatabaseError for an unterminated literal, quoted name or comment.
+std::vector<Token> tokenize(const std::string& text);
+
+} // namespace kovra::sqlite
