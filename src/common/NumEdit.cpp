@@ -1,0 +1,276 @@
+#include "common/NumEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <cmath>
+
+namespace kovra::numedit {
+
+double parseValue(const QString& text)
+{
+    QString digits = "0";
+    bool kept = false;
+    bool separator = false;
+    for (QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) {
+            digits += c;
+            kept = true;
+        } else if (c == kDecimal && !separator) {
+            digits += u'.';
+            separator = true;
+            kept = true;
+        }
+    }
+    if (digits.endsWith(u'.'))
+        digits.chop(1);
+    double v = digits.toDouble();
+    if (kept && text.startsWith(u'-'))
+        v = -v;
+    return v;
+}
+
+QString formatFixed(double value, int decimals)
+{
+    QString s = QLocale::c().toString(value, 'f', decimals);
+    s.replace(u'.', kDecimal);
+    if (s.startsWith(u'-') && parseValue(s) == 0.0)
+        s.remove(0, 1); // no "-0,00"
+    return s;
+}
+
+QString formatSeparated(double value, int decimals)
+{
+    QString fixed = formatFixed(value, decimals);
+    bool negative = fixed.startsWith(u'-');
+    if (negative)
+        fixed.remove(0, 1);
+    int sep = fixed.indexOf(kDecimal);
+    QString integer = sep < 0 ? fixed : fixed.left(sep);
+    QString rest = sep < 0 ? QString() : fixed.mid(sep);
+    for (int i = integer.size() - 3; i > 0; i -= 3)
+        integer.insert(i, kThousands);
+    return (negative ? "-" : "") + integer + rest;
+}
+
+bool rangeAccepts(double value, double minValue, double maxValue)
+{
+    if (minValue == 0 && maxValue == 0)
+        return true;
+    if (maxValue == 0 && minValue > 0)
+        return value >= minValue;
+    return minValue <= value && value <= maxValue;
+}
+
+KeyOutcome filterKey(EditState& st, QChar& key, int decimals)
+{
+    // 1. Point and comma are the decimal separator.
+    if (key == u',' || key == u'.')
+        key = kDecimal;
+    const bool isDigit = key >= u'0' && key <= u'9';
+    const bool isBackspace = key == QChar(8);
+    // 2. Allowed characters.
+    if (!isDigit && key != u'-' && key != kDecimal && !isBackspace)
+        return KeyOutcome::Beep;
+    const int len = st.text.size();
+    const bool allSelected = len > 0 && st.selStart == 0 && st.selLength == len;
+    const bool nothingSelected = st.selLength == 0;
+    const double value = parseValue(st.text);
+    // 3. Nothing may be typed before the minus sign.
+    if (value < 0 && st.cursor == 0 && nothingSelected && key != u'-')
+        return KeyOutcome::Beep;
+    // 4. No separator without decimals.
+    if (key == kDecimal && decimals == 0)
+        return KeyOutcome::Beep;
+    // 5. The minus key toggles the sign.
+    if (key == u'-') {
+        if (allSelected)
+            return KeyOutcome::Insert;
+        if (value < 0) {
+            st.text.remove(0, 1);
+            st.cursor = std::max(0, st.cursor - 1);
+        } else if (value > 0) {
+            st.text.prepend(u'-');
+            st.cursor += 1;
+        }
+        st.selStart = st.cursor;
+        st.selLength = 0;
+        return KeyOutcome::Consumed;
+    }
+    const int sep = st.text.indexOf(kDecimal); // 0-based; -1 when none
+    // 6. The decimal separator.
+    if (key == kDecimal) {
+        if (sep >= 0 && !allSelected) {
+            st.cursor = sep + 1;
+            st.selStart = st.cursor;
+            st.selLength = 0;
+            return KeyOutcome::Consumed;
+        }
+        if (!allSelected && st.cursor + decimals < len)
+            st.text.truncate(st.cursor + decimals);
+        return KeyOutcome::Insert;
+    }
+    // 7. Complete decimals: a new digit pushes the last one out; at the end nothing more fits.
+    if (sep >= 0 && st.cursor > sep && nothingSelected && len - (sep + 1) >= decimals) {
+        if (st.cursor < len) {
+            if (!isBackspace)
+                st.text.chop(1);
+        } else if (!isBackspace) {
+            return KeyOutcome::Beep;
+        }
+    }
+    return KeyOutcome::Insert;
+}
+
+} // namespace kovra::numedit
+
+using namespace kovra::numedit;
+
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setObjectName("NumEdit");
+    QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setText(formatFixed(0, decimals_));
+}
+
+double TNumEdit::Value() const { return parseValue(text()); }
+
+void TNumEdit::setValue(double v)
+{
+    setText(formatFixed(v, decimals_));
+    selectAllIfFocused();
+    update();
+}
+
+void TNumEdit::setDecimals(int d)
+{
+    d = std::clamp(d, 0, 255);
+    double v = Value();
+    decimals_ = d;
+    setText(formatFixed(v, decimals_));
+    selectAllIfFocused();
+    update();
+}
+
+void TNumEdit::setShowSeparator(bool on)
+{
+    showSeparator_ = on;
+    update();
+}
+
+void TNumEdit::setAlignment(Qt::Alignment a)
+{
+    QLineEdit::setAlignment(a | Qt::AlignVCenter);
+    selectAllIfFocused();
+}
+
+QString TNumEdit::displayText() const
+{
+    return showSeparator_ ? formatSeparated(Value(), decimals_) : formatFixed(Value(), decimals_);
+}
+
+void TNumEdit::selectAllIfFocused()
+{
+    if (hasFocus())
+        selectAll();
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* e)
+{
+    setText(formatFixed(Value(), decimals_));
+    QLineEdit::focusInEvent(e);
+    selectAll();
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (rangeAccepts(Value(), minValue_, maxValue_)) {
+        QLineEdit::focusOutEvent(e);
+        update();
+        emit exited();
+        return;
+    }
+    QLineEdit::focusOutEvent(e);
+    if (OnOutOfRange)
+        OnOutOfRange(*this);
+    else
+        QApplication::beep();
+    // Take the focus back once the focus change that is under way has finished.
+    QMetaObject::invokeMethod(this, [this] {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    }, Qt::QueuedConnection);
+}
+
+void TNumEdit::mousePressEvent(QMouseEvent* e)
+{
+    const bool hadFocus = hasFocus();
+    QLineEdit::mousePressEvent(e);
+    if (!hadFocus)
+        selectAll();
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    // Navigation, shortcuts (copy, paste, cut) and keys without text go to the edit as they are.
+    if (t.size() != 1 || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
+        e->matches(QKeySequence::Cut) || (t[0].unicode() < 32 && t[0] != QChar(8))) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    EditState st;
+    st.text = text();
+    st.cursor = cursorPosition();
+    st.selStart = hasSelectedText() ? selectionStart() : st.cursor;
+    st.selLength = hasSelectedText() ? selectedText().size() : 0;
+    QChar key = t[0];
+    const QString before = st.text;
+    switch (filterKey(st, key, decimals_)) {
+    case KeyOutcome::Beep:
+        QApplication::beep();
+        e->accept();
+        return;
+    case KeyOutcome::Consumed:
+        setText(st.text);
+        setCursorPosition(st.cursor);
+        e->accept();
+        return;
+    case KeyOutcome::Insert:
+        if (st.text != before) {
+            setText(st.text);
+            setCursorPosition(std::min<int>(st.cursor, st.text.size()));
+        }
+        if (key == QChar(8)) {
+            backspace();
+        } else {
+            insert(QString(key));
+        }
+        e->accept();
+        return;
+    }
+}
+
+void TNumEdit::paintEvent(QPaintEvent* e)
+{
+    if (hasFocus()) {
+        QLineEdit::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+    QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+    const QMargins m = textMargins();
+    r = r.marginsRemoved(m).adjusted(2, 0, -2, 0);
+    p.setClipRect(r);
+    p.setPen(isEnabled() ? palette().color(QPalette::Text) : QColor(Qt::gray));
+    p.drawText(r, int(alignment()), displayText());
+}

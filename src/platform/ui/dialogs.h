@@ -1,0 +1,98 @@
+#pragma once
+// Operator dialogs: every message box, confirmation and text input of the system goes through one
+// service, so that tests can script the answers and read what the operator was shown.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kovra::ui {
+
+// Modal results, numbered as the original's (6 = Yes is what callers pass around as "Retorno").
+enum ModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+};
+
+enum class MsgType { Warning, Error, Information, Confirmation, Custom };
+
+struct Message {
+    MsgType type = MsgType::Information;
+    std::string caption;            // empty: the standard caption of the type
+    std::string text;
+    std::vector<int> buttons;       // modal results, in the order shown; first is the default
+};
+
+struct InputRequest {
+    std::string caption;
+    std::string prompt;
+    std::string value;              // initial text
+    bool password = false;
+};
+
+// Standard captions of the message kinds.
+std::string standardCaption(MsgType type);
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Shows the message and returns the modal result of the button pressed.
+    virtual int message(const Message& m) = 0;
+    // Asks for a text; nullopt when the operator cancels.
+    virtual std::optional<std::string> input(const InputRequest& r) = 0;
+};
+
+// The service in use (Qt message boxes unless one was installed).
+DialogService& dialogs();
+// Installs a service and returns the previous one (null restores the Qt one).
+std::unique_ptr<DialogService> setDialogService(std::unique_ptr<DialogService> service);
+
+// Conveniences over dialogs().
+void showError(const std::string& text, const std::string& caption = {});
+void showWarning(const std::string& text, const std::string& caption = {});
+void showInformation(const std::string& text, const std::string& caption = {});
+// A confirmation with the given buttons (Yes/No when none are given); returns the modal result.
+int ask(const std::string& text, std::vector<int> buttons = {mrYes, mrNo},
+                     MsgType type = MsgType::Confirmation, const std::string& caption = {});
+std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                                  const std::string& value = {}, bool password = false);
+
+// Qt message boxes (QMessageBox / QInputDialog), on the user-interface thread.
+class QtDialogs : public DialogService {
+public:
+    int message(const Message& m) override;
+    std::optional<std::string> input(const InputRequest& r) override;
+};
+
+// Scripted answers for tests. A message with only an OK button needs no answer; any other
+// message or input without a scripted answer is a test fault (std::logic_error naming the text).
+class ScriptedDialogs : public DialogService {
+public:
+    std::vector<Message> shown;
+    std::vector<InputRequest> asked;
+    std::deque<int> answers;
+    std::deque<std::optional<std::string>> inputAnswers;
+
+    int message(const Message& m) override;
+    std::optional<std::string> input(const InputRequest& r) override;
+    // Texts shown so far, in order.
+    std::vector<std::string> texts() const;
+};
+
+// Installs a ScriptedDialogs for the lifetime of the object and puts the previous service back.
+class ScopedScriptedDialogs {
+public:
+    ScopedScriptedDialogs();
+    ~ScopedScriptedDialogs();
+    ScopedScriptedDialogs(const ScopedScriptedDialogs&) = delete;
+    ScopedScriptedDialogs& operator=(const ScopedScriptedDialogs&) = delete;
+    ScriptedDialogs* operator->() { return script_; }
+    ScriptedDialogs& operator*() { return *script_; }
+
+private:
+    ScriptedDialogs* script_;
+    std::unique_ptr<DialogService> previous_;
+};
+
+} // namespace kovra::ui

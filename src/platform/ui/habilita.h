@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+namespace kovra::ui {
+
+// Enables or locks the controls inside a container, walking nested containers first: plain and
+// data-aware edits become read-only (their text stays selectable), other edits (memos, numeric
+// and date edits), buttons, check boxes, radio buttons, combo boxes and grids are enabled or
+// disabled; panels, labels and group boxes are left as they are.
+void HabilitaControles(QWidget* container, bool habilita);
+
+} // namespace kovra::ui
