@@ -1,0 +1,27 @@
+#pragma once
+// Marking of the shipped production lots with the kind and number of the document that covered
+// them (KOVRA_PCP.LOTE_ENTRADA.TIPO_DOCUMENTO / NUMERO_DOCUMENTO).
+#include "printing/certificate_window.h"
+
+#include <string>
+#include <vector>
+
+namespace kovra::printing {
+
+// "G" when the window stands on the transit guide, "C" for any other item.
+std::string TipoDocumento(const TF_CertificadoInspecao& f);
+
+// The block's lines. With porLinha, the boxes of one order and product (parameters
+// SEQUENCIAL_PEDIDO and SEQUENCIAL_PRODUTO); otherwise every box of the orders listed under key 0
+// of KOVRA.CLAUSULA_IN. tagSelect / tagUpdate are the program tags ("/*PRG# 6111*/"), or empty.
+std::vector<std::string> BlocoMarcacaoLotes(bool porLinha, const std::string& tagSelect = std::string(),
+                                            const std::string& tagUpdate = std::string());
+
+// Runs the per-row block for the current row of Q_Relatorio with the window's document kind and
+// number, on the library's connection; commits nothing. Database errors pass through.
+void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect = std::string(),
+                     const std::string& tagUpdate = std::string());
+// Runs the whole-selection block (orders of key 0) with the window's document kind and number.
+void MarcaLotesSelecao(TF_CertificadoInspecao& f, const std::string& tagSelect = std::string());
+
+} // namespace kovra::printing

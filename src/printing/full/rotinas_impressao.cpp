@@ -1,0 +1,215 @@
+#include "printing/full/rotinas_impressao.h"
+
+#include "platform/db/query.h"
+#include "platform/textprint/textreport.h"
+
+#include <QDateTime>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace kovra::printing {
+
+namespace {
+std::mutex g_hooks;
+std::function<void(const std::string&)> g_mostraErro;
+std::function<double()> g_relogio;
+
+bool ehBrancoOuControle(char32_t c) { return c <= U' '; }
+} // namespace
+
+std::size_t Comprimento(const std::string& texto) { return textprint::toU32(texto).size(); }
+
+std::string Copia(const std::string& texto, std::size_t n)
+{
+    const auto u = textprint::toU32(texto);
+    return textprint::toUtf8(u.substr(0, std::min(n, u.size())));
+}
+
+std::string Remove(const std::string& texto, std::size_t n)
+{
+    const auto u = textprint::toU32(texto);
+    return n >= u.size() ? std::string() : textprint::toUtf8(u.substr(n));
+}
+
+std::string Apara(const std::string& texto)
+{
+    const auto u = textprint::toU32(texto);
+    std::size_t b = 0, e = u.size();
+    while (b < e && ehBrancoOuControle(u[b]))
+        ++b;
+    while (e > b && ehBrancoOuControle(u[e - 1]))
+        --e;
+    return textprint::toUtf8(u.substr(b, e - b));
+}
+
+std::string AlinhaDireita(const std::string& texto, int largura)
+{
+    const int falta = largura - static_cast<int>(Comprimento(texto));
+    const std::string trimmed = Apara(texto);
+    return (falta > 0 ? std::string(static_cast<std::size_t>(falta), ' ') : std::string()) + trimmed;
+}
+
+std::string RepeteCaractere(char caractere, int quantidade)
+{
+    return quantidade > 0 ? std::string(static_cast<std::size_t>(quantidade), caractere) : std::string();
+}
+
+std::string NomeMes(int mes)
+{
+    static const char* const nomes[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    return mes >= 1 && mes <= 12 ? nomes[mes - 1] : std::string();
+}
+
+DataHora DecompoeDataHora(double dataHora)
+{
+    // Milliseconds since 1899-12-30, rounded as the date-time type rounds.
+    const double msTotal = std::round(dataHora * 86400000.0);
+    std::int64_t dias = static_cast<std::int64_t>(std::floor(msTotal / 86400000.0));
+    std::int64_t ms = static_cast<std::int64_t>(msTotal - static_cast<double>(dias) * 86400000.0);
+    if (dataHora < 0 && ms != 0) {
+        // Negative date-times hold the time of day as a positive fraction after the day.
+        const double dia = std::trunc(dataHora);
+        const double frac = std::fabs(dataHora - dia);
+        dias = static_cast<std::int64_t>(dia);
+        ms = static_cast<std::int64_t>(std::round(frac * 86400000.0));
+    }
+    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+    std::int64_t z = dias - 25569 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t y = yoe + era * 400;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2)
+        ++y;
+    DataHora r{};
+    r.ano = static_cast<std::uint16_t>(y);
+    r.mes = static_cast<std::uint16_t>(m);
+    r.dia = static_cast<std::uint16_t>(d);
+    r.hora = static_cast<std::uint16_t>(ms / 3600000);
+    r.minuto = static_cast<std::uint16_t>((ms / 60000) % 60);
+    r.segundo = static_cast<std::uint16_t>((ms / 1000) % 60);
+    r.milissegundo = static_cast<std::uint16_t>(ms % 1000);
+    return r;
+}
+
+std::string FormataNumero(double valor, int decimais)
+{
+    if (!std::isfinite(valor))
+        valor = 0.0;
+    const double escala = std::pow(10.0, decimais);
+    // Half away from zero, on the decimal text of the value (so 2.675 rounds as written).
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimais + 3, std::fabs(valor));
+    double abs = std::strtod(buf, nullptr);
+    const double arred = std::floor(abs * escala + 0.5 + 1e-9) / escala;
+    std::snprintf(buf, sizeof buf, "%.*f", decimais, arred);
+    std::string s(buf);
+    std::string inteiro = s, fracao;
+    const auto ponto = s.find('.');
+    if (ponto != std::string::npos) {
+        inteiro = s.substr(0, ponto);
+        fracao = s.substr(ponto + 1);
+    }
+    std::string agrupado;
+    for (std::size_t i = 0; i < inteiro.size(); ++i) {
+        if (i > 0 && (inteiro.size() - i) % 3 == 0)
+            agrupado.push_back('.');
+        agrupado.push_back(inteiro[i]);
+    }
+    const bool negativo = valor < 0 && arred != 0.0;
+    return (negativo ? "-" : "") + agrupado + (decimais > 0 ? "," + fracao : std::string());
+}
+
+std::string FormataDoisDigitos(double valor)
+{
+    const double r = valor < 0 ? -std::floor(-valor + 0.5) : std::floor(valor + 0.5);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(r));
+    return buf;
+}
+
+std::string HoraLonga(double dataHora)
+{
+    const auto p = DecompoeDataHora(dataHora);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", unsigned(p.hora), unsigned(p.minuto), unsigned(p.segundo));
+    return buf;
+}
+
+db::Value RetornaConfiguracao(const std::string& coluna)
+{
+    // The table's own columns decide which names may be read.
+    db::Query colunas("Data_Base");
+    colunas.setSql({"SELECT * FROM KOVRA.CONFIG_KOVRA WHERE 1 = 0"});
+    colunas.open();
+    const db::Field* campo = colunas.findField(coluna);
+    std::string nome = campo ? campo->fieldName() : std::string();
+    colunas.close();
+    bool valido = !nome.empty();
+    for (char c : nome)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'))
+            valido = false;
+    if (!valido) {
+        std::string upper;
+        for (char c : coluna)
+            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        throw DatabaseError("ORA-00904: \"" + upper + "\": invalid identifier", 904);
+    }
+    db::Query q("Data_Base");
+    q.setSql({"SELECT " + nome + " FROM KOVRA.CONFIG_KOVRA"});
+    q.open();
+    db::Value v;
+    if (!q.isEmpty())
+        v = q.field(0).value();
+    q.close();
+    return v;
+}
+
+void MostraErro(const std::string& mensagem)
+{
+    std::function<void(const std::string&)> h;
+    {
+        std::lock_guard<std::mutex> lock(g_hooks);
+        h = g_mostraErro;
+    }
+    if (h)
+        h(mensagem);
+    else
+        std::fprintf(stderr, "%s\n", mensagem.c_str());
+}
+
+void DefineMostraErro(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard<std::mutex> lock(g_hooks);
+    g_mostraErro = std::move(handler);
+}
+
+double Agora()
+{
+    std::function<double()> r;
+    {
+        std::lock_guard<std::mutex> lock(g_hooks);
+        r = g_relogio;
+    }
+    if (r)
+        return r();
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 localMs = now.toMSecsSinceEpoch() + static_cast<qint64>(now.offsetFromUtc()) * 1000;
+    return 25569.0 + static_cast<double>(localMs) / 86400000.0;
+}
+
+void DefineRelogio(std::function<double()> relogio)
+{
+    std::lock_guard<std::mutex> lock(g_hooks);
+    g_relogio = std::move(relogio);
+}
+
+} // namespace kovra::printing

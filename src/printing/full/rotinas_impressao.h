@@ -1,0 +1,56 @@
+#pragma once
+// Routines the print procedures share: text forms of numbers and dates as the forms print them,
+// the settings row, the operator's error message and the clock.
+#include "platform/db/value.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kovra::printing {
+
+// Blanks up to largura followed by the text without leading and trailing blanks; never cuts.
+// The count of blanks is taken from the untrimmed text, so a text with outer blanks comes out shorter.
+std::string AlinhaDireita(const std::string& texto, int largura);
+// quantidade copies of the character; empty for 0 or less.
+std::string RepeteCaractere(char caractere, int quantidade);
+// "Janeiro" .. "Dezembro"; empty outside 1..12.
+std::string NomeMes(int mes);
+
+struct DataHora {
+    std::uint16_t ano, mes, dia, hora, minuto, segundo, milissegundo;
+};
+// A date-time (days since 1899-12-30, fraction = time of day) in its parts.
+DataHora DecompoeDataHora(double dataHora);
+
+// A number with thousands separator "." and decimal comma, rounded half away from zero
+// (the ",0.000" and ",0.00" patterns).
+std::string FormataNumero(double valor, int decimais);
+// The "00" pattern: rounded to an integer, at least two digits.
+std::string FormataDoisDigitos(double valor);
+// Time of day in the long time format "hh:mm:ss".
+std::string HoraLonga(double dataHora);
+
+// Text length in characters (not bytes).
+std::size_t Comprimento(const std::string& texto);
+// The first n characters, and the text without its first n characters.
+std::string Copia(const std::string& texto, std::size_t n);
+std::string Remove(const std::string& texto, std::size_t n);
+// Without leading and trailing blanks and control characters.
+std::string Apara(const std::string& texto);
+
+// Value of a column of the settings row KOVRA.CONFIG_KOVRA; NULL when the table has no row.
+// The column must be one of the table's own columns (without regard to case), otherwise the
+// database's "invalid identifier" error is raised; the name never reaches the SQL unchecked.
+db::Value RetornaConfiguracao(const std::string& coluna);
+
+// Error message with an OK button. The library's dialog service installs the handler; without
+// one the text goes to stderr.
+void MostraErro(const std::string& mensagem);
+void DefineMostraErro(std::function<void(const std::string&)> handler);
+
+// Today's date and time of the computer (days since 1899-12-30); replaceable for tests.
+double Agora();
+void DefineRelogio(std::function<double()> relogio);
+
+} // namespace kovra::printing
