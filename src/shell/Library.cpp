@@ -1,0 +1,187 @@
+#include "shell/Library.h"
+
+#include "common/U_KOVRA.h"
+#include "platform/ui/guard.h"
+#include "shell/DataModule_Library.h"
+#include "shell/U_Erro.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+namespace kovra::shell {
+
+namespace {
+
+// One load-time object: how it is made and how its module-level reference is cleared.
+struct ObjetoCarga {
+    const char* nome;
+    std::function<QObject*(const QString& hostFolder)> cria; // null result: not part of this build
+    std::function<void()> limpaReferencia;
+    QPointer<QObject> objeto;
+};
+
+std::vector<ObjetoCarga>& objetos()
+{
+    // TODO(search windows): F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and
+    // F_PesquisaGlobalXE are created here, through their own units' headers, once those windows
+    // are in place; until then their places stay empty.
+    static std::vector<ObjetoCarga> list{
+        {"F_PesquisaGlobal", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_PesquisaGlobal2", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_PesquisaGlobal5", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_PesquisaGlobalXE", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_Erro",
+         [](const QString&) -> QObject* {
+             F_Erro = new TF_Erro();
+             return F_Erro;
+         },
+         [] { F_Erro = nullptr; }, {}},
+        {"DataModule_Library",
+         [](const QString& folder) -> QObject* {
+             DataModule_Library = new TDataModule_Library(nullptr, folder);
+             return DataModule_Library;
+         },
+         [] { DataModule_Library = nullptr; }, {}},
+    };
+    return list;
+}
+
+bool& criados()
+{
+    static bool b = false;
+    return b;
+}
+
+Relogio& relogio()
+{
+    static Relogio r;
+    return r;
+}
+
+std::string& erroCarga()
+{
+    static std::string e;
+    return e;
+}
+
+} // namespace
+
+void CriaObjetosCarga(const QString& hostFolder)
+{
+    if (criados())
+        return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw OperatorError("A biblioteca precisa do objeto de aplicação do programa hospedeiro (QApplication).");
+    try {
+        for (auto& o : objetos())
+            o.objeto = o.cria(hostFolder);
+    } catch (...) {
+        // A failed load leaves nothing half made.
+        for (auto& o : objetos()) {
+            o.limpaReferencia();
+            delete o.objeto.data();
+            o.objeto = nullptr;
+        }
+        throw;
+    }
+    criados() = true;
+}
+
+bool ObjetosCriados() { return criados(); }
+
+int IdiomaDoParametro(const std::string& valor)
+{
+    // Read as an integer the way the original did: optional blanks and sign, then digits only.
+    size_t i = 0;
+    while (i < valor.size() && (valor[i] == ' ' || valor[i] == '\t'))
+        ++i;
+    if (i < valor.size() && (valor[i] == '+' || valor[i] == '-'))
+        ++i;
+    const size_t digits = i;
+    while (i < valor.size() && std::isdigit(static_cast<unsigned char>(valor[i])))
+        ++i;
+    if (i == digits || i != valor.size() || i - digits > 3)
+        return 1;
+    const int n = std::stoi(valor);
+    return n >= 1 && n <= 3 ? n : 1;
+}
+
+void DBSync(db::Session* hostSession)
+{
+    if (!erroCarga().empty())
+        throw OperatorError(erroCarga());
+    if (!hostSession)
+        throw DatabaseError("DBSync: handle de banco de dados inválido");
+    hostSession->connection(); // DatabaseError when the host's session is closed
+
+    CriaObjetosCarga();
+
+    // 2. The error window handles every unhandled error of the windows.
+    QPointer<TF_Erro> janelaErro = F_Erro;
+    ui::setErrorHandler([janelaErro](const std::exception& e) {
+        if (!janelaErro)
+            throw std::runtime_error(e.what()); // reported by the guard on standard error
+        janelaErro->Translate(e);
+    });
+
+    // 3, 4. Database1 leaves whatever it had and shares the host's connection.
+    auto& database = DataModule_Library->Database1;
+    database->close();
+    database->adopt(*hostSession);
+
+    // 5. The parameters that the host left in the session table (read and deleted there).
+    std::vector<std::string> linhas = U_KOVRA::LeParametrosSessao();
+
+    // 6. They become Database1's whole parameter list, on the host's connection.
+    database->close();
+    database->params() = std::move(linhas);
+    database->adopt(*hostSession);
+
+    // 7. The language of the window texts.
+    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(IdiomaDoParametro(database->param("LANGUAGE")));
+}
+
+void LibExit()
+{
+    ui::setErrorHandler(nullptr);
+    for (auto& o : objetos()) {
+        o.limpaReferencia();
+        QObject* obj = o.objeto.data();
+        o.objeto = nullptr;
+        delete obj;
+    }
+    criados() = false;
+}
+
+bool DataHoraLocalConfere(db::DateTime servidor, db::DateTime local)
+{
+    const double ms = std::llround((local.days - servidor.days) * 86400000.0);
+    return std::fabs(ms) <= 0.125 * 86400000.0;
+}
+
+db::DateTime DataHoraLocal()
+{
+    if (auto& r = relogio())
+        return r();
+    // Local wall-clock time, as the server's SYSDATE is compared with it.
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
+    return db::DateTime{static_cast<double>(days) + now.time().msecsSinceStartOfDay() / 86400000.0};
+}
+
+Relogio setRelogioLocal(Relogio r)
+{
+    auto previous = std::move(relogio());
+    relogio() = std::move(r);
+    return previous;
+}
+
+void RegistraErroCarga(const std::string& message) { erroCarga() = message; }
+const std::string& ErroCarga() { return erroCarga(); }
+
+} // namespace kovra::shell

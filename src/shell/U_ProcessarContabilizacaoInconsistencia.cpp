@@ -1,0 +1,141 @@
+#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "common/U_KOVRA.h"
+#include "platform/ui/guard.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kovra::shell {
+
+namespace {
+
+QString dataCurta(db::DateTime d)
+{
+    // Day numbers since 1899-12-30.
+    const QDate base(1899, 12, 30);
+    return base.addDays(static_cast<qint64>(std::floor(d.days))).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+struct Coluna {
+    const char* titulo;
+    const char* campo;
+};
+constexpr Coluna kColunas[] = {{"Empresa", "CODIGO_EMPRESA"}, {"Data", "DATA"},           {"Chave", "CHAVE"},
+                               {"Espécie", "ESPECIE"},        {"Documento", "DOCUMENTO"}, {"Descrição", "DESCRICAO"}};
+
+} // namespace
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+    auto* layout = new QVBoxLayout(this);
+    cxGrid1 = new QTableWidget(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setColumnCount(static_cast<int>(std::size(kColunas)));
+    QStringList titulos;
+    for (const auto& c : kColunas)
+        titulos << QString::fromUtf8(c.titulo);
+    cxGrid1->setHorizontalHeaderLabels(titulos);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(cxGrid1);
+    auto* bottom = new QHBoxLayout;
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    bottom->addWidget(lblTotal);
+    bottom->addStretch();
+    B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
+    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
+    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    // The inconsistency report prints through the report engine; until it is in place the list on
+    // screen is the report.
+    B_Imprime->setEnabled(false);
+    ui::connectGuarded(B_Imprime, &QPushButton::clicked, this, [this](bool) { B_ImprimeClick(); });
+    bottom->addWidget(B_Imprime);
+    layout->addLayout(bottom);
+    resize(900, 500);
+
+    Q_Inconsistencia = std::make_unique<db::Query>(U_KOVRA::kDataBase);
+    Q_Inconsistencia->setSql({"select I.*, substr(I.descricao_erro, 1, 250) descricao",
+                              "  from kovra_fis.inconsistencia_contabilizacao I", " order by I.data, I.especie"});
+    Q_Inconsistencia->addListener([this](db::Query::Change, int) { AtualizaGrade(); });
+    FormCreate();
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
+{
+    Q_Inconsistencia.reset(); // its listener refers to the grid, which goes with the window
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
+{
+    const db::Value empresa = U_KOVRA::RetornaEmpresa();
+    double codigo = 0;
+    if (auto* i = std::get_if<std::int64_t>(&empresa.storage()))
+        codigo = static_cast<double>(*i);
+    sEmpresaContabil = U_KOVRA::RetornaNomeEmpresa(codigo);
+    const QString hoje = dataCurta(U_KOVRA::RetornaDataHoraServidor());
+    sPeriodoContabil = (hoje + QStringLiteral(" a ") + hoje).toStdString();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() {}
+
+void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    // TODO(reports): print the "Relação Inconsistências Contabilização" report (A4 portrait,
+    // header with sEmpresaContabil and sPeriodoContabil) once the report engine is in place.
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade()
+{
+    auto& q = *Q_Inconsistencia;
+    cxGrid1->setRowCount(0);
+    if (!q.active()) {
+        lblTotal->clear();
+        return;
+    }
+    const int rows = q.recordCount();
+    cxGrid1->setRowCount(rows);
+    std::vector<int> colunas;
+    for (const auto& c : kColunas) {
+        const db::Field* f = q.findField(c.campo);
+        colunas.push_back(f ? f->index() : -1);
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < colunas.size(); ++c) {
+            if (colunas[c] < 0)
+                continue;
+            const db::Value v = q.valueAt(r, colunas[c]);
+            QString text;
+            if (auto* d = std::get_if<db::DateTime>(&v.storage()))
+                text = dataCurta(*d);
+            else if (auto* i = std::get_if<std::int64_t>(&v.storage()))
+                text = QString::number(*i);
+            else if (auto* x = std::get_if<double>(&v.storage()))
+                text = QString::number(*x, 'g', 15).replace(u'.', u',');
+            else if (auto* s = std::get_if<std::string>(&v.storage()))
+                text = QString::fromStdString(*s);
+            cxGrid1->setItem(r, static_cast<int>(c), new QTableWidgetItem(text));
+        }
+    }
+    lblTotal->setText(QStringLiteral("Total: ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows));
+}
+
+} // namespace kovra::shell

@@ -1,0 +1,47 @@
+// The library's entry points. Only these symbols leave the library (C linkage, default
+// visibility); everything else is hidden. The host calls DBSync before any other export and
+// LibExit before it unloads the library.
+#include "shell/Library.h"
+
+#include <exception>
+#include <string>
+
+#if __has_include("services/registration.h")
+#include "services/registration.h"
+#define KOVRA_HAS_SERVICE_CLIENTS 1
+#endif
+
+#define KOVRA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Library load: the SOAP client modules register their types and port types, once, in the order
+// the registration function fixes. Windows and the data module wait for DBSync, when the host's
+// application object exists.
+__attribute__((constructor)) void carregaBiblioteca()
+{
+    try {
+#ifdef KOVRA_HAS_SERVICE_CLIENTS
+        kovra::services::registerClients();
+#endif
+    } catch (const std::exception& e) {
+        kovra::shell::RegistraErroCarga(std::string("Falha ao registrar os clientes de serviço: ") + e.what());
+    } catch (...) {
+        kovra::shell::RegistraErroCarga("Falha ao registrar os clientes de serviço.");
+    }
+}
+
+} // namespace
+
+// Adopts the host's database session. Only the second argument is used: the host's
+// kovra::db::Session. Database errors reach the host as exceptions.
+KOVRA_EXPORT void DBSync(void* /*unused*/, void* handle, void* /*unused*/)
+{
+    kovra::shell::DBSync(static_cast<kovra::db::Session*>(handle));
+}
+
+// Frees what loading created.
+KOVRA_EXPORT void LibExit()
+{
+    kovra::shell::LibExit();
+}

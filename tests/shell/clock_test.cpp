@@ -1,0 +1,37 @@
+// The server/local clock check of the modal reception window.
+#include "shell/Library.h"
+
+#include <gtest/gtest.h>
+
+using namespace kovra;
+
+namespace {
+
+TEST(ClockCheck, ThreeHoursEitherWayPassesOneSecondMoreDoesNot)
+{
+    const double second = 1.0 / 86400.0;
+    struct Case {
+        double server;
+        double offsetSeconds; // local minus server
+        bool passes;
+    };
+    for (const Case& c : {Case{46008.40, 0, true}, Case{46008.40, 3 * 3600, true}, Case{46008.40, -3 * 3600, true},
+                          Case{46008.40, 3 * 3600 + 1, false}, Case{46008.40, -3 * 3600 - 1, false},
+                          Case{46008.91, 3 * 3600, true}, Case{46008.91, 86400, false},
+                          Case{46008.0 + 22.5 / 24, 3 * 3600, true}}) { // crossing midnight
+        SCOPED_TRACE(testing::Message() << c.server << " " << c.offsetSeconds);
+        const db::DateTime server{c.server};
+        const db::DateTime local{c.server + c.offsetSeconds * second};
+        EXPECT_EQ(shell::DataHoraLocalConfere(server, local), c.passes);
+    }
+}
+
+TEST(ClockCheck, LocalClockIsReplaceable)
+{
+    auto previous = shell::setRelogioLocal([] { return db::DateTime{45000.25}; });
+    EXPECT_EQ(shell::DataHoraLocal(), (db::DateTime{45000.25}));
+    shell::setRelogioLocal(previous);
+    EXPECT_GT(shell::DataHoraLocal().days, 46000); // the machine's clock again (after 2025)
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// Session adoption (DBSync), the load-time objects and LibExit.
+#include "fixture.h"
+
+#include "platform/ui/translation.h"
+#include "shell/DataModule_Library.h"
+#include "shell/Library.h"
+#include "shell/U_Erro.h"
+
+#include <QTemporaryDir>
+
+using namespace kovra;
+
+namespace {
+
+class DBSyncTest : public test::DemoDatabase {
+protected:
+    void SetUp() override
+    {
+        DemoDatabase::SetUp();
+        host = session("Host");
+    }
+    void TearDown() override
+    {
+        shell::LibExit();
+        DemoDatabase::TearDown();
+    }
+
+    void row(const std::string& name, const db::Value& value, const db::Value& order)
+    {
+        host->execute("insert into kovra.kovra_session (name, c_value, n_value) values (:n, :v, :o)",
+                      {{"n", name}, {"v", value}, {"o", order}});
+    }
+    std::vector<std::string> rowsLeft()
+    {
+        std::vector<std::string> names;
+        for (auto& r : host->execute("select name from kovra.kovra_session order by name").rows)
+            names.push_back(std::get<std::string>(r[0].storage()));
+        return names;
+    }
+    std::vector<std::string> params() { return db::Session::byAlias("Data_Base")->params(); }
+
+    std::shared_ptr<db::Session> host;
+};
+
+TEST_F(DBSyncTest, TakesThePrefixedRowsInOrderAndLeavesTheOthers)
+{
+    row("*BDE*USER NAME", "X", 2);
+    row("*BDE*SERVER NAME", "plant", 1);
+    row("PASSWORD", "secret", 0);            // another user's row: neither read nor deleted
+    row("*bde*LANGUAGE", "3", 4);            // the prefix is case-sensitive
+    row("X*BDE*Y", "z", 5);                  // prefix only at the start
+    row("*BDE*A*BDE*B", "both", 3);          // every occurrence of the prefix is taken out
+    row("*BDE*", "", 6);                     // empty name and value still give a line
+
+    shell::DBSync(host.get());
+
+    EXPECT_EQ(params(), (std::vector<std::string>{"SERVER NAME=plant", "USER NAME=X", "AB=both", "="}));
+    EXPECT_EQ(rowsLeft(), (std::vector<std::string>{"*bde*LANGUAGE", "PASSWORD", "X*BDE*Y"}));
+    EXPECT_EQ(ui::language(), 1);
+}
+
+TEST_F(DBSyncTest, SharesTheHostsConnectionAndTransaction)
+{
+    host->connection()->begin();
+    row("*BDE*USER NAME", "KOVRA", 1);
+    shell::DBSync(host.get());
+    auto dataBase = db::Session::byAlias("data_base");
+    EXPECT_EQ(dataBase->connection(), host->connection());
+    // Nothing was committed: the host's transaction is still open and its rollback brings the
+    // rows back.
+    EXPECT_TRUE(host->inTransaction());
+    host->rollback();
+    EXPECT_EQ(rowsLeft(), (std::vector<std::string>{"*BDE*USER NAME"}));
+}
+
+TEST_F(DBSyncTest, NoRowsGiveAnEmptyListAndPortuguese)
+{
+    ui::setLanguage(3);
+    shell::DBSync(host.get());
+    EXPECT_TRUE(params().empty());
+    EXPECT_EQ(ui::language(), 1);
+}
+
+TEST_F(DBSyncTest, LanguageParameter)
+{
+    struct Case {
+        const char* value;
+        int language;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{"2", 2}, Case{"1", 1}, Case{"abc", 1}, Case{"", 1}, Case{"4", 1},
+                          Case{"0", 1}, Case{"3x", 1}, Case{"-2", 1}}) {
+        SCOPED_TRACE(c.value);
+        host->execute("delete from kovra.kovra_session");
+        row("*BDE*LANGUAGE", c.value, 1);
+        ui::setLanguage(2);
+        shell::DBSync(host.get()); // a later DBSync repeats every step
+        EXPECT_EQ(ui::language(), c.language);
+    }
+}
+
+TEST_F(DBSyncTest, EnglishTextsAfterLanguage3)
+{
+    ui::registerTexts("F_Teste", {{"IDS_0", "Sair", "Salir", "Exit"}});
+    row("*BDE*LANGUAGE", "3", 1);
+    shell::DBSync(host.get());
+    EXPECT_EQ(ui::windowText("F_Teste", "IDS_0"), "Exit");
+}
+
+TEST_F(DBSyncTest, AClosedOrMissingHandleIsAnError)
+{
+    EXPECT_THROW(shell::DBSync(nullptr), DatabaseError);
+    auto closed = db::Session::create("");
+    EXPECT_THROW(shell::DBSync(closed.get()), DatabaseError);
+}
+
+TEST_F(DBSyncTest, ErrorsOfTheSessionTableReachTheCaller)
+{
+    host->execute("drop table kovra.kovra_session");
+    EXPECT_THROW(shell::DBSync(host.get()), DatabaseError);
+}
+
+TEST_F(DBSyncTest, LibExitFreesTheObjectsInCreationOrderReferenceFirst)
+{
+    shell::DBSync(host.get());
+    ASSERT_NE(shell::F_Erro, nullptr);
+    ASSERT_NE(shell::DataModule_Library, nullptr);
+    std::vector<std::string> freed;
+    for (QObject* o : {static_cast<QObject*>(shell::F_Erro), static_cast<QObject*>(shell::DataModule_Library)}) {
+        QObject::connect(o, &QObject::destroyed, [&freed](QObject* gone) {
+            const QString name = gone->objectName();
+            freed.push_back(name.toStdString());
+            // the reference is cleared before its object goes
+            if (name == "F_Erro")
+                EXPECT_EQ(shell::F_Erro, nullptr);
+            if (name == "DataModule_Library")
+                EXPECT_EQ(shell::DataModule_Library, nullptr);
+        });
+    }
+    shell::LibExit();
+    EXPECT_EQ(freed, (std::vector<std::string>{"F_Erro", "DataModule_Library"}));
+    EXPECT_FALSE(shell::ObjetosCriados());
+    // Database1 let go of the host's connection and of its alias.
+    EXPECT_EQ(db::Session::findAlias("Data_Base"), nullptr);
+    EXPECT_TRUE(host->connected());
+}
+
+TEST(DataModule, TranslationFileBesideTheHost)
+{
+    QTemporaryDir dir;
+    {
+        shell::TDataModule_Library dm(nullptr, dir.path());
+        EXPECT_FALSE(dm.cxLocalizer.Active); // no file: built-in texts
+        EXPECT_EQ(dm.cxLocalizer.text("cxSFilterBoxCaption", "Filter"), "Filter");
+    }
+    QFile f(QDir(dir.path()).filePath("traducaodevexpress.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Portugu\xeas (Brasil)]\r\ncxSFilterBoxCaption=\"Filtro\"\r\ncxSGridNone=Nenhum\r\n");
+    f.close();
+    {
+        shell::TDataModule_Library dm(nullptr, dir.path());
+        EXPECT_TRUE(dm.cxLocalizer.Active);
+        EXPECT_EQ(dm.cxLocalizer.LanguageIndex, 1);
+        EXPECT_EQ(dm.cxLocalizer.languages().at(0), QString::fromUtf8("Português (Brasil)"));
+        EXPECT_EQ(dm.cxLocalizer.text("cxSFilterBoxCaption", "Filter"), "Filtro");
+        EXPECT_EQ(dm.cxLocalizer.text("cxSOther", "Other"), "Other");
+    }
+    // A file that exists but cannot be read fails the creation.
+    ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions{}));
+    if (!QFile(f.fileName()).open(QIODevice::ReadOnly)) // root reads anything
+        EXPECT_THROW(shell::TDataModule_Library(nullptr, dir.path()), OperatorError);
+}
+
+TEST(DataModule, DefaultParameters)
+{
+    shell::TDataModule_Library dm;
+    EXPECT_EQ(dm.Database1->alias(), "Data_Base");
+    EXPECT_EQ(dm.Database1->param("DEFAULT COMPANY"), "1");
+    EXPECT_EQ(dm.Database1->param("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
+    EXPECT_EQ(dm.Database1->param("SCHEMA CACHE DIR"), "");
+    EXPECT_EQ(shell::TDataModule_Library::DefaultParams().size(), 18u);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The error window: operator wording, the technical copy, the accounting-check path, and the
+// guard of window handlers sending errors to it.
+#include "fixture.h"
+
+#include "platform/ui/guard.h"
+#include "shell/Library.h"
+#include "shell/U_Erro.h"
+#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+using namespace kovra;
+
+namespace {
+
+class ErrorWindowTest : public test::DemoDatabase {
+protected:
+    void SetUp() override
+    {
+        DemoDatabase::SetUp();
+        host = session("Host");
+        shell::DBSync(host.get());
+        previous = shell::TF_Erro::setModalRunner([this](QDialog& d) {
+            ++shown;
+            if (onShow)
+                onShow(d);
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        shell::TF_Erro::setModalRunner(previous);
+        shell::LibExit();
+        DemoDatabase::TearDown();
+    }
+
+    std::int64_t inconsistencias()
+    {
+        return std::get<std::int64_t>(scalar("select count(*) from kovra_fis.inconsistencia_contabilizacao").storage());
+    }
+    void inconsistencia(int empresa, const std::string& especie, const std::string& descricao)
+    {
+        host->execute("insert into kovra_fis.inconsistencia_contabilizacao "
+                      "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                      "values (:e, trunc(sysdate), 'K1', :es, 'DOC-1', :d)",
+                      {{"e", empresa}, {"es", especie}, {"d", descricao}});
+    }
+
+    std::shared_ptr<db::Session> host;
+    shell::TF_Erro::ModalRunner previous;
+    std::function<void(QDialog&)> onShow;
+    int shown = 0;
+};
+
+TEST_F(ErrorWindowTest, ShowsTheDatabasesWordingAndCopiesFiveLines)
+{
+    const std::string raw = "ORA-00001: unique constraint (KOVRA_VEN.PK_RECEPCAO_PRODUTO) violated";
+    const std::string wording = std::get<std::string>(
+        scalar("select kovra.pkg_erro.mensagem_erro(:1) from dual", {{"1", raw}}).storage());
+    ASSERT_NE(wording, raw);
+
+    QString memo;
+    onShow = [&](QDialog& d) { memo = static_cast<shell::TF_Erro&>(d).Memo1->toPlainText(); };
+    shell::F_Erro->Translate(DatabaseError(raw));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(memo.toStdString(), wording);
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, raw);
+
+    shell::F_Erro->Copiarinformaestcnicas1->trigger();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.split('\n'), (QStringList{"****** Mensagem Exibida ******", QString::fromStdString(wording), "",
+                                               "****** Mensagem Técnica ******", QString::fromStdString(raw)}));
+    EXPECT_EQ(shell::F_Erro->windowTitle(), "Mensagem");
+}
+
+TEST_F(ErrorWindowTest, TheGuardSendsErrorsHereAndSwallowsSilentAborts)
+{
+    EXPECT_FALSE(ui::guarded([] { throw SilentAbort(); }));
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(ui::guarded([] { throw OperatorError("Produto Inválido!"); }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "Produto Inválido!");
+}
+
+TEST_F(ErrorWindowTest, AccountingCheckWithoutInconsistenciesShowsNothingAndCleans)
+{
+    ASSERT_EQ(inconsistencias(), 0);
+    shell::F_Erro->sMensagemTecnica = "anterior";
+    shell::F_Erro->Translate(DatabaseError("ORA-20999: CTB_ONLINE falha na contabilização"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(inconsistencias(), 0);
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "anterior"); // the raw text is not kept on this path
+}
+
+TEST_F(ErrorWindowTest, AccountingCheckListsTheInconsistenciesThenEmptiesTheTable)
+{
+    inconsistencia(1, "NFS", "Conta contábil não encontrada para o produto");
+    inconsistencia(1, "NFE", std::string(300, 'x'));
+    int rows = -1;
+    QString total, first;
+    std::string periodo;
+    onShow = [&](QDialog& d) {
+        auto& w = dynamic_cast<shell::TF_ProcessarContabilizacaoInconsistencia&>(d);
+        EXPECT_EQ(w.windowTitle(), "Inconsistências Contábeis");
+        rows = w.cxGrid1->rowCount();
+        total = w.lblTotal->text();
+        first = w.cxGrid1->item(0, 3)->text();
+        periodo = w.sPeriodoContabil;
+        EXPECT_EQ(w.cxGrid1->item(1, 5)->text().size(), 250); // descricao: the first 250 characters
+        EXPECT_GT(inconsistencias(), 0); // still there while the window is open
+    };
+    shell::F_Erro->Translate(DatabaseError("CTB_ONLINE"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(total, "Total: 2");
+    EXPECT_EQ(first, "NFE"); // ordered by data, then especie
+    EXPECT_EQ(periodo.size(), std::string("dd/mm/yyyy a dd/mm/yyyy").size());
+    EXPECT_EQ(inconsistencias(), 0);
+}
+
+TEST_F(ErrorWindowTest, AccountingTableIsEmptiedAlsoWhenShowingFails)
+{
+    inconsistencia(1, "NFS", "sem conta");
+    onShow = [](QDialog&) { throw OperatorError("falha ao mostrar"); };
+    EXPECT_THROW(shell::F_Erro->Translate(DatabaseError("x CTB_ONLINE y")), OperatorError);
+    EXPECT_EQ(inconsistencias(), 0);
+}
+
+TEST_F(ErrorWindowTest, TheMarkerIsCaseSensitive)
+{
+    shell::F_Erro->Translate(DatabaseError("ctb_online"));
+    EXPECT_EQ(shown, 1); // an ordinary error
+}
+
+} // namespace

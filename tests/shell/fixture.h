@@ -1,0 +1,81 @@
+#pragma once
+// A fresh copy of the demo plant database per test, opened as the host opens it.
+#include "plantdb/plantdb.h"
+#include "platform/db/query.h"
+#include "platform/db/session.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kovra::test {
+
+class DemoDatabase : public ::testing::Test {
+protected:
+    static std::string& templatePath()
+    {
+        static std::string path;
+        return path;
+    }
+    static QTemporaryDir& folder()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+
+    static void SetUpTestSuite()
+    {
+        if (!templatePath().empty())
+            return;
+        templatePath() = QDir(folder().path()).filePath("demo-template.db").toStdString();
+        plantdb::createDatabase(templatePath(), true);
+    }
+
+    void SetUp() override
+    {
+        static int n = 0;
+        path = QDir(folder().path()).filePath(QString("demo-%1.db").arg(++n)).toStdString();
+        namespace fs = std::filesystem;
+        fs::copy_file(templatePath(), path);
+        if (fs::exists(templatePath() + "-seq"))
+            fs::copy_file(templatePath() + "-seq", path + "-seq");
+        connection = plantdb::openPlantConnection(path);
+    }
+
+    void TearDown() override
+    {
+        for (auto& s : sessions) {
+            s->close();
+            s->unregister();
+        }
+        sessions.clear();
+        connection.reset();
+    }
+
+    // A session on the test's connection, registered under alias.
+    std::shared_ptr<db::Session> session(const std::string& alias)
+    {
+        auto s = db::Session::create(alias, connection);
+        sessions.push_back(s);
+        return s;
+    }
+
+    db::Value scalar(const std::string& sql, const db::Params& params = {})
+    {
+        auto rs = connection->execute(sql, params);
+        if (rs.rows.empty() || rs.rows[0].empty())
+            return {};
+        return rs.rows[0][0];
+    }
+
+    std::string path;
+    std::shared_ptr<sqlite::SqliteConnection> connection;
+    std::vector<std::shared_ptr<db::Session>> sessions;
+};
+
+} // namespace kovra::test
