@@ -26,6 +26,8 @@ public:
     db::Field* field() const { return source_ ? source_->field(fieldName_) : nullptr; }
     // Runs after the control was left and its text reached the field (behind the guard).
     std::function<void(QObject* sender)> OnExit;
+    // Writes a pending text to the field (what leaving the control does); errors propagate.
+    virtual void updateRecord() {}
 
 protected:
     void bind(QObject* self, DataSource* source, const std::string& fieldName);
@@ -44,8 +46,7 @@ class TDBEdit : public QLineEdit, public FieldLink {
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const std::string& fieldName);
-    // Writes a pending text to the field (what leaving the control does).
-    void updateRecord();
+    void updateRecord() override;
 
 protected:
     void refresh() override;
@@ -62,7 +63,7 @@ class TDBMemo : public QPlainTextEdit, public FieldLink {
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const std::string& fieldName);
-    void updateRecord();
+    void updateRecord() override;
 
 protected:
     void refresh() override;
@@ -115,7 +116,7 @@ class TDBDateEdit : public QLineEdit, public FieldLink {
 public:
     explicit TDBDateEdit(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const std::string& fieldName);
-    void updateRecord(); // OperatorError "Data Inválida!" for a text that is no date
+    void updateRecord() override; // OperatorError "Data Inválida!" for a text that is no date
 
 protected:
     void refresh() override;

@@ -24,4 +24,28 @@ TMenuItem::TMenuItem(const QString& name, const QString& caption, const QKeySequ
 
 void processMessages() { QCoreApplication::processEvents(); }
 
+namespace {
+ModalRunner& runner()
+{
+    static ModalRunner r;
+    return r;
+}
+} // namespace
+
+int execModal(QDialog& dialog)
+{
+    if (runner()) {
+        auto r = runner(); // a runner may open another window modally
+        return r(dialog);
+    }
+    return dialog.exec();
+}
+
+ModalRunner setModalRunner(ModalRunner r)
+{
+    auto previous = std::move(runner());
+    runner() = std::move(r);
+    return previous;
+}
+
 } // namespace kovra::ui

@@ -3,7 +3,10 @@
 // which walks a window's components by class (read-only mode, HabilitaControles) finds them.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QToolButton>
+
+#include <functional>
 
 namespace kovra::ui {
 
@@ -32,5 +35,11 @@ public:
 
 // Processes pending window messages once (the original's Application.ProcessMessages).
 void processMessages();
+
+// Shows a window modally and returns its result. Tests install a runner that plays the operator's
+// part instead of entering a nested event loop (the runner shows, acts and returns a result).
+using ModalRunner = std::function<int(QDialog& dialog)>;
+int execModal(QDialog& dialog);
+ModalRunner setModalRunner(ModalRunner runner); // returns the previous one; null: QDialog::exec
 
 } // namespace kovra::ui
