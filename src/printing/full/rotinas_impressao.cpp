@@ -3,6 +3,9 @@
 #include "platform/db/query.h"
 #include "platform/textprint/textreport.h"
 
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
 #include <QDateTime>
 
 #include <cctype>
@@ -180,8 +183,16 @@ void MostraErro(const std::string& mensagem)
         std::lock_guard<std::mutex> lock(g_hooks);
         h = g_mostraErro;
     }
-    if (h)
+    if (h) {
         h(mensagem);
+        return;
+    }
+    // A message box needs a screen; a host running without one (the offscreen platform) gets
+    // the text on standard error instead of a box nobody can close.
+    const bool temTela = qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+                         QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (temTela)
+        ui::showError(mensagem);
     else
         std::fprintf(stderr, "%s\n", mensagem.c_str());
 }

@@ -44,8 +44,8 @@ std::string Apara(const std::string& texto);
 // database's "invalid identifier" error is raised; the name never reaches the SQL unchecked.
 db::Value RetornaConfiguracao(const std::string& coluna);
 
-// Error message with an OK button. The library's dialog service installs the handler; without
-// one the text goes to stderr.
+// Error message with an OK button, through the operator dialog service (or the handler installed
+// with DefineMostraErro); without a screen the text goes to standard error.
 void MostraErro(const std::string& mensagem);
 void DefineMostraErro(std::function<void(const std::string&)> handler);
 

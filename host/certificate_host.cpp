@@ -1,0 +1,219 @@
+#include "certificate_host.h"
+
+#include "platform/db/errors.h"
+#include "platform/sqlite/routines.h"
+
+#include <set>
+
+namespace kovra::host {
+
+namespace {
+
+const char* const kListaPedidos = "(SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)";
+
+std::vector<std::string> blocoMarcacao(bool porLinha)
+{
+    std::vector<std::string> l = {
+        "BEGIN",
+        "FOR REG IN (SELECT LE.ID_LOTE_ENTRADA",
+        "              FROM KOVRA_FIS.EMPRESA E,",
+        "                   KOVRA_VEN.PEDIDO P,",
+        "                   KOVRA_VEN.ITEM_PEDIDO IP,",
+        "                   KOVRA_VEN.ITEM_PEDIDO_LOTE IPL,",
+        "                   KOVRA_PCP.LOTE_ENTRADA LE",
+        "             WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
+        "               AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO",
+        "               AND IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO",
+        "               AND IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE",
+        "               AND TO_CHAR(E.SIF) = LE.CODIGO_SIF",
+    };
+    if (porLinha) {
+        l.push_back("               AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+        l.push_back("               AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)");
+    } else {
+        l.push_back("               AND IP.SEQUENCIAL_PEDIDO IN (select numero from kovra.clausula_in where chave = 0))");
+    }
+    for (const char* s : {" LOOP", "   UPDATE KOVRA_PCP.LOTE_ENTRADA", "      SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO,",
+                          "          NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO",
+                          "    WHERE ID_LOTE_ENTRADA = REG.ID_LOTE_ENTRADA;", " END LOOP;", "END;"})
+        l.push_back(s);
+    return l;
+}
+
+std::string junta(const std::vector<std::string>& linhas)
+{
+    std::string s;
+    for (const auto& l : linhas) {
+        s += l;
+        s += '\n';
+    }
+    return s;
+}
+
+// The selection of the block as a plain statement, and the update of each box it finds.
+void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
+{
+    std::string sql =
+        "SELECT LE.ID_LOTE_ENTRADA"
+        "  FROM KOVRA_FIS.EMPRESA E"
+        "  JOIN KOVRA_VEN.PEDIDO P ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
+        "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
+        "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
+        "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
+        " WHERE TO_CHAR(E.SIF) = LE.CODIGO_SIF";
+    db::Params p;
+    if (porLinha) {
+        sql += " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO";
+        p = {{"SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO")}, {"SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}};
+    } else {
+        sql += " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)";
+    }
+    const auto caixas = ctx.execute(sql, p);
+    const db::Value tipo = ctx.param("TIPO_DOCUMENTO");
+    const db::Value numero = ctx.param("NUMERO_DOCUMENTO");
+    for (const auto& row : caixas.rows)
+        ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO, NUMERO_DOCUMENTO = :NUMERO"
+                    " WHERE ID_LOTE_ENTRADA = :ID",
+                    {{"TIPO", tipo}, {"NUMERO", numero}, {"ID", row.at(0)}});
+}
+
+} // namespace
+
+std::vector<std::string> relatorioSql()
+{
+    const std::string lista = kListaPedidos;
+    return {
+        "SELECT /* relatorio do certificado */",
+        "       N.SEQUENCIAL_PEDIDO,",
+        "       I.SEQUENCIAL_PRODUTO,",
+        "       NVL(PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO) DESCRICAO,",
+        "       PR.NATUREZA_VOLUME,",
+        "       SUM(I.QUANTIDADE) QUANTIDADE,",
+        "       SUM(I.PESO) PESO,",
+        "       NT.NOTAS,",
+        "       C.RAZAO_SOCIAL CONSIGNATARIO,",
+        "       C.CIDADE || ' - ' || C.UF DESTINO,",
+        "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE,",
+        "       E.CIDADE,",
+        "       E.RAZAO_SOCIAL REMETENTE,",
+        "       E.RAZAO_SOCIAL EMBARCADOR,",
+        "       MAX(N.MARCA) MARCA,",
+        "       E.ESTABELECIMENTO_ORIGEM,",
+        "       NVL(PR.SIF, E.SIF) SIF,",
+        "       R.PLACA_VEICULO PLACAS,",
+        "       R.PLACA_VEICULO,",
+        "       R.NUMERO_LACRE,",
+        "       P.OBSERVACAO_CERTIFICADO,",
+        "       MIN(N.DATA_EMISSAO) DATA_EMISSAO",
+        "  FROM KOVRA_MAT.NOTA_SAIDA N",
+        "  JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
+        "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
+        "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO",
+        "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
+        "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE",
+        "  LEFT JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO",
+        "  CROSS JOIN (SELECT CASE WHEN MIN(N2.NOTA_SAIDA) = MAX(N2.NOTA_SAIDA)",
+        "                          THEN TO_CHAR(MIN(N2.NOTA_SAIDA))",
+        "                          ELSE TO_CHAR(MIN(N2.NOTA_SAIDA)) || ' a ' || TO_CHAR(MAX(N2.NOTA_SAIDA))",
+        "                     END NOTAS",
+        "                FROM KOVRA_MAT.NOTA_SAIDA N2",
+        "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista + ") NT",
+        " WHERE N.SEQUENCIAL_PEDIDO IN " + lista,
+        " GROUP BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO, PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO,",
+        "          PR.NATUREZA_VOLUME, NT.NOTAS, C.RAZAO_SOCIAL, C.CIDADE, C.UF, E.CIDADE, E.UF,",
+        "          E.RAZAO_SOCIAL, E.ESTABELECIMENTO_ORIGEM, PR.SIF, E.SIF, R.PLACA_VEICULO,",
+        "          R.NUMERO_LACRE, P.OBSERVACAO_CERTIFICADO",
+        " ORDER BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO",
+    };
+}
+
+void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc)
+{
+    if (doc.pedidos.empty())
+        throw OperatorError("Nenhum pedido selecionado.");
+
+    // The order list, key 0.
+    db::Query lista("Data_Base");
+    lista.setSql({"DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE"});
+    lista.paramByName("CHAVE").setAsInteger(0);
+    lista.execSql();
+    lista.setSql({"INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});
+    for (auto pedido : std::set<std::int64_t>(doc.pedidos.begin(), doc.pedidos.end())) {
+        lista.paramByName("CHAVE").setAsInteger(0);
+        lista.paramByName("DADOS").setAsInteger(pedido);
+        lista.execSql();
+    }
+
+    // The orders and their company.
+    f.Q_Pedidos.setSql({"SELECT P.SEQUENCIAL_PEDIDO, P.OBSERVACAO_CERTIFICADO, P.CODIGO_EMPRESA",
+                        "  FROM KOVRA_VEN.PEDIDO P",
+                        " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos),
+                        " ORDER BY P.SEQUENCIAL_PEDIDO"});
+    f.Q_Pedidos.open();
+    if (f.Q_Pedidos.recordCount() != static_cast<int>(std::set<std::int64_t>(doc.pedidos.begin(), doc.pedidos.end()).size()))
+        throw OperatorError("Pedido não encontrado.");
+    std::set<std::int64_t> empresas;
+    f.DBGrid2.SelectedRows.clear();
+    for (f.Q_Pedidos.first(); !f.Q_Pedidos.eof(); f.Q_Pedidos.next()) {
+        empresas.insert(f.Q_Pedidos.fieldByName("CODIGO_EMPRESA").asInteger());
+        f.DBGrid2.SelectedRows.push_back(f.Q_Pedidos.bookmark());
+    }
+    if (empresas.size() != 1)
+        throw OperatorError("Os pedidos selecionados são de empresas diferentes.");
+    f.Q_Pedidos.first();
+    f.DBMemo1.Text = f.Q_Pedidos.fieldByName("OBSERVACAO_CERTIFICADO").asString();
+    const std::int64_t empresa = *empresas.begin();
+
+    f.Q_Empresa.setSql({"SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.UF,",
+                        "       E.CIDADE || ' - ' || E.UF CIDADE,",
+                        "       E.NOME_EMPRESA, E.RAMO_ATIVIDADE",
+                        "  FROM KOVRA_FIS.EMPRESA E",
+                        " WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+    f.Q_Empresa.paramByName("CODIGO_EMPRESA").setAsInteger(empresa);
+    f.Q_Empresa.open();
+
+    f.Q_Verifica_Imprime_Dados.setSql({"SELECT IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA",
+                                       "  FROM KOVRA_VEN.PARAMETROS",
+                                       " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+    f.Q_Verifica_Imprime_Dados.paramByName("CODIGO_EMPRESA").setAsInteger(empresa);
+    f.Q_Verifica_Imprime_Dados.open();
+
+    f.Q_SIF.setSql({"SELECT DISTINCT E.SIF",
+                    "  FROM KOVRA_VEN.PEDIDO P",
+                    "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
+                    " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos)});
+    f.Q_SIF.open();
+
+    f.Q_Relatorio.setSql(relatorioSql());
+    f.Q_Relatorio.open();
+
+    // Reference consignee and destination: those of the first row; the window decides anew for
+    // every document whether they vary.
+    f.Q_Relatorio.first();
+    f.vConsignatarioReferencia = f.Q_Relatorio.isEmpty() ? "" : f.Q_Relatorio.fieldByName("CONSIGNATARIO").asString();
+    f.vDestinoReferencia = f.Q_Relatorio.isEmpty() ? "" : f.Q_Relatorio.fieldByName("DESTINO").asString();
+    f.vDiversos = false;
+    f.vDiversosVerificado = false;
+    f.vQuantidadeRegistros = f.Q_Relatorio.recordCount();
+    f.vNumeroDocumento = doc.numeroDocumento;
+    f.AdrockRadioGroup1.ItemIndex = doc.guia ? 0 : 1;
+    f.vTotalPeso = f.vTotalQuantidade = 0.0;
+    for (f.Q_Relatorio.first(); !f.Q_Relatorio.eof(); f.Q_Relatorio.next()) {
+        f.vTotalPeso += f.Q_Relatorio.fieldByName("PESO").asFloat();
+        f.vTotalQuantidade += f.Q_Relatorio.fieldByName("QUANTIDADE").asFloat();
+    }
+    f.Q_Relatorio.first();
+
+    f.RDprint1.Abrir();
+}
+
+void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
+{
+    for (bool porLinha : {true, false}) {
+        const std::string texto = junta(blocoMarcacao(porLinha));
+        if (!registry.findBlock(texto))
+            registry.addBlock(texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); });
+    }
+}
+
+} // namespace kovra::host
