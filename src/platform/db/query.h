@@ -44,6 +44,12 @@ public:
     void setAsDateTime(DateTime v);
     void clear();
 
+    // displayLabel, or the field name when there is none.
+    std::string displayName() const;
+    // The value as a grid shows it: displayFormat applied (number or date mask), else asString.
+    std::string displayText() const;
+    bool isNumeric() const; // Integer or Float
+
     // Presentation, used by grids and data-aware controls.
     std::string displayLabel;
     std::string displayFormat;   // e.g. "#,##0.000" or "dd/mm/yyyy"
@@ -80,6 +86,10 @@ private:
 
 // Insert, modify and delete statements of a cached-update query, with ":FIELD" for the new
 // value and ":OLD_FIELD" for the value as fetched. With no statements, edits stay in memory.
+// Each list holds lines: a line starting with INSERT, UPDATE, DELETE, MERGE, CALL, BEGIN or
+// DECLARE starts a statement, other lines continue it; statements of comments only are not run.
+// The first statement of a modify or delete that changes no row fails the apply (the record was
+// changed or removed by someone else).
 struct UpdateSql {
     std::vector<std::string> insertSql;
     std::vector<std::string> modifySql;
@@ -92,11 +102,13 @@ class KOVRA_DB_API Query {
 public:
     explicit Query(std::shared_ptr<Session> session);
     explicit Query(const std::string& alias = "Data_Base"); // session found by alias at open/exec
+    void setSession(std::shared_ptr<Session> session);      // null: found by alias again
+    const std::string& databaseName() const;                // the alias
     virtual ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    // SQL as lines. Changing it closes the query and re-reads the parameter list
+    // SQL as lines; the statement text is the lines each ended by "\n". Changing it closes the query and re-reads the parameter list
     // (values of parameters that keep their names are kept).
     std::vector<std::string> sql() const;
     void setSql(const std::vector<std::string>& lines);
@@ -150,6 +162,8 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    bool modified() const;   // the edit buffer was changed since edit/insert
+    bool canModify() const;  // edits are possible: cached updates or an update object
 
     // Cached updates.
     bool cachedUpdates = false;
@@ -169,13 +183,16 @@ public:
     std::function<void(Query&)> onNewRecord;
 
     // Change notification for views (grid models, data-aware controls).
-    enum class Change { Opened, Closed, Scrolled, Edited, RowInserted, RowRemoved, Reset };
+    // Edited: a value of the row changed; StateChanged: browse/edit/insert changed (row = current).
+    enum class Change { Opened, Closed, Scrolled, Edited, RowInserted, RowRemoved, Reset, StateChanged };
     using Listener = std::function<void(Change, int row)>;
     int addListener(Listener l);
     void removeListener(int id);
 
-    // Direct access for views: value of a column in a row (0-based) without moving the cursor.
+    // Direct access for views: value of a column in a row (0-based) without moving the cursor
+    // (the edit buffer for the row being edited).
     Value valueAt(int row, int column) const;
+    int currentRow() const; // 0-based, -1 when empty or closed
 
     std::shared_ptr<Session> session() const;
 

@@ -14,12 +14,16 @@ class Transaction;
 
 class KOVRA_DB_API Session : public std::enable_shared_from_this<Session> {
 public:
-    // Creates a session and registers it under its alias (replacing a closed one of that alias).
+    // Creates a session and registers it under its alias (an empty alias registers nothing). The
+    // latest session of an alias is the one found; the registry keeps it until another session
+    // takes the alias or unregister() is called.
     static std::shared_ptr<Session> create(const std::string& alias, std::shared_ptr<Connection> connection = nullptr);
     // The session registered under alias, matched without regard to case; throws DatabaseError
     // naming the alias when there is none.
     static std::shared_ptr<Session> byAlias(const std::string& alias);
     static std::shared_ptr<Session> findAlias(const std::string& alias); // null when none
+    // Removes this session from the registry (when it is the one registered under its alias).
+    void unregister();
     ~Session();
 
     const std::string& alias() const;

@@ -1,0 +1,327 @@
+#include "platform/db/format.h"
+
+#include "platform/db/datetime.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace kovra::db {
+
+std::string formatFloat(double v)
+{
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string s(buf);
+    if (s == "-0")
+        s = "0";
+    auto e = s.find('e');
+    if (e != std::string::npos) {
+        // 1e+20 -> 1E20, 1.5e-07 -> 1,5E-7
+        std::string mant = s.substr(0, e);
+        int exp = std::atoi(s.c_str() + e + 1);
+        s = mant + "E" + std::to_string(exp);
+    }
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+namespace {
+
+std::string_view trimView(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Splits a mask into its sections at ';' outside quotes.
+std::vector<std::string> sections(std::string_view mask)
+{
+    std::vector<std::string> out(1);
+    char quote = 0;
+    for (char c : mask) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            out.back() += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            out.back() += c;
+        } else if (c == ';') {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+std::string applySection(double v, const std::string& sec)
+{
+    // Read the placeholders.
+    int intZeros = 0, intDigits = 0, fracZeros = 0, fracHashes = 0;
+    bool thousands = false, point = false, sci = false, sciPlus = false;
+    int expZeros = 0;
+    char quote = 0;
+    for (size_t i = 0; i < sec.size(); ++i) {
+        char c = sec[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (sci)
+            continue;
+        if ((c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
+            sci = true;
+            sciPlus = sec[i + 1] == '+';
+            for (size_t j = i + 2; j < sec.size() && sec[j] == '0'; ++j)
+                ++expZeros;
+            continue;
+        }
+        if (c == '0' || c == '#') {
+            if (point) {
+                ++fracHashes;
+                if (c == '0')
+                    fracZeros = fracHashes; // decimals up to the last '0' are always shown
+            } else {
+                ++intDigits;
+                if (c == '0')
+                    ++intZeros;
+            }
+        } else if (c == '.') {
+            point = true;
+        } else if (c == ',') {
+            if (!point)
+                thousands = true;
+        }
+    }
+    int decimals = fracHashes;
+    double a = std::fabs(v);
+    int exponent = 0;
+    if (sci && a != 0.0) {
+        exponent = static_cast<int>(std::floor(std::log10(a)));
+        int intPlaces = std::max(1, intDigits);
+        exponent -= intPlaces - 1;
+        a /= std::pow(10.0, exponent);
+    }
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
+    std::string num(buf);
+    std::string ip = num, fp;
+    if (auto dot = num.find('.'); dot != std::string::npos) {
+        ip = num.substr(0, dot);
+        fp = num.substr(dot + 1);
+    }
+    // Optional decimals: drop trailing zeros beyond the required ones.
+    while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0')
+        fp.pop_back();
+    if (ip == "0" && intZeros == 0)
+        ip.clear();
+    while (static_cast<int>(ip.size()) < intZeros)
+        ip.insert(ip.begin(), '0');
+    if (thousands && ip.size() > 3) {
+        std::string g;
+        int n = static_cast<int>(ip.size());
+        for (int i = 0; i < n; ++i) {
+            g += ip[static_cast<size_t>(i)];
+            int left = n - i - 1;
+            if (left > 0 && left % 3 == 0)
+                g += '.';
+        }
+        ip = g;
+    }
+    std::string number = ip;
+    if (!fp.empty())
+        number += "," + fp;
+    if (sci) {
+        std::string e = std::to_string(std::abs(exponent));
+        while (static_cast<int>(e.size()) < expZeros)
+            e.insert(e.begin(), '0');
+        number += "E";
+        if (exponent < 0)
+            number += "-";
+        else if (sciPlus)
+            number += "+";
+        number += e;
+    }
+    if (number.empty())
+        number = "0";
+
+    // Put the number where the first placeholder is, copy the literals.
+    std::string out;
+    bool placed = false;
+    quote = 0;
+    bool inSci = false;
+    for (size_t i = 0; i < sec.size(); ++i) {
+        char c = sec[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                out += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (inSci) {
+            if (c == '0' || c == '+' || c == '-')
+                continue;
+            inSci = false;
+        }
+        if ((c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
+            inSci = true;
+            continue;
+        }
+        if (c == '0' || c == '#' || c == '.' || c == ',') {
+            if (!placed) {
+                out += number;
+                placed = true;
+            }
+            continue;
+        }
+        out += c;
+    }
+    if (!placed)
+        out += number;
+    return out;
+}
+
+bool isZeroAfterRounding(double v, const std::string& sec)
+{
+    size_t point = sec.find('.');
+    int decimals = 0;
+    if (point != std::string::npos)
+        for (size_t i = point + 1; i < sec.size() && (sec[i] == '0' || sec[i] == '#'); ++i)
+            ++decimals;
+    return std::fabs(v) < 0.5 * std::pow(10.0, -decimals);
+}
+
+} // namespace
+
+std::string formatFloatMask(double v, std::string_view mask)
+{
+    if (mask.empty())
+        return formatFloat(v);
+    auto secs = sections(mask);
+    const std::string& pos = secs[0];
+    if (secs.size() >= 3 && !secs[2].empty() && isZeroAfterRounding(v, pos))
+        return applySection(0.0, secs[2]);
+    if (v < 0 && secs.size() >= 2 && !secs[1].empty())
+        return applySection(v, secs[1]);
+    std::string s = applySection(v, pos);
+    if (v < 0 && !isZeroAfterRounding(v, pos))
+        s.insert(s.begin(), '-');
+    return s;
+}
+
+std::optional<double> parseFloat(std::string_view text)
+{
+    std::string_view t = trimView(text);
+    if (t.empty())
+        return std::nullopt;
+    std::string s(t);
+    auto comma = s.find(',');
+    auto dot = s.find('.');
+    if (comma != std::string::npos && dot != std::string::npos) {
+        if (dot > comma)
+            return std::nullopt; // "1,234.5" is not a Brazilian number
+        s.erase(std::remove(s.begin(), s.end(), '.'), s.end());
+        comma = s.find(',');
+    }
+    if (comma != std::string::npos) {
+        if (s.find(',', comma + 1) != std::string::npos)
+            return std::nullopt;
+        s[comma] = '.';
+    }
+    for (char c : s)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0')
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    std::string s(trimView(text));
+    if (s.empty())
+        return std::nullopt;
+    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (i == s.size())
+        return std::nullopt;
+    for (size_t j = i; j < s.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(s[j])))
+            return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno == ERANGE)
+        return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+std::string valueToString(const Value& v, bool dateOnlyText)
+{
+    return std::visit(
+        [&](const auto& x) -> std::string {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return std::to_string(x);
+            else if constexpr (std::is_same_v<T, double>)
+                return formatFloat(x);
+            else if constexpr (std::is_same_v<T, std::string>)
+                return x;
+            else if constexpr (std::is_same_v<T, DateTime>)
+                return dateOnlyText ? formatDate(x) : formatDateTimeShort(x);
+            else
+                return x.bytes;
+        },
+        v.storage());
+}
+
+std::string foldName(std::string_view name)
+{
+    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        std::string s(name);
+        for (auto& c : s)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUpper().toStdString();
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+        }))
+        return true;
+    return foldName(a) == foldName(b);
+}
+
+} // namespace kovra::db

@@ -1,0 +1,164 @@
+#include "db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace kovra;
+using namespace kovra::db;
+using kovra::db::test::DbTest;
+
+namespace {
+
+class SessionTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR2(20))");
+    }
+};
+
+TEST_F(SessionTest, AliasesMatchWithoutRegardToCase)
+{
+    EXPECT_EQ(Session::byAlias("DATA_BASE"), session);
+    EXPECT_EQ(Session::findAlias("data_base"), session);
+    EXPECT_EQ(Session::findAlias("Outra"), nullptr);
+    try {
+        Session::byAlias("Outra");
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Outra"), std::string::npos);
+    }
+    // A query on the alias finds the session when it opens.
+    Query q("data_BASE");
+    q.setSql({"SELECT COUNT(*) FROM t"});
+    q.open();
+    EXPECT_EQ(q.session(), session);
+}
+
+TEST_F(SessionTest, ParameterLines)
+{
+    session->params() = {"USER NAME=operador", "PASSWORD=x"};
+    EXPECT_EQ(session->param("user name"), "operador");
+    session->setParam("password", "y=z");
+    session->setParam("SERVER NAME", "plant");
+    EXPECT_EQ(session->params(), (std::vector<std::string>{"USER NAME=operador", "PASSWORD=y=z", "SERVER NAME=plant"}));
+    EXPECT_EQ(session->param("Password"), "y=z");
+    EXPECT_EQ(session->param("missing"), "");
+}
+
+TEST_F(SessionTest, AdoptedSessionSharesConnectionAndTransaction)
+{
+    auto lib = Session::create("Lib_Base");
+    EXPECT_FALSE(lib->connected());
+    EXPECT_THROW(lib->connection(), DatabaseError);
+    lib->adopt(*session);
+    EXPECT_EQ(lib->connection(), session->connection());
+    {
+        Transaction t = session->startTransaction();
+        lib->execute("INSERT INTO t VALUES (1, 'a')");
+        EXPECT_TRUE(lib->inTransaction());
+        t.rollback();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 0);
+    lib->close();
+    EXPECT_FALSE(lib->connected());
+    EXPECT_TRUE(session->connected());
+    lib->unregister();
+}
+
+TEST_F(SessionTest, SecondSessionIsIndependent)
+{
+    auto second = session->openSecond("Label_Base");
+    EXPECT_NE(second->connection(), session->connection());
+    Transaction t = session->startTransaction();
+    exec("INSERT INTO t VALUES (1, 'a')");
+    auto rs = second->execute("SELECT COUNT(*) FROM t");
+    EXPECT_EQ(rs.rows[0][0], Value(0)); // not committed yet
+    EXPECT_FALSE(second->inTransaction());
+    t.commit();
+    rs = second->execute("SELECT COUNT(*) FROM t");
+    EXPECT_EQ(rs.rows[0][0], Value(1));
+    second->unregister();
+}
+
+TEST_F(SessionTest, SavepointRollbackKeepsTheCallersWork)
+{
+    Transaction outer = session->startTransaction();
+    EXPECT_FALSE(outer.isSavepoint());
+    exec("INSERT INTO t VALUES (1, 'caller')");
+    {
+        Transaction inner = session->startTransaction();
+        EXPECT_TRUE(inner.isSavepoint());
+        exec("INSERT INTO t VALUES (2, 'window')");
+        inner.rollback();
+    }
+    EXPECT_TRUE(session->inTransaction());
+    {
+        Transaction inner = session->startTransaction();
+        exec("INSERT INTO t VALUES (3, 'window')");
+        // destroyed without commit: rolled back
+    }
+    {
+        Transaction inner = session->startTransaction();
+        exec("INSERT INTO t VALUES (4, 'window')");
+        inner.commit(); // only releases the savepoint
+    }
+    EXPECT_TRUE(session->inTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 2);
+    outer.commit();
+    EXPECT_FALSE(session->inTransaction());
+    auto rs = session->execute("SELECT id FROM t ORDER BY id");
+    ASSERT_EQ(rs.rows.size(), 2u);
+    EXPECT_EQ(rs.rows[0][0], Value(1));
+    EXPECT_EQ(rs.rows[1][0], Value(4));
+}
+
+TEST_F(SessionTest, TransactionEndedByARoutineIsNotEndedTwice)
+{
+    Transaction t = session->startTransaction();
+    exec("INSERT INTO t VALUES (1, 'a')");
+    session->commit(); // Delphi-style commit by someone else
+    EXPECT_NO_THROW(t.rollback());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_NO_THROW(session->commit()); // nothing open: nothing to do
+}
+
+TEST_F(SessionTest, TwoThreadsIssueStatementsOnOneSession)
+{
+    constexpr int kPerThread = 400;
+    std::atomic<int> failures{0};
+    auto worker = [&](int base) {
+        try {
+            Query ins(session);
+            ins.setSql({"INSERT INTO t (id, v) VALUES (:id, :v)"});
+            Query sel(session);
+            sel.setSql({"SELECT id, v FROM t WHERE id = :id"});
+            for (int i = 0; i < kPerThread; ++i) {
+                int id = base + i;
+                ins.paramByName("id").value = id;
+                ins.paramByName("v").value = "v" + std::to_string(id);
+                ins.execSql();
+                sel.close();
+                sel.paramByName("id").value = id;
+                sel.open();
+                if (sel.recordCount() != 1 || sel.fieldByName("v").asString() != "v" + std::to_string(id))
+                    ++failures;
+                session->execute("UPDATE t SET v = v WHERE id = :id", {{"id", id}});
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            ++failures;
+        }
+    };
+    std::thread a(worker, 0), b(worker, 100000);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 2 * kPerThread);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t WHERE v = 'v' || id"), 2 * kPerThread);
+}
+
+} // namespace
