@@ -185,6 +185,21 @@ ui::TMenuItem* TF_Global_Form5::AddMenuItem(QMenu* menu, const QString& name, co
     return item;
 }
 
+void TF_Global_Form5::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        for (QAction* a : actions()) {
+            if (a->shortcut() == QKeySequence(Qt::Key_Escape)) {
+                if (a->isEnabled())
+                    a->trigger();
+                e->accept();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TF_Global_Form5::contextMenuEvent(QContextMenuEvent* e)
 {
     if (popupMenu_)

@@ -55,6 +55,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc goes to the window's menu item for Esc (exit) instead of the dialog's plain reject.
+    void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     QMenu* popupMenu_ = nullptr;
 
