@@ -489,7 +489,7 @@ TEST_F(QueryTest, ListenersAndRefresh)
     q.removeListener(id);
     q.close();
     using C = Query::Change;
-    std::vector<std::pair<C, int>> expected{{C::Opened, 0},      {C::Scrolled, 2},     {C::RowInserted, 2},
+    std::vector<std::pair<C, int>> expected{{C::Opened, 0},      {C::Reset, 0},        {C::Scrolled, 2},     {C::RowInserted, 2},
                                             {C::StateChanged, 2}, {C::RowRemoved, 2},  {C::StateChanged, 2},
                                             {C::Reset, 2}};
     EXPECT_EQ(seen, expected);

@@ -630,9 +630,10 @@ std::string Field::displayName() const { return displayLabel.empty() ? name_ : d
 
 bool Field::isNumeric() const { return type_ == FieldType::Integer || type_ == FieldType::Float; }
 
-std::string Field::displayText() const
+std::string Field::displayText() const { return displayTextFor(value()); }
+
+std::string Field::displayTextFor(const Value& v) const
 {
-    Value v = value();
     if (v.isNull())
         return {};
     if (!displayFormat.empty()) {
@@ -664,7 +665,10 @@ Query::Query(const std::string& alias) : d_(std::make_unique<Impl>())
     d_->alias = alias;
 }
 
-Query::~Query() = default;
+Query::~Query()
+{
+    d_->notify(Change::Destroyed, -1);
+}
 
 void Query::setSession(std::shared_ptr<Session> session)
 {
@@ -769,6 +773,9 @@ void Query::open()
     d_->fire(afterOpen);
     if (d_->active && !d_->view.empty())
         d_->fire(afterScroll);
+    // After-open handlers set up presentation (labels, formats, hidden fields): views re-read it.
+    if (d_->active)
+        d_->notify(Change::Reset, d_->cur);
 }
 
 void Query::close()

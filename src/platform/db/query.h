@@ -48,6 +48,7 @@ public:
     std::string displayName() const;
     // The value as a grid shows it: displayFormat applied (number or date mask), else asString.
     std::string displayText() const;
+    std::string displayTextFor(const Value& v) const; // the same for a value of another row
     bool isNumeric() const; // Integer or Float
 
     // Presentation, used by grids and data-aware controls.
@@ -184,7 +185,8 @@ public:
 
     // Change notification for views (grid models, data-aware controls).
     // Edited: a value of the row changed; StateChanged: browse/edit/insert changed (row = current).
-    enum class Change { Opened, Closed, Scrolled, Edited, RowInserted, RowRemoved, Reset, StateChanged };
+    // Destroyed: the query is going away (views must drop it).
+    enum class Change { Opened, Closed, Scrolled, Edited, RowInserted, RowRemoved, Reset, StateChanged, Destroyed };
     using Listener = std::function<void(Change, int row)>;
     int addListener(Listener l);
     void removeListener(int id);
