@@ -1,0 +1,252 @@
+// Package routines of the plant database: the procedures and functions of the shell (company,
+// rights, error wording, accounting inconsistencies) and of the road of one received box.
+#include "plantdb/plantdb.h"
+#include "plantdb/routines_util.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+namespace kovra::plantdb {
+
+using sqlite::RoutineContext;
+using sqlite::RoutineRegistry;
+
+namespace {
+
+// ---- KOVRA.PKG_KOVRA ---------------------------------------------------------------------
+
+void setEmpresa(RoutineContext& ctx)
+{
+    auto empresa = ctx.integer(0);
+    if (!empresa)
+        ctx.raiseApplicationError(20001, "Empresa não informada.");
+    auto r = ctx.execute("SELECT COUNT(1) N FROM KOVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", *empresa}});
+    if (asInt(r) == 0)
+        ctx.raiseApplicationError(20002, "Empresa " + std::to_string(*empresa) + " não cadastrada.");
+    ctx.setPackageVariable("PKG_KOVRA.V_EMPRESA", db::Value(*empresa));
+}
+
+db::Value getEmpresa(RoutineContext& ctx) { return ctx.packageVariable("PKG_KOVRA.V_EMPRESA"); }
+
+// Rights of the session's user: 1 = denied; a user without a rights row may do everything.
+db::Value userRight(RoutineContext& ctx, const char* column)
+{
+    const std::string user = sessionUser(ctx);
+    auto r = ctx.execute(std::string("SELECT NVL(") + column +
+                             ", 0) V FROM KOVRA.PERMISSAO_USUARIO WHERE USERNAME = :U",
+                         {{"U", user}});
+    if (r.rows.empty())
+        return db::Value(std::int64_t{0});
+    return db::Value(asInt(r) == 1 ? std::int64_t{1} : std::int64_t{0});
+}
+
+// ---- KOVRA.PERMISSAO_EMPRESA -------------------------------------------------------------
+
+db::Value permissaoEmpresa(RoutineContext& ctx)
+{
+    auto empresa = ctx.integer(0);
+    if (!empresa)
+        return db::Value(std::int64_t{0});
+    auto exists = ctx.execute("SELECT COUNT(1) N FROM KOVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", *empresa}});
+    if (asInt(exists) == 0)
+        return db::Value(std::int64_t{0});
+    const std::string user = sessionUser(ctx);
+    auto rows = ctx.execute("SELECT COUNT(1) N, SUM(CASE WHEN CODIGO_EMPRESA = :E THEN 1 ELSE 0 END) S "
+                            "FROM KOVRA.USUARIO_EMPRESA WHERE USERNAME = :U",
+                            {{"E", *empresa}, {"U", user}});
+    const auto total = asInt(rows, 0);
+    const auto mine = asInt(rows, 1);
+    return db::Value(std::int64_t{total == 0 || mine > 0 ? 1 : 0});
+}
+
+// ---- KOVRA.RETIRA_ENTER_FINAL ------------------------------------------------------------
+
+db::Value retiraEnterFinal(RoutineContext& ctx)
+{
+    auto t = ctx.text(0);
+    if (!t)
+        return {};
+    std::string s = *t;
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s.empty() ? db::Value() : db::Value(s);
+}
+
+// ---- KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL ----------------------------------------------
+// An accounting posting that fails leaves its inconsistencies in the session variable
+// PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES, one per line: empresa;especie;documento;chave;descrição.
+
+void gravaInconsistencia(RoutineContext& ctx)
+{
+    auto pending = ctx.packageVariable("PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES");
+    if (!pending.isText())
+        return;
+    std::string all = std::get<std::string>(pending.storage());
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        auto end = all.find('\n', pos);
+        std::string line = all.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? all.size() : end + 1;
+        if (line.empty())
+            continue;
+        std::vector<std::string> f;
+        std::size_t p = 0;
+        for (int i = 0; i < 4; ++i) {
+            auto q = line.find(';', p);
+            if (q == std::string::npos)
+                ctx.raiseApplicationError(20050, "Inconsistência contábil mal formada: " + line);
+            f.push_back(line.substr(p, q - p));
+            p = q + 1;
+        }
+        f.push_back(line.substr(p));
+        ctx.execute("INSERT INTO KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO "
+                    "(CODIGO_EMPRESA, DATA, ESPECIE, DOCUMENTO, CHAVE, DESCRICAO_ERRO) "
+                    "VALUES (:EMPRESA, SYSDATE, :ESPECIE, :DOCUMENTO, :CHAVE, :DESCRICAO)",
+                    {{"EMPRESA", f[0]}, {"ESPECIE", f[1]}, {"DOCUMENTO", f[2]}, {"CHAVE", f[3]}, {"DESCRICAO", f[4]}});
+    }
+}
+
+void zeraInconsistencia(RoutineContext& ctx)
+{
+    ctx.setPackageVariable("PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES", db::Value());
+}
+
+// ---- KOVRA_VEN.PESO_BRUTO_PRODUTO ---------------------------------------------------------
+// Gross packing weight (kg) of a number of pieces and boxes of a product: every box weighs its
+// packaging (EMBALAGEM.PESO), every piece its plastic wrap when the packaging uses one.
+
+db::Value pesoBrutoProduto(RoutineContext& ctx)
+{
+    auto seq = ctx.number(0);
+    if (!seq)
+        return {};
+    const double pecas = ctx.number(2).value_or(0.0);
+    const double caixas = ctx.number(3).value_or(0.0);
+    auto r = ctx.execute("SELECT NVL(E.PESO, 0) PESO, NVL(E.UTILIZA_EMBALAGEM_PLASTICA, 0) PLASTICA, "
+                         "NVL(E.PESO_EMBALAGEM_PLASTICA, 0) PESO_PLASTICA "
+                         "FROM KOVRA_VEN.PRODUTO P LEFT JOIN KOVRA_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = P.ID_EMBALAGEM "
+                         "WHERE P.SEQUENCIAL_PRODUTO = :S",
+                         {{"S", *seq}});
+    if (r.rows.empty())
+        return {};
+    const double caixa = asDouble(r, 0);
+    const double plastico = asInt(r, 1) == 1 ? asDouble(r, 2) : 0.0;
+    return db::Value(caixas * caixa + pecas * plastico);
+}
+
+// ---- KOVRA_VEN.PKG_LAYOUT_EXP -------------------------------------------------------------
+
+void setarDataUtilizacao(RoutineContext& ctx)
+{
+    auto id = ctx.number(0);
+    if (!id)
+        ctx.raiseApplicationError(20020, "Layout Etiqueta não informado.");
+    auto r = ctx.execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = :ID", {{"ID", *id}});
+    if (r.rowsAffected == 0)
+        ctx.raiseApplicationError(20021, "Layout Etiqueta (" + numberText(*id) + ") não localizado.");
+}
+
+// ---- KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM -----------------------------------------------
+
+void setarPortaSerialBalanca(RoutineContext& ctx)
+{
+    auto id = ctx.number(0);
+    auto porta = ctx.text(1);
+    if (!id)
+        ctx.raiseApplicationError(20030, "Item da balança não informado.");
+    std::string p = porta.value_or("");
+    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::toupper(c); });
+    static const std::regex com("COM([1-9][0-9]?)");
+    std::smatch m;
+    if (!std::regex_match(p, m, com) || std::stoi(m[1].str()) > 20)
+        ctx.raiseApplicationError(20031, "Porta serial inválida: " + porta.value_or("") + ".");
+    auto r = ctx.execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = :PORTA "
+                         "WHERE ID_PARAMETRO_BALANCA_ITEM = :ID",
+                         {{"PORTA", p}, {"ID", *id}});
+    if (r.rowsAffected == 0)
+        ctx.raiseApplicationError(20032, "Item da balança (" + numberText(*id) + ") não localizado.");
+}
+
+// ---- KOVRA_PCP.PKG_PALLET -----------------------------------------------------------------
+
+void adicionaCaixaPallet(RoutineContext& ctx)
+{
+    auto idPallet = ctx.number(0);
+    auto idCamara = ctx.number(1);
+    auto idLote = ctx.number(2);
+    if (!idPallet)
+        ctx.raiseApplicationError(20040, "Pallet não informado.");
+    if (!idLote)
+        ctx.raiseApplicationError(20041, "Caixa não informada.");
+    auto pallet = ctx.execute("SELECT SITUACAO, SEQUENCIAL_PRODUTO, ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
+                              {{"P", *idPallet}});
+    if (pallet.rows.empty())
+        ctx.raiseApplicationError(20042, "Pallet " + numberText(*idPallet) + " não cadastrado.");
+    if (asText(pallet, 0) == "C")
+        ctx.raiseApplicationError(20043, "Pallet " + numberText(*idPallet) + " está fechado.");
+    auto box = ctx.execute("SELECT SEQUENCIAL_PRODUTO, ID_PALLET, NVL(CANCELADO, 0) CANCELADO, NVL(EXPEDIDO, 0) EXPEDIDO, "
+                           "NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :L",
+                           {{"L", *idLote}});
+    if (box.rows.empty())
+        ctx.raiseApplicationError(20044, "Caixa (lote " + numberText(*idLote) + ") não cadastrada.");
+    const std::string caixa = asText(box, 4);
+    if (asInt(box, 2) == 1)
+        ctx.raiseApplicationError(20045, "Caixa " + caixa + " está cancelada.");
+    if (asInt(box, 3) == 1)
+        ctx.raiseApplicationError(20046, "Caixa " + caixa + " já foi expedida.");
+    if (!isNull(box, 1) && asDouble(box, 1) != *idPallet)
+        ctx.raiseApplicationError(20047, "Caixa " + caixa + " já está no pallet " + numberText(asDouble(box, 1)) + ".");
+    if (!isNull(pallet, 1) && !isNull(box, 0) && asDouble(pallet, 1) != asDouble(box, 0)) {
+        auto similar = ctx.execute("SELECT COUNT(1) N FROM KOVRA_VEN.PRODUTO_SIMILAR_PALLET "
+                                   "WHERE SEQUENCIAL_PRODUTO = :P AND SEQUENCIAL_PRODUTO_FILHO = :F",
+                                   {{"P", asDouble(pallet, 1)}, {"F", asDouble(box, 0)}});
+        if (asInt(similar) == 0)
+            ctx.raiseApplicationError(20048, "O produto da caixa " + caixa + " é diferente do produto do pallet " +
+                                                 numberText(*idPallet) + ".");
+    }
+    db::Value camara = idCamara ? db::Value(*idCamara) : db::Value();
+    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_PALLET = :P, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE ID_LOTE_ENTRADA = :L",
+                {{"P", *idPallet}, {"C", camara}, {"L", *idLote}});
+    if (idCamara && isNull(pallet, 2))
+        ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_CAMARA = :C WHERE ID_PALLET = :P", {{"C", *idCamara}, {"P", *idPallet}});
+}
+
+} // namespace
+
+void registerHistoryRoutines(RoutineRegistry& r);
+void registerErrorRoutines(RoutineRegistry& r);
+
+void registerRoutines(RoutineRegistry& r)
+{
+    // Makes a company the session's current one; ORA-20002 when it does not exist.
+    r.addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", setEmpresa);
+    // The session's current company (NULL until SET_EMPRESA).
+    r.addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", getEmpresa);
+    // Rights of the session's user from KOVRA.PERMISSAO_USUARIO: 1 = denied, 0 = allowed.
+    r.addFunction("KOVRA.PKG_KOVRA.GET_NO_INSERT", [](RoutineContext& c) { return userRight(c, "NO_INSERT"); });
+    r.addFunction("KOVRA.PKG_KOVRA.GET_NO_UPDATE", [](RoutineContext& c) { return userRight(c, "NO_UPDATE"); });
+    r.addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE", [](RoutineContext& c) { return userRight(c, "NO_DELETE"); });
+    // Session date and number settings: the engine's formats are fixed, nothing to change.
+    r.addProcedure("KOVRA.SET_NLS_PARAMETERS", [](RoutineContext&) {});
+    // 1 when the session's user may work on the company (KOVRA.USUARIO_EMPRESA; no rows = all).
+    r.addFunction("KOVRA.PERMISSAO_EMPRESA", permissaoEmpresa);
+    // The text without its trailing line breaks.
+    r.addFunction("KOVRA.RETIRA_ENTER_FINAL", retiraEnterFinal);
+    // Writes the session's pending accounting inconsistencies into INCONSISTENCIA_CONTABILIZACAO.
+    r.addProcedure("KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", gravaInconsistencia);
+    // Forgets the session's pending accounting inconsistencies.
+    r.addProcedure("KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", zeraInconsistencia);
+    // Gross packing weight (kg) of (product, 0, pieces, boxes); NULL for an unknown product.
+    r.addFunction("KOVRA_VEN.PESO_BRUTO_PRODUTO", pesoBrutoProduto);
+    // Stamps a label layout's last use with SYSDATE; ORA-20021 for an unknown layout.
+    r.addProcedure("KOVRA_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO", setarDataUtilizacao);
+    // Stores the serial port (COM1..COM20) of a station's scale item; ORA-20031/20032 on bad input.
+    r.addProcedure("KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA", setarPortaSerialBalanca);
+    // Puts a stock box on an open pallet (and the pallet's cold room); ORA-20040..20048 refusals.
+    r.addProcedure("KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET", adicionaCaixaPallet);
+    registerErrorRoutines(r);
+    registerHistoryRoutines(r);
+}
+
+} // namespace kovra::plantdb

@@ -1,0 +1,151 @@
+// Database users of the plant database: salted PBKDF2-HMAC-SHA256 password hashes, never the
+// password itself, in KOVRA.USUARIO.
+#include "plantdb/plantdb.h"
+
+#include "platform/db/errors.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kovra::plantdb {
+
+namespace {
+
+constexpr int kIterations = 60000;
+constexpr int kKeyLength = 32;
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+std::string toHex(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toHex().toStdString();
+}
+
+std::string fromHex(const std::string& hex)
+{
+    return QByteArray::fromHex(QByteArray::fromStdString(hex)).toStdString();
+}
+
+// Comparison whose time does not depend on where the first difference lies.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+std::string checkedName(const std::string& user)
+{
+    std::string name = upper(user);
+    if (name.empty() || name.size() > 30)
+        throw DatabaseError("ORA-20101: Nome de usuário inválido.");
+    return name;
+}
+
+void checkPassword(const std::string& password)
+{
+    if (password.empty())
+        throw DatabaseError("ORA-20102: A senha não pode ser vazia.");
+}
+
+std::string newSalt()
+{
+    std::string salt(16, '\0');
+    for (auto& c : salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return salt;
+}
+
+} // namespace
+
+std::string pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, int length)
+{
+    const QByteArray key = QByteArray::fromStdString(password);
+    std::string out;
+    for (std::uint32_t block = 1; static_cast<int>(out.size()) < length; ++block) {
+        QByteArray msg = QByteArray::fromStdString(salt);
+        msg.append(static_cast<char>((block >> 24) & 0xff));
+        msg.append(static_cast<char>((block >> 16) & 0xff));
+        msg.append(static_cast<char>((block >> 8) & 0xff));
+        msg.append(static_cast<char>(block & 0xff));
+        QByteArray u = QMessageAuthenticationCode::hash(msg, key, QCryptographicHash::Sha256);
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            u = QMessageAuthenticationCode::hash(u, key, QCryptographicHash::Sha256);
+            for (int j = 0; j < t.size(); ++j)
+                t[j] = static_cast<char>(t[j] ^ u[j]);
+        }
+        out += t.toStdString();
+    }
+    out.resize(length);
+    return out;
+}
+
+void createUser(db::Connection& conn, const std::string& user, const std::string& password)
+{
+    const std::string name = checkedName(user);
+    checkPassword(password);
+    auto found = conn.execute("SELECT COUNT(1) N FROM KOVRA.USUARIO WHERE USERNAME = :USERNAME", {{"USERNAME", name}});
+    if (!found.rows.empty() && std::get<std::int64_t>(found.rows[0][0].storage()) > 0)
+        throw DatabaseError("ORA-20103: Usuário " + name + " já cadastrado.");
+    const std::string salt = newSalt();
+    conn.execute("INSERT INTO KOVRA.USUARIO (USERNAME, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, ATIVO, DATA_CRIACAO) "
+                 "VALUES (:USERNAME, :SALT, :HASH, :ITERACOES, 1, SYSDATE)",
+                 {{"USERNAME", name},
+                  {"SALT", toHex(salt)},
+                  {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
+                  {"ITERACOES", kIterations}});
+}
+
+void setPassword(db::Connection& conn, const std::string& user, const std::string& password)
+{
+    const std::string name = checkedName(user);
+    checkPassword(password);
+    const std::string salt = newSalt();
+    auto r = conn.execute("UPDATE KOVRA.USUARIO SET SENHA_SALT = :SALT, SENHA_HASH = :HASH, SENHA_ITERACOES = :ITERACOES "
+                          "WHERE USERNAME = :USERNAME",
+                          {{"USERNAME", name},
+                           {"SALT", toHex(salt)},
+                           {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
+                           {"ITERACOES", kIterations}});
+    if (r.rowsAffected == 0)
+        throw DatabaseError("ORA-20104: Usuário " + name + " não cadastrado.");
+}
+
+bool authenticate(db::Connection& conn, const std::string& user, const std::string& password)
+{
+    if (user.empty() || password.empty() || user.size() > 30)
+        return false;
+    auto r = conn.execute("SELECT SENHA_SALT, SENHA_HASH, SENHA_ITERACOES FROM KOVRA.USUARIO "
+                          "WHERE USERNAME = :USERNAME AND NVL(ATIVO, 0) = 1",
+                          {{"USERNAME", upper(user)}});
+    if (r.rows.empty())
+        return false;
+    const auto& row = r.rows[0];
+    if (!row[0].isText() || !row[1].isText())
+        return false;
+    const std::string salt = fromHex(std::get<std::string>(row[0].storage()));
+    const std::string hash = fromHex(std::get<std::string>(row[1].storage()));
+    int iterations = kIterations;
+    if (row[2].isInteger())
+        iterations = static_cast<int>(std::get<std::int64_t>(row[2].storage()));
+    else if (row[2].isFloat())
+        iterations = static_cast<int>(std::get<double>(row[2].storage()));
+    if (iterations < 1 || iterations > 10'000'000 || hash.empty())
+        return false;
+    return sameBytes(pbkdf2Sha256(password, salt, iterations, static_cast<int>(hash.size())), hash);
+}
+
+} // namespace kovra::plantdb
