@@ -1,41 +1,140 @@
 #include "platform/sqlite/oracle_dialect.h"
 
+#include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/rewriter.h"
+#include "platform/sqlite/sequences.h"
+#include "platform/sqlite/tokenizer.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace kovra::sqlite {
 
-namespace {
-
-struct ConnState {
-    std::map<std::string, db::Value> packageVars;
-};
-
-ConnState& state(SqliteConnection& conn)
+DialectState& dialectState(SqliteConnection& conn)
 {
     auto& slot = conn.dialectState();
     if (!slot)
-        slot = std::make_shared<ConnState>();
-    return *static_cast<ConnState*>(slot.get());
+        slot = std::make_shared<DialectState>();
+    return *static_cast<DialectState*>(slot.get());
 }
+
+namespace {
 
 std::string varKey(const std::string& name)
 {
-    std::string key = oracle::upper(name);
+    std::string key;
+    for (char c : name)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            key += c;
+    key = oracle::upper(key);
     auto dot = key.find('.');
     if (dot != std::string::npos && key.find('.', dot + 1) != std::string::npos && oracle::isSchema(key.substr(0, dot)))
         key.erase(0, dot + 1);
     return key;
 }
 
+std::vector<Token> significantTokens(const std::string& text)
+{
+    std::vector<Token> out;
+    for (auto& t : tokenize(text))
+        if (t.kind != TokenKind::Space && t.kind != TokenKind::Comment)
+            out.push_back(std::move(t));
+    return out;
+}
+
+bool wordIs(const std::vector<Token>& t, std::size_t i, const char* w)
+{
+    return i < t.size() && t[i].kind == TokenKind::Word && oracle::iequals(t[i].text, w);
+}
+
+std::string trimmed(const std::string& s)
+{
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// A statement's text without the final ';' (blocks keep theirs).
+std::string statementText(const std::string& sql)
+{
+    std::string t = trimmed(sql);
+    while (!t.empty() && t.back() == ';')
+        t = trimmed(t.substr(0, t.size() - 1));
+    return t;
+}
+
+std::string unquote(const std::string& lit)
+{
+    std::size_t start = lit[0] == '\'' ? 1 : 2;
+    std::string out;
+    for (std::size_t i = start; i + 1 < lit.size(); ++i) {
+        out += lit[i];
+        if (lit[i] == '\'')
+            ++i;
+    }
+    return out;
+}
+
+db::ResultSet outputsResult(const db::Params& outputs)
+{
+    db::ResultSet rs;
+    if (outputs.empty())
+        return rs;
+    std::vector<db::Value> row;
+    for (const auto& [name, value] : outputs) {
+        rs.columns.push_back({name, db::FieldType::Unknown});
+        row.push_back(value);
+    }
+    rs.rows.push_back(std::move(row));
+    return rs;
+}
+
+void setParam(db::Params& params, const std::string& name, const db::Value& v)
+{
+    for (auto& [n, old] : params)
+        if (oracle::iequals(n, name)) {
+            old = v;
+            return;
+        }
+    params.emplace_back(name, v);
+}
+
+// The session-only tables every handle gets (Oracle's global temporary tables) and DUAL.
+const char* const kSessionTables[] = {
+    "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY",
+    "CREATE TEMP TABLE IF NOT EXISTS KOVRA__CLAUSULA_IN (CHAVE NUMBER NOT NULL, NUMERO NUMBER, DATA DATE, "
+    "CARACTER VARCHAR2(4000))",
+    // List members are often written as text in the session's formats: stored as the column's type.
+    "CREATE TEMP TRIGGER IF NOT EXISTS KOVRA__CLAUSULA_IN_TIPOS AFTER INSERT ON KOVRA__CLAUSULA_IN "
+    "WHEN typeof(NEW.DATA) = 'text' OR typeof(NEW.NUMERO) = 'text' BEGIN "
+    "UPDATE KOVRA__CLAUSULA_IN SET DATA = TO_DATE(DATA), NUMERO = TO_NUMBER(NUMERO) WHERE rowid = NEW.rowid; END",
+    "CREATE TEMP TABLE IF NOT EXISTS KOVRA__KOVRA_SESSION (NAME VARCHAR2(200) NOT NULL, C_VALUE VARCHAR2(4000), "
+    "N_VALUE NUMBER)",
+    "CREATE TEMP TABLE IF NOT EXISTS KOVRA_VEN__TEMP_CERTIFICADO_AVULSA (SEQUENCIA NUMBER, SEQUENCIAL_PRODUTO NUMBER, "
+    "PESO NUMBER(15,3), VOLUME NUMBER)",
+};
+
+struct Translation {
+    std::string sql;
+    std::set<std::string> quoted; // quoted names of the statement (result names that keep their case)
+};
+
 } // namespace
 
 struct OracleDialect::Impl {
     std::function<double()> clock;
+    std::mutex cacheMutex;
+    std::map<std::string, std::shared_ptr<const Translation>> cache;
+    std::uint64_t cacheVersion = 0;
 };
 
 OracleDialect::OracleDialect(std::shared_ptr<RoutineRegistry> registry)
@@ -45,41 +144,627 @@ OracleDialect::OracleDialect(std::shared_ptr<RoutineRegistry> registry)
 
 OracleDialect::~OracleDialect() = default;
 
-void OracleDialect::attach(SqliteConnection& conn) { state(conn); }
-
-db::ResultSet OracleDialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
+void OracleDialect::attach(SqliteConnection& conn)
 {
-    return conn.executeNative(translate(sql), params);
+    auto& st = dialectState(conn);
+    st.dialect = this;
+    st.sequences = SequenceStore::forDatabase(conn.path());
+    registerOracleFunctions(conn);
+    for (const char* sql : kSessionTables)
+        conn.executeNative(sql);
 }
 
-std::string OracleDialect::translate(const std::string& sql) const { return sql; }
+std::string OracleDialect::translate(const std::string& sql) const { return rewriteStatement(statementText(sql), *registry_); }
 
 db::Value OracleDialect::packageVariable(SqliteConnection& conn, const std::string& name)
 {
-    auto& vars = state(conn).packageVars;
+    auto& vars = dialectState(conn).packageVars;
     auto it = vars.find(varKey(name));
     return it == vars.end() ? db::Value() : it->second;
 }
 
 void OracleDialect::setPackageVariable(SqliteConnection& conn, const std::string& name, const db::Value& v)
 {
-    state(conn).packageVars[varKey(name)] = v;
+    dialectState(conn).packageVars[varKey(name)] = v;
 }
+
+void OracleDialect::setUser(SqliteConnection& conn, const std::string& user)
+{
+    dialectState(conn).user = oracle::upper(trimmed(user));
+}
+
+std::string OracleDialect::user(SqliteConnection& conn) { return dialectState(conn).user; }
 
 void OracleDialect::setClock(std::function<double()> nowDays) { d_->clock = std::move(nowDays); }
 double OracleDialect::now() const { return d_->clock ? d_->clock() : oracle::localNow(); }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class Runner {
+public:
+    Runner(OracleDialect& dialect, SqliteConnection& conn) : dialect_(dialect), conn_(conn), st_(dialectState(conn)) {}
+
+    db::ResultSet run(const std::string& sql, const db::Params& params);
+
+private:
+    db::ResultSet native(const std::string& sql, const db::Params& params);
+    db::ResultSet block(const std::string& text, const db::Params& params);
+    void framed(const std::function<void()>& body);
+    void commitStatement();
+    void rollbackStatement();
+    void recreateInnerSavepoints();
+    db::ResultSet createSequence(const std::vector<Token>& t);
+    db::ResultSet dropSequence(const std::vector<Token>& t);
+    db::Value evaluate(const std::string& expr, const db::Params& params);
+    void runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params, db::Params& outputs);
+
+    OracleDialect& dialect_;
+    SqliteConnection& conn_;
+    DialectState& st_;
+};
+
+std::string sequenceName(const std::vector<Token>& t, std::size_t& i)
+{
+    std::string name;
+    while (i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedIdent)) {
+        std::string part = t[i].kind == TokenKind::Word ? oracle::upper(t[i].text) : t[i].text.substr(1, t[i].text.size() - 2);
+        name += part;
+        ++i;
+        if (i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == ".") {
+            name += '.';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (name.empty() || name.back() == '.')
+        throw DatabaseError("ORA-02277: invalid sequence name");
+    return name;
+}
+
+db::ResultSet Runner::createSequence(const std::vector<Token>& t)
+{
+    std::size_t i = 2;
+    std::string name = sequenceName(t, i);
+    SequenceDefinition def;
+    std::optional<std::int64_t> start;
+    auto number = [&](const char* what) {
+        bool negative = false;
+        if (i < t.size() && t[i].kind == TokenKind::Symbol && (t[i].text == "-" || t[i].text == "+")) {
+            negative = t[i].text == "-";
+            ++i;
+        }
+        if (i >= t.size() || t[i].kind != TokenKind::Number)
+            throw DatabaseError(std::string("ORA-01722: invalid number after ") + what + " in CREATE SEQUENCE");
+        auto v = static_cast<std::int64_t>(std::stoll(t[i++].text));
+        return negative ? -v : v;
+    };
+    while (i < t.size()) {
+        std::string w = oracle::upper(t[i].text);
+        ++i;
+        if (w == "START" && wordIs(t, i, "WITH")) {
+            ++i;
+            start = number("START WITH");
+        } else if (w == "INCREMENT" && wordIs(t, i, "BY")) {
+            ++i;
+            def.increment = number("INCREMENT BY");
+        } else if (w == "MINVALUE")
+            def.minValue = number("MINVALUE");
+        else if (w == "MAXVALUE")
+            def.maxValue = number("MAXVALUE");
+        else if (w == "CACHE")
+            number("CACHE");
+        else if (w == "CYCLE")
+            def.cycle = true;
+        else if (w == "NOCYCLE" || w == "NOCACHE" || w == "ORDER" || w == "NOORDER" || w == "NOMINVALUE" || w == "NOMAXVALUE" || w == ";")
+            continue;
+        else
+            throw DatabaseError("ORA-00933: unexpected '" + w + "' in CREATE SEQUENCE");
+    }
+    def.start = start ? *start : (def.increment > 0 ? def.minValue.value_or(1) : def.maxValue.value_or(-1));
+    st_.sequences->create(name, def);
+    return {};
+}
+
+db::ResultSet Runner::dropSequence(const std::vector<Token>& t)
+{
+    std::size_t i = 2;
+    std::string name = sequenceName(t, i);
+    auto resolved = st_.sequences->resolve(name);
+    st_.sequences->drop(resolved ? *resolved : name);
+    return {};
+}
+
+db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
+{
+    // Translations are kept per statement text (the registry's changes make them stale).
+    std::shared_ptr<const Translation> tr;
+    auto& d = *dialect_.implForRunner();
+    {
+        std::lock_guard lock(d.cacheMutex);
+        if (d.cacheVersion != dialect_.routines().version()) {
+            d.cache.clear();
+            d.cacheVersion = dialect_.routines().version();
+        }
+        auto it = d.cache.find(sql);
+        if (it != d.cache.end())
+            tr = it->second;
+    }
+    if (!tr) {
+        auto t = std::make_shared<Translation>();
+        t->sql = rewriteStatement(sql, dialect_.routines());
+        for (const auto& tok : tokenize(sql))
+            if (tok.kind == TokenKind::QuotedIdent)
+                t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
+        tr = t;
+        std::lock_guard lock(d.cacheMutex);
+        if (d.cache.size() > 4096)
+            d.cache.clear();
+        d.cache.emplace(sql, tr);
+    }
+    st_.pending = nullptr;
+    db::ResultSet rs;
+    try {
+        rs = conn_.executeNative(tr->sql, params);
+    } catch (const DatabaseError&) {
+        if (st_.pending) {
+            auto p = st_.pending;
+            st_.pending = nullptr;
+            std::rethrow_exception(p);
+        }
+        throw;
+    }
+    for (auto& c : rs.columns)
+        if (!tr->quoted.count(c.name))
+            c.name = oracle::upper(c.name);
+    return rs;
+}
+
+void Runner::recreateInnerSavepoints()
+{
+    for (std::size_t k = 1; k < st_.frames.size(); ++k)
+        if (!st_.frames[k].savepoint.empty())
+            conn_.savepoint(st_.frames[k].savepoint);
+}
+
+void Runner::commitStatement()
+{
+    if (st_.frames.empty()) {
+        if (conn_.inTransaction())
+            conn_.commit();
+        return;
+    }
+    // Inside a block: commits only when the block itself began the transaction; within the
+    // caller's transaction it is a no-op, so the caller's commit or rollback decides.
+    if (!st_.frames.front().ownsTransaction)
+        return;
+    conn_.commit();
+    conn_.begin();
+    recreateInnerSavepoints();
+}
+
+void Runner::rollbackStatement()
+{
+    if (st_.frames.empty()) {
+        if (conn_.inTransaction())
+            conn_.rollback();
+        return;
+    }
+    const BlockFrame& root = st_.frames.front();
+    if (root.ownsTransaction) {
+        conn_.rollback();
+        conn_.begin();
+    } else {
+        // Undoes the block's own work only; the caller's work stays.
+        conn_.executeNative("ROLLBACK TO SAVEPOINT " + root.savepoint);
+    }
+    recreateInnerSavepoints();
+}
+
+void Runner::framed(const std::function<void()>& body)
+{
+    BlockFrame frame;
+    frame.ownsTransaction = !conn_.inTransaction();
+    if (frame.ownsTransaction) {
+        conn_.begin();
+    } else {
+        frame.savepoint = "ORA_BLOCK_" + std::to_string(++st_.savepointCounter);
+        conn_.savepoint(frame.savepoint);
+    }
+    st_.frames.push_back(frame);
+    try {
+        body();
+    } catch (...) {
+        st_.frames.pop_back();
+        try {
+            if (frame.ownsTransaction) {
+                if (conn_.inTransaction())
+                    conn_.rollback();
+            } else {
+                conn_.rollbackToSavepoint(frame.savepoint);
+            }
+        } catch (...) {
+        }
+        throw;
+    }
+    st_.frames.pop_back();
+    if (frame.ownsTransaction) {
+        if (conn_.inTransaction())
+            conn_.commit();
+    } else {
+        conn_.releaseSavepoint(frame.savepoint);
+    }
+}
+
+db::Value Runner::evaluate(const std::string& expr, const db::Params& params)
+{
+    auto t = significantTokens(expr);
+    if (t.size() == 1) {
+        if (t[0].kind == TokenKind::String)
+            return t[0].text == "''" ? db::Value() : db::Value(unquote(t[0].text));
+        if (t[0].kind == TokenKind::Number) {
+            double v = oracle::parseNumber(t[0].text);
+            if (t[0].text.find_first_of(".eE") == std::string::npos)
+                return db::Value(static_cast<std::int64_t>(std::stoll(t[0].text)));
+            return db::Value(v);
+        }
+        if (wordIs(t, 0, "NULL"))
+            return {};
+        if (t[0].kind == TokenKind::Bind) {
+            std::string name = t[0].text.substr(1);
+            for (const auto& [n, v] : params)
+                if (oracle::iequals(n, name))
+                    return v;
+            throw DatabaseError("ORA-01008: not all variables bound: " + t[0].text);
+        }
+    }
+    auto rs = run("SELECT " + expr + " FROM DUAL", params);
+    return rs.rows.empty() || rs.rows[0].empty() ? db::Value() : rs.rows[0][0];
+}
+
+bool controlWord(const Token& t)
+{
+    if (t.kind != TokenKind::Word)
+        return t.kind == TokenKind::Symbol && t.text == "<";
+    static const std::set<std::string> words = {"IF", "ELSIF", "ELSE", "END", "LOOP", "FOR", "WHILE", "DECLARE", "BEGIN",
+                                                "EXCEPTION", "CASE", "RETURN", "RAISE", "GOTO", "EXIT", "OPEN", "FETCH",
+                                                "CLOSE", "EXECUTE", "PRAGMA", "CONTINUE", "SELECT", "WHEN", "FORALL"};
+    return words.count(oracle::upper(t.text)) > 0;
+}
+
+// The statements of a simple block (BEGIN stmt; ... END;), or nothing when the block has control
+// flow (then it needs a registered handler).
+std::optional<std::vector<std::pair<std::vector<Token>, std::string>>> simpleStatements(const std::string& text)
+{
+    auto all = tokenize(text);
+    std::vector<std::size_t> sig;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].kind != TokenKind::Space && all[i].kind != TokenKind::Comment)
+            sig.push_back(i);
+    if (sig.size() < 2 || !oracle::iequals(all[sig[0]].text, "BEGIN"))
+        return std::nullopt;
+    std::size_t endPos = sig.size() - 1;
+    if (all[sig[endPos]].text == ";")
+        --endPos;
+    if (!oracle::iequals(all[sig[endPos]].text, "END"))
+        return std::nullopt;
+    std::vector<std::pair<std::vector<Token>, std::string>> out;
+    std::vector<Token> cur;
+    std::string curText;
+    int depth = 0;
+    for (std::size_t k = sig[0] + 1; k < sig[endPos]; ++k) {
+        const Token& t = all[k];
+        bool isSig = t.kind != TokenKind::Space && t.kind != TokenKind::Comment;
+        if (t.kind == TokenKind::Symbol && t.text == "(")
+            ++depth;
+        if (t.kind == TokenKind::Symbol && t.text == ")")
+            --depth;
+        if (depth == 0 && t.kind == TokenKind::Symbol && t.text == ";") {
+            if (!cur.empty())
+                out.push_back({cur, trimmed(curText)});
+            cur.clear();
+            curText.clear();
+            continue;
+        }
+        if (isSig)
+            cur.push_back(t);
+        curText += t.text;
+    }
+    if (!cur.empty())
+        return std::nullopt; // the last statement lacks its ';'
+    for (const auto& [toks, txt] : out)
+        if (controlWord(toks[0]))
+            return std::nullopt;
+    return out;
+}
+
+void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params, db::Params& outputs)
+{
+    const std::string first = oracle::upper(t[0].text);
+    if (t.size() == 1 && first == "NULL")
+        return;
+    if ((first == "COMMIT" || first == "ROLLBACK") && (t.size() == 1 || (t.size() == 2 && wordIs(t, 1, "WORK")))) {
+        first == "COMMIT" ? commitStatement() : rollbackStatement();
+        return;
+    }
+    if (first == "INSERT" || first == "UPDATE" || first == "DELETE") {
+        run(text, params);
+        return;
+    }
+    // Assignment: pkg.var := expr;  :bind := expr;
+    for (std::size_t k = 1; k < t.size(); ++k) {
+        if (t[k].kind == TokenKind::Symbol && t[k].text == ":=") {
+            std::string target;
+            for (std::size_t j = 0; j < k; ++j)
+                target += t[j].text;
+            auto pos = text.find(":=");
+            db::Value v = evaluate(text.substr(pos + 2), params);
+            if (k == 1 && t[0].kind == TokenKind::Bind) {
+                std::string name = oracle::upper(t[0].text.substr(1));
+                setParam(outputs, name, v);
+                setParam(params, name, v);
+            } else if (target.find('.') != std::string::npos) {
+                OracleDialect::setPackageVariable(conn_, target, v);
+            } else {
+                throw DatabaseError("ORA-06550: PLS-00201: identifier '" + oracle::upper(target) + "' must be declared");
+            }
+            return;
+        }
+    }
+    // Procedure call: name [ ( args ) ]
+    std::size_t i = 0;
+    std::string name;
+    while (i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedIdent)) {
+        name += oracle::upper(t[i].text);
+        ++i;
+        if (i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == ".") {
+            name += '.';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    bool hasArgs = i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == "(";
+    if (name.empty() || (i < t.size() && !hasArgs) ||
+        (hasArgs && !(t.back().kind == TokenKind::Symbol && t.back().text == ")")))
+        throw DatabaseError("ORA-06550: statement not supported in a block on this engine: " + text);
+    const ProcedureFn* fn = dialect_.routines().findProcedure(name);
+    if (!fn)
+        throw DatabaseError("ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
+    std::vector<db::Value> args;
+    std::vector<std::string> binds;
+    if (hasArgs) {
+        // Arguments: split the text between the outer parentheses at top-level commas.
+        auto open = text.find('(');
+        auto close = text.rfind(')');
+        std::string inner = text.substr(open + 1, close - open - 1);
+        std::vector<std::string> pieces;
+        std::string cur;
+        int depth = 0;
+        for (const auto& tok : tokenize(inner)) {
+            if (tok.kind == TokenKind::Symbol && tok.text == "(")
+                ++depth;
+            if (tok.kind == TokenKind::Symbol && tok.text == ")")
+                --depth;
+            if (depth == 0 && tok.kind == TokenKind::Symbol && tok.text == ",") {
+                pieces.push_back(cur);
+                cur.clear();
+                continue;
+            }
+            if (tok.kind == TokenKind::Symbol && tok.text == "=>")
+                throw DatabaseError("ORA-06550: named arguments (=>) are not supported on this engine: " + name);
+            cur += tok.text;
+        }
+        if (!trimmed(cur).empty() || !pieces.empty())
+            pieces.push_back(cur);
+        for (const auto& p : pieces) {
+            auto at = significantTokens(p);
+            if (at.empty())
+                throw DatabaseError("ORA-06550: missing argument in call to " + name);
+            if (at.size() == 1 && at[0].kind == TokenKind::Bind) {
+                binds.push_back(oracle::upper(at[0].text.substr(1)));
+                args.push_back(evaluate(p, params));
+            } else {
+                binds.emplace_back();
+                args.push_back(evaluate(p, params));
+            }
+        }
+    }
+    RoutineContext ctx(conn_, dialect_.routines().procedureName(name), std::move(args), std::move(binds), params);
+    (*fn)(ctx);
+    for (const auto& [n, v] : ctx.outputs()) {
+        setParam(outputs, n, v);
+        setParam(params, n, v);
+    }
+}
+
+db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
+{
+    db::Params outputs;
+    if (const BlockFn* handler = dialect_.routines().findBlock(text)) {
+        framed([&] {
+            RoutineContext ctx(conn_, "BLOCK", {}, {}, inParams);
+            (*handler)(ctx);
+            outputs = ctx.outputs();
+        });
+        return outputsResult(outputs);
+    }
+    auto statements = simpleStatements(text);
+    if (!statements)
+        throw DatabaseError("ORA-06550: no routine is registered for this block: " + RoutineRegistry::normalizeBlock(text));
+    db::Params params = inParams;
+    framed([&] {
+        for (const auto& [tokens, stmt] : *statements)
+            runBlockStatement(tokens, stmt, params, outputs);
+    });
+    return outputsResult(outputs);
+}
+
+db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
+{
+    struct Depth {
+        DialectState& st;
+        OracleDialect& d;
+        explicit Depth(DialectState& s, OracleDialect& dd) : st(s), d(dd)
+        {
+            if (st.depth++ == 0)
+                st.statementTime = d.now();
+        }
+        ~Depth()
+        {
+            if (--st.depth == 0)
+                st.statementTime = 0;
+        }
+    } depth(st_, dialect_);
+
+    auto t = significantTokens(sql);
+    if (t.empty())
+        throw DatabaseError("empty statement");
+    const std::string first = oracle::upper(t[0].text);
+    if (first == "BEGIN" || first == "DECLARE")
+        return block(trimmed(sql), params);
+    std::size_t n = t.size();
+    if (t.back().kind == TokenKind::Symbol && t.back().text == ";")
+        --n;
+    if ((first == "COMMIT" || first == "ROLLBACK") && (n == 1 || (n == 2 && wordIs(t, 1, "WORK")))) {
+        first == "COMMIT" ? commitStatement() : rollbackStatement();
+        return {};
+    }
+    if (first == "SET" && wordIs(t, 1, "ROLE"))
+        return {}; // roles do not exist on this engine
+    if (first == "CREATE" && wordIs(t, 1, "SEQUENCE"))
+        return createSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
+    if (first == "DROP" && wordIs(t, 1, "SEQUENCE"))
+        return dropSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
+    std::string text = statementText(sql);
+    if (first == "CREATE" && wordIs(t, 1, "OR") && wordIs(t, 2, "REPLACE") && wordIs(t, 3, "VIEW")) {
+        auto pos = oracle::upper(text).find("REPLACE");
+        std::string create = "CREATE " + text.substr(text.find_first_not_of(" \t\r\n", pos + 7));
+        std::string translated = rewriteStatement(create, dialect_.routines());
+        auto tt = significantTokens(translated);
+        if (tt.size() > 2)
+            conn_.executeNative("DROP VIEW IF EXISTS " + tt[2].text);
+        return native(create, params);
+    }
+    if (t.back().kind == TokenKind::Word && oracle::iequals(t.back().text, "END") && first == "CREATE")
+        text = trimmed(sql); // a trigger keeps its "END;"
+    return native(text, params);
+}
+
+} // namespace
+
+OracleDialect::Impl* OracleDialect::implForRunner() { return d_.get(); }
+
+db::ResultSet OracleDialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
+{
+    auto& st = dialectState(conn);
+    if (!st.dialect)
+        st.dialect = this;
+    return Runner(*this, conn).run(sql, params);
+}
 
 std::shared_ptr<SqliteConnection> openOracle(const std::string& path, std::shared_ptr<RoutineRegistry> registry)
 {
     return SqliteConnection::open(path, std::make_shared<OracleDialect>(std::move(registry)));
 }
 
-std::vector<std::string> splitScript(const std::string& text) { return {text}; }
+// ---------------------------------------------------------------------------------------------
+// Scripts
+
+bool startsBlock(const std::string& text)
+{
+    std::vector<Token> t;
+    try {
+        t = significantTokens(text);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    if (t.empty())
+        return false;
+    if (wordIs(t, 0, "BEGIN") || wordIs(t, 0, "DECLARE"))
+        return true;
+    if (!wordIs(t, 0, "CREATE"))
+        return false;
+    std::size_t i = 1;
+    if (wordIs(t, 1, "OR") && wordIs(t, 2, "REPLACE"))
+        i = 3;
+    if (wordIs(t, i, "TEMP") || wordIs(t, i, "TEMPORARY"))
+        ++i;
+    return wordIs(t, i, "TRIGGER") || wordIs(t, i, "PACKAGE") || wordIs(t, i, "PROCEDURE") || wordIs(t, i, "FUNCTION") ||
+           wordIs(t, i, "TYPE");
+}
+
+std::vector<std::string> splitScript(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    bool inBlock = false;
+    std::istringstream in(text);
+    std::string line;
+    auto endsStatement = [](const std::string& s) {
+        // The last significant token is ';' (and the text holds no open literal or comment).
+        try {
+            auto t = significantTokens(s);
+            return !t.empty() && t.back().kind == TokenKind::Symbol && t.back().text == ";";
+        } catch (const DatabaseError&) {
+            return false;
+        }
+    };
+    auto flush = [&](bool block) {
+        std::string s = trimmed(cur);
+        cur.clear();
+        inBlock = false;
+        if (s.empty())
+            return;
+        if (!block)
+            s = statementText(s);
+        if (!s.empty())
+            out.push_back(s);
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string tl = trimmed(line);
+        if (tl == "/") {
+            flush(inBlock);
+            continue;
+        }
+        if (cur.empty()) {
+            if (tl.empty() || tl.rfind("--", 0) == 0)
+                continue;
+            inBlock = startsBlock(tl);
+        }
+        cur += line;
+        cur += '\n';
+        if (!inBlock && startsBlock(cur))
+            inBlock = true;
+        if (!inBlock && endsStatement(cur))
+            flush(false);
+    }
+    if (!trimmed(cur).empty()) {
+        if (inBlock)
+            flush(true);
+        else
+            flush(false);
+    }
+    return out;
+}
 
 void runScript(db::Connection& conn, const std::string& text)
 {
-    for (const auto& st : splitScript(text))
-        conn.execute(st);
+    // Line of each statement, for the error message.
+    for (const auto& st : splitScript(text)) {
+        try {
+            conn.execute(st);
+        } catch (const DatabaseError& e) {
+            std::string head = st.substr(0, st.find('\n'));
+            if (head.size() > 120)
+                head = head.substr(0, 120) + "...";
+            throw DatabaseError(std::string(e.what()) + " [script statement: " + head + "]", e.code());
+        }
+    }
 }
 
 void runScriptFile(db::Connection& conn, const std::string& path)
@@ -89,7 +774,11 @@ void runScriptFile(db::Connection& conn, const std::string& path)
         throw DatabaseError("cannot read script " + path);
     std::stringstream ss;
     ss << in.rdbuf();
-    runScript(conn, ss.str());
+    try {
+        runScript(conn, ss.str());
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(path + ": " + e.what(), e.code());
+    }
 }
 
 ReadOnlyScope::ReadOnlyScope(SqliteConnection& conn) : conn_(conn), previous_(conn.readOnly()) { conn.setReadOnly(true); }

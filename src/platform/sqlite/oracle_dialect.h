@@ -40,12 +40,18 @@ public:
     static db::Value packageVariable(SqliteConnection& conn, const std::string& name);
     static void setPackageVariable(SqliteConnection& conn, const std::string& name, const db::Value& v);
 
+    // The Oracle user of a connection (USER); "KOVRA" until set. Stored in upper case.
+    static void setUser(SqliteConnection& conn, const std::string& user);
+    static std::string user(SqliteConnection& conn);
+
     // Clock for SYSDATE (local date-time as day number); the machine's clock by default.
     void setClock(std::function<double()> nowDays);
     double now() const;
 
+    struct Impl; // internal: the translation cache
+    Impl* implForRunner();
+
 private:
-    struct Impl;
     std::shared_ptr<RoutineRegistry> registry_;
     std::unique_ptr<Impl> d_;
 };
@@ -53,6 +59,10 @@ private:
 // Opens a database with the Oracle dialect (a new registry when none is given).
 KOVRA_DB_API std::shared_ptr<SqliteConnection> openOracle(const std::string& path,
                                                           std::shared_ptr<RoutineRegistry> registry = nullptr);
+
+// Whether a statement's text starts a block that runs to a line holding '/' (BEGIN, DECLARE,
+// CREATE TRIGGER ...).
+KOVRA_DB_API bool startsBlock(const std::string& text);
 
 // Scripts of many statements: a statement ends with ';' at the end of a line; an anonymous block
 // (or CREATE TRIGGER/PACKAGE text) ends at a line holding only '/'. Lines starting with "--" and

@@ -18,7 +18,7 @@ enum class TokenKind {
 };
 
 struct Token {
-    TokenKind kind;
+    TokenKind kind = TokenKind::Space;
     std::string text;
     std::size_t offset = 0; // byte offset in the source
 };

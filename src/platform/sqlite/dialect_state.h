@@ -1,0 +1,49 @@
+#pragma once
+// Per-handle state of the Oracle dialect (internal to the engine).
+#include "platform/db/value.h"
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace kovra::sqlite {
+
+class SqliteConnection;
+class OracleDialect;
+class SequenceStore;
+
+struct BlockFrame {
+    bool ownsTransaction = false; // the block began the transaction (it ran outside any)
+    std::string savepoint;        // the block's savepoint inside the caller's transaction
+};
+
+struct DialectState {
+    OracleDialect* dialect = nullptr;
+    std::map<std::string, db::Value> packageVars;
+    std::map<std::string, std::int64_t> currval;
+    std::shared_ptr<SequenceStore> sequences;
+    std::string user = "KOVRA";
+    double statementTime = 0;      // SYSDATE of the statement under way (0: take the clock)
+    int depth = 0;                 // statements under way (a routine's statements nest)
+    std::vector<BlockFrame> frames;
+    int savepointCounter = 0;
+    std::exception_ptr pending;    // error thrown by a routine inside an engine callback
+};
+
+DialectState& dialectState(SqliteConnection& conn);
+
+// Registers the Oracle-semantics functions on a handle.
+void registerOracleFunctions(SqliteConnection& conn);
+
+// Values between the engine and the data layer ('' reads as NULL).
+db::Value fromSqlite(sqlite3_value* v);
+void toSqlite(sqlite3_context* ctx, const db::Value& v);
+
+} // namespace kovra::sqlite

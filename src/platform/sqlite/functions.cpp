@@ -1,0 +1,649 @@
+// Functions with Oracle's semantics, registered on every handle of the Oracle dialect.
+#include "platform/sqlite/dialect_state.h"
+#include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/sequences.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kovra::sqlite {
+
+db::Value fromSqlite(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return db::Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return db::Value(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return db::Blob{std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)))};
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        std::string s(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        if (s.empty())
+            return {};
+        return db::Value(std::move(s));
+    }
+    }
+}
+
+void toSqlite(sqlite3_context* ctx, const db::Value& v)
+{
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                sqlite3_result_null(ctx);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                sqlite3_result_int64(ctx, x);
+            else if constexpr (std::is_same_v<T, double>)
+                sqlite3_result_double(ctx, x);
+            else if constexpr (std::is_same_v<T, std::string>) {
+                if (x.empty())
+                    sqlite3_result_null(ctx);
+                else
+                    sqlite3_result_text(ctx, x.data(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
+            } else if constexpr (std::is_same_v<T, db::DateTime>)
+                sqlite3_result_double(ctx, x.days);
+            else if constexpr (std::is_same_v<T, db::Blob>)
+                sqlite3_result_blob(ctx, x.bytes.data(), static_cast<int>(x.bytes.size()), SQLITE_TRANSIENT);
+        },
+        v.storage());
+}
+
+namespace {
+
+using Args = std::vector<db::Value>;
+using Fn = db::Value (*)(SqliteConnection& conn, const Args& a);
+
+bool isNumeric(const db::Value& v) { return v.isInteger() || v.isFloat() || v.isDateTime(); }
+
+// A whole number comes back as an integer so that it prints without a fraction.
+db::Value number(double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
+        return db::Value(static_cast<std::int64_t>(v));
+    return db::Value(v);
+}
+
+QString qtext(const db::Value& v)
+{
+    auto t = oracle::toText(v);
+    return t ? QString::fromStdString(*t) : QString();
+}
+
+db::Value textResult(const QString& s)
+{
+    if (s.isEmpty())
+        return {};
+    return db::Value(s.toStdString());
+}
+
+int intArg(const db::Value& v)
+{
+    double d = *oracle::toNumber(v);
+    if (d > 1e9)
+        return 1000000000;
+    if (d < -1e9)
+        return -1000000000;
+    return static_cast<int>(std::trunc(d));
+}
+
+db::Value fnNvl(SqliteConnection&, const Args& a) { return a[0].isNull() ? a[1] : a[0]; }
+db::Value fnNvl2(SqliteConnection&, const Args& a) { return a[0].isNull() ? a[2] : a[1]; }
+
+// Comparison as DECODE, GREATEST and LEAST do it: numbers when the reference value is a number,
+// texts otherwise. -2 when either side is NULL.
+int compareAs(const db::Value& reference, const db::Value& a, const db::Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return -2;
+    if (isNumeric(reference)) {
+        double x = *oracle::toNumber(a), y = *oracle::toNumber(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    std::string x = *oracle::toText(a), y = *oracle::toText(b);
+    int c = x.compare(y);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+db::Value fnDecode(SqliteConnection&, const Args& a)
+{
+    if (a.size() < 3)
+        throw DatabaseError("ORA-00938: not enough arguments for function DECODE");
+    const db::Value& expr = a[0];
+    std::size_t i = 1;
+    for (; i + 1 < a.size(); i += 2) {
+        const db::Value& search = a[i];
+        if (expr.isNull() && search.isNull())
+            return a[i + 1];
+        if (expr.isNull() || search.isNull())
+            continue;
+        if (compareAs(a[1].isNull() ? expr : a[1], expr, search) == 0)
+            return a[i + 1];
+    }
+    return i < a.size() ? a[i] : db::Value();
+}
+
+bool isDateFormat(const db::Value& v) { return v.isText(); }
+
+db::Value fnTrunc(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (a.size() > 1 && isDateFormat(a[1]))
+        return number(oracle::truncDate(*oracle::toNumber(a[0]), *oracle::toText(a[1])));
+    if (a.size() > 1 && a[1].isNull())
+        return {};
+    int n = a.size() > 1 ? intArg(a[1]) : 0;
+    return number(oracle::truncNumber(*oracle::toNumber(a[0]), n));
+}
+
+db::Value fnRound(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (a.size() > 1 && isDateFormat(a[1]))
+        return number(oracle::roundDate(*oracle::toNumber(a[0]), *oracle::toText(a[1])));
+    if (a.size() > 1 && a[1].isNull())
+        return {};
+    int n = a.size() > 1 ? intArg(a[1]) : 0;
+    return number(oracle::roundNumber(*oracle::toNumber(a[0]), n));
+}
+
+// A number mask is made only of number format elements.
+bool isNumberMask(const std::string& mask)
+{
+    bool digit = false;
+    for (char c : mask) {
+        char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u == '9' || u == '0')
+            digit = true;
+        else if (!std::strchr("GD,.SFMI", u))
+            return false;
+    }
+    return digit;
+}
+
+db::Value fnToChar(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (a.size() == 1 || a[1].isNull()) {
+        if (a.size() > 1)
+            return {};
+        return db::Value(*oracle::toText(a[0]));
+    }
+    std::string mask = *oracle::toText(a[1]);
+    std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
+    if (isNumberMask(mask)) {
+        double v = a[0].isText() ? oracle::parseNumber(*oracle::toText(a[0])) : *oracle::toNumber(a[0]);
+        return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls)));
+    }
+    double days = a[0].isText() ? oracle::parseDate(*oracle::toText(a[0]), "") : *oracle::toNumber(a[0]);
+    return textResult(QString::fromStdString(oracle::formatDate(days, mask)));
+}
+
+db::Value fnToDate(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (isNumeric(a[0]))
+        return a[0];
+    std::string mask = a.size() > 1 ? oracle::toText(a[1]).value_or("") : "";
+    return db::Value(oracle::parseDate(*oracle::toText(a[0]), mask));
+}
+
+db::Value fnToNumber(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (isNumeric(a[0]))
+        return a[0].isDateTime() ? number(*oracle::toNumber(a[0])) : a[0];
+    std::string mask = a.size() > 1 ? oracle::toText(a[1]).value_or("") : "";
+    std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
+    return number(oracle::parseNumber(*oracle::toText(a[0]), mask, nls));
+}
+
+db::Value pad(const Args& a, bool left)
+{
+    if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
+        return {};
+    int n = intArg(a[1]);
+    if (n <= 0)
+        return {};
+    QString s = qtext(a[0]);
+    QString fill = a.size() > 2 ? qtext(a[2]) : QStringLiteral(" ");
+    if (s.size() >= n)
+        return textResult(s.left(n));
+    QString padding;
+    while (padding.size() < n - s.size())
+        padding += fill;
+    padding.truncate(n - s.size());
+    return textResult(left ? padding + s : s + padding);
+}
+
+db::Value fnLpad(SqliteConnection&, const Args& a) { return pad(a, true); }
+db::Value fnRpad(SqliteConnection&, const Args& a) { return pad(a, false); }
+
+db::Value fnSubstr(SqliteConnection&, const Args& a)
+{
+    for (const auto& v : a)
+        if (v.isNull())
+            return {};
+    QString s = qtext(a[0]);
+    int len = static_cast<int>(s.size());
+    int pos = intArg(a[1]);
+    if (pos == 0)
+        pos = 1;
+    if (pos < 0)
+        pos = len + pos + 1;
+    if (pos < 1 || pos > len)
+        return {};
+    int count = len - pos + 1;
+    if (a.size() > 2) {
+        double c = *oracle::toNumber(a[2]);
+        if (c < 1)
+            return {};
+        count = std::min(count, static_cast<int>(std::min(c, 1e9)));
+    }
+    return textResult(s.mid(pos - 1, count));
+}
+
+db::Value fnInstr(SqliteConnection&, const Args& a)
+{
+    for (const auto& v : a)
+        if (v.isNull())
+            return {};
+    QString s = qtext(a[0]), sub = qtext(a[1]);
+    int pos = a.size() > 2 ? intArg(a[2]) : 1;
+    int occ = a.size() > 3 ? intArg(a[3]) : 1;
+    if (occ <= 0)
+        throw DatabaseError("ORA-01428: argument '" + std::to_string(occ) + "' is out of range");
+    if (pos == 0)
+        return db::Value(std::int64_t{0});
+    int len = static_cast<int>(s.size());
+    if (pos > 0) {
+        int from = pos - 1;
+        for (int k = 0; k < occ; ++k) {
+            int found = static_cast<int>(s.indexOf(sub, from));
+            if (found < 0)
+                return db::Value(std::int64_t{0});
+            if (k == occ - 1)
+                return db::Value(static_cast<std::int64_t>(found + 1));
+            from = found + 1;
+        }
+    } else {
+        int from = len + pos; // 0-based start of the backward search
+        for (int k = 0; k < occ; ++k) {
+            if (from < 0)
+                return db::Value(std::int64_t{0});
+            int found = static_cast<int>(s.lastIndexOf(sub, from));
+            if (found < 0)
+                return db::Value(std::int64_t{0});
+            if (k == occ - 1)
+                return db::Value(static_cast<std::int64_t>(found + 1));
+            from = found - 1;
+        }
+    }
+    return db::Value(std::int64_t{0});
+}
+
+db::Value trim(const Args& a, bool leading, bool trailing)
+{
+    if (a[0].isNull() || (a.size() > 1 && a[1].isNull()))
+        return {};
+    QString s = qtext(a[0]);
+    QString set = a.size() > 1 ? qtext(a[1]) : QStringLiteral(" ");
+    qsizetype b = 0, e = s.size();
+    if (leading)
+        while (b < e && set.contains(s[b]))
+            ++b;
+    if (trailing)
+        while (e > b && set.contains(s[e - 1]))
+            --e;
+    return textResult(s.mid(b, e - b));
+}
+
+db::Value fnTrim(SqliteConnection&, const Args& a) { return trim(a, true, true); }
+db::Value fnLtrim(SqliteConnection&, const Args& a) { return trim(a, true, false); }
+db::Value fnRtrim(SqliteConnection&, const Args& a) { return trim(a, false, true); }
+
+db::Value fnReplace(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    QString s = qtext(a[0]);
+    if (a[1].isNull())
+        return textResult(s);
+    QString repl = a.size() > 2 ? qtext(a[2]) : QString();
+    return textResult(s.replace(qtext(a[1]), repl));
+}
+
+db::Value fnLength(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (a[0].isBlob())
+        return db::Value(static_cast<std::int64_t>(std::get<db::Blob>(a[0].storage()).bytes.size()));
+    return db::Value(static_cast<std::int64_t>(qtext(a[0]).size()));
+}
+
+db::Value fnUpper(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    return db::Value(oracle::upper(*oracle::toText(a[0])));
+}
+
+db::Value fnLower(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    return db::Value(oracle::lower(*oracle::toText(a[0])));
+}
+
+// LIKE as Oracle does it: case-sensitive, '%' any run of characters, '_' one character.
+bool likeMatch(const std::u32string& p, std::size_t pi, const std::u32string& s, std::size_t si, char32_t esc)
+{
+    while (pi < p.size()) {
+        char32_t c = p[pi];
+        if (esc && c == esc) {
+            if (pi + 1 >= p.size())
+                throw DatabaseError("ORA-01424: missing or illegal character following the escape character");
+            if (si >= s.size() || s[si] != p[pi + 1])
+                return false;
+            pi += 2;
+            ++si;
+        } else if (c == U'%') {
+            while (pi < p.size() && p[pi] == U'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (std::size_t k = si; k <= s.size(); ++k)
+                if (likeMatch(p, pi, s, k, esc))
+                    return true;
+            return false;
+        } else if (c == U'_') {
+            if (si >= s.size())
+                return false;
+            ++pi;
+            ++si;
+        } else {
+            if (si >= s.size() || s[si] != c)
+                return false;
+            ++pi;
+            ++si;
+        }
+    }
+    return si == s.size();
+}
+
+db::Value fnLike(SqliteConnection&, const Args& a)
+{
+    // The engine calls like(pattern, text[, escape]).
+    if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
+        return {};
+    std::u32string p = qtext(a[0]).toStdU32String(), s = qtext(a[1]).toStdU32String();
+    char32_t esc = 0;
+    if (a.size() > 2) {
+        std::u32string e = qtext(a[2]).toStdU32String();
+        if (e.size() != 1)
+            throw DatabaseError("ORA-01425: escape character must be character string of length 1");
+        esc = e[0];
+    }
+    return db::Value(likeMatch(p, 0, s, 0, esc));
+}
+
+db::Value extreme(const Args& a, int sign)
+{
+    for (const auto& v : a)
+        if (v.isNull())
+            return {};
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < a.size(); ++i)
+        if (compareAs(a[0], a[i], a[best]) == sign)
+            best = i;
+    if (isNumeric(a[0]) && !isNumeric(a[best]))
+        return number(*oracle::toNumber(a[best]));
+    if (!isNumeric(a[0]) && isNumeric(a[best]))
+        return db::Value(*oracle::toText(a[best]));
+    return a[best];
+}
+
+db::Value fnGreatest(SqliteConnection&, const Args& a) { return extreme(a, 1); }
+db::Value fnLeast(SqliteConnection&, const Args& a) { return extreme(a, -1); }
+
+db::Value fnMod(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return {};
+    if (a[0].isInteger() && a[1].isInteger()) {
+        auto m = std::get<std::int64_t>(a[0].storage()), n = std::get<std::int64_t>(a[1].storage());
+        if (n == 0)
+            return db::Value(m);
+        if (n == -1)
+            return db::Value(std::int64_t{0});
+        return db::Value(m % n);
+    }
+    double m = *oracle::toNumber(a[0]), n = *oracle::toNumber(a[1]);
+    if (n == 0)
+        return number(m);
+    return number(m - n * std::trunc(m / n));
+}
+
+db::Value fnCeil(SqliteConnection&, const Args& a) { return a[0].isNull() ? db::Value() : number(std::ceil(*oracle::toNumber(a[0]))); }
+db::Value fnFloor(SqliteConnection&, const Args& a) { return a[0].isNull() ? db::Value() : number(std::floor(*oracle::toNumber(a[0]))); }
+db::Value fnSign(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    double v = *oracle::toNumber(a[0]);
+    return db::Value(static_cast<std::int64_t>(v > 0 ? 1 : (v < 0 ? -1 : 0)));
+}
+db::Value fnPower(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return {};
+    return number(std::pow(*oracle::toNumber(a[0]), *oracle::toNumber(a[1])));
+}
+
+db::Value fnChr(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    int code = intArg(a[0]);
+    if (code < 0 || code > 0x10FFFF)
+        throw DatabaseError("ORA-01428: argument '" + std::to_string(code) + "' is out of range");
+    char32_t c = static_cast<char32_t>(code);
+    return textResult(QString::fromUcs4(&c, 1));
+}
+
+db::Value fnAscii(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    std::u32string s = qtext(a[0]).toStdU32String();
+    return s.empty() ? db::Value() : db::Value(static_cast<std::int64_t>(s[0]));
+}
+
+db::Value fnAddMonths(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return {};
+    double days = *oracle::toNumber(a[0]);
+    int n = intArg(a[1]);
+    oracle::Civil c = oracle::toCivil(days);
+    bool lastDay = c.day == oracle::daysInMonth(c.year, c.month);
+    int m = c.year * 12 + (c.month - 1) + n;
+    c.year = m / 12;
+    c.month = m % 12 + 1;
+    int dim = oracle::daysInMonth(c.year, c.month);
+    if (lastDay || c.day > dim)
+        c.day = dim;
+    return db::Value(oracle::fromCivil(c));
+}
+
+db::Value fnLastDay(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    oracle::Civil c = oracle::toCivil(*oracle::toNumber(a[0]));
+    c.day = oracle::daysInMonth(c.year, c.month);
+    return db::Value(oracle::fromCivil(c));
+}
+
+db::Value fnSysdate(SqliteConnection& conn, const Args&)
+{
+    auto& st = dialectState(conn);
+    return db::Value(st.statementTime != 0 ? st.statementTime : st.dialect->now());
+}
+
+db::Value fnUser(SqliteConnection& conn, const Args&) { return db::Value(dialectState(conn).user); }
+
+db::Value fnConcat(SqliteConnection&, const Args& a)
+{
+    std::string out;
+    for (const auto& v : a)
+        if (auto t = oracle::toText(v))
+            out += *t;
+    if (out.empty())
+        return {};
+    return db::Value(std::move(out));
+}
+
+db::Value fnCall(SqliteConnection& conn, const Args& a)
+{
+    std::string name = *oracle::toText(a[0]);
+    auto& st = dialectState(conn);
+    const FunctionFn* fn = st.dialect->routines().findFunction(name);
+    if (!fn)
+        throw DatabaseError("ORA-00904: " + name + ": invalid identifier");
+    RoutineContext ctx(conn, name, Args(a.begin() + 1, a.end()), {}, {});
+    return (*fn)(ctx);
+}
+
+std::string sequenceName(SqliteConnection& conn, const std::string& written)
+{
+    auto& st = dialectState(conn);
+    auto name = st.sequences->resolve(written);
+    if (!name)
+        throw DatabaseError("ORA-02289: sequence does not exist: " + written);
+    return *name;
+}
+
+db::Value fnNextval(SqliteConnection& conn, const Args& a)
+{
+    std::string name = sequenceName(conn, *oracle::toText(a[0]));
+    auto& st = dialectState(conn);
+    std::int64_t v = st.sequences->next(name);
+    st.currval[name] = v;
+    return db::Value(v);
+}
+
+db::Value fnCurrval(SqliteConnection& conn, const Args& a)
+{
+    std::string name = sequenceName(conn, *oracle::toText(a[0]));
+    auto& st = dialectState(conn);
+    auto it = st.currval.find(name);
+    if (it == st.currval.end())
+        throw DatabaseError("ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session");
+    return db::Value(it->second);
+}
+
+db::Value fnCharToRowid(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    double v = *oracle::toNumber(a[0]);
+    return db::Value(static_cast<std::int64_t>(v));
+}
+
+db::Value fnRowidToChar(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    return db::Value(*oracle::toText(a[0]));
+}
+
+struct Registration {
+    SqliteConnection* conn;
+    Fn fn;
+};
+
+void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    try {
+        Args args;
+        args.reserve(static_cast<std::size_t>(argc));
+        for (int i = 0; i < argc; ++i)
+            args.push_back(fromSqlite(argv[i]));
+        toSqlite(ctx, reg->fn(*reg->conn, args));
+    } catch (const std::exception& e) {
+        // Kept so that the statement's caller gets the routine's own error (its type and code).
+        dialectState(*reg->conn).pending = std::current_exception();
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void destroy(void* p) { delete static_cast<Registration*>(p); }
+
+} // namespace
+
+void registerOracleFunctions(SqliteConnection& conn)
+{
+    struct Def {
+        const char* name;
+        int minArgs, maxArgs; // maxArgs -1: any number
+        Fn fn;
+        bool deterministic;
+    };
+    static const Def defs[] = {
+        {"NVL", 2, 2, fnNvl, true},           {"NVL2", 3, 3, fnNvl2, true},
+        {"DECODE", -1, -1, fnDecode, true},   {"TRUNC", 1, 2, fnTrunc, true},
+        {"ROUND", 1, 2, fnRound, true},       {"TO_CHAR", 1, 3, fnToChar, true},
+        {"TO_DATE", 1, 3, fnToDate, true},    {"TO_NUMBER", 1, 3, fnToNumber, true},
+        {"LPAD", 2, 3, fnLpad, true},         {"RPAD", 2, 3, fnRpad, true},
+        {"SUBSTR", 2, 3, fnSubstr, true},     {"INSTR", 2, 4, fnInstr, true},
+        {"TRIM", 1, 2, fnTrim, true},         {"LTRIM", 1, 2, fnLtrim, true},
+        {"RTRIM", 1, 2, fnRtrim, true},       {"REPLACE", 2, 3, fnReplace, true},
+        {"LENGTH", 1, 1, fnLength, true},     {"UPPER", 1, 1, fnUpper, true},
+        {"LOWER", 1, 1, fnLower, true},       {"LIKE", 2, 3, fnLike, true},
+        {"GREATEST", -1, -1, fnGreatest, true}, {"LEAST", -1, -1, fnLeast, true},
+        {"MOD", 2, 2, fnMod, true},           {"CEIL", 1, 1, fnCeil, true},
+        {"FLOOR", 1, 1, fnFloor, true},       {"SIGN", 1, 1, fnSign, true},
+        {"POWER", 2, 2, fnPower, true},       {"CHR", 1, 1, fnChr, true},
+        {"ASCII", 1, 1, fnAscii, true},       {"ADD_MONTHS", 2, 2, fnAddMonths, true},
+        {"LAST_DAY", 1, 1, fnLastDay, true},  {"SYSDATE", 0, 0, fnSysdate, false},
+        {"ORA_USER", 0, 0, fnUser, false},    {"ORA_CONCAT", -1, -1, fnConcat, true},
+        {"ORA_CALL", -1, -1, fnCall, false},  {"ORA_NEXTVAL", 1, 1, fnNextval, false},
+        {"ORA_CURRVAL", 1, 1, fnCurrval, false}, {"CHARTOROWID", 1, 1, fnCharToRowid, true},
+        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},
+    };
+    for (const auto& d : defs) {
+        auto add = [&](int nargs) {
+            int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
+            auto* reg = new Registration{&conn, d.fn};
+            if (sqlite3_create_function_v2(conn.handle(), d.name, nargs, flags, reg, &call, nullptr, nullptr, &destroy) != SQLITE_OK)
+                throw DatabaseError(std::string("cannot register function ") + d.name);
+        };
+        if (d.minArgs < 0)
+            add(-1);
+        else
+            for (int n = d.minArgs; n <= d.maxArgs; ++n)
+                add(n);
+    }
+}
+
+} // namespace kovra::sqlite

@@ -1,0 +1,676 @@
+#include "platform/sqlite/rewriter.h"
+
+#include "platform/db/errors.h"
+#include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/routines.h"
+#include "platform/sqlite/tokenizer.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kovra::sqlite {
+
+namespace {
+
+// Parenthesised groups as a tree, so that each rule works on one level of the statement.
+struct Node {
+    Node() = default;
+    explicit Node(Token t) : tok(std::move(t)) {}
+    Token tok;               // the token, or '(' of a group
+    bool group = false;
+    std::vector<Node> kids;  // a group's contents
+    Token close;             // ')' of a group
+};
+using List = std::vector<Node>;
+
+Node word(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
+Node symbol(const std::string& text) { return Node{Token{TokenKind::Symbol, text, 0}}; }
+Node space() { return Node{Token{TokenKind::Space, " ", 0}}; }
+Node stringLit(const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text) {
+        q += c;
+        if (c == '\'')
+            q += '\'';
+    }
+    return Node{Token{TokenKind::String, q + "'", 0}};
+}
+Node makeGroup(List kids)
+{
+    Node g;
+    g.group = true;
+    g.tok = Token{TokenKind::Symbol, "(", 0};
+    g.close = Token{TokenKind::Symbol, ")", 0};
+    g.kids = std::move(kids);
+    return g;
+}
+
+List buildTree(const std::vector<Token>& tokens)
+{
+    std::vector<List> stack(1);
+    std::vector<Token> opens;
+    for (const auto& t : tokens) {
+        if (t.kind == TokenKind::Symbol && t.text == "(") {
+            opens.push_back(t);
+            stack.emplace_back();
+        } else if (t.kind == TokenKind::Symbol && t.text == ")") {
+            if (opens.empty())
+                throw DatabaseError("unbalanced parentheses in SQL text (a ')' without its '(')");
+            Node g;
+            g.group = true;
+            g.tok = opens.back();
+            g.close = t;
+            g.kids = std::move(stack.back());
+            opens.pop_back();
+            stack.pop_back();
+            stack.back().push_back(std::move(g));
+        } else {
+            stack.back().push_back(Node{t});
+        }
+    }
+    if (!opens.empty())
+        throw DatabaseError("unbalanced parentheses in SQL text (a '(' without its ')')");
+    return std::move(stack.front());
+}
+
+void render(const List& l, std::string& out)
+{
+    for (const auto& n : l) {
+        out += n.tok.text;
+        if (n.group) {
+            render(n.kids, out);
+            out += n.close.text;
+        }
+    }
+}
+
+bool significant(const Node& n) { return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment); }
+bool isWord(const Node& n, const char* w) { return !n.group && n.tok.kind == TokenKind::Word && oracle::iequals(n.tok.text, w); }
+bool isSym(const Node& n, const char* s) { return !n.group && n.tok.kind == TokenKind::Symbol && n.tok.text == s; }
+bool isName(const Node& n) { return !n.group && (n.tok.kind == TokenKind::Word || n.tok.kind == TokenKind::QuotedIdent); }
+
+// Index of the next / previous significant node, or -1.
+long nextSig(const List& l, long i)
+{
+    for (++i; i < static_cast<long>(l.size()); ++i)
+        if (significant(l[static_cast<std::size_t>(i)]))
+            return i;
+    return -1;
+}
+long prevSig(const List& l, long i)
+{
+    for (--i; i >= 0; --i)
+        if (significant(l[static_cast<std::size_t>(i)]))
+            return i;
+    return -1;
+}
+
+std::vector<long> sigIndexes(const List& l)
+{
+    std::vector<long> s;
+    for (long i = 0; i < static_cast<long>(l.size()); ++i)
+        if (significant(l[static_cast<std::size_t>(i)]))
+            s.push_back(i);
+    return s;
+}
+
+std::string upperWord(const Node& n) { return n.tok.kind == TokenKind::Word ? oracle::upper(n.tok.text) : n.tok.text; }
+
+const std::set<std::string>& clauseWords()
+{
+    static const std::set<std::string> words = {
+        "WHERE", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "GROUP",
+        "ORDER", "HAVING", "UNION", "MINUS", "EXCEPT", "INTERSECT", "SET", "START", "CONNECT", "FOR",
+        "LIMIT", "USING", "VALUES", "RETURNING", "WINDOW", "AS", "INTO", "SELECT", "FROM", "WHEN", "THEN",
+        "ELSE", "END", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "BY", "ASC", "DESC", "NULLS"};
+    return words;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constructs outside the subset.
+
+void checkSubset(const List& l, bool top)
+{
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const Node& n = l[i];
+        if (n.group) {
+            auto s = sigIndexes(n.kids);
+            if (s.size() == 1 && isSym(n.kids[static_cast<std::size_t>(s[0])], "+"))
+                throw DatabaseError("the outer join operator (+) is not supported on this engine; "
+                                    "write the join as LEFT JOIN");
+            checkSubset(n.kids, false);
+            continue;
+        }
+        if (isWord(n, "CONNECT")) {
+            long nx = nextSig(l, static_cast<long>(i));
+            if (nx >= 0 && isWord(l[static_cast<std::size_t>(nx)], "BY"))
+                throw DatabaseError("hierarchical queries (CONNECT BY) are not supported on this engine");
+        }
+        if (isWord(n, "PRIOR"))
+            throw DatabaseError("hierarchical queries (PRIOR) are not supported on this engine");
+        if (isWord(n, "FOR")) {
+            long nx = nextSig(l, static_cast<long>(i));
+            if (nx >= 0 && isWord(l[static_cast<std::size_t>(nx)], "UPDATE"))
+                throw DatabaseError("SELECT ... FOR UPDATE is not supported on this engine");
+        }
+        if (top && isWord(n, "MERGE") && prevSig(l, static_cast<long>(i)) < 0)
+            throw DatabaseError("MERGE is not supported on this engine");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names: schema tables, sequences, package functions, SYSDATE, USER, ROWNUM, '' and friends.
+
+enum class Clause { None, Select, From, DeleteFrom, Other };
+
+struct Names {
+    const RoutineRegistry& routines;
+
+    bool aliasFollows(const List& l, long i)
+    {
+        long nx = nextSig(l, i);
+        if (nx < 0)
+            return false;
+        const Node& n = l[static_cast<std::size_t>(nx)];
+        if (n.tok.kind == TokenKind::QuotedIdent && !n.group)
+            return true;
+        if (n.group || n.tok.kind != TokenKind::Word)
+            return false;
+        std::string w = oracle::upper(n.tok.text);
+        if (w == "AS")
+            return true;
+        return clauseWords().count(w) == 0;
+    }
+
+    // ORA_CALL('NAME' [, args]) in place of l[from..to] (and the argument group at argGroup, -1 if none).
+    void makeCall(List& l, long from, long to, const std::string& name, long argGroup)
+    {
+        List kids;
+        kids.push_back(stringLit(name));
+        if (argGroup >= 0) {
+            Node& g = l[static_cast<std::size_t>(argGroup)];
+            if (!sigIndexes(g.kids).empty()) {
+                kids.push_back(symbol(","));
+                kids.push_back(space());
+                for (auto& k : g.kids)
+                    kids.push_back(std::move(k));
+            }
+            to = argGroup;
+        }
+        List repl;
+        repl.push_back(word("ORA_CALL"));
+        repl.push_back(makeGroup(std::move(kids)));
+        l.erase(l.begin() + from, l.begin() + to + 1);
+        l.insert(l.begin() + from, repl.begin(), repl.end());
+    }
+
+    void trimFrom(Node& g, const std::string& fn, Node& fnNode)
+    {
+        // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> LTRIM/RTRIM/TRIM(s, c)
+        auto s = sigIndexes(g.kids);
+        long fromPos = -1;
+        for (std::size_t k = 0; k < s.size(); ++k)
+            if (isWord(g.kids[static_cast<std::size_t>(s[k])], "FROM")) {
+                fromPos = static_cast<long>(k);
+                break;
+            }
+        if (fromPos < 0)
+            return;
+        std::size_t k = 0;
+        std::string name = "TRIM";
+        if (k < static_cast<std::size_t>(fromPos)) {
+            const Node& first = g.kids[static_cast<std::size_t>(s[k])];
+            if (isWord(first, "LEADING"))
+                name = "LTRIM", ++k;
+            else if (isWord(first, "TRAILING"))
+                name = "RTRIM", ++k;
+            else if (isWord(first, "BOTH"))
+                ++k;
+        }
+        List chars, source;
+        if (k < static_cast<std::size_t>(fromPos))
+            for (long j = s[k]; j < s[static_cast<std::size_t>(fromPos)]; ++j)
+                chars.push_back(g.kids[static_cast<std::size_t>(j)]);
+        for (long j = s[static_cast<std::size_t>(fromPos)] + 1; j < static_cast<long>(g.kids.size()); ++j)
+            source.push_back(g.kids[static_cast<std::size_t>(j)]);
+        List kids = source;
+        kids.push_back(symbol(","));
+        kids.push_back(space());
+        if (chars.empty())
+            kids.push_back(stringLit(" "));
+        else
+            kids.insert(kids.end(), chars.begin(), chars.end());
+        g.kids = std::move(kids);
+        fnNode.tok.text = name;
+        (void)fn;
+    }
+
+    void process(List& l)
+    {
+        Clause clause = Clause::None;
+        for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+            Node& n = l[static_cast<std::size_t>(i)];
+            if (n.group) {
+                long pv = prevSig(l, i);
+                if (pv >= 0 && isWord(l[static_cast<std::size_t>(pv)], "TRIM"))
+                    trimFrom(n, "TRIM", l[static_cast<std::size_t>(pv)]);
+                process(n.kids);
+                continue;
+            }
+            switch (n.tok.kind) {
+            case TokenKind::String:
+                if (n.tok.text == "''" || n.tok.text == "N''" || n.tok.text == "n''")
+                    n.tok = Token{TokenKind::Word, "NULL", n.tok.offset};
+                continue;
+            case TokenKind::Bind: {
+                long nx = i + 1;
+                if ((oracle::iequals(n.tok.text, ":NEW") || oracle::iequals(n.tok.text, ":OLD")) &&
+                    nx < static_cast<long>(l.size()) && isSym(l[static_cast<std::size_t>(nx)], "."))
+                    n.tok = Token{TokenKind::Word, oracle::upper(n.tok.text.substr(1)), n.tok.offset};
+                continue;
+            }
+            case TokenKind::Symbol:
+                if (n.tok.text == "^=")
+                    n.tok.text = "<>";
+                continue;
+            case TokenKind::Word:
+                break;
+            default:
+                continue;
+            }
+
+            // A dotted name starting here: parts at i, i+2, i+4 ... separated by adjacent '.'.
+            std::vector<long> parts{i};
+            while (true) {
+                long dot = parts.back() + 1, next = parts.back() + 2;
+                if (next < static_cast<long>(l.size()) && isSym(l[static_cast<std::size_t>(dot)], ".") &&
+                    isName(l[static_cast<std::size_t>(next)]))
+                    parts.push_back(next);
+                else
+                    break;
+            }
+            const long last = parts.back();
+            std::vector<std::string> names;
+            for (long p : parts)
+                names.push_back(upperWord(l[static_cast<std::size_t>(p)]));
+            std::string joined;
+            for (const auto& s : names)
+                joined += (joined.empty() ? "" : ".") + s;
+            long after = nextSig(l, last);
+            bool callFollows = after == last + 1 && l[static_cast<std::size_t>(after)].group;
+            long prev = prevSig(l, i);
+
+            if (parts.size() == 1) {
+                const std::string w = names[0];
+                static const std::set<std::string> other = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS",
+                                                            "EXCEPT", "INTERSECT", "SET", "START", "CONNECT", "LIMIT",
+                                                            "USING", "VALUES", "RETURNING", "WINDOW", "INTO", "UPDATE", "ON"};
+                if (w == "SELECT")
+                    clause = Clause::Select;
+                else if (w == "FROM")
+                    clause = prev >= 0 && oracle::iequals(l[static_cast<std::size_t>(prev)].tok.text.substr(0, 6), "DELETE")
+                                 ? Clause::DeleteFrom
+                                 : Clause::From;
+                else if (w == "JOIN")
+                    clause = Clause::From;
+                else if (other.count(w))
+                    clause = Clause::Other;
+
+                if (w == "MINUS") {
+                    n.tok.text = "EXCEPT";
+                } else if (w == "SYSDATE" && !callFollows) {
+                    n.tok.text = "SYSDATE()";
+                } else if (w == "USER" && !callFollows) {
+                    n.tok.text = "ORA_USER()";
+                } else if (w == "ROWNUM") {
+                    if (clause != Clause::Select)
+                        throw DatabaseError("ROWNUM is only supported in a select list on this engine");
+                    n.tok.text = "ROW_NUMBER() OVER ()";
+                } else if (w == "DELETE" && after >= 0 && !isWord(l[static_cast<std::size_t>(after)], "FROM") &&
+                           isName(l[static_cast<std::size_t>(after)])) {
+                    n.tok.text = "DELETE FROM";
+                    clause = Clause::DeleteFrom;
+                } else if (w == "DATE" && after >= 0 && l[static_cast<std::size_t>(after)].tok.kind == TokenKind::String &&
+                           !l[static_cast<std::size_t>(after)].group) {
+                    // DATE 'YYYY-MM-DD'
+                    Node lit = l[static_cast<std::size_t>(after)];
+                    List kids{lit, symbol(","), space(), stringLit("YYYY-MM-DD")};
+                    l.erase(l.begin() + i, l.begin() + after + 1);
+                    l.insert(l.begin() + i, {word("TO_DATE"), makeGroup(std::move(kids))});
+                    ++i;
+                    continue;
+                } else if (callFollows && !clauseWords().count(w)) {
+                    std::string fn = routines.functionName(w);
+                    if (!fn.empty()) {
+                        makeCall(l, i, last, fn, after);
+                        continue;
+                    }
+                    n.tok.text = w;
+                } else if (!callFollows && !clauseWords().count(w) && schemaFunction(w)) {
+                    makeCall(l, i, last, routines.functionName(w), -1);
+                    continue;
+                } else {
+                    n.tok.text = w;
+                }
+                continue;
+            }
+
+            // Dotted names.
+            const std::string& lastName = names.back();
+            if (lastName == "NEXTVAL" || lastName == "CURRVAL") {
+                std::string seq = joined.substr(0, joined.size() - lastName.size() - 1);
+                List kids{stringLit(seq)};
+                l.erase(l.begin() + i, l.begin() + last + 1);
+                l.insert(l.begin() + i, {word(lastName == "NEXTVAL" ? "ORA_NEXTVAL" : "ORA_CURRVAL"), makeGroup(std::move(kids))});
+                ++i;
+                continue;
+            }
+            std::string fn = routines.functionName(joined);
+            if (!fn.empty()) {
+                makeCall(l, i, last, fn, callFollows ? after : -1);
+                continue;
+            }
+            const bool schema = oracle::isSchema(names[0]);
+            if (callFollows || (schema && parts.size() == 3 && names[1].rfind("PKG_", 0) == 0) || parts.size() > 3)
+                throw DatabaseError("ORA-00904: " + joined + ": invalid identifier (no such package function)");
+            if (schema && parts.size() == 2) {
+                std::string table = mappedTableName(names[0], names[1]);
+                bool starFollows = last + 2 < static_cast<long>(l.size()) && isSym(l[static_cast<std::size_t>(last + 1)], ".") &&
+                                   isSym(l[static_cast<std::size_t>(last + 2)], "*");
+                List repl{word(starFollows ? names[1] : table)};
+                bool inFromList = clause == Clause::From && prev >= 0 &&
+                                  (isWord(l[static_cast<std::size_t>(prev)], "FROM") ||
+                                   isWord(l[static_cast<std::size_t>(prev)], "JOIN") || isSym(l[static_cast<std::size_t>(prev)], ","));
+                if (inFromList && !aliasFollows(l, last)) {
+                    // Oracle lets the query name the table by its own name: keep that name as alias.
+                    repl.push_back(space());
+                    repl.push_back(word("AS"));
+                    repl.push_back(space());
+                    repl.push_back(word(names[1]));
+                }
+                l.erase(l.begin() + i, l.begin() + last + 1);
+                l.insert(l.begin() + i, repl.begin(), repl.end());
+                i += static_cast<long>(repl.size()) - 1;
+                continue;
+            }
+            if (schema && parts.size() == 3) {
+                // SCHEMA.TABLE.COLUMN: the table is known by its own name in the query.
+                l.erase(l.begin() + i, l.begin() + last + 1);
+                l.insert(l.begin() + i, word(names[1] + "." + names[2]));
+                continue;
+            }
+            // alias.column and the like: upper-case the words, keep quoted names.
+            for (long p : parts) {
+                Node& part = l[static_cast<std::size_t>(p)];
+                if (part.tok.kind == TokenKind::Word)
+                    part.tok.text = oracle::upper(part.tok.text);
+            }
+            i = last;
+        }
+    }
+
+    bool schemaFunction(const std::string& w)
+    {
+        std::string fn = routines.functionName(w);
+        if (fn.empty())
+            return false;
+        auto dot = fn.find('.');
+        // Only a schema-level function ("KOVRA.GET_X") may be called bare without parentheses.
+        return dot != std::string::npos && fn.find('.', dot + 1) == std::string::npos && oracle::isSchema(fn.substr(0, dot));
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// a || b || c  ->  ORA_CONCAT(a, b, c)  (NULL counts as '')
+
+bool operatorWord(const Node& n)
+{
+    if (n.group || n.tok.kind != TokenKind::Word)
+        return false;
+    static const std::set<std::string> ops = {"AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "THEN", "ELSE", "WHEN",
+                                              "SELECT", "WHERE", "BY", "ON", "RETURN", "AS", "SET", "VALUES", "FROM",
+                                              "HAVING", "ESCAPE", "EXISTS", "DISTINCT", "ALL", "ANY", "SOME"};
+    return ops.count(oracle::upper(n.tok.text)) > 0;
+}
+
+// Operand boundaries as indexes into the significant-node list s.
+long operandStart(const List& l, const std::vector<long>& s, long e)
+{
+    const Node& n = l[static_cast<std::size_t>(s[static_cast<std::size_t>(e)])];
+    long start = e;
+    if (isWord(n, "END")) {
+        int depth = 0;
+        for (long k = e; k >= 0; --k) {
+            const Node& m = l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])];
+            if (isWord(m, "END"))
+                ++depth;
+            else if (isWord(m, "CASE") && --depth == 0) {
+                start = k;
+                break;
+            }
+        }
+    } else if (n.group) {
+        if (e > 0) {
+            const Node& f = l[static_cast<std::size_t>(s[static_cast<std::size_t>(e - 1)])];
+            if (!f.group && f.tok.kind == TokenKind::Word && !operatorWord(f))
+                start = e - 1;
+        }
+    }
+    // Dotted prefix (alias.column, package.function).
+    while (start >= 2 && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 1)])], ".") &&
+           isName(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 2)])]))
+        start -= 2;
+    return start;
+}
+
+long operandEnd(const List& l, const std::vector<long>& s, long b)
+{
+    const long count = static_cast<long>(s.size());
+    if (b >= count)
+        throw DatabaseError("missing operand after ||");
+    auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
+    while (b < count && (isSym(at(b), "-") || isSym(at(b), "+")))
+        ++b;
+    if (b >= count)
+        throw DatabaseError("missing operand after ||");
+    const Node& n = at(b);
+    long end = b;
+    if (isWord(n, "CASE")) {
+        int depth = 0;
+        for (long k = b; k < count; ++k) {
+            if (isWord(at(k), "CASE"))
+                ++depth;
+            else if (isWord(at(k), "END") && --depth == 0) {
+                end = k;
+                break;
+            }
+        }
+        return end;
+    }
+    if (isName(n)) {
+        while (end + 2 < count && isSym(at(end + 1), ".") && isName(at(end + 2)))
+            end += 2;
+        if (end + 1 < count && at(end + 1).group && !operatorWord(at(end)))
+            ++end;
+    }
+    return end;
+}
+
+void concat(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            concat(n.kids);
+    for (;;) {
+        auto s = sigIndexes(l);
+        long first = -1;
+        for (long k = 0; k < static_cast<long>(s.size()); ++k)
+            if (isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], "||")) {
+                first = k;
+                break;
+            }
+        if (first < 0)
+            return;
+        if (first == 0)
+            throw DatabaseError("missing operand before ||");
+        long start = operandStart(l, s, first - 1);
+        std::vector<std::pair<long, long>> operands{{start, first - 1}};
+        long k = first;
+        long end = first - 1;
+        while (k < static_cast<long>(s.size()) && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], "||")) {
+            end = operandEnd(l, s, k + 1);
+            operands.push_back({k + 1, end});
+            k = end + 1;
+        }
+        List kids;
+        for (std::size_t o = 0; o < operands.size(); ++o) {
+            if (o > 0) {
+                kids.push_back(symbol(","));
+                kids.push_back(space());
+            }
+            for (long j = s[static_cast<std::size_t>(operands[o].first)]; j <= s[static_cast<std::size_t>(operands[o].second)]; ++j)
+                kids.push_back(l[static_cast<std::size_t>(j)]);
+        }
+        long from = s[static_cast<std::size_t>(start)], to = s[static_cast<std::size_t>(end)];
+        l.erase(l.begin() + from, l.begin() + to + 1);
+        l.insert(l.begin() + from, {word("ORA_CONCAT"), makeGroup(std::move(kids))});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ORDER BY items without NULLS FIRST/LAST get Oracle's order: NULLs last ascending, first descending.
+
+void nullOrdering(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            nullOrdering(n.kids);
+    auto s = sigIndexes(l);
+    std::vector<std::pair<long, std::string>> inserts; // after index, text
+    for (std::size_t k = 0; k + 1 < s.size(); ++k) {
+        if (!isWord(l[static_cast<std::size_t>(s[k])], "ORDER") || !isWord(l[static_cast<std::size_t>(s[k + 1])], "BY"))
+            continue;
+        std::size_t j = k + 2;
+        while (j < s.size()) {
+            // One item: up to ',' or the end of the clause.
+            std::size_t itemStart = j;
+            bool hasNulls = false;
+            while (j < s.size()) {
+                const Node& m = l[static_cast<std::size_t>(s[j])];
+                if (isSym(m, ",") || isSym(m, ";"))
+                    break;
+                if (isWord(m, "LIMIT") || isWord(m, "OFFSET") || isWord(m, "FETCH") || isWord(m, "UNION") ||
+                    isWord(m, "EXCEPT") || isWord(m, "INTERSECT") || isWord(m, "MINUS") || isWord(m, "FOR"))
+                    break;
+                if (isWord(m, "NULLS"))
+                    hasNulls = true;
+                ++j;
+            }
+            if (j > itemStart && !hasNulls) {
+                const Node& lastNode = l[static_cast<std::size_t>(s[j - 1])];
+                inserts.push_back({s[j - 1], isWord(lastNode, "DESC") ? "NULLS FIRST" : "NULLS LAST"});
+            }
+            if (j < s.size() && isSym(l[static_cast<std::size_t>(s[j])], ","))
+                ++j;
+            else
+                break;
+        }
+        k = j;
+    }
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        l.insert(l.begin() + it->first + 1, {space(), word(it->second)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Division is real division: a / b -> a * 1.0 / b.
+
+void realDivision(List& l)
+{
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        if (l[i].group)
+            realDivision(l[i].kids);
+        else if (isSym(l[i], "/"))
+            l[i].tok.text = "* 1.0 /";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DDL: DEFAULT expressions in parentheses; global temporary tables become TEMP tables.
+
+void defaults(List& l)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        if (l[static_cast<std::size_t>(i)].group) {
+            defaults(l[static_cast<std::size_t>(i)].kids);
+            continue;
+        }
+        if (!isWord(l[static_cast<std::size_t>(i)], "DEFAULT"))
+            continue;
+        long b = nextSig(l, i);
+        if (b < 0)
+            continue;
+        long e = b;
+        static const std::set<std::string> stop = {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "COLLATE"};
+        for (long k = b; k < static_cast<long>(l.size()); ++k) {
+            const Node& m = l[static_cast<std::size_t>(k)];
+            if (!significant(m))
+                continue;
+            if (isSym(m, ",") || (m.tok.kind == TokenKind::Word && !m.group && stop.count(oracle::upper(m.tok.text)) && k != b))
+                break;
+            e = k;
+        }
+        bool simple = b == e && !l[static_cast<std::size_t>(b)].group &&
+                      (l[static_cast<std::size_t>(b)].tok.kind == TokenKind::String || l[static_cast<std::size_t>(b)].tok.kind == TokenKind::Number ||
+                       isWord(l[static_cast<std::size_t>(b)], "NULL"));
+        if (simple || l[static_cast<std::size_t>(b)].group)
+            continue;
+        List kids(l.begin() + b, l.begin() + e + 1);
+        l.erase(l.begin() + b, l.begin() + e + 1);
+        l.insert(l.begin() + b, makeGroup(std::move(kids)));
+    }
+}
+
+void temporaryTables(List& l)
+{
+    auto s = sigIndexes(l);
+    if (s.size() < 5 || !isWord(l[static_cast<std::size_t>(s[0])], "CREATE") || !isWord(l[static_cast<std::size_t>(s[1])], "GLOBAL") ||
+        !isWord(l[static_cast<std::size_t>(s[2])], "TEMPORARY") || !isWord(l[static_cast<std::size_t>(s[3])], "TABLE"))
+        return;
+    // ... ON COMMIT PRESERVE|DELETE ROWS at the end goes: the rows live as long as the connection.
+    if (s.size() >= 9 && isWord(l[static_cast<std::size_t>(s[s.size() - 4])], "ON") &&
+        isWord(l[static_cast<std::size_t>(s[s.size() - 3])], "COMMIT") && isWord(l[static_cast<std::size_t>(s.back())], "ROWS"))
+        l.erase(l.begin() + s[s.size() - 4], l.begin() + s.back() + 1);
+    else if (s.size() >= 9 && isSym(l[static_cast<std::size_t>(s.back())], ";") && isWord(l[static_cast<std::size_t>(s[s.size() - 2])], "ROWS"))
+        l.erase(l.begin() + s[s.size() - 5], l.begin() + s[s.size() - 2] + 1);
+    l.erase(l.begin() + s[1], l.begin() + s[3] + 1);
+    l.insert(l.begin() + s[1], word("TEMP TABLE IF NOT EXISTS"));
+}
+
+} // namespace
+
+std::string mappedTableName(const std::string& schema, const std::string& table)
+{
+    return oracle::upper(schema) + "__" + oracle::upper(table);
+}
+
+std::string rewriteStatement(const std::string& sql, const RoutineRegistry& routines)
+{
+    List tree = buildTree(tokenize(sql));
+    checkSubset(tree, true);
+    temporaryTables(tree);
+    Names names{routines};
+    names.process(tree);
+    concat(tree);
+    nullOrdering(tree);
+    realDivision(tree);
+    auto s = sigIndexes(tree);
+    if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") || isWord(tree[static_cast<std::size_t>(s[0])], "ALTER")))
+        defaults(tree);
+    std::string out;
+    out.reserve(sql.size() + 32);
+    render(tree, out);
+    return out;
+}
+
+} // namespace kovra::sqlite

@@ -1,0 +1,206 @@
+#include "platform/sqlite/sequences.h"
+
+#include "platform/db/errors.h"
+
+#include <sqlite3.h>
+
+#include <map>
+
+namespace kovra::sqlite {
+
+namespace {
+
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw DatabaseError(std::string("sequence store: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(st); }
+    void text(int i, const std::string& s) { sqlite3_bind_text(st, i, s.c_str(), -1, SQLITE_TRANSIENT); }
+    void integer(int i, std::int64_t v) { sqlite3_bind_int64(st, i, v); }
+    void optional(int i, const std::optional<std::int64_t>& v)
+    {
+        if (v)
+            sqlite3_bind_int64(st, i, *v);
+        else
+            sqlite3_bind_null(st, i);
+    }
+};
+
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw DatabaseError(std::string("sequence store: ") + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+}
+
+} // namespace
+
+std::string SequenceStore::storePath(const std::string& path)
+{
+    if (path.empty() || path == ":memory:")
+        return {};
+    if (path.rfind("file:", 0) == 0) {
+        auto q = path.find('?');
+        std::string base = path.substr(0, q);
+        std::string query = q == std::string::npos ? std::string() : path.substr(q);
+        if (base == "file::memory:")
+            return {};
+        return base + "-seq" + query;
+    }
+    return path + "-seq";
+}
+
+std::shared_ptr<SequenceStore> SequenceStore::forDatabase(const std::string& path)
+{
+    std::string store = storePath(path);
+    if (store.empty())
+        return std::make_shared<SequenceStore>(":memory:");
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<SequenceStore>> stores;
+    std::lock_guard lock(mutex);
+    if (auto s = stores[store].lock())
+        return s;
+    auto s = std::make_shared<SequenceStore>(store);
+    stores[store] = s;
+    return s;
+}
+
+SequenceStore::SequenceStore(const std::string& uri)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DatabaseError("cannot open the sequence store " + uri + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    char* err = nullptr;
+    if (sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS SEQUENCES ("
+                     " NAME TEXT PRIMARY KEY, NEXT_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL,"
+                     " MIN_VALUE INTEGER, MAX_VALUE INTEGER, CYCLE INTEGER NOT NULL DEFAULT 0)",
+                     nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "";
+        sqlite3_free(err);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DatabaseError("cannot prepare the sequence store " + uri + ": " + msg);
+    }
+}
+
+SequenceStore::~SequenceStore() { sqlite3_close_v2(db_); }
+
+void SequenceStore::create(const std::string& name, const SequenceDefinition& def)
+{
+    if (def.increment == 0)
+        throw DatabaseError("ORA-04002: INCREMENT must be a non-zero integer");
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "INSERT INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    st.text(1, name);
+    st.integer(2, def.start);
+    st.integer(3, def.increment);
+    st.optional(4, def.minValue);
+    st.optional(5, def.maxValue);
+    st.integer(6, def.cycle ? 1 : 0);
+    int rc = sqlite3_step(st.st);
+    if (rc == SQLITE_CONSTRAINT)
+        throw DatabaseError("ORA-00955: name is already used by an existing object: " + name);
+    if (rc != SQLITE_DONE)
+        fail(db_);
+}
+
+void SequenceStore::drop(const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "DELETE FROM SEQUENCES WHERE NAME = ?1");
+    st.text(1, name);
+    if (sqlite3_step(st.st) != SQLITE_DONE)
+        fail(db_);
+    if (sqlite3_changes(db_) == 0)
+        throw DatabaseError("ORA-02289: sequence does not exist: " + name);
+}
+
+std::int64_t SequenceStore::next(const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    // The store's own short transaction: committed before the value is handed out, whatever
+    // the caller's transaction on the database does later.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db_);
+    struct Guard {
+        sqlite3* db;
+        bool done = false;
+        ~Guard()
+        {
+            if (!done)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } guard{db_};
+    std::int64_t value = 0, increment = 0, following = 0;
+    std::optional<std::int64_t> minValue, maxValue;
+    bool cycle = false;
+    {
+        Stmt sel(db_, "SELECT NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE FROM SEQUENCES WHERE NAME = ?1");
+        sel.text(1, name);
+        int rc = sqlite3_step(sel.st);
+        if (rc == SQLITE_DONE)
+            throw DatabaseError("ORA-02289: sequence does not exist: " + name);
+        if (rc != SQLITE_ROW)
+            fail(db_);
+        value = sqlite3_column_int64(sel.st, 0);
+        increment = sqlite3_column_int64(sel.st, 1);
+        if (sqlite3_column_type(sel.st, 2) != SQLITE_NULL)
+            minValue = sqlite3_column_int64(sel.st, 2);
+        if (sqlite3_column_type(sel.st, 3) != SQLITE_NULL)
+            maxValue = sqlite3_column_int64(sel.st, 3);
+        cycle = sqlite3_column_int(sel.st, 4) != 0;
+    }
+    if ((maxValue && value > *maxValue) || (minValue && value < *minValue)) {
+        if (!cycle)
+            throw DatabaseError("ORA-08004: sequence " + name + ".NEXTVAL exceeds its limit and cannot be instantiated");
+        value = increment > 0 ? minValue.value_or(1) : maxValue.value_or(-1);
+    }
+    following = value + increment;
+    {
+        Stmt upd(db_, "UPDATE SEQUENCES SET NEXT_VALUE = ?2 WHERE NAME = ?1");
+        upd.text(1, name);
+        upd.integer(2, following);
+        if (sqlite3_step(upd.st) != SQLITE_DONE)
+            fail(db_);
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db_);
+    guard.done = true;
+    return value;
+}
+
+std::optional<std::string> SequenceStore::resolve(const std::string& written)
+{
+    std::lock_guard lock(mutex_);
+    Stmt exact(db_, "SELECT NAME FROM SEQUENCES WHERE NAME = ?1");
+    exact.text(1, written);
+    if (sqlite3_step(exact.st) == SQLITE_ROW)
+        return written;
+    if (written.find('.') != std::string::npos)
+        return std::nullopt;
+    Stmt any(db_, "SELECT NAME FROM SEQUENCES WHERE NAME LIKE '%.' || ?1 ESCAPE '\\'");
+    std::string esc;
+    for (char c : written) {
+        if (c == '_' || c == '%' || c == '\\')
+            esc += '\\';
+        esc += c;
+    }
+    any.text(1, esc);
+    std::optional<std::string> found;
+    while (sqlite3_step(any.st) == SQLITE_ROW) {
+        if (found)
+            throw DatabaseError("ORA-00918: sequence name " + written + " is ambiguous");
+        found = reinterpret_cast<const char*>(sqlite3_column_text(any.st, 0));
+    }
+    return found;
+}
+
+} // namespace kovra::sqlite

@@ -1,0 +1,49 @@
+#pragma once
+// Sequences that never roll back: each step is committed at once in a store of its own, outside
+// any transaction of the database's connections. A file database keeps its sequences in the file
+// "<database>-seq" beside it (shared by every process that opens the database); ":memory:" gets a
+// private in-memory store per connection.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace kovra::sqlite {
+
+struct SequenceDefinition {
+    std::int64_t start = 1;
+    std::int64_t increment = 1;
+    std::optional<std::int64_t> minValue;
+    std::optional<std::int64_t> maxValue;
+    bool cycle = false;
+};
+
+class SequenceStore {
+public:
+    // The store of the database at path (one per file in the process); a fresh private store for
+    // ":memory:" and empty paths.
+    static std::shared_ptr<SequenceStore> forDatabase(const std::string& path);
+    // File name of the store of a database file ("" for in-memory databases).
+    static std::string storePath(const std::string& databasePath);
+
+    explicit SequenceStore(const std::string& storeUri);
+    ~SequenceStore();
+    SequenceStore(const SequenceStore&) = delete;
+    SequenceStore& operator=(const SequenceStore&) = delete;
+
+    // Names are "SCHEMA.NAME" or "NAME", upper case.
+    void create(const std::string& name, const SequenceDefinition& def); // ORA-00955 when it exists
+    void drop(const std::string& name);                                  // ORA-02289 when it does not
+    std::int64_t next(const std::string& name);                          // ORA-02289 when it does not exist
+    // The stored name a written one means: exact, or the only one with that name in any schema.
+    std::optional<std::string> resolve(const std::string& written);
+
+private:
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace kovra::sqlite
