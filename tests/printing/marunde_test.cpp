@@ -89,9 +89,14 @@ TEST_F(PrintingDb, CertificateOfTheShipmentMatchesTheReviewedPages)
     EXPECT_EQ(p.text(16, 122, 5), "CAIXA");
     EXPECT_EQ(p.text(17, 80, 15), "      2.512,345");
     EXPECT_EQ(p.text(17, 103, 10), "    120,00");
-    // Two consignees and destinations: "DIVERSOS" in both places.
-    EXPECT_EQ(p.text(39, 106, 8), "DIVERSOS");
-    EXPECT_EQ(p.text(43, 106, 8), "DIVERSOS");
+    // The consignee check is decided on the second row, which has the first row's customer: the
+    // consignee of the first row, the destination of the last row.
+    EXPECT_FALSE(f->vDiversos);
+    EXPECT_EQ(p.text(39, 106, 22), "ACOUGUE BOA CARNE LTDA");
+    EXPECT_EQ(p.text(43, 106, 13), "Campinas - SP");
+    // Observation (56 characters, one reserved line) on the last line of the item area.
+    EXPECT_EQ(p.text(33, 8, 56), "PRODUTO INSPECIONADO PELO S.I.F. MANTER SOB REFRIGERACAO");
+    EXPECT_EQ(p.text(32, 8, 120), std::string(120, 'x'));
     // Totals of the page, the issue date of the first row.
     EXPECT_EQ(p.text(35, 80, 15), "      2.882,845");
     EXPECT_EQ(p.text(35, 103, 10), "    135,00");
@@ -111,7 +116,8 @@ TEST_F(PrintingDb, GuideOfTheShipmentMatchesTheReviewedPages)
     const auto& p = f->RDprint1.Pagina(1);
     EXPECT_EQ(p.text(17, 8, 24), "PICANHA BOVINA RESFRIADA");
     EXPECT_EQ(p.text(17, 80, 15), "        250,500");
-    EXPECT_EQ(p.text(40, 107, 8), "DIVERSOS");
+    EXPECT_EQ(p.text(40, 107, 22), "ACOUGUE BOA CARNE LTDA");
+    EXPECT_EQ(p.text(34, 8, 32), "PRODUTO INSPECIONADO PELO S.I.F.");
     // The guide's issue date is the day of printing, whatever the invoices say.
     EXPECT_EQ(p.text(51, 101, 2), "17");
     EXPECT_EQ(p.text(51, 115, 5), "Abril");
@@ -250,13 +256,12 @@ TEST_F(PrintingDb, ObservationLinesAreCutAt120CharactersWithBreaksAsBlanks)
 {
     auto f = janela({1000});
     itens(*f, 2, 1000, "");
-    f->Memo1.Text = std::string(118, 'a') + "\r\n" + std::string(100, 'b');
+    f->Memo1.Text = std::string(50, 'a') + "\r\n" + std::string(150, 'b');
     Impressao_Certificado_Sanitario_Marunde(f.get());
     const auto& p = f->RDprint1.Pagina(1);
-    // 220 characters: two reserved lines (32, 33); the break stays in the first 120 as two blanks.
-    EXPECT_EQ(p.line(32), std::string(7, ' ') + std::string(118, 'a') + "  ");
-    EXPECT_EQ(p.line(32).size(), 7u + 118u); // trailing blanks are not kept by line()
-    EXPECT_EQ(p.text(33, 8, 100), std::string(100, 'b'));
+    // 202 characters: two reserved lines (32, 33); the break counts in the first 120 as two blanks.
+    EXPECT_EQ(p.line(32), std::string(7, ' ') + std::string(50, 'a') + "  " + std::string(68, 'b'));
+    EXPECT_EQ(p.line(33), std::string(7, ' ') + std::string(82, 'b'));
     EXPECT_EQ(p.line(31), std::string(7, ' ') + std::string(120, 'x'));
 }
 
@@ -358,9 +363,10 @@ TEST_F(PrintingDb, PrintWithoutAnOpenReportReportsEveryWriteAndPlacesNothing)
         nImp += m == imp;
         nPagina += m == pagina;
     }
-    // 20 items of 4 texts, 14 + 14 - 20 + ... : two pages: 20 item rows, 8 fillers, two data blocks.
-    // The year is refused for being closed too (the open check comes first).
-    const int blocos = 2, textosPorBloco = 19; // the degrees item is not printed ("0")
+    // 20 items of 4 texts, 16 filler lines after items 19 and 20 on the second page, two data
+    // blocks of 18 texts (no degrees for "0", no seal time for zero), the year included: the
+    // open check comes before the position check.
+    const int blocos = 2, textosPorBloco = 18;
     EXPECT_EQ(nPagina, 1);
     EXPECT_EQ(nImp, 20 * 4 + 16 + blocos * textosPorBloco);
     EXPECT_EQ(static_cast<int>(caixas.size()), nImp + nPagina);
