@@ -200,8 +200,7 @@ std::string applySection(double v, const std::string& sec)
         }
         out += c;
     }
-    if (!placed)
-        out += number;
+    // A section without placeholders is literal text only.
     return out;
 }
 
