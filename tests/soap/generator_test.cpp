@@ -1,0 +1,187 @@
+// The client generator: a faulty description fails at generation time with the line at fault;
+// a sound one gives the declarations the contracts need.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GenRun {
+    int status;
+    std::string output;
+};
+
+class Generator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "soapgen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    GenRun generate(const std::string& description)
+    {
+        fs::path desc = dir / "tiny.soap";
+        std::ofstream(desc) << description;
+        std::string cmd = std::string("'") + KOVRA_PYTHON + "' '" + KOVRA_SOAPGEN + "' '" + desc.string() +
+                          "' --header '" + (dir / "tiny_client.h").string() + "' --source '" +
+                          (dir / "tiny_client.cpp").string() + "' --include tiny_client.h 2>&1";
+        GenRun run{};
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p)
+            return {-1, "popen failed"};
+        std::array<char, 512> buf;
+        while (std::fgets(buf.data(), buf.size(), p))
+            run.output += buf.data();
+        int st = pclose(p);
+        run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return run;
+    }
+
+    std::string read(const char* name)
+    {
+        std::ifstream in(dir / name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir;
+};
+
+// A tiny, sound client: two contracts, an enumeration, an array, a port type.
+const std::string tinyHead = R"(client tiny
+cxxnamespace kovra::services::tiny
+fieldorder ordinal
+namespace Svc http://tempuri.org/
+namespace Dc http://schemas.datacontract.org/2004/07/Tiny
+enum Cor in Dc count 2: Azul Verde
+array ArrayOfParte in Dc of Parte2
+contract Caixa2 wire Caixa in Dc element Caixa fields 4
+  Codigo xs:int [required]
+  Cor Cor
+  Partes ArrayOfParte items Parte
+  Peso xs:decimal
+end
+contract Parte2 wire Parte in Dc element Parte fields 1
+  Nome xs:string
+end
+porttype ICaixa in Svc guid {11111111-2222-3333-4444-555555555555} encoding utf-8 action "" style document
+  operation Pesar result Caixa2 return PesarResult flags optional,nillable
+    param caixa Caixa2 entry ns Dc flags nillable
+    resultentry ns Dc flags nillable
+end
+)";
+const std::string tinyRegister = R"(register
+  enum Cor
+  array ArrayOfParte
+  class Parte2
+  class Parte
+  class Caixa2
+  itemname Caixa2.Partes
+  class Caixa
+end
+)";
+
+} // namespace
+
+TEST_F(Generator, SoundDescriptionGivesTheClient)
+{
+    GenRun run = generate(tinyHead + tinyRegister);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string h = read("tiny_client.h");
+    std::string cpp = read("tiny_client.cpp");
+    EXPECT_NE(h.find("enum class Cor : std::int32_t { Azul, Verde };"), std::string::npos);
+    EXPECT_NE(h.find("using ArrayOfParte = ::kovra::soap::ObjectArray<Parte2>;"), std::string::npos);
+    EXPECT_NE(h.find("class Caixa : public Caixa2 {"), std::string::npos);
+    // A required field has no Specified flag: it is always written.
+    EXPECT_NE(h.find("bool Codigo_Specified() const { return true; }"), std::string::npos);
+    EXPECT_NE(h.find("bool Peso_Specified() const { return FPeso_Specified; }"), std::string::npos);
+    EXPECT_NE(h.find("virtual std::unique_ptr<::kovra::services::tiny::Caixa2> Pesar(const "
+                     "::kovra::services::tiny::Caixa2& caixa) = 0;"),
+              std::string::npos);
+    EXPECT_NE(cpp.find("{\"Codigo\", ::kovra::soap::ValueKind::Int, &::kovra::soap::xs::int_, "
+                       "::kovra::soap::pfNone, &storedAlways},"),
+              std::string::npos);
+    // Registration follows the register block, with the wire name where it differs.
+    auto at = [&](const std::string& s) {
+        auto pos = cpp.find(s);
+        EXPECT_NE(pos, std::string::npos) << s;
+        return pos;
+    };
+    auto parte2 = at("rem.registerXSClass(typeinfo::Parte2, ns_Dc, \"Parte2\", \"Parte\"");
+    auto item = at("rem.registerExternalPropName(typeinfo::Caixa2, \"Partes\", \"Parte\");");
+    auto caixa = at("rem.registerXSClass(typeinfo::Caixa, ns_Dc, \"Caixa\", \"\"");
+    auto iface = at("inv.registerInterface(typeinfo::ICaixa, ns_Svc, \"utf-8\", \"\", \"\");");
+    EXPECT_LT(iface, parte2);
+    EXPECT_LT(parte2, item);
+    EXPECT_LT(item, caixa);
+    EXPECT_NE(cpp.find("inv.registerDefaultSOAPAction(typeinfo::ICaixa, \"\");"), std::string::npos);
+}
+
+TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
+{
+    struct Case {
+        const char* what;
+        std::string description;
+        std::string message;
+    };
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        auto pos = s.find(from);
+        EXPECT_NE(pos, std::string::npos) << from;
+        return s.replace(pos, from.size(), to);
+    };
+    const std::string sound = tinyHead + tinyRegister;
+    const Case cases[] = {
+        {"undeclared field type", replace(sound, "  Nome xs:string", "  Nome Etiqueta2"),
+         "tiny.soap:15: error: field Parte2.Nome names the undeclared type Etiqueta2"},
+        {"undeclared parameter type", replace(sound, "param caixa Caixa2", "param caixa Pacote2"),
+         "tiny.soap:19: error: parameter ICaixa.Pesar.caixa names the undeclared type Pacote2"},
+        {"undeclared array item type", replace(sound, "of Parte2", "of Peca2"),
+         "tiny.soap:7: error: array type ArrayOfParte names the undeclared type Peca2"},
+        {"class registered twice", replace(sound, "  class Caixa\n", "  class Caixa\n  class Parte2\n"),
+         "tiny.soap:30: error: Parte2 is registered twice (first at line 25)"},
+        {"class never registered", replace(sound, "  class Parte\n", ""),
+         "tiny.soap:22: error: Parte is declared but never registered"},
+        {"item name before its class",
+         replace(sound, "  class Caixa2\n  itemname Caixa2.Partes\n", "  itemname Caixa2.Partes\n  class Caixa2\n"),
+         "tiny.soap:27: error: item name of Caixa2.Partes is registered before its class"},
+        {"item name after the element class",
+         replace(sound, "  itemname Caixa2.Partes\n  class Caixa\n", "  class Caixa\n  itemname Caixa2.Partes\n"),
+         "tiny.soap:29: error: item name of Caixa2.Partes is registered after the element class Caixa"},
+        {"item name never registered", replace(sound, "  itemname Caixa2.Partes\n", ""),
+         "tiny.soap:11: error: the item name of Caixa2.Partes is never registered"},
+        {"element class before its contract class",
+         replace(sound, "  class Parte2\n  class Parte\n", "  class Parte\n  class Parte2\n"),
+         "tiny.soap:25: error: element class Parte is registered before its contract class Parte2"},
+        {"field count", replace(sound, "element Caixa fields 4", "element Caixa fields 5"),
+         "tiny.soap:8: error: contract Caixa2 has 4 fields, its header says 5"},
+        {"field order", replace(sound, "  Cor Cor\n  Partes", "  Partes ArrayOfParte items Parte\n  Cor"),
+         "out of ordinal order"},
+        {"undeclared namespace", replace(sound, "wire Parte in Dc", "wire Parte in Tiny"),
+         "tiny.soap:14: error: contract Parte2 is in the undeclared namespace Tiny"},
+        {"wire name twice in a namespace", replace(sound, "wire Parte in Dc", "wire Caixa in Dc"),
+         "wire name Caixa is used twice in namespace Dc"},
+        {"keyword as a name", replace(sound, "  Nome xs:string", "  delete xs:string"),
+         "tiny.soap:15: error: field of Parte2 delete is a C++ keyword"},
+        {"element class as a field type", replace(sound, "  Nome xs:string", "  Nome Caixa"),
+         "names the element class Caixa; use its contract class Caixa2"},
+    };
+    for (const auto& c : cases) {
+        GenRun run = generate(c.description);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ":\n" << run.output;
+        EXPECT_FALSE(fs::exists(dir / "tiny_client.cpp")) << c.what << ": nothing is written";
+    }
+}
