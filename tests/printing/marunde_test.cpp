@@ -179,8 +179,8 @@ TEST_F(PrintingDb, FailedPrintRolledBackLeavesNoLotMarked)
     f->Q_Relatorio.close();
     auto linhas = host::relatorioSql();
     for (auto& l : linhas)
-        if (l.find("R.NUMERO_LACRE,") != std::string::npos)
-            l = "       NULL SEM_LACRE,";
+        if (l == "       R.NUMERO_LACRE,")
+            l = "       R.NUMERO_LACRE LACRE_DO_ROMANEIO,";
     f->Q_Relatorio.setSql(linhas);
     f->Q_Relatorio.open();
     EXPECT_THROW(Impressao_Certificado_Sanitario_Marunde(f.get()), DatabaseError);
