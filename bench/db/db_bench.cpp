@@ -55,6 +55,22 @@ void BM_OpenAndWalk100k(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndWalk100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The engine's share: the same statement fetched into a result set, without a query object.
+void BM_EngineFetch100k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto session = makeSession(dir);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        auto rs = session->execute("SELECT id, descricao, peso, data_producao, id_recepcao\nFROM item\nORDER BY id\n");
+        rows += static_cast<std::int64_t>(rs.rows.size());
+        benchmark::DoNotOptimize(rs);
+    }
+    state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    session->unregister();
+}
+BENCHMARK(BM_EngineFetch100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

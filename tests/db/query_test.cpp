@@ -85,6 +85,19 @@ TEST_F(QueryTest, ParametersInLiteralsCommentsAndAssignmentsAreNotParameters)
     EXPECT_EQ(q.params()[0].name(), "a");
 }
 
+TEST_F(QueryTest, PositionalParameters)
+{
+    Query q;
+    q.setSql({"SELECT descricao FROM produto WHERE id = :1 OR id = :2 ORDER BY id"});
+    ASSERT_EQ(q.params().size(), 2u);
+    q.params()[0].setAsInteger(3);
+    q.params()[1].setAsString("1");
+    q.params()[1].dataType = FieldType::Integer;
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field(0).asString(), "ALCATRA");
+}
+
 TEST_F(QueryTest, ParameterValuesSurviveSqlChangesWhenTheNameStays)
 {
     Query q;
@@ -290,6 +303,46 @@ TEST_F(QueryTest, ApplyFailsWhenTheOldValuesNoLongerMatch)
     // All or nothing: row 1's update was undone as well, the cache still holds both changes.
     EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso IN (98, 99)"), 0);
     EXPECT_TRUE(q.updatesPending());
+}
+
+TEST_F(QueryTest, OldAndNewValuesOfACachedRow)
+{
+    Query q;
+    q.cachedUpdates = true;
+    q.setSql({"SELECT id, descricao FROM produto ORDER BY id"});
+    q.open();
+    auto& desc = q.fieldByName("DESCRICAO");
+    EXPECT_TRUE(desc.newValue().isNull());
+    q.edit();
+    desc.setAsString("NOVA");
+    q.post();
+    q.edit();
+    EXPECT_EQ(desc.oldValue(), Value("ALCATRA"));
+    EXPECT_EQ(desc.newValue(), Value("NOVA"));
+    desc.setAsString("ALCATRA"); // back to the value as fetched: nothing new
+    EXPECT_TRUE(desc.newValue().isNull());
+    q.cancel();
+    EXPECT_EQ(desc.value(), Value("NOVA"));
+    q.insert();
+    EXPECT_TRUE(desc.oldValue().isNull());
+    desc.setAsString("X");
+    EXPECT_EQ(desc.newValue(), Value("X"));
+    q.cancel();
+}
+
+TEST_F(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
+{
+    Query q;
+    q.setSql({"SELECT id FROM produto ORDER BY id"});
+    q.open();
+    q.moveTo(2);
+    Bookmark b = q.bookmark();
+    q.close();
+    q.open();
+    q.gotoBookmark(b);
+    EXPECT_EQ(q.field(0).asInteger(), 2);
+    EXPECT_THROW(q.gotoBookmark(99), DatabaseError);
+    EXPECT_EQ(q.recNo(), 2);
 }
 
 TEST_F(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)

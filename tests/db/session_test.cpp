@@ -38,6 +38,17 @@ TEST_F(SessionTest, AliasesMatchWithoutRegardToCase)
     EXPECT_EQ(q.session(), session);
 }
 
+TEST_F(SessionTest, LatestSessionOfAnAliasIsFound)
+{
+    auto other = Session::create("DATA_BASE", session->connection());
+    EXPECT_EQ(Session::byAlias("Data_Base"), other);
+    other->unregister();
+    EXPECT_EQ(Session::findAlias("Data_Base"), nullptr);
+    session->unregister(); // no longer the registered one: nothing happens
+    auto unnamed = Session::create("");
+    EXPECT_EQ(Session::findAlias(""), nullptr);
+}
+
 TEST_F(SessionTest, ParameterLines)
 {
     session->params() = {"USER NAME=operador", "PASSWORD=x"};

@@ -496,7 +496,7 @@ Value Field::value() const
     return d.valueOf(index_);
 }
 
-bool Field::isNull() const { return value().isNull(); }
+bool Field::isNull() const { return owner_->d_->valueOf(index_).isNull(); }
 
 Value Field::oldValue() const
 {
@@ -514,28 +514,24 @@ Value Field::oldValue() const
 Value Field::newValue() const
 {
     auto& d = *owner_->d_;
-    d.checkActive();
-    Row* r = d.current();
-    Value now = d.valueOf(index_);
+    const Value& now = d.valueOf(index_);
     if (d.state == DataSetState::Insert)
         return now;
+    Row* r = d.current();
     if (!r)
         return {};
-    if (d.state == DataSetState::Edit)
-        return now == r->values[static_cast<size_t>(index_)] && r->old.empty() ? Value() : now;
-    if (r->old.empty() || r->old[static_cast<size_t>(index_)] == now)
-        return {};
-    return now;
+    const Value& original = (r->old.empty() ? r->values : r->old)[static_cast<size_t>(index_)];
+    return now == original ? Value() : now;
 }
 
 std::string Field::asString() const
 {
-    return valueToString(value(), type_ == FieldType::Date);
+    return valueToString(owner_->d_->valueOf(index_), type_ == FieldType::Date);
 }
 
 std::int64_t Field::asInteger() const
 {
-    Value v = value();
+    const Value& v = owner_->d_->valueOf(index_);
     if (v.isNull())
         return 0;
     if (v.isInteger())
@@ -554,7 +550,7 @@ std::int64_t Field::asInteger() const
 
 double Field::asFloat() const
 {
-    Value v = value();
+    const Value& v = owner_->d_->valueOf(index_);
     if (v.isNull())
         return 0.0;
     if (isNumber(v) || v.isDateTime())
@@ -569,7 +565,7 @@ double Field::asFloat() const
 
 DateTime Field::asDateTime() const
 {
-    Value v = value();
+    const Value& v = owner_->d_->valueOf(index_);
     if (v.isNull())
         return {};
     if (v.isDateTime())
@@ -586,7 +582,7 @@ DateTime Field::asDateTime() const
 
 bool Field::asBoolean() const
 {
-    Value v = value();
+    const Value& v = owner_->d_->valueOf(index_);
     if (v.isNull())
         return false;
     if (isNumber(v))
@@ -630,7 +626,7 @@ std::string Field::displayName() const { return displayLabel.empty() ? name_ : d
 
 bool Field::isNumeric() const { return type_ == FieldType::Integer || type_ == FieldType::Float; }
 
-std::string Field::displayText() const { return displayTextFor(value()); }
+std::string Field::displayText() const { return displayTextFor(owner_->d_->valueOf(index_)); }
 
 std::string Field::displayTextFor(const Value& v) const
 {
