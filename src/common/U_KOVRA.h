@@ -11,7 +11,9 @@
 #include "platform/db/query.h"
 #include "platform/db/value.h"
 
+#include <concepts>
 #include <memory>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +84,9 @@ bool RegistroAlterado(const db::Query* query);
 // numbers go to NUMERO, date-times to DATA, texts to CARACTER. Nothing here commits.
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const Value& valor); // NULL or blob: OperatorError("Tipo de dado inválido!")
-void InsereClausulaIn(int chave, bool valor) = delete;  // a flag is no list member
+template <class T>
+    requires std::same_as<std::remove_cvref_t<T>, bool>
+void InsereClausulaIn(int chave, T valor) = delete; // a flag is no list member
 
 // Every occurrence of antigo replaced by novo, left to right, case-sensitive; the replaced text is
 // not scanned again; an empty antigo changes nothing.

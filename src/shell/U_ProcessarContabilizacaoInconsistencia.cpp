@@ -115,8 +115,13 @@ void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade()
     cxGrid1->setRowCount(rows);
     std::vector<int> colunas;
     for (const auto& c : kColunas) {
-        const db::Field* f = q.findField(c.campo);
-        colunas.push_back(f ? f->index() : -1);
+        // The last column of a name wins: DESCRICAO is the shortened text computed by the query,
+        // not the table's own column of that name.
+        int index = -1;
+        for (const auto& f : q.fields())
+            if (QString::fromStdString(f->fieldName()).compare(QLatin1String(c.campo), Qt::CaseInsensitive) == 0)
+                index = f->index();
+        colunas.push_back(index);
     }
     for (int r = 0; r < rows; ++r) {
         for (size_t c = 0; c < colunas.size(); ++c) {

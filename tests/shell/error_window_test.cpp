@@ -46,7 +46,7 @@ protected:
     {
         host->execute("insert into kovra_fis.inconsistencia_contabilizacao "
                       "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                      "values (:e, trunc(sysdate), 'K1', :es, 'DOC-1', :d)",
+                      "values (:e, trunc(sysdate), 101, :es, 'DOC-1', :d)",
                       {{"e", empresa}, {"es", especie}, {"d", descricao}});
     }
 

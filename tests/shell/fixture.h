@@ -32,12 +32,14 @@ protected:
     {
         if (!templatePath().empty())
             return;
-        templatePath() = QDir(folder().path()).filePath("demo-template.db").toStdString();
-        plantdb::createDatabase(templatePath(), true);
+        const std::string path = QDir(folder().path()).filePath("demo-template.db").toStdString();
+        plantdb::createDatabase(path, true);
+        templatePath() = path;
     }
 
     void SetUp() override
     {
+        ASSERT_FALSE(templatePath().empty()) << "the demo database could not be created";
         static int n = 0;
         path = QDir(folder().path()).filePath(QString("demo-%1.db").arg(++n)).toStdString();
         namespace fs = std::filesystem;
