@@ -1,0 +1,491 @@
+#include "common/RotinasPeriferico.h"
+#include "common/Rotinas.h"
+#include "devices/pty_pair.h"
+#include "platform/db/session.h"
+#include "platform/devices/data_packet.h"
+#include "platform/sqlite/oracle_dialect.h"
+#include "platform/ui/dialogs.h"
+
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using namespace kovra;
+using kovra::testing::PtyPair;
+
+namespace {
+
+// The columns the station statement reads, on the Oracle dialect.
+const char* const kTabelas[] = {
+    "CREATE TABLE KOVRA_PCP.BALANCA (ID_BALANCA NUMBER PRIMARY KEY, NOME_MODELO_BALANCA VARCHAR2(40),"
+    " ROTINA VARCHAR2(10), FORMA_ENVIO_PESO NUMBER, POSICAO_INICIO_SEQ_PESAGEM NUMBER, TAMANHO_SEQ_PESAGEM NUMBER)",
+
+    "CREATE TABLE KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER,"
+    " ESTACAO VARCHAR2(60), BALANCA VARCHAR2(40), ARMAZENA_BUFFER NUMBER, BITS_DADOS NUMBER, BITS_PARADA NUMBER,"
+    " BITS_SEGUNDOS NUMBER, CARACTER_ESTAB VARCHAR2(5), CARACTER_ZERADA VARCHAR2(5), CASAS_DECIMAIS_ARREDONDA_PESO NUMBER,"
+    " CONTROLE_FLUXO VARCHAR2(20), FIM_STRING NUMBER, INICIO_STRING NUMBER, INTERVALO_PESO NUMBER,"
+    " MASCARA_STRING_PESO VARCHAR2(60), NUMERO_DECIMAIS NUMBER, PARIDADE VARCHAR2(20), PORTA VARCHAR2(60),"
+    " POSICOES_ESTAB NUMBER, POSICOES_PESO NUMBER, QUANTIDADE_VERIFICACAO_PESO NUMBER, SLEEP NUMBER,"
+    " TAMANHO_STRING NUMBER, UTILIZA_ESTABILIZACAO_BALANCA NUMBER, VARIACAO_VERIFICACAO_PESO NUMBER,"
+    " UTILIZA_ESTABILIZACAO_BALANCAO NUMBER, PORTA_LEITOR VARCHAR2(60), TIPO_LEITOR VARCHAR2(5),"
+    " STRING_INICIO_LEITOR VARCHAR2(20), STRING_FIM_LEITOR VARCHAR2(20), BITS_SEGUNDOS_LEITOR NUMBER,"
+    " BITS_DADOS_LEITOR NUMBER, BITS_PARADA_LEITOR NUMBER, PARIDADE_LEITOR VARCHAR2(20), CONTROLE_FLUXO_LEITOR VARCHAR2(20),"
+    " ENVIAR_FEEDBACK_LEITOR_SERIAL NUMBER, ATIVA_LEITOR_2 NUMBER, PORTA_LEITOR_2 VARCHAR2(60), TIPO_LEITOR_2 VARCHAR2(5),"
+    " STRING_INICIO_LEITOR_2 VARCHAR2(20), STRING_FIM_LEITOR_2 VARCHAR2(20), BITS_SEGUNDOS_LEITOR_2 NUMBER,"
+    " BITS_DADOS_LEITOR_2 NUMBER, BITS_PARADA_LEITOR_2 NUMBER, PARIDADE_LEITOR_2 VARCHAR2(20),"
+    " CONTROLE_FLUXO_LEITOR_2 VARCHAR2(20), ENV_FEEDBACK_LEITOR_SERIAL_2 NUMBER, TAMANHO_STRING_LEITOR_2 NUMBER,"
+    " PORTA_LEITOR_PH VARCHAR2(60), TIPO_LEITOR_PH VARCHAR2(5), BITS_SEGUNDOS_LEITOR_PH NUMBER, BITS_DADOS_LEITOR_PH NUMBER,"
+    " BITS_PARADA_LEITOR_PH NUMBER, PARIDADE_LEITOR_PH VARCHAR2(20), CONTROLE_FLUXO_LEITOR_PH VARCHAR2(20),"
+    " UTILIZA_LEITOR_PH NUMBER, STRING_INICIO_LEITOR_PH VARCHAR2(20), STRING_FIM_LEITOR_PH VARCHAR2(20),"
+    " TAMANHO_MEDICAO_PH NUMBER, POSICAO_INICIO_MEDICAO_PH NUMBER, NUMERO_DECIMAIS_MEDICAO_PH NUMBER,"
+    " TAMANHO_STRING_LEITOR_PH NUMBER, USA_SPOOL_IMPRESSAO_ETIQUETA NUMBER, TERMINAL_SEM_PORTA_SERIAL NUMBER,"
+    " UTILIZA_RFID NUMBER, EQUIP_CLAS_UTILIZA NUMBER, EQUIP_CLAS_CONFIRMACAO_AUTO NUMBER, EQUIP_CLAS_CARC_INI_STR VARCHAR2(20),"
+    " EQUIP_CLAS_CARC_FIM_STR VARCHAR2(20), EQUIP_CLAS_PORTA VARCHAR2(60), EQUIP_CLAS_BITS_SEGUNDOS NUMBER,"
+    " EQUIP_CLAS_BITS_DADOS NUMBER, EQUIP_CLAS_BITS_PARADA NUMBER, EQUIP_CLAS_PARIDADE VARCHAR2(20),"
+    " EQUIP_CLAS_CONTROLE_FLUXO VARCHAR2(20), EQUIP_CLAS_INICIO_TOUCINHO NUMBER, EQUIP_CLAS_TAMANHO_TOUCINHO NUMBER,"
+    " EQUIP_CLAS_INICIO_LOMBO NUMBER, EQUIP_CLAS_TAMANHO_LOMBO NUMBER, EQUIP_CLAS_INICIO_PCM NUMBER,"
+    " EQUIP_CLAS_TAMANHO_PCM NUMBER, TROCAR_PROD_BALANCA_ZERADA NUMBER, PORTA_IMPRESSORA_1 VARCHAR2(60),"
+    " PORTA_IMPRESSORA_2 VARCHAR2(60), TERMINAL_DIF NUMBER)",
+
+    "CREATE TABLE KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM NUMBER PRIMARY KEY,"
+    " ID_PARAMETRO_BALANCA NUMBER, ID_BALANCA NUMBER, PADRAO NUMBER, ARMAZENA_BUFFER NUMBER, BITS_DADOS NUMBER,"
+    " BITS_PARADA NUMBER, BITS_SEGUNDOS NUMBER, CARACTER_ESTAB VARCHAR2(5), CARACTER_ZERADA VARCHAR2(5),"
+    " CASAS_DECIMAIS_ARREDONDA_PESO NUMBER, CONTROLE_FLUXO VARCHAR2(20), FIM_STRING NUMBER, INICIO_STRING NUMBER,"
+    " INTERVALO_PESO NUMBER, MASCARA_STRING_PESO VARCHAR2(60), NUMERO_DECIMAIS NUMBER, PARIDADE VARCHAR2(20),"
+    " PORTA VARCHAR2(60), POSICOES_ESTAB NUMBER, POSICOES_PESO NUMBER, QUANTIDADE_VERIFICACAO_PESO NUMBER,"
+    " SLEEP NUMBER, TAMANHO_STRING NUMBER, UTILIZA_ESTABILIZACAO_BALANCA NUMBER, VARIACAO_VERIFICACAO_PESO NUMBER,"
+    " TAMANHO_BUFFER NUMBER, FORMA_ENVIO_PESO NUMBER, POSICAO_INICIO_SEQ_PESAGEM NUMBER, TAMANHO_SEQ_PESAGEM NUMBER,"
+    " COMANDO_LEITURA_BALANCA NUMBER, PROTOCOLO_CAPTURA_PESO NUMBER, COMUNICACAO VARCHAR2(1),"
+    " DETECTAR_PORTA_SERIAL NUMBER, IP VARCHAR2(60), IP_PORTA NUMBER)",
+};
+
+struct ChamadaPorta {
+    db::Value item;
+    std::string porta;
+};
+
+// A private work folder, the station database on the Oracle dialect with a stand-in for the
+// package routine that stores a scale item's port, and scripted operator dialogs.
+class EstacaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kovra::testing::ensureCoreApplication();
+        const char* old = std::getenv("TMPDIR");
+        savedTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("TMPDIR", tmp_.path().toLocal8Bit().constData(), 1);
+        pasta_ = RetornaPastaTrabalho();
+
+        auto registry = std::make_shared<sqlite::RoutineRegistry>();
+        registry->addProcedure("KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA",
+                               [this](sqlite::RoutineContext& c) {
+                                   chamadas_.push_back({c.arg(0), c.text(1).value_or("")});
+                               });
+        conn_ = sqlite::openOracle(":memory:", registry);
+        session_ = db::Session::create("Data_Base", conn_);
+        for (const char* ddl : kTabelas)
+            conn_->execute(ddl);
+    }
+    void TearDown() override
+    {
+        session_->close();
+        if (savedTmp_) ::setenv("TMPDIR", savedTmp_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+
+    void executa(const std::string& sql, const db::Params& params = {}) { conn_->execute(sql, params); }
+
+    // Station "BALANCA01" of company 1: station row, a default item with model 7 and a second item.
+    void estacaoComItens()
+    {
+        executa("INSERT INTO KOVRA_PCP.BALANCA (ID_BALANCA, NOME_MODELO_BALANCA, ROTINA, FORMA_ENVIO_PESO,"
+                " POSICAO_INICIO_SEQ_PESAGEM, TAMANHO_SEQ_PESAGEM) VALUES (7, 'toledo 9091', 'T', 2, 11, 3)");
+        executa("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA, ESTACAO, BALANCA,"
+                " ARMAZENA_BUFFER, BITS_DADOS, BITS_PARADA, BITS_SEGUNDOS, CARACTER_ESTAB, PARIDADE, CONTROLE_FLUXO,"
+                " PORTA, SLEEP, TAMANHO_STRING, VARIACAO_VERIFICACAO_PESO, UTILIZA_ESTABILIZACAO_BALANCAO,"
+                " PORTA_LEITOR, TIPO_LEITOR, STRING_INICIO_LEITOR, STRING_FIM_LEITOR, BITS_SEGUNDOS_LEITOR,"
+                " PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR, EQUIP_CLAS_PORTA, EQUIP_CLAS_BITS_PARADA,"
+                " USA_SPOOL_IMPRESSAO_ETIQUETA, PORTA_IMPRESSORA_1, EQUIP_CLAS_INICIO_LOMBO)"
+                " VALUES (10, 1, 'BALANCA01', 'MODELO ESTACAO', 0, 8, 1, 9600, 'EST', 'nenhum', 'HARDWARE',"
+                " 'com2', 150, 17, 3, 0, 'com4', 'S', '#2', '#13', 19200, '', 'xon', '/dev/ttyUSB1', 2,"
+                " 1, 'LPT1', 12)");
+        executa("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA,"
+                " ID_BALANCA, PADRAO, ARMAZENA_BUFFER, BITS_SEGUNDOS, BITS_PARADA, PARIDADE, PORTA, TAMANHO_BUFFER,"
+                " COMUNICACAO, DETECTAR_PORTA_SERIAL, CARACTER_ZERADA)"
+                " VALUES (100, 10, 7, 1, 1, 4800, 1.5, 'ímpar', 'COM3', 64, 'S', 1, 'Zz')");
+        executa("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA,"
+                " ID_BALANCA, PADRAO, PORTA, FORMA_ENVIO_PESO, COMUNICACAO, IP, IP_PORTA, PARIDADE, CONTROLE_FLUXO)"
+                " VALUES (101, 10, NULL, 0, NULL, 5, 'I', '127.0.0.1', 4001, 'MARCA', 'software')");
+    }
+
+    // Writes the station's port mapping (PORTAS.INI in the work folder).
+    void mapeia(const std::vector<std::pair<std::string, std::string>>& portas)
+    {
+        devices::StationPorts mapa;
+        for (int n = 1; n <= 20; ++n)
+            mapa.map("COM" + std::to_string(n), ""); // only the ports the test gives exist
+        for (const auto& [nome, caminho] : portas)
+            mapa.map(nome, caminho);
+        mapa.mapping().save(pasta_ + kArquivoMapaPortas);
+    }
+
+    QTemporaryDir tmp_;
+    std::optional<std::string> savedTmp_;
+    std::string pasta_;
+    std::shared_ptr<sqlite::SqliteConnection> conn_;
+    std::shared_ptr<db::Session> session_;
+    std::vector<ChamadaPorta> chamadas_;
+    ui::ScopedScriptedDialogs dialogos_;
+};
+
+TEST_F(EstacaoTest, DefaultItemOverridesTheStationRow)
+{
+    estacaoComItens();
+    TParametrizacaoPeriferico p;
+    CarregaParametrizacaoPeriferico(1, "BALANCA01", p);
+
+    EXPECT_TRUE(p.Parametrizado);
+    EXPECT_EQ(p.id_parametro_balanca_item, db::Value(100));
+    EXPECT_EQ(p.id_parametro_balanca, db::Value(10));
+    // item over station
+    EXPECT_TRUE(p.ArmazenaBuffer);
+    EXPECT_EQ(p.BitsSegundos, 4800);
+    EXPECT_EQ(p.BitsParada, 1.5);
+    EXPECT_EQ(p.Paridade, ppImpar);           // "ímpar" in lower case
+    EXPECT_EQ(p.PortaComunicacao, "COM3");
+    EXPECT_EQ(p.CaracterOsc, "Z");            // first character only
+    // station where the item says nothing
+    EXPECT_EQ(p.BitsDados, 8);
+    EXPECT_EQ(p.ControleFluxo, cfHardware);
+    EXPECT_EQ(p.TempoEspera, 150);
+    EXPECT_EQ(p.TamanhoString, 17);
+    EXPECT_EQ(p.CaracterEstab, "E");
+    EXPECT_EQ(p.VariacaoVerificacaoPeso, 3.0);
+    // model over station, item over model
+    EXPECT_EQ(p.Balanca, "TOLEDO 9091");
+    EXPECT_EQ(p.TipoRotinaBalanca, "T");
+    EXPECT_EQ(p.FormaEnvioPeso, 2);
+    EXPECT_EQ(p.PosicaoInicioIndicadorPesagem, 11);
+    EXPECT_EQ(p.TamanhoBuffer, 64);
+    EXPECT_EQ(p.balancaComunicacao, "S");
+    EXPECT_EQ(p.detectar_porta_serial, 1);
+    // station-only columns
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 0);  // NULL in both reads as 0 once a row is found
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalancao, 0);
+    EXPECT_EQ(p.PortaComunicacaoLeitor, "COM4");  // port names in upper case
+    EXPECT_EQ(p.EquipClasPortaComunicacao, "/dev/ttyUSB1"); // a device path keeps its case
+    EXPECT_EQ(p.TipoLeitor, "S");
+    EXPECT_EQ(p.StringInicioLeitor, "#2");
+    EXPECT_EQ(p.BitsSegundosLeitor, 19200);
+    EXPECT_EQ(p.ParidadeLeitor, ppEspaco);        // empty parity setting
+    EXPECT_EQ(p.ControleFluxoLeitor, cfNenhum);   // unknown flow control
+    EXPECT_EQ(p.EquipClasBitsParada, 2.0);
+    EXPECT_TRUE(p.UsaSpoolImpressaoEtiqueta);
+    EXPECT_EQ(p.portaImpressora1, "LPT1");
+    EXPECT_EQ(p.PosicaoInicialLombo, 12);
+}
+
+TEST_F(EstacaoTest, ExplicitItemAndStationWithoutItems)
+{
+    estacaoComItens();
+    TParametrizacaoPeriferico p;
+    CarregaParametrizacaoPeriferico(1, "BALANCA01", 101, p);
+    EXPECT_TRUE(p.Parametrizado);
+    EXPECT_EQ(p.id_parametro_balanca_item, db::Value(101));
+    EXPECT_EQ(p.PortaComunicacao, "COM2");         // item has none: station's
+    EXPECT_EQ(p.BitsSegundos, 9600);
+    EXPECT_EQ(p.Paridade, ppMarca);
+    EXPECT_EQ(p.ControleFluxo, cfSoftware);
+    EXPECT_EQ(p.Balanca, "MODELO ESTACAO");        // no model: the station's name
+    EXPECT_EQ(p.TipoRotinaBalanca, "G");           // generic routine
+    EXPECT_EQ(p.FormaEnvioPeso, 5);
+    EXPECT_EQ(p.TamanhoBuffer, 0);
+    EXPECT_EQ(p.balancaComunicacao, "I");
+    EXPECT_EQ(p.balancaIP, "127.0.0.1");
+    EXPECT_EQ(p.balancaIpPorta, 4001);
+
+    // An item of another station is not found.
+    CarregaParametrizacaoPeriferico(1, "OUTRA", 101, p);
+    EXPECT_FALSE(p.Parametrizado);
+
+    executa("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA, ESTACAO, BALANCA,"
+            " PORTA, BITS_SEGUNDOS, PARIDADE) VALUES (20, 1, 'SEMITEM', 'Prix 3', 'COM1', 2400, 'PAR')");
+    CarregaParametrizacaoPeriferico(1, "SEMITEM", p);
+    EXPECT_TRUE(p.Parametrizado);
+    EXPECT_TRUE(p.id_parametro_balanca_item.isNull());
+    EXPECT_EQ(p.PortaComunicacao, "COM1");
+    EXPECT_EQ(p.BitsSegundos, 2400);
+    EXPECT_EQ(p.Paridade, ppPar);
+    EXPECT_EQ(p.Balanca, "PRIX 3");
+    EXPECT_EQ(p.TipoRotinaBalanca, "G");
+    EXPECT_EQ(p.balancaComunicacao, "");
+}
+
+TEST_F(EstacaoTest, NoRowKeepsTheResetValues)
+{
+    estacaoComItens();
+    TParametrizacaoPeriferico p;
+    p.PortaComunicacao = "COM9";
+    p.Parametrizado = true;
+    CarregaParametrizacaoPeriferico(2, "BALANCA01", p); // other company
+    EXPECT_FALSE(p.Parametrizado);
+    EXPECT_EQ(p.PortaComunicacao, "");
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 1);
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalancao, 1);
+    EXPECT_EQ(p.id_parametro_balanca_item, db::Value(0));
+}
+
+TEST(ParidadeEFluxo, TextsOfTheSettings)
+{
+    struct P { const char* texto; TParidadePeriferico esperado; };
+    const P paridades[] = {
+        {"NENHUM", ppNenhum}, {"nenhum", ppNenhum}, {"PAR", ppPar}, {"ÍMPAR", ppImpar}, {"ímpar", ppImpar},
+        {"IMPAR", ppEspaco}, {"Marca", ppMarca}, {"ESPAÇO", ppEspaco}, {"", ppEspaco}, {"x", ppEspaco},
+    };
+    for (const P& c : paridades)
+        EXPECT_EQ(ParidadeDoTexto(c.texto), c.esperado) << c.texto;
+    struct F { const char* texto; TControleFluxo esperado; };
+    const F fluxos[] = {
+        {"NENHUM", cfNenhum}, {"hardware", cfHardware}, {"Software", cfSoftware}, {"", cfNenhum}, {"XON", cfNenhum},
+    };
+    for (const F& c : fluxos)
+        EXPECT_EQ(ControleFluxoDoTexto(c.texto), c.esperado) << c.texto;
+    EXPECT_EQ(ControleFluxoDoTexto("RTS", cfHardware), cfHardware); // unknown text leaves the field
+}
+
+TEST_F(EstacaoTest, ScaleOpensOnPtyWithTheSettingsAndReaderReopensWithStoredOnes)
+{
+    PtyPair pty;
+    mapeia({{"COM3", pty.slavePath()}});
+
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.PortaComunicacao = "COM3";
+    p.BitsSegundos = 19200;
+    p.BitsDados = 7;
+    p.BitsParada = 2;
+    p.Paridade = ppImpar;
+    p.ControleFluxo = cfSoftware;
+
+    devices::SerialPort balanca("ComPortLeitor");
+    ASSERT_TRUE(AbrePortaBalanca(&balanca, p));
+    termios t = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_EQ(balanca.qtPort()->dataBits(), QSerialPort::Data7);
+    EXPECT_EQ(balanca.qtPort()->parity(), QSerialPort::OddParity);
+
+    FechaPorta(&balanca); // stores the settings under the component's name
+    EXPECT_FALSE(balanca.connected());
+    const auto ini = devices::IniFile::load(pasta_ + kArquivoPortasSeriais);
+    EXPECT_EQ(ini.value("ComPortLeitor", "Port"), "COM3");
+    EXPECT_EQ(ini.value("ComPortLeitor", "BaudRate"), "19200");
+    EXPECT_EQ(ini.value("ComPortLeitor", "Parity"), "Odd");
+
+    // A reader without station settings opens with what the station file stored for it.
+    devices::SerialPort leitor("ComPortLeitor");
+    devices::DataPacket pacote;
+    std::vector<std::string> recebidos;
+    QObject::connect(&pacote, &devices::DataPacket::packet,
+                     [&](const QByteArray& d) { recebidos.push_back(d.toStdString()); });
+    ASSERT_TRUE(AbrePortaLeitor(&leitor, &pacote, TParametrizacaoPeriferico{}));
+    EXPECT_EQ(leitor.port(), "COM3");
+    EXPECT_EQ(leitor.devicePath(), pty.slavePath());
+    t = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_EQ(leitor.qtPort()->parity(), QSerialPort::OddParity);
+
+    pty.write("7891234567895");
+    for (int i = 0; i < 20 && recebidos.empty(); ++i)
+        leitor.waitForReadyRead(1000);
+    EXPECT_EQ(recebidos, std::vector<std::string>{"7891234567895"});
+    EXPECT_TRUE(dialogos_->shown.empty());
+}
+
+TEST_F(EstacaoTest, ReaderWithStationSettingsCutsPacketsAndKeepsOnlyReaderRates)
+{
+    PtyPair pty;
+    mapeia({{"COM4", pty.slavePath()}});
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.PortaComunicacaoLeitor = "COM4";
+    p.BitsSegundosLeitor = 1200; // not a reader rate: the component keeps its own
+    p.BitsDadosLeitor = 8;
+    p.BitsParadaLeitor = 1;
+    p.ParidadeLeitor = ppNenhum;
+    p.StringInicioLeitor = "\x02";
+    p.StringFimLeitor = "\r";
+
+    devices::SerialPort leitor("ComPortLeitor");
+    leitor.setBaudRate(38400);
+    devices::DataPacket pacote;
+    std::vector<std::string> recebidos;
+    QObject::connect(&pacote, &devices::DataPacket::packet,
+                     [&](const QByteArray& d) { recebidos.push_back(d.toStdString()); });
+    ASSERT_TRUE(AbrePortaLeitor(&leitor, &pacote, p));
+    termios t = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&t), B38400);
+
+    pty.write("lixo\x02" "0001234\r\x02" "99\r");
+    for (int i = 0; i < 20 && recebidos.size() < 2; ++i)
+        leitor.waitForReadyRead(1000);
+    EXPECT_EQ(recebidos, (std::vector<std::string>{"0001234", "99"}));
+
+    // The same rate for the scale is applied.
+    devices::SerialPort balanca("ComPortBalanca");
+    TParametrizacaoPeriferico b;
+    b.Parametrizado = true;
+    b.PortaComunicacao = "COM4";
+    b.BitsSegundos = 1200;
+    b.BitsParada = 0; // neither 1 nor 1.5: two stop bits
+    FechaPorta(&leitor);
+    ASSERT_TRUE(AbrePortaBalanca(&balanca, b));
+    t = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&t), B1200);
+    EXPECT_EQ(balanca.settings().stopBits, devices::StopBits::Two);
+}
+
+TEST_F(EstacaoTest, MissingOrUnknownDevicesWarnTheOperator)
+{
+    mapeia({});
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.PortaComunicacao = "COM7";
+    p.PortaComunicacaoLeitor = "COM8";
+
+    devices::SerialPort balanca("ComPortBalanca");
+    EXPECT_FALSE(AbrePortaBalanca(&balanca, p));
+    devices::SerialPort leitor("ComPortLeitor");
+    EXPECT_FALSE(AbrePortaLeitor(&leitor, nullptr, p));
+    QObject outro;
+    EXPECT_FALSE(AbrePortaBalanca(&outro, p));
+    EXPECT_FALSE(AbrePortaLeitor(&outro, nullptr, p));
+
+    ASSERT_EQ(dialogos_->shown.size(), 4u);
+    EXPECT_EQ(dialogos_->shown[0].text, "Porta de Comunicação parametrizada \"COM7\" não existe ou está indisponível.");
+    EXPECT_EQ(dialogos_->shown[0].caption, ".:: Advertência ::.");
+    EXPECT_EQ(dialogos_->shown[0].type, ui::MsgType::Warning);
+    EXPECT_EQ(dialogos_->shown[1].text, "Porta de Comunicação parametrizada \"COM8\" não existe ou está indisponível.");
+    EXPECT_EQ(dialogos_->shown[2].text, "Dispositivo desconhecido.\rEntre em contato com o suporte técnico!");
+    EXPECT_EQ(dialogos_->shown[3].text, "Dispositivo desconhecido.\rEntre em contato com o suporte técnico!");
+
+    // A scale without station settings opens nothing and says nothing.
+    EXPECT_FALSE(AbrePortaBalanca(&balanca, TParametrizacaoPeriferico{}));
+    EXPECT_EQ(dialogos_->shown.size(), 4u);
+}
+
+TEST_F(EstacaoTest, NetworkScaleWithoutAddressIsReported)
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.balancaComunicacao = "I";
+    QTcpSocket socket;
+    EXPECT_FALSE(AbrePortaBalanca(&socket, p));
+    ASSERT_EQ(dialogos_->shown.size(), 1u);
+    EXPECT_EQ(dialogos_->shown[0].text.rfind("Não foi possível abrir a porta de comunicação \":0\"\r", 0), 0u)
+        << dialogos_->shown[0].text;
+}
+
+TEST_F(EstacaoTest, DetectionFindsTheScaleOnTheThirdOfFivePortsAndRemembersIt)
+{
+    PtyPair pty[5];
+    std::vector<std::pair<std::string, std::string>> mapa;
+    for (int i = 0; i < 5; ++i)
+        mapa.push_back({"COM" + std::to_string(i + 1), pty[i].slavePath()});
+    mapeia(mapa);
+    pty[2].write("\x02  1.234kg\x03");
+
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.detectar_porta_serial = 1;
+    p.PortaComunicacao = "COM9"; // configured, but not a port of this station
+    p.id_parametro_balanca_item = 100;
+    devices::SerialPort porta("ComPortBalanca");
+    porta.setPort(p.PortaComunicacao);
+
+    DetectaPortaBalanca(p, porta);
+    EXPECT_TRUE(porta.connected());
+    EXPECT_EQ(porta.port(), "COM3");
+    EXPECT_EQ(porta.devicePath(), pty[2].slavePath());
+    ASSERT_EQ(chamadas_.size(), 1u);
+    EXPECT_EQ(chamadas_[0].item, db::Value(100));
+    EXPECT_EQ(chamadas_[0].porta, "COM3");
+    EXPECT_TRUE(dialogos_->shown.empty());
+
+    // Found on the configured port: nothing is written back.
+    p.PortaComunicacao = "COM3";
+    porta.close();
+    porta.setPort("COM3");
+    pty[2].write("\x02  1.234kg\x03");
+    DetectaPortaBalanca(p, porta);
+    EXPECT_EQ(porta.port(), "COM3");
+    EXPECT_EQ(chamadas_.size(), 1u);
+}
+
+TEST_F(EstacaoTest, DetectionWarnsWhenNoPortAnswers)
+{
+    PtyPair pty[5];
+    std::vector<std::pair<std::string, std::string>> mapa;
+    for (int i = 0; i < 5; ++i)
+        mapa.push_back({"COM" + std::to_string(i + 1), pty[i].slavePath()});
+    mapeia(mapa);
+
+    TParametrizacaoPeriferico p;
+    p.detectar_porta_serial = 1;
+    p.PortaComunicacao = "COM2";
+    devices::SerialPort porta("ComPortBalanca");
+    porta.setPort("COM2");
+    DetectaPortaBalanca(p, porta);
+    EXPECT_TRUE(chamadas_.empty());
+    ASSERT_EQ(dialogos_->shown.size(), 1u);
+    EXPECT_EQ(dialogos_->shown[0].text, "Atenção! Balança não localizada! Verifique se a Balança está ligada e "
+                                        "conectada na Estação de Trabalho!!");
+    EXPECT_EQ(dialogos_->shown[0].type, ui::MsgType::Warning);
+
+    // Detection switched off: nothing is probed.
+    p.detectar_porta_serial = 0;
+    porta.close();
+    DetectaPortaBalanca(p, porta);
+    EXPECT_FALSE(porta.connected());
+    EXPECT_EQ(dialogos_->shown.size(), 1u);
+}
+
+TEST_F(EstacaoTest, ProbeAndPortExistence)
+{
+    PtyPair pty;
+    mapeia({{"COM1", pty.slavePath()}});
+    EXPECT_TRUE(PortaSerialExiste("COM1"));
+    EXPECT_TRUE(PortaSerialExiste("com1"));
+    EXPECT_FALSE(PortaSerialExiste("COM12"));
+    EXPECT_FALSE(PortaSerialExiste(""));
+
+    devices::SerialPort porta("ComPort3");
+    std::string lido = "antigo";
+    TestaPortaBalanca(porta, "COM12", lido);
+    EXPECT_EQ(lido, "");
+    pty.write("ST,GS,+0012.34kg\r\n");
+    TestaPortaBalanca(porta, "COM1", lido);
+    EXPECT_EQ(lido, "ST,GS,+0012.34kg\r\n");
+    EXPECT_TRUE(porta.connected()); // stays open on the tested name
+}
+
+TEST_F(EstacaoTest, PortIsStoredOnlyWhenNamed)
+{
+    TParametrizacaoPeriferico p;
+    p.id_parametro_balanca_item = 55;
+    GravaPortaSerialBalanca(p, "   ");
+    EXPECT_TRUE(chamadas_.empty());
+    GravaPortaSerialBalanca(p, "COM5");
+    ASSERT_EQ(chamadas_.size(), 1u);
+    EXPECT_EQ(chamadas_[0].item, db::Value(55));
+    EXPECT_EQ(chamadas_[0].porta, "COM5");
+}
+
+} // namespace
