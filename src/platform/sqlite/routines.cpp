@@ -240,7 +240,7 @@ std::string RoutineRegistry::normalizeBlock(const std::string& text)
             continue;
         if (!out.empty())
             out += ' ';
-        if (t.kind == TokenKind::Word)
+        if (t.kind == TokenKind::Word || t.kind == TokenKind::Bind)
             out += oracle::upper(t.text);
         else
             out += t.text;

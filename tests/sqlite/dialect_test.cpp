@@ -1,0 +1,336 @@
+// Sequences, package routines and blocks, transactions, session-only tables, read-only mode and
+// scripts of the Oracle dialect.
+#include "test_support.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+using namespace kovra;
+using namespace kovra::sqlite;
+using namespace kovra::sqlite::test;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+std::int64_t count(SqliteConnection& c, const std::string& table)
+{
+    return std::get<std::int64_t>(scalar(c, "SELECT COUNT(*) FROM " + table).storage());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sequences
+
+TEST(Sequences, ValueTakenInARolledBackTransactionIsNotReused)
+{
+    TempDir dir;
+    for (std::string path : {std::string(":memory:"), dir.path + "/plant.db"}) {
+        auto c = openOracle(path);
+        c->execute("CREATE SEQUENCE KOVRA_VEN.SQ_RECEPCAO_PRODUTO START WITH 1 INCREMENT BY 1");
+        c->execute("CREATE TABLE KOVRA_VEN.R (ID NUMBER)");
+        c->begin();
+        c->execute("INSERT INTO KOVRA_VEN.R VALUES (kovra_ven.SQ_RECEPCAO_PRODUTO.NEXTVAL)");
+        EXPECT_EQ(show(scalar(*c, "SELECT MAX(ID) FROM KOVRA_VEN.R")), "1") << path;
+        c->rollback();
+        EXPECT_EQ(count(*c, "KOVRA_VEN.R"), 0) << path;
+        EXPECT_EQ(show(scalar(*c, "SELECT KOVRA_VEN.SQ_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL")), "2") << path;
+        // A savepoint rolled back does not give the value back either.
+        c->begin();
+        c->savepoint("S1");
+        scalar(*c, "SELECT KOVRA_VEN.SQ_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL");
+        c->rollbackToSavepoint("S1");
+        c->commit();
+        EXPECT_EQ(show(scalar(*c, "SELECT KOVRA_VEN.SQ_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL")), "4") << path;
+    }
+}
+
+TEST(Sequences, SharedByConnectionsAndProcessesOfOneFileAndKeptAcrossOpens)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/plant.db";
+    {
+        auto a = openOracle(path);
+        a->execute("CREATE SEQUENCE KOVRA_PCP.SQ_PALLET");
+        a->execute("CREATE TABLE KOVRA_PCP.P (ID NUMBER)");
+        auto b = std::dynamic_pointer_cast<SqliteConnection>(a->openSibling());
+        // a holds the database's write lock; b still gets the next value at once.
+        a->begin();
+        a->execute("INSERT INTO KOVRA_PCP.P VALUES (1)");
+        EXPECT_EQ(show(scalar(*a, "SELECT KOVRA_PCP.SQ_PALLET.NEXTVAL FROM DUAL")), "1");
+        EXPECT_EQ(show(scalar(*b, "SELECT KOVRA_PCP.SQ_PALLET.NEXTVAL FROM DUAL")), "2");
+        EXPECT_EQ(show(scalar(*a, "SELECT SQ_PALLET.CURRVAL FROM DUAL")), "1"); // CURRVAL is per session
+        a->rollback();
+    }
+    auto again = openOracle(path);
+    EXPECT_EQ(show(scalar(*again, "SELECT KOVRA_PCP.SQ_PALLET.NEXTVAL FROM DUAL")), "3");
+    EXPECT_THAT(errorOf([&] { again->execute("CREATE SEQUENCE KOVRA_PCP.SQ_PALLET"); }), HasSubstr("ORA-00955"));
+}
+
+TEST(Sequences, DefinitionsAndErrors)
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE SEQUENCE KOVRA.SQ_DESCE START WITH 10 INCREMENT BY -5 MINVALUE 0 NOCACHE NOCYCLE");
+    EXPECT_EQ(rows(c->execute("SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL UNION ALL SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL")), "10\n5");
+    scalar(*c, "SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL");
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-08004"));
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_NOVA.CURRVAL FROM DUAL"); }), HasSubstr("KOVRA.SQ_NOVA"));
+    c->execute("CREATE SEQUENCE KOVRA.SQ_NOVA");
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_NOVA.CURRVAL FROM DUAL"); }), HasSubstr("ORA-08002"));
+    c->execute("DROP SEQUENCE KOVRA.SQ_NOVA");
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_NOVA.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-02289"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Package routines and blocks
+
+namespace {
+
+std::shared_ptr<RoutineRegistry> plantRoutines()
+{
+    auto r = std::make_shared<RoutineRegistry>();
+    r->addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", [](RoutineContext& ctx) {
+        ctx.setPackageVariable("PKG_KOVRA.V_EMPRESA", ctx.arg(0));
+    });
+    r->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", [](RoutineContext& ctx) { return ctx.packageVariable("KOVRA.PKG_KOVRA.V_EMPRESA"); });
+    r->addProcedure("KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET", [](RoutineContext& ctx) {
+        // caixa IN, pallet IN, total OUT
+        ctx.execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET (CAIXA, PALLET) VALUES (:C, :P)", {{"C", ctx.arg(0)}, {"P", ctx.arg(1)}});
+        ctx.setOut(2, scalar(ctx.connection(), "SELECT COUNT(*) FROM KOVRA_PCP.CAIXA_PALLET WHERE PALLET = :P", {{"P", ctx.arg(1)}}));
+    });
+    r->addProcedure("KOVRA.PKG_TESTE.FALHA", [](RoutineContext& ctx) { ctx.raiseApplicationError(20001, "Pallet fechado!"); });
+    r->addProcedure("KOVRA.PKG_TESTE.GRAVA_E_CONFIRMA", [](RoutineContext& ctx) {
+        ctx.execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET (CAIXA, PALLET) VALUES (:C, 0)", {{"C", ctx.arg(0)}});
+        ctx.commit();
+    });
+    r->addBlock("BEGIN\n  IF :A > 0 THEN :B := 1; ELSE :B := 0; END IF;\nEND;", [](RoutineContext& ctx) {
+        auto a = ctx.param("A");
+        ctx.setParam("B", db::Value(a.isInteger() && std::get<std::int64_t>(a.storage()) > 0 ? 1 : 0));
+    });
+    return r;
+}
+
+std::shared_ptr<SqliteConnection> openPlant(const std::string& path)
+{
+    auto c = openOracle(path, plantRoutines());
+    c->execute("CREATE TABLE KOVRA_PCP.CAIXA_PALLET (CAIXA NUMBER, PALLET NUMBER)");
+    return c;
+}
+
+} // namespace
+
+TEST(Blocks, ProcedureCallsPackageVariablesAndOutBinds)
+{
+    auto c = openPlant(":memory:");
+    c->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;", {{"empresa", 3}});
+    EXPECT_EQ(show(scalar(*c, "select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual")), "3");
+    c->execute("begin\n  kovra.pkg_kovra.v_empresa := 2 * 4;\nend;");
+    EXPECT_EQ(show(scalar(*c, "SELECT PKG_KOVRA.GET_EMPRESA FROM DUAL")), "8");
+
+    auto rs = c->execute("BEGIN KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET(:caixa, 10, :total); "
+                         "KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET(101, 10, :total); END;",
+                         {{"caixa", 100}, {"total", db::Value()}});
+    ASSERT_EQ(rs.columns.size(), 1u);
+    EXPECT_EQ(rs.columns[0].name, "TOTAL");
+    EXPECT_EQ(rows(rs), "2");
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET(1, 10, 3); END;"); }),
+                HasSubstr("KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET"));
+    // Package variables belong to the connection (Oracle's session).
+    EXPECT_EQ(show(OracleDialect::packageVariable(*c, "PKG_KOVRA.V_EMPRESA")), "8");
+    auto other = openPlant(":memory:");
+    EXPECT_EQ(show(scalar(*other, "SELECT PKG_KOVRA.GET_EMPRESA FROM DUAL")), "<null>");
+}
+
+TEST(Blocks, RegisteredBlockHandlerWithControlFlow)
+{
+    auto c = openPlant(":memory:");
+    auto rs = c->execute("begin\n  if :a > 0 then :b := 1; else :b := 0; end if;\nend;", {{"a", 5}, {"b", db::Value()}});
+    EXPECT_EQ(rows(rs), "1");
+}
+
+TEST(Blocks, UnknownProceduresBlocksAndStatementsAreNamedErrors)
+{
+    auto c = openPlant(":memory:");
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_NADA.FAZ(1); END;"); }), HasSubstr("'KOVRA.PKG_NADA.FAZ'"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"); }), HasSubstr("'KOVRA.SET_NLS_PARAMETERS'"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN IF 1 = 1 THEN NULL; END IF; END;"); }),
+                HasSubstr("BEGIN IF 1 = 1 THEN NULL ; END IF ; END ;"));
+    EXPECT_THAT(errorOf([&] { c->execute("DECLARE X NUMBER; BEGIN X := 1; END;"); }), HasSubstr("DECLARE X NUMBER"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(p_empresa => 1); END;"); }), HasSubstr("=>"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_TESTE.FALHA; END;"); }), HasSubstr("ORA-20001: Pallet fechado!"));
+}
+
+TEST(Blocks, BlockFailureUndoesOnlyTheBlock)
+{
+    auto c = openPlant(":memory:");
+    c->begin();
+    c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
+    EXPECT_THROW(c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); KOVRA.PKG_TESTE.FALHA; END;"), DatabaseError);
+    EXPECT_TRUE(c->inTransaction());
+    EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 1);
+    c->commit();
+    EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 1);
+}
+
+// A block that runs within the caller's transaction or savepoint cannot commit the caller's work:
+// its COMMIT is a no-op there, and the caller's commit or rollback decides.
+TEST(Blocks, CommitInsideABlockWithinTheCallersSavepointDoesNotCommitTheCallersWork)
+{
+    TempDir dir;
+    auto c = openPlant(dir.path + "/plant.db");
+    auto observer = std::dynamic_pointer_cast<SqliteConnection>(c->openSibling());
+
+    c->begin();
+    c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
+    c->savepoint("JANELA");
+    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); COMMIT; KOVRA.PKG_TESTE.GRAVA_E_CONFIRMA(3); END;");
+    EXPECT_TRUE(c->inTransaction());
+    EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 0); // nothing committed
+    c->rollbackToSavepoint("JANELA");
+    EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 1);
+    c->rollback();
+    EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 0);
+
+    // A plain COMMIT statement inside a routine is confined the same way.
+    c->begin();
+    c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (4, 1)");
+    c->execute("BEGIN KOVRA.PKG_TESTE.GRAVA_E_CONFIRMA(5); END;");
+    EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 0);
+    c->commit();
+    EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 2);
+}
+
+TEST(Blocks, CommitInsideABlockOutsideAnyTransactionCommits)
+{
+    TempDir dir;
+    auto c = openPlant(dir.path + "/plant.db");
+    auto observer = std::dynamic_pointer_cast<SqliteConnection>(c->openSibling());
+    // The block commits its first insert; the failure afterwards undoes only what followed.
+    EXPECT_THROW(c->execute("BEGIN\n INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1);\n COMMIT;\n"
+                            " INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1);\n KOVRA.PKG_TESTE.FALHA;\nEND;"),
+                 DatabaseError);
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(rows(observer->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET")), "1");
+    // A block that ends well commits its work.
+    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (3, 1); END;");
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session-only tables
+
+TEST(SessionTables, PrivateToEachConnection)
+{
+    TempDir dir;
+    auto a = openOracle(dir.path + "/plant.db");
+    auto b = std::dynamic_pointer_cast<SqliteConnection>(a->openSibling());
+    a->execute("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 10)");
+    a->execute("INSERT INTO kovra.kovra_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'X', 1)");
+    a->execute("INSERT INTO KOVRA_VEN.TEMP_CERTIFICADO_AVULSA (SEQUENCIAL_PRODUTO, PESO, VOLUME) VALUES (1, 10.5, 2)");
+    for (const char* t : {"KOVRA.CLAUSULA_IN", "kovra.kovra_session", "KOVRA_VEN.TEMP_CERTIFICADO_AVULSA"}) {
+        EXPECT_EQ(count(*a, t), 1) << t;
+        EXPECT_EQ(count(*b, t), 0) << t;
+    }
+    // Rows survive commits and rollbacks of other work (they live as long as the connection).
+    a->begin();
+    a->commit();
+    EXPECT_EQ(count(*a, "KOVRA.CLAUSULA_IN"), 1);
+}
+
+TEST(SessionTables, ListMembersWrittenAsTextTakeTheColumnsType)
+{
+    auto c = openOracle(":memory:");
+    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 1}, {"DADOS", "12,5"}});
+    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 1}, {"DADOS", "05/03/2024"}});
+    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 1}, {"DADOS", "ABC"}});
+    EXPECT_EQ(rows(c->execute("SELECT NUMERO, TO_CHAR(DATA, 'DD/MM/YYYY'), CARACTER FROM KOVRA.CLAUSULA_IN ORDER BY NUMERO, DATA")),
+              "12.5|<null>|<null>\n<null>|05/03/2024|<null>\n<null>|<null>|ABC");
+    EXPECT_THAT(errorOf([&] {
+                    c->execute("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :D)", {{"D", "doze"}});
+                }),
+                HasSubstr("ORA-01722"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Read-only mode for SQL kept in data
+
+TEST(ReadOnly, StoredStatementThatWritesIsRefused)
+{
+    auto registry = std::make_shared<RoutineRegistry>();
+    registry->addFunction("KOVRA.PKG_TESTE.GRAVA", [](RoutineContext& ctx) {
+        ctx.execute("INSERT INTO KOVRA.T VALUES (99)");
+        return db::Value(1);
+    });
+    auto c = openOracle(":memory:", registry);
+    c->execute("CREATE TABLE KOVRA.T (ID NUMBER)");
+    c->execute("INSERT INTO KOVRA.T VALUES (1)");
+    // Run once before, so that a cached statement cannot slip past the check.
+    c->execute("UPDATE KOVRA.T SET ID = 1");
+    {
+        ReadOnlyScope ro(*c);
+        EXPECT_EQ(show(scalar(*c, "SELECT COUNT(*) FROM KOVRA.T WHERE ID = :ID", {{"ID", 1}})), "1");
+        for (const char* sql : {"UPDATE KOVRA.T SET ID = 1", "INSERT INTO KOVRA.T VALUES (2)", "DELETE KOVRA.T",
+                                "CREATE TABLE KOVRA.X (A NUMBER)", "DROP TABLE KOVRA.T",
+                                "INSERT INTO KOVRA.CLAUSULA_IN (CHAVE) VALUES (1)", "SELECT KOVRA.PKG_TESTE.GRAVA FROM DUAL",
+                                "BEGIN DELETE KOVRA.T; END;", "ATTACH DATABASE ':memory:' AS X", "PRAGMA foreign_keys = OFF"}) {
+            EXPECT_THAT(errorOf([&] { c->execute(sql); }), HasSubstr("read-only")) << sql;
+        }
+    }
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA.T")), "1");
+    c->execute("INSERT INTO KOVRA.T VALUES (2)");
+    EXPECT_EQ(count(*c, "KOVRA.T"), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts
+
+TEST(Scripts, SplitsStatementsAndBlocks)
+{
+    auto parts = splitScript("-- schema\n"
+                             "CREATE TABLE KOVRA.T (\n  A NUMBER,\n  B VARCHAR2(10)\n);\n"
+                             "\n"
+                             "INSERT INTO KOVRA.T VALUES (1, 'x;\n');\n"
+                             "BEGIN\n  KOVRA.PKG.P(1);\n  KOVRA.PKG.P(2);\nEND;\n/\n"
+                             "CREATE TRIGGER KOVRA.TR AFTER INSERT ON KOVRA.T BEGIN\n  DELETE KOVRA.U WHERE A = NEW.A;\nEND;\n/\n"
+                             "SELECT 1 FROM DUAL\n/\n"
+                             "SELECT 2 FROM DUAL;");
+    ASSERT_EQ(parts.size(), 6u);
+    EXPECT_EQ(parts[0], "CREATE TABLE KOVRA.T (\n  A NUMBER,\n  B VARCHAR2(10)\n)");
+    EXPECT_EQ(parts[1], "INSERT INTO KOVRA.T VALUES (1, 'x;\n')");
+    EXPECT_EQ(parts[2], "BEGIN\n  KOVRA.PKG.P(1);\n  KOVRA.PKG.P(2);\nEND;");
+    EXPECT_THAT(parts[3], HasSubstr("DELETE KOVRA.U WHERE A = NEW.A;\nEND;"));
+    EXPECT_EQ(parts[4], "SELECT 1 FROM DUAL");
+    EXPECT_EQ(parts[5], "SELECT 2 FROM DUAL");
+}
+
+TEST(Scripts, RunsSchemaSequencesTriggersAndData)
+{
+    TempDir dir;
+    const std::string file = dir.path + "/schema.sql";
+    std::ofstream(file) << "CREATE TABLE KOVRA_VEN.ITEM_RECEPCAO (ID NUMBER NOT NULL, PESO NUMBER(12,3), DATA DATE);\n"
+                           "CREATE TABLE KOVRA_PCP.CAIXA (ID_ITEM NUMBER, PESO NUMBER(12,3));\n"
+                           "CREATE SEQUENCE KOVRA_VEN.SQ_ITEM START WITH 100;\n"
+                           "CREATE TRIGGER KOVRA_VEN.TR_ITEM AFTER INSERT ON KOVRA_VEN.ITEM_RECEPCAO\n"
+                           "BEGIN\n"
+                           "  INSERT INTO KOVRA_PCP.CAIXA (ID_ITEM, PESO) VALUES (:NEW.ID, NVL(:NEW.PESO, 0));\n"
+                           "END;\n"
+                           "/\n"
+                           "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (KOVRA_VEN.SQ_ITEM.NEXTVAL, '', SYSDATE);\n";
+    auto c = openOracle(":memory:");
+    runScriptFile(*c, file);
+    EXPECT_EQ(rows(c->execute("SELECT ID_ITEM, PESO FROM KOVRA_PCP.CAIXA")), "100|0");
+    std::ofstream(file) << "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (1, 1, SYSDATE);\nINSERT INTO KOVRA_VEN.NAO_EXISTE VALUES (1);\n";
+    EXPECT_THAT(errorOf([&] { runScriptFile(*c, file); }), HasSubstr("KOVRA_VEN.NAO_EXISTE"));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Helpers shared by the engine's tests.
+#include "platform/sqlite/oracle_dialect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kovra::sqlite::test {
+
+// The single value of a one-row, one-column result.
+inline db::Value scalar(SqliteConnection& c, const std::string& sql, const db::Params& p = {})
+{
+    auto rs = c.execute(sql, p);
+    if (rs.rows.size() != 1 || rs.rows[0].size() != 1)
+        throw std::runtime_error("expected one value from: " + sql);
+    return rs.rows[0][0];
+}
+
+// Text form of a value for table-driven comparisons: NULL is "<null>", integers and floats in
+// their shortest form, texts as they are.
+inline std::string show(const db::Value& v)
+{
+    if (v.isNull())
+        return "<null>";
+    if (v.isInteger())
+        return std::to_string(std::get<std::int64_t>(v.storage()));
+    if (v.isFloat()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(v.storage()));
+        return buf;
+    }
+    if (v.isDateTime()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "date:%.15g", std::get<db::DateTime>(v.storage()).days);
+        return buf;
+    }
+    if (v.isText())
+        return std::get<std::string>(v.storage());
+    return "<blob>";
+}
+
+// All rows, one line each, fields joined by '|'.
+inline std::string rows(const db::ResultSet& rs)
+{
+    std::string out;
+    for (const auto& r : rs.rows) {
+        if (!out.empty())
+            out += "\n";
+        for (std::size_t i = 0; i < r.size(); ++i)
+            out += (i ? "|" : "") + show(r[i]);
+    }
+    return out;
+}
+
+// A temporary folder removed at the end of the test.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+};
+
+} // namespace kovra::sqlite::test
