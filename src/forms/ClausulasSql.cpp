@@ -225,13 +225,20 @@ FiltroSql MontaFiltro(const Linhas& sql, const std::vector<Criterio>& criterios,
     if (w > 0 && w < int(f.linhas.size()))
         f.linhas.erase(f.linhas.begin() + w, f.linhas.end());
 
-    // Criterion parameters are named so that they never meet the query's own.
+    // Criterion parameters are named so that they never meet the query's own (those still in the
+    // text once the old filter block is gone).
+    std::string restante;
+    for (const auto& l : f.linhas)
+        restante += upper(l) + "\n";
+    for (const auto& l : f.cauda)
+        restante += upper(l) + "\n";
+    std::vector<std::string> proprios;
+    for (const auto& e : parametrosExistentes)
+        if (restante.find(":" + upper(e)) != std::string::npos)
+            proprios.push_back(upper(e));
     std::string prefixo = "CRITERIO_";
     auto colide = [&](const std::string& p) {
-        return std::any_of(parametrosExistentes.begin(), parametrosExistentes.end(), [&](const std::string& e) {
-            const std::string u = upper(e);
-            return u.rfind(upper(p), 0) == 0;
-        });
+        return std::any_of(proprios.begin(), proprios.end(), [&](const std::string& u) { return u.rfind(p, 0) == 0; });
     };
     while (colide(prefixo))
         prefixo = "X" + prefixo;

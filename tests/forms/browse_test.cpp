@@ -1,0 +1,241 @@
+// Search window, browse window rights and buttons, criteria filter, title sort.
+#include "fixture.h"
+
+#include "forms/C_EntryGrid5.h"
+#include "forms/C_PesquisaGlobal5.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+
+using namespace kovra;
+using namespace kovra::forms;
+using kovra::test::FormsDb;
+
+namespace {
+struct Runner {
+    explicit Runner(ui::ModalRunner r) { previous = ui::setModalRunner(std::move(r)); }
+    ~Runner() { ui::setModalRunner(std::move(previous)); }
+    ui::ModalRunner previous;
+};
+
+const char* const kBusca = "SELECT ID \"Código\", DESCRICAO \"Descrição\", ROWID FROM KOVRA_VEN.CATEGORIA";
+} // namespace
+
+TEST_F(FormsDb, SearchWithOneHitReturnsItAndTheWordStaysABoundValue)
+{
+    TF_PesquisaGlobal5 w;
+    QStringList campos;
+    int colunas = 0;
+    std::vector<std::string> gridFields;
+    Runner runner([&](QDialog& d) {
+        d.show();
+        for (int i = 0; i < w.ComboBox1->count(); ++i)
+            campos << w.ComboBox1->itemText(i);
+        colunas = w.DBGrid1->fieldCount();
+        for (int i = 0; i < colunas; ++i)
+            gridFields.push_back(w.DBGrid1->columnFieldName(i));
+        EXPECT_EQ(w.ComboBox1->currentText(), "Descrição");
+        EXPECT_EQ(w.ComboBox2->currentText(), "Contendo");
+        EXPECT_FALSE(w.B_Localiza->isEnabled()); // empty word
+        w.Word_Search->setText("costela 100%");
+        EXPECT_TRUE(w.B_Localiza->isEnabled());
+        w.B_Localiza->click(); // one hit: accepted at once
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    db::Value v = w.Open(kBusca, 1, 2, 3, pgWordSearch, "");
+    EXPECT_EQ(v, db::Value(2));
+    EXPECT_EQ(campos, (QStringList{"Código", "Descrição"})); // ROWID is no search field
+    EXPECT_EQ(colunas, 2);                                   // nor a visible column
+    const std::string sql = w.Query->sqlText();
+    EXPECT_EQ(sql.find("COSTELA"), std::string::npos);
+    EXPECT_EQ(sql.find("100%"), std::string::npos);
+    EXPECT_NE(sql.find("WHERE Upper(\"Descrição\") LIKE :PESQUISA_GLOBAL_VALOR"), std::string::npos);
+    EXPECT_FALSE(w.Query->active());
+}
+
+TEST_F(FormsDb, SearchTextWithQuotesFindsNothingHarmfulAndSortKeepsTheCondition)
+{
+    TF_PesquisaGlobal5 w;
+    int afterQuote = -1, afterWord = -1;
+    std::string sqlAfterSort;
+    Runner runner([&](QDialog& d) {
+        d.show();
+        w.ComboBox1->setCurrentIndex(1);
+        w.RadioIdentico->setChecked(true);
+        w.Word_Search->setText("x' OR '1'='1");
+        w.B_Localiza->click();
+        afterQuote = w.Query->recordCount();
+        w.RadioMaiuscula->setChecked(true);
+        w.Word_Search->setText("a");
+        w.B_Localiza->click(); // several hits: the window stays on the first
+        afterWord = w.Query->recordCount();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(w.Query->recNo(), 1);
+        w.DBGrid1TitleClick(1);
+        sqlAfterSort = w.Query->sqlText();
+        EXPECT_EQ(w.Query->recordCount(), afterWord);
+        EXPECT_EQ(w.Query->fieldByName("Descrição").asString(), "Costela 100%");
+        w.Cancela1->trigger(); // Esc
+        return d.result();
+    });
+    db::Value v = w.Open(kBusca, 1, 1, 3, pgWordSearch, "");
+    EXPECT_TRUE(v.isNull());
+    EXPECT_EQ(afterQuote, 0);
+    EXPECT_EQ(afterWord, 3);
+    EXPECT_NE(sqlAfterSort.find("WHERE Upper(\"Descrição\") LIKE"), std::string::npos);
+    EXPECT_NE(sqlAfterSort.find("ORDER BY \"Descrição\""), std::string::npos);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(FormsDb, SearchListOnlyHidesThePanelAndBindsTheCallersParameters)
+{
+    TF_PesquisaGlobal5 w;
+    bool panel = true, localiza = true, f3 = true;
+    int rows = 0;
+    Runner runner([&](QDialog& d) {
+        d.show();
+        panel = w.Panel1->isVisible();
+        localiza = w.B_Localiza->isVisible();
+        f3 = w.Pesquisar1->isEnabled();
+        rows = w.Query->recordCount();
+        w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(1, 0));
+        w.OK1->trigger(); // Enter on the grid
+        return d.result();
+    });
+    db::Value v = w.Open("SELECT ID, CODIGO FROM KOVRA_VEN.CATEGORIA WHERE ID >= :minimo", 2, 1, 1, pgSingle, "ID",
+                         {{"minimo", 2}});
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(localiza);
+    EXPECT_FALSE(f3);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(v, db::Value("XYZ"));
+}
+
+namespace {
+class Browse : public TF_EntryGrid5 {
+public:
+    explicit Browse(const std::string& where = {})
+    {
+        MainTable->setSql({"SELECT ID, CODIGO, DESCRICAO, PESO_MINIMO, DATA_CADASTRO", "  FROM KOVRA_VEN.CATEGORIA",
+                           where});
+        Grid = new ui::TDBGrid(ClientArea);
+        Grid->setDataSource(DS_MainTable.get());
+        Grid->TitleClick = [this](ui::TDBGrid& g, int c) { CliqueTitulo(g, c); };
+        ClientLayout->addWidget(Grid);
+    }
+};
+} // namespace
+
+TEST_F(FormsDb, BrowseButtonsFollowRightsAndRows)
+{
+    const struct {
+        int ins, upd, del;
+        bool empty;
+        bool novo, altera, exclui;
+    } cases[] = {
+        {0, 0, 0, false, true, true, true}, {1, 0, 0, false, false, true, true}, {0, 1, 0, false, true, true, true},
+        {0, 0, 1, false, true, true, false}, {0, 0, 1, true, true, false, false}, {0, 0, 0, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        rights = {c.ins, c.upd, c.del, 0};
+        Browse w(c.empty ? "WHERE 1 = 0" : "");
+        w.show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.B_Novo->isEnabled(), c.novo);
+        EXPECT_EQ(w.Novo1->isEnabled(), c.novo);
+        EXPECT_EQ(w.B_Altera->isEnabled(), c.altera);
+        EXPECT_EQ(w.Altera1->isEnabled(), c.altera);
+        EXPECT_EQ(w.B_Exclui->isEnabled(), c.exclui);
+        EXPECT_EQ(w.Exclui1->isEnabled(), c.exclui);
+        EXPECT_FALSE(w.B_Print->isEnabled()); // the listing is not there yet
+        EXPECT_FALSE(w.Imprime1->isEnabled());
+        EXPECT_EQ(w.NoUpdate(), c.upd == 1);
+        w.close();
+    }
+}
+
+TEST_F(FormsDb, CriteriaFilterRewritesTestsAndKeepsTheQueryOnErrors)
+{
+    Browse w;
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.MainTable->recordCount(), 3);
+    ui::ScopedScriptedDialogs script;
+
+    // Typed text with a quote and a percent sign stays a value.
+    EXPECT_TRUE(AplicaFiltro(*w.MainTable, {{"E", "DESCRICAO", "CONTENDO", "a 100%", ""}}));
+    EXPECT_EQ(w.MainTable->recordCount(), 1);
+    EXPECT_TRUE(AplicaFiltro(*w.MainTable, {{"E", "CODIGO", "IGUAL", "D'AVILA", ""}, {"OU", "ID", "MAIOR", "2", ""}}));
+    EXPECT_EQ(w.MainTable->recordCount(), 2);
+    const auto sql = w.MainTable->sql();
+
+    EXPECT_FALSE(AplicaFiltro(*w.MainTable, {{"E", "DATA_CADASTRO", "IGUAL", "31/02/2024", ""}}));
+    // A query whose text cannot take a filter block after it (its own ORDER BY without markers).
+    db::Query semMarcas(session);
+    semMarcas.setSql({"SELECT ID, CODIGO FROM KOVRA_VEN.CATEGORIA ORDER BY ID"});
+    semMarcas.open();
+    EXPECT_FALSE(AplicaFiltro(semMarcas, {{"E", "ID", "IGUAL", "1", ""}}));
+    EXPECT_EQ(semMarcas.sql().size(), 1u);
+    EXPECT_EQ(semMarcas.recordCount(), 3);
+    EXPECT_EQ(script->texts(), (std::vector<std::string>{"Data Inválida!\n\rFormato válido : DD/MM/AAAA",
+                                                          "Erro no Critério de Seleção!"}));
+    EXPECT_EQ(w.MainTable->sql(), sql);
+    EXPECT_EQ(w.MainTable->recordCount(), 2);
+
+    EXPECT_TRUE(AplicaFiltro(*w.MainTable, {{"E", "DATA_CADASTRO", "ENTRE", "01/03/2024", "31/03/2024"}}));
+    EXPECT_EQ(w.MainTable->recordCount(), 3);
+    EXPECT_TRUE(AplicaFiltro(*w.MainTable, {}));
+    EXPECT_EQ(w.MainTable->sql(), (std::vector<std::string>{"SELECT ID, CODIGO, DESCRICAO, PESO_MINIMO, DATA_CADASTRO",
+                                                            "  FROM KOVRA_VEN.CATEGORIA", ""}));
+    w.close();
+}
+
+TEST_F(FormsDb, FilterDialogKeepsCriteriaOnlyWhenApplied)
+{
+    Browse w;
+    w.show();
+    QApplication::processEvents();
+    {
+        Runner runner([&](QDialog& d) {
+            auto& f = static_cast<TF_FiltroGlobal2&>(d);
+            f.AdicionaCriterio();
+            EXPECT_EQ(f.Q_Criterio[0].campo, "ID"); // the first field by default
+            EXPECT_EQ(f.Q_Criterio[0].operador, "IGUAL");
+            auto* op = qobject_cast<QComboBox*>(f.DBCtrlGrid1->cellWidget(0, 2));
+            auto* v1 = qobject_cast<QLineEdit*>(f.DBCtrlGrid1->cellWidget(0, 3));
+            auto* v2 = qobject_cast<QLineEdit*>(f.DBCtrlGrid1->cellWidget(0, 4));
+            EXPECT_TRUE(v2->isReadOnly());
+            op->setCurrentText("ENTRE");
+            EXPECT_FALSE(v2->isReadOnly());
+            v1->setText("2");
+            v2->setText("3");
+            f.B_OK->click();
+            return d.result();
+        });
+        w.B_Filtro->click();
+    }
+    EXPECT_EQ(w.MainTable->recordCount(), 2);
+    ASSERT_EQ(w.Q_Criterio_Filtro2.size(), 1u);
+    EXPECT_EQ(w.Q_Criterio_Filtro2[0].operador, "ENTRE");
+    {
+        Runner runner([&](QDialog& d) {
+            auto& f = static_cast<TF_FiltroGlobal2&>(d);
+            EXPECT_EQ(f.Q_Criterio.size(), 1u); // starts from the criteria in force
+            f.AdicionaCriterio();
+            f.B_Cancela->click();
+            return d.result();
+        });
+        w.B_Filtro->click();
+    }
+    EXPECT_EQ(w.Q_Criterio_Filtro2.size(), 1u);
+    EXPECT_EQ(w.MainTable->recordCount(), 2);
+    // A title click sorts and keeps the filter.
+    w.CliqueTitulo(*w.Grid, 2);
+    EXPECT_EQ(w.MainTable->recordCount(), 2);
+    EXPECT_EQ(w.MainTable->fieldByName("DESCRICAO").asString(), "Costela 100%");
+    EXPECT_EQ(w.MainTable->sql().back(), "ORDER BY \"DESCRICAO\"");
+    w.close();
+    EXPECT_TRUE(w.Q_Criterio_Filtro2.empty()); // dropped when the window closes
+}

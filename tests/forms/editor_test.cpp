@@ -1,0 +1,250 @@
+// Record editor: rights, read-only mode, save and delete transactions.
+#include "fixture.h"
+
+#include "forms/C_DetailGrid5.h"
+#include "platform/db/errors.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+
+using namespace kovra;
+using namespace kovra::forms;
+using kovra::test::FormsDb;
+
+namespace {
+// Plays the operator's part of one modal showing, then puts the previous runner back.
+struct Runner {
+    explicit Runner(ui::ModalRunner r) { previous = ui::setModalRunner(std::move(r)); }
+    ~Runner() { ui::setModalRunner(std::move(previous)); }
+    ui::ModalRunner previous;
+};
+} // namespace
+
+TEST_F(FormsDb, RightsAreReadInOneStatementOneMeansDenied)
+{
+    const struct {
+        int ins, upd, del;
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {2, 0, 0}};
+    for (const auto& c : cases) {
+        rights = {c.ins, c.upd, c.del, 0};
+        const Direitos d = LeDireitos();
+        EXPECT_EQ(d.NO_Insert, c.ins == 1);
+        EXPECT_EQ(d.NO_Update, c.upd == 1);
+        EXPECT_EQ(d.NO_Delete, c.del == 1);
+        EXPECT_EQ(rights.calls, 1);
+    }
+}
+
+TEST_F(FormsDb, DeniedUpdateOpensReadOnlyAndRestoresTheControls)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    auto* extra = editor.AddButton("B_Extra", "Extra");
+    extra->setEnabled(false); // a button the descendant disabled itself
+    ui::DataSource ds(nullptr, q.get());
+    auto* grid = new ui::TDBGrid(editor.ClientArea);
+    grid->setDataSource(&ds);
+    auto* edit = new ui::TDBEdit(editor.ClientArea);
+    edit->setDataSource(&ds, "DESCRICAO");
+    int shows = 0;
+    editor.OnShow = [&](QObject*) { ++shows; };
+
+    ui::ScopedScriptedDialogs script;
+    rights.noUpdate = 1;
+    struct Seen {
+        bool novo, grava, novo1, grava1, sair, sair1, extra, gridReadOnly, editable;
+    } seen{};
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            seen = {editor.B_Novo->isEnabled(), editor.B_Grava->isEnabled(), editor.Novo1->isEnabled(),
+                    editor.Grava1->isEnabled(), editor.B_Sair->isEnabled(), editor.Sair1->isEnabled(),
+                    extra->isEnabled(), grid->ReadOnly(), !edit->isReadOnly()};
+            q->fieldByName("DESCRICAO").setAsString("Alterada");
+            editor.Sair1->trigger(); // Esc
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    EXPECT_FALSE(seen.novo);
+    EXPECT_FALSE(seen.grava);
+    EXPECT_FALSE(seen.novo1);
+    EXPECT_FALSE(seen.grava1);
+    EXPECT_TRUE(seen.sair);
+    EXPECT_TRUE(seen.sair1);
+    EXPECT_FALSE(seen.extra);
+    EXPECT_TRUE(seen.gridReadOnly);
+    EXPECT_TRUE(seen.editable);   // the edits stay editable; nothing can save them
+    EXPECT_TRUE(script->shown.empty()); // closing asked nothing
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(q->state(), db::DataSetState::Browse);
+    EXPECT_EQ(q->fieldByName("DESCRICAO").asString(), "Picanha");
+    EXPECT_EQ(descricao(1), "Picanha");
+    EXPECT_EQ(shows, 1);
+
+    // Afterwards (and after a second read-only showing) every control is as it was before.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(editor.B_Novo->isEnabled());
+        EXPECT_TRUE(editor.B_Grava->isEnabled());
+        EXPECT_TRUE(editor.Novo1->isEnabled());
+        EXPECT_TRUE(editor.Grava1->isEnabled());
+        EXPECT_FALSE(extra->isEnabled());
+        EXPECT_FALSE(grid->ReadOnly());
+        Runner runner([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            d.close();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    rights.noUpdate = 0;
+    bool novoDuringNew = false;
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            novoDuringNew = editor.B_Novo->isEnabled() && editor.Grava1->isEnabled() && !grid->ReadOnly();
+            d.close();
+            return d.result();
+        });
+        editor.NovoRegistro(*q);
+    }
+    EXPECT_TRUE(novoDuringNew);
+    EXPECT_EQ(shows, 4); // the show handler is attached again
+    EXPECT_EQ(q->state(), db::DataSetState::Browse);
+}
+
+TEST_F(FormsDb, FailedSaveRollsBackToEditStateWithoutCommittingTheOuterTransaction)
+{
+    auto q = mainQuery();
+    q->open();
+    auto outer = session->startTransaction();
+    session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO) VALUES (99, 'EXT', 'Externo')");
+    q->edit();
+    q->fieldByName("DESCRICAO").setAsString("Nova");
+    int commits = 0;
+    EXPECT_THROW(GravaRegistro(*q,
+                               [&](std::uint8_t op) {
+                                   ++commits;
+                                   EXPECT_EQ(op, 0);
+                                   EXPECT_EQ(descricao(1), "Nova"); // applied inside the transaction
+                                   throw OperatorError("falha no OnCommit");
+                               }),
+                 OperatorError);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(q->state(), db::DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("DESCRICAO").asString(), "Nova"); // the operator's data is still there
+    EXPECT_TRUE(session->inTransaction());
+    EXPECT_EQ(descricao(1), "Picanha");
+    EXPECT_EQ(descricao(99), "Externo"); // the caller's own work is untouched
+
+    // A save that succeeds commits only its savepoint: the caller still decides.
+    GravaRegistro(*q, {});
+    EXPECT_EQ(q->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_TRUE(session->inTransaction());
+    EXPECT_EQ(descricao(1), "Nova");
+    outer.rollback();
+    EXPECT_EQ(descricao(1), "Picanha");
+    EXPECT_EQ(descricao(99), "<none>");
+}
+
+TEST_F(FormsDb, SaveWithoutTransactionCommitsAndClearsTheCache)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    editor.MainTable = q.get();
+    std::vector<int> ops;
+    editor.OnCommit = [&](std::uint8_t op) { ops.push_back(op); };
+    q->locate("ID", 3);
+    editor.Altera();
+    q->fieldByName("DESCRICAO").setAsString("Fraldinha especial");
+    editor.Grava();
+    EXPECT_FALSE(session->inTransaction());
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(ops, std::vector<int>{0});
+    auto other = connection->openSibling(); // a second connection sees only committed rows
+    auto rs = other->execute("SELECT DESCRICAO FROM KOVRA_VEN.CATEGORIA WHERE ID = 3");
+    EXPECT_EQ(rs.rows.at(0).at(0), db::Value("Fraldinha especial"));
+}
+
+TEST_F(FormsDb, DeleteAsksOrTakesTheAnswerAndRestoresTheRowOnError)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    ui::ScopedScriptedDialogs script;
+    editor.ExcluiRegistro(*q, false, ui::mrNo);
+    EXPECT_EQ(count(), 3);
+    script->answers.push_back(ui::mrNo);
+    editor.ExcluiRegistro(*q, true, ui::mrYes);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "Deseja excluir registro?");
+    EXPECT_EQ(count(), 3);
+    editor.ExcluiRegistro(*q, false, ui::mrYes); // deletes without asking
+    EXPECT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(q->recordCount(), 2);
+
+    // A delete the database refuses leaves the row in the query and in the table.
+    q->updateObject()->deleteSql = {"DELETE FROM KOVRA_VEN.NAO_EXISTE WHERE ID = :OLD_ID"};
+    const int before = q->recordCount();
+    EXPECT_THROW(editor.ExcluiRegistro(*q, false, ui::mrYes), DatabaseError);
+    EXPECT_EQ(q->recordCount(), before);
+    EXPECT_EQ(count(), 2);
+    EXPECT_FALSE(session->inTransaction());
+}
+
+TEST_F(FormsDb, ClosingWithChangesAsksAndSavesOrDiscards)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    ui::ScopedScriptedDialogs script;
+    // No: the change is discarded.
+    script->answers.push_back(ui::mrNo);
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            q->fieldByName("DESCRICAO").setAsString("Descartada");
+            d.close();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    ASSERT_EQ(script->texts(), std::vector<std::string>{"Dados alterados. Deseja gravar o registro?"});
+    EXPECT_EQ(descricao(1), "Picanha");
+    // Cancel keeps the window open; then Yes saves.
+    script->answers.push_back(ui::mrCancel);
+    script->answers.push_back(ui::mrYes);
+    bool staysOpen = false;
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            q->fieldByName("DESCRICAO").setAsString("Gravada");
+            d.close();
+            staysOpen = d.isVisible();
+            d.close();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    EXPECT_TRUE(staysOpen);
+    EXPECT_EQ(descricao(1), "Gravada");
+    // Unchanged data: no question.
+    const auto asked = script->shown.size();
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            d.close();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    EXPECT_EQ(script->shown.size(), asked);
+}

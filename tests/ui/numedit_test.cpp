@@ -1,0 +1,201 @@
+#include "common/NumEdit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kovra::numedit;
+
+TEST(NumEditText, ReadsOnlyDigitsTheFirstSeparatorAndALeadingMinus)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1.234,56", 1234.56}, {"-0,5", -0.5},  {"12-3", 123},   {"", 0},        {"-", 0},
+        {"abc", 0},            {"1,2,3", 1.23}, {" 7 ", 7},      {"-1.000", -1000}, {"0,", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(parseValue(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(NumEditText, FormatsFixedAndWithThousandsSeparators)
+{
+    EXPECT_EQ(formatFixed(1234567.891, 2), "1234567,89");
+    EXPECT_EQ(formatSeparated(1234567.891, 2), "1.234.567,89");
+    EXPECT_EQ(formatSeparated(-1234.5, 3), "-1.234,500");
+    EXPECT_EQ(formatSeparated(999, 0), "999");
+    EXPECT_EQ(formatSeparated(1000, 0), "1.000");
+    EXPECT_EQ(formatFixed(-0.001, 2), "0,00");
+    EXPECT_EQ(formatFixed(12, 0), "12");
+}
+
+TEST(NumEditRange, BoundsAndTheMinimumOnlyCase)
+{
+    const struct {
+        double value, min, max;
+        bool accepted;
+    } cases[] = {
+        {0, 0, 0, true},     {-5, 0, 0, true},    // no range
+        {0, 1, 100, false},  {101, 1, 100, false}, {1, 1, 100, true}, {100, 1, 100, true},
+        {5, 1, 0, true},     {0.5, 1, 0, false},   // only a minimum: no upper bound, no focus trap
+        {-3, 0, 10, false},  {10, 0, 10, true},    // only a maximum: from 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rangeAccepts(c.value, c.min, c.max), c.accepted) << c.value << " in " << c.min << ".." << c.max;
+}
+
+namespace {
+struct KeyCase {
+    const char* text;
+    int cursor;
+    int selStart;
+    int selLength;
+    char key;
+    int decimals;
+    KeyOutcome outcome;
+    const char* textAfter; // the edit's text once the key is applied
+    int cursorAfter;
+};
+
+// Applies the filter the way the control does.
+std::pair<KeyOutcome, EditState> apply(const KeyCase& c)
+{
+    EditState st{QString::fromUtf8(c.text), c.cursor, c.selStart, c.selLength};
+    QChar key = QChar(c.key);
+    KeyOutcome o = filterKey(st, key, c.decimals);
+    if (o == KeyOutcome::Insert) {
+        if (st.selLength > 0) {
+            st.text.remove(st.selStart, st.selLength);
+            st.cursor = st.selStart;
+        }
+        if (key == QChar(8)) {
+            if (st.cursor > 0) {
+                st.text.remove(st.cursor - 1, 1);
+                --st.cursor;
+            }
+        } else {
+            st.cursor = std::min<int>(st.cursor, st.text.size());
+            st.text.insert(st.cursor, key);
+            ++st.cursor;
+        }
+    }
+    return {o, st};
+}
+} // namespace
+
+TEST(NumEditKeys, FilterFollowsTheDecimalsAndSignRules)
+{
+    const KeyCase cases[] = {
+        // separator refused without decimals
+        {"12", 2, 2, 0, ',', 0, KeyOutcome::Beep, "12", 2},
+        // complete decimals, caret at the end: a digit beeps
+        {"12,34", 5, 5, 0, '5', 2, KeyOutcome::Beep, "12,34", 5},
+        // caret between 3 and 4: the new digit pushes the last decimal out
+        {"12,34", 4, 4, 0, '5', 2, KeyOutcome::Insert, "12,35", 5},
+        // backspace at the end still works
+        {"12,34", 5, 5, 0, '\b', 2, KeyOutcome::Insert, "12,3", 4},
+        // a second separator only moves the caret behind the first
+        {"12,34", 1, 1, 0, ',', 2, KeyOutcome::Consumed, "12,34", 3},
+        // a point is the decimal separator
+        {"12", 2, 2, 0, '.', 2, KeyOutcome::Insert, "12,", 3},
+        // separator typed early cuts what would exceed the decimals
+        {"12345", 1, 1, 0, ',', 2, KeyOutcome::Insert, "1,23", 2},
+        // the minus key toggles the sign, keeping the caret on its digit
+        {"12,00", 2, 2, 0, '-', 2, KeyOutcome::Consumed, "-12,00", 3},
+        {"-12,00", 3, 3, 0, '-', 2, KeyOutcome::Consumed, "12,00", 2},
+        {"0,00", 1, 1, 0, '-', 2, KeyOutcome::Consumed, "0,00", 1},
+        // with all selected, minus replaces the text
+        {"12,00", 0, 0, 5, '-', 2, KeyOutcome::Insert, "-", 1},
+        // nothing before the minus sign
+        {"-12", 0, 0, 0, '5', 2, KeyOutcome::Beep, "-12", 0},
+        // letters beep
+        {"12", 2, 2, 0, 'a', 2, KeyOutcome::Beep, "12", 2},
+        // a digit in the integer part of a number with complete decimals
+        {"12,34", 1, 1, 0, '9', 2, KeyOutcome::Insert, "192,34", 2},
+    };
+    for (const auto& c : cases) {
+        auto [outcome, st] = apply(c);
+        EXPECT_EQ(int(outcome), int(c.outcome)) << c.text << " key " << c.key;
+        EXPECT_EQ(st.text, QString::fromUtf8(c.textAfter)) << c.text << " key " << c.key;
+        EXPECT_EQ(st.cursor, c.cursorAfter) << c.text << " key " << c.key;
+    }
+}
+
+class NumEditWidget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        auto* l = new QVBoxLayout(window.get());
+        edit = new TNumEdit(window.get());
+        other = new QLineEdit(window.get());
+        l->addWidget(edit);
+        l->addWidget(other);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    std::unique_ptr<QWidget> window;
+    TNumEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(NumEditWidget, ShowsSeparatorsOnlyWithoutFocus)
+{
+    edit->setDecimals(2);
+    edit->setValue(1234567.891);
+    EXPECT_EQ(edit->displayText(), "1.234.567,89");
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), "1234567,89");
+    EXPECT_EQ(edit->selectedText(), "1234567,89");
+    edit->setShowSeparator(false);
+    EXPECT_EQ(edit->displayText(), "1234567,89");
+    edit->setDecimals(0);
+    EXPECT_EQ(edit->text(), "1234568");
+}
+
+TEST_F(NumEditWidget, TypingFollowsTheFilter)
+{
+    edit->setDecimals(2);
+    edit->setValue(0);
+    edit->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(edit, "1234.5x6");
+    EXPECT_EQ(edit->text(), "1234,56");
+    QTest::keyClick(edit, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(edit->Value(), -1234.56);
+}
+
+TEST_F(NumEditWidget, OutOfRangeKeepsTheFocusAndOnlyAMinimumDoesNot)
+{
+    int outOfRange = 0;
+    int exits = 0;
+    edit->OnOutOfRange = [&](TNumEdit&) { ++outOfRange; };
+    QObject::connect(edit, &TNumEdit::exited, [&] { ++exits; });
+    edit->setMinValue(1);
+    edit->setMaxValue(100);
+    edit->setValue(101);
+    edit->setFocus();
+    QApplication::processEvents();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(outOfRange, 1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), edit->text());
+
+    // Only a minimum: any value at or above it lets the focus go.
+    edit->setMaxValue(0);
+    edit->setValue(5000);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(outOfRange, 1);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(other->hasFocus());
+}
