@@ -289,7 +289,8 @@ void carrega(int codigoEmpresa, const std::string& nomeEstacao, int itemBalanca,
     p.portaImpressora2 = texto("PORTA_IMPRESSORA_2");
     p.balancaComunicacao = texto("COMUNICACAO");
     p.balancaIP = texto("IP");
-    p.balancaIpPorta = curto("IP_PORTA");
+    const std::int64_t ipPorta = q.fieldByName("IP_PORTA").asInteger();
+    p.balancaIpPorta = (ipPorta > 0 && ipPorta <= 65535) ? static_cast<std::uint16_t>(ipPorta) : 0;
     p.terminalDIF = curto("TERMINAL_DIF");
     p.detectar_porta_serial = curto("DETECTAR_PORTA_SERIAL");
     p.id_parametro_balanca_item = q.fieldByName("ID_PARAMETRO_BALANCA_ITEM").value();
@@ -401,10 +402,10 @@ bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
         socket->abort();
         socket->close();
         std::string erro;
-        if (p.balancaIP.empty() || p.balancaIpPorta <= 0) {
+        if (p.balancaIP.empty() || p.balancaIpPorta == 0) {
             erro = "Endereço ou porta não informados.";
         } else {
-            socket->connectToHost(QString::fromStdString(p.balancaIP), static_cast<quint16>(p.balancaIpPorta));
+            socket->connectToHost(QString::fromStdString(p.balancaIP), p.balancaIpPorta);
             if (socket->state() == QAbstractSocket::UnconnectedState)
                 erro = socket->errorString().toStdString();
         }

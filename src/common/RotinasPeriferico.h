@@ -118,7 +118,7 @@ struct TParametrizacaoPeriferico {
     std::string portaImpressora2;
     std::string balancaComunicacao;
     std::string balancaIP;
-    std::int16_t balancaIpPorta = 0;
+    std::uint16_t balancaIpPorta = 0; // TCP port (0: none); a stored value outside 1..65535 loads as 0
     std::int16_t terminalDIF = 0;
     std::int16_t detectar_porta_serial = 0;
     db::Value id_parametro_balanca_item = 0;

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -210,6 +211,10 @@ TEST_F(EstacaoTest, ExplicitItemAndStationWithoutItems)
     EXPECT_EQ(p.balancaIP, "127.0.0.1");
     EXPECT_EQ(p.balancaIpPorta, 4001);
 
+    executa("UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = 50001 WHERE ID_PARAMETRO_BALANCA_ITEM = 101");
+    CarregaParametrizacaoPeriferico(1, "BALANCA01", 101, p);
+    EXPECT_EQ(p.balancaIpPorta, 50001);
+
     // An item of another station is not found.
     CarregaParametrizacaoPeriferico(1, "OUTRA", 101, p);
     EXPECT_FALSE(p.Parametrizado);
@@ -391,6 +396,25 @@ TEST_F(EstacaoTest, NetworkScaleWithoutAddressIsReported)
     ASSERT_EQ(dialogos_->shown.size(), 1u);
     EXPECT_EQ(dialogos_->shown[0].text.rfind("Não foi possível abrir a porta de comunicação \":0\"\r", 0), 0u)
         << dialogos_->shown[0].text;
+}
+
+TEST_F(EstacaoTest, NetworkScaleConnectsToItsAddressAndCloses)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.balancaComunicacao = "I";
+    p.balancaIP = "127.0.0.1";
+    p.balancaIpPorta = servidor.serverPort(); // ephemeral ports lie above 32767 as often as not
+    QTcpSocket socket;
+    EXPECT_FALSE(AbrePortaBalanca(&socket, p)); // a socket never counts as an opened serial port
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    ASSERT_TRUE(servidor.waitForNewConnection(2000));
+    EXPECT_EQ(socket.peerPort(), servidor.serverPort());
+    EXPECT_TRUE(dialogos_->shown.empty());
+    FechaPorta(&socket);
+    EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
 }
 
 TEST_F(EstacaoTest, DetectionFindsTheScaleOnTheThirdOfFivePortsAndRemembersIt)
