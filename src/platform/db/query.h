@@ -109,8 +109,8 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    // SQL as lines; the statement text is the lines each ended by "\n". Changing it closes the query and re-reads the parameter list
-    // (values of parameters that keep their names are kept).
+    // SQL as lines; the statement text is the lines each ended by "\n". Changing it closes the
+    // query and re-reads the parameter list (values of parameters that keep their names are kept).
     std::vector<std::string> sql() const;
     void setSql(const std::vector<std::string>& lines);
     void setSqlText(const std::string& text); // split at newlines
@@ -123,9 +123,16 @@ public:
     Param& paramByName(const std::string& name); // DatabaseError when not in the SQL
     Param* findParam(const std::string& name);
 
-    // Declared field types for columns whose type the engine cannot tell (expressions).
+    // Declared field types for columns whose type the engine cannot tell (expressions). A field
+    // defined before the first open exists from then on, so its presentation can be set early.
+    // Field objects live across close and reopen as long as the result keeps a column of their
+    // name (references stay valid, presentation is kept); the types come from the engine and
+    // these definitions, or from the values when neither tells.
     void defineField(const std::string& name, FieldType type);
 
+    // open fetches the whole result under the session's lock: afterOpen, then afterScroll when
+    // there are rows. A statement without a result set is an error. Opening an open query does
+    // nothing. execSql runs the statement and keeps the count of rows it changed.
     void open();
     void close();
     void execSql();
@@ -133,7 +140,9 @@ public:
     std::int64_t rowsAffected() const;
     void refresh(); // reopen keeping the cursor on the same record number where it can
 
-    // Cursor.
+    // Cursor. Moving posts a changed record in edit or insert state and cancels an unchanged one;
+    // every move runs beforeScroll and afterScroll. eof turns true on a next() from the last
+    // record (and after last()), bof on a prior() from the first (and after first()).
     void first();
     void next();
     void prior();
@@ -155,7 +164,11 @@ public:
     Field* findField(const std::string& name);
     const std::vector<std::unique_ptr<Field>>& fields() const;
 
-    // Editing.
+    // Editing needs cached updates or an update object (DatabaseError otherwise: a read-only
+    // dataset). edit() on an empty query inserts. insert() adds a record before the current one,
+    // append() at the end; onNewRecord may set defaults, which do not count as changes. post()
+    // checks required fields; without cached updates it writes through the update object at
+    // once (an error leaves the record in edit state). deleteRecord() in insert state cancels.
     DataSetState state() const;
     void edit();
     void insert();
@@ -172,11 +185,17 @@ public:
     std::shared_ptr<UpdateSql> updateObject() const;
     bool updatesPending() const;
     UpdateStatus updateStatus() const; // of the current record
-    void applyUpdates();   // runs the update SQL for each pending change (caller holds the transaction)
+    // Runs the update SQL for each pending change, in the order the changes were made, within
+    // the caller's transaction; all or nothing (its own savepoint, or its own transaction when
+    // none is open). The changes stay pending until commitUpdates(), so that a caller whose
+    // transaction rolls back can apply them again. Pending changes without an update object
+    // are an error; kinds of change without statements are not written.
+    void applyUpdates();
     void commitUpdates();  // forgets pending changes after a successful apply
-    void cancelUpdates();  // restores the rows as fetched
+    void cancelUpdates();  // restores the rows as fetched (inserted rows go, deleted ones return)
 
-    // Events. A before-event that throws SilentAbort cancels the operation.
+    // Events. A before-event that throws (SilentAbort or any error) cancels the operation, leaves
+    // the state as it was, and the exception reaches the caller.
     std::function<void(Query&)> beforeOpen, afterOpen, beforeClose, afterClose;
     std::function<void(Query&)> beforeEdit, afterEdit, beforeInsert, afterInsert;
     std::function<void(Query&)> beforePost, afterPost, beforeCancel, afterCancel;
