@@ -1,6 +1,7 @@
 #include "shell/Library.h"
 
 #include "common/U_KOVRA.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/guard.h"
 #include "shell/DataModule_Library.h"
 #include "shell/U_Erro.h"
@@ -27,13 +28,18 @@ struct ObjetoCarga {
 
 std::vector<ObjetoCarga>& objetos()
 {
-    // TODO(search windows): F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and
-    // F_PesquisaGlobalXE are created here, through their own units' headers, once those windows
-    // are in place; until then their places stay empty.
+    // TODO(search windows): F_PesquisaGlobal, F_PesquisaGlobal2 and F_PesquisaGlobalXE are
+    // created here, through their own units' headers, once those windows are in place; until then
+    // their places stay empty.
     static std::vector<ObjetoCarga> list{
         {"F_PesquisaGlobal", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
         {"F_PesquisaGlobal2", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
-        {"F_PesquisaGlobal5", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_PesquisaGlobal5",
+         [](const QString&) -> QObject* {
+             forms::F_PesquisaGlobal5() = new forms::TF_PesquisaGlobal5();
+             return forms::F_PesquisaGlobal5();
+         },
+         [] { forms::F_PesquisaGlobal5() = nullptr; }, {}},
         {"F_PesquisaGlobalXE", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
         {"F_Erro",
          [](const QString&) -> QObject* {

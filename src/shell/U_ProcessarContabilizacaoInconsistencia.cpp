@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,12 +34,18 @@ constexpr Coluna kColunas[] = {{"Empresa", "CODIGO_EMPRESA"}, {"Data", "DATA"}, 
 
 } // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent) : QDialog(parent)
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
+    : forms::TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
-    auto* layout = new QVBoxLayout(this);
-    cxGrid1 = new QTableWidget(this);
+    B_Imprime = AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    // The inconsistency report prints through the report engine; until it is in place the list on
+    // screen is the report.
+    B_Imprime->setEnabled(false);
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
+
+    cxGrid1 = new QTableWidget(ClientArea);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setColumnCount(static_cast<int>(std::size(kColunas)));
     QStringList titulos;
@@ -49,21 +55,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(cxGrid1);
-    auto* bottom = new QHBoxLayout;
-    lblTotal = new QLabel(this);
+    ClientLayout->addWidget(cxGrid1);
+    lblTotal = new QLabel(ClientArea);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    bottom->addWidget(lblTotal);
-    bottom->addStretch();
-    B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
-    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    // The inconsistency report prints through the report engine; until it is in place the list on
-    // screen is the report.
-    B_Imprime->setEnabled(false);
-    ui::connectGuarded(B_Imprime, &QPushButton::clicked, this, [this](bool) { B_ImprimeClick(); });
-    bottom->addWidget(B_Imprime);
-    layout->addLayout(bottom);
+    ClientLayout->addWidget(lblTotal);
     resize(900, 500);
 
     Q_Inconsistencia = std::make_unique<db::Query>(U_KOVRA::kDataBase);
@@ -89,12 +84,9 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sPeriodoContabil = (hoje + QStringLiteral(" a ") + hoje).toStdString();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow() {}
-
-void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent* event)
+void TF_ProcessarContabilizacaoInconsistencia::FormShow()
 {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
+    forms::TF_Single_Form5::FormShow();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()

@@ -1,6 +1,7 @@
 // Session adoption (DBSync), the load-time objects and LibExit.
 #include "fixture.h"
 
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/translation.h"
 #include "shell/DataModule_Library.h"
 #include "shell/Library.h"
@@ -122,14 +123,18 @@ TEST_F(DBSyncTest, ErrorsOfTheSessionTableReachTheCaller)
 TEST_F(DBSyncTest, LibExitFreesTheObjectsInCreationOrderReferenceFirst)
 {
     shell::DBSync(host.get());
+    ASSERT_NE(forms::F_PesquisaGlobal5(), nullptr);
     ASSERT_NE(shell::F_Erro, nullptr);
     ASSERT_NE(shell::DataModule_Library, nullptr);
     std::vector<std::string> freed;
-    for (QObject* o : {static_cast<QObject*>(shell::F_Erro), static_cast<QObject*>(shell::DataModule_Library)}) {
+    for (QObject* o : {static_cast<QObject*>(forms::F_PesquisaGlobal5()), static_cast<QObject*>(shell::F_Erro),
+                       static_cast<QObject*>(shell::DataModule_Library)}) {
         QObject::connect(o, &QObject::destroyed, [&freed](QObject* gone) {
             const QString name = gone->objectName();
             freed.push_back(name.toStdString());
             // the reference is cleared before its object goes
+            if (name == "F_PesquisaGlobal5")
+                EXPECT_EQ(forms::F_PesquisaGlobal5(), nullptr);
             if (name == "F_Erro")
                 EXPECT_EQ(shell::F_Erro, nullptr);
             if (name == "DataModule_Library")
@@ -137,7 +142,7 @@ TEST_F(DBSyncTest, LibExitFreesTheObjectsInCreationOrderReferenceFirst)
         });
     }
     shell::LibExit();
-    EXPECT_EQ(freed, (std::vector<std::string>{"F_Erro", "DataModule_Library"}));
+    EXPECT_EQ(freed, (std::vector<std::string>{"F_PesquisaGlobal5", "F_Erro", "DataModule_Library"}));
     EXPECT_FALSE(shell::ObjetosCriados());
     // Database1 let go of the host's connection and of its alias.
     EXPECT_EQ(db::Session::findAlias("Data_Base"), nullptr);
