@@ -225,7 +225,7 @@ struct Query::Impl {
     int findFieldIndex(std::string_view name) const
     {
         for (size_t i = 0; i < fields.size(); ++i)
-            if (fields[i]->fieldName().size() == name.size() && sameName(fields[i]->fieldName(), name))
+            if (sameName(fields[i]->fieldName(), name))
                 return static_cast<int>(i);
         return -1;
     }
@@ -295,11 +295,9 @@ struct Query::Impl {
                 name += "_" + std::to_string(n);
             }
             FieldType type = rs.columns[i].type;
-            bool declared = false;
             for (const auto& [dn, dt] : defs)
                 if (sameName(dn, name)) {
                     type = dt;
-                    declared = true;
                     break;
                 }
             if (type == FieldType::Unknown)
@@ -317,7 +315,6 @@ struct Query::Impl {
             } else {
                 f.reset(new Field(q, static_cast<int>(i), name, type));
             }
-            (void)declared;
             fields.push_back(std::move(f));
         }
     }
