@@ -120,7 +120,12 @@ int run(const std::vector<std::string>& args)
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    auto session = db::Session::create("KovraHost", plantdb::openPlantConnection(o.database));
+    auto connection = plantdb::openPlantConnection(o.database);
+    // The host logs its user in: with a password from the deployment it must be the user's own.
+    if (const char* pw = std::getenv("KOVRA_DB_PASSWORD"); pw && !plantdb::authenticate(*connection, o.user, pw))
+        throw std::runtime_error("user " + o.user + ": wrong password or inactive user");
+    sqlite::OracleDialect::setUser(*connection, o.user);
+    auto session = db::Session::create("KovraHost", connection);
     {
         db::Query q(session);
         q.setSql({"BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"});

@@ -49,6 +49,7 @@ class HostRun : public test::DemoDatabase {};
 
 TEST_F(HostRun, AdoptsTheSessionAndExitsCleanly)
 {
+    plantdb::setPassword(*connection, "KOVRA", "segredo-do-banco");
     connection.reset(); // the host opens the file itself
     QProcess host;
     host.setProcessChannelMode(QProcess::MergedChannels);
@@ -65,6 +66,23 @@ TEST_F(HostRun, AdoptsTheSessionAndExitsCleanly)
                              "session rows left: 0", "LibExit: done"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("segredo-do-banco"), std::string::npos) << out;
+}
+
+TEST_F(HostRun, RefusesAWrongPassword)
+{
+    connection.reset();
+    QProcess host;
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KOVRA_DB_PASSWORD", "errada");
+    host.setProcessEnvironment(env);
+    host.start(KOVRA_HOST_FILE, {"run", QString::fromStdString(path), "--user", "KOVRA"});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const QByteArray out = host.readAll();
+    EXPECT_NE(host.exitCode(), 0);
+    EXPECT_NE(out.indexOf("wrong password"), -1) << out.toStdString();
+    EXPECT_EQ(out.indexOf("errada"), -1);
 }
 
 TEST_F(HostRun, RefusesAMissingDatabase)
