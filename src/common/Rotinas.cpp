@@ -194,31 +194,6 @@ std::string JustificaTexto(const std::string& texto, int largura)
     return encode(s);
 }
 
-std::string JuntaLinhas(const std::string& texto)
-{
-    // Lines end at CR LF, LF or CR; a final line ending adds no empty line. Trimming drops
-    // blanks and control characters at both ends of a line.
-    auto trim = [](std::string_view v) {
-        std::size_t a = 0, b = v.size();
-        while (a < b && static_cast<unsigned char>(v[a]) <= ' ') ++a;
-        while (b > a && static_cast<unsigned char>(v[b - 1]) <= ' ') --b;
-        return std::string(v.substr(a, b - a));
-    };
-    std::string out;
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        std::size_t end = texto.find_first_of("\r\n", i);
-        if (end == std::string::npos)
-            end = texto.size();
-        out += trim(std::string_view(texto).substr(i, end - i));
-        out += ' ';
-        i = end;
-        if (i < texto.size() && texto[i] == '\r') ++i;
-        if (i < texto.size() && texto[i] == '\n') ++i;
-    }
-    return trim(out);
-}
-
 std::string SomenteNumeros(const std::string& texto)
 {
     std::string out;

@@ -39,8 +39,6 @@ std::string SubstituiCaractere(const std::string& texto, char32_t de, char32_t p
 // text that holds a blank to largura characters by widening its blanks from the left (the
 // surplus widens the last gap); a shorter text without a blank comes back unchanged.
 std::string JustificaTexto(const std::string& texto, int largura);
-// Every line trimmed and followed by one blank, all joined, the result trimmed.
-std::string JuntaLinhas(const std::string& texto);
 // Only the characters "0" to "9" of texto, in order.
 std::string SomenteNumeros(const std::string& texto);
 // value rounded to `decimais` decimals, an exact half going to the even neighbour.

@@ -117,13 +117,11 @@ TEST(RotinasTexto, DecompoeDataHora)
     EXPECT_EQ(NomeMes(static_cast<std::uint8_t>(DecompoeDataHora({dia}).Mes)), "Março");
 }
 
-TEST(RotinasTexto, SubstituiCaractereJuntaLinhasSomenteNumeros)
+TEST(RotinasTexto, SubstituiCaractereESomenteNumeros)
 {
     EXPECT_EQ(SubstituiCaractere("1.234,5", '.', ','), "1,234,5");
     EXPECT_EQ(SubstituiCaractere("", '.', ','), "");
     EXPECT_EQ(SubstituiCaractere("ação", U'ç', 'c'), "acão");
-    EXPECT_EQ(JuntaLinhas("  linha um \r\nlinha  dois\n\tfim\n"), "linha um linha  dois fim");
-    EXPECT_EQ(JuntaLinhas(""), "");
     EXPECT_EQ(SomenteNumeros("12.345-6"), "123456");
     EXPECT_EQ(SomenteNumeros(""), "");
 }
