@@ -189,8 +189,8 @@ TEST(OracleFunctions, InvalidInputIsAnError)
 TEST(OracleFunctions, DatesAreDayNumbersSince18991230)
 {
     auto c = openOracle(":memory:");
-    EXPECT_EQ(show(scalar(*c, "SELECT TO_DATE('30/12/1899', 'DD/MM/YYYY') FROM DUAL")), "0");
-    EXPECT_EQ(show(scalar(*c, "SELECT TO_DATE('01/01/1900 06:00', 'DD/MM/YYYY HH24:MI') FROM DUAL")), "2.25");
+    EXPECT_EQ(show(scalar(*c, "SELECT TO_DATE('30/12/1899', 'DD/MM/YYYY') FROM DUAL")), "date:0");
+    EXPECT_EQ(show(scalar(*c, "SELECT TO_DATE('01/01/1900 06:00', 'DD/MM/YYYY HH24:MI') FROM DUAL")), "date:2.25");
     c->execute("CREATE TABLE KOVRA.D (D DATE)");
     c->execute("INSERT INTO KOVRA.D VALUES (TO_DATE('05/03/2024 12:00', 'DD/MM/YYYY HH24:MI') + 1)");
     auto rs = c->execute("SELECT D FROM KOVRA.D");

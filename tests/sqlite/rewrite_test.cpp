@@ -157,6 +157,20 @@ TEST(Rewrite, ResultNamesAreUpperCaseUnlessQuoted)
     EXPECT_TRUE(rs.rows[0][3].isDateTime());
 }
 
+TEST(Rewrite, SelectListDatesComeBackAsDateTimes)
+{
+    auto c = fixture();
+    auto rs = c->execute("SELECT SYSDATE \"Data\", TRUNC(SYSDATE) - 1 ONTEM, TO_DATE('01/02/2024', 'DD/MM/YYYY') D, "
+                         "SYSDATE - DATA DIAS, 1 + 1 N FROM KOVRA_VEN.ITEM WHERE ID = 1");
+    ASSERT_EQ(rs.columns.size(), 5u);
+    EXPECT_EQ(rs.columns[0].name, "Data");
+    EXPECT_EQ(rs.columns[0].type, db::FieldType::DateTime);
+    EXPECT_EQ(rs.columns[1].type, db::FieldType::DateTime);
+    EXPECT_EQ(rs.columns[2].type, db::FieldType::DateTime);
+    EXPECT_EQ(rs.columns[3].type, db::FieldType::Unknown); // a difference of dates is a number of days
+    EXPECT_EQ(rows(rs), "date:" + show(db::Value(kNow)) + "|date:45355|date:45323|0|2");
+}
+
 TEST(Rewrite, RowidAndChartorowid)
 {
     auto c = fixture();

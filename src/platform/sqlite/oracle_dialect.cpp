@@ -125,6 +125,7 @@ const char* const kSessionTables[] = {
 
 struct Translation {
     std::string sql;
+    std::vector<bool> dateColumns;
     std::set<std::string> quoted; // quoted names of the statement (result names that keep their case)
 };
 
@@ -294,7 +295,9 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
     }
     if (!tr) {
         auto t = std::make_shared<Translation>();
-        t->sql = rewriteStatement(sql, dialect_.routines());
+        auto r = rewriteQuery(sql, dialect_.routines());
+        t->sql = std::move(r.sql);
+        t->dateColumns = std::move(r.dateColumns);
         for (const auto& tok : tokenize(sql))
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
@@ -319,6 +322,15 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
     for (auto& c : rs.columns)
         if (!tr->quoted.count(c.name))
             c.name = oracle::upper(c.name);
+    // Select-list dates the engine cannot type (SYSDATE, TO_DATE(...)) come back as date-times.
+    for (std::size_t i = 0; i < rs.columns.size() && i < tr->dateColumns.size(); ++i) {
+        if (!tr->dateColumns[i] || rs.columns[i].type != db::FieldType::Unknown)
+            continue;
+        rs.columns[i].type = db::FieldType::DateTime;
+        for (auto& row : rs.rows)
+            if (auto n = row[i].isInteger() || row[i].isFloat() ? oracle::toNumber(row[i]) : std::nullopt)
+                row[i] = db::DateTime{*n};
+    }
     return rs;
 }
 

@@ -654,7 +654,72 @@ std::string mappedTableName(const std::string& schema, const std::string& table)
     return oracle::upper(schema) + "__" + oracle::upper(table);
 }
 
-std::string rewriteStatement(const std::string& sql, const RoutineRegistry& routines)
+namespace {
+
+bool dateCall(const List& item, std::size_t at)
+{
+    const Node& n = item[at];
+    if (n.group || n.tok.kind != TokenKind::Word)
+        return false;
+    if (n.tok.text == "SYSDATE()")
+        return true;
+    if (at + 1 >= item.size() || !item[at + 1].group)
+        return false;
+    static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+    if (dateFunctions.count(n.tok.text))
+        return true;
+    if (n.tok.text == "TRUNC" || n.tok.text == "ROUND") {
+        List inner;
+        for (const auto& k : item[at + 1].kids)
+            if (significant(k))
+                inner.push_back(k);
+        return !inner.empty() && dateCall(inner, 0);
+    }
+    return false;
+}
+
+std::vector<bool> dateColumns(const List& tree)
+{
+    std::vector<bool> out;
+    auto s = sigIndexes(tree);
+    if (s.empty() || !isWord(tree[static_cast<std::size_t>(s[0])], "SELECT"))
+        return out;
+    std::size_t k = 1;
+    if (k < s.size() && isWord(tree[static_cast<std::size_t>(s[k])], "DISTINCT"))
+        ++k;
+    List item;
+    auto finish = [&] {
+        std::size_t i = 0;
+        bool date = !item.empty() && dateCall(item, 0);
+        if (date) {
+            i = item[0].tok.text == "SYSDATE()" ? 1 : 2;
+            while (i + 1 < item.size() && (isSym(item[i], "+") || isSym(item[i], "-")) && item[i + 1].tok.kind == TokenKind::Number &&
+                   !item[i + 1].group)
+                i += 2;
+            if (i < item.size() && isWord(item[i], "AS"))
+                ++i;
+            if (i < item.size() && isName(item[i]))
+                ++i;
+            date = i == item.size();
+        }
+        out.push_back(date);
+        item.clear();
+    };
+    for (; k < s.size(); ++k) {
+        const Node& n = tree[static_cast<std::size_t>(s[k])];
+        if (isWord(n, "FROM"))
+            break;
+        if (isSym(n, ",")) {
+            finish();
+            continue;
+        }
+        item.push_back(n);
+    }
+    finish();
+    return out;
+}
+
+List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
 {
     List tree = buildTree(tokenize(sql));
     checkSubset(tree, true);
@@ -667,10 +732,28 @@ std::string rewriteStatement(const std::string& sql, const RoutineRegistry& rout
     auto s = sigIndexes(tree);
     if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") || isWord(tree[static_cast<std::size_t>(s[0])], "ALTER")))
         defaults(tree);
+    return tree;
+}
+
+} // namespace
+
+std::string rewriteStatement(const std::string& sql, const RoutineRegistry& routines)
+{
+    List tree = rewriteTree(sql, routines);
     std::string out;
     out.reserve(sql.size() + 32);
     render(tree, out);
     return out;
+}
+
+Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines)
+{
+    List tree = rewriteTree(sql, routines);
+    Rewritten r;
+    r.sql.reserve(sql.size() + 32);
+    render(tree, r.sql);
+    r.dateColumns = dateColumns(tree);
+    return r;
 }
 
 } // namespace kovra::sqlite
