@@ -71,8 +71,9 @@ TEST(RotinasTexto, JustificaTexto)
     for (const Case& c : cases)
         EXPECT_EQ(JustificaTexto(c.texto, c.largura), c.esperado) << '"' << c.texto << "\" " << c.largura;
     for (const Case& c : cases)
-        if (c.largura > 0 && std::string(c.texto).find(' ') != std::string::npos)
+        if (c.largura > 0 && std::string(c.texto).find(' ') != std::string::npos) {
             EXPECT_EQ(ComprimentoTexto(JustificaTexto(c.texto, c.largura)), std::size_t(c.largura)) << c.texto;
+        }
 }
 
 TEST(RotinasTexto, NomeMes)

@@ -38,7 +38,9 @@ IniFile IniFile::load(const std::string& path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Não foi possível ler o arquivo \"" + path + "\": "
                                  + file.errorString().toStdString());
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3); // a byte-order mark left by a Windows editor
     Section* current = nullptr;
     for (const QByteArray& raw : content.split('\n')) {
         const std::string line = trim(raw.toStdString());
