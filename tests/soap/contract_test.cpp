@@ -35,8 +35,9 @@ struct LoggedAnexo : Anexo2 {
     LoggedAnexo(std::string n, const Veiculo2** parent, std::size_t i) : name(std::move(n)), parent(parent), index(i) {}
     ~LoggedAnexo() override
     {
-        if (*parent)
+        if (*parent) {
             EXPECT_EQ((*parent)->Anexos()[index], nullptr) << name;
+        }
         destroyed().push_back(name);
     }
     std::string name;
@@ -54,8 +55,9 @@ struct LoggedCentroResultado : CentroResultado2 {
     explicit LoggedCentroResultado(const Veiculo2** parent) : parent(parent) {}
     ~LoggedCentroResultado() override
     {
-        if (*parent)
+        if (*parent) {
             EXPECT_EQ((*parent)->CentroResultado(), nullptr);
+        }
         destroyed().push_back("CentroResultado");
     }
     const Veiculo2** parent;

@@ -342,8 +342,9 @@ TEST(MdfeRegistration, EveryItemNameIsRegisteredBeforeItsElementClass)
             EXPECT_TRUE(registered.count(cls->name)) << shortName(c.reg, *r);
             for (const auto& other : c.reg.types().entries())
                 if (other.kind() == soap::TypeKind::Class &&
-                    static_cast<const soap::ClassInfo*>(other.type)->base == cls)
+                    static_cast<const soap::ClassInfo*>(other.type)->base == cls) {
                     EXPECT_FALSE(registered.count(other.internalName)) << shortName(c.reg, *r);
+                }
         } else if (r->kind == soap::RegistrationKind::Class) {
             registered.insert(e.internalName);
         }
@@ -356,8 +357,9 @@ TEST(MdfeRegistration, EveryItemNameIsRegisteredBeforeItsElementClass)
         if (cls->base)
             continue;
         for (const auto& p : cls->props())
-            if (p.kind == soap::ValueKind::Array)
+            if (p.kind == soap::ValueKind::Array) {
                 EXPECT_NE(e.itemName(p.name), nullptr) << cls->name << "." << p.name;
+            }
     }
 }
 
