@@ -95,7 +95,8 @@ protected:
     }
     void TearDown() override
     {
-        session_->close();
+        if (session_)
+            session_->close();
         if (savedTmp_) ::setenv("TMPDIR", savedTmp_->c_str(), 1);
         else ::unsetenv("TMPDIR");
     }
