@@ -279,7 +279,22 @@ void TF_DetailGrid5::Novo() { MainTable->insert(); }
 
 void TF_DetailGrid5::Altera() { MainTable->edit(); }
 
-void TF_DetailGrid5::Grava() { GravaRegistro(*MainTable, OnCommit); }
+void TF_DetailGrid5::AtualizaRegistro()
+{
+    if (!MainTable || !editando(*MainTable))
+        return;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        auto* link = dynamic_cast<ui::FieldLink*>(w);
+        if (link && link->dataSource() && link->dataSource()->dataSet() == MainTable)
+            link->updateRecord();
+    }
+}
+
+void TF_DetailGrid5::Grava()
+{
+    AtualizaRegistro();
+    GravaRegistro(*MainTable, OnCommit);
+}
 
 void TF_DetailGrid5::Cancela() { MainTable->cancelUpdates(); }
 
@@ -383,8 +398,10 @@ bool TF_DetailGrid5::FormCloseQuery()
 {
     if (!MainTable || NO_Update)
         return true;
-    if (editando(*MainTable))
+    if (editando(*MainTable)) {
         ExecutaOnExit();
+        AtualizaRegistro();
+    }
     if (MainTable->cachedUpdates && (MainTable->updatesPending() || RegistroRealmenteAlterado(MainTable))) {
         const int r = ui::ask(ui::windowText(kJanela, "IDS_1"), {ui::mrYes, ui::mrNo, ui::mrCancel});
         if (r == ui::mrCancel)

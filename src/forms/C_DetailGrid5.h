@@ -82,7 +82,7 @@ public:
     // Operations for descendants.
     void Novo();
     void Altera();
-    void Grava();
+    void Grava();      // writes what the controls still hold to the record first
     void Cancela();
     void ExecutaOnExit();
     void CliqueTitulo(ui::TDBGrid& grid, int column);
@@ -106,6 +106,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // Texts typed into the controls bound to MainTable and not yet written reach the record.
+    void AtualizaRegistro();
     void LeDireitosDoUsuario();
     void RestauraObjetos();
     void CancelaSeEditando();

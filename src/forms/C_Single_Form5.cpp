@@ -159,7 +159,8 @@ ui::TSpeedButton* TF_Global_Form5::AddButton(const QString& name, const QString&
     f.setBold(true);
     b->setFont(f);
     QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
+    pal.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 0, 128)); // navy, grey when disabled
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(pal);
     toolLayout_->insertWidget(toolLayout_->count() - 1, b);
     return b;

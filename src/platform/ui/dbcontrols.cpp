@@ -306,84 +306,6 @@ void TDBDateEdit::focusOutEvent(QFocusEvent* e)
 
 void TDBDateEdit::keyPressEvent(QKeyEvent* e) { QLineEdit::keyPressEvent(e); }
 
-// ---- QueryTableModel
-
-QueryTableModel::QueryTableModel(DataSource* source, QObject* parent) : QAbstractTableModel(parent), source_(source)
-{
-    if (source)
-        connect(source, &DataSource::changed, this, [this](int change, int row) {
-            if (change == int(Change::Edited) || change == int(Change::Scrolled)) {
-                if (row >= 0 && row < rowCount())
-                    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-                return;
-            }
-            rebuild();
-        });
-    rebuild();
-}
-
-void QueryTableModel::rebuild()
-{
-    beginResetModel();
-    columns_.clear();
-    if (source_ && source_->dataSet() && source_->dataSet()->active()) {
-        auto* q = source_->dataSet();
-        for (int i = 0; i < q->fieldCount(); ++i)
-            if (q->field(i).visible)
-                columns_.push_back(i);
-    }
-    endResetModel();
-}
-
-int QueryTableModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() || !source_ || !source_->dataSet() || !source_->dataSet()->active())
-        return 0;
-    return source_->dataSet()->recordCount();
-}
-
-int QueryTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(columns_.size());
-}
-
-db::Field* QueryTableModel::fieldAt(int column) const
-{
-    if (column < 0 || column >= int(columns_.size()) || !source_ || !source_->dataSet())
-        return nullptr;
-    return &source_->dataSet()->field(columns_[size_t(column)]);
-}
-
-QVariant QueryTableModel::data(const QModelIndex& index, int role) const
-{
-    auto* f = fieldAt(index.column());
-    if (!f || !index.isValid())
-        return {};
-    if (role == Qt::DisplayRole) {
-        db::Value v = source_->dataSet()->valueAt(index.row(), f->index());
-        return valueText(v, f->dataType());
-    }
-    if (role == Qt::TextAlignmentRole) {
-        auto t = f->dataType();
-        if (t == db::FieldType::Integer || t == db::FieldType::Float)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    return {};
-}
-
-QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return {};
-    auto* f = fieldAt(section);
-    if (!f)
-        return {};
-    return QString::fromStdString(f->displayLabel.empty() ? f->fieldName() : f->displayLabel);
-}
-
 // ---- TDBGrid
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
@@ -395,7 +317,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setFixedWidth(22);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         emit titleClicked(column);
         if (TitleClick)
@@ -407,28 +329,37 @@ void TDBGrid::setDataSource(DataSource* source)
 {
     source_ = source;
     auto* old = model_;
-    model_ = new QueryTableModel(source, this);
+    model_ = new db::QueryModel(source ? source->dataSet() : nullptr, this);
     setModel(model_);
     delete old;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (syncing_ || !current.isValid() || current.row() == previous.row())
                     return;
-                auto* q = source_ ? source_->dataSet() : nullptr;
-                if (q && q->active() && q->recNo() != current.row() + 1)
-                    guarded([&] { q->moveTo(current.row() + 1); });
+                if (model_->currentRow() != current.row() && !model_->setCurrentRow(current.row()))
+                    handleError(OperatorError(model_->lastError().toStdString()));
             });
+    connect(model_, &db::QueryModel::currentRowChanged, this, [this](int) { followQuery(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resizeColumnsToContents();
+        followQuery();
+    });
     if (source)
-        connect(source, &DataSource::changed, this, [this](int, int) { followQuery(); }, Qt::QueuedConnection);
+        connect(source, &DataSource::changed, this, [this](int change, int) {
+            // A data set swapped under the source (or columns made invisible): new columns.
+            if (change == int(Change::Reset) && model_ && source_ && model_->query() != source_->dataSet())
+                model_->setQuery(source_->dataSet());
+            else if (change == int(Change::Reset) && model_)
+                model_->refreshColumns();
+        });
     followQuery();
 }
 
 void TDBGrid::followQuery()
 {
-    auto* q = source_ ? source_->dataSet() : nullptr;
-    if (!q || !q->active() || q->isEmpty() || !model_ || model_->columnCount() == 0)
+    if (!model_ || model_->columnCount() == 0)
         return;
-    const int row = q->recNo() - 1;
+    const int row = model_->currentRow();
     if (row < 0 || row >= model_->rowCount())
         return;
     syncing_ = true;
@@ -437,23 +368,29 @@ void TDBGrid::followQuery()
     syncing_ = false;
 }
 
+db::Field* TDBGrid::fieldAt(int column) const
+{
+    if (!model_ || !model_->query())
+        return nullptr;
+    const int i = model_->fieldIndex(column);
+    return i < 0 ? nullptr : &model_->query()->field(i);
+}
+
 int TDBGrid::fieldCount() const { return model_ ? model_->columnCount() : 0; }
 
 int TDBGrid::selectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
 
 void TDBGrid::setSelectedIndex(int column)
 {
-    if (!model_ || column < 0 || column >= model_->columnCount())
+    if (!model_ || column < 0 || column >= model_->columnCount() || model_->rowCount() == 0)
         return;
-    int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    if (model_->rowCount() == 0)
-        return;
+    int row = currentIndex().isValid() ? currentIndex().row() : std::max(0, model_->currentRow());
     setCurrentIndex(model_->index(row, column));
 }
 
 std::string TDBGrid::columnFieldName(int column) const
 {
-    auto* f = model_ ? model_->fieldAt(column) : nullptr;
+    auto* f = fieldAt(column);
     return f ? f->fieldName() : std::string();
 }
 

@@ -2,6 +2,7 @@
 // Data-aware controls: each shows one field of the current record of a data source's query and
 // writes what the operator types back into it (the query goes into edit state at the first key).
 // The text reaches the field when the control is left; OnExit runs after that.
+#include "platform/db/query_model.h"
 #include "platform/ui/datasource.h"
 
 #include <QAbstractTableModel>
@@ -128,25 +129,7 @@ private:
     bool refreshing_ = false;
 };
 
-// Rows of a query for a grid: one column per visible field, texts as the operator reads them.
-class QueryTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit QueryTableModel(DataSource* source, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Field of a grid column, or null.
-    db::Field* fieldAt(int column) const;
-
-private:
-    void rebuild();
-    QPointer<DataSource> source_;
-    std::vector<int> columns_; // field index of each column
-};
-
-// A read-only data grid over a query. A click on a column title calls TitleClick with the
+// A data grid over a query (through the data layer's table model); cells are not edited in place. A click on a column title calls TitleClick with the
 // column's field name; the current row follows the query's cursor and moves it.
 class TDBGrid : public QTableView {
     Q_OBJECT
@@ -154,7 +137,9 @@ public:
     explicit TDBGrid(QWidget* parent = nullptr);
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return source_; }
-    QueryTableModel* queryModel() const { return model_; }
+    db::QueryModel* queryModel() const { return model_; }
+    // Field shown in a column, or null.
+    db::Field* fieldAt(int column) const;
 
     // The grid's own read-only flag (the editor's read-only mode sets it).
     bool ReadOnly() const { return readOnly_; }
@@ -177,7 +162,7 @@ protected:
 private:
     void followQuery();
     QPointer<DataSource> source_;
-    QueryTableModel* model_ = nullptr;
+    db::QueryModel* model_ = nullptr;
     bool readOnly_ = false;
     bool syncing_ = false;
 };
