@@ -345,6 +345,102 @@ TEST_F(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
     EXPECT_EQ(q.recNo(), 2);
 }
 
+TEST_F(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
+{
+    Query q;
+    q.cachedUpdates = true;
+    q.setUpdateObject(productUpdates());
+    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
+    q.open();
+    q.edit();
+    q.fieldByName("PESO").setAsString("50");
+    {
+        Transaction t = session->startTransaction();
+        q.applyUpdates(); // posts the record first
+        EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso = 50"), 1);
+        t.rollback();      // e.g. the window's commit handler failed
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso = 50"), 0);
+    EXPECT_TRUE(q.updatesPending());
+    q.edit(); // back to edit state with the operator's value
+    EXPECT_EQ(q.fieldByName("PESO").asString(), "50");
+    q.post();
+    {
+        Transaction t = session->startTransaction();
+        q.applyUpdates();
+        t.commit();
+    }
+    q.commitUpdates();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso = 50"), 1);
+}
+
+TEST_F(QueryTest, ApplyWithoutAnOpenTransactionIsAllOrNothing)
+{
+    Query q;
+    q.cachedUpdates = true;
+    q.setUpdateObject(productUpdates());
+    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
+    q.open();
+    q.append();
+    q.fieldByName("ID").setAsInteger(7);
+    q.post();
+    q.append();
+    q.fieldByName("ID").setAsInteger(1); // duplicate key: the second insert fails
+    q.post();
+    EXPECT_THROW(q.applyUpdates(), DatabaseError);
+    EXPECT_FALSE(session->inTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE id = 7"), 0);
+}
+
+TEST_F(QueryTest, RequiredFieldsAndEditOnAnEmptyQuery)
+{
+    Query q;
+    q.cachedUpdates = true;
+    q.setSql({"SELECT id, descricao FROM produto WHERE id < 0"});
+    q.open();
+    q.fieldByName("DESCRICAO").required = true;
+    q.fieldByName("DESCRICAO").displayLabel = "Descrição";
+    q.edit(); // nothing to edit: a new record
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.fieldByName("ID").setAsInteger(1);
+    try {
+        q.post();
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Descrição"), std::string::npos);
+    }
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.fieldByName("DESCRICAO").setAsString("X");
+    q.post();
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.updateStatus(), UpdateStatus::Inserted);
+}
+
+TEST_F(QueryTest, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
+{
+    Query q;
+    q.cachedUpdates = true;
+    q.setSql({"SELECT id FROM produto ORDER BY id"});
+    q.open();
+    q.moveTo(2);
+    q.insert();
+    q.field(0).setAsInteger(15);
+    q.post();
+    q.append();
+    q.field(0).setAsInteger(99);
+    q.post();
+    std::vector<std::int64_t> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids.push_back(q.field(0).asInteger());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 15, 2, 3, 99}));
+    // Deleting the new rows leaves nothing to apply.
+    q.locate("ID", 15);
+    q.deleteRecord();
+    q.last();
+    q.deleteRecord();
+    EXPECT_FALSE(q.updatesPending());
+}
+
 TEST_F(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)
 {
     Query q;
