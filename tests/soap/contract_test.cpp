@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace kovra;
@@ -415,6 +416,9 @@ TEST(Decimal, KeepsTheExactText)
     EXPECT_EQ(soap::Decimal("1.50"), soap::Decimal("1.5"));
     EXPECT_FALSE(soap::Decimal("1.5") == soap::Decimal("1.05"));
     EXPECT_EQ(soap::Decimal(std::int64_t{-42}).text(), "-42");
+    EXPECT_EQ(soap::Decimal(18446744073709551615ull).text(), "18446744073709551615");
+    static_assert(!std::is_constructible_v<soap::Decimal, double>, "no decimal from a binary fraction");
+    static_assert(!std::is_constructible_v<soap::Decimal, bool>);
     for (const char* bad : {"", "-", ".", "1,5", "1.2.3", "1e5", " 1", "NaN", "0x10"})
         EXPECT_THROW(soap::Decimal{std::string_view(bad)}, std::invalid_argument) << bad;
 }

@@ -72,7 +72,7 @@ contract Caixa2 wire Caixa in Dc element Caixa fields 4
   Codigo xs:int [required]
   Cor Cor
   Partes ArrayOfParte items Parte
-  Peso xs:decimal
+  Peso xs:decimal  # gross weight, exact
 end
 contract Parte2 wire Parte in Dc element Parte fields 1
   Nome xs:string

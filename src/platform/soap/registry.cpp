@@ -68,6 +68,17 @@ TypeEntry& RemotableTypeRegistry::add(const TypeInfo& type, std::string_view ns,
     e.externalName = externalName;
     e.wireName = externalName.empty() ? std::string(internalName) : std::string(externalName);
     e.cxxName = type.cxxName;
+    // Kept as text, so that a listing never reads the descriptors of a library that was unloaded.
+    if (type.kind == TypeKind::Enumeration) {
+        e.details = "members=" + std::to_string(static_cast<const EnumInfo&>(type).memberCount);
+    } else if (type.kind == TypeKind::Array) {
+        e.details = std::string("items=") + static_cast<const ArrayInfo&>(type).element->name;
+    } else if (type.kind == TypeKind::Class) {
+        const auto& cls = static_cast<const ClassInfo&>(type);
+        e.details = "properties=" + std::to_string(cls.propertyCount);
+        if (cls.base)
+            e.details += std::string(" element-of=") + cls.base->name;
+    }
     std::size_t index = entries_.size();
     entries_.push_back(std::move(e));
     byType_.emplace(&type, index);
@@ -360,16 +371,8 @@ std::string Registries::describe(const Registration& r) const
     case RegistrationKind::Simple: {
         const TypeEntry& e = types_.entries()[r.entry];
         std::string line = head + orDash(e.ns) + '\t' + e.wireName + '\t' + e.cxxName;
-        if (r.kind == RegistrationKind::Enumeration) {
-            line += "\tmembers=" + std::to_string(static_cast<const EnumInfo*>(e.type)->memberCount);
-        } else if (r.kind == RegistrationKind::Array) {
-            line += std::string("\titems=") + static_cast<const ArrayInfo*>(e.type)->element->name;
-        } else if (r.kind == RegistrationKind::Class) {
-            const auto* cls = static_cast<const ClassInfo*>(e.type);
-            line += "\tproperties=" + std::to_string(cls->propertyCount);
-            if (cls->base)
-                line += std::string(" element-of=") + cls->base->name;
-        }
+        if (!e.details.empty())
+            line += '\t' + e.details;
         return line;
     }
     case RegistrationKind::ItemName: {

@@ -64,6 +64,7 @@ struct TypeEntry {
     std::string externalName; // as registered, may be empty
     std::string wireName;     // externalName when given, else internalName
     std::string cxxName;
+    std::string details; // members, items or properties, for listings
     bool scalar = false;
     MultiRefOption multiRef = MultiRefOption::ocDefault;
     std::vector<ItemNameEntry> itemNames;

@@ -65,8 +65,6 @@ Decimal::Decimal(std::string_view text) : text_(text)
     detail::countCreated();
 }
 
-Decimal::Decimal(std::int64_t value) : text_(std::to_string(value)) { detail::countCreated(); }
-
 Decimal::Decimal(const Decimal& other) : text_(other.text_) { detail::countCreated(); }
 
 Decimal& Decimal::operator=(const Decimal& other) = default;

@@ -2,6 +2,7 @@
 // The runtime's value objects for xs:decimal and xs:dateTime, and the variant of xs:anyType.
 #include "platform/soap/soap_api.h"
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,14 @@ class KOVRA_SOAP_API Decimal final {
 public:
     Decimal();                                 // 0
     explicit Decimal(std::string_view text);   // xs:decimal text; std::invalid_argument if malformed
-    explicit Decimal(std::int64_t value);
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    explicit Decimal(I value) : Decimal(std::string_view(std::to_string(value)))
+    {
+    }
+    // A binary floating-point number has no exact decimal text: build decimals from text or integers.
+    template <std::floating_point F>
+    Decimal(F) = delete;
     Decimal(const Decimal& other);
     Decimal& operator=(const Decimal& other);
     ~Decimal();

@@ -84,9 +84,7 @@ class Description:
         i = 0
         block = None   # ("contract", item) / ("porttype", item) / ("register", None)
         for lineno, raw in enumerate(lines, 1):
-            line = raw.split("#", 1)[0].rstrip() if not raw.lstrip().startswith("porttype") else raw.rstrip()
-            if raw.lstrip().startswith("#"):
-                continue
+            line = strip_comment(raw)
             if not line.strip():
                 continue
             words = line.split()
@@ -440,6 +438,17 @@ class Description:
             for f in c.fields:
                 if f.items and (c.name, f.name) not in items_done:
                     self.error(f.line, f"the item name of {c.name}.{f.name} is never registered")
+
+
+def strip_comment(raw):
+    """Drops a comment: '#' at the start of a word, outside double quotes, to the end of the line."""
+    quoted = False
+    for i, ch in enumerate(raw):
+        if ch == '"':
+            quoted = not quoted
+        elif ch == "#" and not quoted and (i == 0 or raw[i - 1].isspace()):
+            return raw[:i].rstrip()
+    return raw.rstrip()
 
 
 def setter_name(field):
