@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace kovra::db {
 
@@ -172,7 +173,8 @@ struct Query::Impl {
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;
-    std::vector<std::unique_ptr<Row>> all; // in fetch order, pending deletes included
+    std::deque<Row> store;                 // every row since the open (stable addresses)
+    std::vector<Row*> all;                 // in fetch order, pending deletes included
     std::vector<Row*> view;                // the rows the cursor walks
     int cur = -1;
     bool bof = true, eof = true;
@@ -347,16 +349,17 @@ struct Query::Impl {
         conformRows(rs.rows, rs);
         all.clear();
         view.clear();
+        store.clear();
         all.reserve(rs.rows.size());
         view.reserve(rs.rows.size());
         nextId = 0;
         nextSeq = 0;
         for (auto& values : rs.rows) {
-            auto row = std::make_unique<Row>();
-            row->id = nextId++;
-            row->values = std::move(values);
-            view.push_back(row.get());
-            all.push_back(std::move(row));
+            Row& row = store.emplace_back();
+            row.id = nextId++;
+            row.values = std::move(values);
+            view.push_back(&row);
+            all.push_back(&row);
         }
         buffer.clear();
         modified = false;
@@ -392,7 +395,7 @@ struct Query::Impl {
     size_t positionInAll(const Row* r) const
     {
         for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].get() == r)
+            if (all[i] == r)
                 return i;
         return all.size();
     }
@@ -407,9 +410,9 @@ struct Query::Impl {
     void rebuildView()
     {
         view.clear();
-        for (auto& r : all)
+        for (Row* r : all)
             if (!r->deleted)
-                view.push_back(r.get());
+                view.push_back(r);
     }
 
     // Runs the statements of one kind of change for one row. Returns false when there are none.
@@ -779,6 +782,7 @@ void Query::close()
     d_->active = false;
     d_->state = DataSetState::Inactive;
     d_->all.clear();
+    d_->store.clear();
     d_->view.clear();
     d_->buffer.clear();
     d_->cur = -1;
@@ -980,12 +984,11 @@ void Query::insert()
     d_->fire(beforeInsert);
     d_->fire(beforeScroll);
     int pos = d_->view.empty() ? 0 : (d_->cur < 0 ? 0 : d_->cur);
-    auto row = std::make_unique<Row>();
-    row->id = d_->nextId++;
-    row->values = d_->nulls();
-    Row* raw = row.get();
+    Row* raw = &d_->store.emplace_back();
+    raw->id = d_->nextId++;
+    raw->values = d_->nulls();
     size_t at = pos < static_cast<int>(d_->view.size()) ? d_->positionInAll(d_->view[static_cast<size_t>(pos)]) : d_->all.size();
-    d_->all.insert(d_->all.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+    d_->all.insert(d_->all.begin() + static_cast<std::ptrdiff_t>(at), raw);
     d_->view.insert(d_->view.begin() + pos, raw);
     d_->cur = pos;
     d_->bof = d_->eof = false;
@@ -1012,11 +1015,10 @@ void Query::append()
     d_->fire(beforeInsert);
     d_->fire(beforeScroll);
     int pos = static_cast<int>(d_->view.size());
-    auto row = std::make_unique<Row>();
-    row->id = d_->nextId++;
-    row->values = d_->nulls();
-    Row* raw = row.get();
-    d_->all.push_back(std::move(row));
+    Row* raw = &d_->store.emplace_back();
+    raw->id = d_->nextId++;
+    raw->values = d_->nulls();
+    d_->all.push_back(raw);
     d_->view.push_back(raw);
     d_->cur = pos;
     d_->bof = d_->eof = false;
@@ -1180,9 +1182,9 @@ void Query::applyUpdates()
     if (d_->state == DataSetState::Edit || d_->state == DataSetState::Insert)
         post();
     std::vector<Row*> pending;
-    for (auto& r : d_->all)
+    for (Row* r : d_->all)
         if (r->status != UpdateStatus::Unmodified)
-            pending.push_back(r.get());
+            pending.push_back(r);
     if (pending.empty())
         return;
     if (!d_->updates)
@@ -1218,9 +1220,9 @@ void Query::commitUpdates()
     if (!d_->active)
         return;
     auto& all = d_->all;
-    all.erase(std::remove_if(all.begin(), all.end(), [](const std::unique_ptr<Row>& r) { return r->deleted; }), all.end());
-    for (auto& r : all) {
-        if (d_->inserting && r.get() == d_->current())
+    all.erase(std::remove_if(all.begin(), all.end(), [](const Row* r) { return r->deleted; }), all.end());
+    for (Row* r : all) {
+        if (d_->inserting && r == d_->current())
             continue;
         r->old.clear();
         r->status = UpdateStatus::Unmodified;
@@ -1236,7 +1238,7 @@ void Query::cancelUpdates()
         cancel();
     auto& all = d_->all;
     all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const std::unique_ptr<Row>& r) { return r->status == UpdateStatus::Inserted; }),
+                             [](const Row* r) { return r->status == UpdateStatus::Inserted; }),
               all.end());
     for (auto& r : all) {
         if (!r->old.empty())
