@@ -1,6 +1,7 @@
 #include "forms/C_PesquisaGlobal5.h"
 
 #include "platform/db/errors.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QContextMenuEvent>
@@ -14,6 +15,21 @@ namespace kovra::forms {
 TF_PesquisaGlobal5*& F_PesquisaGlobal5()
 {
     static TF_PesquisaGlobal5* instance = nullptr;
+    return instance;
+}
+TF_PesquisaGlobal2*& F_PesquisaGlobal2()
+{
+    static TF_PesquisaGlobal2* instance = nullptr;
+    return instance;
+}
+TF_PesquisaGlobalXE*& F_PesquisaGlobalXE()
+{
+    static TF_PesquisaGlobalXE* instance = nullptr;
+    return instance;
+}
+TF_PesquisaGlobal*& F_PesquisaGlobal()
+{
+    static TF_PesquisaGlobal* instance = nullptr;
     return instance;
 }
 
@@ -177,7 +193,7 @@ db::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, int
         for (const auto& f : Query->fields())
             ComboBox1->addItem(QString::fromStdString(f->fieldName()));
         ComboBox1->setCurrentIndex(DefaultField - 1);
-        for (int i = ComboBox1->count() - 1; i >= 0; --i) {
+        for (int i = ComboBox1->count() - 1; ocultaRowid_ && i >= 0; --i) {
             if (isRowid(ComboBox1->itemText(i).toStdString())) {
                 ComboBox1->removeItem(i);
                 break;
@@ -218,6 +234,8 @@ void TF_PesquisaGlobal5::FormShow()
 
 void TF_PesquisaGlobal5::QueryAfterOpen()
 {
+    if (!ocultaRowid_)
+        return;
     bool hidden = false;
     for (const auto& f : Query->fields()) {
         if (isRowid(f->fieldName())) {
@@ -250,7 +268,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
         reabre();
     }
     const int n = Query->recordCount();
-    if (n == 1)
+    if (n == 1 && aceitaUnico_)
         B_OK->click();
     else if (n >= 2)
         Query->first();
@@ -275,7 +293,10 @@ void TF_PesquisaGlobal5::Localizar1Click()
         DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_PesquisaGlobal5::Word_SearchChange() { B_Localiza->setEnabled(!Word_Search->text().isEmpty()); }
+void TF_PesquisaGlobal5::Word_SearchChange()
+{
+    B_Localiza->setEnabled(!desabilitaVazio_ || !Word_Search->text().isEmpty());
+}
 
 void TF_PesquisaGlobal5::keyPressEvent(QKeyEvent* e)
 {
@@ -296,5 +317,232 @@ void TF_PesquisaGlobal5::keyPressEvent(QKeyEvent* e)
 }
 
 void TF_PesquisaGlobal5::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1->exec(e->globalPos()); }
+
+// ---- TF_PesquisaGlobal2, TF_PesquisaGlobalXE
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaGlobal5(parent)
+{
+    setObjectName("F_PesquisaGlobal2");
+    ocultaRowid_ = false;
+    aceitaUnico_ = false;
+    desabilitaVazio_ = false;
+    ComboBox2->clear();
+    ComboBox2->addItems({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"});
+    B_Localiza->setObjectName("B_Pesquisa");
+    B_Localiza->setText("&Pesquisar");
+    B_Localiza->setEnabled(true);
+    Pesquisar1->setText("&Pesquisar");
+    Localizar1->setText("&Localizar");
+}
+
+db::Value TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField_, int DefaultField, int DefaultOperator,
+                                   pgStyle Style)
+{
+    return TF_PesquisaGlobal5::Open(SQL, ResultField_, DefaultField, DefaultOperator, Style, "");
+}
+
+TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(QWidget* parent) : TF_PesquisaGlobal5(parent)
+{
+    setObjectName("F_PesquisaGlobalXE");
+}
+
+// ---- TF_PesquisaGlobal
+
+std::string OrdenaPorTituloTexto(const std::string& texto, const std::string& campo)
+{
+    auto lower = QString::fromStdString(texto).toLower().toStdString();
+    auto semQuebraFinal = [&](size_t fim) {
+        if (fim > 0 && fim == texto.size() && (texto[fim - 1] == '\n' || texto[fim - 1] == '\r')) {
+            --fim;
+            if (fim > 0 && texto[fim] == '\n' && texto[fim - 1] == '\r')
+                --fim;
+        }
+        return fim;
+    };
+    const size_t w = lower.find("where");
+    const size_t o = lower.find("order by");
+    std::string cabeca = texto.substr(0, w != std::string::npos ? w : (o != std::string::npos ? o : texto.size()));
+    std::string condicao;
+    if (w != std::string::npos) {
+        const size_t ini = std::min(texto.size(), w + 6);
+        const size_t fim = o != std::string::npos && o > w ? o : semQuebraFinal(texto.size());
+        condicao = texto.substr(ini, fim > ini ? fim - ini : 0);
+    }
+    std::string ordem;
+    if (o != std::string::npos) {
+        const size_t ini = std::min(texto.size(), o + 9);
+        const size_t fim = semQuebraFinal(texto.size());
+        ordem = texto.substr(ini, fim > ini ? fim - ini : 0);
+    }
+    auto trim = [](std::string s) {
+        const auto b = s.find_first_not_of(" \t\r\n");
+        if (b == std::string::npos)
+            return std::string();
+        return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+    };
+    std::string novo = cabeca;
+    if (!trim(condicao).empty())
+        novo += " where " + trim(condicao);
+    const std::string campoAspas = EntreAspas(campo);
+    const std::string direcao = texto.find(" order by " + campoAspas + " ASC /* ORDER ASC */") != std::string::npos
+                                    ? " DESC /* ORDER DESC */"
+                                    : " ASC /* ORDER ASC */";
+    if (ordem != campoAspas)
+        novo += " order by " + campoAspas + direcao;
+    return novo;
+}
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("F_PesquisaGlobal");
+    setWindowTitle("Pesquisa");
+    resize(600, 400);
+    auto* outer = new QVBoxLayout(this);
+    auto* barra = new QHBoxLayout;
+    B_OK = new ui::TSpeedButton("B_OK", "&OK", this);
+    B_Cancela = new ui::TSpeedButton("B_Cancela", "&Cancela", this);
+    B_Pesquisa = new ui::TSpeedButton("B_Pesquisa", "&Pesquisar", this);
+    for (auto* b : {B_OK, B_Cancela, B_Pesquisa}) {
+        b->setFixedSize(70, 26);
+        barra->addWidget(b);
+    }
+    barra->addStretch(1);
+    outer->addLayout(barra);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    auto* pl = new QHBoxLayout(Panel1);
+    Word_Search = new QLineEdit("%", Panel1);
+    Word_Search->setObjectName("Word_Search");
+    pl->addWidget(Word_Search, 1);
+    pl->addWidget(new QLabel("Modo de Pesquisa:", Panel1));
+    RadioConteudo = new QRadioButton(QString::fromUtf8("Conteúdo"), Panel1);
+    RadioConteudo->setToolTip("Considera o conteúdo do campo para executar a pesquisa");
+    RadioConteudo->setChecked(true);
+    RadioIniciado = new QRadioButton("Iniciado por", Panel1);
+    RadioIniciado->setToolTip("Considera o início do campo para executar a pesquisa");
+    RadioFinalizado = new QRadioButton("Finalizado por", Panel1);
+    RadioFinalizado->setToolTip("Considera o final do campo para executar a pesquisa");
+    pl->addWidget(RadioConteudo);
+    pl->addWidget(RadioIniciado);
+    pl->addWidget(RadioFinalizado);
+    outer->addWidget(Panel1);
+    Query = std::make_unique<db::Query>("Data_Base");
+    DataSource1 = std::make_unique<ui::DataSource>(nullptr, Query.get());
+    DBGrid1 = new ui::TDBGrid(this);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setDataSource(DataSource1.get());
+    outer->addWidget(DBGrid1, 1);
+    Pesquisar1 = new ui::TMenuItem("Pesquisar1", "&Pesquisar", QKeySequence(Qt::Key_F3), this);
+    addAction(Pesquisar1);
+    ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { done(QDialog::Accepted); });
+    ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](bool) { done(QDialog::Rejected); });
+    ui::connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this](bool) { B_PesquisaClick(); });
+    ui::connectGuarded(Pesquisar1, &QAction::triggered, this, [this](bool) {
+        if (Pesquisar1->isEnabled())
+            B_PesquisaClick();
+    });
+    DBGrid1->TitleClick = [this](ui::TDBGrid&, int column) { OrdenaPorTitulo(column); };
+    DBGrid1->OnDblClick = [this](ui::TDBGrid&) { B_OK->click(); };
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal()
+{
+    if (F_PesquisaGlobal() == this)
+        F_PesquisaGlobal() = nullptr;
+}
+
+void TF_PesquisaGlobal::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    ui::guarded([this] {
+        Pesquisar1->setEnabled(WordSearch);
+        Word_Search->clear();
+        Panel1->setVisible(WordSearch);
+        if (WordSearch) {
+            Word_Search->setFocus(Qt::OtherFocusReason);
+            if (auto* p = Query->findParam("WordSearch"))
+                p->setAsString("%");
+        }
+        Query->close();
+        Query->open();
+    });
+}
+
+void TF_PesquisaGlobal::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Word_Search->hasFocus()) {
+        B_PesquisaClick();
+        DBGrid1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        B_OK->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick()
+{
+    const std::string palavra = QString::fromStdString(Word_Search->text().toStdString())
+                                    .trimmed()
+                                    .toUpper()
+                                    .toStdString();
+    std::string valor = RadioIniciado->isChecked()     ? palavra + "%"
+                        : RadioFinalizado->isChecked() ? "%" + palavra
+                                                       : "%" + palavra + "%";
+    Query->close();
+    Query->paramByName("WordSearch").setAsString(valor);
+    Query->open();
+}
+
+void TF_PesquisaGlobal::OrdenaPorTitulo(int column)
+{
+    ui::WaitCursor cursor;
+    const std::string campo = DBGrid1->columnFieldName(column);
+    if (campo.empty())
+        return;
+    std::vector<std::pair<std::string, db::Value>> valores;
+    for (auto& p : Query->params())
+        valores.emplace_back(p.name(), p.value);
+    const std::string antigo = Query->sqlText();
+    auto aplica = [&](const std::string& texto) {
+        Query->close();
+        Query->setSqlText(texto);
+        for (const auto& [nome, valor] : valores)
+            if (auto* p = Query->findParam(nome))
+                p->value = valor;
+        Query->open();
+    };
+    try {
+        aplica(OrdenaPorTituloTexto(antigo, campo));
+    } catch (const std::exception&) {
+        ui::showError("Erro no filtro!");
+        aplica(antigo);
+        throw SilentAbort();
+    }
+}
+
+db::Value TF_PesquisaGlobal::Open()
+{
+    Results.clear();
+    const int r = ui::execModal(*this);
+    db::Value v;
+    if (r == QDialog::Accepted && Query->active() && !Query->isEmpty()) {
+        for (int i = 0; i < Query->fieldCount(); ++i)
+            Results.push_back(Query->field(i).value());
+        if (ResultField >= 1 && ResultField <= Query->fieldCount())
+            v = Query->field(ResultField - 1).value();
+    }
+    Query->close();
+    return v;
+}
+
+db::Value TF_PesquisaGlobal::GetResults(int indice) const
+{
+    if (indice < 1 || indice > int(Results.size()))
+        return {};
+    return Results[size_t(indice - 1)];
+}
 
 } // namespace kovra::forms

@@ -80,12 +80,78 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
+protected:
+    // What the older variants do differently.
+    bool ocultaRowid_ = true;      // ROWID is neither a search field nor a visible column
+    bool aceitaUnico_ = true;      // a search with one hit accepts it at once
+    bool desabilitaVazio_ = true;  // no search for an empty word
+
 private:
     void reabre();
     db::Params parametros_;
 };
 
-// The instance created when the library loads (null before).
+// The older variant kept for callers outside this library: no order field, no ROWID handling,
+// "Contendo" first, the search button B_Pesquisa, no acceptance of a single hit.
+class TF_PesquisaGlobal2 : public TF_PesquisaGlobal5 {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
+    db::Value Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+};
+
+// The variant of the second database layer; here it runs on the same session as the others.
+class TF_PesquisaGlobalXE : public TF_PesquisaGlobal5 {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobalXE(QWidget* parent = nullptr);
+};
+
+// The oldest variant: the caller prepares Query (its statement holds the parameter WordSearch)
+// and sets ResultField and WordSearch before Open.
+class TF_PesquisaGlobal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
+    ~TF_PesquisaGlobal() override;
+
+    std::unique_ptr<db::Query> Query;
+    std::unique_ptr<ui::DataSource> DataSource1;
+    QFrame* Panel1;
+    QLineEdit* Word_Search;
+    QRadioButton* RadioConteudo;
+    QRadioButton* RadioIniciado;
+    QRadioButton* RadioFinalizado;
+    ui::TDBGrid* DBGrid1;
+    ui::TSpeedButton* B_OK;
+    ui::TSpeedButton* B_Cancela;
+    ui::TSpeedButton* B_Pesquisa;
+    ui::TMenuItem* Pesquisar1;
+    int ResultField = 1;
+    bool WordSearch = false;
+
+    db::Value Open();
+    db::Value GetResults(int indice) const; // 1-based column of the chosen row
+    void B_PesquisaClick();
+    void OrdenaPorTitulo(int column);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::vector<db::Value> Results;
+};
+
+// Title sort of the oldest variant on the whole statement text: the condition after the first
+// "where" is kept, the sort after the first "order by" replaced; clicking the same title again
+// alternates ascending and descending.
+std::string OrdenaPorTituloTexto(const std::string& texto, const std::string& campo);
+
+// The instances created when the library loads (null before).
 TF_PesquisaGlobal5*& F_PesquisaGlobal5();
+TF_PesquisaGlobal2*& F_PesquisaGlobal2();
+TF_PesquisaGlobalXE*& F_PesquisaGlobalXE();
+TF_PesquisaGlobal*& F_PesquisaGlobal();
 
 } // namespace kovra::forms

@@ -239,3 +239,21 @@ TEST_F(FormsDb, FilterDialogKeepsCriteriaOnlyWhenApplied)
     w.close();
     EXPECT_TRUE(w.Q_Criterio_Filtro2.empty()); // dropped when the window closes
 }
+
+TEST_F(FormsDb, OlderSearchVariantKeepsTheWindowOpenOnOneHit)
+{
+    TF_PesquisaGlobal2 w;
+    bool visibleAfterSearch = false;
+    Runner runner([&](QDialog& d) {
+        d.show();
+        EXPECT_EQ(w.ComboBox2->currentText(), "Contendo");
+        EXPECT_TRUE(w.B_Localiza->isEnabled()); // even with no word
+        w.Word_Search->setText("picanha");
+        w.B_Localiza->click();
+        visibleAfterSearch = d.isVisible();
+        w.B_OK->click();
+        return d.result();
+    });
+    EXPECT_EQ(w.Open(kBusca, 2, 2, 1, pgWordSearch), db::Value("Picanha"));
+    EXPECT_TRUE(visibleAfterSearch);
+}

@@ -1,5 +1,6 @@
 // Rewriting of the filter and sort blocks of statements, without a database.
 #include "forms/ClausulasSql.h"
+#include "forms/C_PesquisaGlobal5.h"
 
 #include "platform/db/errors.h"
 
@@ -144,4 +145,17 @@ TEST(CriteriaFilter, DatesMustBeDatesAndNamesNeverCollide)
     EXPECT_STREQ(DataInvalida().what(), "Data Inválida!\n\rFormato válido : DD/MM/AAAA");
     auto f = MontaFiltro({"S WHERE X = :criterio_1"}, {{"E", "A", "IGUAL", "x", ""}}, tipos, {"criterio_1"});
     EXPECT_EQ(f.parametros[0].first, "XCRITERIO_1");
+}
+
+TEST(TitleSort, OldestSearchVariantAlternatesAndKeepsTheCondition)
+{
+    std::string t = "select a, b from t where a > :WordSearch\n";
+    t = OrdenaPorTituloTexto(t, "B");
+    EXPECT_NE(t.find("where a > :WordSearch order by \"B\" ASC /* ORDER ASC */"), std::string::npos) << t;
+    t = OrdenaPorTituloTexto(t, "B");
+    EXPECT_NE(t.find("where a > :WordSearch order by \"B\" DESC /* ORDER DESC */"), std::string::npos) << t;
+    EXPECT_EQ(t.find("ASC /*"), std::string::npos) << t;
+    t = OrdenaPorTituloTexto(t, "B");
+    EXPECT_NE(t.find("\"B\" ASC /* ORDER ASC */"), std::string::npos) << t;
+    EXPECT_EQ(OrdenaPorTituloTexto("select a from t", "A"), "select a from t order by \"A\" ASC /* ORDER ASC */");
 }
