@@ -101,7 +101,7 @@ TEST(Format, ParsingNumbers)
         const char* text;
         std::optional<double> expected;
     } cases[] = {{"12,5", 12.5},      {"12.5", 12.5},      {"1.234,5", 1234.5}, {" -3 ", -3.0},
-                 {"1.234.567,5", 1234567.5}, {"1,234.5", std::nullopt}, {"1,2,3", std::nullopt},
+                 {"1.234.567,5", 1234567.5}, {"1.234.567", 1234567.0}, {"-1.234,5", -1234.5}, {"1.2.3", std::nullopt}, {"1.23,5", std::nullopt}, {"1234.567.890", std::nullopt}, {".123.456", std::nullopt}, {"1,234.5", std::nullopt}, {"1,2,3", std::nullopt},
                  {"", std::nullopt},  {"12a", std::nullopt}, {"R$ 5", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(parseFloat(c.text), c.expected) << c.text;

@@ -240,10 +240,31 @@ std::optional<double> parseFloat(std::string_view text)
     std::string s(t);
     auto comma = s.find(',');
     auto dot = s.find('.');
+    // Dots before a comma, or more than one dot, separate thousands: groups of three digits.
+    auto dropThousands = [&](size_t end) {
+        size_t last = std::string::npos;
+        for (size_t i = 0; i < end; ++i)
+            if (s[i] == '.') {
+                size_t start = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+                if (last == std::string::npos ? (i <= start || i - start > 3) : i - last != 4)
+                    return false;
+                last = i;
+            }
+        if (last != std::string::npos && end - last != 4)
+            return false;
+        s.erase(std::remove(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(end), '.'), s.begin() + static_cast<std::ptrdiff_t>(end));
+        return true;
+    };
+    if (comma == std::string::npos && dot != std::string::npos && s.find('.', dot + 1) != std::string::npos) {
+        if (!dropThousands(s.size()))
+            return std::nullopt;
+        dot = std::string::npos;
+    }
     if (comma != std::string::npos && dot != std::string::npos) {
         if (dot > comma)
             return std::nullopt; // "1,234.5" is not a Brazilian number
-        s.erase(std::remove(s.begin(), s.end(), '.'), s.end());
+        if (!dropThousands(comma))
+            return std::nullopt;
         comma = s.find(',');
     }
     if (comma != std::string::npos) {
