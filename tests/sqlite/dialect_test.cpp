@@ -228,6 +228,31 @@ TEST(Blocks, CommitInsideABlockOutsideAnyTransactionCommits)
     EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 2);
 }
 
+TEST(Blocks, FunctionCalledFromSqlCannotEndTheCallersTransaction)
+{
+    TempDir dir;
+    auto registry = plantRoutines();
+    registry->addFunction("KOVRA.PKG_TESTE.CONFIRMA", [](RoutineContext& ctx) {
+        ctx.commit();
+        return db::Value(1);
+    });
+    registry->addFunction("KOVRA.PKG_TESTE.DESFAZ", [](RoutineContext& ctx) {
+        ctx.execute("ROLLBACK");
+        return db::Value(1);
+    });
+    auto c = openOracle(dir.path + "/plant.db", registry);
+    c->execute("CREATE TABLE KOVRA_PCP.CAIXA_PALLET (CAIXA NUMBER, PALLET NUMBER)");
+    auto observer = std::dynamic_pointer_cast<SqliteConnection>(c->openSibling());
+    c->begin();
+    c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.PKG_TESTE.CONFIRMA FROM DUAL")), "1");
+    EXPECT_TRUE(c->inTransaction());
+    EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 0);
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.PKG_TESTE.DESFAZ FROM DUAL"); }), HasSubstr("ORA-14552"));
+    EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 1);
+    c->rollback();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Session-only tables
 
@@ -289,6 +314,8 @@ TEST(ReadOnly, StoredStatementThatWritesIsRefused)
         }
     }
     EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA.T")), "1");
+    EXPECT_EQ(rows(executeReadOnly(*c, "SELECT ID FROM KOVRA.T")), "1");
+    EXPECT_THAT(errorOf([&] { executeReadOnly(*c, "DELETE KOVRA.T"); }), HasSubstr("read-only"));
     c->execute("INSERT INTO KOVRA.T VALUES (2)");
     EXPECT_EQ(count(*c, "KOVRA.T"), 2);
 }
@@ -327,7 +354,14 @@ TEST(Scripts, RunsSchemaSequencesTriggersAndData)
                            "  INSERT INTO KOVRA_PCP.CAIXA (ID_ITEM, PESO) VALUES (:NEW.ID, NVL(:NEW.PESO, 0));\n"
                            "END;\n"
                            "/\n"
-                           "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (KOVRA_VEN.SQ_ITEM.NEXTVAL, '', SYSDATE);\n";
+                           "CREATE TRIGGER KOVRA_VEN.TR_ITEM_AD AFTER DELETE ON KOVRA_VEN.ITEM_RECEPCAO FOR EACH ROW\n"
+                           "BEGIN\n"
+                           "  DELETE KOVRA_PCP.CAIXA WHERE ID_ITEM = OLD.ID;\n"
+                           "END;\n"
+                           "/\n"
+                           "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (KOVRA_VEN.SQ_ITEM.NEXTVAL, '', SYSDATE);\n"
+                           "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (KOVRA_VEN.SQ_ITEM.NEXTVAL, 2.5, SYSDATE);\n"
+                           "DELETE KOVRA_VEN.ITEM_RECEPCAO WHERE ID = 101;\n";
     auto c = openOracle(":memory:");
     runScriptFile(*c, file);
     EXPECT_EQ(rows(c->execute("SELECT ID_ITEM, PESO FROM KOVRA_PCP.CAIXA")), "100|0");

@@ -150,6 +150,8 @@ TEST(Rewrite, ResultNamesAreUpperCaseUnlessQuoted)
     EXPECT_EQ(rs.columns[1].name, "APELIDO");
     EXPECT_EQ(rs.columns[2].name, "Nome");
     EXPECT_EQ(rs.columns[3].name, "QUANTIDADE");
+    rs = c->execute("SELECT ROWNUM, ID FROM KOVRA_VEN.ITEM WHERE ID = 1");
+    EXPECT_EQ(rs.columns[0].name, "ROWNUM");
     rs = c->execute("select * from kovra_ven.item where id = 1");
     ASSERT_EQ(rs.columns.size(), 4u);
     EXPECT_EQ(rs.columns[3].name, "DATA");

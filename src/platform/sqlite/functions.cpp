@@ -530,6 +530,13 @@ db::Value fnCall(SqliteConnection& conn, const Args& a)
     if (!fn)
         throw DatabaseError("ORA-00904: " + name + ": invalid identifier");
     RoutineContext ctx(conn, name, Args(a.begin() + 1, a.end()), {}, {});
+    // A function runs inside the statement that calls it: its COMMIT cannot end the caller's
+    // transaction (a no-op), its ROLLBACK is refused.
+    st.frames.push_back(BlockFrame{});
+    struct Pop {
+        DialectState& st;
+        ~Pop() { st.frames.pop_back(); }
+    } pop{st};
     return (*fn)(ctx);
 }
 

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -122,6 +123,34 @@ const char* const kSessionTables[] = {
     "CREATE TEMP TABLE IF NOT EXISTS KOVRA_VEN__TEMP_CERTIFICADO_AVULSA (SEQUENCIA NUMBER, SEQUENCIAL_PRODUTO NUMBER, "
     "PESO NUMBER(15,3), VOLUME NUMBER)",
 };
+
+// The engine's message in the names the statement used (KOVRA_VEN__ITEM is KOVRA_VEN.ITEM), with
+// Oracle's code for the usual cases.
+std::string engineMessage(const std::string& msg)
+{
+    std::string out;
+    for (std::size_t i = 0; i < msg.size();) {
+        auto pos = msg.find("__", i);
+        if (pos == std::string::npos) {
+            out += msg.substr(i);
+            break;
+        }
+        std::size_t start = pos;
+        while (start > i && (std::isalnum(static_cast<unsigned char>(msg[start - 1])) || msg[start - 1] == '_'))
+            --start;
+        out += msg.substr(i, pos - i);
+        out += oracle::isSchema(msg.substr(start, pos - start)) ? "." : "__";
+        i = pos + 2;
+    }
+    auto prefixed = [&](const char* engine, const char* oracle) {
+        if (out.rfind(engine, 0) == 0)
+            out = std::string(oracle) + out.substr(std::strlen(engine));
+    };
+    prefixed("no such table: ", "ORA-00942: table or view does not exist: ");
+    prefixed("no such column: ", "ORA-00904: invalid identifier: ");
+    prefixed("no such function: ", "ORA-00904: invalid identifier: ");
+    return out;
+}
 
 struct Translation {
     std::string sql;
@@ -311,13 +340,13 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
     db::ResultSet rs;
     try {
         rs = conn_.executeNative(tr->sql, params);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
         if (st_.pending) {
             auto p = st_.pending;
             st_.pending = nullptr;
             std::rethrow_exception(p);
         }
-        throw;
+        throw DatabaseError(engineMessage(e.what()), e.code());
     }
     for (auto& c : rs.columns)
         if (!tr->quoted.count(c.name))
@@ -365,6 +394,8 @@ void Runner::rollbackStatement()
         return;
     }
     const BlockFrame& root = st_.frames.front();
+    if (!root.ownsTransaction && root.savepoint.empty())
+        throw DatabaseError("ORA-14552: cannot perform a ROLLBACK inside a query");
     if (root.ownsTransaction) {
         conn_.rollback();
         conn_.begin();
@@ -793,7 +824,20 @@ void runScriptFile(db::Connection& conn, const std::string& path)
     }
 }
 
-ReadOnlyScope::ReadOnlyScope(SqliteConnection& conn) : conn_(conn), previous_(conn.readOnly()) { conn.setReadOnly(true); }
+ReadOnlyScope::ReadOnlyScope(SqliteConnection& conn) : conn_(conn), lock_(conn.lock()), previous_(conn.readOnly())
+{
+    conn.setReadOnly(true);
+}
+
 ReadOnlyScope::~ReadOnlyScope() { conn_.setReadOnly(previous_); }
+
+db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params)
+{
+    auto* native = dynamic_cast<SqliteConnection*>(&conn);
+    if (!native)
+        throw DatabaseError("read-only statements need the embedded engine");
+    ReadOnlyScope scope(*native);
+    return conn.execute(sql, params);
+}
 
 } // namespace kovra::sqlite

@@ -15,6 +15,7 @@
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +76,9 @@ KOVRA_DB_API void runScript(db::Connection& conn, const std::string& text);
 KOVRA_DB_API void runScriptFile(db::Connection& conn, const std::string& path);
 
 // Runs statements read-only while it lives: any statement that would write (DML, DDL, a
-// transaction statement, ATTACH, PRAGMA writes) is refused with DatabaseError. For SQL kept in
-// data (label layouts and the like).
+// transaction statement, ATTACH, PRAGMA) is refused with DatabaseError ("... read-only ..."),
+// also when a function it calls tries to write. For SQL kept in data (label layouts and the
+// like). Holds the connection's lock, so other threads' statements wait instead of being refused.
 class KOVRA_DB_API ReadOnlyScope {
 public:
     explicit ReadOnlyScope(SqliteConnection& conn);
@@ -86,7 +88,11 @@ public:
 
 private:
     SqliteConnection& conn_;
+    std::unique_lock<std::recursive_mutex> lock_;
     bool previous_;
 };
+
+// One statement run read-only on conn (an embedded-engine connection).
+KOVRA_DB_API db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params = {});
 
 } // namespace kovra::sqlite

@@ -326,9 +326,14 @@ struct Names {
                 } else if (w == "ROWNUM") {
                     if (clause != Clause::Select)
                         throw DatabaseError("ROWNUM is only supported in a select list on this engine");
-                    n.tok.text = "ROW_NUMBER() OVER ()";
-                } else if (w == "DELETE" && after >= 0 && !isWord(l[static_cast<std::size_t>(after)], "FROM") &&
-                           isName(l[static_cast<std::size_t>(after)])) {
+                    // Named as Oracle names the column unless the query gives an alias.
+                    n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "ROW_NUMBER() OVER () AS ROWNUM";
+                } else if (w == "DELETE" && after >= 0 && isName(l[static_cast<std::size_t>(after)]) &&
+                           !clauseWords().count(upperWord(l[static_cast<std::size_t>(after)])) &&
+                           !(prev >= 0 && (isWord(l[static_cast<std::size_t>(prev)], "BEFORE") ||
+                                           isWord(l[static_cast<std::size_t>(prev)], "AFTER") ||
+                                           isWord(l[static_cast<std::size_t>(prev)], "OF") ||
+                                           isWord(l[static_cast<std::size_t>(prev)], "OR")))) {
                     n.tok.text = "DELETE FROM";
                     clause = Clause::DeleteFrom;
                 } else if (w == "DATE" && after >= 0 && l[static_cast<std::size_t>(after)].tok.kind == TokenKind::String &&

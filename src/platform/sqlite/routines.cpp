@@ -119,6 +119,8 @@ struct RoutineRegistry::Impl {
     std::map<std::string, std::shared_ptr<Entry>> functions;  // full upper-case name
     std::map<std::string, std::shared_ptr<Entry>> procedures; // full upper-case name
     std::map<std::string, std::shared_ptr<BlockFn>> blocks;   // normalized text
+    // Routines replaced by a later registration stay alive: a caller may hold a pointer to one.
+    std::vector<std::shared_ptr<void>> retired;
     std::atomic<std::uint64_t> version{1};
 
     static std::string canonical(const std::string& written)
@@ -163,6 +165,8 @@ void RoutineRegistry::addFunction(const std::string& qualifiedName, FunctionFn f
     e->name = Impl::canonical(qualifiedName);
     e->function = std::move(fn);
     std::unique_lock lock(d_->mutex);
+    if (auto it = d_->functions.find(e->name); it != d_->functions.end())
+        d_->retired.push_back(it->second);
     d_->functions[e->name] = e;
     ++d_->version;
 }
@@ -173,6 +177,8 @@ void RoutineRegistry::addProcedure(const std::string& qualifiedName, ProcedureFn
     e->name = Impl::canonical(qualifiedName);
     e->procedure = std::move(fn);
     std::unique_lock lock(d_->mutex);
+    if (auto it = d_->procedures.find(e->name); it != d_->procedures.end())
+        d_->retired.push_back(it->second);
     d_->procedures[e->name] = e;
     ++d_->version;
 }
@@ -181,6 +187,8 @@ void RoutineRegistry::addBlock(const std::string& blockText, BlockFn fn)
 {
     std::string key = normalizeBlock(blockText);
     std::unique_lock lock(d_->mutex);
+    if (auto it = d_->blocks.find(key); it != d_->blocks.end())
+        d_->retired.push_back(it->second);
     d_->blocks[key] = std::make_shared<BlockFn>(std::move(fn));
     ++d_->version;
 }
