@@ -190,6 +190,12 @@ void TNumEdit::focusInEvent(QFocusEvent* e)
 
 void TNumEdit::focusOutEvent(QFocusEvent* e)
 {
+    // Another window or a pop-up taking the activation is no exit from the control.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(e);
+        update();
+        return;
+    }
     if (rangeAccepts(Value(), minValue_, maxValue_)) {
         QLineEdit::focusOutEvent(e);
         update();

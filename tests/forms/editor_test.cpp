@@ -7,6 +7,8 @@
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace kovra;
 using namespace kovra::forms;
@@ -247,4 +249,156 @@ TEST_F(FormsDb, ClosingWithChangesAsksAndSavesOrDiscards)
         editor.AlteraRegistro(*q);
     }
     EXPECT_EQ(script->shown.size(), asked);
+}
+
+TEST_F(FormsDb, ClosingRunsThePendingFieldExitOnceThenAsks)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    ui::DataSource ds(nullptr, q.get());
+    auto* edit = new ui::TDBEdit(editor.ClientArea);
+    edit->setDataSource(&ds, "DESCRICAO");
+    editor.ClientLayout->addWidget(edit);
+    auto* other = new QLineEdit(editor.ClientArea);
+    editor.ClientLayout->addWidget(other);
+    int exits = 0;
+    std::string seenByExit;
+    edit->OnExit = [&](QObject*) {
+        ++exits;
+        seenByExit = q->fieldByName("DESCRICAO").asString();
+    };
+    ui::ScopedScriptedDialogs script;
+    script->answers.push_back(ui::mrYes);
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "Maminha");
+            editor.B_Sair->click();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(seenByExit, "Maminha"); // the text reached the field before the handler ran
+    EXPECT_EQ(script->texts(), std::vector<std::string>{"Dados alterados. Deseja gravar o registro?"});
+    EXPECT_EQ(descricao(1), "Maminha");
+    EXPECT_TRUE(edit->OnExit != nullptr); // handler attached again
+}
+
+TEST_F(FormsDb, AFailedExitValidationStopsTheSave)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    ui::DataSource ds(nullptr, q.get());
+    auto* edit = new ui::TDBEdit(editor.ClientArea);
+    edit->setDataSource(&ds, "DESCRICAO");
+    editor.ClientLayout->addWidget(edit);
+    edit->OnExit = [&](QObject*) {
+        if (q->fieldByName("DESCRICAO").asString().empty())
+            throw OperatorError("Informe a descrição!");
+    };
+    ui::ScopedScriptedDialogs script;
+    bool stillOpen = false;
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            editor.B_Grava->click();
+            stillOpen = d.isVisible();
+            EXPECT_TRUE(edit->hasFocus());
+            q->fieldByName("DESCRICAO").setAsString("Picanha");
+            edit->OnExit = nullptr;
+            d.close();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    EXPECT_TRUE(stillOpen);
+    ASSERT_FALSE(script->texts().empty());
+    EXPECT_EQ(script->texts()[0], "Informe a descrição!");
+    EXPECT_EQ(descricao(1), "Picanha");
+}
+
+TEST_F(FormsDb, ConsultModeRestoresTheFourActionsAndNewSavesThenStartsAnother)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    editor.Novo1->setEnabled(false); // a state of the descendant's own
+    bool allDisabled = false;
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            allDisabled = !editor.B_Grava->isEnabled() && !editor.B_Novo->isEnabled() && !editor.Grava1->isEnabled() &&
+                          !editor.Novo1->isEnabled();
+            d.close();
+            return d.result();
+        });
+        editor.ConsultaRegistro(*q);
+    }
+    EXPECT_TRUE(allDisabled);
+    EXPECT_TRUE(editor.B_Grava->isEnabled());
+    EXPECT_TRUE(editor.B_Novo->isEnabled());
+    EXPECT_TRUE(editor.Grava1->isEnabled());
+    EXPECT_FALSE(editor.Novo1->isEnabled());
+
+    // B_Novo saves the record being typed and starts the next, showing it as on opening.
+    int shows = 0;
+    editor.OnShow = [&](QObject*) { ++shows; };
+    int nextId = 10;
+    q->onNewRecord = [&](db::Query& t) { t.fieldByName("ID").setAsInteger(nextId++); };
+    ui::ScopedScriptedDialogs script;
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            q->fieldByName("DESCRICAO").setAsString("Acém");
+            editor.B_Novo->click();
+            EXPECT_EQ(q->state(), db::DataSetState::Insert);
+            d.close(); // the new record has its key already: the question comes, and No drops it
+            return d.result();
+        });
+        script->answers.push_back(ui::mrNo);
+        editor.NovoRegistro(*q);
+    }
+    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(descricao(10), "Acém");
+    EXPECT_EQ(descricao(11), "<none>");
+    EXPECT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(q->state(), db::DataSetState::Browse);
+}
+
+TEST_F(FormsDb, EnterInAGridAdvancesTheColumnAndWraps)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_Single_Form5 w;
+    ui::DataSource ds(nullptr, q.get());
+    auto* grid = new ui::TDBGrid(w.ClientArea);
+    grid->setDataSource(&ds);
+    w.ClientLayout->addWidget(grid);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    const int n = grid->fieldCount();
+    ASSERT_EQ(n, 5);
+    for (int i = 1; i < n; ++i) {
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(grid->selectedIndex(), i);
+    }
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->selectedIndex(), 0);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(q->recNo(), 2);
 }

@@ -16,9 +16,11 @@ namespace kovra::ui {
 using Change = db::Query::Change;
 
 namespace {
-bool discardsPending(int change)
+// The exit handler runs when the focus moves to another control of the window, not when the
+// window itself loses the activation (another window, a pop-up, the window closing).
+bool leavesWithinWindow(const QFocusEvent* e)
 {
-    return change != int(Change::Edited);
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
 }
 } // namespace
 
@@ -96,7 +98,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     guarded([this] { updateRecord(); });
-    if (OnExit)
+    if (OnExit && leavesWithinWindow(e))
         guarded([this] { OnExit(this); });
 }
 
@@ -149,7 +151,7 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
     guarded([this] { updateRecord(); });
-    if (OnExit)
+    if (OnExit && leavesWithinWindow(e))
         guarded([this] { OnExit(this); });
 }
 
@@ -182,7 +184,7 @@ void TDBCheckBox::nextCheckState()
 void TDBCheckBox::focusOutEvent(QFocusEvent* e)
 {
     QCheckBox::focusOutEvent(e);
-    if (OnExit)
+    if (OnExit && leavesWithinWindow(e))
         guarded([this] { OnExit(this); });
 }
 
@@ -240,7 +242,7 @@ void TDBLookupComboBox::refresh()
 void TDBLookupComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    if (OnExit)
+    if (OnExit && leavesWithinWindow(e))
         guarded([this] { OnExit(this); });
 }
 
@@ -300,7 +302,7 @@ void TDBDateEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     guarded([this] { updateRecord(); });
-    if (OnExit)
+    if (OnExit && leavesWithinWindow(e))
         guarded([this] { OnExit(this); });
 }
 
