@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace kovra;
@@ -76,6 +77,24 @@ TEST(Sequences, SharedByConnectionsAndProcessesOfOneFileAndKeptAcrossOpens)
     auto again = openOracle(path);
     EXPECT_EQ(show(scalar(*again, "SELECT KOVRA_PCP.SQ_PALLET.NEXTVAL FROM DUAL")), "3");
     EXPECT_THAT(errorOf([&] { again->execute("CREATE SEQUENCE KOVRA_PCP.SQ_PALLET"); }), HasSubstr("ORA-00955"));
+}
+
+TEST(Sequences, StoreLeftByAnEarlierDatabaseOfTheSameNameIsNotReused)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/plant.db";
+    {
+        auto old = openOracle(path);
+        old->execute("CREATE SEQUENCE KOVRA.SQ_A START WITH 50");
+        old->execute("CREATE SEQUENCE KOVRA.SQ_B");
+        scalar(*old, "SELECT KOVRA.SQ_A.NEXTVAL FROM DUAL");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path + suffix);
+    auto fresh = openOracle(path);
+    fresh->execute("CREATE SEQUENCE KOVRA.SQ_A START WITH 50");
+    EXPECT_EQ(show(scalar(*fresh, "SELECT KOVRA.SQ_A.NEXTVAL FROM DUAL")), "50");
+    EXPECT_THAT(errorOf([&] { fresh->execute("SELECT KOVRA.SQ_B.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-02289"));
 }
 
 TEST(Sequences, DefinitionsAndErrors)

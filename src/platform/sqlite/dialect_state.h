@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct DialectState {
 };
 
 DialectState& dialectState(SqliteConnection& conn);
+
+// The sequence of this database a written name means: "SCHEMA.NAME" exactly, or "NAME" when only
+// one schema has a sequence of that name. Nothing when the database has none.
+std::optional<std::string> resolveSequence(SqliteConnection& conn, const std::string& written);
 
 // Registers the Oracle-semantics functions on a handle.
 void registerOracleFunctions(SqliteConnection& conn);

@@ -542,8 +542,7 @@ db::Value fnCall(SqliteConnection& conn, const Args& a)
 
 std::string sequenceName(SqliteConnection& conn, const std::string& written)
 {
-    auto& st = dialectState(conn);
-    auto name = st.sequences->resolve(written);
+    auto name = resolveSequence(conn, written);
     if (!name)
         throw DatabaseError("ORA-02289: sequence does not exist: " + written);
     return *name;

@@ -26,6 +26,26 @@ DialectState& dialectState(SqliteConnection& conn)
     return *static_cast<DialectState*>(slot.get());
 }
 
+std::optional<std::string> resolveSequence(SqliteConnection& conn, const std::string& written)
+{
+    db::ResultSet rs;
+    try {
+        rs = conn.executeNative("SELECT NAME FROM ORA_SEQUENCES WHERE NAME = :N OR (INSTR(:N, '.') = 0 AND "
+                                "SUBSTR(NAME, INSTR(NAME, '.') + 1) = :N AND INSTR(NAME, '.') > 0)",
+                                {{"N", written}});
+    } catch (const DatabaseError&) {
+        return std::nullopt; // no sequence was ever created in this database
+    }
+    if (rs.rows.empty())
+        return std::nullopt;
+    for (const auto& r : rs.rows)
+        if (std::get<std::string>(r[0].storage()) == written)
+            return written;
+    if (rs.rows.size() > 1)
+        throw DatabaseError("ORA-00918: sequence name " + written + " is ambiguous");
+    return std::get<std::string>(rs.rows[0][0].storage());
+}
+
 namespace {
 
 std::string varKey(const std::string& name)
@@ -294,7 +314,15 @@ db::ResultSet Runner::createSequence(const std::vector<Token>& t)
             throw DatabaseError("ORA-00933: unexpected '" + w + "' in CREATE SEQUENCE");
     }
     def.start = start ? *start : (def.increment > 0 ? def.minValue.value_or(1) : def.maxValue.value_or(-1));
-    st_.sequences->create(name, def);
+    if (def.increment == 0)
+        throw DatabaseError("ORA-04002: INCREMENT must be a non-zero integer");
+    // The database records that the sequence exists (with the caller's transaction); the store
+    // holds its value.
+    conn_.executeNative("CREATE TABLE IF NOT EXISTS ORA_SEQUENCES (NAME TEXT PRIMARY KEY)");
+    if (!conn_.executeNative("SELECT 1 FROM ORA_SEQUENCES WHERE NAME = :N", {{"N", name}}).rows.empty())
+        throw DatabaseError("ORA-00955: name is already used by an existing object: " + name);
+    conn_.executeNative("INSERT INTO ORA_SEQUENCES (NAME) VALUES (:N)", {{"N", name}});
+    st_.sequences->define(name, def);
     return {};
 }
 
@@ -302,8 +330,12 @@ db::ResultSet Runner::dropSequence(const std::vector<Token>& t)
 {
     std::size_t i = 2;
     std::string name = sequenceName(t, i);
-    auto resolved = st_.sequences->resolve(name);
-    st_.sequences->drop(resolved ? *resolved : name);
+    auto resolved = resolveSequence(conn_, name);
+    if (!resolved)
+        throw DatabaseError("ORA-02289: sequence does not exist: " + name);
+    conn_.executeNative("DELETE FROM ORA_SEQUENCES WHERE NAME = :N", {{"N", *resolved}});
+    st_.sequences->drop(*resolved);
+    st_.currval.erase(*resolved);
     return {};
 }
 

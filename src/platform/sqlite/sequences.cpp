@@ -76,6 +76,11 @@ SequenceStore::SequenceStore(const std::string& uri)
         throw DatabaseError("cannot open the sequence store " + uri + ": " + msg);
     }
     sqlite3_busy_timeout(db_, 10000);
+    // Every step is durable before its value is handed out (a value must never come back after
+    // a crash); the write-ahead log keeps that cheap.
+    if (uri != ":memory:" && uri.find("mode=memory") == std::string::npos)
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     char* err = nullptr;
     if (sqlite3_exec(db_,
                      "CREATE TABLE IF NOT EXISTS SEQUENCES ("
@@ -92,12 +97,12 @@ SequenceStore::SequenceStore(const std::string& uri)
 
 SequenceStore::~SequenceStore() { sqlite3_close_v2(db_); }
 
-void SequenceStore::create(const std::string& name, const SequenceDefinition& def)
+void SequenceStore::define(const std::string& name, const SequenceDefinition& def)
 {
     if (def.increment == 0)
         throw DatabaseError("ORA-04002: INCREMENT must be a non-zero integer");
     std::lock_guard lock(mutex_);
-    Stmt st(db_, "INSERT INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE) "
+    Stmt st(db_, "INSERT OR REPLACE INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     st.text(1, name);
     st.integer(2, def.start);
@@ -105,10 +110,7 @@ void SequenceStore::create(const std::string& name, const SequenceDefinition& de
     st.optional(4, def.minValue);
     st.optional(5, def.maxValue);
     st.integer(6, def.cycle ? 1 : 0);
-    int rc = sqlite3_step(st.st);
-    if (rc == SQLITE_CONSTRAINT)
-        throw DatabaseError("ORA-00955: name is already used by an existing object: " + name);
-    if (rc != SQLITE_DONE)
+    if (sqlite3_step(st.st) != SQLITE_DONE)
         fail(db_);
 }
 
@@ -119,8 +121,6 @@ void SequenceStore::drop(const std::string& name)
     st.text(1, name);
     if (sqlite3_step(st.st) != SQLITE_DONE)
         fail(db_);
-    if (sqlite3_changes(db_) == 0)
-        throw DatabaseError("ORA-02289: sequence does not exist: " + name);
 }
 
 std::int64_t SequenceStore::next(const std::string& name)
@@ -175,32 +175,6 @@ std::int64_t SequenceStore::next(const std::string& name)
         fail(db_);
     guard.done = true;
     return value;
-}
-
-std::optional<std::string> SequenceStore::resolve(const std::string& written)
-{
-    std::lock_guard lock(mutex_);
-    Stmt exact(db_, "SELECT NAME FROM SEQUENCES WHERE NAME = ?1");
-    exact.text(1, written);
-    if (sqlite3_step(exact.st) == SQLITE_ROW)
-        return written;
-    if (written.find('.') != std::string::npos)
-        return std::nullopt;
-    Stmt any(db_, "SELECT NAME FROM SEQUENCES WHERE NAME LIKE '%.' || ?1 ESCAPE '\\'");
-    std::string esc;
-    for (char c : written) {
-        if (c == '_' || c == '%' || c == '\\')
-            esc += '\\';
-        esc += c;
-    }
-    any.text(1, esc);
-    std::optional<std::string> found;
-    while (sqlite3_step(any.st) == SQLITE_ROW) {
-        if (found)
-            throw DatabaseError("ORA-00918: sequence name " + written + " is ambiguous");
-        found = reinterpret_cast<const char*>(sqlite3_column_text(any.st, 0));
-    }
-    return found;
 }
 
 } // namespace kovra::sqlite

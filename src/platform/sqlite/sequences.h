@@ -1,8 +1,10 @@
 #pragma once
 // Sequences that never roll back: each step is committed at once in a store of its own, outside
-// any transaction of the database's connections. A file database keeps its sequences in the file
-// "<database>-seq" beside it (shared by every process that opens the database); ":memory:" gets a
-// private in-memory store per connection.
+// any transaction of the database's connections. A file database keeps its sequence values in
+// the file "<database>-seq" beside it (shared by every process that opens the database);
+// ":memory:" gets a private in-memory store per connection. Which sequences exist is kept in the
+// database itself (table ORA_SEQUENCES), so that a store left over from an earlier database of
+// the same name cannot bring back sequences that this database does not have.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,11 +37,9 @@ public:
     SequenceStore& operator=(const SequenceStore&) = delete;
 
     // Names are "SCHEMA.NAME" or "NAME", upper case.
-    void create(const std::string& name, const SequenceDefinition& def); // ORA-00955 when it exists
-    void drop(const std::string& name);                                  // ORA-02289 when it does not
-    std::int64_t next(const std::string& name);                          // ORA-02289 when it does not exist
-    // The stored name a written one means: exact, or the only one with that name in any schema.
-    std::optional<std::string> resolve(const std::string& written);
+    void define(const std::string& name, const SequenceDefinition& def); // replaces an old one
+    void drop(const std::string& name);
+    std::int64_t next(const std::string& name); // ORA-02289 when the store has no such sequence
 
 private:
     std::mutex mutex_;
