@@ -62,15 +62,19 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(900, 500);
 
     Q_Inconsistencia = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_Inconsistencia->setSql({"select I.*, substr(I.descricao_erro, 1, 250) descricao",
+    // The columns the accounting check writes, and DESCRICAO as the first 250 characters of the
+    // error text (the grid's column; the report prints the whole text).
+    Q_Inconsistencia->setSql({"select I.codigo_empresa, I.data, I.chave, I.especie, I.documento, I.descricao_erro,",
+                              "       substr(I.descricao_erro, 1, 250) descricao",
                               "  from kovra_fis.inconsistencia_contabilizacao I", " order by I.data, I.especie"});
-    Q_Inconsistencia->addListener([this](db::Query::Change, int) { AtualizaGrade(); });
+    ouvinte_ = Q_Inconsistencia->addListener([this](db::Query::Change, int) { AtualizaGrade(); });
     FormCreate();
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
 {
-    Q_Inconsistencia.reset(); // its listener refers to the grid, which goes with the window
+    Q_Inconsistencia->removeListener(ouvinte_); // the grid goes with the window
+    Q_Inconsistencia.reset();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
@@ -107,13 +111,8 @@ void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade()
     cxGrid1->setRowCount(rows);
     std::vector<int> colunas;
     for (const auto& c : kColunas) {
-        // The last column of a name wins: DESCRICAO is the shortened text computed by the query,
-        // not the table's own column of that name.
-        int index = -1;
-        for (const auto& f : q.fields())
-            if (QString::fromStdString(f->fieldName()).compare(QLatin1String(c.campo), Qt::CaseInsensitive) == 0)
-                index = f->index();
-        colunas.push_back(index);
+        const db::Field* f = q.findField(c.campo);
+        colunas.push_back(f ? f->index() : -1);
     }
     for (int r = 0; r < rows; ++r) {
         for (size_t c = 0; c < colunas.size(); ++c) {

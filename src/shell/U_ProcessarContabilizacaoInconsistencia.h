@@ -31,6 +31,9 @@ public:
     QTableWidget* cxGrid1 = nullptr;
     QLabel* lblTotal = nullptr;     // footer: count of rows under Empresa ("Total:,0")
     ui::TSpeedButton* B_Imprime = nullptr;
+
+private:
+    int ouvinte_ = 0;
 };
 
 } // namespace kovra::shell

@@ -62,13 +62,14 @@ TEST_F(DBSyncTest, TakesThePrefixedRowsInOrderAndLeavesTheOthers)
 
 TEST_F(DBSyncTest, SharesTheHostsConnectionAndTransaction)
 {
-    host->connection()->begin();
     row("*BDE*USER NAME", "KOVRA", 1);
+    host->connection()->begin();
     shell::DBSync(host.get());
     auto dataBase = db::Session::byAlias("data_base");
     EXPECT_EQ(dataBase->connection(), host->connection());
     // Nothing was committed: the host's transaction is still open and its rollback brings the
     // rows back.
+    EXPECT_TRUE(rowsLeft().empty());
     EXPECT_TRUE(host->inTransaction());
     host->rollback();
     EXPECT_EQ(rowsLeft(), (std::vector<std::string>{"*BDE*USER NAME"}));

@@ -110,7 +110,7 @@ TEST_F(ErrorWindowTest, AccountingCheckListsTheInconsistenciesThenEmptiesTheTabl
         total = w.lblTotal->text();
         first = w.cxGrid1->item(0, 3)->text();
         periodo = w.sPeriodoContabil;
-        EXPECT_EQ(w.cxGrid1->item(1, 5)->text().size(), 250); // descricao: the first 250 characters
+        EXPECT_EQ(w.cxGrid1->item(0, 5)->text().size(), 250); // descricao: the first 250 characters
         EXPECT_GT(inconsistencias(), 0); // still there while the window is open
     };
     shell::F_Erro->Translate(DatabaseError("CTB_ONLINE"));

@@ -306,6 +306,7 @@ TEST_F(UKovraTest, RegistroAlterado)
 {
     dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, nome) values (9301, 1, 'A')");
     db::Query q("Data_Base");
+    q.cachedUpdates = true; // edits stay in memory
     q.setSql({"select id_entidade, ativa, nome from kovra_ven.entidade where id_entidade = 9301"});
     EXPECT_FALSE(U::RegistroAlterado(nullptr));
     EXPECT_FALSE(U::RegistroAlterado(&q)); // not open
