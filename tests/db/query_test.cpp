@@ -423,6 +423,11 @@ TEST_F(QueryTest, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
     q.setSql({"SELECT id FROM produto ORDER BY id"});
     q.open();
     q.moveTo(2);
+    q.append();
+    q.field(0).setAsInteger(98);
+    q.cancel(); // back on the record that was current
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(q.recordCount(), 3);
     q.insert();
     q.field(0).setAsInteger(15);
     q.post();
@@ -580,6 +585,14 @@ TEST_F(QueryTest, SilentAbortInOtherBeforeEventsCancels)
     q.beforeInsert = abort;
     EXPECT_THROW(q.insert(), SilentAbort);
     EXPECT_EQ(q.recordCount(), 3);
+    q.beforeInsert = nullptr;
+    int cancels = 0;
+    q.afterCancel = [&](Query&) { ++cancels; };
+    q.onNewRecord = abort;
+    EXPECT_THROW(q.append(), SilentAbort);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(cancels, 0);
     q.beforeDelete = abort;
     EXPECT_THROW(q.deleteRecord(), SilentAbort);
     EXPECT_EQ(q.recordCount(), 3);
@@ -640,7 +653,7 @@ TEST_F(QueryTest, ListenersAndRefresh)
     using C = Query::Change;
     std::vector<std::pair<C, int>> expected{{C::Opened, 0},      {C::Reset, 0},        {C::Scrolled, 2},     {C::RowInserted, 2},
                                             {C::StateChanged, 2}, {C::RowRemoved, 2},  {C::StateChanged, 2},
-                                            {C::Reset, 2}};
+                                            {C::Scrolled, 2},     {C::Reset, 2}};
     EXPECT_EQ(seen, expected);
 }
 

@@ -185,6 +185,7 @@ struct Query::Impl {
     std::vector<Value> buffer; // edit buffer
     bool modified = false;
     bool inserting = false;    // the row at cur is a placeholder of insert state
+    int beforeInsertRow = -1;  // the current record before insert/append, where cancel returns
 
     std::shared_ptr<UpdateSql> updates;
     std::vector<std::pair<int, Listener>> listeners;
@@ -475,6 +476,28 @@ struct Query::Impl {
     }
 
     std::vector<Value> nulls() const { return std::vector<Value>(fields.size()); }
+
+    // Leaves insert state dropping the new record (no events).
+    void dropInsert()
+    {
+        int pos = cur;
+        Row* r = current();
+        buffer.clear();
+        modified = false;
+        state = DataSetState::Browse;
+        view.erase(view.begin() + pos);
+        eraseFromAll(r);
+        inserting = false;
+        if (view.empty()) {
+            cur = -1;
+            bof = eof = true;
+        } else {
+            cur = std::clamp(beforeInsertRow, 0, static_cast<int>(view.size()) - 1);
+        }
+        notify(Change::RowRemoved, pos);
+        notify(Change::StateChanged, cur);
+        notify(Change::Scrolled, cur);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -984,6 +1007,7 @@ void Query::insert()
     d_->fire(beforeInsert);
     d_->fire(beforeScroll);
     int pos = d_->view.empty() ? 0 : (d_->cur < 0 ? 0 : d_->cur);
+    d_->beforeInsertRow = pos;
     Row* raw = &d_->store.emplace_back();
     raw->id = d_->nextId++;
     raw->values = d_->nulls();
@@ -1000,7 +1024,7 @@ void Query::insert()
     try {
         d_->fire(onNewRecord);
     } catch (...) {
-        cancel();
+        d_->dropInsert();
         throw;
     }
     d_->modified = false;
@@ -1015,6 +1039,7 @@ void Query::append()
     d_->fire(beforeInsert);
     d_->fire(beforeScroll);
     int pos = static_cast<int>(d_->view.size());
+    d_->beforeInsertRow = d_->cur;
     Row* raw = &d_->store.emplace_back();
     raw->id = d_->nextId++;
     raw->values = d_->nulls();
@@ -1030,7 +1055,7 @@ void Query::append()
     try {
         d_->fire(onNewRecord);
     } catch (...) {
-        cancel();
+        d_->dropInsert();
         throw;
     }
     d_->modified = false;
@@ -1081,26 +1106,15 @@ void Query::cancel()
         return;
     d_->fire(beforeCancel);
     bool wasInsert = d_->state == DataSetState::Insert;
-    d_->buffer.clear();
-    d_->modified = false;
-    d_->state = DataSetState::Browse;
     if (wasInsert) {
-        int pos = d_->cur;
-        Row* r = d_->current();
-        d_->view.erase(d_->view.begin() + pos);
-        d_->eraseFromAll(r);
-        d_->inserting = false;
-        if (d_->view.empty()) {
-            d_->cur = -1;
-            d_->bof = d_->eof = true;
-        } else {
-            d_->cur = std::min(pos, static_cast<int>(d_->view.size()) - 1);
-        }
-        d_->notify(Change::RowRemoved, pos);
+        d_->dropInsert();
     } else {
+        d_->buffer.clear();
+        d_->modified = false;
+        d_->state = DataSetState::Browse;
         d_->notify(Change::Edited, d_->cur);
+        d_->notify(Change::StateChanged, d_->cur);
     }
-    d_->notify(Change::StateChanged, d_->cur);
     d_->fire(afterCancel);
     if (wasInsert)
         d_->fire(afterScroll);
