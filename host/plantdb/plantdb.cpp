@@ -3,12 +3,18 @@
 
 #include "platform/db/errors.h"
 
+#include <sqlite3.h>
+
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <regex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #ifndef KOVRA_PLANTDB_DIR
@@ -51,60 +57,64 @@ std::vector<fs::path> scripts(const fs::path& dir)
     return out;
 }
 
-// Oracle's global temporary tables become TEMP tables of the handle: the rows are private to
-// the connection and live as long as it does.
-std::vector<std::string> sessionTableStatements(const sqlite::OracleDialect& dialect)
+// Triggers are written in the engine's own trigger language with the plant's Oracle names:
+// "SCHEMA.NAME" becomes the table SCHEMA__NAME and "SCHEMA.SEQ.NEXTVAL" the dialect's sequence
+// function, so that the trigger text reaches the engine as written.
+std::string triggerText(const std::string& text)
 {
-    std::vector<std::string> out;
-    for (auto stmt : sqlite::splitScript(readFile(fs::path(dataDir()) / "schema" / "session.sql"))) {
-        const std::string head = "CREATE GLOBAL TEMPORARY TABLE ";
-        auto pos = stmt.find(head);
-        if (pos == std::string::npos)
-            throw DatabaseError("session.sql: only CREATE GLOBAL TEMPORARY TABLE is expected");
-        auto tail = stmt.rfind(") ON COMMIT PRESERVE ROWS");
-        if (tail != std::string::npos)
-            stmt.erase(tail + 1);
-        stmt.replace(pos, head.size(), "CREATE TABLE ");
-        std::string sql = dialect.translate(stmt);
-        auto create = sql.find("CREATE TABLE ");
-        if (create == std::string::npos)
-            throw DatabaseError("session.sql: unexpected translation: " + sql);
-        sql.replace(create, 13, "CREATE TEMP TABLE IF NOT EXISTS ");
-        out.push_back(sql);
+    static const std::regex seq(R"(\b(KOVRA(?:_[A-Z]+)?)\.([A-Z_0-9]+)\.NEXTVAL\b)", std::regex::icase);
+    static const std::regex name(R"(\b(KOVRA(?:_[A-Z]+)?)\.([A-Z_0-9]+)\b)", std::regex::icase);
+    // Comment lines go first (their words may hold quotes).
+    static const std::regex comment(R"(--[^\n]*)");
+    std::string out = std::regex_replace(text, comment, "");
+    out = std::regex_replace(out, seq, "ORA_NEXTVAL('$1.$2')");
+    // Names outside string literals only (the sequence names above stay as the store knows them).
+    std::string result;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        auto quote = out.find('\'', pos);
+        std::string part = out.substr(pos, quote == std::string::npos ? std::string::npos : quote - pos);
+        result += std::regex_replace(part, name, "$1__$2");
+        if (quote == std::string::npos)
+            break;
+        auto close = out.find('\'', quote + 1);
+        if (close == std::string::npos)
+            close = out.size() - 1;
+        result += out.substr(quote, close - quote + 1);
+        pos = close + 1;
     }
-    return out;
+    return result;
+}
+
+void runTriggers(db::Connection& conn, const fs::path& file)
+{
+    auto* native = dynamic_cast<sqlite::SqliteConnection*>(&conn);
+    if (!native)
+        throw DatabaseError("the plant database needs the embedded engine");
+    for (const auto& stmt : sqlite::splitScript(readFile(file))) {
+        try {
+            native->executeNative(triggerText(stmt));
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(file.string() + ": " + e.what() + " [" + stmt.substr(0, stmt.find('\n')) + "]");
+        }
+    }
 }
 
 } // namespace
-
-using sqlite::OracleDialect;
-
-PlantDialect::PlantDialect(std::shared_ptr<sqlite::RoutineRegistry> registry) : OracleDialect(std::move(registry)) {}
-
-void PlantDialect::attach(sqlite::SqliteConnection& conn)
-{
-    OracleDialect::attach(conn);
-    static const std::vector<std::string> statements = sessionTableStatements(*this);
-    for (const auto& sql : statements)
-        conn.executeNative(sql);
-}
 
 std::shared_ptr<sqlite::SqliteConnection> openPlantConnection(const std::string& path)
 {
     auto registry = std::make_shared<sqlite::RoutineRegistry>();
     registerRoutines(*registry);
-    return sqlite::SqliteConnection::open(path, std::make_shared<PlantDialect>(registry));
+    return sqlite::openOracle(path, registry);
 }
 
 void installSchema(db::Connection& conn, bool demo)
 {
     const fs::path dir = dataDir();
-    for (const auto& p : scripts(dir / "schema")) {
-        if (p.filename() == "session.sql")
-            continue;
+    for (const auto& p : scripts(dir / "schema"))
         sqlite::runScriptFile(conn, p.string());
-    }
-    sqlite::runScriptFile(conn, (dir / "triggers.sql").string());
+    runTriggers(conn, dir / "triggers.sql");
     if (demo)
         for (const auto& p : scripts(dir / "demo"))
             sqlite::runScriptFile(conn, p.string());
@@ -119,21 +129,95 @@ static std::string randomPassword()
     return s;
 }
 
+namespace {
+
+void removeDatabaseFiles(const std::string& path)
+{
+    std::error_code ec;
+    for (const char* suffix : {"", "-seq", "-journal", "-wal", "-shm", "-seq-journal", "-seq-wal", "-seq-shm"})
+        fs::remove(path + suffix, ec);
+}
+
+// A new database file is a copy of a template built once per process (schema, or schema and demo
+// plant), together with its sequence store: building the schema statement by statement is the
+// slow part, and tests create many databases.
+std::string templateFile(bool demo)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::string> built; // data folder + kind -> template file
+    static QTemporaryDir folder;
+    std::lock_guard lock(mutex);
+    const std::string key = dataDir() + (demo ? "|demo" : "|schema");
+    if (auto it = built.find(key); it != built.end())
+        return it->second;
+    if (!folder.isValid())
+        throw DatabaseError("cannot create a work folder for the plant database template");
+    const std::string file =
+        (fs::path(folder.path().toStdString()) / ("template" + std::to_string(built.size()) + ".db")).string();
+    removeDatabaseFiles(file);
+    try {
+        auto conn = openPlantConnection(file);
+        conn->begin();
+        installSchema(*conn, demo);
+        conn->commit();
+    } catch (...) {
+        removeDatabaseFiles(file);
+        throw;
+    }
+    built[key] = file;
+    return file;
+}
+
+// Copies the template into an open (in-memory) handle and creates its sequences, which live
+// outside the database file.
+void loadTemplate(sqlite::SqliteConnection& conn, const std::string& source)
+{
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(from);
+        throw DatabaseError("cannot open the plant database template");
+    }
+    sqlite3_backup* b = sqlite3_backup_init(conn.handle(), "main", from, "main");
+    int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+    if (b)
+        sqlite3_backup_finish(b);
+    sqlite3_close(from);
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(std::string("cannot copy the plant database template: ") + sqlite3_errmsg(conn.handle()));
+    for (const auto& p : scripts(fs::path(dataDir()) / "schema"))
+        for (const auto& stmt : sqlite::splitScript(readFile(p)))
+            if (std::regex_search(stmt, std::regex(R"(^\s*CREATE\s+SEQUENCE\b)", std::regex::icase)))
+                conn.execute(stmt);
+}
+
+} // namespace
+
 CreateResult createDatabase(const std::string& path, const CreateOptions& options)
 {
     const bool isFile = path != ":memory:" && path.rfind("file:", 0) != 0;
+    CreateResult result;
     if (isFile) {
         std::error_code ec;
         if (fs::exists(path, ec) && fs::file_size(path, ec) > 0)
             throw DatabaseError("the database file already exists: " + path);
+        const std::string source = templateFile(options.demo);
+        try {
+            removeDatabaseFiles(path);
+            fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+            if (fs::exists(source + "-seq"))
+                fs::copy_file(source + "-seq", path + "-seq", fs::copy_options::overwrite_existing);
+        } catch (const fs::filesystem_error& e) {
+            removeDatabaseFiles(path);
+            throw DatabaseError(std::string("cannot create the database file: ") + e.what());
+        }
     }
-    CreateResult result;
-    result.connection = openPlantConnection(path);
-    auto& conn = *result.connection;
     try {
+        result.connection = openPlantConnection(path);
+        auto& conn = *result.connection;
+        if (!isFile)
+            loadTemplate(conn, templateFile(options.demo));
         conn.begin();
-        installSchema(conn, options.demo);
-        if (options.demo) {
+        if (options.demo && options.createUsers) {
             for (const char* user : {"KOVRA", "SUPERVISOR"}) {
                 std::string pw = options.demoPassword.empty() ? randomPassword() : options.demoPassword;
                 createUser(conn, user, pw);
@@ -142,15 +226,11 @@ CreateResult createDatabase(const std::string& path, const CreateOptions& option
         }
         conn.commit();
     } catch (...) {
-        if (conn.inTransaction())
-            conn.rollback();
+        if (result.connection && result.connection->inTransaction())
+            result.connection->rollback();
         result.connection.reset();
-        if (isFile) {
-            std::error_code ec;
-            fs::remove(path, ec);
-            fs::remove(path + "-seq", ec);
-            fs::remove(path + "-journal", ec);
-        }
+        if (isFile)
+            removeDatabaseFiles(path);
         throw;
     }
     return result;
@@ -159,8 +239,17 @@ CreateResult createDatabase(const std::string& path, const CreateOptions& option
 std::shared_ptr<sqlite::SqliteConnection> createDatabase(const std::string& path, bool demo)
 {
     CreateOptions o;
-    o.demo = demo; // demo users get random passwords; tests set their own with setPassword
+    o.demo = demo;
+    o.createUsers = false; // callers that need a user create it with createUser
     return createDatabase(path, o).connection;
+}
+
+bool logon(sqlite::SqliteConnection& conn, const std::string& user, const std::string& password)
+{
+    if (!authenticate(conn, user, password))
+        return false;
+    sqlite::OracleDialect::setUser(conn, user);
+    return true;
 }
 
 } // namespace kovra::plantdb

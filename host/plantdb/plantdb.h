@@ -17,25 +17,19 @@ namespace kovra::plantdb {
 // named by the environment variable KOVRA_PLANTDB_DIR when set).
 std::string dataDir();
 
-// The Oracle dialect of the plant database: creates the session-only tables (KOVRA.CLAUSULA_IN,
-// KOVRA.KOVRA_SESSION) on every new handle, so that each connection sees only its own rows.
-class PlantDialect : public sqlite::OracleDialect {
-public:
-    explicit PlantDialect(std::shared_ptr<sqlite::RoutineRegistry> registry);
-    void attach(sqlite::SqliteConnection& conn) override;
-};
-
 // Registers every package routine of the plant database.
 void registerRoutines(sqlite::RoutineRegistry& registry);
 
-// Opens a plant database (file, ":memory:" or "file:" URI) with the Oracle dialect, the plant's
-// routines and the session-only tables.
+// Opens a plant database (file, ":memory:" or "file:" URI) with the Oracle dialect and the
+// plant's routines (the dialect gives every connection its own session-only tables,
+// KOVRA.CLAUSULA_IN and KOVRA.KOVRA_SESSION).
 std::shared_ptr<sqlite::SqliteConnection> openPlantConnection(const std::string& path);
 
 struct CreateOptions {
     bool demo = false;
-    // Users created with the demo plant ("KOVRA", the operator, and "SUPERVISOR"); empty
-    // passwords are replaced by random ones, returned in CreateResult.
+    // Users created with the demo plant ("KOVRA", the operator, and "SUPERVISOR"); an empty
+    // password is replaced by a random one. Both are returned in CreateResult.
+    bool createUsers = true;
     std::string demoPassword;
 };
 
@@ -45,9 +39,10 @@ struct CreateResult {
 };
 
 // Creates the schema (and the demo plant) in a new database and returns the open connection.
-// A file that already exists and is not empty is refused (DatabaseError), nothing is written.
-// Everything is written in one transaction: on any error the database stays empty.
+// A file that already exists and is not empty is refused (DatabaseError) and left alone; on any
+// other error no database file is left behind.
 CreateResult createDatabase(const std::string& path, const CreateOptions& options);
+// The same without users (for tests: create the users you need with createUser).
 std::shared_ptr<sqlite::SqliteConnection> createDatabase(const std::string& path, bool demo);
 
 // Runs the schema scripts (and the demo plant) on an open plant connection.
@@ -59,6 +54,10 @@ void setPassword(db::Connection& conn, const std::string& user, const std::strin
 // True when the user exists, is active and the password is right (names without regard to
 // case, passwords exactly). Never throws for a wrong user or password.
 bool authenticate(db::Connection& conn, const std::string& user, const std::string& password);
+
+// Authenticates and, when the password is right, makes the user the connection's USER (a second
+// session opened for a supervisor, the password confirmation of the current user).
+bool logon(sqlite::SqliteConnection& conn, const std::string& user, const std::string& password);
 
 // PBKDF2-HMAC-SHA256 (RFC 8018), exposed for tests.
 std::string pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, int length);

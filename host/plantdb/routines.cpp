@@ -206,10 +206,33 @@ void adicionaCaixaPallet(RoutineContext& ctx)
                                                  numberText(*idPallet) + ".");
     }
     db::Value camara = idCamara ? db::Value(*idCamara) : db::Value();
-    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_PALLET = :P, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE ID_LOTE_ENTRADA = :L",
-                {{"P", *idPallet}, {"C", camara}, {"L", *idLote}});
+    // The box takes the given cold room, else the pallet's, else keeps its own.
+    db::Value palletCamara = cell(pallet, 2);
+    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_PALLET = :P, ID_CAMARA = COALESCE(:C, :PC, ID_CAMARA) "
+                "WHERE ID_LOTE_ENTRADA = :L",
+                {{"P", *idPallet}, {"C", camara}, {"PC", palletCamara}, {"L", *idLote}});
     if (idCamara && isNull(pallet, 2))
         ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_CAMARA = :C WHERE ID_PALLET = :P", {{"C", *idCamara}, {"P", *idPallet}});
+}
+
+// ---- KOVRA_FRO.DESCRICAO_EQUIPAMENTO ------------------------------------------------------
+
+db::Value descricaoEquipamento(RoutineContext& ctx)
+{
+    auto code = ctx.number(0);
+    if (!code)
+        return {};
+    auto r = ctx.execute("SELECT DESCRICAO FROM KOVRA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = :C", {{"C", *code}});
+    return cell(r);
+}
+
+db::Value descricaoAlmoxarifado(RoutineContext& ctx)
+{
+    auto code = ctx.number(0);
+    if (!code)
+        return {};
+    auto r = ctx.execute("SELECT NOME FROM KOVRA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :C", {{"C", *code}});
+    return cell(r);
 }
 
 } // namespace
@@ -245,6 +268,10 @@ void registerRoutines(RoutineRegistry& r)
     r.addProcedure("KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA", setarPortaSerialBalanca);
     // Puts a stock box on an open pallet (and the pallet's cold room); ORA-20040..20048 refusals.
     r.addProcedure("KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET", adicionaCaixaPallet);
+    // Description of a fleet vehicle by its code (NULL when unknown).
+    r.addFunction("KOVRA_FRO.DESCRICAO_EQUIPAMENTO", descricaoEquipamento);
+    // Name of a warehouse by its code (NULL when unknown).
+    r.addFunction("KOVRA_MAT.DESCRICAO_ALMOXARIFADO", descricaoAlmoxarifado);
     registerErrorRoutines(r);
     registerHistoryRoutines(r);
 }

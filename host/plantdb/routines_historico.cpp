@@ -59,9 +59,9 @@ void geraHistoricoRecepcao(RoutineContext& ctx)
     std::vector<Divergence> found;
     const db::Params byId{{"ID", *id}};
     if (tipoRecepcao == "N") {
-        // Stock return: the boxes shipped on the cancelled invoice, with the weight they left with.
+        // Stock return: the boxes shipped on the cancelled invoice, each with the weight it left with.
         const char* expected =
-            "SELECT LE.NUMERO_CAIXA, LE.SEQUENCIAL_PRODUTO, IPL.ID_ITEM_PEDIDO_LOTE, NVL(IPL.PESO, LE.PESO) PESO "
+            "SELECT LE.NUMERO_CAIXA, LE.SEQUENCIAL_PRODUTO, IPL.ID_ITEM_PEDIDO_LOTE, LE.PESO "
             "FROM KOVRA_VEN.RECEPCAO_PRODUTO RP "
             "JOIN KOVRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA "
             "JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO "

@@ -1,5 +1,6 @@
--- What the plant database does by itself. Trigger bodies use the engine's trigger form
--- (NEW./OLD. rows, one statement list); names are written as the Oracle schemas name them.
+-- What the plant database does by itself. Written in the embedded engine's trigger language
+-- (NEW./OLD. rows, COALESCE, CAST) with the plant's names: "SCHEMA.TABLE" is mapped to the
+-- engine's table and "SCHEMA.SEQUENCE.NEXTVAL" to the sequence store when the script runs.
 
 -- A received item gets its stock box, carrying its pallet, in the same transaction.
 CREATE TRIGGER KOVRA_VEN.TG_ITEM_RECEPCAO_PRODUTO_AI

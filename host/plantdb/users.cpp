@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -72,18 +71,38 @@ std::string newSalt()
 
 std::string pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, int length)
 {
-    const QByteArray key = QByteArray::fromStdString(password);
+    // HMAC-SHA256 with the padded keys prepared once; each iteration hashes two short messages.
+    constexpr int block = 64;
+    QByteArray key = QByteArray::fromStdString(password);
+    if (key.size() > block)
+        key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    key.resize(block, '\0');
+    QByteArray ipad(block, '\0'), opad(block, '\0');
+    for (int i = 0; i < block; ++i) {
+        ipad[i] = static_cast<char>(key[i] ^ 0x36);
+        opad[i] = static_cast<char>(key[i] ^ 0x5c);
+    }
+    QCryptographicHash inner(QCryptographicHash::Sha256), outer(QCryptographicHash::Sha256);
+    auto hmac = [&](QByteArrayView msg) {
+        inner.reset();
+        inner.addData(ipad);
+        inner.addData(msg);
+        outer.reset();
+        outer.addData(opad);
+        outer.addData(inner.resultView());
+        return outer.result();
+    };
     std::string out;
-    for (std::uint32_t block = 1; static_cast<int>(out.size()) < length; ++block) {
+    for (std::uint32_t index = 1; static_cast<int>(out.size()) < length; ++index) {
         QByteArray msg = QByteArray::fromStdString(salt);
-        msg.append(static_cast<char>((block >> 24) & 0xff));
-        msg.append(static_cast<char>((block >> 16) & 0xff));
-        msg.append(static_cast<char>((block >> 8) & 0xff));
-        msg.append(static_cast<char>(block & 0xff));
-        QByteArray u = QMessageAuthenticationCode::hash(msg, key, QCryptographicHash::Sha256);
+        msg.append(static_cast<char>((index >> 24) & 0xff));
+        msg.append(static_cast<char>((index >> 16) & 0xff));
+        msg.append(static_cast<char>((index >> 8) & 0xff));
+        msg.append(static_cast<char>(index & 0xff));
+        QByteArray u = hmac(msg);
         QByteArray t = u;
         for (int i = 1; i < iterations; ++i) {
-            u = QMessageAuthenticationCode::hash(u, key, QCryptographicHash::Sha256);
+            u = hmac(u);
             for (int j = 0; j < t.size(); ++j)
                 t[j] = static_cast<char>(t[j] ^ u[j]);
         }

@@ -1,0 +1,78 @@
+#pragma once
+// A plant database with the demo plant in a temporary folder, one per test.
+#include "plantdb/plantdb.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kovra::plantdb::test {
+
+inline std::string text(const db::Value& v)
+{
+    if (v.isText())
+        return std::get<std::string>(v.storage());
+    if (v.isInteger())
+        return std::to_string(std::get<std::int64_t>(v.storage()));
+    if (v.isFloat()) {
+        double d = std::get<double>(v.storage());
+        if (d == static_cast<double>(static_cast<long long>(d)))
+            return std::to_string(static_cast<long long>(d));
+        return std::to_string(d);
+    }
+    return v.isNull() ? "<null>" : "?";
+}
+
+inline double number(const db::Value& v)
+{
+    if (v.isInteger())
+        return static_cast<double>(std::get<std::int64_t>(v.storage()));
+    if (v.isFloat())
+        return std::get<double>(v.storage());
+    if (v.isDateTime())
+        return std::get<db::DateTime>(v.storage()).days;
+    return -1e300;
+}
+
+class PlantDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("plant.db").toStdString();
+        CreateOptions o;
+        o.demo = true;
+        o.demoPassword = "demo-test-pw";
+        conn = createDatabase(path, o).connection;
+        ASSERT_TRUE(conn);
+    }
+
+    db::ResultSet q(const std::string& sql, const db::Params& p = {}) { return conn->execute(sql, p); }
+    db::Value one(const std::string& sql, const db::Params& p = {})
+    {
+        auto r = q(sql, p);
+        return r.rows.empty() ? db::Value() : r.rows[0][0];
+    }
+    std::int64_t count(const std::string& sql, const db::Params& p = {})
+    {
+        return static_cast<std::int64_t>(number(one(sql, p)));
+    }
+    // Runs a statement and returns the error text ("" when it succeeded).
+    std::string error(const std::string& sql, const db::Params& p = {})
+    {
+        try {
+            conn->execute(sql, p);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir dir;
+    std::string path;
+    std::shared_ptr<sqlite::SqliteConnection> conn;
+};
+
+} // namespace kovra::plantdb::test

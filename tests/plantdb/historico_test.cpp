@@ -1,0 +1,113 @@
+// Divergence history of a reception: missing, excess, weight differences; justification.
+#include "fixture.h"
+
+namespace kovra::plantdb::test {
+namespace {
+
+class Historico : public PlantDb {
+protected:
+    void SetUp() override
+    {
+        PlantDb::SetUp();
+        // Transfer reception of shipping list 800 (four announced boxes); three read, one of
+        // them not announced.
+        q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) "
+          "VALUES (1, 1, 'E', 'R', 800)");
+        item(10, 1, "00000201001", 101, 21.45);
+        item(11, 1, "00000201003", 102, 24.95);
+        item(12, 1, "00000777777", 101, 20.00);
+    }
+    void item(int id, int rec, const char* caixa, int produto, double peso)
+    {
+        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO) "
+          "VALUES (:I, :R, :C, :P, :W)",
+          {{"I", id}, {"R", rec}, {"C", caixa}, {"P", produto}, {"W", peso}});
+    }
+    std::string situacoes(int rec)
+    {
+        std::string s;
+        for (const auto& r : q("SELECT NUMERO_CAIXA, SITUACAO, JUSTIFICADO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
+                               "WHERE ID_RECEPCAO_PRODUTO = :R ORDER BY NUMERO_CAIXA",
+                               {{"R", rec}})
+                              .rows)
+            s += text(r[0]) + ":" + text(r[1]) + ":" + text(r[2]) + " ";
+        return s;
+    }
+    void gera(int rec)
+    {
+        q(" BEGIN /*PRG #314*/ \n   kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n   COMMIT; \n END; ",
+          {{"id_recepcao_produto", rec}});
+    }
+};
+
+TEST_F(Historico, TransferDivergences)
+{
+    gera(1);
+    EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
+    // Rebuilding gives the same rows, not twice as many.
+    gera(1);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 1"), 3);
+    // Reading the missing box removes its divergence.
+    item(13, 1, "00000201002", 101, 20.80);
+    gera(1);
+    EXPECT_EQ(situacoes(1), "00000201004:FALTOU:0 00000777777:SOBROU:0 ");
+}
+
+TEST_F(Historico, JustifyAndUndo)
+{
+    gera(1);
+    q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, ID_HISTORICO_RECEPCAO_PRODUTO "
+      "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000777777'");
+    const std::string justificar = " BEGIN   \n   kovra_ven.pkg_historico_recepcao_produto.justificar(:p_justificativa); \n   COMMIT; \n END; ";
+    struct Case { db::Value texto; std::string error; };
+    const Case cases[] = {{db::Value(), "ORA-20062"}, {"   ", "ORA-20062"}, {"Caixa da unidade Serra enviada a mais", ""}};
+    for (const auto& c : cases) {
+        auto err = error(justificar, {{"p_justificativa", c.texto}});
+        EXPECT_EQ(err.empty() ? "" : err.substr(err.find("ORA-"), 9), c.error) << err;
+    }
+    auto j = q("SELECT JUSTIFICATIVA, USUARIO_JUSTIFICATIVA, DATA_JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
+               "WHERE NUMERO_CAIXA = '00000777777'");
+    EXPECT_EQ(text(j.rows[0][0]), "Caixa da unidade Serra enviada a mais");
+    EXPECT_EQ(text(j.rows[0][1]), "KOVRA");
+    EXPECT_FALSE(j.rows[0][2].isNull());
+    EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:1 ");
+    // A rebuild keeps the justified row and does not add it again.
+    gera(1);
+    EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:1 ");
+    // Nothing selected under key 1.
+    q("DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = 1");
+    auto err = error(justificar, {{"p_justificativa", "x"}});
+    EXPECT_NE(err.find("ORA-20063"), std::string::npos) << err;
+
+    const std::string desfazer = "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \n  COMMIT; \nEND; ";
+    EXPECT_EQ(error(desfazer, {{"p_id_recepcao_produto", 1}}), "");
+    EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
+    q("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 1");
+    EXPECT_NE(error(desfazer, {{"p_id_recepcao_produto", 1}}).find("ORA-20064"), std::string::npos);
+    EXPECT_NE(error(desfazer, {{"p_id_recepcao_produto", 404}}).find("ORA-20061"), std::string::npos);
+}
+
+TEST_F(Historico, StockReturnWeightDifferences)
+{
+    // Return of invoice 9002 (order 7002): boxes 00000104 and 00000201099 (lot item 3, 50.20 kg
+    // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg).
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, SEQUENCIAL_NOTA_SAIDA) "
+      "VALUES (2, 1, 'N', 'N', 9002)");
+    item(20, 2, "00000105", 104, 24.20);
+    item(21, 2, "00000104", 103, 50.20);
+    gera(2);
+    EXPECT_EQ(situacoes(2), "00000104:DIFERENÇA PESO:0 00000105:DIFERENÇA PESO:0 00000201099:FALTOU:0 ");
+    EXPECT_NE(error("BEGIN kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(404); END;").find("ORA-20061"),
+              std::string::npos);
+}
+
+TEST_F(Historico, OtherDocumentKindsHaveNoDivergences)
+{
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) VALUES (3, 1, 'C', 'P')");
+    item(30, 3, "00000900001", 101, 20.0);
+    gera(3);
+    EXPECT_EQ(situacoes(3), "");
+}
+
+} // namespace
+} // namespace kovra::plantdb::test

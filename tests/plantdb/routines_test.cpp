@@ -1,0 +1,225 @@
+// Package routines of the main road: a case table of effects and errors for each.
+#include "fixture.h"
+
+namespace kovra::plantdb::test {
+namespace {
+
+std::string oraCode(const std::string& error)
+{
+    auto p = error.find("ORA-");
+    return p == std::string::npos ? error : error.substr(p, 9);
+}
+
+TEST_F(PlantDb, PkgKovraCompanyOfTheSession)
+{
+    EXPECT_TRUE(one("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA FROM DUAL").isNull());
+    struct Case { db::Value empresa; std::string error; double after; };
+    const Case cases[] = {
+        {1, "", 1},
+        {2, "", 2},
+        {99, "ORA-20002", 2},   // unknown company: refused, the session keeps its company
+        {db::Value(), "ORA-20001", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.empresa));
+        auto err = error("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;", {{"empresa", c.empresa}});
+        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error);
+        EXPECT_EQ(number(one("SELECT KOVRA.PKG_KOVRA.Get_Empresa EMPRESA FROM DUAL")), c.after);
+    }
+    // Another connection has its own company.
+    auto other = conn->openSibling();
+    EXPECT_TRUE(other->execute("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA FROM DUAL").rows[0][0].isNull());
+}
+
+TEST_F(PlantDb, PkgKovraRightsOfTheUser)
+{
+    const std::string rights = "SELECT NVL(kovra.pkg_kovra.get_NO_INSERT,0) NO_INSERT, NVL(kovra.pkg_kovra.get_NO_UPDATE,0) "
+                               "NO_UPDATE, NVL(kovra.pkg_kovra.get_NO_DELETE,0) NO_DELETE from DUAL";
+    struct Case { const char* user; double ins, upd, del; };
+    q("INSERT INTO KOVRA.PERMISSAO_USUARIO (USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('OPERADOR', 0, 1, 1)");
+    q("INSERT INTO KOVRA.PERMISSAO_USUARIO (USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('CONSULTA', 1, 1, NULL)");
+    const Case cases[] = {{"KOVRA", 0, 0, 0}, {"OPERADOR", 0, 1, 1}, {"CONSULTA", 1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        sqlite::OracleDialect::setUser(*conn, c.user);
+        auto r = q(rights);
+        EXPECT_EQ(number(r.rows[0][0]), c.ins);
+        EXPECT_EQ(number(r.rows[0][1]), c.upd);
+        EXPECT_EQ(number(r.rows[0][2]), c.del);
+    }
+}
+
+TEST_F(PlantDb, PermissaoEmpresa)
+{
+    q("INSERT INTO KOVRA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('FILIAL', 2)");
+    struct Case { const char* user; int empresa; double allowed; };
+    const Case cases[] = {{"KOVRA", 1, 1}, {"KOVRA", 2, 1}, {"KOVRA", 99, 0}, {"FILIAL", 1, 0}, {"FILIAL", 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.empresa));
+        sqlite::OracleDialect::setUser(*conn, c.user);
+        EXPECT_EQ(number(one("SELECT KOVRA.PERMISSAO_EMPRESA(:E) FROM DUAL", {{"E", c.empresa}})), c.allowed);
+    }
+    // As the company lists use it.
+    sqlite::OracleDialect::setUser(*conn, "FILIAL");
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.EMPRESA WHERE kovra.permissao_empresa(codigo_empresa) = 1"), 1);
+}
+
+TEST_F(PlantDb, SetNlsParametersRuns)
+{
+    EXPECT_EQ(error("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"), "");
+}
+
+TEST_F(PlantDb, MensagemErroWording)
+{
+    struct Case { const char* raw; const char* shown; };
+    const Case cases[] = {
+        {"ORA-20043: Pallet 12 está fechado.\nORA-06512: at \"KOVRA_PCP.PKG_PALLET\", line 40", "Pallet 12 está fechado."},
+        {"ORA-20001: ORA-20099: Texto interno", "Texto interno"},
+        {"ORA-00001: unique constraint (KOVRA_VEN.PK_X) violated", "Registro já cadastrado (chave duplicada)."},
+        {"ORA-02292: integrity constraint violated - child record found", "O registro não pode ser excluído: existem registros dependentes."},
+        {"ORA-01400: cannot insert NULL into (\"KOVRA_VEN\".\"PRODUTO\".\"DESCRICAO\")", "Campo obrigatório não informado."},
+        {"ORA-12345: something else", "ORA-12345: something else"},
+        {"  Falha sem código  ", "Falha sem código"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(text(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", c.raw}})), c.shown);
+    }
+    EXPECT_TRUE(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", db::Value()}}).isNull());
+}
+
+TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
+{
+    const std::string grava = "BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;";
+    const std::string zera = "BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;";
+    // Nothing pending: nothing written.
+    EXPECT_EQ(error(grava), "");
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+    sqlite::OracleDialect::setPackageVariable(*conn, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                              std::string("1;NF;1501;9001;Conta contábil sem centro de custo\n"
+                                                          "1;NF;1502;9002;Histórico padrão inexistente; revisar"));
+    EXPECT_EQ(error(grava), "");
+    auto rows = q("SELECT CODIGO_EMPRESA, ESPECIE, DOCUMENTO, CHAVE, DESCRICAO_ERRO, DATA FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO "
+                  "ORDER BY DOCUMENTO");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(text(rows.rows[1][4]), "Histórico padrão inexistente; revisar");
+    EXPECT_FALSE(rows.rows[0][5].isNull());
+    EXPECT_EQ(error(zera), "");
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+    EXPECT_EQ(error(grava), "");
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+    // A malformed pending line is refused and writes nothing.
+    sqlite::OracleDialect::setPackageVariable(*conn, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES", std::string("1;NF"));
+    EXPECT_EQ(oraCode(error(grava)), "ORA-20050");
+}
+
+TEST_F(PlantDb, PesoBrutoProduto)
+{
+    // Product 101: box 0.85 kg, plastic wrap 0.02 kg a piece; 103: box 1.1 kg, no wrap.
+    struct Case { db::Value produto; double pecas, caixas; double expected; bool null; };
+    const Case cases[] = {
+        {101, 0, 1, 0.85, false}, {101, 10, 1, 1.05, false}, {101, 10, 2, 1.90, false},
+        {103, 12, 1, 1.10, false}, {101, 0, 0, 0.0, false}, {555, 1, 1, 0, true}, {db::Value(), 1, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.produto) + " " + std::to_string(c.pecas) + " " + std::to_string(c.caixas));
+        auto v = one("SELECT kovra_ven.peso_bruto_produto(:P, 0, :PC, :CX) FROM DUAL",
+                     {{"P", c.produto}, {"PC", c.pecas}, {"CX", c.caixas}});
+        if (c.null)
+            EXPECT_TRUE(v.isNull());
+        else
+            EXPECT_NEAR(number(v), c.expected, 1e-9);
+    }
+}
+
+TEST_F(PlantDb, LayoutExpSetarDataUtilizacao)
+{
+    sqlite::OracleDialect* d = dynamic_cast<sqlite::OracleDialect*>(&conn->dialect());
+    ASSERT_NE(d, nullptr);
+    d->setClock([] { return 46371.5; });
+    const std::string block = " begin \n   kovra_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ";
+    struct Case { db::Value id; std::string error; };
+    const Case cases[] = {{1, ""}, {3, ""}, {77, "ORA-20021"}, {db::Value(), "ORA-20020"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.id));
+        auto err = error(block, {{"ID_LAYOUT_EXP", c.id}});
+        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error);
+    }
+    EXPECT_EQ(number(one("SELECT DATA_UTILIZACAO FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 1")), 46371.5);
+    EXPECT_TRUE(one("SELECT DATA_UTILIZACAO FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 2").isNull());
+}
+
+TEST_F(PlantDb, ParametroBalancaItemSetarPortaSerial)
+{
+    const std::string block = "begin kovra_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, :p_porta); end;";
+    struct Case { db::Value item; const char* porta; std::string error; const char* stored; };
+    const Case cases[] = {
+        {1, "COM3", "", "COM3"}, {1, "com12", "", "COM12"}, {1, "COM21", "ORA-20031", "COM12"},
+        {1, "LPT1", "ORA-20031", "COM12"}, {1, "COM3; DROP", "ORA-20031", "COM12"}, {42, "COM4", "ORA-20032", "COM12"},
+        {db::Value(), "COM4", "ORA-20030", "COM12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(text(c.item)) + " " + c.porta);
+        auto err = error(block, {{"p_id_parametro_balanca_item", c.item}, {"p_porta", c.porta}});
+        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error);
+        EXPECT_EQ(text(one("SELECT PORTA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM WHERE ID_PARAMETRO_BALANCA_ITEM = 1")), c.stored);
+    }
+}
+
+TEST_F(PlantDb, PalletAdicionaCaixa)
+{
+    // Open pallet 900 (product 101, no cold room), closed pallet 901, open pallet 902 of product 103;
+    // free boxes 1000 (101), 1001 (103), cancelled 1002, shipped 1003.
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO) VALUES (900, 'I', 'R', 101)");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO) VALUES (901, 'C', 'R', 101)");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, ID_CAMARA) VALUES (902, 'I', 'R', 103, 2)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1000, '00001000', 101, 0, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1001, '00001001', 103, 0, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1002, '00001002', 101, 1, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1003, '00001003', 101, 0, 1)");
+    const std::string block = "BEGIN \n   kovra_pcp.pkg_pallet.adiciona_caixa_pallet(:id_pallet, :id_camara, :id_lote_entrada); \nEND;";
+    struct Case { db::Value pallet, camara, lote; std::string error; };
+    const Case cases[] = {
+        {900.0, 1.0, 1000.0, ""},            // box goes on the pallet; the pallet takes the cold room
+        {900.0, db::Value(), 1000.0, ""},    // again on the same pallet: nothing changes
+        {902.0, db::Value(), 1000.0, "ORA-20047"}, // already on another pallet
+        {901.0, db::Value(), 1001.0, "ORA-20043"}, // closed pallet
+        {900.0, db::Value(), 1001.0, "ORA-20048"}, // other product
+        {900.0, db::Value(), 1002.0, "ORA-20045"}, // cancelled box
+        {900.0, db::Value(), 1003.0, "ORA-20046"}, // shipped box
+        {950.0, db::Value(), 1001.0, "ORA-20042"}, // unknown pallet
+        {900.0, db::Value(), 5555.0, "ORA-20044"}, // unknown box
+        {db::Value(), db::Value(), 1001.0, "ORA-20040"},
+        {902.0, db::Value(), 1001.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.pallet) + " / " + text(c.lote));
+        auto err = error(block, {{"id_pallet", c.pallet}, {"id_camara", c.camara}, {"id_lote_entrada", c.lote}});
+        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error) << err;
+    }
+    auto b = q("SELECT ID_PALLET, ID_CAMARA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1000");
+    EXPECT_EQ(number(b.rows[0][0]), 900.0);
+    EXPECT_EQ(number(b.rows[0][1]), 1.0);
+    EXPECT_EQ(number(one("SELECT ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 900")), 1.0);
+    EXPECT_EQ(number(one("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1001")), 902.0);
+    EXPECT_EQ(number(one("SELECT ID_CAMARA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1001")), 2.0);
+    // A product listed as similar may join the pallet.
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1004, '00001004', 102, 0, 0)");
+    EXPECT_EQ(oraCode(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}})), "ORA-20048");
+    q("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_FILHO) VALUES (101, 102)");
+    EXPECT_EQ(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}}), "");
+}
+
+TEST_F(PlantDb, AFailingRoutineLeavesTheCallersWorkInPlace)
+{
+    conn->begin();
+    q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1)");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, SEQUENCIAL_PRODUTO) VALUES (910, 'I', 101)");
+    EXPECT_NE(error("BEGIN kovra_pcp.pkg_pallet.adiciona_caixa_pallet(910, NULL, 424242); END;"), "");
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 910"), 1);
+    conn->commit();
+}
+
+} // namespace
+} // namespace kovra::plantdb::test
