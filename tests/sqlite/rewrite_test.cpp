@@ -239,6 +239,10 @@ TEST(Rewrite, OracleDdlBecomesTables)
     EXPECT_EQ(rows(c->execute("SELECT SITUACAO, PESO, TO_CHAR(DATA_ABERTURA, 'DD/MM/YYYY HH24:MI') FROM KOVRA_PCP.PALLET")),
               "I|0|05/03/2024 00:00");
     EXPECT_EQ(rows(c->execute("SELECT * FROM KOVRA_PCP.V_PALLET")), "1|I|0");
+    // Oracle's global temporary tables are the connection's own.
+    c->execute("CREATE GLOBAL TEMPORARY TABLE KOVRA.TMP_LISTA (ID NUMBER) ON COMMIT PRESERVE ROWS");
+    c->execute("INSERT INTO KOVRA.TMP_LISTA VALUES (1)");
+    EXPECT_EQ(rows(c->executeNative("SELECT COUNT(*) FROM temp.KOVRA__TMP_LISTA")), "1");
     // One table of the one database file per schema-qualified name.
     EXPECT_EQ(rows(c->executeNative("SELECT COUNT(*) FROM KOVRA_PCP__PALLET")), "1");
 }
