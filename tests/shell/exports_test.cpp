@@ -49,13 +49,12 @@ class HostRun : public test::DemoDatabase {};
 
 TEST_F(HostRun, AdoptsTheSessionAndExitsCleanly)
 {
-    plantdb::setPassword(*connection, "KOVRA", "segredo-do-banco");
     connection.reset(); // the host opens the file itself
     QProcess host;
     host.setProcessChannelMode(QProcess::MergedChannels);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KOVRA_DB_PASSWORD", "segredo-do-banco");
+    env.insert("KOVRA_DB_PASSWORD", test::kDemoPassword);
     host.setProcessEnvironment(env);
     host.start(KOVRA_HOST_FILE, {"run", QString::fromStdString(path), "--user", "KOVRA", "--company", "1", "--language", "3"});
     ASSERT_TRUE(host.waitForFinished(120000));
@@ -65,7 +64,7 @@ TEST_F(HostRun, AdoptsTheSessionAndExitsCleanly)
     for (const char* line : {"SERVER NAME=", "USER NAME=KOVRA", "DEFAULT COMPANY=1", "LANGUAGE=3", "PASSWORD=********",
                              "session rows left: 0", "LibExit: done"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    EXPECT_EQ(out.find("segredo-do-banco"), std::string::npos) << out;
+    EXPECT_EQ(out.find(test::kDemoPassword), std::string::npos) << out;
 }
 
 TEST_F(HostRun, RefusesAWrongPassword)

@@ -15,6 +15,9 @@
 
 namespace kovra::test {
 
+// Password of the demo users (KOVRA, SUPERVISOR) in the test databases.
+inline constexpr const char* kDemoPassword = "segredo-do-banco";
+
 class DemoDatabase : public ::testing::Test {
 protected:
     static std::string& templatePath()
@@ -33,7 +36,10 @@ protected:
         if (!templatePath().empty())
             return;
         const std::string path = QDir(folder().path()).filePath("demo-template.db").toStdString();
-        plantdb::createDatabase(path, true);
+        plantdb::CreateOptions options;
+        options.demo = true;
+        options.demoPassword = kDemoPassword;
+        plantdb::createDatabase(path, options);
         templatePath() = path;
     }
 
