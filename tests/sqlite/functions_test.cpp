@@ -129,6 +129,10 @@ const FnCase kFunctions[] = {
     {"CASE WHEN '100' LIKE '10\\%' ESCAPE '\\' THEN 1 ELSE 0 END", "0"},
     {"CASE WHEN 'abc' NOT LIKE 'ABC' THEN 1 ELSE 0 END", "1"},
     {"CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END", "0"},
+    {"CASE WHEN 'abcabd' LIKE '%ab_' THEN 1 ELSE 0 END", "1"},
+    {"CASE WHEN 'abcabd' LIKE 'a%c' THEN 1 ELSE 0 END", "0"},
+    {"CASE WHEN '' LIKE '%' THEN 1 ELSE 0 END", "0"},
+    {"CASE WHEN RPAD('a', 4000, 'a') LIKE '%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%b' THEN 1 ELSE 0 END", "0"},
     // GREATEST / LEAST / MOD
     {"GREATEST(1, 3, 2)", "3"},
     {"GREATEST('b', 'a', 'c')", "c"},

@@ -354,39 +354,49 @@ db::Value fnLower(SqliteConnection&, const Args& a)
 }
 
 // LIKE as Oracle does it: case-sensitive, '%' any run of characters, '_' one character.
-bool likeMatch(const std::u32string& p, std::size_t pi, const std::u32string& s, std::size_t si, char32_t esc)
+// Iterative matching with one backtrack point, so that no pattern takes more than
+// (pattern length x text length) steps.
+bool likeMatch(const std::u32string& pattern, const std::u32string& s, char32_t esc)
 {
-    while (pi < p.size()) {
-        char32_t c = p[pi];
+    enum Kind { Literal, One, Any };
+    struct Item {
+        Kind kind;
+        char32_t c;
+    };
+    std::vector<Item> p;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char32_t c = pattern[i];
         if (esc && c == esc) {
-            if (pi + 1 >= p.size())
+            if (i + 1 >= pattern.size())
                 throw DatabaseError("ORA-01424: missing or illegal character following the escape character");
-            if (si >= s.size() || s[si] != p[pi + 1])
-                return false;
-            pi += 2;
-            ++si;
+            p.push_back({Literal, pattern[++i]});
         } else if (c == U'%') {
-            while (pi < p.size() && p[pi] == U'%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (std::size_t k = si; k <= s.size(); ++k)
-                if (likeMatch(p, pi, s, k, esc))
-                    return true;
-            return false;
+            if (p.empty() || p.back().kind != Any)
+                p.push_back({Any, 0});
         } else if (c == U'_') {
-            if (si >= s.size())
-                return false;
-            ++pi;
-            ++si;
+            p.push_back({One, 0});
         } else {
-            if (si >= s.size() || s[si] != c)
-                return false;
-            ++pi;
-            ++si;
+            p.push_back({Literal, c});
         }
     }
-    return si == s.size();
+    std::size_t pi = 0, si = 0, starP = std::string::npos, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi].kind == Any) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && (p[pi].kind == One || p[pi].c == s[si])) {
+            ++pi;
+            ++si;
+        } else if (starP != std::string::npos) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == Any)
+        ++pi;
+    return pi == p.size();
 }
 
 db::Value fnLike(SqliteConnection&, const Args& a)
@@ -402,7 +412,7 @@ db::Value fnLike(SqliteConnection&, const Args& a)
             throw DatabaseError("ORA-01425: escape character must be character string of length 1");
         esc = e[0];
     }
-    return db::Value(likeMatch(p, 0, s, 0, esc));
+    return db::Value(likeMatch(p, s, esc));
 }
 
 db::Value extreme(const Args& a, int sign)
