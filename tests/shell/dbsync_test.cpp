@@ -150,6 +150,57 @@ TEST_F(DBSyncTest, LibExitFreesTheObjectsInCreationOrderReferenceFirst)
     EXPECT_TRUE(host->connected());
 }
 
+class OwnConnection : public test::DemoDatabase {
+protected:
+    void TearDown() override
+    {
+        unsetenv(shell::TDataModule_Library::kRolePasswordSetting);
+        DemoDatabase::TearDown();
+    }
+    shell::TDataModule_Library::Connector plant()
+    {
+        return [this](const db::Session&) { return plantdb::openPlantConnection(path); };
+    }
+};
+
+TEST_F(OwnConnection, DefaultCompanyFromTheParametersOr1)
+{
+    struct Case {
+        const char* line; // DEFAULT COMPANY line, nullptr for none
+        int empresa;
+    };
+    for (const Case& c : {Case{nullptr, 1}, Case{"DEFAULT COMPANY=2", 2}, Case{"DEFAULT COMPANY=abc", 1},
+                          Case{"DEFAULT COMPANY=", 1}}) {
+        SCOPED_TRACE(c.line ? c.line : "<none>");
+        shell::TDataModule_Library dm(nullptr, QDir::tempPath());
+        auto& params = dm.Database1->params();
+        std::erase_if(params, [](const std::string& l) { return l.rfind("DEFAULT COMPANY=", 0) == 0; });
+        if (c.line)
+            params.push_back(c.line);
+        dm.Connect(plant());
+        EXPECT_EQ(db::Session::byAlias("Data_Base")->execute("select kovra.pkg_kovra.get_empresa from dual").rows.at(0).at(0),
+                  db::Value(c.empresa));
+    }
+}
+
+TEST_F(OwnConnection, RolePasswordIsASettingNeverShown)
+{
+    setenv(shell::TDataModule_Library::kRolePasswordSetting, "ROLEPW2024XYZ", 1);
+    {
+        shell::TDataModule_Library dm(nullptr, QDir::tempPath());
+        EXPECT_NO_THROW(dm.Connect(plant()));
+    }
+    setenv(shell::TDataModule_Library::kRolePasswordSetting, "X' OR 1=1 --", 1);
+    shell::TDataModule_Library dm(nullptr, QDir::tempPath());
+    try {
+        dm.Connect(plant());
+        ADD_FAILURE() << "a malformed role password was used";
+    } catch (const OperatorError& e) {
+        EXPECT_EQ(std::string(e.what()).find("OR 1=1"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(shell::TDataModule_Library::kRolePasswordSetting), std::string::npos);
+    }
+}
+
 TEST(DataModule, TranslationFileBesideTheHost)
 {
     QTemporaryDir dir;
