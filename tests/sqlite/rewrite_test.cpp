@@ -222,7 +222,11 @@ TEST(Rewrite, PackageFunctionsWithAndWithoutParentheses)
     EXPECT_EQ(rows(c->execute("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual")), "7");
     EXPECT_EQ(rows(c->execute("SELECT PKG_KOVRA.GET_EMPRESA() + kovra.pkg_kovra.soma(1, 2) FROM DUAL")), "10");
     EXPECT_EQ(rows(c->execute("SELECT pkg_kovra.Soma(ID, QTD) FROM KOVRA_VEN.ITEM WHERE ID = 1")), "11");
-    EXPECT_EQ(rows(c->execute("SELECT GET_EMPRESA_PADRAO, get_empresa_padrao() FROM DUAL")), "1|1");
+    EXPECT_EQ(rows(c->execute("SELECT KOVRA.GET_EMPRESA_PADRAO, get_empresa_padrao() FROM DUAL")), "1|1");
+    // A bare word is a column, as Oracle resolves it, even when a function has that name.
+    c->execute("CREATE TABLE KOVRA.E (GET_EMPRESA_PADRAO NUMBER)");
+    c->execute("INSERT INTO KOVRA.E VALUES (5)");
+    EXPECT_EQ(rows(c->execute("SELECT GET_EMPRESA_PADRAO FROM KOVRA.E")), "5");
     EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM WHERE ID = KOVRA.PKG_KOVRA.GET_EMPRESA - 6")), "1");
 }
 

@@ -352,9 +352,6 @@ struct Names {
                         continue;
                     }
                     n.tok.text = w;
-                } else if (!callFollows && !clauseWords().count(w) && schemaFunction(w)) {
-                    makeCall(l, i, last, routines.functionName(w), -1);
-                    continue;
                 } else {
                     n.tok.text = w;
                 }
@@ -413,16 +410,6 @@ struct Names {
             }
             i = last;
         }
-    }
-
-    bool schemaFunction(const std::string& w)
-    {
-        std::string fn = routines.functionName(w);
-        if (fn.empty())
-            return false;
-        auto dot = fn.find('.');
-        // Only a schema-level function ("KOVRA.GET_X") may be called bare without parentheses.
-        return dot != std::string::npos && fn.find('.', dot + 1) == std::string::npos && oracle::isSchema(fn.substr(0, dot));
     }
 };
 

@@ -3,7 +3,8 @@
 //
 // - Functions (addFunction) are usable inside SQL: "SELECT KOVRA.PKG_KOVRA.GET_EMPRESA FROM DUAL",
 //   "... WHERE X = PKG_KOVRA.Get_Empresa(1)" or, for a schema-level function, "GET_EMPRESA(...)".
-//   A function without arguments may be written without parentheses, as Oracle allows.
+//   A function without arguments may be written without parentheses, as Oracle allows, when its
+//   name is dotted (a bare word without parentheses is a column, as Oracle resolves it).
 // - Procedures (addProcedure) are called from anonymous blocks:
 //   "BEGIN KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET(:caixa, :pallet); END;".
 // - Blocks (addBlock) are whole anonymous blocks with control flow, keyed by their normalized text
@@ -13,7 +14,7 @@
 // Names are matched without regard to case, and with or without the schema prefix as the SQL may
 // write them: "KOVRA.PKG_KOVRA.GET_EMPRESA" is found as "kovra.pkg_kovra.get_empresa",
 // "PKG_KOVRA.Get_Empresa" and, when no other routine ends the same way, "GET_EMPRESA" for a
-// schema-level routine ("KOVRA.GET_EMPRESA").
+// schema-level routine ("KOVRA.GET_EMPRESA"). Package routines keep their package name.
 //
 // A block that writes OUT or IN OUT binds returns one row, one column per bind written (named
 // as the bind, upper case, without the colon), so the caller reads them back from the result.
