@@ -1,0 +1,63 @@
+// The station statement and the port write-back against the plant database's own schema and
+// package routine.
+#include "common/RotinasPeriferico.h"
+#include "plantdb/plantdb.h"
+#include "platform/db/session.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kovra;
+
+namespace {
+
+class PlantaEstacaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn_ = plantdb::createDatabase(dir_.filePath("planta.db").toStdString(), true);
+        // The station statement reads TROCAR_PROD_BALANCA_ZERADA from the station row; the plant
+        // schema keeps it on the scale item only, so the station column is added here when absent.
+        const auto info = conn_->executeNative("SELECT COUNT(*) FROM pragma_table_info('KOVRA_PCP__PARAMETRO_BALANCA')"
+                                               " WHERE UPPER(name) = 'TROCAR_PROD_BALANCA_ZERADA'");
+        if (std::get<std::int64_t>(info.rows.at(0).at(0).storage()) == 0)
+            conn_->execute("ALTER TABLE KOVRA_PCP.PARAMETRO_BALANCA ADD TROCAR_PROD_BALANCA_ZERADA NUMBER");
+        session_ = db::Session::create("Data_Base", conn_);
+    }
+    void TearDown() override
+    {
+        if (session_)
+            session_->close();
+    }
+    QTemporaryDir dir_;
+    std::shared_ptr<sqlite::SqliteConnection> conn_;
+    std::shared_ptr<db::Session> session_;
+};
+
+TEST_F(PlantaEstacaoTest, DemoStationLoadsAndRemembersADetectedPort)
+{
+    TParametrizacaoPeriferico p;
+    CarregaParametrizacaoPeriferico(1, "KOVRA-DEMO", p);
+    ASSERT_TRUE(p.Parametrizado);
+    EXPECT_EQ(p.id_parametro_balanca_item, db::Value(1));
+    EXPECT_EQ(p.PortaComunicacao, "COM1");
+    EXPECT_EQ(p.Balanca, "GENERICA");
+    EXPECT_EQ(p.TipoRotinaBalanca, "G");
+    EXPECT_EQ(p.balancaComunicacao, "S");
+    EXPECT_EQ(p.PortaComunicacaoLeitor, "COM2");
+    EXPECT_EQ(p.Paridade, ppNenhum);
+
+    GravaPortaSerialBalanca(p, "COM4");
+    CarregaParametrizacaoPeriferico(1, "KOVRA-DEMO", p);
+    EXPECT_EQ(p.PortaComunicacao, "COM4");
+
+    TParametrizacaoPeriferico rede;
+    CarregaParametrizacaoPeriferico(1, "KOVRA-DEMO", 2, rede);
+    EXPECT_EQ(rede.balancaComunicacao, "I");
+    EXPECT_EQ(rede.balancaIP, "127.0.0.1");
+    EXPECT_EQ(rede.balancaIpPorta, 4001);
+    EXPECT_EQ(rede.PortaComunicacao, "COM1"); // the item has no port: the station's
+}
+
+} // namespace
