@@ -150,6 +150,20 @@ TEST_F(QueryTest, DeclaredFieldTypesAreKeptOnAQueryWithNoRows)
     EXPECT_EQ(q.fieldByName("ultima").asString(), "01/03/2024");
 }
 
+TEST_F(QueryTest, TypesOfExpressionsComeFromTheirValuesAndDuplicateNamesAreNumbered)
+{
+    Query q;
+    q.setSql({"SELECT COUNT(*) N, SUM(p.peso) TOTAL, MAX(p.descricao) D, p.id, o.id",
+              "FROM produto p JOIN produto o ON o.id = p.id GROUP BY p.id, o.id"});
+    q.open();
+    EXPECT_EQ(q.fieldByName("N").dataType(), FieldType::Integer);
+    EXPECT_EQ(q.fieldByName("TOTAL").dataType(), FieldType::Float); // 12.5 among the integers
+    EXPECT_EQ(q.fieldByName("D").dataType(), FieldType::String);
+    ASSERT_EQ(q.fieldCount(), 5);
+    EXPECT_EQ(q.field(3).fieldName(), "id");
+    EXPECT_EQ(q.field(4).fieldName(), "id_1");
+}
+
 TEST_F(QueryTest, FieldsByNameWithSpacesAndAccents)
 {
     Query q;
