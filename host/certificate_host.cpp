@@ -50,10 +50,13 @@ std::string junta(const std::vector<std::string>& linhas)
     return s;
 }
 
-// The selection of the block as a plain statement, and the update of each box it finds.
+// The block's loop as one statement: every box the block's selection finds gets the document's
+// kind and number (one UPDATE over the selection instead of one per box).
 void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
 {
     std::string sql =
+        "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
+        " WHERE ID_LOTE_ENTRADA IN ("
         "SELECT LE.ID_LOTE_ENTRADA"
         "  FROM KOVRA_FIS.EMPRESA E"
         "  JOIN KOVRA_VEN.PEDIDO P ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
@@ -61,20 +64,15 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
         "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
         "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
         " WHERE TO_CHAR(E.SIF) = LE.CODIGO_SIF";
-    db::Params p;
+    db::Params p = {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")}, {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")}};
     if (porLinha) {
-        sql += " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO";
-        p = {{"SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO")}, {"SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}};
+        sql += " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
+        p.emplace_back("SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO"));
+        p.emplace_back("SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO"));
     } else {
-        sql += " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)";
+        sql += " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
     }
-    const auto caixas = ctx.execute(sql, p);
-    const db::Value tipo = ctx.param("TIPO_DOCUMENTO");
-    const db::Value numero = ctx.param("NUMERO_DOCUMENTO");
-    for (const auto& row : caixas.rows)
-        ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO, NUMERO_DOCUMENTO = :NUMERO"
-                    " WHERE ID_LOTE_ENTRADA = :ID",
-                    {{"TIPO", tipo}, {"NUMERO", numero}, {"ID", row.at(0)}});
+    ctx.execute(sql, p);
 }
 
 } // namespace

@@ -212,6 +212,9 @@ public:
 
     // Window routines shared by the print procedures (defined in the library).
     void VerificaDiversos();
+    // The same with the billing-method setting (CALCULO_FATURAMENTO) as read beforehand, so that
+    // a print reads it once instead of once per item.
+    void VerificaDiversos(const db::Value& calculoFaturamento);
     std::string RetiraQuebraLinha(const std::string& texto) const;
 };
 

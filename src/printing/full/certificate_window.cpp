@@ -21,9 +21,10 @@ std::string retiraQuebraLinha(const std::string& texto)
 
 } // namespace
 
-void TF_CertificadoInspecao::VerificaDiversos()
+void TF_CertificadoInspecao::VerificaDiversos() { VerificaDiversos(RetornaConfiguracao("calculo_faturamento")); }
+
+void TF_CertificadoInspecao::VerificaDiversos(const db::Value& metodo)
 {
-    const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
     if (metodo.isText() && std::get<std::string>(metodo.storage()) == "METODO_C") {
         vConsignatarioReferencia = vPrimeiroConsignatario;
         vDestinoReferencia = vPrimeiroDestino;

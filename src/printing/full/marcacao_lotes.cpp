@@ -38,20 +38,35 @@ std::vector<std::string> BlocoMarcacaoLotes(bool porLinha, const std::string& ta
     return l;
 }
 
-void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect, const std::string& tagUpdate)
+MarcacaoPorLinha::MarcacaoPorLinha(const std::string& tagSelect, const std::string& tagUpdate) : q_("Data_Base")
+{
+    q_.setSql(BlocoMarcacaoLotes(true, tagSelect, tagUpdate));
+}
+
+void MarcacaoPorLinha::marca(TF_CertificadoInspecao& f)
 {
     const std::string tipo = TipoDocumento(f);
-    // An empty report has no row: order and product 0 find no box.
-    const bool vazio = f.Q_Relatorio.isEmpty();
-    const std::int64_t pedido = vazio ? 0 : f.Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
-    const std::int64_t produto = vazio ? 0 : f.Q_Relatorio.fieldByName("SEQUENCIAL_PRODUTO").asInteger();
-    db::Query q("Data_Base");
-    q.setSql(BlocoMarcacaoLotes(true, tagSelect, tagUpdate));
-    q.paramByName("SEQUENCIAL_PEDIDO").setAsInteger(pedido);
-    q.paramByName("SEQUENCIAL_PRODUTO").setAsInteger(produto);
-    q.paramByName("TIPO_DOCUMENTO").setAsString(tipo);
-    q.paramByName("NUMERO_DOCUMENTO").setAsInteger(f.vNumeroDocumento);
-    q.execSql();
+    // An empty report has no row: order and product 0 find no box. The report's columns are
+    // looked up on the first row (the report stays open for the whole print, so do its fields).
+    std::int64_t pedido = 0, produto = 0;
+    if (!f.Q_Relatorio.isEmpty()) {
+        if (!pedido_)
+            pedido_ = &f.Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO");
+        pedido = pedido_->asInteger();
+        if (!produto_)
+            produto_ = &f.Q_Relatorio.fieldByName("SEQUENCIAL_PRODUTO");
+        produto = produto_->asInteger();
+    }
+    q_.paramByName("SEQUENCIAL_PEDIDO").setAsInteger(pedido);
+    q_.paramByName("SEQUENCIAL_PRODUTO").setAsInteger(produto);
+    q_.paramByName("TIPO_DOCUMENTO").setAsString(tipo);
+    q_.paramByName("NUMERO_DOCUMENTO").setAsInteger(f.vNumeroDocumento);
+    q_.execSql();
+}
+
+void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect, const std::string& tagUpdate)
+{
+    MarcacaoPorLinha(tagSelect, tagUpdate).marca(f);
 }
 
 void MarcaLotesSelecao(TF_CertificadoInspecao& f, const std::string& tagSelect)

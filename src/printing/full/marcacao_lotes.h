@@ -17,8 +17,21 @@ std::string TipoDocumento(const TF_CertificadoInspecao& f);
 std::vector<std::string> BlocoMarcacaoLotes(bool porLinha, const std::string& tagSelect = std::string(),
                                             const std::string& tagUpdate = std::string());
 
-// Runs the per-row block for the current row of Q_Relatorio with the window's document kind and
-// number, on the library's connection; commits nothing. Database errors pass through.
+// The per-row block set up once for one window's print: every marca() runs it for the current row
+// of Q_Relatorio with the window's document kind and number, on the library's connection; commits
+// nothing. Database errors pass through.
+class MarcacaoPorLinha {
+public:
+    explicit MarcacaoPorLinha(const std::string& tagSelect = std::string(), const std::string& tagUpdate = std::string());
+    void marca(TF_CertificadoInspecao& f);
+
+private:
+    db::Query q_;
+    db::Field* pedido_ = nullptr;
+    db::Field* produto_ = nullptr;
+};
+
+// The per-row block for the current row, once (see MarcacaoPorLinha).
 void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect = std::string(),
                      const std::string& tagUpdate = std::string());
 // Runs the whole-selection block (orders of key 0) with the window's document kind and number.

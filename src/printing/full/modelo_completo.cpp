@@ -3,35 +3,78 @@
 #include "printing/full/marcacao_lotes.h"
 #include "printing/full/rotinas_impressao.h"
 
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace kovra::printing {
 
 namespace {
 
 constexpr std::uint16_t kEstilo = textprint::Estilo::Comp17; // 64: every text of the full layouts
 
+// The fields of one dataset, each looked up by name on its first use and then kept for the
+// rest of the print (the datasets stay open while it runs, and so do their fields): a lookup
+// compares the name with every column, and the item loop reads several fields per item.
+class Campos {
+public:
+    explicit Campos(db::Query& q) : q_(q) {}
+    db::Query& query() { return q_; }
+    db::Field& operator()(const char* nome)
+    {
+        for (const auto& [n, campo] : campos_)
+            if (std::strcmp(n, nome) == 0)
+                return *campo;
+        db::Field& campo = q_.fieldByName(nome); // DatabaseError naming a missing column
+        campos_.emplace_back(nome, &campo);
+        return campo;
+    }
+
+private:
+    db::Query& q_;
+    std::vector<std::pair<const char*, db::Field*>> campos_;
+};
+
 // Field values of the current row; the column must exist even when the dataset is empty.
-std::string texto(db::Query& q, const char* nome)
+std::string texto(Campos& q, const char* nome)
 {
-    auto& campo = q.fieldByName(nome);
-    return q.isEmpty() ? std::string() : campo.asString();
+    auto& campo = q(nome);
+    return q.query().isEmpty() ? std::string() : campo.asString();
 }
 
-double numero(db::Query& q, const char* nome)
+double numero(Campos& q, const char* nome)
 {
-    auto& campo = q.fieldByName(nome);
-    return q.isEmpty() ? 0.0 : campo.asFloat();
+    auto& campo = q(nome);
+    return q.query().isEmpty() ? 0.0 : campo.asFloat();
 }
 
-double data(db::Query& q, const char* nome)
+double data(Campos& q, const char* nome)
 {
-    auto& campo = q.fieldByName(nome);
-    return q.isEmpty() || campo.isNull() ? 0.0 : campo.asDateTime().days;
+    auto& campo = q(nome);
+    return q.query().isEmpty() || campo.isNull() ? 0.0 : campo.asDateTime().days;
 }
 
 void imprime(TF_CertificadoInspecao& f, const Posicao& p, const std::string& s)
 {
     f.RDprint1.ImpF(p.linha, p.coluna, s, kEstilo, textprint::CorPadrao);
 }
+
+// What one print keeps from its start to its end.
+struct Impressao {
+    Impressao(TF_CertificadoInspecao& janela, const ModeloCompleto& m)
+        : f(janela), relatorio(janela.Q_Relatorio), empresa(janela.Q_Empresa), marcacao(m.tagSelect, m.tagUpdate)
+    {
+    }
+    TF_CertificadoInspecao& f;
+    Campos relatorio;
+    Campos empresa;
+    MarcacaoPorLinha marcacao;
+    // The billing-method setting for the consignee check, read on the first item that needs it:
+    // the print runs inside one transaction that holds the database's write lock and writes no
+    // setting, so the value cannot change before the print ends.
+    std::optional<db::Value> metodoFaturamento;
+};
 
 // Values fixed once, right after the report moved to its first row.
 struct ValoresIniciais {
@@ -40,9 +83,9 @@ struct ValoresIniciais {
 };
 
 // The observation: the body memo trimmed, one blank, the order's certificate observation, trimmed.
-std::string textoObservacao(TF_CertificadoInspecao& f)
+std::string textoObservacao(Impressao& p)
 {
-    std::string t = Apara(Apara(f.Memo1.Text) + " " + texto(f.Q_Relatorio, "OBSERVACAO_CERTIFICADO"));
+    std::string t = Apara(Apara(p.f.Memo1.Text) + " " + texto(p.relatorio, "OBSERVACAO_CERTIFICADO"));
     // The form reserves at most eight lines; what does not fit them is left out.
     if (Comprimento(t) > kMaxObservacao)
         t = Copia(t, kMaxObservacao);
@@ -57,10 +100,11 @@ std::string proximaLinhaObservacao(TF_CertificadoInspecao& f, std::string& obs)
     return linha;
 }
 
-void imprimeBlocoDados(TF_CertificadoInspecao& f, const LayoutCompleto& l, const ValoresIniciais& v,
-                       double totalPeso, double totalQuantidade)
+void imprimeBlocoDados(Impressao& p, const LayoutCompleto& l, const ValoresIniciais& v, double totalPeso,
+                       double totalQuantidade)
 {
-    db::Query& r = f.Q_Relatorio;
+    TF_CertificadoInspecao& f = p.f;
+    Campos& r = p.relatorio;
     // Read every time, though no item depends on it: a dataset without it is an error.
     f.Q_Verifica_Imprime_Dados.fieldByName("IMPRIME_DADOS_CERTIFICADO");
     const bool transf = f.CheckBox2.Checked;
@@ -97,7 +141,7 @@ void imprimeBlocoDados(TF_CertificadoInspecao& f, const LayoutCompleto& l, const
     const double vias = f.edVias.Value();
     if (vias > 0)
         imprime(f, l.vias, FormataDoisDigitos(vias));
-    imprime(f, l.cidade, AlinhaDireita(texto(f.Q_Empresa, "CIDADE"), l.larguraCidade));
+    imprime(f, l.cidade, AlinhaDireita(texto(p.empresa, "CIDADE"), l.larguraCidade));
     const DataHora d = DecompoeDataHora(v.dataEmissao);
     char dia[8], ano[8];
     std::snprintf(dia, sizeof dia, "%02u", unsigned(d.dia));
@@ -146,6 +190,8 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
     // 1. Product class: edible or inedible layout.
     const LayoutCompleto& l = classeProduto(f) == 1 ? m.comestivel : m.naoComestivel;
     db::Query& r = f.Q_Relatorio;
+    Impressao p(f, m);
+    Campos& c = p.relatorio;
 
     // 2. Start.
     const int inicio = l.linhaInicial;
@@ -157,45 +203,47 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
     r.first();
 
     ValoresIniciais v;
-    v.consignatario = !Apara(f.edit_consignatario.Text).empty() ? f.edit_consignatario.Text : texto(r, "CONSIGNATARIO");
-    v.embarcador = !Apara(f.edit_embarcador.Text).empty() ? f.edit_embarcador.Text : texto(r, "EMBARCADOR");
-    v.remetente = !Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : texto(r, "REMETENTE");
+    v.consignatario = !Apara(f.edit_consignatario.Text).empty() ? f.edit_consignatario.Text : texto(c, "CONSIGNATARIO");
+    v.embarcador = !Apara(f.edit_embarcador.Text).empty() ? f.edit_embarcador.Text : texto(c, "EMBARCADOR");
+    v.remetente = !Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : texto(c, "REMETENTE");
     if (f.edit_data_emissao.Date > 0)
         v.dataEmissao = f.edit_data_emissao.Date;
     else
-        v.dataEmissao = m.dataEmissaoDoRelatorio ? data(r, "DATA_EMISSAO") : Agora();
+        v.dataEmissao = m.dataEmissaoDoRelatorio ? data(c, "DATA_EMISSAO") : Agora();
 
-    std::string obs = textoObservacao(f);
+    std::string obs = textoObservacao(p);
     int n = LinhasObservacao(Comprimento(obs));
     int limite = fimArea - 1 - n;
 
     // Guides mark once, with the first row's order and product.
     if (!m.marcaPorLinha)
-        MarcaLotesLinha(f, m.tagSelect, m.tagUpdate);
+        p.marcacao.marca(f);
 
     // 3. Items.
     while (!r.eof()) {
         ++itens;
         if (m.marcaPorLinha)
-            MarcaLotesLinha(f, m.tagSelect, m.tagUpdate);
+            p.marcacao.marca(f);
         if (itens + n > capacidade && linha == fimArea) {
-            imprimeBlocoDados(f, l, v, pesoPagina, quantidadePagina);
+            imprimeBlocoDados(p, l, v, pesoPagina, quantidadePagina);
             linha = inicio;
             f.RDprint1.NovaPagina();
             pesoPagina = quantidadePagina = 0.0;
         }
-        const double peso = numero(r, "PESO");
-        const double quantidade = numero(r, "QUANTIDADE");
-        imprime(f, {linha, l.colDescricao}, texto(r, "DESCRICAO"));
+        const double peso = numero(c, "PESO");
+        const double quantidade = numero(c, "QUANTIDADE");
+        imprime(f, {linha, l.colDescricao}, texto(c, "DESCRICAO"));
         imprime(f, {linha, l.colPeso}, AlinhaDireita(FormataNumero(peso, 3), 15));
         imprime(f, {linha, l.colQuantidade}, AlinhaDireita(FormataNumero(quantidade, 2), 10));
-        imprime(f, {linha, l.colNatureza}, texto(r, "NATUREZA_VOLUME"));
+        imprime(f, {linha, l.colNatureza}, texto(c, "NATUREZA_VOLUME"));
         quantidadePagina += quantidade;
         pesoPagina += peso;
 
         r.next();
         ++linha;
-        f.VerificaDiversos();
+        if (!p.metodoFaturamento)
+            p.metodoFaturamento = RetornaConfiguracao("calculo_faturamento");
+        f.VerificaDiversos(*p.metodoFaturamento);
 
         if (itens == capacidade - n && !obs.empty()) {
             while (!obs.empty()) {
@@ -207,7 +255,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
 
     // 4. The observation again, from the last row, unless it closed the first page.
     if (itens != capacidade - n) {
-        obs = textoObservacao(f);
+        obs = textoObservacao(p);
         if (n == 0 && !obs.empty()) {
             // Nothing was reserved on the first row; reserve the lines this text needs now, so
             // that it prints at the foot of the item area (and the closing loop ends).
@@ -220,7 +268,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
     const std::string enchimento = RepeteCaractere('x', 120);
     while (!obs.empty() || linha < fimArea) {
         if (linha == fimArea) {
-            imprimeBlocoDados(f, l, v, pesoPagina, quantidadePagina);
+            imprimeBlocoDados(p, l, v, pesoPagina, quantidadePagina);
             linha = inicio;
             f.RDprint1.NovaPagina();
             pesoPagina = quantidadePagina = 0.0;
@@ -239,7 +287,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
     }
 
     // 6. The last page's data block.
-    imprimeBlocoDados(f, l, v, pesoPagina, quantidadePagina);
+    imprimeBlocoDados(p, l, v, pesoPagina, quantidadePagina);
 }
 
 } // namespace kovra::printing
