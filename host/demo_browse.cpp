@@ -1,5 +1,6 @@
 #include "demo_browse.h"
 
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/db/errors.h"
 #include "platform/ui/guard.h"
 
@@ -93,5 +94,21 @@ void TF_CategoriaRecepcao::B_NovoClick() { F_Detalhe->NovoRegistro(*MainTable); 
 void TF_CategoriaRecepcao::B_AlteraClick() { F_Detalhe->AlteraRegistro(*MainTable); }
 
 void TF_CategoriaRecepcao::B_ExcluiClick() { F_Detalhe->ExcluiRegistro(*MainTable, true, 0); }
+
+void TF_CategoriaRecepcao::B_LocalizaClick()
+{
+    forms::TF_EntryGrid5::B_LocalizaClick();
+    forms::TF_PesquisaGlobal5* pesquisa = forms::F_PesquisaGlobal5();
+    std::unique_ptr<forms::TF_PesquisaGlobal5> propria;
+    if (!pesquisa) {
+        propria = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+        pesquisa = propria.get();
+    }
+    const db::Value id = pesquisa->Open("SELECT CODIGO_CATEGORIA \"Código\", DESCRICAO_CATEGORIA \"Descrição\", "
+                                        "ID_CATEGORIA_RECEPCAO_PRODUTO \"Id\" FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
+                                        3, 2, 3, forms::pgWordSearch, "");
+    if (!id.isNull())
+        MainTable->locate("ID_CATEGORIA_RECEPCAO_PRODUTO", id);
+}
 
 } // namespace kovra::host

@@ -33,6 +33,7 @@ public:
     void B_NovoClick() override;
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
+    void B_LocalizaClick() override;
 };
 
 } // namespace kovra::host

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "demo_browse.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
 
@@ -70,5 +71,23 @@ TEST_F(DemoDb, BrowsesEditsAndRendersTheCategories)
     const QString file = QString(KOVRA_BINARY_DIR) + "/demo-browse.png";
     ASSERT_TRUE(w.grab().save(file, "PNG"));
     EXPECT_GT(QFileInfo(file).size(), 1000);
+    w.close();
+}
+
+TEST_F(DemoDb, LocateOpensTheSearchWindowAndMovesToTheChosenRow)
+{
+    host::TF_CategoriaRecepcao w;
+    w.show();
+    QApplication::processEvents();
+    auto previous = ui::setModalRunner([&](QDialog& d) {
+        auto& s = static_cast<forms::TF_PesquisaGlobal5&>(d);
+        d.show();
+        s.Word_Search->setText("armazen");
+        s.B_Localiza->click();
+        return d.result();
+    });
+    w.B_Localiza->click();
+    ui::setModalRunner(std::move(previous));
+    EXPECT_EQ(w.MainTable->fieldByName("CODIGO_CATEGORIA").asString(), "ARM");
     w.close();
 }

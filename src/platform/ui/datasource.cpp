@@ -19,7 +19,15 @@ void DataSource::setDataSet(db::Query* dataSet)
     listener_ = -1;
     dataSet_ = dataSet;
     if (dataSet_)
-        listener_ = dataSet_->addListener([this](db::Query::Change c, int row) { emit changed(int(c), row); });
+        listener_ = dataSet_->addListener([this](db::Query::Change c, int row) {
+            if (c == db::Query::Change::Destroyed) { // the query is going away: forget it
+                dataSet_ = nullptr;
+                listener_ = -1;
+                emit changed(int(db::Query::Change::Reset), -1);
+                return;
+            }
+            emit changed(int(c), row);
+        });
     emit changed(int(db::Query::Change::Reset), -1);
 }
 

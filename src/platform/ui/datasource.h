@@ -1,7 +1,6 @@
 #pragma once
 // The link between a query and the controls that show it. A data source listens to its query and
-// re-emits every change as a Qt signal, so that controls need not know when the query goes away:
-// the window destroys its data sources before its queries (declare the query first).
+// re-emits every change as a Qt signal; a query that is destroyed first is simply forgotten.
 #include "platform/db/query.h"
 
 #include <QObject>

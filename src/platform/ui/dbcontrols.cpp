@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextCursor>
 
 #include <cmath>
 
@@ -33,7 +34,7 @@ void FieldLink::bind(QObject* self, DataSource* source, const std::string& field
     source_ = source;
     fieldName_ = fieldName;
     if (source)
-        connection_ = QObject::connect(source, &DataSource::changed, self, [this](int, int) { refresh(); });
+        connection_ = QObject::connect(source, &DataSource::changed, self, [this](int change, int) { dataChanged(change); });
     refresh();
 }
 
@@ -62,14 +63,30 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (refreshing_)
             return;
-        if (startEdit())
-            modified_ = true;
-        else
+        const QString typed = text();
+        const int cursor = cursorPosition();
+        if (!startEdit()) {
             refresh();
+            return;
+        }
+        if (text() != typed) { // the edit state came with a refresh: keep what was typed
+            refreshing_ = true;
+            setText(typed);
+            setCursorPosition(cursor);
+            refreshing_ = false;
+        }
+        modified_ = true;
     });
 }
 
 void TDBEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
+
+void TDBEdit::dataChanged(int change)
+{
+    if (modified_ && change == int(Change::Edited))
+        return;
+    refresh();
+}
 
 void TDBEdit::refresh()
 {
@@ -117,14 +134,32 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (refreshing_)
             return;
-        if (startEdit())
-            modified_ = true;
-        else
+        const QString typed = toPlainText();
+        const int cursor = textCursor().position();
+        if (!startEdit()) {
             refresh();
+            return;
+        }
+        if (toPlainText() != typed) {
+            refreshing_ = true;
+            setPlainText(typed);
+            QTextCursor c = textCursor();
+            c.setPosition(std::min<int>(cursor, int(typed.size())));
+            setTextCursor(c);
+            refreshing_ = false;
+        }
+        modified_ = true;
     });
 }
 
 void TDBMemo::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
+
+void TDBMemo::dataChanged(int change)
+{
+    if (modified_ && change == int(Change::Edited))
+        return;
+    refresh();
+}
 
 void TDBMemo::refresh()
 {
@@ -255,14 +290,30 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (refreshing_)
             return;
-        if (startEdit())
-            modified_ = true;
-        else
+        const QString typed = text();
+        const int cursor = cursorPosition();
+        if (!startEdit()) {
             refresh();
+            return;
+        }
+        if (text() != typed) { // the edit state came with a refresh: keep what was typed
+            refreshing_ = true;
+            setText(typed);
+            setCursorPosition(cursor);
+            refreshing_ = false;
+        }
+        modified_ = true;
     });
 }
 
 void TDBDateEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
+
+void TDBDateEdit::dataChanged(int change)
+{
+    if (modified_ && change == int(Change::Edited))
+        return;
+    refresh();
+}
 
 void TDBDateEdit::refresh()
 {

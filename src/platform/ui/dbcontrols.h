@@ -35,6 +35,8 @@ protected:
     // Puts the query into edit state when it is browsing (the first key typed); false when it cannot.
     bool startEdit();
     virtual void refresh() = 0;
+    // A change of the query; text controls keep what is being typed while only field values change.
+    virtual void dataChanged(int change) { refresh(); }
 
 private:
     QPointer<DataSource> source_;
@@ -51,6 +53,7 @@ public:
 
 protected:
     void refresh() override;
+    void dataChanged(int change) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -68,6 +71,7 @@ public:
 
 protected:
     void refresh() override;
+    void dataChanged(int change) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -121,6 +125,7 @@ public:
 
 protected:
     void refresh() override;
+    void dataChanged(int change) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
