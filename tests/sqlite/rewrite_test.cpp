@@ -80,6 +80,8 @@ const RuleCase kRules[] = {
      "2"},
     {"'' is NULL in functions", {"SELECT NVL('', 'vazio') FROM DUAL"}, "vazio"},
     {"real division", {"SELECT 7 / 2, QTD / 4, 10 / 5 * 3 FROM KOVRA_VEN.ITEM WHERE ID = 2"}, "3.5|1.25|6"},
+    {"division binds tighter than ||", {"SELECT 'x' || 7 / 2 || 'y', (1 + 2) / 4 / 2, -6 / 4, 2 * 3 / 4 FROM DUAL"}, "x3.5y|0.375|-1.5|1.5"},
+    {"division with NULL", {"SELECT NULL / 0, QTD / 2 FROM KOVRA_VEN.ITEM WHERE ID = 3"}, "<null>|<null>"},
     {"NULLs last ascending", {"SELECT ID FROM KOVRA_VEN.ITEM ORDER BY NOME"}, "1\n3\n2"},
     {"NULLs first descending", {"SELECT ID FROM KOVRA_VEN.ITEM ORDER BY NOME DESC"}, "2\n3\n1"},
     {"NULL ordering per item", {"SELECT ID FROM KOVRA_VEN.ITEM ORDER BY QTD ASC, ID"}, "2\n1\n3"},
@@ -199,6 +201,7 @@ TEST(Rewrite, ConstructsOutsideTheSubsetAreNamedErrors)
         {"MERGE INTO KOVRA_VEN.ITEM I USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET QTD = 1", "MERGE"},
         {"SELECT KOVRA.PKG_NAO_EXISTE.FUNCAO(1) FROM DUAL", "KOVRA.PKG_NAO_EXISTE.FUNCAO"},
         {"SELECT KOVRA_VEN.SQ_NAO_EXISTE.NEXTVAL FROM DUAL", "KOVRA_VEN.SQ_NAO_EXISTE"},
+        {"SELECT QTD / (QTD - QTD) FROM KOVRA_VEN.ITEM WHERE ID = 1", "ORA-01476"},
     };
     for (const auto& tc : cases) {
         try {

@@ -532,6 +532,21 @@ db::Value fnConcat(SqliteConnection&, const Args& a)
     return db::Value(std::move(out));
 }
 
+db::Value fnDiv(SqliteConnection&, const Args& a)
+{
+    for (const auto& v : a)
+        if (v.isNull())
+            return {};
+    double r = *oracle::toNumber(a[0]);
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        double d = *oracle::toNumber(a[i]);
+        if (d == 0)
+            throw DatabaseError("ORA-01476: divisor is equal to zero");
+        r /= d;
+    }
+    return number(r);
+}
+
 db::Value fnCall(SqliteConnection& conn, const Args& a)
 {
     std::string name = *oracle::toText(a[0]);
@@ -643,6 +658,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ASCII", 1, 1, fnAscii, true},       {"ADD_MONTHS", 2, 2, fnAddMonths, true},
         {"LAST_DAY", 1, 1, fnLastDay, true},  {"SYSDATE", 0, 0, fnSysdate, false},
         {"ORA_USER", 0, 0, fnUser, false},    {"ORA_CONCAT", -1, -1, fnConcat, true},
+        {"ORA_DIV", -1, -1, fnDiv, true},
         {"ORA_CALL", -1, -1, fnCall, false},  {"ORA_NEXTVAL", 1, 1, fnNextval, false},
         {"ORA_CURRVAL", 1, 1, fnCurrval, false}, {"CHARTOROWID", 1, 1, fnCharToRowid, true},
         {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},

@@ -185,6 +185,24 @@ struct OracleDialect::Impl {
     std::mutex cacheMutex;
     std::map<std::string, std::shared_ptr<const Translation>> cache;
     std::uint64_t cacheVersion = 0;
+    // Significant tokens per statement text, for telling statements apart: a statement run over
+    // and over (a block once per report row) is tokenized once.
+    std::map<std::string, std::shared_ptr<const std::vector<Token>>> tokens;
+
+    std::shared_ptr<const std::vector<Token>> significant(const std::string& sql)
+    {
+        {
+            std::lock_guard lock(cacheMutex);
+            if (auto it = tokens.find(sql); it != tokens.end())
+                return it->second;
+        }
+        auto t = std::make_shared<const std::vector<Token>>(significantTokens(sql));
+        std::lock_guard lock(cacheMutex);
+        if (tokens.size() >= 1024)
+            tokens.clear();
+        tokens.emplace(sql, t);
+        return t;
+    }
 };
 
 OracleDialect::OracleDialect(std::shared_ptr<RoutineRegistry> registry)
@@ -694,7 +712,8 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
         }
     } depth(st_, dialect_);
 
-    auto t = significantTokens(sql);
+    const auto tokens = dialect_.implForRunner()->significant(sql);
+    const std::vector<Token>& t = *tokens;
     if (t.empty())
         throw DatabaseError("empty statement");
     const std::string first = oracle::upper(t[0].text);

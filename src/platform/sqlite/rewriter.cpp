@@ -414,7 +414,8 @@ struct Names {
 };
 
 // ---------------------------------------------------------------------------------------------
-// a || b || c  ->  ORA_CONCAT(a, b, c)  (NULL counts as '')
+// Operators with Oracle's semantics as function calls over their operands (a name, a literal, a
+// bind, a call, a parenthesised expression or CASE ... END).
 
 bool operatorWord(const Node& n)
 {
@@ -456,16 +457,16 @@ long operandStart(const List& l, const std::vector<long>& s, long e)
     return start;
 }
 
-long operandEnd(const List& l, const std::vector<long>& s, long b)
+long operandEnd(const List& l, const std::vector<long>& s, long b, const char* op)
 {
     const long count = static_cast<long>(s.size());
     if (b >= count)
-        throw DatabaseError("missing operand after ||");
+        throw DatabaseError(std::string("missing operand after ") + op);
     auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
     while (b < count && (isSym(at(b), "-") || isSym(at(b), "+")))
         ++b;
     if (b >= count)
-        throw DatabaseError("missing operand after ||");
+        throw DatabaseError(std::string("missing operand after ") + op);
     const Node& n = at(b);
     long end = b;
     if (isWord(n, "CASE")) {
@@ -489,29 +490,27 @@ long operandEnd(const List& l, const std::vector<long>& s, long b)
     return end;
 }
 
-void concat(List& l)
+// One operator's chains at this level: a op b op c -> FN(a, b, c).
+void chain(List& l, const char* op, const char* fn)
 {
-    for (auto& n : l)
-        if (n.group)
-            concat(n.kids);
     for (;;) {
         auto s = sigIndexes(l);
         long first = -1;
         for (long k = 0; k < static_cast<long>(s.size()); ++k)
-            if (isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], "||")) {
+            if (isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], op)) {
                 first = k;
                 break;
             }
         if (first < 0)
             return;
         if (first == 0)
-            throw DatabaseError("missing operand before ||");
+            throw DatabaseError(std::string("missing operand before ") + op);
         long start = operandStart(l, s, first - 1);
         std::vector<std::pair<long, long>> operands{{start, first - 1}};
         long k = first;
         long end = first - 1;
-        while (k < static_cast<long>(s.size()) && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], "||")) {
-            end = operandEnd(l, s, k + 1);
+        while (k < static_cast<long>(s.size()) && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], op)) {
+            end = operandEnd(l, s, k + 1, op);
             operands.push_back({k + 1, end});
             k = end + 1;
         }
@@ -526,8 +525,20 @@ void concat(List& l)
         }
         long from = s[static_cast<std::size_t>(start)], to = s[static_cast<std::size_t>(end)];
         l.erase(l.begin() + from, l.begin() + to + 1);
-        l.insert(l.begin() + from, {word("ORA_CONCAT"), makeGroup(std::move(kids))});
+        l.insert(l.begin() + from, {word(fn), makeGroup(std::move(kids))});
     }
+}
+
+// Division first (it binds tighter), then concatenation; inner parentheses before outer ones.
+//   a / b      -> ORA_DIV(a, b)        real division, an error when dividing by zero
+//   a || b     -> ORA_CONCAT(a, b)     NULL counts as ''
+void operators(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            operators(n.kids);
+    chain(l, "/", "ORA_DIV");
+    chain(l, "||", "ORA_CONCAT");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,19 +583,6 @@ void nullOrdering(List& l)
     }
     for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
         l.insert(l.begin() + it->first + 1, {space(), word(it->second)});
-}
-
-// ---------------------------------------------------------------------------------------------
-// Division is real division: a / b -> a * 1.0 / b.
-
-void realDivision(List& l)
-{
-    for (std::size_t i = 0; i < l.size(); ++i) {
-        if (l[i].group)
-            realDivision(l[i].kids);
-        else if (isSym(l[i], "/"))
-            l[i].tok.text = "* 1.0 /";
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -718,9 +716,8 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
     temporaryTables(tree);
     Names names{routines};
     names.process(tree);
-    concat(tree);
+    operators(tree);
     nullOrdering(tree);
-    realDivision(tree);
     auto s = sigIndexes(tree);
     if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") || isWord(tree[static_cast<std::size_t>(s[0])], "ALTER")))
         defaults(tree);

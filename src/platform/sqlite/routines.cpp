@@ -122,6 +122,9 @@ struct RoutineRegistry::Impl {
     // Routines replaced by a later registration stay alive: a caller may hold a pointer to one.
     std::vector<std::shared_ptr<void>> retired;
     std::atomic<std::uint64_t> version{1};
+    // Normalized key per block text as written: a block run once per report row is normalized once.
+    std::mutex keysMutex;
+    std::map<std::string, std::string> keys;
 
     static std::string canonical(const std::string& written)
     {
@@ -209,7 +212,19 @@ const ProcedureFn* RoutineRegistry::findProcedure(const std::string& writtenName
 
 const BlockFn* RoutineRegistry::findBlock(const std::string& blockText) const
 {
-    std::string key = normalizeBlock(blockText);
+    std::string key;
+    {
+        std::lock_guard lock(d_->keysMutex);
+        if (auto it = d_->keys.find(blockText); it != d_->keys.end())
+            key = it->second;
+    }
+    if (key.empty()) {
+        key = normalizeBlock(blockText);
+        std::lock_guard lock(d_->keysMutex);
+        if (d_->keys.size() >= 256)
+            d_->keys.clear();
+        d_->keys.emplace(blockText, key);
+    }
     std::shared_lock lock(d_->mutex);
     auto it = d_->blocks.find(key);
     return it == d_->blocks.end() ? nullptr : it->second.get();
