@@ -42,10 +42,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("plant.db").toStdString();
-        CreateOptions o;
-        o.demo = true;
-        o.demoPassword = "demo-test-pw";
-        conn = createDatabase(path, o).connection;
+        conn = createDatabase(path, true);
         ASSERT_TRUE(conn);
     }
 

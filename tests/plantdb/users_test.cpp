@@ -21,7 +21,18 @@ TEST(Pbkdf2, KnownVectors)
     EXPECT_EQ(pbkdf2Sha256(std::string(100, 'k'), "s", 3, 32).size(), 32u);
 }
 
-TEST_F(PlantDb, DemoUsersAuthenticate)
+// The demo plant's users with a known password.
+class Users : public PlantDb {
+protected:
+    void SetUp() override
+    {
+        PlantDb::SetUp();
+        createUser(*conn, "KOVRA", "demo-test-pw");
+        createUser(*conn, "SUPERVISOR", "demo-test-pw");
+    }
+};
+
+TEST_F(Users, Authenticate)
 {
     struct Case { const char* user; const char* password; bool ok; };
     const Case cases[] = {
@@ -63,7 +74,7 @@ TEST_F(PlantDb, UserMaintenanceErrors)
     EXPECT_FALSE(authenticate(*conn, "BALANCEIRO", "nova-senha"));
 }
 
-TEST_F(PlantDb, LogonMakesTheUserTheSessionsUser)
+TEST_F(Users, LogonMakesTheUserTheSessionsUser)
 {
     auto second = std::static_pointer_cast<sqlite::SqliteConnection>(conn->openSibling());
     EXPECT_FALSE(logon(*second, "SUPERVISOR", "errada"));
