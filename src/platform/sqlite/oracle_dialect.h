@@ -11,6 +11,24 @@
 // the file "<database>-seq" beside a file database, a private in-memory store for ":memory:".
 //
 // Dates are REAL day numbers since 1899-12-30 in columns declared DATE.
+//
+// What the rewriter does, leaving literals, quoted names and comments alone: schema tables as
+// above (a table named in FROM without an alias keeps its own name as alias), seq.NEXTVAL and
+// CURRVAL, bare SYSDATE and USER, DELETE t -> DELETE FROM t, a || b with NULL as '' and a / b as
+// real division (ORA_CONCAT, ORA_DIV), the literal '' as NULL, NULLs last ascending and first
+// descending where ORDER BY does not say, result names in upper case unless quoted, ROWNUM in a
+// select list, MINUS, DATE 'yyyy-mm-dd', TRIM(... FROM ...), ^=, DEFAULT expressions, global
+// temporary tables as TEMP tables, :NEW/:OLD in triggers (written in the engine's trigger
+// language), package functions as calls of their routines. SET ROLE is accepted and ignored.
+// (+) joins, CONNECT BY, MERGE, FOR UPDATE and ROWNUM outside a select list are errors naming
+// the construct. Every connection gets DUAL and the session-only tables KOVRA.CLAUSULA_IN,
+// KOVRA.KOVRA_SESSION and KOVRA_VEN.TEMP_CERTIFICADO_AVULSA (TEMP tables of the handle).
+//
+// Blocks: "BEGIN ... END;" runs as a sequence of registered procedure calls, package-variable
+// and OUT-bind assignments, DML, NULL, COMMIT and ROLLBACK; a block with any other statement
+// needs a handler registered for its text (RoutineRegistry::addBlock). A block is atomic: it
+// fails as a whole (up to its own COMMITs when it runs outside any transaction). Inside a
+// caller's transaction its COMMIT is a no-op and its ROLLBACK undoes only the block's own work.
 #include "platform/sqlite/routines.h"
 #include "platform/sqlite/sqlite_connection.h"
 
