@@ -170,6 +170,12 @@ bool DataHoraLocalConfere(db::DateTime servidor, db::DateTime local)
     return std::fabs(ms) <= 0.125 * 86400000.0;
 }
 
+bool RelogioLocalConfereComServidor()
+{
+    const db::DateTime servidor = U_KOVRA::RetornaDataHoraServidor();
+    return DataHoraLocalConfere(servidor, DataHoraLocal());
+}
+
 db::DateTime DataHoraLocal()
 {
     if (auto& r = relogio())

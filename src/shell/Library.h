@@ -34,6 +34,8 @@ int IdiomaDoParametro(const std::string& valor);
 // Whether the local clock agrees with the server's: local within 0.125 day (3 hours) of the
 // server's time, both edges included. Compared to the millisecond.
 bool DataHoraLocalConfere(db::DateTime servidor, db::DateTime local);
+// Reads the server's clock, then the local one, and compares them as above.
+bool RelogioLocalConfereComServidor();
 inline constexpr const char* kMsgDataHoraDivergente = "Data/hora do servidor é muito diferente do computador local.";
 
 // The local clock as a day number since 1899-12-30 (replaceable for tests).

@@ -1,4 +1,5 @@
 // The server/local clock check of the modal reception window.
+#include "fixture.h"
 #include "shell/Library.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,25 @@ TEST(ClockCheck, LocalClockIsReplaceable)
     EXPECT_EQ(shell::DataHoraLocal(), (db::DateTime{45000.25}));
     shell::setRelogioLocal(previous);
     EXPECT_GT(shell::DataHoraLocal().days, 46000); // the machine's clock again (after 2025)
+}
+
+} // namespace
+
+namespace {
+
+class ServerClock : public kovra::test::DemoDatabase {};
+
+TEST_F(ServerClock, ServerClockAgainstTheLocalOne)
+{
+    session("Data_Base");
+    dynamic_cast<sqlite::OracleDialect&>(connection->dialect()).setClock([] { return 46008.5; });
+    const double second = 1.0 / 86400.0;
+    for (auto [offset, passes] : {std::pair{3 * 3600.0, true}, std::pair{3 * 3600.0 + 1, false},
+                                  std::pair{-3 * 3600.0, true}, std::pair{-3 * 3600.0 - 1, false}}) {
+        auto previous = shell::setRelogioLocal([offset = offset, second] { return db::DateTime{46008.5 + offset * second}; });
+        EXPECT_EQ(shell::RelogioLocalConfereComServidor(), passes) << offset;
+        shell::setRelogioLocal(previous);
+    }
 }
 
 } // namespace

@@ -42,6 +42,9 @@ TEST(Exports, TheHostFindsTheEntryPoints)
     EXPECT_NE(dlsym(lib, "DBSync"), nullptr);
     EXPECT_NE(dlsym(lib, "LibExit"), nullptr);
     EXPECT_EQ(dlsym(lib, "Ex_F_Recepcao_Produto"), nullptr); // lands with the reception windows
+    // Errors reach the host as exceptions of the shared types.
+    auto dbSync = reinterpret_cast<void (*)(void*, void*, void*)>(dlsym(lib, "DBSync"));
+    EXPECT_THROW(dbSync(nullptr, nullptr, nullptr), DatabaseError);
     dlclose(lib);
 }
 
