@@ -1,5 +1,6 @@
 #include "forms/C_DetailGrid5.h"
 
+#include "common/U_KOVRA.h"
 #include "forms/ClausulasSql.h"
 #include "platform/db/errors.h"
 #include "platform/ui/datasource.h"
@@ -105,26 +106,6 @@ void ExcluiRegistroTabela(db::Query& tabela, const std::function<void(std::uint8
         throw;
     }
     tabela.commitUpdates();
-}
-
-bool RegistroRealmenteAlterado(const db::Query* tabela)
-{
-    if (!tabela || !tabela->active() || tabela->isEmpty())
-        return false;
-    for (const auto& f : tabela->fields()) {
-        const bool blob = f->dataType() == db::FieldType::Blob || f->dataType() == db::FieldType::Memo;
-        if (blob) {
-            if (f->value() != f->oldValue())
-                return true;
-        } else if (tabela->state() == db::DataSetState::Edit) {
-            if (ui::valueText(f->value(), f->dataType()) != ui::valueText(f->oldValue(), f->dataType()))
-                return true;
-        } else if (tabela->state() == db::DataSetState::Insert) {
-            if (!f->isNull())
-                return true;
-        }
-    }
-    return false;
 }
 
 // ---- TF_DetailGrid5
@@ -402,7 +383,7 @@ bool TF_DetailGrid5::FormCloseQuery()
         ExecutaOnExit();
         AtualizaRegistro();
     }
-    if (MainTable->cachedUpdates && (MainTable->updatesPending() || RegistroRealmenteAlterado(MainTable))) {
+    if (MainTable->cachedUpdates && (MainTable->updatesPending() || U_KOVRA::RegistroAlterado(MainTable))) {
         const int r = ui::ask(ui::windowText(kJanela, "IDS_1"), {ui::mrYes, ui::mrNo, ui::mrCancel});
         if (r == ui::mrCancel)
             return false;

@@ -33,9 +33,6 @@ Direitos LeDireitos(const std::string& alias = "Data_Base");
 void GravaRegistro(db::Query& tabela, const std::function<void(std::uint8_t)>& onCommit);
 // Deletes the current record the same way (OnCommit(1)); on an error the deleted row comes back.
 void ExcluiRegistroTabela(db::Query& tabela, const std::function<void(std::uint8_t)>& onCommit);
-// Whether the current record really changed: a field whose text differs from its old text (edit
-// state), a field that is not null (insert state) or a changed blob.
-bool RegistroRealmenteAlterado(const db::Query* tabela);
 
 struct TSavedObject {
     QPointer<QObject> SavedObject;
