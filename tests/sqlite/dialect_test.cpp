@@ -247,6 +247,20 @@ TEST(Blocks, CommitInsideABlockOutsideAnyTransactionCommits)
     EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 2);
 }
 
+TEST(Blocks, RollbackInsideABlockUndoesOnlyTheBlocksWork)
+{
+    auto c = openPlant(":memory:");
+    c->begin();
+    c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
+    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (3, 1); END;");
+    EXPECT_TRUE(c->inTransaction());
+    EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")), "1\n3");
+    c->rollback();
+    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (4, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (5, 1); END;");
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")), "5");
+}
+
 TEST(Blocks, FunctionCalledFromSqlCannotEndTheCallersTransaction)
 {
     TempDir dir;
