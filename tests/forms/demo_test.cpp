@@ -58,6 +58,7 @@ TEST_F(DemoDb, BrowsesEditsAndRendersTheCategories)
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, "COMPRA DE INSUMOS");
+        EXPECT_TRUE(d.grab().save(QString(KOVRA_BINARY_DIR) + "/demo-browse-editor.png", "PNG"));
         w.F_Detalhe->B_Grava->click();
         return d.result();
     });
