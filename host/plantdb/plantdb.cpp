@@ -109,6 +109,14 @@ std::shared_ptr<sqlite::SqliteConnection> openPlantConnection(const std::string&
     return sqlite::openOracle(path, registry);
 }
 
+sqlite::RoutineRegistry& routinesOf(sqlite::SqliteConnection& conn)
+{
+    auto* dialect = dynamic_cast<sqlite::OracleDialect*>(&conn.dialect());
+    if (!dialect)
+        throw DatabaseError("not a plant database connection");
+    return dialect->routines();
+}
+
 void installSchema(db::Connection& conn, bool demo)
 {
     const fs::path dir = dataDir();

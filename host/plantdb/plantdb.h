@@ -20,6 +20,10 @@ std::string dataDir();
 // Registers every package routine of the plant database.
 void registerRoutines(sqlite::RoutineRegistry& registry);
 
+// The routine registry of a plant connection, shared by its sibling connections (for the
+// routines that other subsystems' statements call).
+sqlite::RoutineRegistry& routinesOf(sqlite::SqliteConnection& conn);
+
 // Opens a plant database (file, ":memory:" or "file:" URI) with the Oracle dialect and the
 // plant's routines (the dialect gives every connection its own session-only tables,
 // KOVRA.CLAUSULA_IN and KOVRA.KOVRA_SESSION).
