@@ -1,6 +1,7 @@
 // The library's entry points. Only these symbols leave the library (C linkage, default
 // visibility); everything else is hidden. The host calls DBSync before any other export and
 // LibExit before it unloads the library.
+#include "printing/full/procedimentos.h"
 #include "shell/Library.h"
 
 #include <exception>
@@ -44,4 +45,16 @@ KOVRA_EXPORT void DBSync(void* /*unused*/, void* handle, void* /*unused*/)
 KOVRA_EXPORT void LibExit()
 {
     kovra::shell::LibExit();
+}
+
+// Print exports: each passes the host's certificate window, unchanged, to one plant's print
+// procedure; every error of the procedure (a silent abort included) reaches the host.
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_marunde(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Marunde(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_marunde(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Marunde(form);
 }

@@ -17,7 +17,8 @@ namespace {
 // Symbols the linker and run time put into every shared library.
 const std::set<std::string> kToolchain{"_init", "_fini", "_edata", "_end", "__bss_start"};
 // The entry points that have landed.
-const std::set<std::string> kExports{"DBSync", "LibExit"};
+const std::set<std::string> kExports{"DBSync", "LibExit", "ex_impressao_certificado_sanitario_marunde",
+                                     "ex_impressao_guia_transito_marunde"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
