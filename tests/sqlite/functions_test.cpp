@@ -39,6 +39,7 @@ const FnCase kFunctions[] = {
     {"ROUND(2.675, 2)", "2.68"},
     {"ROUND(15.193, 1)", "15.2"},
     {"ROUND(15.193, -1)", "20"},
+    {"ROUND(15.193, '1')", "15.2"},
     // TRUNC / ROUND of dates
     {"TO_CHAR(TRUNC(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS')), 'DD/MM/YYYY HH24:MI:SS')", "05/03/2024 00:00:00"},
     {"TO_CHAR(TRUNC(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'MM'), 'DD/MM/YYYY')", "01/03/2024"},

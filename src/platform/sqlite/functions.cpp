@@ -135,7 +135,18 @@ db::Value fnDecode(SqliteConnection&, const Args& a)
     return i < a.size() ? a[i] : db::Value();
 }
 
-bool isDateFormat(const db::Value& v) { return v.isText(); }
+// TRUNC/ROUND(x, '2') take a number of decimals given as text; other texts are date formats.
+bool isDateFormat(const db::Value& v)
+{
+    if (!v.isText())
+        return false;
+    try {
+        oracle::parseNumber(std::get<std::string>(v.storage()));
+        return false;
+    } catch (const DatabaseError&) {
+        return true;
+    }
+}
 
 db::Value fnTrunc(SqliteConnection&, const Args& a)
 {

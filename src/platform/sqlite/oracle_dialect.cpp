@@ -199,7 +199,7 @@ struct OracleDialect::Impl {
         }
         auto t = std::make_shared<const std::vector<Token>>(significantTokens(sql));
         std::lock_guard lock(cacheMutex);
-        if (tokens.size() >= 1024)
+        if (tokens.size() >= 256)
             tokens.clear();
         tokens.emplace(sql, t);
         return t;
