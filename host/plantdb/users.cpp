@@ -120,8 +120,8 @@ void createUser(db::Connection& conn, const std::string& user, const std::string
     if (!found.rows.empty() && std::get<std::int64_t>(found.rows[0][0].storage()) > 0)
         throw DatabaseError("ORA-20103: Usuário " + name + " já cadastrado.");
     const std::string salt = newSalt();
-    conn.execute("INSERT INTO KOVRA.USUARIO (USERNAME, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, ATIVO, DATA_CRIACAO) "
-                 "VALUES (:USERNAME, :SALT, :HASH, :ITERACOES, 1, SYSDATE)",
+    conn.execute("INSERT INTO KOVRA.USUARIO (USERNAME, USER_ID, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, ATIVO, DATA_CRIACAO) "
+                 "SELECT :USERNAME, NVL(MAX(USER_ID), 0) + 1, :SALT, :HASH, :ITERACOES, 1, SYSDATE FROM KOVRA.USUARIO",
                  {{"USERNAME", name},
                   {"SALT", toHex(salt)},
                   {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},

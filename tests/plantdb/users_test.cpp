@@ -82,6 +82,10 @@ TEST_F(Users, LogonMakesTheUserTheSessionsUser)
     EXPECT_TRUE(logon(*second, "supervisor", "demo-test-pw"));
     EXPECT_EQ(text(second->execute("SELECT USER FROM DUAL").rows[0][0]), "SUPERVISOR");
     EXPECT_EQ(text(one("SELECT USER FROM DUAL")), "KOVRA");
+    // The confirmation dialog reads the user's id from the dictionary view.
+    auto id = second->execute("SELECT user_id id FROM all_users WHERE  username = :usuario", {{"usuario", "SUPERVISOR"}});
+    ASSERT_EQ(id.rows.size(), 1u);
+    EXPECT_EQ(number(id.rows[0][0]), 2.0);
 }
 
 TEST(PlantDbCreate, DemoPasswordsAreRandomWhenNotGiven)

@@ -2,6 +2,7 @@
 -- Database users of the plant: the password is kept only as a salted PBKDF2-HMAC-SHA256 hash.
 CREATE TABLE KOVRA.USUARIO (
     USERNAME VARCHAR2(30) NOT NULL,
+    USER_ID NUMBER NOT NULL,
     NOME VARCHAR2(200),
     SENHA_SALT VARCHAR2(64) NOT NULL,
     SENHA_HASH VARCHAR2(128) NOT NULL,
