@@ -301,6 +301,10 @@ TEST(SessionTables, PrivateToEachConnection)
         EXPECT_EQ(count(*a, t), 1) << t;
         EXPECT_EQ(count(*b, t), 0) << t;
     }
+    // A second session of the same database is the same user's.
+    OracleDialect::setUser(*a, "operador");
+    auto c = std::dynamic_pointer_cast<SqliteConnection>(a->openSibling());
+    EXPECT_EQ(show(scalar(*c, "SELECT USER FROM DUAL")), "OPERADOR");
     // Rows survive commits and rollbacks of other work (they live as long as the connection).
     a->begin();
     a->commit();

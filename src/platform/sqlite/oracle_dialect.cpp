@@ -223,6 +223,11 @@ void OracleDialect::attach(SqliteConnection& conn)
         conn.executeNative(sql);
 }
 
+void OracleDialect::sibling(SqliteConnection& from, SqliteConnection& to)
+{
+    dialectState(to).user = dialectState(from).user;
+}
+
 std::string OracleDialect::translate(const std::string& sql) const { return rewriteStatement(statementText(sql), *registry_); }
 
 db::Value OracleDialect::packageVariable(SqliteConnection& conn, const std::string& name)

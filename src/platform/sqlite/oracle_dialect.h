@@ -46,6 +46,7 @@ public:
     ~OracleDialect() override;
 
     void attach(SqliteConnection& conn) override;
+    void sibling(SqliteConnection& from, SqliteConnection& to) override; // same user
     db::ResultSet execute(SqliteConnection& conn, const std::string& sql, const db::Params& params) override;
 
     RoutineRegistry& routines() const { return *registry_; }

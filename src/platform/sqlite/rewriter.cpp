@@ -205,7 +205,7 @@ struct Names {
         l.insert(l.begin() + from, repl.begin(), repl.end());
     }
 
-    void trimFrom(Node& g, const std::string& fn, Node& fnNode)
+    void trimFrom(Node& g, Node& fnNode)
     {
         // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> LTRIM/RTRIM/TRIM(s, c)
         auto s = sigIndexes(g.kids);
@@ -243,7 +243,6 @@ struct Names {
             kids.insert(kids.end(), chars.begin(), chars.end());
         g.kids = std::move(kids);
         fnNode.tok.text = name;
-        (void)fn;
     }
 
     void process(List& l)
@@ -254,7 +253,7 @@ struct Names {
             if (n.group) {
                 long pv = prevSig(l, i);
                 if (pv >= 0 && isWord(l[static_cast<std::size_t>(pv)], "TRIM"))
-                    trimFrom(n, "TRIM", l[static_cast<std::size_t>(pv)]);
+                    trimFrom(n, l[static_cast<std::size_t>(pv)]);
                 process(n.kids);
                 continue;
             }

@@ -325,7 +325,9 @@ std::shared_ptr<db::Connection> SqliteConnection::openSibling()
 {
     if (path_.empty() || path_ == ":memory:")
         throw DatabaseError("a private in-memory database cannot be opened twice");
-    return open(path_, dialect_);
+    auto c = open(path_, dialect_);
+    dialect_->sibling(*this, *c);
+    return c;
 }
 
 } // namespace kovra::sqlite
