@@ -235,6 +235,24 @@ db::Value descricaoAlmoxarifado(RoutineContext& ctx)
     return cell(r);
 }
 
+// ---- KOVRA_VEN.PKG_NOTA_SAIDA ------------------------------------------------------------
+
+// The company's billing date: KOVRA_VEN.PARAMETROS.DATA_FATURAMENTO when set, else today.
+db::Value dataFaturamento(RoutineContext& ctx)
+{
+    auto empresa = ctx.number(0);
+    if (!empresa)
+        return {};
+    auto r = ctx.execute("SELECT NVL(TRUNC(DATA_FATURAMENTO), TRUNC(SYSDATE)) FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+                         {{"E", *empresa}});
+    if (r.rows.empty())
+        r = ctx.execute("SELECT TRUNC(SYSDATE) FROM DUAL");
+    const auto& v = cell(r);
+    if (v.isInteger() || v.isFloat())
+        return db::Value(db::DateTime{asDouble(r)});
+    return v;
+}
+
 } // namespace
 
 void registerHistoryRoutines(RoutineRegistry& r);
@@ -268,6 +286,8 @@ void registerRoutines(RoutineRegistry& r)
     r.addProcedure("KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA", setarPortaSerialBalanca);
     // Puts a stock box on an open pallet (and the pallet's cold room); ORA-20040..20048 refusals.
     r.addProcedure("KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET", adicionaCaixaPallet);
+    // Billing date of a company (its KOVRA_VEN.PARAMETROS.DATA_FATURAMENTO, else today).
+    r.addFunction("KOVRA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO", dataFaturamento);
     // Description of a fleet vehicle by its code (NULL when unknown).
     r.addFunction("KOVRA_FRO.DESCRICAO_EQUIPAMENTO", descricaoEquipamento);
     // Name of a warehouse by its code (NULL when unknown).

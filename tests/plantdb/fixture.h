@@ -16,6 +16,10 @@ inline std::string text(const db::Value& v)
         return std::get<std::string>(v.storage());
     if (v.isInteger())
         return std::to_string(std::get<std::int64_t>(v.storage()));
+    if (v.isDateTime()) {
+        double d = std::get<db::DateTime>(v.storage()).days;
+        return std::to_string(static_cast<long long>(d));
+    }
     if (v.isFloat()) {
         double d = std::get<double>(v.storage());
         if (d == static_cast<double>(static_cast<long long>(d)))

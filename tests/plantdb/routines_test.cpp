@@ -210,6 +210,27 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
     EXPECT_EQ(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}}), "");
 }
 
+TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
+{
+    auto* d = dynamic_cast<sqlite::OracleDialect*>(&conn->dialect());
+    d->setClock([] { return 46380.75; });
+    struct Case { std::string sql; std::string expected; };
+    const Case cases[] = {
+        {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(1) Data_Faturamento   FROM dual ", "46371"},
+        {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(2) Data_Faturamento   FROM dual ", "46380"}, // no settings: today
+        {"SELECT SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(1),1,100)||' PLACA: ' FROM DUAL", "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: "},
+        {"SELECT KOVRA_FRO.DESCRICAO_EQUIPAMENTO(9) FROM DUAL", "<null>"},
+        {"SELECT SUBSTR(kovra_mat.descricao_almoxarifado(10), 1, 40) FROM DUAL", "CAMARA PRODUTO ACABADO"},
+        {"SELECT kovra.retira_enter_final('linha 1' || CHR(13) || CHR(10) || 'linha 2' || CHR(13) || CHR(10)) FROM DUAL",
+         "linha 1\r\nlinha 2"},
+        {"SELECT kovra.retira_enter_final(CHR(10)) FROM DUAL", "<null>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(text(one(c.sql)), c.expected);
+    }
+}
+
 TEST_F(PlantDb, AFailingRoutineLeavesTheCallersWorkInPlace)
 {
     conn->begin();
