@@ -196,9 +196,13 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc)
     f.vNumeroDocumento = doc.numeroDocumento;
     f.AdrockRadioGroup1.ItemIndex = doc.guia ? 0 : 1;
     f.vTotalPeso = f.vTotalQuantidade = 0.0;
-    for (f.Q_Relatorio.first(); !f.Q_Relatorio.eof(); f.Q_Relatorio.next()) {
-        f.vTotalPeso += f.Q_Relatorio.fieldByName("PESO").asFloat();
-        f.vTotalQuantidade += f.Q_Relatorio.fieldByName("QUANTIDADE").asFloat();
+    if (!f.Q_Relatorio.isEmpty()) {
+        const db::Field& peso = f.Q_Relatorio.fieldByName("PESO");
+        const db::Field& quantidade = f.Q_Relatorio.fieldByName("QUANTIDADE");
+        for (f.Q_Relatorio.first(); !f.Q_Relatorio.eof(); f.Q_Relatorio.next()) {
+            f.vTotalPeso += peso.asFloat();
+            f.vTotalQuantidade += quantidade.asFloat();
+        }
     }
     f.Q_Relatorio.first();
 

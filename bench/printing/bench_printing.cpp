@@ -1,9 +1,17 @@
-// Printing a 1,000-item sanitary certificate to pages: the Marunde full layout on a shipment
-// whose report holds 1,000 rows (lot marking, consignee check and data blocks included).
+// Printing a 1,000-item sanitary certificate to pages (budget: under 50 ms), on the embedded
+// engine with the plant schema.
+//
+// The shipment is real data, not a prepared report table: one order whose invoice holds 1,000
+// products, each with its order item and two boxes produced under the plant's SIF (2,000 boxes,
+// about a full truck; one order makes each row's marking search the longest item list). One iteration
+// is the host's print path up to the pages: the order list under key 0, the window's datasets
+// opened with the host's statements (the report query reads and groups the 1,000 invoice lines),
+// the report opened, and the Marunde full-layout certificate printed (product class, lot marking
+// of every row, the settings read, consignee check, item lines, page breaks and data blocks).
+// Writing the pages to files is not part of it. Each iteration runs in a transaction that is
+// rolled back, so every iteration marks the same 2,000 boxes from unmarked.
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
-#include "platform/db/query.h"
-#include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "printing/full/procedimentos.h"
 #include "printing/full/rotinas_impressao.h"
@@ -12,57 +20,105 @@
 
 #include <QGuiApplication>
 
+#include <string>
+
 using namespace kovra;
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace {
 
+constexpr std::int64_t kPedido = 5000;
+constexpr int kCaixasPorItem = 2;
+
 struct Remessa {
     std::shared_ptr<sqlite::SqliteConnection> conn;
     std::shared_ptr<db::Session> session;
-    std::unique_ptr<TF_CertificadoInspecao> f;
 
     explicit Remessa(int itens)
     {
         conn = plantdb::openPlantConnection(":memory:");
         plantdb::installSchema(*conn, false);
         host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
+        // The plant, its customer and shipping list (and the small test shipment beside it).
         sqlite::runScriptFile(*conn, KOVRA_FIXTURE_DIR "/remessa.sql");
         session = db::Session::create("Data_Base", conn);
+
         conn->begin();
-        for (int i = 1; i <= itens; ++i)
-            conn->execute("INSERT INTO KOVRA_VEN.TESTE_RELATORIO (ORDEM, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, DESCRICAO,"
-                          " NATUREZA_VOLUME, QUANTIDADE, PESO, NOTAS, CONSIGNATARIO, DESTINO, PONTO_EMBARQUE, CIDADE,"
-                          " REMETENTE, EMBARCADOR, MARCA, SIF, PLACAS, NUMERO_LACRE, OBSERVACAO_CERTIFICADO, DATA_EMISSAO)"
-                          " VALUES (:I, 1000, 100, 'PICANHA BOVINA RESFRIADA', 'CAIXA', :I, :P, '45101', 'CLIENTE A',"
-                          " 'DESTINO A', 'Rio Claro - SP', 'Rio Claro', 'REMETENTE', 'EMBARCADOR', 'MARCA', '1234',"
-                          " 'ABC1D23', '778899', 'MANTER SOB REFRIGERACAO', TO_DATE('05/03/2026', 'DD/MM/YYYY'))",
-                          {{"I", i}, {"P", i * 12.5}});
+        conn->execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_CLIENTE, CODIGO_EMPRESA,"
+                      " SEQUENCIAL_ROMANEIO, OBSERVACAO_CERTIFICADO) VALUES (:P, 50, 10, 1, 500, 'MANTER SOB REFRIGERACAO')",
+                      {{"P", kPedido}});
+        conn->execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
+                      " CODIGO_EMPRESA, DATA_EMISSAO, MARCA)"
+                      " VALUES (5100, 46000, '1', :P, 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
+                      {{"P", kPedido}});
+        std::int64_t caixa = 100000;
+        for (int i = 1; i <= itens; ++i) {
+            const std::int64_t produto = 10000 + i;
+            conn->execute("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, DESCRICAO_CERTIFICADO,"
+                          " NATUREZA_VOLUME, COMESTIVEL) VALUES (:PR, :D, :DC, 'CAIXA', 1)",
+                          {{"PR", produto},
+                           {"D", "PRODUTO " + std::to_string(i)},
+                           {"DC", "CORTE BOVINO RESFRIADO " + std::to_string(i)}});
+            conn->execute("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
+                          " QUANTIDADE, PESO) VALUES (5100, :PR, :Q, :PESO)",
+                          {{"PR", produto}, {"Q", i % 50 + 1}, {"PESO", (i % 50 + 1) * 24.125}});
+            conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO)"
+                          " VALUES (:IP, :P, :PR)",
+                          {{"IP", produto}, {"P", kPedido}, {"PR", produto}});
+            conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO)"
+                          " VALUES (:IPL, :IP)",
+                          {{"IPL", produto}, {"IP", produto}});
+            for (int k = 0; k < kCaixasPorItem; ++k)
+                conn->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF)"
+                              " VALUES (:ID, :IPL, '1234')",
+                              {{"ID", ++caixa}, {"IPL", produto}});
+        }
         conn->commit();
-        f = std::make_unique<TF_CertificadoInspecao>();
-        f->edVias.Text = "3";
-        host::DocumentoCertificado doc;
-        doc.pedidos = {1000};
-        doc.numeroDocumento = 1;
-        host::preparaJanela(*f, doc);
-        f->Q_Relatorio.close();
-        f->Q_Relatorio.setSql({"SELECT * FROM KOVRA_VEN.TESTE_RELATORIO ORDER BY ORDEM"});
-        f->Q_Relatorio.open();
-        f->vQuantidadeRegistros = f->Q_Relatorio.recordCount();
+    }
+
+    std::int64_t caixasMarcadas()
+    {
+        const auto r = conn->execute("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA"
+                                     " WHERE TIPO_DOCUMENTO = 'C' AND NUMERO_DOCUMENTO = 9001");
+        return r.rows.at(0).at(0).isInteger() ? std::get<std::int64_t>(r.rows[0][0].storage()) : -1;
     }
 };
 
 void BM_Certificado1000Itens(benchmark::State& state)
 {
-    Remessa r(static_cast<int>(state.range(0)));
-    printing::DefineMostraErro([](const std::string&) {});
+    const int itens = static_cast<int>(state.range(0));
+    Remessa r(itens);
+    std::string erro;
+    printing::DefineMostraErro([&erro](const std::string& m) { erro = m; });
+    int paginas = 0, linhas = 0;
+    std::int64_t marcadas = 0;
     for (auto _ : state) {
-        r.f->RDprint1.Abrir();
-        printing::Impressao_Certificado_Sanitario_Marunde(r.f.get());
-        benchmark::DoNotOptimize(r.f->RDprint1.PaginaAtual());
+        r.conn->begin();
+        TF_CertificadoInspecao f;
+        f.edVias.Text = "3";
+        host::DocumentoCertificado doc;
+        doc.pedidos = {kPedido};
+        doc.numeroDocumento = 9001;
+        host::preparaJanela(f, doc);
+        printing::Impressao_Certificado_Sanitario_Marunde(&f);
+        benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
+
+        state.PauseTiming();
+        paginas = f.RDprint1.PaginaAtual();
+        linhas = f.vQuantidadeRegistros;
+        marcadas = r.caixasMarcadas();
+        r.conn->rollback();
+        state.ResumeTiming();
+        if (!erro.empty() || linhas != itens || marcadas != itens * kCaixasPorItem) {
+            state.SkipWithError(("the print did not run through: " + erro).c_str());
+            break;
+        }
     }
-    state.counters["pages"] = r.f->RDprint1.PaginaAtual();
+    state.SetLabel("budget: under 50 ms");
+    state.counters["items"] = linhas;
+    state.counters["pages"] = paginas;
+    state.counters["boxes_marked"] = static_cast<double>(marcadas);
     printing::DefineMostraErro(nullptr);
 }
 

@@ -212,9 +212,10 @@ public:
 
     // Window routines shared by the print procedures (defined in the library).
     void VerificaDiversos();
-    // The same with the billing-method setting (CALCULO_FATURAMENTO) as read beforehand, so that
-    // a print reads it once instead of once per item.
-    void VerificaDiversos(const db::Value& calculoFaturamento);
+    // The same with what it reads found beforehand: the billing-method setting
+    // (CALCULO_FATURAMENTO) and the CONSIGNATARIO and DESTINO fields of Q_Relatorio, so that a
+    // print reads the setting and looks the fields up once instead of once per item.
+    void VerificaDiversos(const db::Value& calculoFaturamento, const db::Field& consignatario, const db::Field& destino);
     std::string RetiraQuebraLinha(const std::string& texto) const;
 };
 

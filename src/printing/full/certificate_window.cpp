@@ -21,16 +21,23 @@ std::string retiraQuebraLinha(const std::string& texto)
 
 } // namespace
 
-void TF_CertificadoInspecao::VerificaDiversos() { VerificaDiversos(RetornaConfiguracao("calculo_faturamento")); }
+void TF_CertificadoInspecao::VerificaDiversos()
+{
+    const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
+    const db::Field& consignatario = Q_Relatorio.fieldByName("CONSIGNATARIO");
+    const db::Field& destino = Q_Relatorio.fieldByName("DESTINO");
+    VerificaDiversos(metodo, consignatario, destino);
+}
 
-void TF_CertificadoInspecao::VerificaDiversos(const db::Value& metodo)
+void TF_CertificadoInspecao::VerificaDiversos(const db::Value& metodo, const db::Field& consignatario,
+                                              const db::Field& destino)
 {
     if (metodo.isText() && std::get<std::string>(metodo.storage()) == "METODO_C") {
         vConsignatarioReferencia = vPrimeiroConsignatario;
         vDestinoReferencia = vPrimeiroDestino;
     }
-    vConsignatarioAtual = Q_Relatorio.fieldByName("CONSIGNATARIO").asString();
-    vDestinoAtual = Q_Relatorio.fieldByName("DESTINO").asString();
+    vConsignatarioAtual = consignatario.asString();
+    vDestinoAtual = destino.asString();
     if (vDiversosVerificado)
         return;
     vDiversos = vConsignatarioReferencia != vConsignatarioAtual && vDestinoReferencia != vDestinoAtual &&

@@ -38,9 +38,22 @@ std::vector<std::string> BlocoMarcacaoLotes(bool porLinha, const std::string& ta
     return l;
 }
 
-MarcacaoPorLinha::MarcacaoPorLinha(const std::string& tagSelect, const std::string& tagUpdate) : q_("Data_Base")
+namespace {
+db::Query& comBloco(db::Query& q, const std::string& tagSelect, const std::string& tagUpdate)
 {
-    q_.setSql(BlocoMarcacaoLotes(true, tagSelect, tagUpdate));
+    q.setSql(BlocoMarcacaoLotes(true, tagSelect, tagUpdate));
+    return q;
+}
+} // namespace
+
+// The block's text and parameters stay as they are for the whole print, so do the parameters.
+MarcacaoPorLinha::MarcacaoPorLinha(const std::string& tagSelect, const std::string& tagUpdate)
+    : q_("Data_Base"),
+      parPedido_(comBloco(q_, tagSelect, tagUpdate).paramByName("SEQUENCIAL_PEDIDO")),
+      parProduto_(q_.paramByName("SEQUENCIAL_PRODUTO")),
+      parTipo_(q_.paramByName("TIPO_DOCUMENTO")),
+      parNumero_(q_.paramByName("NUMERO_DOCUMENTO"))
+{
 }
 
 void MarcacaoPorLinha::marca(TF_CertificadoInspecao& f)
@@ -57,10 +70,10 @@ void MarcacaoPorLinha::marca(TF_CertificadoInspecao& f)
             produto_ = &f.Q_Relatorio.fieldByName("SEQUENCIAL_PRODUTO");
         produto = produto_->asInteger();
     }
-    q_.paramByName("SEQUENCIAL_PEDIDO").setAsInteger(pedido);
-    q_.paramByName("SEQUENCIAL_PRODUTO").setAsInteger(produto);
-    q_.paramByName("TIPO_DOCUMENTO").setAsString(tipo);
-    q_.paramByName("NUMERO_DOCUMENTO").setAsInteger(f.vNumeroDocumento);
+    parPedido_.setAsInteger(pedido);
+    parProduto_.setAsInteger(produto);
+    parTipo_.setAsString(tipo);
+    parNumero_.setAsInteger(f.vNumeroDocumento);
     q_.execSql();
 }
 

@@ -27,6 +27,10 @@ public:
 
 private:
     db::Query q_;
+    db::Param& parPedido_;
+    db::Param& parProduto_;
+    db::Param& parTipo_;
+    db::Param& parNumero_;
     db::Field* pedido_ = nullptr;
     db::Field* produto_ = nullptr;
 };

@@ -243,7 +243,9 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
         ++linha;
         if (!p.metodoFaturamento)
             p.metodoFaturamento = RetornaConfiguracao("calculo_faturamento");
-        f.VerificaDiversos(*p.metodoFaturamento);
+        const db::Field& consignatario = c("CONSIGNATARIO");
+        const db::Field& destino = c("DESTINO");
+        f.VerificaDiversos(*p.metodoFaturamento, consignatario, destino);
 
         if (itens == capacidade - n && !obs.empty()) {
             while (!obs.empty()) {
