@@ -192,6 +192,8 @@ void loadTemplate(sqlite::SqliteConnection& conn, const std::string& source)
     sqlite3_close(from);
     if (rc != SQLITE_DONE)
         throw DatabaseError(std::string("cannot copy the plant database template: ") + sqlite3_errmsg(conn.handle()));
+    // The copied list of sequences names them; their values are in the store, made anew here.
+    conn.executeNative("DELETE FROM ORA_SEQUENCES");
     for (const auto& p : scripts(fs::path(dataDir()) / "schema"))
         for (const auto& stmt : sqlite::splitScript(readFile(p)))
             if (std::regex_search(stmt, std::regex(R"(^\s*CREATE\s+SEQUENCE\b)", std::regex::icase)))

@@ -194,3 +194,32 @@ TEST_F(PlantDb, DemoShipmentFeedsTheCertificateQueries)
 
 } // namespace
 } // namespace kovra::plantdb::test
+
+namespace kovra::plantdb::test {
+namespace {
+
+TEST(PlantDbCreate, AnInMemoryDatabaseHasSchemaDemoAndSequences)
+{
+    auto conn = createDatabase(":memory:", true);
+    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO").rows[0][0]), 4.0);
+    EXPECT_EQ(number(conn->execute("SELECT KOVRA_PCP.SQ_LOTE_ENTRADA.NEXTVAL FROM DUAL").rows[0][0]), 1000.0);
+    // The triggers came along.
+    conn->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (1, 1)");
+    conn->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, "
+                  "SEQUENCIAL_PRODUTO, PESO) VALUES (1, 1, '00000001', 101, 10)");
+    EXPECT_EQ(number(conn->execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 1")
+                         .rows[0][0]),
+              1001.0);
+}
+
+TEST(PlantDbCreate, SchemaWithoutDemoIsEmpty)
+{
+    QTemporaryDir dir;
+    auto conn = createDatabase(dir.filePath("empty.db").toStdString(), false);
+    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO").rows[0][0]), 0.0);
+    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA.CONFIG_KOVRA").rows[0][0]), 0.0);
+    EXPECT_EQ(number(conn->execute("SELECT KOVRA_VEN.SQ_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL").rows[0][0]), 1.0);
+}
+
+} // namespace
+} // namespace kovra::plantdb::test
