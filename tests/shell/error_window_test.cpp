@@ -122,6 +122,26 @@ TEST_F(ErrorWindowTest, AccountingCheckListsTheInconsistenciesThenEmptiesTheTabl
     EXPECT_EQ(inconsistencias(), 0);
 }
 
+TEST_F(ErrorWindowTest, AccountingCheckRecordsWhatThePostingLeftPending)
+{
+    // The failed posting leaves its inconsistencies with the accounting package of the session.
+    sqlite::OracleDialect::setPackageVariable(*connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                              "1;NFS;DOC-9;55;Conta contábil não encontrada\n");
+    int rows = -1;
+    QString descricao;
+    onShow = [&](QDialog& d) {
+        auto& w = dynamic_cast<shell::TF_ProcessarContabilizacaoInconsistencia&>(d);
+        rows = w.cxGrid1->rowCount();
+        descricao = w.cxGrid1->item(0, 5)->text();
+    };
+    shell::F_Erro->Translate(DatabaseError("ORA-20500: CTB_ONLINE: lançamento rejeitado"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(descricao, "Conta contábil não encontrada");
+    EXPECT_EQ(inconsistencias(), 0);
+    EXPECT_TRUE(sqlite::OracleDialect::packageVariable(*connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES").isNull());
+}
+
 TEST_F(ErrorWindowTest, AccountingTableIsEmptiedAlsoWhenShowingFails)
 {
     inconsistencia(1, "NFS", "sem conta");
