@@ -163,7 +163,9 @@ Value RetornaCampo(const std::string& tabela, const std::string& campo, const st
     if (!condicao.empty())
         sql.push_back("AND (" + condicao + ")");
     q.setSql(sql);
-    q.paramByName("1").setAsString(texto(valor));
+    // The key keeps its own type (a number stays a number), so a fractional key does not depend
+    // on the decimal separator of a text form; the engine compares it with the column as Oracle would.
+    q.paramByName("1").value = valor;
     for (const auto& [name, value] : condicaoParams)
         q.paramByName(name).value = value;
     q.open();

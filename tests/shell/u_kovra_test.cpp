@@ -72,6 +72,7 @@ TEST_F(UKovraTest, RetornaCampo)
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", 77), db::Value("Frigorífico Teste"));
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", "77"), db::Value("Frigorífico Teste"));
     EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", 123).isNull());
+    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "CODIGO_ENTIDADE", "NOME", "", "Inativo"), db::Value(78));
     // A condition with its own bound value.
     EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "ATIVA = :ATIVA", 78, {{"ATIVA", 1}}).isNull());
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "ATIVA = :ATIVA", 78, {{"ATIVA", 0}}),
