@@ -4,7 +4,7 @@
 namespace kovra::plantdb::test {
 namespace {
 
-class Historico : public PlantDb {
+class PlantDbHistorico : public PlantDb {
 protected:
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(Historico, TransferDivergences)
+TEST_F(PlantDbHistorico, TransferDivergences)
 {
     gera(1);
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
@@ -53,7 +53,7 @@ TEST_F(Historico, TransferDivergences)
     EXPECT_EQ(situacoes(1), "00000201004:FALTOU:0 00000777777:SOBROU:0 ");
 }
 
-TEST_F(Historico, JustifyAndUndo)
+TEST_F(PlantDbHistorico, JustifyAndUndo)
 {
     gera(1);
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, ID_HISTORICO_RECEPCAO_PRODUTO "
@@ -87,7 +87,7 @@ TEST_F(Historico, JustifyAndUndo)
     EXPECT_NE(error(desfazer, {{"p_id_recepcao_produto", 404}}).find("ORA-20061"), std::string::npos);
 }
 
-TEST_F(Historico, StockReturnWeightDifferences)
+TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
 {
     // Return of invoice 9002 (order 7002): boxes 00000104 and 00000201099 (lot item 3, 50.20 kg
     // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg).
@@ -101,7 +101,7 @@ TEST_F(Historico, StockReturnWeightDifferences)
               std::string::npos);
 }
 
-TEST_F(Historico, OtherDocumentKindsHaveNoDivergences)
+TEST_F(PlantDbHistorico, OtherDocumentKindsHaveNoDivergences)
 {
     q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) VALUES (3, 1, 'C', 'P')");
     item(30, 3, "00000900001", 101, 20.0);

@@ -5,7 +5,7 @@
 namespace kovra::plantdb::test {
 namespace {
 
-class Reception : public PlantDb {
+class PlantDbReception : public PlantDb {
 protected:
     void SetUp() override
     {
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(Reception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransaction)
+TEST_F(PlantDbReception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransaction)
 {
     conn->begin();
     insertItem(10, "00000201001", 900);
@@ -55,7 +55,7 @@ TEST_F(Reception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransaction)
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL"), 0);
 }
 
-TEST_F(Reception, StockBoxIdsComeFromTheBoxSequence)
+TEST_F(PlantDbReception, StockBoxIdsComeFromTheBoxSequence)
 {
     auto next = number(one("SELECT KOVRA_PCP.SQ_LOTE_ENTRADA.NEXTVAL FROM DUAL"));
     insertItem(11, "00000201002", db::Value());
@@ -64,14 +64,14 @@ TEST_F(Reception, StockBoxIdsComeFromTheBoxSequence)
     EXPECT_TRUE(one("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 11").isNull());
 }
 
-TEST_F(Reception, ABoxNotAnnouncedIsReceivedWithoutLink)
+TEST_F(PlantDbReception, ABoxNotAnnouncedIsReceivedWithoutLink)
 {
     insertItem(12, "99999999999", db::Value());
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 12"), 1);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL"), 0);
 }
 
-TEST_F(Reception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
+TEST_F(PlantDbReception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
 {
     q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO) VALUES (2, 1, 'C')");
     q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) "
@@ -80,7 +80,7 @@ TEST_F(Reception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL"), 0);
 }
 
-TEST_F(Reception, MovingAnItemToAnotherPalletMovesItsBox)
+TEST_F(PlantDbReception, MovingAnItemToAnotherPalletMovesItsBox)
 {
     insertItem(13, "00000201001", 900);
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, ID_RECEPCAO_PRODUTO) VALUES (901, 'I', 'R', 101, 1)");
@@ -90,7 +90,7 @@ TEST_F(Reception, MovingAnItemToAnotherPalletMovesItsBox)
     EXPECT_TRUE(one("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 13").isNull());
 }
 
-TEST_F(Reception, DeletingAnItemRemovesItsBoxAndFreesTheAnnouncedBox)
+TEST_F(PlantDbReception, DeletingAnItemRemovesItsBoxAndFreesTheAnnouncedBox)
 {
     insertItem(14, "00000201001", 900);
     q("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 14");

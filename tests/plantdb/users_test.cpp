@@ -8,7 +8,7 @@ namespace {
 
 std::string hex(const std::string& s) { return QByteArray::fromStdString(s).toHex().toStdString(); }
 
-TEST(Pbkdf2, KnownVectors)
+TEST(PlantDbPbkdf2, KnownVectors)
 {
     // RFC 7914 section 11 (PBKDF2-HMAC-SHA256).
     EXPECT_EQ(hex(pbkdf2Sha256("passwd", "salt", 1, 64)),
@@ -22,7 +22,7 @@ TEST(Pbkdf2, KnownVectors)
 }
 
 // The demo plant's users with a known password.
-class Users : public PlantDb {
+class PlantDbUsers : public PlantDb {
 protected:
     void SetUp() override
     {
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(Users, Authenticate)
+TEST_F(PlantDbUsers, Authenticate)
 {
     struct Case { const char* user; const char* password; bool ok; };
     const Case cases[] = {
@@ -74,7 +74,7 @@ TEST_F(PlantDb, UserMaintenanceErrors)
     EXPECT_FALSE(authenticate(*conn, "BALANCEIRO", "nova-senha"));
 }
 
-TEST_F(Users, LogonMakesTheUserTheSessionsUser)
+TEST_F(PlantDbUsers, LogonMakesTheUserTheSessionsUser)
 {
     auto second = std::static_pointer_cast<sqlite::SqliteConnection>(conn->openSibling());
     EXPECT_FALSE(logon(*second, "SUPERVISOR", "errada"));
