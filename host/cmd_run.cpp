@@ -156,7 +156,10 @@ int run(const std::vector<std::string>& args)
     return shared ? 0 : 1;
 }
 
-Command cmd{"run", "run DB --user USER [--company N] [--language 1|2|3]  load the library on DB's session (DBSync ... LibExit)",
+Command cmd{"run",
+            "run DB --user USER [--company N] [--language 1|2|3]\n"
+            "                        load the library on DB's session (DBSync, then LibExit); the user's\n"
+            "                        password, when checked, comes from KOVRA_DB_PASSWORD",
             &run};
 
 } // namespace
