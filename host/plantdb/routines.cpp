@@ -257,6 +257,7 @@ db::Value dataFaturamento(RoutineContext& ctx)
 
 void registerHistoryRoutines(RoutineRegistry& r);
 void registerErrorRoutines(RoutineRegistry& r);
+void registerStockRoutines(RoutineRegistry& r);
 
 void registerRoutines(RoutineRegistry& r)
 {
@@ -294,6 +295,7 @@ void registerRoutines(RoutineRegistry& r)
     r.addFunction("KOVRA_MAT.DESCRICAO_ALMOXARIFADO", descricaoAlmoxarifado);
     registerErrorRoutines(r);
     registerHistoryRoutines(r);
+    registerStockRoutines(r);
 }
 
 } // namespace kovra::plantdb

@@ -244,3 +244,100 @@ TEST_F(PlantDb, AFailingRoutineLeavesTheCallersWorkInPlace)
 
 } // namespace
 } // namespace kovra::plantdb::test
+
+namespace kovra::plantdb::test {
+namespace {
+
+std::string ora(const std::string& error)
+{
+    auto p = error.find("ORA-");
+    return p == std::string::npos ? error : error.substr(p, 9);
+}
+
+TEST_F(PlantDb, PalletAddressing)
+{
+    // Demo addresses: 1 single (cold room 1), 2 collective with 6 positions mixing products (cold room 2).
+    q("UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET NUMERO_POSICOES = 2 WHERE ID_ENDERECO_ALMOXARIFADO = 2");
+    q("INSERT INTO KOVRA_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, BUSCA, ID_CAMARA, ATIVO, SITUACAO, TIPO_ENDERECO) "
+      "VALUES (3, '01-B-01', 1, 1, 'B', 'U')");
+    for (int p : {900, 901, 902, 903})
+        q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, SEQUENCIAL_PRODUTO) VALUES (:P, 'C', 101)", {{"P", p}});
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, ID_PALLET) VALUES (2000, '00002000', 101, 900)");
+    const std::string alocar = "BEGIN kovra_pcp.pkg_pallet.alocar_pallet(:p_id_pallet, :p_id_endereco_almoxarifado, :p_id_camara); END;";
+    struct Case { db::Value pallet, endereco, camara; std::string error; };
+    const Case cases[] = {
+        {900.0, 1.0, db::Value(), ""},           // single address takes the pallet and its cold room
+        {901.0, 1.0, db::Value(), "ORA-20084"},  // single address already taken
+        {900.0, 2.0, db::Value(), "ORA-20049"},  // pallet already addressed
+        {901.0, 3.0, db::Value(), "ORA-20082"},  // blocked
+        {901.0, 2.0, 1.0, "ORA-20083"},          // address of another cold room
+        {901.0, 2.0, 2.0, ""},
+        {902.0, 2.0, db::Value(), ""},
+        {903.0, 2.0, db::Value(), "ORA-20085"},  // collective address full
+        {903.0, 99.0, db::Value(), "ORA-20081"},
+        {999.0, 2.0, db::Value(), "ORA-20042"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.pallet) + " -> " + text(c.endereco));
+        auto err = error(alocar, {{"p_id_pallet", c.pallet}, {"p_id_endereco_almoxarifado", c.endereco}, {"p_id_camara", c.camara}});
+        EXPECT_EQ(err.empty() ? "" : ora(err), c.error) << err;
+    }
+    auto p = q("SELECT ID_ENDERECO_ALMOXARIFADO, ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 900");
+    EXPECT_EQ(number(p.rows[0][0]), 1.0);
+    EXPECT_EQ(number(p.rows[0][1]), 1.0);
+    EXPECT_EQ(number(one("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 2000")), 1.0);
+    EXPECT_EQ(number(one("SELECT ALOCADO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = 1")), 1.0);
+
+    const std::string desalocar = "BEGIN kovra_pcp.pkg_pallet.desalocar_pallet(:p_id_pallet); END;";
+    EXPECT_EQ(error(desalocar, {{"p_id_pallet", 900.0}}), "");
+    EXPECT_EQ(ora(error(desalocar, {{"p_id_pallet", 900.0}})), "ORA-20087");
+    EXPECT_TRUE(one("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 2000").isNull());
+    EXPECT_EQ(number(one("SELECT ALOCADO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = 1")), 0.0);
+    // The freed single address takes another pallet; the collective one stays taken while a pallet is left.
+    EXPECT_EQ(error(alocar, {{"p_id_pallet", 903.0}, {"p_id_endereco_almoxarifado", 1.0}, {"p_id_camara", db::Value()}}), "");
+    EXPECT_EQ(error(desalocar, {{"p_id_pallet", 901.0}}), "");
+    EXPECT_EQ(number(one("SELECT ALOCADO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = 2")), 1.0);
+}
+
+TEST_F(PlantDb, OrderItemTotalsFollowTheirLots)
+{
+    const std::string block = "BEGIN KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO(:s); END;";
+    EXPECT_EQ(error(block, {{"s", 70011}}), "");
+    auto r = q("SELECT QUANTIDADE_ATENDIDA, PESO_ATENDIDO FROM KOVRA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 70011");
+    EXPECT_EQ(number(r.rows[0][0]), 2.0);
+    EXPECT_DOUBLE_EQ(number(r.rows[0][1]), 41.30);
+    q("DELETE FROM KOVRA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = 1");
+    EXPECT_EQ(error(block, {{"s", 70011}}), "");
+    r = q("SELECT QUANTIDADE_ATENDIDA, PESO_ATENDIDO FROM KOVRA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 70011");
+    EXPECT_EQ(number(r.rows[0][0]), 0.0);
+    EXPECT_EQ(number(r.rows[0][1]), 0.0);
+    EXPECT_EQ(ora(error(block, {{"s", 1}})), "ORA-20091");
+    EXPECT_EQ(ora(error(block, {{"s", db::Value()}})), "ORA-20090");
+}
+
+TEST_F(PlantDb, ReceivedMaterials)
+{
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO) VALUES (5, 1, 'M')");
+    const std::string block = "BEGIN\n  kovra_ven.pkg_item_recepcao_material.incluir(:p_id_recepcao_produto, :p_codigo_material, :p_peso, "
+                              ":p_quantidade, :p_forma_entrada);\n  commit;\nEND;";
+    struct Case { db::Value rec, mat, peso, qtd; std::string error; };
+    const Case cases[] = {
+        {5, 5004, 12.5, 0, ""}, {5, 5004, 7.25, 0, ""}, {6, 5004, 1.0, 0, "ORA-20070"}, {5, 9999, 1.0, 0, "ORA-20071"},
+        {5, 5004, 0.0, 0, "ORA-20072"}, {5, 5004, db::Value(), 0, "ORA-20072"}, {5, 5004, 1.0, -1, "ORA-20073"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.rec) + " " + text(c.mat) + " " + text(c.peso));
+        auto err = error(block, {{"p_id_recepcao_produto", c.rec}, {"p_codigo_material", c.mat}, {"p_peso", c.peso},
+                                 {"p_quantidade", c.qtd}, {"p_forma_entrada", "B"}});
+        EXPECT_EQ(err.empty() ? "" : ora(err), c.error) << err;
+    }
+    auto r = q("SELECT COUNT(1), SUM(PESO), MIN(FORMA_ENTRADA), MIN(USUARIO) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
+               "WHERE ID_RECEPCAO_PRODUTO = 5");
+    EXPECT_EQ(number(r.rows[0][0]), 2.0);
+    EXPECT_DOUBLE_EQ(number(r.rows[0][1]), 19.75);
+    EXPECT_EQ(text(r.rows[0][2]), "B");
+    EXPECT_EQ(text(r.rows[0][3]), "KOVRA");
+}
+
+} // namespace
+} // namespace kovra::plantdb::test
