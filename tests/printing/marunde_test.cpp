@@ -437,6 +437,15 @@ TEST(TextosDoFormulario, NumbersDatesAndAlignment)
     EXPECT_EQ(FormataNumero(1234567.8915, 3), "1.234.567,892");
     EXPECT_EQ(FormataNumero(0.005, 2), "0,01");
     EXPECT_EQ(FormataNumero(-1500, 2), "-1.500,00");
+    struct Numero {
+        double valor;
+        int decimais;
+        const char* texto;
+    };
+    for (const auto& c : {Numero{2.675, 2, "2,68"}, Numero{-0.004, 2, "0,00"}, Numero{999.9995, 3, "1.000,000"},
+                          Numero{0.5, 0, "1"}, Numero{41.3, 0, "41"},
+                          Numero{12345678901234567.0, 2, "12.345.678.901.234.568,00"}})
+        EXPECT_EQ(FormataNumero(c.valor, c.decimais), c.texto) << c.valor << " " << c.decimais;
     EXPECT_EQ(FormataDoisDigitos(3), "03");
     EXPECT_EQ(AlinhaDireita(" 12 ", 6), "  12") << "outer blanks count in the width";
     EXPECT_EQ(AlinhaDireita("1234567", 3), "1234567");

@@ -111,24 +111,43 @@ std::string FormataNumero(double valor, int decimais)
     // Half away from zero, on the decimal text of the value (so 2.675 rounds as written).
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimais + 3, std::fabs(valor));
-    double abs = std::strtod(buf, nullptr);
-    const double arred = std::floor(abs * escala + 0.5 + 1e-9) / escala;
-    std::snprintf(buf, sizeof buf, "%.*f", decimais, arred);
-    std::string s(buf);
-    std::string inteiro = s, fracao;
-    const auto ponto = s.find('.');
-    if (ponto != std::string::npos) {
+    const double abs = std::strtod(buf, nullptr);
+    const double unidades = std::floor(abs * escala + 0.5 + 1e-9); // in units of the last decimal
+    const double arred = unidades / escala;
+    std::string inteiro, fracao;
+    if (unidades < 1e15 && decimais >= 0 && decimais <= 15) {
+        // Exact in a 64-bit integer: the digits straight from it, without a second formatting.
+        std::uint64_t u = static_cast<std::uint64_t>(unidades);
+        std::uint64_t p = 1;
+        for (int k = 0; k < decimais; ++k)
+            p *= 10;
+        inteiro = std::to_string(u / p);
+        fracao = std::to_string(u % p);
+        if (static_cast<int>(fracao.size()) < decimais)
+            fracao.insert(0, static_cast<std::size_t>(decimais) - fracao.size(), '0');
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*f", decimais, arred);
+        const std::string s(buf);
+        const auto ponto = s.find('.');
         inteiro = s.substr(0, ponto);
-        fracao = s.substr(ponto + 1);
+        if (ponto != std::string::npos)
+            fracao = s.substr(ponto + 1);
     }
     std::string agrupado;
+    agrupado.reserve(inteiro.size() + inteiro.size() / 3 + decimais + 3);
+    const bool negativo = valor < 0 && arred != 0.0;
+    if (negativo)
+        agrupado.push_back('-');
     for (std::size_t i = 0; i < inteiro.size(); ++i) {
         if (i > 0 && (inteiro.size() - i) % 3 == 0)
             agrupado.push_back('.');
         agrupado.push_back(inteiro[i]);
     }
-    const bool negativo = valor < 0 && arred != 0.0;
-    return (negativo ? "-" : "") + agrupado + (decimais > 0 ? "," + fracao : std::string());
+    if (decimais > 0) {
+        agrupado.push_back(',');
+        agrupado += fracao;
+    }
+    return agrupado;
 }
 
 std::string FormataDoisDigitos(double valor)
