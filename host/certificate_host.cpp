@@ -79,15 +79,18 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
 
 std::vector<std::string> relatorioSql()
 {
+    // The invoice lines are summed per order and product first; the order, product, company,
+    // customer and shipping-list columns are joined to the sums, so that the grouping sorts
+    // two numbers instead of every column of the row.
     const std::string lista = kListaPedidos;
     return {
         "SELECT /* relatorio do certificado */",
-        "       N.SEQUENCIAL_PEDIDO,",
-        "       I.SEQUENCIAL_PRODUTO,",
+        "       X.SEQUENCIAL_PEDIDO,",
+        "       X.SEQUENCIAL_PRODUTO,",
         "       NVL(PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO) DESCRICAO,",
         "       PR.NATUREZA_VOLUME,",
-        "       SUM(I.QUANTIDADE) QUANTIDADE,",
-        "       SUM(I.PESO) PESO,",
+        "       X.QUANTIDADE,",
+        "       X.PESO,",
         "       NT.NOTAS,",
         "       C.RAZAO_SOCIAL CONSIGNATARIO,",
         "       C.CIDADE || ' - ' || C.UF DESTINO,",
@@ -95,18 +98,23 @@ std::vector<std::string> relatorioSql()
         "       E.CIDADE,",
         "       E.RAZAO_SOCIAL REMETENTE,",
         "       E.RAZAO_SOCIAL EMBARCADOR,",
-        "       MAX(N.MARCA) MARCA,",
+        "       X.MARCA,",
         "       E.ESTABELECIMENTO_ORIGEM,",
         "       NVL(PR.SIF, E.SIF) SIF,",
         "       R.PLACA_VEICULO PLACAS,",
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",
         "       P.OBSERVACAO_CERTIFICADO,",
-        "       MIN(N.DATA_EMISSAO) DATA_EMISSAO",
-        "  FROM KOVRA_MAT.NOTA_SAIDA N",
-        "  JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
-        "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
-        "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO",
+        "       X.DATA_EMISSAO",
+        "  FROM (SELECT N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO,",
+        "               SUM(I.QUANTIDADE) QUANTIDADE, SUM(I.PESO) PESO,",
+        "               MAX(N.MARCA) MARCA, MIN(N.DATA_EMISSAO) DATA_EMISSAO",
+        "          FROM KOVRA_MAT.NOTA_SAIDA N",
+        "          JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
+        "         WHERE N.SEQUENCIAL_PEDIDO IN " + lista,
+        "         GROUP BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO) X",
+        "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = X.SEQUENCIAL_PRODUTO",
+        "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = X.SEQUENCIAL_PEDIDO",
         "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
         "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE",
         "  LEFT JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO",
@@ -116,12 +124,7 @@ std::vector<std::string> relatorioSql()
         "                     END NOTAS",
         "                FROM KOVRA_MAT.NOTA_SAIDA N2",
         "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista + ") NT",
-        " WHERE N.SEQUENCIAL_PEDIDO IN " + lista,
-        " GROUP BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO, PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO,",
-        "          PR.NATUREZA_VOLUME, NT.NOTAS, C.RAZAO_SOCIAL, C.CIDADE, C.UF, E.CIDADE, E.UF,",
-        "          E.RAZAO_SOCIAL, E.ESTABELECIMENTO_ORIGEM, PR.SIF, E.SIF, R.PLACA_VEICULO,",
-        "          R.NUMERO_LACRE, P.OBSERVACAO_CERTIFICADO",
-        " ORDER BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO",
+        " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
 

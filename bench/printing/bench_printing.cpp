@@ -1,15 +1,19 @@
 // Printing a 1,000-item sanitary certificate to pages (budget: under 50 ms), on the embedded
 // engine with the plant schema.
 //
-// The shipment is real data, not a prepared report table: one order whose invoice holds 1,000
-// products, each with its order item and two boxes produced under the plant's SIF (2,000 boxes,
-// about a full truck; one order makes each row's marking search the longest item list). One iteration
-// is the host's print path up to the pages: the order list under key 0, the window's datasets
-// opened with the host's statements (the report query reads and groups the 1,000 invoice lines),
-// the report opened, and the Marunde full-layout certificate printed (product class, lot marking
-// of every row, the settings read, consignee check, item lines, page breaks and data blocks).
-// Writing the pages to files is not part of it. Each iteration runs in a transaction that is
-// rolled back, so every iteration marks the same 2,000 boxes from unmarked.
+// The shipment is real data, not a prepared report table: orders of one company on one shipping
+// list, each with its invoice, whose lines are the certificate's items, and for every item its
+// order item and two boxes produced under the plant's SIF (2,000 boxes for 1,000 items, about a
+// full truck). One iteration is the host's print path up to the pages: the order list under key
+// 0, the window's datasets opened with the host's statements (the report query reads and groups
+// the invoice lines), the report opened, and the Marunde full-layout certificate printed (product
+// class, lot marking of every row, the settings read, consignee check, item lines, page breaks
+// and data blocks). Writing the pages to files is not part of it. Each iteration runs in a
+// transaction that is rolled back, so every iteration marks the same boxes from unmarked.
+//
+// Two shapes of 1,000 items: 40 orders of 25 products from a catalogue of 250 (a truck of a
+// day's orders; the budget's case), and one order of 1,000 products, where each row's marking
+// searches the order's 1,000 items for its product.
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -20,7 +24,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace kovra;
 
@@ -28,51 +34,62 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-constexpr std::int64_t kPedido = 5000;
+constexpr std::int64_t kPrimeiroPedido = 5000;
 constexpr int kCaixasPorItem = 2;
+constexpr int kNumeroDocumento = 9001;
 
 struct Remessa {
     std::shared_ptr<sqlite::SqliteConnection> conn;
     std::shared_ptr<db::Session> session;
+    std::vector<std::int64_t> pedidos;
 
-    explicit Remessa(int itens)
+    Remessa(int nPedidos, int itensPorPedido)
     {
         conn = plantdb::openPlantConnection(":memory:");
         plantdb::installSchema(*conn, false);
         host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
-        // The plant, its customer and shipping list (and the small test shipment beside it).
+        // The plant, its two customers and shipping list (and the small test shipment beside it).
         sqlite::runScriptFile(*conn, KOVRA_FIXTURE_DIR "/remessa.sql");
         session = db::Session::create("Data_Base", conn);
 
         conn->begin();
-        conn->execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_CLIENTE, CODIGO_EMPRESA,"
-                      " SEQUENCIAL_ROMANEIO, OBSERVACAO_CERTIFICADO) VALUES (:P, 50, 10, 1, 500, 'MANTER SOB REFRIGERACAO')",
-                      {{"P", kPedido}});
-        conn->execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
-                      " CODIGO_EMPRESA, DATA_EMISSAO, MARCA)"
-                      " VALUES (5100, 46000, '1', :P, 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
-                      {{"P", kPedido}});
-        std::int64_t caixa = 100000;
-        for (int i = 1; i <= itens; ++i) {
-            const std::int64_t produto = 10000 + i;
+        const int catalogo = std::max(250, itensPorPedido);
+        for (int p = 1; p <= catalogo; ++p)
             conn->execute("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, DESCRICAO_CERTIFICADO,"
                           " NATUREZA_VOLUME, COMESTIVEL) VALUES (:PR, :D, :DC, 'CAIXA', 1)",
-                          {{"PR", produto},
-                           {"D", "PRODUTO " + std::to_string(i)},
-                           {"DC", "CORTE BOVINO RESFRIADO " + std::to_string(i)}});
-            conn->execute("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
-                          " QUANTIDADE, PESO) VALUES (5100, :PR, :Q, :PESO)",
-                          {{"PR", produto}, {"Q", i % 50 + 1}, {"PESO", (i % 50 + 1) * 24.125}});
-            conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO)"
-                          " VALUES (:IP, :P, :PR)",
-                          {{"IP", produto}, {"P", kPedido}, {"PR", produto}});
-            conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO)"
-                          " VALUES (:IPL, :IP)",
-                          {{"IPL", produto}, {"IP", produto}});
-            for (int k = 0; k < kCaixasPorItem; ++k)
-                conn->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF)"
-                              " VALUES (:ID, :IPL, '1234')",
-                              {{"ID", ++caixa}, {"IPL", produto}});
+                          {{"PR", 10000 + p},
+                           {"D", "PRODUTO " + std::to_string(p)},
+                           {"DC", "CORTE BOVINO RESFRIADO " + std::to_string(p)}});
+        std::int64_t caixa = 100000;
+        for (int k = 0; k < nPedidos; ++k) {
+            const std::int64_t pedido = kPrimeiroPedido + k;
+            const std::int64_t nota = 5100 + k;
+            pedidos.push_back(pedido);
+            conn->execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_CLIENTE, CODIGO_EMPRESA,"
+                          " SEQUENCIAL_ROMANEIO, OBSERVACAO_CERTIFICADO)"
+                          " VALUES (:P, :N, :C, 1, 500, 'MANTER SOB REFRIGERACAO')",
+                          {{"P", pedido}, {"N", 50 + k}, {"C", 10 + k % 2}});
+            conn->execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
+                          " CODIGO_EMPRESA, DATA_EMISSAO, MARCA)"
+                          " VALUES (:NS, :NUM, '1', :P, 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
+                          {{"NS", nota}, {"NUM", 46000 + k}, {"P", pedido}});
+            for (int i = 0; i < itensPorPedido; ++i) {
+                const std::int64_t produto = 10001 + (k * itensPorPedido + i) % catalogo;
+                const std::int64_t item = 1000000 + k * 10000 + i;
+                conn->execute("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
+                              " QUANTIDADE, PESO) VALUES (:NS, :PR, :Q, :PESO)",
+                              {{"NS", nota}, {"PR", produto}, {"Q", i % 50 + 1}, {"PESO", (i % 50 + 1) * 24.125}});
+                conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO,"
+                              " SEQUENCIAL_PRODUTO) VALUES (:IP, :P, :PR)",
+                              {{"IP", item}, {"P", pedido}, {"PR", produto}});
+                conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO)"
+                              " VALUES (:IPL, :IP)",
+                              {{"IPL", item}, {"IP", item}});
+                for (int c = 0; c < kCaixasPorItem; ++c)
+                    conn->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF)"
+                                  " VALUES (:ID, :IPL, '1234')",
+                                  {{"ID", ++caixa}, {"IPL", item}});
+            }
         }
         conn->commit();
     }
@@ -80,15 +97,17 @@ struct Remessa {
     std::int64_t caixasMarcadas()
     {
         const auto r = conn->execute("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA"
-                                     " WHERE TIPO_DOCUMENTO = 'C' AND NUMERO_DOCUMENTO = 9001");
+                                     " WHERE TIPO_DOCUMENTO = 'C' AND NUMERO_DOCUMENTO = :N",
+                                     {{"N", kNumeroDocumento}});
         return r.rows.at(0).at(0).isInteger() ? std::get<std::int64_t>(r.rows[0][0].storage()) : -1;
     }
 };
 
 void BM_Certificado1000Itens(benchmark::State& state)
 {
-    const int itens = static_cast<int>(state.range(0));
-    Remessa r(itens);
+    const int nPedidos = static_cast<int>(state.range(0));
+    const int itens = nPedidos * static_cast<int>(state.range(1));
+    Remessa r(nPedidos, static_cast<int>(state.range(1)));
     std::string erro;
     printing::DefineMostraErro([&erro](const std::string& m) { erro = m; });
     int paginas = 0, linhas = 0;
@@ -98,8 +117,8 @@ void BM_Certificado1000Itens(benchmark::State& state)
         TF_CertificadoInspecao f;
         f.edVias.Text = "3";
         host::DocumentoCertificado doc;
-        doc.pedidos = {kPedido};
-        doc.numeroDocumento = 9001;
+        doc.pedidos = r.pedidos;
+        doc.numeroDocumento = kNumeroDocumento;
         host::preparaJanela(f, doc);
         printing::Impressao_Certificado_Sanitario_Marunde(&f);
         benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
@@ -124,7 +143,11 @@ void BM_Certificado1000Itens(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Certificado1000Itens)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Certificado1000Itens)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
