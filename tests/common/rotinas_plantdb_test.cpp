@@ -17,12 +17,6 @@ protected:
     void SetUp() override
     {
         conn_ = plantdb::createDatabase(dir_.filePath("planta.db").toStdString(), true);
-        // The station statement reads TROCAR_PROD_BALANCA_ZERADA from the station row; the plant
-        // schema keeps it on the scale item only, so the station column is added here when absent.
-        const auto info = conn_->executeNative("SELECT COUNT(*) FROM pragma_table_info('KOVRA_PCP__PARAMETRO_BALANCA')"
-                                               " WHERE UPPER(name) = 'TROCAR_PROD_BALANCA_ZERADA'");
-        if (std::get<std::int64_t>(info.rows.at(0).at(0).storage()) == 0)
-            conn_->execute("ALTER TABLE KOVRA_PCP.PARAMETRO_BALANCA ADD TROCAR_PROD_BALANCA_ZERADA NUMBER");
         session_ = db::Session::create("Data_Base", conn_);
     }
     void TearDown() override

@@ -155,6 +155,10 @@ SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> di
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    // A double-quoted name is always an identifier, as in Oracle: a misspelt column is an error,
+    // never a string literal that silently matches nothing.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(db_, &authorize, this);
     if (path_ != ":memory:" && path_.find("mode=memory") == std::string::npos)
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
