@@ -222,9 +222,16 @@ sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& cached)
     if (!cached)
         return st;
     if (cache_.size() >= 256) {
-        for (auto& [s, old] : cache_)
-            sqlite3_finalize(old);
-        cache_.clear();
+        // Statements still stepping belong to a caller further up (a routine runs statements
+        // while its caller's statement steps): they stay.
+        for (auto old = cache_.begin(); old != cache_.end();) {
+            if (sqlite3_stmt_busy(old->second)) {
+                ++old;
+            } else {
+                sqlite3_finalize(old->second);
+                old = cache_.erase(old);
+            }
+        }
     }
     cache_.emplace(sql, st);
     return st;
