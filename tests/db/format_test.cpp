@@ -95,6 +95,26 @@ TEST(Format, NumberMasks)
         EXPECT_EQ(formatFloatMask(c.v, c.mask), c.text) << c.v << " " << c.mask;
 }
 
+// Masks round half away from zero on the number as it is written (its 15 significant digits),
+// not on the nearest binary value: 2,675 shows as 2,68 and 0,125 as 0,13.
+TEST(Format, NumberMasksRoundTheDecimalValue)
+{
+    struct Case {
+        double v;
+        const char* mask;
+        const char* text;
+    } cases[] = {
+        {0.125, "0.00", "0,13"},           {2.675, "0.00", "2,68"},          {1.005, "0.00", "1,01"},
+        {-2.675, "0.00", "-2,68"},         {0.5, "0", "1"},                  {2.5, "0", "3"},
+        {-0.5, "0", "-1"},                 {12.3455, "#,##0.000", "12,346"}, {9.995, "0.00", "10,00"},
+        {999.9996, "#,##0.000", "1.000,000"}, {-0.005, "0.00", "-0,01"},     {-0.004, "0.00", "0,00"},
+        {0.004, "0.00;-0.00;zero", "zero"}, {0.005, "0.00;-0.00;zero", "0,01"}, {1e20, "0", "100000000000000000000"},
+        {0.0625, "0.###", "0,063"},        {1234.5, "#,##0", "1.235"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFloatMask(c.v, c.mask), c.text) << c.v << " " << c.mask;
+}
+
 TEST(Format, ParsingNumbers)
 {
     struct Case {

@@ -68,6 +68,53 @@ std::vector<std::string> sections(std::string_view mask)
     return out;
 }
 
+// |a| in fixed notation with `decimals` decimals ("1234.50"), rounded half away from zero on its
+// decimal form of 15 significant digits: 2.675 is "2.68" as written, although the nearest binary
+// value lies just below it.
+std::string fixedText(double a, int decimals)
+{
+    a = std::fabs(a);
+    char buf[512];
+    if (!std::isfinite(a) || a == 0.0) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.14e", a); // d.dddddddddddddde[+-]XX
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            digits += *p;
+    int intCount = std::atoi(p + 1) + 1; // digits before the decimal point
+    if (intCount < 1) {
+        digits.insert(0, static_cast<size_t>(1 - intCount), '0');
+        intCount = 1;
+    }
+    const size_t keep = static_cast<size_t>(intCount + decimals);
+    if (digits.size() > keep) {
+        bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        for (size_t i = keep; up && i-- > 0;) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                up = false;
+            }
+        }
+        if (up) {
+            digits.insert(digits.begin(), '1');
+            ++intCount;
+        }
+    }
+    digits.resize(static_cast<size_t>(intCount + decimals), '0');
+    std::string out = digits.substr(0, static_cast<size_t>(intCount));
+    out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
+    if (decimals > 0)
+        out += "." + digits.substr(static_cast<size_t>(intCount));
+    return out;
+}
+
 std::string applySection(double v, const std::string& sec)
 {
     // Read the placeholders.
@@ -121,9 +168,7 @@ std::string applySection(double v, const std::string& sec)
         exponent -= intPlaces - 1;
         a /= std::pow(10.0, exponent);
     }
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
-    std::string num(buf);
+    std::string num = fixedText(a, decimals);
     std::string ip = num, fp;
     if (auto dot = num.find('.'); dot != std::string::npos) {
         ip = num.substr(0, dot);
@@ -211,7 +256,8 @@ bool isZeroAfterRounding(double v, const std::string& sec)
     if (point != std::string::npos)
         for (size_t i = point + 1; i < sec.size() && (sec[i] == '0' || sec[i] == '#'); ++i)
             ++decimals;
-    return std::fabs(v) < 0.5 * std::pow(10.0, -decimals);
+    std::string text = fixedText(v, decimals);
+    return text.find_first_not_of("0.") == std::string::npos;
 }
 
 } // namespace
