@@ -79,6 +79,22 @@ TEST(Sequences, SharedByConnectionsAndProcessesOfOneFileAndKeptAcrossOpens)
     EXPECT_THAT(errorOf([&] { again->execute("CREATE SEQUENCE KOVRA_PCP.SQ_PALLET"); }), HasSubstr("ORA-00955"));
 }
 
+// One in-memory database shared by the connections of the process has one set of sequence values.
+TEST(Sequences, SharedInMemoryDatabaseHasOneStoreForAllItsConnections)
+{
+    auto a = openOracle("file::memory:?cache=shared");
+    a->execute("CREATE SEQUENCE KOVRA.SQ_MEMORIA");
+    auto b = std::dynamic_pointer_cast<SqliteConnection>(a->openSibling());
+    auto c = openOracle("file::memory:?cache=shared");
+    EXPECT_EQ(show(scalar(*a, "SELECT KOVRA.SQ_MEMORIA.NEXTVAL FROM DUAL")), "1");
+    EXPECT_EQ(show(scalar(*b, "SELECT KOVRA.SQ_MEMORIA.NEXTVAL FROM DUAL")), "2");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_MEMORIA.NEXTVAL FROM DUAL")), "3");
+    // A private in-memory database keeps its own values.
+    auto other = openOracle(":memory:");
+    other->execute("CREATE SEQUENCE KOVRA.SQ_MEMORIA");
+    EXPECT_EQ(show(scalar(*other, "SELECT KOVRA.SQ_MEMORIA.NEXTVAL FROM DUAL")), "1");
+}
+
 TEST(Sequences, StoreLeftByAnEarlierDatabaseOfTheSameNameIsNotReused)
 {
     TempDir dir;

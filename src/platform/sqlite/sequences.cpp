@@ -54,15 +54,19 @@ std::string SequenceStore::storePath(const std::string& path)
 std::shared_ptr<SequenceStore> SequenceStore::forDatabase(const std::string& path)
 {
     std::string store = storePath(path);
-    if (store.empty())
+    // "file::memory:?cache=shared" is one database for every connection of the process that
+    // opens it: its store is one private in-memory store, found by the database's name.
+    const bool sharedMemory = store.empty() && path.rfind("file:", 0) == 0 && path.find("cache=shared") != std::string::npos;
+    if (store.empty() && !sharedMemory)
         return std::make_shared<SequenceStore>(":memory:");
+    const std::string key = sharedMemory ? path : store;
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<SequenceStore>> stores;
     std::lock_guard lock(mutex);
-    if (auto s = stores[store].lock())
+    if (auto s = stores[key].lock())
         return s;
-    auto s = std::make_shared<SequenceStore>(store);
-    stores[store] = s;
+    auto s = std::make_shared<SequenceStore>(sharedMemory ? std::string(":memory:") : store);
+    stores[key] = s;
     return s;
 }
 

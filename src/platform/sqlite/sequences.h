@@ -25,8 +25,8 @@ struct SequenceDefinition {
 
 class SequenceStore {
 public:
-    // The store of the database at path (one per file in the process); a fresh private store for
-    // ":memory:" and empty paths.
+    // The store of the database at path (one per file in the process, one per shared in-memory
+    // database); a fresh private store for ":memory:" and empty paths.
     static std::shared_ptr<SequenceStore> forDatabase(const std::string& path);
     // File name of the store of a database file ("" for in-memory databases).
     static std::string storePath(const std::string& databasePath);
