@@ -225,6 +225,12 @@ void TNumEdit::mousePressEvent(QMouseEvent* e)
 void TNumEdit::keyPressEvent(QKeyEvent* e)
 {
     const QString t = e->text();
+    // A read-only control is left to the edit, which changes nothing (the filter below writes the
+    // text itself and would not ask).
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
     // Navigation, shortcuts (copy, paste, cut) and keys without text go to the edit as they are.
     if (t.size() != 1 || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
         e->matches(QKeySequence::Cut) || (t[0].unicode() < 32 && t[0] != QChar(8))) {

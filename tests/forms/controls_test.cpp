@@ -73,3 +73,28 @@ TEST_F(FormsDb, ControlsFollowTheCursorAndWriteTheirFields)
     QTest::keyClicks(codigo, "Y");
     EXPECT_EQ(codigo->text(), "");
 }
+
+// A click on a data-aware check box writes the field, and the box shows what the field now holds.
+TEST_F(FormsDb, CheckBoxShowsTheValueItWroteToTheField)
+{
+    auto q = mainQuery();
+    q->open();
+    ui::DataSource ds(nullptr, q.get());
+    ui::TDBCheckBox box;
+    box.ValueChecked = "ABC";
+    box.ValueUnchecked = "NAO";
+    box.setDataSource(&ds, "CODIGO");
+    ASSERT_TRUE(box.isChecked());
+
+    box.click();
+    EXPECT_EQ(q->state(), db::DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("CODIGO").asString(), "NAO");
+    EXPECT_FALSE(box.isChecked());
+
+    box.click();
+    EXPECT_EQ(q->fieldByName("CODIGO").asString(), "ABC");
+    EXPECT_TRUE(box.isChecked());
+
+    q->cancel();
+    EXPECT_TRUE(box.isChecked());
+}

@@ -199,3 +199,27 @@ TEST_F(NumEditWidget, OutOfRangeKeepsTheFocusAndOnlyAMinimumDoesNot)
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(other->hasFocus());
 }
+
+// A read-only control keeps its value whatever is typed into it: digits, the separator, the
+// minus toggle and Backspace change nothing.
+TEST_F(NumEditWidget, ReadOnlyIgnoresEveryTypedKey)
+{
+    edit->setDecimals(2);
+    edit->setValue(12);
+    edit->setReadOnly(true);
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->setCursorPosition(2);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        char text;
+    } keys[] = {{"digit", Qt::Key_5, '5'}, {"separator", Qt::Key_Comma, ','}, {"minus", Qt::Key_Minus, '-'},
+                {"backspace", Qt::Key_Backspace, '\b'}};
+    for (const auto& k : keys) {
+        QTest::keyClick(edit, k.key, Qt::NoModifier);
+        QTest::keyClick(edit, k.text);
+        EXPECT_EQ(edit->text(), "12,00") << k.name;
+        EXPECT_DOUBLE_EQ(edit->Value(), 12.0) << k.name;
+    }
+}

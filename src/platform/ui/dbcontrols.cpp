@@ -210,10 +210,9 @@ void TDBCheckBox::nextCheckState()
 {
     if (!startEdit())
         return;
-    guarded([this] {
-        field()->setAsString(isChecked() ? ValueUnchecked : ValueChecked);
-        QCheckBox::nextCheckState();
-    });
+    // The box shows what the field holds once it is written (the field's change refreshes it).
+    guarded([this] { field()->setAsString(isChecked() ? ValueUnchecked : ValueChecked); });
+    refresh();
 }
 
 void TDBCheckBox::focusOutEvent(QFocusEvent* e)
