@@ -477,6 +477,38 @@ struct Query::Impl {
 
     std::vector<Value> nulls() const { return std::vector<Value>(fields.size()); }
 
+    // Enters insert state with a new record before the current one, or after the last one
+    // (cancel returns to the record that was current).
+    void startInsert(bool atEnd)
+    {
+        fire(q->beforeInsert);
+        fire(q->beforeScroll);
+        int pos = atEnd ? static_cast<int>(view.size()) : (view.empty() || cur < 0 ? 0 : cur);
+        beforeInsertRow = atEnd ? cur : pos;
+        Row* raw = &store.emplace_back();
+        raw->id = nextId++;
+        raw->values = nulls();
+        size_t at = pos < static_cast<int>(view.size()) ? positionInAll(view[static_cast<size_t>(pos)]) : all.size();
+        all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), raw);
+        view.insert(view.begin() + pos, raw);
+        cur = pos;
+        bof = eof = false;
+        buffer = nulls();
+        inserting = true;
+        state = DataSetState::Insert;
+        notify(Change::RowInserted, pos);
+        notify(Change::StateChanged, pos);
+        try {
+            fire(q->onNewRecord);
+        } catch (...) {
+            dropInsert();
+            throw;
+        }
+        modified = false;
+        fire(q->afterInsert);
+        fire(q->afterScroll);
+    }
+
     // Leaves insert state dropping the new record (no events).
     void dropInsert()
     {
@@ -1004,63 +1036,14 @@ void Query::insert()
 {
     d_->checkBrowseMode();
     d_->checkCanModify();
-    d_->fire(beforeInsert);
-    d_->fire(beforeScroll);
-    int pos = d_->view.empty() ? 0 : (d_->cur < 0 ? 0 : d_->cur);
-    d_->beforeInsertRow = pos;
-    Row* raw = &d_->store.emplace_back();
-    raw->id = d_->nextId++;
-    raw->values = d_->nulls();
-    size_t at = pos < static_cast<int>(d_->view.size()) ? d_->positionInAll(d_->view[static_cast<size_t>(pos)]) : d_->all.size();
-    d_->all.insert(d_->all.begin() + static_cast<std::ptrdiff_t>(at), raw);
-    d_->view.insert(d_->view.begin() + pos, raw);
-    d_->cur = pos;
-    d_->bof = d_->eof = false;
-    d_->buffer = d_->nulls();
-    d_->inserting = true;
-    d_->state = DataSetState::Insert;
-    d_->notify(Change::RowInserted, pos);
-    d_->notify(Change::StateChanged, pos);
-    try {
-        d_->fire(onNewRecord);
-    } catch (...) {
-        d_->dropInsert();
-        throw;
-    }
-    d_->modified = false;
-    d_->fire(afterInsert);
-    d_->fire(afterScroll);
+    d_->startInsert(false);
 }
 
 void Query::append()
 {
     d_->checkBrowseMode();
     d_->checkCanModify();
-    d_->fire(beforeInsert);
-    d_->fire(beforeScroll);
-    int pos = static_cast<int>(d_->view.size());
-    d_->beforeInsertRow = d_->cur;
-    Row* raw = &d_->store.emplace_back();
-    raw->id = d_->nextId++;
-    raw->values = d_->nulls();
-    d_->all.push_back(raw);
-    d_->view.push_back(raw);
-    d_->cur = pos;
-    d_->bof = d_->eof = false;
-    d_->buffer = d_->nulls();
-    d_->inserting = true;
-    d_->state = DataSetState::Insert;
-    d_->notify(Change::RowInserted, pos);
-    d_->notify(Change::StateChanged, pos);
-    try {
-        d_->fire(onNewRecord);
-    } catch (...) {
-        d_->dropInsert();
-        throw;
-    }
-    d_->modified = false;
-    d_->fire(afterInsert);
-    d_->fire(afterScroll);
+    d_->startInsert(true);
 }
 
 void Query::post()

@@ -75,14 +75,7 @@ bool wordIs(const std::vector<Token>& t, std::size_t i, const char* w)
     return i < t.size() && t[i].kind == TokenKind::Word && oracle::iequals(t[i].text, w);
 }
 
-std::string trimmed(const std::string& s)
-{
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+using oracle::trimmed;
 
 // A statement's text without the final ';' (blocks keep theirs).
 std::string statementText(const std::string& sql)
@@ -279,12 +272,13 @@ private:
     DialectState& st_;
 };
 
-std::string sequenceName(const std::vector<Token>& t, std::size_t& i)
+// A dotted name from t[i] on ("KOVRA_VEN.SQ_ITEM", words in upper case, quoted names as
+// written); i ends after it. Empty when t[i] is no name.
+std::string dottedName(const std::vector<Token>& t, std::size_t& i)
 {
     std::string name;
     while (i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedIdent)) {
-        std::string part = t[i].kind == TokenKind::Word ? oracle::upper(t[i].text) : t[i].text.substr(1, t[i].text.size() - 2);
-        name += part;
+        name += t[i].kind == TokenKind::Word ? oracle::upper(t[i].text) : t[i].text.substr(1, t[i].text.size() - 2);
         ++i;
         if (i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == ".") {
             name += '.';
@@ -293,6 +287,12 @@ std::string sequenceName(const std::vector<Token>& t, std::size_t& i)
             break;
         }
     }
+    return name;
+}
+
+std::string sequenceName(const std::vector<Token>& t, std::size_t& i)
+{
+    std::string name = dottedName(t, i);
     if (name.empty() || name.back() == '.')
         throw DatabaseError("ORA-02277: invalid sequence name");
     return name;
@@ -614,17 +614,7 @@ void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& t
     }
     // Procedure call: name [ ( args ) ]
     std::size_t i = 0;
-    std::string name;
-    while (i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedIdent)) {
-        name += oracle::upper(t[i].text);
-        ++i;
-        if (i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == ".") {
-            name += '.';
-            ++i;
-        } else {
-            break;
-        }
-    }
+    std::string name = dottedName(t, i);
     bool hasArgs = i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == "(";
     if (name.empty() || (i < t.size() && !hasArgs) ||
         (hasArgs && !(t.back().kind == TokenKind::Symbol && t.back().text == ")")))

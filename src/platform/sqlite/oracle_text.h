@@ -14,6 +14,9 @@ bool iequals(std::string_view a, std::string_view b);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
+// s without the blanks and line breaks around it.
+std::string trimmed(std::string_view s);
+
 // One of the plant's schemas (KOVRA, KOVRA_VEN, ...), any case.
 bool isSchema(std::string_view word);
 

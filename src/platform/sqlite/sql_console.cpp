@@ -11,14 +11,7 @@ namespace kovra::sqlite {
 
 namespace {
 
-std::string trimmed(const std::string& s)
-{
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+using oracle::trimmed;
 
 // Tabs and line breaks inside a field would break the row: written as \t, \n and \r.
 std::string escaped(const std::string& s)

@@ -10,6 +10,8 @@ namespace kovra::sqlite {
 
 namespace {
 
+const char* const kRefused = "statement refused: it would write to the database in read-only mode";
+
 [[noreturn]] void fail(sqlite3* db, const std::string& context = {})
 {
     std::string msg = db ? sqlite3_errmsg(db) : "cannot open database";
@@ -171,30 +173,35 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(db_);
 }
 
+sqlite3_stmt* SqliteConnection::compile(const std::string& sql, unsigned flags)
+{
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), flags, &st, &tail) != SQLITE_OK) {
+        if (sqlite3_errcode(db_) == SQLITE_AUTH)
+            throw DatabaseError(kRefused, SQLITE_AUTH);
+        fail(db_);
+    }
+    if (!st)
+        throw DatabaseError("empty statement");
+    for (; tail && *tail; ++tail) {
+        if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+            sqlite3_finalize(st);
+            throw DatabaseError("more than one statement in one call");
+        }
+    }
+    return st;
+}
+
 sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& cached)
 {
     if (readOnly_) {
         // Prepared afresh so that the authorizer sees it; never kept.
         cached = false;
-        sqlite3_stmt* st = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail) != SQLITE_OK) {
-            if (sqlite3_errcode(db_) == SQLITE_AUTH)
-                throw DatabaseError("statement refused: it would write to the database in read-only mode",
-                                    SQLITE_AUTH);
-            fail(db_);
-        }
-        if (!st)
-            throw DatabaseError("empty statement");
-        for (; tail && *tail; ++tail) {
-            if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
-                sqlite3_finalize(st);
-                throw DatabaseError("more than one statement in one call");
-            }
-        }
+        sqlite3_stmt* st = compile(sql, 0);
         if (!sqlite3_stmt_readonly(st)) {
             sqlite3_finalize(st);
-            throw DatabaseError("statement refused: it would write to the database in read-only mode", SQLITE_AUTH);
+            throw DatabaseError(kRefused, SQLITE_AUTH);
         }
         return st;
     }
@@ -207,18 +214,7 @@ sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& cached)
     }
     // A statement may run again from inside a routine while its cached copy is stepping.
     cached = it == cache_.end();
-    sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
-        fail(db_);
-    if (!st)
-        throw DatabaseError("empty statement");
-    for (; tail && *tail; ++tail) {
-        if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
-            sqlite3_finalize(st);
-            throw DatabaseError("more than one statement in one call");
-        }
-    }
+    sqlite3_stmt* st = compile(sql, SQLITE_PREPARE_PERSISTENT);
     if (!cached)
         return st;
     if (cache_.size() >= 256) {

@@ -66,6 +66,7 @@ public:
 private:
     SqliteConnection(std::string path, std::shared_ptr<Dialect> dialect);
     sqlite3_stmt* prepare(const std::string& sql, bool& cached);
+    sqlite3_stmt* compile(const std::string& sql, unsigned flags); // exactly one statement
     void checkName(const std::string& name) const;
 
     std::string path_;
