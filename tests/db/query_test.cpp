@@ -31,6 +31,15 @@ protected:
         u->deleteSql = {"DELETE FROM produto WHERE id = :OLD_ID"};
         return u;
     }
+
+    // q opened on the products with their update object, caching its edits or writing them through.
+    void openProducts(Query& q, bool cached)
+    {
+        q.cachedUpdates = cached;
+        q.setUpdateObject(productUpdates());
+        q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
+        q.open();
+    }
 };
 
 TEST_F(QueryTest, ParameterUsedTwiceIsOneParameter)
@@ -259,10 +268,7 @@ TEST_F(QueryTest, CursorWalk)
 TEST_F(QueryTest, CachedEditsAreAppliedAsTheUpdateSqlSaysWithOldValuesInTheWhere)
 {
     Query q;
-    q.cachedUpdates = true;
-    q.setUpdateObject(productUpdates());
-    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
-    q.open();
+    openProducts(q, true);
 
     // Change the key of row 1: the WHERE must find it by its old key and old text.
     q.edit();
@@ -300,10 +306,7 @@ TEST_F(QueryTest, CachedEditsAreAppliedAsTheUpdateSqlSaysWithOldValuesInTheWhere
 TEST_F(QueryTest, ApplyFailsWhenTheOldValuesNoLongerMatch)
 {
     Query q;
-    q.cachedUpdates = true;
-    q.setUpdateObject(productUpdates());
-    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
-    q.open();
+    openProducts(q, true);
     q.edit();
     q.fieldByName("PESO").setAsFloat(99);
     q.post();
@@ -362,10 +365,7 @@ TEST_F(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
 TEST_F(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
 {
     Query q;
-    q.cachedUpdates = true;
-    q.setUpdateObject(productUpdates());
-    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
-    q.open();
+    openProducts(q, true);
     q.edit();
     q.fieldByName("PESO").setAsString("50");
     {
@@ -391,10 +391,7 @@ TEST_F(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
 TEST_F(QueryTest, ApplyWithoutAnOpenTransactionIsAllOrNothing)
 {
     Query q;
-    q.cachedUpdates = true;
-    q.setUpdateObject(productUpdates());
-    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
-    q.open();
+    openProducts(q, true);
     q.append();
     q.fieldByName("ID").setAsInteger(7);
     q.post();
@@ -463,10 +460,7 @@ TEST_F(QueryTest, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
 TEST_F(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)
 {
     Query q;
-    q.cachedUpdates = true;
-    q.setUpdateObject(productUpdates());
-    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
-    q.open();
+    openProducts(q, true);
     auto snapshot = [&] {
         std::vector<std::vector<Value>> rows;
         for (int r = 0; r < q.recordCount(); ++r)
@@ -528,9 +522,7 @@ TEST_F(QueryTest, UpdateObjectWithoutStatementsEditsInMemory)
 TEST_F(QueryTest, WithoutCachedUpdatesPostWritesThroughTheUpdateObject)
 {
     Query q;
-    q.setUpdateObject(productUpdates());
-    q.setSql({"SELECT id, descricao, peso FROM produto ORDER BY id"});
-    q.open();
+    openProducts(q, false);
     q.edit();
     q.fieldByName("PESO").setAsString("13,5");
     q.post();

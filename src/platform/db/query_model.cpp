@@ -218,21 +218,33 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
     return fl;
 }
 
+namespace {
+
+// Runs an operation a view asked for: an error is kept for the view to show (a silent abort
+// leaves no message) and the view is told it did not happen.
+template <typename F>
+bool attempt(QString& lastError, F&& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const SilentAbort&) {
+        lastError.clear();
+    } catch (const std::exception& e) {
+        lastError = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+} // namespace
+
 bool QueryModel::setCurrentRow(int row)
 {
     if (!query_ || !query_->active() || row < 0 || row >= rows_)
         return false;
     if (row == query_->currentRow())
         return true;
-    try {
-        query_->moveTo(row + 1);
-        return true;
-    } catch (const SilentAbort&) {
-        lastError_.clear();
-    } catch (const std::exception& e) {
-        lastError_ = QString::fromUtf8(e.what());
-    }
-    return false;
+    return attempt(lastError_, [&] { query_->moveTo(row + 1); });
 }
 
 bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -242,7 +254,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     int fi = fieldIndex(index.column());
     if (fi < 0 || !setCurrentRow(index.row()))
         return false;
-    try {
+    return attempt(lastError_, [&] {
         query_->edit();
         Field& f = query_->field(fi);
         switch (value.typeId()) {
@@ -265,13 +277,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
             f.setAsString(value.toString().toStdString());
             break;
         }
-        return true;
-    } catch (const SilentAbort&) {
-        lastError_.clear();
-    } catch (const std::exception& e) {
-        lastError_ = QString::fromUtf8(e.what());
-    }
-    return false;
+    });
 }
 
 void QueryModel::sort(int column, Qt::SortOrder order)
