@@ -244,6 +244,8 @@ void TF_DetailGrid5::ConsultaRegistro(db::Query& MTable)
         }
     } restore{this, grava, novo, grava1, novo1};
     ExibeModal();
+    // Nothing typed while consulting stays in the browse window's query.
+    CancelaSeEditando();
 }
 
 void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno)

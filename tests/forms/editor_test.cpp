@@ -402,3 +402,27 @@ TEST_F(FormsDb, EnterInAGridAdvancesTheColumnAndWraps)
     EXPECT_TRUE(grid->hasFocus());
     EXPECT_EQ(q->recNo(), 2);
 }
+
+// Whatever was typed while consulting never stays behind in the browse window's query: with the
+// update right denied there is no close question, and the row must still be cancelled.
+TEST_F(FormsDb, ConsultModeNeverLeavesTheRowBeingEdited)
+{
+    auto q = mainQuery();
+    q->open();
+    TF_DetailGrid5 editor;
+    editor.NO_Update = true; // read by an earlier change
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            q->edit();
+            q->fieldByName("DESCRICAO").setAsString("Digitado na consulta");
+            d.close();
+            return d.result();
+        });
+        editor.ConsultaRegistro(*q);
+    }
+    EXPECT_EQ(q->state(), db::DataSetState::Browse);
+    EXPECT_EQ(q->fieldByName("DESCRICAO").asString(), "Picanha");
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(descricao(1), "Picanha");
+}
