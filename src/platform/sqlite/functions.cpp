@@ -148,29 +148,25 @@ bool isDateFormat(const db::Value& v)
     }
 }
 
-db::Value fnTrunc(SqliteConnection&, const Args& a)
+// TRUNC and ROUND of a date (with a format) or of a number (to a number of decimals).
+db::Value truncOrRound(const Args& a, bool round)
 {
     if (a[0].isNull())
         return {};
-    if (a.size() > 1 && isDateFormat(a[1]))
-        return number(oracle::truncDate(*oracle::toNumber(a[0]), *oracle::toText(a[1])));
+    if (a.size() > 1 && isDateFormat(a[1])) {
+        double days = *oracle::toNumber(a[0]);
+        std::string fmt = *oracle::toText(a[1]);
+        return number(round ? oracle::roundDate(days, fmt) : oracle::truncDate(days, fmt));
+    }
     if (a.size() > 1 && a[1].isNull())
         return {};
     int n = a.size() > 1 ? intArg(a[1]) : 0;
-    return number(oracle::truncNumber(*oracle::toNumber(a[0]), n));
+    double v = *oracle::toNumber(a[0]);
+    return number(round ? oracle::roundNumber(v, n) : oracle::truncNumber(v, n));
 }
 
-db::Value fnRound(SqliteConnection&, const Args& a)
-{
-    if (a[0].isNull())
-        return {};
-    if (a.size() > 1 && isDateFormat(a[1]))
-        return number(oracle::roundDate(*oracle::toNumber(a[0]), *oracle::toText(a[1])));
-    if (a.size() > 1 && a[1].isNull())
-        return {};
-    int n = a.size() > 1 ? intArg(a[1]) : 0;
-    return number(oracle::roundNumber(*oracle::toNumber(a[0]), n));
-}
+db::Value fnTrunc(SqliteConnection&, const Args& a) { return truncOrRound(a, false); }
+db::Value fnRound(SqliteConnection&, const Args& a) { return truncOrRound(a, true); }
 
 // A number mask is made only of number format elements.
 bool isNumberMask(const std::string& mask)
