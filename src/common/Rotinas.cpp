@@ -212,7 +212,8 @@ double Arredonda(std::uint8_t decimais, double valor)
         return valor;
     const long double produto = static_cast<long double>(valor) * static_cast<long double>(fator);
     const long double arredondado = std::nearbyint(produto); // default mode: to nearest, ties to even
-    return static_cast<double>(arredondado / static_cast<long double>(fator));
+    // A negative value that rounds to zero gives zero, not -0 (which prints with a minus sign).
+    return static_cast<double>(arredondado / static_cast<long double>(fator)) + 0.0;
 }
 
 std::string RetornaPastaTrabalho()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,19 @@ TEST(RotinasTexto, Arredonda)
         EXPECT_DOUBLE_EQ(Arredonda(static_cast<std::uint8_t>(c.decimais), c.valor), c.esperado)
             << c.valor << " with " << c.decimais;
     EXPECT_EQ(Arredonda(60, 1.25), 1.25); // a factor beyond single precision leaves the value
+}
+
+TEST(RotinasTexto, ArredondaANegativeValueToZeroGivesAPlainZero)
+{
+    // A small negative weight difference rounded away is printed as 0,000 on the forms, never -0,000.
+    struct Case { int decimais; double valor; };
+    const Case cases[] = {{0, -0.4}, {0, -0.5}, {2, -0.001}, {3, -0.0004}, {2, -0.0}};
+    for (const Case& c : cases) {
+        const double r = Arredonda(static_cast<std::uint8_t>(c.decimais), c.valor);
+        EXPECT_EQ(r, 0.0) << c.valor;
+        EXPECT_FALSE(std::signbit(r)) << c.valor << " with " << c.decimais;
+    }
+    EXPECT_DOUBLE_EQ(Arredonda(2, -0.125), -0.12);
 }
 
 TEST(RotinasTexto, DecompoeDataHora)
