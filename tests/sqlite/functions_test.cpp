@@ -79,6 +79,12 @@ const FnCase kFunctions[] = {
     {"TO_CHAR(-1234567890, '9999999999S')", "1234567890-"},
     {"TO_CHAR(12.5)", "12.5"},
     {"TO_CHAR(0.5)", ".5"},
+    // Without a format a number is written in fixed notation (Oracle's TM9) however small or large.
+    {"TO_CHAR(0.000001)", ".000001"},
+    {"TO_CHAR(-0.0000015)", "-.0000015"},
+    {"TO_CHAR(1e20)", "100000000000000000000"},
+    {"'P' || 2.5e-7", "P.00000025"},
+    {"TO_NUMBER(TO_CHAR(0.000001)) * 1000000", "1"},
     // TO_CHAR with date masks, Portuguese names
     {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')", "05/03/2024 14:07:09"},
     {"TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'DD \"de\" Month \"de\" YYYY')", "05 de Março     de 2024"},

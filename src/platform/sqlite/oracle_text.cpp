@@ -65,16 +65,32 @@ std::string numberText(double v)
 {
     if (std::isnan(v) || std::isinf(v))
         return v > 0 ? "~" : (v < 0 ? "-~" : "NaN");
+    if (v == 0)
+        return "0";
+    // Oracle's TM9: the value's digits (15 significant here) in fixed notation, without a zero
+    // before the decimal point; scientific notation only past 64 characters.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    std::string s(buf);
-    if (s.find('e') != std::string::npos || s.find('E') != std::string::npos)
-        return s;
-    if (s.rfind("0.", 0) == 0)
-        s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0)
-        s.erase(1, 1);
-    return s;
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v)); // d.dddddddddddddde[+-]XX
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            digits += *p;
+    const int exp10 = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int point = exp10 + 1; // digits before the decimal point
+    std::string out;
+    if (point <= 0)
+        out = "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    else if (point >= static_cast<int>(digits.size()))
+        out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+    else
+        out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    if (out.size() > 64)
+        out = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : std::string()) + "E" +
+              (exp10 < 0 ? "-" : "+") + std::to_string(std::abs(exp10));
+    return (v < 0 ? "-" : "") + out;
 }
 
 std::optional<std::string> toText(const db::Value& v)
