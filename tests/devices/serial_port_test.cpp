@@ -27,6 +27,8 @@ TEST(StationPortsTest, DefaultsMappingAndRefusals)
     ini.setValue("PORTAS", "COM4", "");
     ini.setValue("PORTAS", "COM5", "/etc/passwd");
     ini.setValue("PORTAS", "COM6", "/dev/../etc/passwd");
+    ini.setValue("PORTAS", "COM7", "/dev/watchdog");
+    ini.setValue("PORTAS", "COM8", "/dev/shm/porta");
     StationPorts ports(ini);
 
     struct Case { const char* name; std::optional<std::string> expected; };
@@ -38,9 +40,26 @@ TEST(StationPortsTest, DefaultsMappingAndRefusals)
         {"COM4", std::nullopt},         // station has no COM4
         {"COM5", std::nullopt},         // not a device path
         {"COM6", std::nullopt},
+        {"COM7", std::nullopt},         // a device that is no serial line
+        {"COM8", std::nullopt},         // a folder anyone may write into
         {"LPT1", "/dev/lp0"},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"}, // a device path keeps its case
         {"/tmp/x", std::nullopt},
+        {"/dev/ttyACM0", "/dev/ttyACM0"},
+        {"/dev/ttyAMA0", "/dev/ttyAMA0"},
+        {"/dev/rfcomm0", "/dev/rfcomm0"},
+        {"/dev/pts/12", "/dev/pts/12"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+        {"/dev/usb/lp0", "/dev/usb/lp0"},
+        // Only serial lines and printer ports: no other device, nor the terminal of the session.
+        {"/dev/watchdog", std::nullopt},
+        {"/dev/sda", std::nullopt},
+        {"/dev/null", std::nullopt},
+        {"/dev/tty", std::nullopt},
+        {"/dev/tty1", std::nullopt},
+        {"/dev/pts/ptmx", std::nullopt},
+        {"/dev/shm/porta", std::nullopt},
+        {"/dev/serial/../sda", std::nullopt},
         {"COM0", std::nullopt},
         {"COMX", std::nullopt},
         {"", std::nullopt},
@@ -48,6 +67,8 @@ TEST(StationPortsTest, DefaultsMappingAndRefusals)
     for (const Case& c : cases)
         EXPECT_EQ(ports.devicePath(c.name), c.expected) << c.name;
     EXPECT_THROW(ports.map("COM7", "relative/path"), std::invalid_argument);
+    EXPECT_THROW(ports.map("COM7", "/dev/watchdog"), std::invalid_argument);
+    EXPECT_FALSE(serialDeviceExists("/dev/null")); // refused before anything is opened
 }
 
 TEST_F(SerialPortTest, SettingsRoundTripThroughTheStationFile)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QString>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace kovra::devices {
@@ -28,12 +29,50 @@ int StationPorts::portNumber(const std::string& name, const char* prefix)
     return n;
 }
 
+namespace {
+
+bool allDigits(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// A serial line or a printer port: ttyS0, ttyUSB0, ttyACM0, ttyAMA0 ... (letters, then digits;
+// not /dev/tty, the session's terminal, nor /dev/tty1, a console), pts/N, rfcommN, lpN, usb/lpN,
+// and the stable names below serial/by-id and serial/by-path.
+bool serialOrPrinterDevice(const QString& name) // the path without "/dev/"
+{
+    auto numbered = [&](const char* prefix) {
+        return name.startsWith(QLatin1String(prefix)) && allDigits(name.mid(qsizetype(std::strlen(prefix))));
+    };
+    if (numbered("pts/") || numbered("rfcomm") || numbered("lp") || numbered("usb/lp"))
+        return true;
+    for (const char* folder : {"serial/by-id/", "serial/by-path/"}) {
+        const QString rest = name.mid(qsizetype(std::strlen(folder)));
+        if (name.startsWith(QLatin1String(folder)) && !rest.isEmpty() && !rest.contains(u'/'))
+            return true;
+    }
+    if (!name.startsWith(QLatin1String("tty")))
+        return false;
+    qsizetype i = 3;
+    while (i < name.size() && name.at(i).isLetter() && name.at(i).unicode() < 0x80)
+        ++i;
+    return i > 3 && allDigits(name.mid(i));
+}
+
+} // namespace
+
 bool StationPorts::acceptablePath(const std::string& path)
 {
     if (path.empty() || path.front() != '/')
         return false;
     const QString clean = QDir::cleanPath(QString::fromStdString(path));
-    return clean.startsWith(QLatin1String("/dev/")) && clean.size() > 5 && clean.toStdString() == path;
+    return clean.startsWith(QLatin1String("/dev/")) && clean.toStdString() == path
+        && serialOrPrinterDevice(clean.mid(5));
 }
 
 std::optional<std::string> StationPorts::devicePath(const std::string& portName) const
