@@ -9,6 +9,7 @@
 #include "platform/ui/translation.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 namespace kovra::forms {
 
@@ -305,6 +306,8 @@ void TF_DetailGrid5::FormShow()
 void TF_DetailGrid5::showEvent(QShowEvent* e)
 {
     TF_Global_Form5::showEvent(e);
+    if (e->spontaneous())
+        return; // a window restored from minimized is no new showing
     if (OnShow) {
         auto handler = OnShow;
         ui::guarded([&] { handler(this); });

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -349,6 +350,8 @@ TF_EntryGrid5::~TF_EntryGrid5()
 void TF_EntryGrid5::showEvent(QShowEvent* e)
 {
     TF_Global_Form5::showEvent(e);
+    if (e->spontaneous())
+        return; // a window restored from minimized is no new showing
     ui::guarded([this] { FormShow(); });
 }
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace kovra::forms {
@@ -219,6 +220,8 @@ db::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, int
 void TF_PesquisaGlobal5::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (e->spontaneous())
+        return; // a window restored from minimized is no new showing
     ui::guarded([this] { FormShow(); });
 }
 
@@ -454,6 +457,8 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal()
 void TF_PesquisaGlobal::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
     ui::guarded([this] {
         Pesquisar1->setEnabled(WordSearch);
         Word_Search->clear();

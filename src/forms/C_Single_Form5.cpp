@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTextEdit>
 
 namespace kovra::forms {
@@ -242,6 +243,8 @@ TF_Single_Form5::~TF_Single_Form5() { NomeFormularioAtivo().clear(); }
 void TF_Single_Form5::showEvent(QShowEvent* e)
 {
     TF_Global_Form5::showEvent(e);
+    if (e->spontaneous())
+        return; // a window restored from minimized is no new showing
     ui::guarded([this] { FormShow(); });
 }
 

@@ -1,9 +1,12 @@
 // Search window, browse window rights and buttons, criteria filter, title sort.
 #include "fixture.h"
 
+#include "forms/C_DetailGrid5.h"
 #include "forms/C_EntryGrid5.h"
 #include "forms/C_PesquisaGlobal5.h"
+#include "forms/U_MensagemPadrao.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/sound.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -256,4 +259,54 @@ TEST_F(FormsDb, OlderSearchVariantKeepsTheWindowOpenOnOneHit)
     });
     EXPECT_EQ(w.Open(kBusca, 2, 2, 1, pgWordSearch), db::Value("Picanha"));
     EXPECT_TRUE(visibleAfterSearch);
+}
+
+// Restoring a minimized window is no new showing: the show handlers of the bases run once per
+// showing (the browse window would otherwise drop its criteria and read the rights again, the
+// record editor prepare its record again, the message box sound again).
+TEST_F(FormsDb, RestoringAMinimizedWindowRunsNoShowHandlerAgain)
+{
+    struct Single : TF_Single_Form5 {
+        int shows = 0;
+        void FormShow() override { ++shows, TF_Single_Form5::FormShow(); }
+    };
+    struct Lista : Browse {
+        int shows = 0;
+        void FormShow() override { ++shows, Browse::FormShow(); }
+    };
+    Single single;
+    Lista lista;
+    TF_DetailGrid5 editor;
+    int editorShows = 0;
+    editor.OnShow = [&](QObject*) { ++editorShows; };
+    TF_MensagemPadrao mensagem;
+    mensagem.DisparaSomErro = true;
+    auto* som = new ui::RecordingSound;
+    som->playResult = false;
+    auto somAnterior = ui::setSoundService(std::unique_ptr<ui::SoundService>(som));
+    const struct {
+        const char* name;
+        QWidget* window;
+        std::function<int()> shows;
+    } windows[] = {{"plain", &single, [&] { return single.shows; }},
+                   {"browse", &lista, [&] { return lista.shows; }},
+                   {"editor", &editor, [&] { return editorShows; }},
+                   {"message", &mensagem, [&] { return som->beeps; }}};
+    for (const auto& w : windows) {
+        w.window->show();
+        QApplication::processEvents();
+        ASSERT_EQ(w.shows(), 1) << w.name;
+        w.window->showMinimized();
+        QApplication::processEvents();
+        w.window->showNormal();
+        QApplication::processEvents();
+        EXPECT_EQ(w.shows(), 1) << w.name;
+        w.window->hide();
+        w.window->show(); // a new showing runs it again
+        QApplication::processEvents();
+        EXPECT_EQ(w.shows(), 2) << w.name;
+        w.window->hide();
+    }
+    EXPECT_EQ(rights.calls, 2); // the browse window read the rights once per showing
+    ui::setSoundService(std::move(somAnterior));
 }
