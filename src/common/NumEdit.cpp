@@ -186,10 +186,13 @@ void TNumEdit::focusInEvent(QFocusEvent* e)
     setText(formatFixed(Value(), decimals_));
     QLineEdit::focusInEvent(e);
     selectAll();
+    // The window system gives the focus before the press reaches the control.
+    focusByClick_ = e->reason() == Qt::MouseFocusReason;
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* e)
 {
+    focusByClick_ = false;
     // Another window or a pop-up taking the activation is no exit from the control.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) {
         QLineEdit::focusOutEvent(e);
@@ -216,9 +219,10 @@ void TNumEdit::focusOutEvent(QFocusEvent* e)
 
 void TNumEdit::mousePressEvent(QMouseEvent* e)
 {
-    const bool hadFocus = hasFocus();
+    const bool arriving = !hasFocus() || focusByClick_;
+    focusByClick_ = false;
     QLineEdit::mousePressEvent(e);
-    if (!hadFocus)
+    if (arriving && e->button() == Qt::LeftButton)
         selectAll();
 }
 

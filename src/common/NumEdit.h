@@ -81,4 +81,5 @@ private:
     double minValue_ = 0;
     double maxValue_ = 0;
     bool showSeparator_ = true;
+    bool focusByClick_ = false; // the focus came with the mouse press being handled
 };

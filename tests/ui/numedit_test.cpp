@@ -223,3 +223,21 @@ TEST_F(NumEditWidget, ReadOnlyIgnoresEveryTypedKey)
         EXPECT_DOUBLE_EQ(edit->Value(), 12.0) << k.name;
     }
 }
+
+// A click on a control without the focus selects its whole text; a click on the focused control
+// only moves the caret.
+TEST_F(NumEditWidget, ClickSelectsAllOnlyWhenTheFocusArrives)
+{
+    edit->setDecimals(2);
+    edit->setValue(1234.5);
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->hasFocus());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, edit->height() / 2));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), "1234,50");
+    EXPECT_EQ(edit->selectedText(), "1234,50");
+
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 4, edit->height() / 2));
+    EXPECT_EQ(edit->selectedText(), "");
+}
