@@ -147,24 +147,35 @@ bool authenticate(db::Connection& conn, const std::string& user, const std::stri
 {
     if (user.empty() || password.empty() || user.size() > 30)
         return false;
-    auto r = conn.execute("SELECT SENHA_SALT, SENHA_HASH, SENHA_ITERACOES FROM KOVRA.USUARIO "
-                          "WHERE USERNAME = :USERNAME AND NVL(ATIVO, 0) = 1",
+    auto r = conn.execute("SELECT SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, NVL(ATIVO, 0) ATIVO FROM KOVRA.USUARIO "
+                          "WHERE USERNAME = :USERNAME",
                           {{"USERNAME", upper(user)}});
-    if (r.rows.empty())
-        return false;
-    const auto& row = r.rows[0];
-    if (!row[0].isText() || !row[1].isText())
-        return false;
-    const std::string salt = fromHex(std::get<std::string>(row[0].storage()));
-    const std::string hash = fromHex(std::get<std::string>(row[1].storage()));
+    // An unknown or inactive user, or a row that holds no usable hash, is checked against a
+    // throwaway hash all the same: the answer takes as long as for a wrong password.
+    std::string salt = "kovra-sem-usuario";
+    std::string hash(kKeyLength, '\0');
     int iterations = kIterations;
-    if (row[2].isInteger())
-        iterations = static_cast<int>(std::get<std::int64_t>(row[2].storage()));
-    else if (row[2].isFloat())
-        iterations = static_cast<int>(std::get<double>(row[2].storage()));
-    if (iterations < 1 || iterations > 10'000'000 || hash.empty())
-        return false;
-    return sameBytes(pbkdf2Sha256(password, salt, iterations, static_cast<int>(hash.size())), hash);
+    bool usable = false;
+    if (!r.rows.empty()) {
+        const auto& row = r.rows[0];
+        int stored = 0;
+        if (row[2].isInteger())
+            stored = static_cast<int>(std::get<std::int64_t>(row[2].storage()));
+        else if (row[2].isFloat())
+            stored = static_cast<int>(std::get<double>(row[2].storage()));
+        if (row[0].isText() && row[1].isText() && stored >= 1 && stored <= 10'000'000) {
+            const std::string storedHash = fromHex(std::get<std::string>(row[1].storage()));
+            if (!storedHash.empty()) {
+                salt = fromHex(std::get<std::string>(row[0].storage()));
+                hash = storedHash;
+                iterations = stored;
+                usable = (row[3].isInteger() && std::get<std::int64_t>(row[3].storage()) == 1)
+                      || (row[3].isFloat() && std::get<double>(row[3].storage()) == 1.0);
+            }
+        }
+    }
+    const bool same = sameBytes(pbkdf2Sha256(password, salt, iterations, static_cast<int>(hash.size())), hash);
+    return usable && same;
 }
 
 } // namespace kovra::plantdb

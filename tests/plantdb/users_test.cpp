@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <chrono>
+
 namespace kovra::plantdb::test {
 namespace {
 
@@ -44,6 +47,26 @@ TEST_F(PlantDbUsers, Authenticate)
         SCOPED_TRACE(std::string(c.user) + " / " + c.password);
         EXPECT_EQ(authenticate(*conn, c.user, c.password), c.ok);
     }
+}
+
+// A wrong user name, or a user who was switched off, costs as much as a wrong password, so that
+// the time of the answer does not tell which user names exist.
+TEST_F(PlantDbUsers, UnknownOrInactiveUserTakesAsLongAsAWrongPassword)
+{
+    createUser(*conn, "DESLIGADO", "demo-test-pw");
+    q("UPDATE KOVRA.USUARIO SET ATIVO = 0 WHERE USERNAME = 'DESLIGADO'");
+    auto fastest = [&](const char* user) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(authenticate(*conn, user, "senha-errada")) << user;
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        return best;
+    };
+    const auto wrongPassword = fastest("KOVRA");
+    EXPECT_GT(fastest("NINGUEM"), wrongPassword / 4);
+    EXPECT_GT(fastest("DESLIGADO"), wrongPassword / 4);
 }
 
 TEST_F(PlantDb, PasswordsAreStoredOnlyAsSaltedHashes)
