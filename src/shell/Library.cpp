@@ -21,26 +21,26 @@ namespace {
 // One load-time object: how it is made and how its module-level reference is cleared.
 struct ObjetoCarga {
     const char* nome;
-    std::function<QObject*(const QString& hostFolder)> cria; // null result: not part of this build
+    std::function<QObject*(const QString& hostFolder)> cria;
     std::function<void()> limpaReferencia;
     QPointer<QObject> objeto;
 };
 
 std::vector<ObjetoCarga>& objetos()
 {
-    // TODO(search windows): F_PesquisaGlobal, F_PesquisaGlobal2 and F_PesquisaGlobalXE are
-    // created here, through their own units' headers, once those windows are in place; until then
-    // their places stay empty.
     static std::vector<ObjetoCarga> list{
-        {"F_PesquisaGlobal", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
-        {"F_PesquisaGlobal2", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_PesquisaGlobal",
+         [](const QString&) -> QObject* { return forms::F_PesquisaGlobal() = new forms::TF_PesquisaGlobal(); },
+         [] { forms::F_PesquisaGlobal() = nullptr; }, {}},
+        {"F_PesquisaGlobal2",
+         [](const QString&) -> QObject* { return forms::F_PesquisaGlobal2() = new forms::TF_PesquisaGlobal2(); },
+         [] { forms::F_PesquisaGlobal2() = nullptr; }, {}},
         {"F_PesquisaGlobal5",
-         [](const QString&) -> QObject* {
-             forms::F_PesquisaGlobal5() = new forms::TF_PesquisaGlobal5();
-             return forms::F_PesquisaGlobal5();
-         },
+         [](const QString&) -> QObject* { return forms::F_PesquisaGlobal5() = new forms::TF_PesquisaGlobal5(); },
          [] { forms::F_PesquisaGlobal5() = nullptr; }, {}},
-        {"F_PesquisaGlobalXE", [](const QString&) -> QObject* { return nullptr; }, [] {}, {}},
+        {"F_PesquisaGlobalXE",
+         [](const QString&) -> QObject* { return forms::F_PesquisaGlobalXE() = new forms::TF_PesquisaGlobalXE(); },
+         [] { forms::F_PesquisaGlobalXE() = nullptr; }, {}},
         {"F_Erro",
          [](const QString&) -> QObject* {
              F_Erro = new TF_Erro();

@@ -124,26 +124,26 @@ TEST_F(DBSyncTest, ErrorsOfTheSessionTableReachTheCaller)
 TEST_F(DBSyncTest, LibExitFreesTheObjectsInCreationOrderReferenceFirst)
 {
     shell::DBSync(host.get());
-    ASSERT_NE(forms::F_PesquisaGlobal5(), nullptr);
-    ASSERT_NE(shell::F_Erro, nullptr);
-    ASSERT_NE(shell::DataModule_Library, nullptr);
+    // Each object with its module-level reference, in creation order.
+    const std::vector<std::pair<QObject*, std::function<bool()>>> objects{
+        {forms::F_PesquisaGlobal(), [] { return forms::F_PesquisaGlobal() == nullptr; }},
+        {forms::F_PesquisaGlobal2(), [] { return forms::F_PesquisaGlobal2() == nullptr; }},
+        {forms::F_PesquisaGlobal5(), [] { return forms::F_PesquisaGlobal5() == nullptr; }},
+        {forms::F_PesquisaGlobalXE(), [] { return forms::F_PesquisaGlobalXE() == nullptr; }},
+        {shell::F_Erro, [] { return shell::F_Erro == nullptr; }},
+        {shell::DataModule_Library, [] { return shell::DataModule_Library == nullptr; }},
+    };
     std::vector<std::string> freed;
-    for (QObject* o : {static_cast<QObject*>(forms::F_PesquisaGlobal5()), static_cast<QObject*>(shell::F_Erro),
-                       static_cast<QObject*>(shell::DataModule_Library)}) {
-        QObject::connect(o, &QObject::destroyed, [&freed](QObject* gone) {
-            const QString name = gone->objectName();
-            freed.push_back(name.toStdString());
-            // the reference is cleared before its object goes
-            if (name == "F_PesquisaGlobal5")
-                EXPECT_EQ(forms::F_PesquisaGlobal5(), nullptr);
-            if (name == "F_Erro")
-                EXPECT_EQ(shell::F_Erro, nullptr);
-            if (name == "DataModule_Library")
-                EXPECT_EQ(shell::DataModule_Library, nullptr);
+    for (const auto& [object, cleared] : objects) {
+        ASSERT_NE(object, nullptr);
+        QObject::connect(object, &QObject::destroyed, [&freed, cleared = cleared](QObject* gone) {
+            freed.push_back(gone->objectName().toStdString());
+            EXPECT_TRUE(cleared()) << "the reference is cleared before its object goes: " << freed.back();
         });
     }
     shell::LibExit();
-    EXPECT_EQ(freed, (std::vector<std::string>{"F_PesquisaGlobal5", "F_Erro", "DataModule_Library"}));
+    EXPECT_EQ(freed, (std::vector<std::string>{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                               "F_PesquisaGlobalXE", "F_Erro", "DataModule_Library"}));
     EXPECT_FALSE(shell::ObjetosCriados());
     // Database1 let go of the host's connection and of its alias.
     EXPECT_EQ(db::Session::findAlias("Data_Base"), nullptr);
