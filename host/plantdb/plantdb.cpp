@@ -128,11 +128,13 @@ void installSchema(db::Connection& conn, bool demo)
             sqlite::runScriptFile(conn, p.string());
 }
 
+// Lower case and digits only: the password confirmation dialog turns what is typed into lower
+// case, so a password with capitals could never be confirmed there.
 static std::string randomPassword()
 {
-    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
     std::string s;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 14; ++i)
         s += alphabet[QRandomGenerator::system()->bounded(static_cast<int>(sizeof(alphabet) - 1))];
     return s;
 }

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +123,12 @@ TEST(PlantDbCreate, DemoPasswordsAreRandomWhenNotGiven)
     EXPECT_GE(a.users[0].second.size(), 12u);
     EXPECT_NE(a.users[0].second, b.users[0].second);
     EXPECT_TRUE(authenticate(*a.connection, a.users[0].first, a.users[0].second));
+    // The password confirmation dialog sends what is typed in lower case: a printed demo password
+    // must still be accepted when typed there.
+    for (const auto& [user, password] : a.users) {
+        SCOPED_TRACE(user);
+        EXPECT_TRUE(authenticate(*a.connection, user, QString::fromStdString(password).toLower().toStdString()));
+    }
 }
 
 } // namespace
