@@ -56,50 +56,52 @@ bool FieldLink::startEdit()
     return false;
 }
 
-// ---- TDBEdit
-
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
+void FieldLink::leave(QObject* self, const QFocusEvent* e)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (refreshing_)
-            return;
-        const QString typed = text();
-        const int cursor = cursorPosition();
-        if (!startEdit()) {
-            refresh();
-            return;
-        }
-        if (text() != typed) { // the edit state came with a refresh: keep what was typed
-            refreshing_ = true;
-            setText(typed);
-            setCursorPosition(cursor);
-            refreshing_ = false;
-        }
-        modified_ = true;
-    });
+    guarded([this] { updateRecord(); });
+    if (OnExit && leavesWithinWindow(e))
+        guarded([this, self] { OnExit(self); });
 }
 
-void TDBEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
+// ---- TextFieldLink
 
-void TDBEdit::dataChanged(int change)
+void TextFieldLink::textTyped()
+{
+    if (refreshing_)
+        return;
+    const QString typed = controlText();
+    const int cursor = caret();
+    if (!startEdit()) {
+        refresh();
+        return;
+    }
+    if (controlText() != typed) { // the edit state came with a refresh: keep what was typed
+        refreshing_ = true;
+        showText(typed, std::min<int>(cursor, int(typed.size())));
+        refreshing_ = false;
+    }
+    modified_ = true;
+}
+
+void TextFieldLink::dataChanged(int change)
 {
     if (modified_ && change == int(Change::Edited))
         return;
     refresh();
 }
 
-void TDBEdit::refresh()
+void TextFieldLink::refresh()
 {
     refreshing_ = true;
     auto* f = field();
-    setText(f ? QString::fromStdString(f->asString()) : QString());
-    if (f && f->displayWidth > 0)
-        setMaxLength(f->displayWidth);
+    const QString t = f ? fieldText(*f) : QString();
+    showText(t, -1);
+    refreshed(f);
     modified_ = false;
     refreshing_ = false;
 }
 
-void TDBEdit::updateRecord()
+void TextFieldLink::updateRecord()
 {
     auto* f = field();
     if (!modified_ || !f)
@@ -107,16 +109,36 @@ void TDBEdit::updateRecord()
     auto s = dataSource()->dataSet()->state();
     if (s != db::DataSetState::Edit && s != db::DataSetState::Insert)
         return;
-    f->setAsString(text().toStdString());
+    writeField(*f, controlText());
     modified_ = false;
+}
+
+// ---- TDBEdit
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { textTyped(); });
+}
+
+void TDBEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
+
+void TDBEdit::showText(const QString& text, int caret)
+{
+    setText(text);
+    if (caret >= 0)
+        setCursorPosition(caret);
+}
+
+void TDBEdit::refreshed(const db::Field* f)
+{
+    if (f && f->displayWidth > 0)
+        setMaxLength(f->displayWidth);
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    guarded([this] { updateRecord(); });
-    if (OnExit && leavesWithinWindow(e))
-        guarded([this] { OnExit(this); });
+    leave(this, e);
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* e)
@@ -131,66 +153,26 @@ void TDBEdit::keyPressEvent(QKeyEvent* e)
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (refreshing_)
-            return;
-        const QString typed = toPlainText();
-        const int cursor = textCursor().position();
-        if (!startEdit()) {
-            refresh();
-            return;
-        }
-        if (toPlainText() != typed) {
-            refreshing_ = true;
-            setPlainText(typed);
-            QTextCursor c = textCursor();
-            c.setPosition(std::min<int>(cursor, int(typed.size())));
-            setTextCursor(c);
-            refreshing_ = false;
-        }
-        modified_ = true;
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { textTyped(); });
 }
 
 void TDBMemo::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
 
-void TDBMemo::dataChanged(int change)
+void TDBMemo::showText(const QString& text, int caret)
 {
-    if (modified_ && change == int(Change::Edited))
-        return;
-    refresh();
-}
-
-void TDBMemo::refresh()
-{
-    refreshing_ = true;
-    auto* f = field();
-    setPlainText(f ? QString::fromStdString(f->asString()) : QString());
-    modified_ = false;
-    refreshing_ = false;
-}
-
-void TDBMemo::updateRecord()
-{
-    auto* f = field();
-    if (!modified_ || !f)
-        return;
-    auto s = dataSource()->dataSet()->state();
-    if (s != db::DataSetState::Edit && s != db::DataSetState::Insert)
-        return;
-    f->setAsString(toPlainText().toStdString());
-    modified_ = false;
+    setPlainText(text);
+    if (caret >= 0) {
+        QTextCursor c = textCursor();
+        c.setPosition(caret);
+        setTextCursor(c);
+    }
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    guarded([this] { updateRecord(); });
-    if (OnExit && leavesWithinWindow(e))
-        guarded([this] { OnExit(this); });
+    leave(this, e);
 }
-
-void TDBMemo::keyPressEvent(QKeyEvent* e) { QPlainTextEdit::keyPressEvent(e); }
 
 // ---- TDBCheckBox
 
@@ -218,8 +200,7 @@ void TDBCheckBox::nextCheckState()
 void TDBCheckBox::focusOutEvent(QFocusEvent* e)
 {
     QCheckBox::focusOutEvent(e);
-    if (OnExit && leavesWithinWindow(e))
-        guarded([this] { OnExit(this); });
+    leave(this, e);
 }
 
 // ---- TDBLookupComboBox
@@ -276,8 +257,7 @@ void TDBLookupComboBox::refresh()
 void TDBLookupComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    if (OnExit && leavesWithinWindow(e))
-        guarded([this] { OnExit(this); });
+    leave(this, e);
 }
 
 // ---- TDBDateEdit
@@ -286,77 +266,44 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : QLineEdit(parent)
 {
     setPlaceholderText("dd/mm/aaaa");
     setMaxLength(10);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (refreshing_)
-            return;
-        const QString typed = text();
-        const int cursor = cursorPosition();
-        if (!startEdit()) {
-            refresh();
-            return;
-        }
-        if (text() != typed) { // the edit state came with a refresh: keep what was typed
-            refreshing_ = true;
-            setText(typed);
-            setCursorPosition(cursor);
-            refreshing_ = false;
-        }
-        modified_ = true;
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { textTyped(); });
 }
 
 void TDBDateEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
 
-void TDBDateEdit::dataChanged(int change)
+void TDBDateEdit::showText(const QString& text, int caret)
 {
-    if (modified_ && change == int(Change::Edited))
-        return;
-    refresh();
+    setText(text);
+    if (caret >= 0)
+        setCursorPosition(caret);
 }
 
-void TDBDateEdit::refresh()
+QString TDBDateEdit::fieldText(const db::Field& f) const
 {
-    refreshing_ = true;
-    auto* f = field();
-    QString t;
-    if (f && !f->isNull()) {
-        const double days = std::floor(f->asDateTime().days);
-        t = QDate(1899, 12, 30).addDays(qint64(days)).toString("dd/MM/yyyy");
-    }
-    setText(t);
-    modified_ = false;
-    refreshing_ = false;
+    if (f.isNull())
+        return {};
+    const double days = std::floor(f.asDateTime().days);
+    return QDate(1899, 12, 30).addDays(qint64(days)).toString("dd/MM/yyyy");
 }
 
-void TDBDateEdit::updateRecord()
+void TDBDateEdit::writeField(db::Field& f, const QString& text)
 {
-    auto* f = field();
-    if (!modified_ || !f)
-        return;
-    auto s = dataSource()->dataSet()->state();
-    if (s != db::DataSetState::Edit && s != db::DataSetState::Insert)
-        return;
-    const QString t = text().trimmed();
+    const QString t = text.trimmed();
     if (t.isEmpty()) {
-        f->clear();
-    } else {
-        const QDate d = QDate::fromString(t, "d/M/yyyy");
-        if (!d.isValid())
-            throw OperatorError("Data Inválida!");
-        f->setAsDateTime(db::DateTime{double(QDate(1899, 12, 30).daysTo(d))});
+        f.clear();
+        return;
     }
-    modified_ = false;
+    const QDate d = QDate::fromString(t, "d/M/yyyy");
+    if (!d.isValid())
+        throw OperatorError("Data Inválida!");
+    f.setAsDateTime(db::DateTime{double(QDate(1899, 12, 30).daysTo(d))});
 }
 
 void TDBDateEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    guarded([this] { updateRecord(); });
-    if (OnExit && leavesWithinWindow(e))
-        guarded([this] { OnExit(this); });
+    leave(this, e);
 }
-
-void TDBDateEdit::keyPressEvent(QKeyEvent* e) { QLineEdit::keyPressEvent(e); }
 
 // ---- TDBGrid
 

@@ -37,6 +37,9 @@ protected:
     virtual void refresh() = 0;
     // A change of the query; text controls keep what is being typed while only field values change.
     virtual void dataChanged(int change) { refresh(); }
+    // Leaving the control (after the control's own focus-out handling): the pending text reaches
+    // the field, then OnExit runs when the focus moved to another control of the window.
+    void leave(QObject* self, const QFocusEvent* e);
 
 private:
     QPointer<DataSource> source_;
@@ -44,40 +47,56 @@ private:
     QMetaObject::Connection connection_;
 };
 
-class TDBEdit : public QLineEdit, public FieldLink {
-    Q_OBJECT
+// What the typed-text controls share: the first key typed starts the edit and marks the text
+// pending; the pending text reaches the field when the control is left.
+class TextFieldLink : public FieldLink {
 public:
-    explicit TDBEdit(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source, const std::string& fieldName);
     void updateRecord() override;
 
 protected:
-    void refresh() override;
+    // The operator changed the text (the control's change signal).
+    void textTyped();
     void dataChanged(int change) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void refresh() override;
+    // The control's text and caret.
+    virtual QString controlText() const = 0;
+    virtual int caret() const = 0;
+    virtual void showText(const QString& text, int caret) = 0;
+    // The field as text, and a typed text written to the field (errors propagate).
+    virtual QString fieldText(const db::Field& f) const { return QString::fromStdString(f.asString()); }
+    virtual void writeField(db::Field& f, const QString& text) { f.setAsString(text.toStdString()); }
+    virtual void refreshed(const db::Field*) {}
 
-private:
     bool modified_ = false;
     bool refreshing_ = false;
 };
 
-class TDBMemo : public QPlainTextEdit, public FieldLink {
+class TDBEdit : public QLineEdit, public TextFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    void setDataSource(DataSource* source, const std::string& fieldName);
+
+protected:
+    QString controlText() const override { return text(); }
+    int caret() const override { return cursorPosition(); }
+    void showText(const QString& text, int caret) override;
+    void refreshed(const db::Field* f) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TDBMemo : public QPlainTextEdit, public TextFieldLink {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const std::string& fieldName);
-    void updateRecord() override;
 
 protected:
-    void refresh() override;
-    void dataChanged(int change) override;
+    QString controlText() const override { return toPlainText(); }
+    int caret() const override { return textCursor().position(); }
+    void showText(const QString& text, int caret) override;
     void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    bool modified_ = false;
-    bool refreshing_ = false;
 };
 
 class TDBCheckBox : public QCheckBox, public FieldLink {
@@ -116,22 +135,20 @@ private:
 };
 
 // A date field typed as "dd/mm/yyyy"; an empty text is NULL.
-class TDBDateEdit : public QLineEdit, public FieldLink {
+class TDBDateEdit : public QLineEdit, public TextFieldLink {
     Q_OBJECT
 public:
     explicit TDBDateEdit(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const std::string& fieldName);
-    void updateRecord() override; // OperatorError "Data Inválida!" for a text that is no date
+    // updateRecord: OperatorError "Data Inválida!" for a text that is no date.
 
 protected:
-    void refresh() override;
-    void dataChanged(int change) override;
+    QString controlText() const override { return text(); }
+    int caret() const override { return cursorPosition(); }
+    void showText(const QString& text, int caret) override;
+    QString fieldText(const db::Field& f) const override;
+    void writeField(db::Field& f, const QString& text) override;
     void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    bool modified_ = false;
-    bool refreshing_ = false;
 };
 
 // A data grid over a query (through the data layer's table model); cells are not edited in place. A click on a column title calls TitleClick with the
