@@ -1,5 +1,8 @@
-// One QApplication for every test of the executable (offscreen platform under ctest).
+// One QApplication for every test of the executable (offscreen platform under ctest); the widget
+// test executables share this file.
 #include <QApplication>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "ui_tests";
-        static char* argv[] = {name, nullptr};
+        static char* argv[] = {program_invocation_short_name, nullptr}; // this executable's name
         app_ = new QApplication(argc, argv);
     }
     void TearDown() override
