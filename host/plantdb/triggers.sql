@@ -2,6 +2,17 @@
 -- (NEW./OLD. rows, COALESCE, CAST) with the plant's names: "SCHEMA.TABLE" is mapped to the
 -- engine's table and "SCHEMA.SEQUENCE.NEXTVAL" to the sequence store when the script runs.
 
+-- A received item belongs to a reception: without one it could get no stock box below, so it is
+-- refused rather than stored without its box.
+CREATE TRIGGER KOVRA_VEN.TG_ITEM_RECEPCAO_PRODUTO_BI
+BEFORE INSERT ON KOVRA_VEN.ITEM_RECEPCAO_PRODUTO
+FOR EACH ROW
+WHEN NOT EXISTS (SELECT 1 FROM KOVRA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = NEW.ID_RECEPCAO_PRODUTO)
+BEGIN
+    SELECT RAISE(ABORT, 'ORA-20010: Recepção do item não cadastrada.');
+END;
+/
+
 -- A received item gets its stock box, carrying its pallet, in the same transaction (the
 -- expiry date, when the item has none, from the product's days of validity).
 CREATE TRIGGER KOVRA_VEN.TG_ITEM_RECEPCAO_PRODUTO_AI

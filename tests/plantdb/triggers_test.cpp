@@ -125,6 +125,25 @@ TEST_F(PlantDbReception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL"), 0);
 }
 
+TEST_F(PlantDbReception, AnItemOfNoReceptionIsRefusedAndLeavesNoRow)
+{
+    // Without its reception the item could get no stock box: refused instead of stored without one.
+    const std::string err = error("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                                  "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) VALUES (30, :R, 101, '00000201001', 20)",
+                                  {{"R", 77}});
+    EXPECT_NE(err.find("ORA-20010"), std::string::npos) << err;
+    EXPECT_EQ(error("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                    "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) VALUES (31, NULL, 101, '00000201001', 20)")
+                  .substr(0, 9),
+              "ORA-20010");
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO IN (30, 31)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO IN (30, 31)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL"), 0);
+    // The operator reads the package's own wording.
+    EXPECT_EQ(text(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", err}})),
+              "Recepção do item não cadastrada.");
+}
+
 TEST_F(PlantDbReception, MovingAnItemToAnotherPalletMovesItsBox)
 {
     insertItem(13, "00000201001", 900);
