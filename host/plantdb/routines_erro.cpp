@@ -28,8 +28,17 @@ std::string operatorMessage(const std::string& raw)
 {
     static const std::regex ora(R"(ORA-(\d{5}):\s*([^\r\n]*))");
     std::smatch m;
-    if (!std::regex_search(raw, m, ora))
-        return trim(raw);
+    if (!std::regex_search(raw, m, ora)) {
+        // The embedded engine words some of the same faults in its own terms.
+        const std::string text = trim(raw);
+        if (text.rfind("UNIQUE constraint failed", 0) == 0)
+            return operatorMessage("ORA-00001: " + text);
+        if (text.rfind("NOT NULL constraint failed", 0) == 0)
+            return operatorMessage("ORA-01400: " + text);
+        if (text.rfind("database is locked", 0) == 0 || text.rfind("database table is locked", 0) == 0)
+            return operatorMessage("ORA-00054: " + text);
+        return text;
+    }
     const int code = std::stoi(m[1].str());
     std::string text = trim(m[2].str());
     if (code >= 20000 && code <= 20999) {

@@ -80,6 +80,10 @@ TEST_F(PlantDb, MensagemErroWording)
         {"ORA-01400: cannot insert NULL into (\"KOVRA_VEN\".\"PRODUTO\".\"DESCRICAO\")", "Campo obrigatório não informado."},
         {"ORA-12345: something else", "ORA-12345: something else"},
         {"  Falha sem código  ", "Falha sem código"},
+        // The embedded engine's own wording of the same faults.
+        {"UNIQUE constraint failed: KOVRA_PCP.PALLET.ID_PALLET", "Registro já cadastrado (chave duplicada)."},
+        {"NOT NULL constraint failed: KOVRA_PCP.PALLET.ID_PALLET", "Campo obrigatório não informado."},
+        {"database is locked", "Registro em uso por outro usuário. Tente novamente."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
