@@ -59,9 +59,10 @@ void geraHistoricoRecepcao(RoutineContext& ctx)
     std::vector<Divergence> found;
     const db::Params byId{{"ID", *id}};
     if (tipoRecepcao == "N") {
-        // Stock return: the boxes shipped on the cancelled invoice, each with the weight it left with.
+        // Stock return: the boxes shipped on the cancelled invoice, each with the weight it left with
+        // (its shipped weight when it was weighed again on shipping).
         const char* expected =
-            "SELECT LE.NUMERO_CAIXA, LE.SEQUENCIAL_PRODUTO, IPL.ID_ITEM_PEDIDO_LOTE, LE.PESO "
+            "SELECT LE.NUMERO_CAIXA, LE.SEQUENCIAL_PRODUTO, IPL.ID_ITEM_PEDIDO_LOTE, NVL(LE.PESO_EXPEDIDO, LE.PESO) PESO "
             "FROM KOVRA_VEN.RECEPCAO_PRODUTO RP "
             "JOIN KOVRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA "
             "JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO "

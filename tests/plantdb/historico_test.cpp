@@ -99,6 +99,14 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
     EXPECT_EQ(situacoes(2), "00000104:DIFERENÇA PESO:0 00000105:DIFERENÇA PESO:0 00000201099:FALTOU:0 ");
     EXPECT_NE(error("BEGIN kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(404); END;").find("ORA-20061"),
               std::string::npos);
+    // A box that left weighed again (its shipped weight) is expected back with that weight, as the
+    // stock-return window reads it.
+    q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET PESO_EXPEDIDO = 24.20 WHERE NUMERO_CAIXA = '00000105'");
+    q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET PESO_EXPEDIDO = 50.20 WHERE NUMERO_CAIXA = '00000104'");
+    gera(2);
+    EXPECT_EQ(situacoes(2), "00000201099:FALTOU:0 ");
+    EXPECT_DOUBLE_EQ(number(one("SELECT PESO_ESPERADO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2")),
+                     25.10);
 }
 
 TEST_F(PlantDbHistorico, OtherDocumentKindsHaveNoDivergences)
