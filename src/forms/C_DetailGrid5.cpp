@@ -61,16 +61,21 @@ Direitos LeDireitos(const std::string& alias)
     return d;
 }
 
-void GravaRegistro(db::Query& tabela, const std::function<void(std::uint8_t)>& onCommit)
+namespace {
+
+// Writes the record's change in a transaction of its own (a savepoint inside one already open):
+// escreve, the cached updates applied, OnCommit(operacao), commit. On an error everything it did
+// is rolled back, desfaz puts the record back and the error propagates; the cached updates are
+// forgotten only after the commit.
+void gravaNaTransacao(db::Query& tabela, std::uint8_t operacao, const std::function<void()>& escreve,
+                      const std::function<void(std::uint8_t)>& onCommit, void (*desfaz)(db::Query&) noexcept)
 {
-    auto sessao = sessaoDe(tabela);
-    db::Transaction tx = sessao->startTransaction();
+    db::Transaction tx = sessaoDe(tabela)->startTransaction();
     try {
-        if (editando(tabela))
-            tabela.post();
+        escreve();
         tabela.applyUpdates();
         if (onCommit)
-            onCommit(0);
+            onCommit(operacao);
         tx.commit();
     } catch (...) {
         try {
@@ -78,35 +83,37 @@ void GravaRegistro(db::Query& tabela, const std::function<void(std::uint8_t)>& o
                 tx.rollback();
         } catch (...) {
         }
-        voltaParaEdicao(tabela);
+        desfaz(tabela);
         throw;
     }
     tabela.commitUpdates();
 }
 
+// The deleted row comes back after a failed delete.
+void descartaAlteracoes(db::Query& t) noexcept
+{
+    try {
+        t.cancelUpdates();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void GravaRegistro(db::Query& tabela, const std::function<void(std::uint8_t)>& onCommit)
+{
+    gravaNaTransacao(
+        tabela, 0,
+        [&] {
+            if (editando(tabela))
+                tabela.post();
+        },
+        onCommit, voltaParaEdicao);
+}
+
 void ExcluiRegistroTabela(db::Query& tabela, const std::function<void(std::uint8_t)>& onCommit)
 {
-    auto sessao = sessaoDe(tabela);
-    db::Transaction tx = sessao->startTransaction();
-    try {
-        tabela.deleteRecord();
-        tabela.applyUpdates();
-        if (onCommit)
-            onCommit(1);
-        tx.commit();
-    } catch (...) {
-        try {
-            if (tx.active())
-                tx.rollback();
-        } catch (...) {
-        }
-        try {
-            tabela.cancelUpdates();
-        } catch (...) {
-        }
-        throw;
-    }
-    tabela.commitUpdates();
+    gravaNaTransacao(tabela, 1, [&] { tabela.deleteRecord(); }, onCommit, descartaAlteracoes);
 }
 
 // ---- TF_DetailGrid5
@@ -284,18 +291,7 @@ void TF_DetailGrid5::Cancela() { MainTable->cancelUpdates(); }
 
 void TF_DetailGrid5::ExecutaOnExit() { forms::ExecutaOnExit(this); }
 
-void TF_DetailGrid5::CliqueTitulo(ui::TDBGrid& grid, int column)
-{
-    ui::WaitCursor cursor;
-    auto* q = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
-    const std::string campo = grid.columnFieldName(column);
-    if (!q || campo.empty())
-        return;
-    auto linhas = OrdenaDetalhe(q->sql(), campo);
-    q->close();
-    q->setSql(linhas);
-    q->open();
-}
+void TF_DetailGrid5::CliqueTitulo(ui::TDBGrid& grid, int column) { OrdenaGrid(grid, column, OrdenaDetalhe); }
 
 void TF_DetailGrid5::FormShow()
 {

@@ -425,15 +425,7 @@ void TF_EntryGrid5::B_SairClick() { close(); }
 
 void TF_EntryGrid5::CliqueTitulo(ui::TDBGrid& grid, int column)
 {
-    ui::WaitCursor cursor;
-    auto* q = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
-    const std::string campo = grid.columnFieldName(column);
-    if (!q || campo.empty())
-        return;
-    auto linhas = OrdenaBrowse(q->sql(), campo);
-    q->close();
-    q->setSql(linhas);
-    q->open();
+    OrdenaGrid(grid, column, [](Linhas linhas, const std::string& campo) { return OrdenaBrowse(std::move(linhas), campo); });
 }
 
 } // namespace kovra::forms

@@ -1,6 +1,8 @@
 #include "forms/ClausulasSql.h"
 
 #include "platform/db/errors.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/widgets.h"
 
 #include <QDate>
 #include <QString>
@@ -171,6 +173,19 @@ Linhas OrdenaBrowse(Linhas linhas, const std::string& campo, const std::string& 
     linhas.push_back(kClausulaOrderBy);
     linhas.push_back("ORDER BY " + EntreAspas(campo) + (direcao.empty() ? "" : " " + direcao));
     return linhas;
+}
+
+void OrdenaGrid(ui::TDBGrid& grid, int column, const std::function<Linhas(Linhas, const std::string&)>& ordena)
+{
+    ui::WaitCursor cursor;
+    auto* q = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
+    const std::string campo = grid.columnFieldName(column);
+    if (!q || campo.empty())
+        return;
+    auto linhas = ordena(q->sql(), campo);
+    q->close();
+    q->setSql(linhas);
+    q->open();
 }
 
 const std::vector<std::string>& OperadoresFiltro()

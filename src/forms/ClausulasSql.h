@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace kovra::ui {
+class TDBGrid;
+}
+
 namespace kovra::forms {
 
 using Linhas = std::vector<std::string>;
@@ -54,6 +58,10 @@ Linhas OrdenaDetalhe(Linhas linhas, const std::string& campo);
 // browse window: the sort block is replaced; the WHERE marker is appended when the text has none;
 // direcao, when given, follows the column after a blank ("ASC" / "DESC").
 Linhas OrdenaBrowse(Linhas linhas, const std::string& campo, const std::string& direcao = {});
+// A title click on a grid: the statement of the query behind it rewritten by ordena for the
+// column's field name, and the query opened again (hourglass until it is open, also on error).
+// Nothing happens for a grid without a query or a column without a field.
+void OrdenaGrid(ui::TDBGrid& grid, int column, const std::function<Linhas(Linhas, const std::string&)>& ordena);
 
 // ---- Criteria filter
 
