@@ -1,9 +1,12 @@
 // kovra-host init-db PATH [--demo]: creates a plant database file with the schema and, with
-// --demo, the demo plant and its users (their passwords are printed once, never stored in clear).
+// --demo, the demo plant and its users. Their password comes from KOVRA_DB_PASSWORD when the
+// deployment gives one; otherwise each gets a random one. Passwords are never printed or stored
+// in clear (the database keeps salted hashes only).
 #include "commands.h"
 
 #include "plantdb/plantdb.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -31,10 +34,15 @@ int run(const std::vector<std::string>& args)
     }
     kovra::plantdb::CreateOptions options;
     options.demo = demo;
+    if (const char* pw = std::getenv("KOVRA_DB_PASSWORD"); pw && *pw)
+        options.demoPassword = pw;
     auto result = kovra::plantdb::createDatabase(path, options);
     std::cout << "created " << path << (demo ? " with the demo plant" : "") << "\n";
-    for (const auto& [user, password] : result.users)
-        std::cout << "user " << user << " password " << password << "\n";
+    for (const auto& user : result.users)
+        std::cout << "user " << user.first
+                  << (options.demoPassword.empty() ? " (random password; set KOVRA_DB_PASSWORD at init-db to choose it)"
+                                                   : " (password from KOVRA_DB_PASSWORD)")
+                  << "\n";
     return 0;
 }
 
