@@ -14,13 +14,9 @@
 using namespace kovra;
 using namespace kovra::forms;
 using kovra::test::FormsDb;
+using kovra::test::Runner;
 
 namespace {
-struct Runner {
-    explicit Runner(ui::ModalRunner r) { previous = ui::setModalRunner(std::move(r)); }
-    ~Runner() { ui::setModalRunner(std::move(previous)); }
-    ui::ModalRunner previous;
-};
 
 const char* const kBusca = "SELECT ID \"Código\", DESCRICAO \"Descrição\", ROWID FROM KOVRA_VEN.CATEGORIA";
 } // namespace

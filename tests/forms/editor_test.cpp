@@ -13,14 +13,27 @@
 using namespace kovra;
 using namespace kovra::forms;
 using kovra::test::FormsDb;
+using kovra::test::Runner;
 
 namespace {
-// Plays the operator's part of one modal showing, then puts the previous runner back.
-struct Runner {
-    explicit Runner(ui::ModalRunner r) { previous = ui::setModalRunner(std::move(r)); }
-    ~Runner() { ui::setModalRunner(std::move(previous)); }
-    ui::ModalRunner previous;
-};
+// A data-aware edit of DESCRICAO in the editor's client area.
+ui::TDBEdit* campoDescricao(TF_DetailGrid5& editor, ui::DataSource& ds)
+{
+    auto* edit = new ui::TDBEdit(editor.ClientArea);
+    edit->setDataSource(&ds, "DESCRICAO");
+    editor.ClientLayout->addWidget(edit);
+    return edit;
+}
+
+// Shows the modal editor as the operator sees it, with the whole text of edit selected.
+void mostraComFoco(QDialog& d, QLineEdit* edit)
+{
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    edit->setFocus();
+    edit->selectAll();
+}
 } // namespace
 
 TEST_F(FormsDb, RightsAreReadInOneStatementOneMeansDenied)
@@ -257,9 +270,7 @@ TEST_F(FormsDb, ClosingRunsThePendingFieldExitOnceThenAsks)
     q->open();
     TF_DetailGrid5 editor;
     ui::DataSource ds(nullptr, q.get());
-    auto* edit = new ui::TDBEdit(editor.ClientArea);
-    edit->setDataSource(&ds, "DESCRICAO");
-    editor.ClientLayout->addWidget(edit);
+    auto* edit = campoDescricao(editor, ds);
     auto* other = new QLineEdit(editor.ClientArea);
     editor.ClientLayout->addWidget(other);
     int exits = 0;
@@ -272,11 +283,7 @@ TEST_F(FormsDb, ClosingRunsThePendingFieldExitOnceThenAsks)
     script->answers.push_back(ui::mrYes);
     {
         Runner runner([&](QDialog& d) {
-            d.show();
-            d.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-            edit->setFocus();
-            edit->selectAll();
+            mostraComFoco(d, edit);
             QTest::keyClicks(edit, "Maminha");
             editor.B_Sair->click();
             return d.result();
@@ -296,9 +303,7 @@ TEST_F(FormsDb, AFailedExitValidationStopsTheSave)
     q->open();
     TF_DetailGrid5 editor;
     ui::DataSource ds(nullptr, q.get());
-    auto* edit = new ui::TDBEdit(editor.ClientArea);
-    edit->setDataSource(&ds, "DESCRICAO");
-    editor.ClientLayout->addWidget(edit);
+    auto* edit = campoDescricao(editor, ds);
     edit->OnExit = [&](QObject*) {
         if (q->fieldByName("DESCRICAO").asString().empty())
             throw OperatorError("Informe a descrição!");
@@ -307,11 +312,7 @@ TEST_F(FormsDb, AFailedExitValidationStopsTheSave)
     bool stillOpen = false;
     {
         Runner runner([&](QDialog& d) {
-            d.show();
-            d.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-            edit->setFocus();
-            edit->selectAll();
+            mostraComFoco(d, edit);
             QTest::keyClick(edit, Qt::Key_Delete);
             editor.B_Grava->click();
             stillOpen = d.isVisible();

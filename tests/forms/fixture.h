@@ -4,12 +4,20 @@
 #include "platform/db/query.h"
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/ui/widgets.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace kovra::test {
+
+// Plays the operator's part of the modal showings while it lives, then puts the previous runner back.
+struct Runner {
+    explicit Runner(ui::ModalRunner r) { previous = ui::setModalRunner(std::move(r)); }
+    ~Runner() { ui::setModalRunner(std::move(previous)); }
+    ui::ModalRunner previous;
+};
 
 struct Rights {
     int noInsert = 0, noUpdate = 0, noDelete = 0;
