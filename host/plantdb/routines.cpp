@@ -179,7 +179,8 @@ void adicionaCaixaPallet(RoutineContext& ctx)
         ctx.raiseApplicationError(20040, "Pallet não informado.");
     if (!idLote)
         ctx.raiseApplicationError(20041, "Caixa não informada.");
-    auto pallet = ctx.execute("SELECT SITUACAO, SEQUENCIAL_PRODUTO, ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
+    auto pallet = ctx.execute("SELECT SITUACAO, SEQUENCIAL_PRODUTO, ID_CAMARA, NVL(TIPO, 'N') TIPO "
+                              "FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
                               {{"P", *idPallet}});
     if (pallet.rows.empty())
         ctx.raiseApplicationError(20042, "Pallet " + numberText(*idPallet) + " não cadastrado.");
@@ -197,7 +198,9 @@ void adicionaCaixaPallet(RoutineContext& ctx)
         ctx.raiseApplicationError(20046, "Caixa " + caixa + " já foi expedida.");
     if (!isNull(box, 1) && asDouble(box, 1) != *idPallet)
         ctx.raiseApplicationError(20047, "Caixa " + caixa + " já está no pallet " + numberText(asDouble(box, 1)) + ".");
-    if (!isNull(pallet, 1) && !isNull(box, 0) && asDouble(pallet, 1) != asDouble(box, 0)) {
+    // A single-product pallet (type N) takes its product and the products listed as similar to it;
+    // a mixed pallet takes any.
+    if (asText(pallet, 3) == "N" && !isNull(pallet, 1) && !isNull(box, 0) && asDouble(pallet, 1) != asDouble(box, 0)) {
         auto similar = ctx.execute("SELECT COUNT(1) N FROM KOVRA_VEN.PRODUTO_SIMILAR_PALLET "
                                    "WHERE SEQUENCIAL_PRODUTO = :P AND SEQUENCIAL_PRODUTO_FILHO = :F",
                                    {{"P", asDouble(pallet, 1)}, {"F", asDouble(box, 0)}});

@@ -212,6 +212,13 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
     EXPECT_EQ(oraCode(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}})), "ORA-20048");
     q("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_FILHO) VALUES (101, 102)");
     EXPECT_EQ(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}}), "");
+    // Only a single-product pallet (type N) holds one product; a mixed one takes any box, as the
+    // reception window checks before it calls.
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, TIPO) VALUES (903, 'I', 'R', 101, 'M')");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, TIPO) VALUES (904, 'I', 'R', 101, 'N')");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1005, '00001005', 103, 0, 0)");
+    EXPECT_EQ(oraCode(error(block, {{"id_pallet", 904.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1005.0}})), "ORA-20048");
+    EXPECT_EQ(error(block, {{"id_pallet", 903.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1005.0}}), "");
 }
 
 TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
