@@ -131,9 +131,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : TF_Global_Form5(parent)
     AddSeparator("Template_Separator2");
     B_Sair = AddButton("B_Sair", "&Sair", "Fechar a janela");
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    popupMenu_ = PopupMenu1;
+    PopupMenu1 = AddPopupMenu("PopupMenu1");
     Novo1 = AddMenuItem(PopupMenu1, "Novo1", "&Novo", QKeySequence(Qt::Key_Insert));
     Grava1 = AddMenuItem(PopupMenu1, "Grava1", "&Grava", QKeySequence(Qt::CTRL | Qt::Key_S));
     PopupMenu1->addSeparator()->setObjectName("N1");

@@ -304,9 +304,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Global_Form5(parent)
     AddSeparator("Template_Separator3");
     B_Sair = AddButton("B_Sair", "&Sair", "Fechar a janela");
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    popupMenu_ = PopupMenu1;
+    PopupMenu1 = AddPopupMenu("PopupMenu1");
     Novo1 = AddMenuItem(PopupMenu1, "Novo1", "&Novo", QKeySequence(Qt::Key_Insert));
     Altera1 = AddMenuItem(PopupMenu1, "Altera1", "&Altera", QKeySequence(Qt::ALT | Qt::Key_Return));
     Exclui1 = AddMenuItem(PopupMenu1, "Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete));

@@ -177,6 +177,13 @@ void TF_Global_Form5::AddSeparator(const QString& name)
     toolLayout_->insertWidget(toolLayout_->count() - 1, s);
 }
 
+QMenu* TF_Global_Form5::AddPopupMenu(const QString& name)
+{
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(name);
+    return popupMenu_;
+}
+
 ui::TMenuItem* TF_Global_Form5::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                                             const QKeySequence& key)
 {
@@ -229,9 +236,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     B_Sair = AddButton("B_Sair", "&Sair", "Fechar a tela");
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName("PopupMenu3");
-    popupMenu_ = PopupMenu3;
+    PopupMenu3 = AddPopupMenu("PopupMenu3");
     Sair1 = AddMenuItem(PopupMenu3, "Sair1", "&Sair", QKeySequence(Qt::Key_Escape));
     ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
     ui::connectGuarded(Sair1, &QAction::triggered, this, [this](bool) { Sair1Click(); });

@@ -47,6 +47,8 @@ public:
 
     ui::TSpeedButton* AddButton(const QString& name, const QString& caption, const QString& hint = {});
     void AddSeparator(const QString& name);
+    // The window's own pop-up menu (shown on a right click anywhere in the window).
+    QMenu* AddPopupMenu(const QString& name);
     // A menu item of the window (its shortcut works anywhere in the window) that clicks a button.
     ui::TMenuItem* AddMenuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key);
 

@@ -122,12 +122,16 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
 
 void TDBEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
 
-void TDBEdit::showText(const QString& text, int caret)
+namespace {
+void mostraTexto(QLineEdit& edit, const QString& text, int caret)
 {
-    setText(text);
+    edit.setText(text);
     if (caret >= 0)
-        setCursorPosition(caret);
+        edit.setCursorPosition(caret);
 }
+} // namespace
+
+void TDBEdit::showText(const QString& text, int caret) { mostraTexto(*this, text, caret); }
 
 void TDBEdit::refreshed(const db::Field* f)
 {
@@ -271,12 +275,7 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : QLineEdit(parent)
 
 void TDBDateEdit::setDataSource(DataSource* source, const std::string& fieldName) { bind(this, source, fieldName); }
 
-void TDBDateEdit::showText(const QString& text, int caret)
-{
-    setText(text);
-    if (caret >= 0)
-        setCursorPosition(caret);
-}
+void TDBDateEdit::showText(const QString& text, int caret) { mostraTexto(*this, text, caret); }
 
 QString TDBDateEdit::fieldText(const db::Field& f) const
 {
