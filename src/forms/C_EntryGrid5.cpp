@@ -323,6 +323,12 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Global_Form5(parent)
     MainTable->afterPost = ativa;
     MainTable->afterDelete = ativa;
     DS_MainTable = std::make_unique<ui::DataSource>(nullptr, MainTable.get());
+    // Rows that come back without an event of their own (the cached updates of a failed delete
+    // discarded) get their buttons as well.
+    connect(DS_MainTable.get(), &ui::DataSource::changed, this, [this](int change, int) {
+        if (change == int(db::Query::Change::Reset) && MainTable)
+            Ativa_Desativa_Botoes();
+    });
 
     ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](bool) { B_NovoClick(); });
     ui::connectGuarded(B_Altera, &QToolButton::clicked, this, [this](bool) { B_AlteraClick(); });
@@ -339,6 +345,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Global_Form5(parent)
 
 TF_EntryGrid5::~TF_EntryGrid5()
 {
+    DS_MainTable->disconnect(this);
     try {
         MainTable->close(); // FormDestroy
     } catch (...) {

@@ -306,3 +306,23 @@ TEST_F(FormsDb, RestoringAMinimizedWindowRunsNoShowHandlerAgain)
     EXPECT_EQ(rights.calls, 2); // the browse window read the rights once per showing
     ui::setSoundService(std::move(somAnterior));
 }
+
+// A delete that fails brings its row back into the browse window's query, and the buttons follow
+// the row: change and delete stay available for it.
+TEST_F(FormsDb, AFailedDeleteLeavesTheButtonsOfTheRowThatCameBack)
+{
+    Browse w("WHERE ID = 1");
+    w.UPD_MainTable->deleteSql = {"DELETE FROM KOVRA_VEN.CATEGORIA_INEXISTENTE WHERE ID = :OLD_ID"};
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.B_Exclui->isEnabled());
+    TF_DetailGrid5 editor;
+    EXPECT_ANY_THROW(editor.ExcluiRegistro(*w.MainTable, false, ui::mrYes));
+    EXPECT_FALSE(w.MainTable->isEmpty());
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(w.B_Altera->isEnabled());
+    EXPECT_TRUE(w.Altera1->isEnabled());
+    EXPECT_TRUE(w.B_Exclui->isEnabled());
+    EXPECT_TRUE(w.Exclui1->isEnabled());
+    w.close();
+}
