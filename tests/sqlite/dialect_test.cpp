@@ -113,6 +113,24 @@ TEST(Sequences, StoreLeftByAnEarlierDatabaseOfTheSameNameIsNotReused)
     EXPECT_THAT(errorOf([&] { fresh->execute("SELECT KOVRA.SQ_B.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-02289"));
 }
 
+// Dropping a sequence within a transaction that rolls back leaves the sequence as it was, its
+// values included.
+TEST(Sequences, DropRolledBackKeepsTheSequenceAndItsValues)
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE SEQUENCE KOVRA.SQ_CAIXA START WITH 10");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_CAIXA.NEXTVAL FROM DUAL")), "10");
+    c->begin();
+    c->execute("DROP SEQUENCE KOVRA.SQ_CAIXA");
+    c->rollback();
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_CAIXA.NEXTVAL FROM DUAL")), "11");
+    // Dropped for good and made again, it starts afresh.
+    c->execute("DROP SEQUENCE KOVRA.SQ_CAIXA");
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_CAIXA.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-02289"));
+    c->execute("CREATE SEQUENCE KOVRA.SQ_CAIXA START WITH 100");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_CAIXA.NEXTVAL FROM DUAL")), "100");
+}
+
 TEST(Sequences, DefinitionsAndErrors)
 {
     auto c = openOracle(":memory:");

@@ -357,8 +357,9 @@ db::ResultSet Runner::dropSequence(const std::vector<Token>& t)
     auto resolved = resolveSequence(conn_, name);
     if (!resolved)
         throw DatabaseError("ORA-02289: sequence does not exist: " + name);
+    // Only the database's list of sequences changes (with the caller's transaction, so a rollback
+    // brings the sequence back with its values); a CREATE of the same name defines it afresh.
     conn_.executeNative("DELETE FROM ORA_SEQUENCES WHERE NAME = :N", {{"N", *resolved}});
-    st_.sequences->drop(*resolved);
     st_.currval.erase(*resolved);
     return {};
 }
