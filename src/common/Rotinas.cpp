@@ -1,5 +1,7 @@
 #include "common/Rotinas.h"
 
+#include "platform/textprint/textreport.h"
+
 #include <QDate>
 #include <QDir>
 
@@ -45,32 +47,9 @@ std::u32string decode(std::string_view s)
     return out;
 }
 
-void append(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 std::string encode(const std::u32string& s)
 {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s)
-        append(out, c);
-    return out;
+    return textprint::toUtf8(s);
 }
 
 bool isAscii(std::string_view s)
@@ -114,9 +93,7 @@ std::string AlinhaDireita(const std::string& texto, int largura)
 
 std::string RepeteCaractere(char32_t caractere, int quantidade)
 {
-    std::string one;
-    append(one, caractere);
-    return RepeteTexto(one, quantidade);
+    return RepeteTexto(encode(std::u32string(1, caractere)), quantidade);
 }
 
 std::string RepeteTexto(const std::string& texto, int quantidade)

@@ -177,6 +177,31 @@ std::vector<std::string> SqlParametrizacaoPeriferico(bool comItem)
 
 namespace {
 
+// The fields of one barcode or pH reader's line, filled alike from the columns of its suffix.
+struct CamposLeitor {
+    const char* sufixo;
+    std::string TParametrizacaoPeriferico::*porta;
+    std::string TParametrizacaoPeriferico::*tipo;
+    std::string TParametrizacaoPeriferico::*inicio;
+    std::string TParametrizacaoPeriferico::*fim;
+    std::int32_t TParametrizacaoPeriferico::*bitsSegundos;
+    std::int32_t TParametrizacaoPeriferico::*bitsDados;
+    double TParametrizacaoPeriferico::*bitsParada;
+    TParidadePeriferico TParametrizacaoPeriferico::*paridade;
+    TControleFluxo TParametrizacaoPeriferico::*fluxo;
+};
+
+using P = TParametrizacaoPeriferico;
+const CamposLeitor kLeitores[] = {
+    {"", &P::PortaComunicacaoLeitor, &P::TipoLeitor, &P::StringInicioLeitor, &P::StringFimLeitor,
+     &P::BitsSegundosLeitor, &P::BitsDadosLeitor, &P::BitsParadaLeitor, &P::ParidadeLeitor, &P::ControleFluxoLeitor},
+    {"_2", &P::PortaComunicacaoLeitor2, &P::TipoLeitor2, &P::StringInicioLeitor2, &P::StringFimLeitor2,
+     &P::BitsSegundosLeitor2, &P::BitsDadosLeitor2, &P::BitsParadaLeitor2, &P::ParidadeLeitor2, &P::ControleFluxoLeitor2},
+    {"_PH", &P::PortaComunicacaoLeitorPH, &P::TipoLeitorPH, &P::StringInicioLeitorPH, &P::StringFimLeitorPH,
+     &P::BitsSegundosLeitorPH, &P::BitsDadosLeitorPH, &P::BitsParadaLeitorPH, &P::ParidadeLeitorPH,
+     &P::ControleFluxoLeitorPH},
+};
+
 void carrega(int codigoEmpresa, const std::string& nomeEstacao, int itemBalanca, bool comItem,
              TParametrizacaoPeriferico& p)
 {
@@ -192,13 +217,13 @@ void carrega(int codigoEmpresa, const std::string& nomeEstacao, int itemBalanca,
         return;
     q.first();
 
-    auto texto = [&](const char* c) { return q.fieldByName(c).asString(); };
-    auto inteiro = [&](const char* c) { return static_cast<std::int32_t>(q.fieldByName(c).asInteger()); };
-    auto curto = [&](const char* c) { return static_cast<std::int16_t>(q.fieldByName(c).asInteger()); };
-    auto real = [&](const char* c) { return q.fieldByName(c).asFloat(); };
-    auto inteiroReal = [&](const char* c) { return static_cast<double>(q.fieldByName(c).asInteger()); };
-    auto paridade = [&](const char* c) { return ParidadeDoTexto(texto(c)); };
-    auto fluxo = [&](const char* c) { return ControleFluxoDoTexto(texto(c)); };
+    auto texto = [&](const std::string& c) { return q.fieldByName(c).asString(); };
+    auto inteiro = [&](const std::string& c) { return static_cast<std::int32_t>(q.fieldByName(c).asInteger()); };
+    auto curto = [&](const std::string& c) { return static_cast<std::int16_t>(q.fieldByName(c).asInteger()); };
+    auto real = [&](const std::string& c) { return q.fieldByName(c).asFloat(); };
+    auto inteiroReal = [&](const std::string& c) { return static_cast<double>(q.fieldByName(c).asInteger()); };
+    auto paridade = [&](const std::string& c) { return ParidadeDoTexto(texto(c)); };
+    auto fluxo = [&](const std::string& c) { return ControleFluxoDoTexto(texto(c)); };
 
     p.Parametrizado = true;
     p.ArmazenaBuffer = inteiro("ARMAZENA_BUFFER") == 1;
@@ -226,40 +251,26 @@ void carrega(int codigoEmpresa, const std::string& nomeEstacao, int itemBalanca,
     p.Paridade = paridade("PARIDADE");
     p.ControleFluxo = fluxo("CONTROLE_FLUXO");
     p.IntervaloPeso = inteiro("INTERVALO_PESO");
-    p.PortaComunicacaoLeitor = nomePorta(texto("PORTA_LEITOR"));
-    p.TipoLeitor = texto("TIPO_LEITOR");
-    p.StringInicioLeitor = texto("STRING_INICIO_LEITOR");
-    p.StringFimLeitor = texto("STRING_FIM_LEITOR");
-    p.BitsSegundosLeitor = inteiro("BITS_SEGUNDOS_LEITOR");
-    p.BitsDadosLeitor = inteiro("BITS_DADOS_LEITOR");
-    p.BitsParadaLeitor = real("BITS_PARADA_LEITOR");
-    p.ParidadeLeitor = paridade("PARIDADE_LEITOR");
-    p.ControleFluxoLeitor = fluxo("CONTROLE_FLUXO_LEITOR");
+    // The three readers' line settings: columns "<name>_LEITOR" + "", "_2" or "_PH".
+    for (const CamposLeitor& l : kLeitores) {
+        auto coluna = [&](const char* nome) { return std::string(nome) + l.sufixo; };
+        p.*l.porta = nomePorta(texto(coluna("PORTA_LEITOR")));
+        p.*l.tipo = texto(coluna("TIPO_LEITOR"));
+        p.*l.inicio = texto(coluna("STRING_INICIO_LEITOR"));
+        p.*l.fim = texto(coluna("STRING_FIM_LEITOR"));
+        p.*l.bitsSegundos = inteiro(coluna("BITS_SEGUNDOS_LEITOR"));
+        p.*l.bitsDados = inteiro(coluna("BITS_DADOS_LEITOR"));
+        p.*l.bitsParada = real(coluna("BITS_PARADA_LEITOR"));
+        p.*l.paridade = paridade(coluna("PARIDADE_LEITOR"));
+        p.*l.fluxo = fluxo(coluna("CONTROLE_FLUXO_LEITOR"));
+    }
     p.EnviarFeedBackLeitorSerial = inteiro("ENVIAR_FEEDBACK_LEITOR_SERIAL");
     p.FormaEnvioPeso = inteiro("FORMA_ENVIO_PESO");
     p.PosicaoInicioIndicadorPesagem = inteiro("POSICAO_INICIO_SEQ_PESAGEM");
     p.TamanhoIndicadorPesagem = inteiro("TAMANHO_SEQ_PESAGEM");
     p.AtivaLeitor2 = inteiro("ATIVA_LEITOR_2");
-    p.PortaComunicacaoLeitor2 = nomePorta(texto("PORTA_LEITOR_2"));
-    p.TipoLeitor2 = texto("TIPO_LEITOR_2");
-    p.StringInicioLeitor2 = texto("STRING_INICIO_LEITOR_2");
-    p.StringFimLeitor2 = texto("STRING_FIM_LEITOR_2");
-    p.BitsSegundosLeitor2 = inteiro("BITS_SEGUNDOS_LEITOR_2");
-    p.BitsDadosLeitor2 = inteiro("BITS_DADOS_LEITOR_2");
-    p.BitsParadaLeitor2 = real("BITS_PARADA_LEITOR_2");
-    p.ParidadeLeitor2 = paridade("PARIDADE_LEITOR_2");
-    p.ControleFluxoLeitor2 = fluxo("CONTROLE_FLUXO_LEITOR_2");
     p.EnviarFeedBackLeitorSerial2 = inteiro("ENV_FEEDBACK_LEITOR_SERIAL_2");
-    p.PortaComunicacaoLeitorPH = nomePorta(texto("PORTA_LEITOR_PH"));
-    p.TipoLeitorPH = texto("TIPO_LEITOR_PH");
-    p.BitsSegundosLeitorPH = inteiro("BITS_SEGUNDOS_LEITOR_PH");
-    p.BitsDadosLeitorPH = inteiro("BITS_DADOS_LEITOR_PH");
-    p.BitsParadaLeitorPH = real("BITS_PARADA_LEITOR_PH");
-    p.ParidadeLeitorPH = paridade("PARIDADE_LEITOR_PH");
-    p.ControleFluxoLeitorPH = fluxo("CONTROLE_FLUXO_LEITOR_PH");
     p.TerminalPossuiLeitorPH = inteiro("UTILIZA_LEITOR_PH");
-    p.StringInicioLeitorPH = texto("STRING_INICIO_LEITOR_PH");
-    p.StringFimLeitorPH = texto("STRING_FIM_LEITOR_PH");
     p.TamanhoMedicaoPH = inteiro("TAMANHO_MEDICAO_PH");
     p.PosicaoInicioMedicaoPH = inteiro("POSICAO_INICIO_MEDICAO_PH");
     p.NumeroDecimaisMedicaoPH = inteiro("NUMERO_DECIMAIS_MEDICAO_PH");

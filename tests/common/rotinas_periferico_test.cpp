@@ -193,6 +193,50 @@ TEST_F(EstacaoTest, DefaultItemOverridesTheStationRow)
     EXPECT_EQ(p.PosicaoInicialLombo, 12);
 }
 
+TEST_F(EstacaoTest, SecondAndPhReadersLoadTheirOwnColumns)
+{
+    executa("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR,"
+            " ATIVA_LEITOR_2, PORTA_LEITOR_2, TIPO_LEITOR_2, STRING_INICIO_LEITOR_2, STRING_FIM_LEITOR_2,"
+            " BITS_SEGUNDOS_LEITOR_2, BITS_DADOS_LEITOR_2, BITS_PARADA_LEITOR_2, PARIDADE_LEITOR_2,"
+            " CONTROLE_FLUXO_LEITOR_2, ENV_FEEDBACK_LEITOR_SERIAL_2, PORTA_LEITOR_PH, TIPO_LEITOR_PH,"
+            " BITS_SEGUNDOS_LEITOR_PH, BITS_DADOS_LEITOR_PH, BITS_PARADA_LEITOR_PH, PARIDADE_LEITOR_PH,"
+            " CONTROLE_FLUXO_LEITOR_PH, UTILIZA_LEITOR_PH, STRING_INICIO_LEITOR_PH, STRING_FIM_LEITOR_PH,"
+            " TAMANHO_MEDICAO_PH, POSICAO_INICIO_MEDICAO_PH, NUMERO_DECIMAIS_MEDICAO_PH)"
+            " VALUES (30, 1, 'PH01', 'com1', 1, 'com5', 'S', 'A', 'Z', 4800, 7, 2, 'par', 'software', 1,"
+            " 'com6', 'P', 2400, 8, 1.5, 'MARCA', 'hardware', 1, 'pH', 'X', 5, 3, 2)");
+    TParametrizacaoPeriferico p;
+    CarregaParametrizacaoPeriferico(1, "PH01", p);
+    ASSERT_TRUE(p.Parametrizado);
+    EXPECT_EQ(p.PortaComunicacaoLeitor, "COM1");
+    EXPECT_EQ(p.AtivaLeitor2, 1);
+    EXPECT_EQ(p.PortaComunicacaoLeitor2, "COM5");
+    EXPECT_EQ(p.TipoLeitor2, "S");
+    EXPECT_EQ(p.StringInicioLeitor2, "A");
+    EXPECT_EQ(p.StringFimLeitor2, "Z");
+    EXPECT_EQ(p.BitsSegundosLeitor2, 4800);
+    EXPECT_EQ(p.BitsDadosLeitor2, 7);
+    EXPECT_EQ(p.BitsParadaLeitor2, 2.0);
+    EXPECT_EQ(p.ParidadeLeitor2, ppPar);
+    EXPECT_EQ(p.ControleFluxoLeitor2, cfSoftware);
+    EXPECT_EQ(p.EnviarFeedBackLeitorSerial2, 1);
+    EXPECT_EQ(p.PortaComunicacaoLeitorPH, "COM6");
+    EXPECT_EQ(p.TipoLeitorPH, "P");
+    EXPECT_EQ(p.BitsSegundosLeitorPH, 2400);
+    EXPECT_EQ(p.BitsDadosLeitorPH, 8);
+    EXPECT_EQ(p.BitsParadaLeitorPH, 1.5);
+    EXPECT_EQ(p.ParidadeLeitorPH, ppMarca);
+    EXPECT_EQ(p.ControleFluxoLeitorPH, cfHardware);
+    EXPECT_EQ(p.TerminalPossuiLeitorPH, 1);
+    EXPECT_EQ(p.StringInicioLeitorPH, "pH");
+    EXPECT_EQ(p.StringFimLeitorPH, "X");
+    EXPECT_EQ(p.TamanhoMedicaoPH, 5);
+    EXPECT_EQ(p.PosicaoInicioMedicaoPH, 3);
+    EXPECT_EQ(p.NumeroDecimaisMedicaoPH, 2);
+    // The first reader's settings stay its own.
+    EXPECT_EQ(p.BitsSegundosLeitor, 0);
+    EXPECT_EQ(p.ParidadeLeitor, ppEspaco);
+}
+
 TEST_F(EstacaoTest, ExplicitItemAndStationWithoutItems)
 {
     estacaoComItens();
