@@ -136,22 +136,25 @@ struct DBGrid {
     std::vector<db::Bookmark> SelectedRows;
 };
 
+// Sets a report up for the windows' text forms: lines, columns, lines per inch and pitch, in the
+// monospaced font the pages are written in.
+inline void ConfiguraFormulario(textprint::TextReport& r, int linhas, int colunas, textprint::Fonte pitch)
+{
+    r.TamanhoQteLinhas = linhas;
+    r.TamanhoQteColunas = colunas;
+    r.TamanhoQteLPP = textprint::Lpp::Seis;
+    r.FonteTamanhoPadrao = pitch;
+    r.FonteNome = "DejaVu Sans Mono";
+}
+
 // The certificate window (form "F_CertificadoInspecao", caption "Certificado de Inspeção").
 // Members in the order the window declares them.
 class TF_CertificadoInspecao {
 public:
     TF_CertificadoInspecao()
     {
-        RDprint1.TamanhoQteLinhas = 44;
-        RDprint1.TamanhoQteColunas = 136;
-        RDprint1.TamanhoQteLPP = textprint::Lpp::Seis;
-        RDprint1.FonteTamanhoPadrao = textprint::Fonte::S17cpp;
-        RDprint1.FonteNome = "DejaVu Sans Mono";
-        RDprint2.TamanhoQteLinhas = 50;
-        RDprint2.TamanhoQteColunas = 92;
-        RDprint2.TamanhoQteLPP = textprint::Lpp::Seis;
-        RDprint2.FonteTamanhoPadrao = textprint::Fonte::S10cpp;
-        RDprint2.FonteNome = "DejaVu Sans Mono";
+        ConfiguraFormulario(RDprint1, 44, 136, textprint::Fonte::S17cpp);
+        ConfiguraFormulario(RDprint2, 50, 92, textprint::Fonte::S10cpp);
         AdrockRadioGroup1.Items = {"Guia de Trânsito", "Certificado Sanitário", "Certificado Adicional"};
         AdrockRadioGroup1.ItemIndex = 1;
         edVias.Name = "edVias";
@@ -224,11 +227,7 @@ class TF_CertificadoInspecaoAvulsa {
 public:
     TF_CertificadoInspecaoAvulsa()
     {
-        RDprint1.TamanhoQteLinhas = 44;
-        RDprint1.TamanhoQteColunas = 136;
-        RDprint1.TamanhoQteLPP = textprint::Lpp::Seis;
-        RDprint1.FonteTamanhoPadrao = textprint::Fonte::S17cpp;
-        RDprint1.FonteNome = "DejaVu Sans Mono";
+        ConfiguraFormulario(RDprint1, 44, 136, textprint::Fonte::S17cpp);
     }
     TF_CertificadoInspecaoAvulsa(const TF_CertificadoInspecaoAvulsa&) = delete;
     TF_CertificadoInspecaoAvulsa& operator=(const TF_CertificadoInspecaoAvulsa&) = delete;

@@ -333,7 +333,7 @@ TEST_F(PrintingDb, OriginFallsBackToTheSifEditOrTheRowsSif)
     Impressao_Certificado_Sanitario_Marunde(g.get());
     EXPECT_EQ(apara(g->RDprint1.Pagina(1).text(41, 49, 20)), "SIF - 555");
     EXPECT_EQ(apara(g->RDprint1.Pagina(1).text(47, 99, 4)), "03");
-    EXPECT_EQ(g->RDprint1.Pagina(1).text(50, 64, 30), AlinhaDireita("Rio Claro - SP", 30));
+    EXPECT_EQ(g->RDprint1.Pagina(1).text(50, 64, 30), printing::AlinhaDireita("Rio Claro - SP", 30));
 }
 
 TEST_F(PrintingDb, YearBeyondTheFormWidthIsRefusedWithItsMessageOncePerDataBlock)
@@ -447,13 +447,13 @@ TEST(TextosDoFormulario, NumbersDatesAndAlignment)
                           Numero{12345678901234567.0, 2, "12.345.678.901.234.568,00"}})
         EXPECT_EQ(FormataNumero(c.valor, c.decimais), c.texto) << c.valor << " " << c.decimais;
     EXPECT_EQ(FormataDoisDigitos(3), "03");
-    EXPECT_EQ(AlinhaDireita(" 12 ", 6), "  12") << "outer blanks count in the width";
-    EXPECT_EQ(AlinhaDireita("1234567", 3), "1234567");
-    const auto d = DecompoeDataHora(db::encodeDate(2026, 3, 5) + 0.5);
-    EXPECT_EQ(d.ano, 2026);
-    EXPECT_EQ(d.mes, 3);
-    EXPECT_EQ(d.dia, 5);
-    EXPECT_EQ(d.hora, 12);
+    EXPECT_EQ(printing::AlinhaDireita(" 12 ", 6), "  12") << "outer blanks count in the width";
+    EXPECT_EQ(printing::AlinhaDireita("1234567", 3), "1234567");
+    const auto d = DecompoeDataHora(db::DateTime{db::encodeDate(2026, 3, 5) + 0.5});
+    EXPECT_EQ(d.Ano, 2026);
+    EXPECT_EQ(d.Mes, 3);
+    EXPECT_EQ(d.Dia, 5);
+    EXPECT_EQ(d.Hora, 12);
     EXPECT_EQ(NomeMes(3), "Março");
     EXPECT_EQ(HoraLonga(0.75), "18:00:00");
     Memo m{"linha um\r\nsegunda linha bem comprida", 10};

@@ -142,12 +142,12 @@ void imprimeBlocoDados(Impressao& p, const LayoutCompleto& l, const ValoresInici
     if (vias > 0)
         imprime(f, l.vias, FormataDoisDigitos(vias));
     imprime(f, l.cidade, AlinhaDireita(texto(p.empresa, "CIDADE"), l.larguraCidade));
-    const DataHora d = DecompoeDataHora(v.dataEmissao);
+    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{v.dataEmissao});
     char dia[8], ano[8];
-    std::snprintf(dia, sizeof dia, "%02u", unsigned(d.dia));
-    std::snprintf(ano, sizeof ano, "%04u", unsigned(d.ano));
+    std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
+    std::snprintf(ano, sizeof ano, "%04u", unsigned(d.Ano));
     imprime(f, l.dia, dia);
-    imprime(f, l.mes, NomeMes(d.mes));
+    imprime(f, l.mes, NomeMes(static_cast<std::uint8_t>(d.Mes)));
     imprime(f, l.ano, ano);
 }
 

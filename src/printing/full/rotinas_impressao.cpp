@@ -1,5 +1,7 @@
 #include "printing/full/rotinas_impressao.h"
 
+#include "common/U_KOVRA.h"
+
 #include "platform/db/query.h"
 #include "platform/textprint/textreport.h"
 
@@ -53,54 +55,6 @@ std::string AlinhaDireita(const std::string& texto, int largura)
     const int falta = largura - static_cast<int>(Comprimento(texto));
     const std::string trimmed = Apara(texto);
     return (falta > 0 ? std::string(static_cast<std::size_t>(falta), ' ') : std::string()) + trimmed;
-}
-
-std::string RepeteCaractere(char caractere, int quantidade)
-{
-    return quantidade > 0 ? std::string(static_cast<std::size_t>(quantidade), caractere) : std::string();
-}
-
-std::string NomeMes(int mes)
-{
-    static const char* const nomes[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
-    return mes >= 1 && mes <= 12 ? nomes[mes - 1] : std::string();
-}
-
-DataHora DecompoeDataHora(double dataHora)
-{
-    // Milliseconds since 1899-12-30, rounded as the date-time type rounds.
-    const double msTotal = std::round(dataHora * 86400000.0);
-    std::int64_t dias = static_cast<std::int64_t>(std::floor(msTotal / 86400000.0));
-    std::int64_t ms = static_cast<std::int64_t>(msTotal - static_cast<double>(dias) * 86400000.0);
-    if (dataHora < 0 && ms != 0) {
-        // Negative date-times hold the time of day as a positive fraction after the day.
-        const double dia = std::trunc(dataHora);
-        const double frac = std::fabs(dataHora - dia);
-        dias = static_cast<std::int64_t>(dia);
-        ms = static_cast<std::int64_t>(std::round(frac * 86400000.0));
-    }
-    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
-    std::int64_t z = dias - 25569 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t y = yoe + era * 400;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2)
-        ++y;
-    DataHora r{};
-    r.ano = static_cast<std::uint16_t>(y);
-    r.mes = static_cast<std::uint16_t>(m);
-    r.dia = static_cast<std::uint16_t>(d);
-    r.hora = static_cast<std::uint16_t>(ms / 3600000);
-    r.minuto = static_cast<std::uint16_t>((ms / 60000) % 60);
-    r.segundo = static_cast<std::uint16_t>((ms / 1000) % 60);
-    r.milissegundo = static_cast<std::uint16_t>(ms % 1000);
-    return r;
 }
 
 std::string FormataNumero(double valor, int decimais)
@@ -160,39 +114,29 @@ std::string FormataDoisDigitos(double valor)
 
 std::string HoraLonga(double dataHora)
 {
-    const auto p = DecompoeDataHora(dataHora);
+    const auto p = DecompoeDataHora(db::DateTime{dataHora});
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", unsigned(p.hora), unsigned(p.minuto), unsigned(p.segundo));
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", unsigned(p.Hora), unsigned(p.Minuto), unsigned(p.Segundo));
     return buf;
 }
 
 db::Value RetornaConfiguracao(const std::string& coluna)
 {
-    // The table's own columns decide which names may be read.
+    // The table's own columns decide which names may be read; any other name gets the database's
+    // own answer for an unknown column, whatever it holds. The reading itself is the library's.
     db::Query colunas("Data_Base");
     colunas.setSql({"SELECT * FROM KOVRA.CONFIG_KOVRA WHERE 1 = 0"});
     colunas.open();
     const db::Field* campo = colunas.findField(coluna);
-    std::string nome = campo ? campo->fieldName() : std::string();
+    const std::string nome = campo ? campo->fieldName() : std::string();
     colunas.close();
-    bool valido = !nome.empty();
-    for (char c : nome)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'))
-            valido = false;
-    if (!valido) {
+    if (nome.empty()) {
         std::string upper;
         for (char c : coluna)
             upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         throw DatabaseError("ORA-00904: \"" + upper + "\": invalid identifier", 904);
     }
-    db::Query q("Data_Base");
-    q.setSql({"SELECT " + nome + " FROM KOVRA.CONFIG_KOVRA"});
-    q.open();
-    db::Value v;
-    if (!q.isEmpty())
-        v = q.field(0).value();
-    q.close();
-    return v;
+    return U_KOVRA::RetornaConfiguracao(nome);
 }
 
 void MostraErro(const std::string& mensagem)

@@ -1,6 +1,8 @@
 #pragma once
 // Routines the print procedures share: text forms of numbers and dates as the forms print them,
-// the settings row, the operator's error message and the clock.
+// the settings row, the operator's error message and the clock. RepeteCaractere, NomeMes and
+// DecompoeDataHora are the library's own (common/Rotinas.h).
+#include "common/Rotinas.h"
 #include "platform/db/value.h"
 
 #include <cstdint>
@@ -11,17 +13,9 @@ namespace kovra::printing {
 
 // Blanks up to largura followed by the text without leading and trailing blanks; never cuts.
 // The count of blanks is taken from the untrimmed text, so a text with outer blanks comes out shorter.
+// Unlike kovra::AlinhaDireita, control characters at either end are trimmed too (a city with a
+// trailing line break or tab still lines up).
 std::string AlinhaDireita(const std::string& texto, int largura);
-// quantidade copies of the character; empty for 0 or less.
-std::string RepeteCaractere(char caractere, int quantidade);
-// "Janeiro" .. "Dezembro"; empty outside 1..12.
-std::string NomeMes(int mes);
-
-struct DataHora {
-    std::uint16_t ano, mes, dia, hora, minuto, segundo, milissegundo;
-};
-// A date-time (days since 1899-12-30, fraction = time of day) in its parts.
-DataHora DecompoeDataHora(double dataHora);
 
 // A number with thousands separator "." and decimal comma, rounded half away from zero
 // (the ",0.000" and ",0.00" patterns).
