@@ -347,6 +347,27 @@ TEST_F(QueryTest, OldAndNewValuesOfACachedRow)
     q.cancel();
 }
 
+// A whole weight comes back from the engine as an integer; writing the same weight again as the
+// operator types it (a float) is no change.
+TEST_F(QueryTest, SameNumberWrittenAgainIsNoChange)
+{
+    Query q;
+    openProducts(q, true);
+    q.next(); // PICANHA, 3
+    auto& peso = q.fieldByName("PESO");
+    ASSERT_EQ(peso.dataType(), FieldType::Float);
+    q.edit();
+    peso.setAsString("3,000");
+    EXPECT_TRUE(peso.newValue().isNull());
+    q.post();
+    EXPECT_FALSE(q.updatesPending());
+    q.edit();
+    peso.setAsFloat(3.5);
+    EXPECT_EQ(peso.newValue(), Value(3.5));
+    q.post();
+    EXPECT_TRUE(q.updatesPending());
+}
+
 TEST_F(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
 {
     Query q;

@@ -40,6 +40,18 @@ const std::string& textOf(const Value& v)
     return v.isText() ? std::get<std::string>(v.storage()) : empty;
 }
 
+// Equal as stored values: an integer and a float of the same number are one value (the engine
+// gives whole numbers of a decimal column back as integers).
+bool sameStored(const Value& a, const Value& b)
+{
+    return isNumber(a) && isNumber(b) ? numberOf(a) == numberOf(b) : a == b;
+}
+
+bool sameRow(const std::vector<Value>& a, const std::vector<Value>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameStored);
+}
+
 // Equality for locate: numbers and dates by value, text exactly.
 bool sameValue(const Value& a, const Value& b)
 {
@@ -576,7 +588,7 @@ Value Field::newValue() const
     if (!r)
         return {};
     const Value& original = (r->old.empty() ? r->values : r->old)[static_cast<size_t>(index_)];
-    return now == original ? Value() : now;
+    return sameStored(now, original) ? Value() : now;
 }
 
 std::string Field::asString() const
@@ -1061,7 +1073,7 @@ void Query::post()
         if (inserting) {
             r->status = UpdateStatus::Inserted;
             r->seq = ++d_->nextSeq;
-        } else if (r->status == UpdateStatus::Unmodified && r->values != d_->buffer) {
+        } else if (r->status == UpdateStatus::Unmodified && !sameRow(r->values, d_->buffer)) {
             r->old = r->values;
             r->status = UpdateStatus::Modified;
             r->seq = ++d_->nextSeq;
