@@ -255,7 +255,8 @@ void TF_Single_Form5::showEvent(QShowEvent* e)
 
 void TF_Single_Form5::FormShow() { NomeFormularioAtivo() = objectName().toStdString(); }
 
-void TF_Single_Form5::B_SairClick() { reject(); }
+// Closing goes through the window's close handling; a modal window ends with the cancel result.
+void TF_Single_Form5::B_SairClick() { close(); }
 
 void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
 

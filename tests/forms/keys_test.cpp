@@ -5,6 +5,7 @@
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -58,6 +59,36 @@ TEST(BaseWindowKeys, EnterMovesOnMemoTakesItAndEscBehavesAsTheExitButton)
     EXPECT_FALSE(w.b->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(w.descendantExit, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+// The exit button and Esc close the plain window the way the window system does, so that a
+// descendant's close handling runs (and may keep the window open).
+TEST(BaseWindowKeys, ExitGoesThroughTheWindowsCloseHandling)
+{
+    struct Guarded : Plain {
+        bool allow = false;
+        int asked = 0;
+        void closeEvent(QCloseEvent* e) override
+        {
+            ++asked;
+            if (!allow)
+                e->ignore();
+            else
+                Plain::closeEvent(e);
+        }
+    } w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.a->setFocus();
+    QTest::keyClick(w.a, Qt::Key_Escape);
+    EXPECT_EQ(w.asked, 1);
+    EXPECT_TRUE(w.isVisible());
+    w.allow = true;
+    w.B_Sair->click();
+    EXPECT_EQ(w.asked, 2);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
