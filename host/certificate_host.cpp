@@ -2,6 +2,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/sqlite/routines.h"
+#include "printing/bloco_marcacao_lotes.h"
 
 #include <set>
 
@@ -10,35 +11,6 @@ namespace kovra::host {
 namespace {
 
 const char* const kListaPedidos = "(SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)";
-
-std::vector<std::string> blocoMarcacao(bool porLinha)
-{
-    std::vector<std::string> l = {
-        "BEGIN",
-        "FOR REG IN (SELECT LE.ID_LOTE_ENTRADA",
-        "              FROM KOVRA_FIS.EMPRESA E,",
-        "                   KOVRA_VEN.PEDIDO P,",
-        "                   KOVRA_VEN.ITEM_PEDIDO IP,",
-        "                   KOVRA_VEN.ITEM_PEDIDO_LOTE IPL,",
-        "                   KOVRA_PCP.LOTE_ENTRADA LE",
-        "             WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
-        "               AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO",
-        "               AND IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO",
-        "               AND IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE",
-        "               AND TO_CHAR(E.SIF) = LE.CODIGO_SIF",
-    };
-    if (porLinha) {
-        l.push_back("               AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
-        l.push_back("               AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)");
-    } else {
-        l.push_back("               AND IP.SEQUENCIAL_PEDIDO IN (select numero from kovra.clausula_in where chave = 0))");
-    }
-    for (const char* s : {" LOOP", "   UPDATE KOVRA_PCP.LOTE_ENTRADA", "      SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO,",
-                          "          NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO",
-                          "    WHERE ID_LOTE_ENTRADA = REG.ID_LOTE_ENTRADA;", " END LOOP;", "END;"})
-        l.push_back(s);
-    return l;
-}
 
 std::string junta(const std::vector<std::string>& linhas)
 {
@@ -215,7 +187,7 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc)
 void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
 {
     for (bool porLinha : {true, false}) {
-        const std::string texto = junta(blocoMarcacao(porLinha));
+        const std::string texto = junta(printing::BlocoMarcacaoLotes(porLinha));
         if (!registry.findBlock(texto))
             registry.addBlock(texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); });
     }

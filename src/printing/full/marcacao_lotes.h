@@ -1,6 +1,7 @@
 #pragma once
 // Marking of the shipped production lots with the kind and number of the document that covered
 // them (KOVRA_PCP.LOTE_ENTRADA.TIPO_DOCUMENTO / NUMERO_DOCUMENTO).
+#include "printing/bloco_marcacao_lotes.h"
 #include "printing/certificate_window.h"
 
 #include <string>
@@ -10,12 +11,6 @@ namespace kovra::printing {
 
 // "G" when the window stands on the transit guide, "C" for any other item.
 std::string TipoDocumento(const TF_CertificadoInspecao& f);
-
-// The block's lines. With porLinha, the boxes of one order and product (parameters
-// SEQUENCIAL_PEDIDO and SEQUENCIAL_PRODUTO); otherwise every box of the orders listed under key 0
-// of KOVRA.CLAUSULA_IN. tagSelect / tagUpdate are the program tags ("/*PRG# 6111*/"), or empty.
-std::vector<std::string> BlocoMarcacaoLotes(bool porLinha, const std::string& tagSelect = std::string(),
-                                            const std::string& tagUpdate = std::string());
 
 // The per-row block set up once for one window's print: every marca() runs it for the current row
 // of Q_Relatorio with the window's document kind and number, on the library's connection; commits
