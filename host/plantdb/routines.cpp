@@ -142,9 +142,8 @@ void setarDataUtilizacao(RoutineContext& ctx)
     auto id = ctx.number(0);
     if (!id)
         ctx.raiseApplicationError(20020, "Layout Etiqueta não informado.");
-    auto r = ctx.execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = :ID", {{"ID", *id}});
-    if (r.rowsAffected == 0)
-        ctx.raiseApplicationError(20021, "Layout Etiqueta (" + numberText(*id) + ") não localizado.");
+    updateOrRaise(ctx, "UPDATE KOVRA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = :ID", {{"ID", *id}},
+                  20021, "Layout Etiqueta (" + numberText(*id) + ") não localizado.");
 }
 
 // ---- KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM -----------------------------------------------
@@ -161,31 +160,21 @@ void setarPortaSerialBalanca(RoutineContext& ctx)
     std::smatch m;
     if (!std::regex_match(p, m, com) || std::stoi(m[1].str()) > 20)
         ctx.raiseApplicationError(20031, "Porta serial inválida: " + porta.value_or("") + ".");
-    auto r = ctx.execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = :PORTA "
-                         "WHERE ID_PARAMETRO_BALANCA_ITEM = :ID",
-                         {{"PORTA", p}, {"ID", *id}});
-    if (r.rowsAffected == 0)
-        ctx.raiseApplicationError(20032, "Item da balança (" + numberText(*id) + ") não localizado.");
+    updateOrRaise(ctx, "UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = :PORTA WHERE ID_PARAMETRO_BALANCA_ITEM = :ID",
+                  {{"PORTA", p}, {"ID", *id}}, 20032, "Item da balança (" + numberText(*id) + ") não localizado.");
 }
 
 // ---- KOVRA_PCP.PKG_PALLET -----------------------------------------------------------------
 
 void adicionaCaixaPallet(RoutineContext& ctx)
 {
-    auto idPallet = ctx.number(0);
     auto idCamara = ctx.number(1);
     auto idLote = ctx.number(2);
-    if (!idPallet)
-        ctx.raiseApplicationError(20040, "Pallet não informado.");
-    if (!idLote)
+    if (ctx.number(0) && !idLote)
         ctx.raiseApplicationError(20041, "Caixa não informada.");
-    auto pallet = ctx.execute("SELECT SITUACAO, SEQUENCIAL_PRODUTO, ID_CAMARA, NVL(TIPO, 'N') TIPO "
-                              "FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
-                              {{"P", *idPallet}});
-    if (pallet.rows.empty())
-        ctx.raiseApplicationError(20042, "Pallet " + numberText(*idPallet) + " não cadastrado.");
+    const auto [idPallet, pallet] = palletOf(ctx, 0, "SITUACAO, SEQUENCIAL_PRODUTO, ID_CAMARA, NVL(TIPO, 'N') TIPO");
     if (asText(pallet, 0) == "C")
-        ctx.raiseApplicationError(20043, "Pallet " + numberText(*idPallet) + " está fechado.");
+        ctx.raiseApplicationError(20043, "Pallet " + numberText(idPallet) + " está fechado.");
     auto box = ctx.execute("SELECT SEQUENCIAL_PRODUTO, ID_PALLET, NVL(CANCELADO, 0) CANCELADO, NVL(EXPEDIDO, 0) EXPEDIDO, "
                            "NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :L",
                            {{"L", *idLote}});
@@ -196,7 +185,7 @@ void adicionaCaixaPallet(RoutineContext& ctx)
         ctx.raiseApplicationError(20045, "Caixa " + caixa + " está cancelada.");
     if (asInt(box, 3) == 1)
         ctx.raiseApplicationError(20046, "Caixa " + caixa + " já foi expedida.");
-    if (!isNull(box, 1) && asDouble(box, 1) != *idPallet)
+    if (!isNull(box, 1) && asDouble(box, 1) != idPallet)
         ctx.raiseApplicationError(20047, "Caixa " + caixa + " já está no pallet " + numberText(asDouble(box, 1)) + ".");
     // A single-product pallet (type N) takes its product and the products listed as similar to it;
     // a mixed pallet takes any.
@@ -206,16 +195,16 @@ void adicionaCaixaPallet(RoutineContext& ctx)
                                    {{"P", asDouble(pallet, 1)}, {"F", asDouble(box, 0)}});
         if (asInt(similar) == 0)
             ctx.raiseApplicationError(20048, "O produto da caixa " + caixa + " é diferente do produto do pallet " +
-                                                 numberText(*idPallet) + ".");
+                                                 numberText(idPallet) + ".");
     }
     db::Value camara = idCamara ? db::Value(*idCamara) : db::Value();
     // The box takes the given cold room, else the pallet's, else keeps its own.
     db::Value palletCamara = cell(pallet, 2);
     ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_PALLET = :P, ID_CAMARA = COALESCE(:C, :PC, ID_CAMARA) "
                 "WHERE ID_LOTE_ENTRADA = :L",
-                {{"P", *idPallet}, {"C", camara}, {"PC", palletCamara}, {"L", *idLote}});
+                {{"P", idPallet}, {"C", camara}, {"PC", palletCamara}, {"L", *idLote}});
     if (idCamara && isNull(pallet, 2))
-        ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_CAMARA = :C WHERE ID_PALLET = :P", {{"C", *idCamara}, {"P", *idPallet}});
+        ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_CAMARA = :C WHERE ID_PALLET = :P", {{"C", *idCamara}, {"P", idPallet}});
 }
 
 // ---- KOVRA_FRO.DESCRICAO_EQUIPAMENTO ------------------------------------------------------

@@ -15,19 +15,13 @@ namespace {
 
 void alocarPallet(RoutineContext& ctx)
 {
-    auto idPallet = ctx.number(0);
     auto idEndereco = ctx.number(1);
     auto idCamara = ctx.number(2);
-    if (!idPallet)
-        ctx.raiseApplicationError(20040, "Pallet não informado.");
-    if (!idEndereco)
+    if (ctx.number(0) && !idEndereco)
         ctx.raiseApplicationError(20080, "Endereço não informado.");
-    auto pallet = ctx.execute("SELECT ID_ENDERECO_ALMOXARIFADO, SEQUENCIAL_PRODUTO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
-                              {{"P", *idPallet}});
-    if (pallet.rows.empty())
-        ctx.raiseApplicationError(20042, "Pallet " + numberText(*idPallet) + " não cadastrado.");
+    const auto [idPallet, pallet] = palletOf(ctx, 0, "ID_ENDERECO_ALMOXARIFADO, SEQUENCIAL_PRODUTO");
     if (!isNull(pallet, 0))
-        ctx.raiseApplicationError(20049, "Pallet " + numberText(*idPallet) + " já está endereçado.");
+        ctx.raiseApplicationError(20049, "Pallet " + numberText(idPallet) + " já está endereçado.");
     auto e = ctx.execute("SELECT NVL(ATIVO, 0), NVL(SITUACAO, 'L'), NVL(TIPO_ENDERECO, 'L'), NVL(ALOCADO, 0), "
                          "NVL(NUMERO_POSICOES, 0), NVL(PERMITE_MISTURAR_PRODUTOS, 0), ID_CAMARA, BUSCA "
                          "FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = :E",
@@ -52,27 +46,22 @@ void alocarPallet(RoutineContext& ctx)
         ctx.raiseApplicationError(20086, "Endereço " + busca + " não permite misturar produtos.");
     db::Value camara = idCamara ? db::Value(*idCamara) : cell(e, 6);
     ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE ID_PALLET = :P",
-                {{"E", *idEndereco}, {"C", camara}, {"P", *idPallet}});
+                {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
     ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) "
                 "WHERE ID_PALLET = :P",
-                {{"E", *idEndereco}, {"C", camara}, {"P", *idPallet}});
+                {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
     ctx.execute("UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET ALOCADO = 1 WHERE ID_ENDERECO_ALMOXARIFADO = :E",
                 {{"E", *idEndereco}});
 }
 
 void desalocarPallet(RoutineContext& ctx)
 {
-    auto idPallet = ctx.number(0);
-    if (!idPallet)
-        ctx.raiseApplicationError(20040, "Pallet não informado.");
-    auto pallet = ctx.execute("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", *idPallet}});
-    if (pallet.rows.empty())
-        ctx.raiseApplicationError(20042, "Pallet " + numberText(*idPallet) + " não cadastrado.");
+    const auto [idPallet, pallet] = palletOf(ctx, 0, "ID_ENDERECO_ALMOXARIFADO");
     if (isNull(pallet, 0))
-        ctx.raiseApplicationError(20087, "Pallet " + numberText(*idPallet) + " não está endereçado.");
+        ctx.raiseApplicationError(20087, "Pallet " + numberText(idPallet) + " não está endereçado.");
     const db::Value endereco = cell(pallet, 0);
-    ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P", {{"P", *idPallet}});
-    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P", {{"P", *idPallet}});
+    ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P", {{"P", idPallet}});
+    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P", {{"P", idPallet}});
     ctx.execute("UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET ALOCADO = 0 WHERE ID_ENDERECO_ALMOXARIFADO = :E "
                 "AND NOT EXISTS (SELECT 1 FROM KOVRA_PCP.PALLET WHERE ID_ENDERECO_ALMOXARIFADO = :E)",
                 {{"E", endereco}});
@@ -85,15 +74,14 @@ void atualizaItemPedido(RoutineContext& ctx)
     auto item = ctx.number(0);
     if (!item)
         ctx.raiseApplicationError(20090, "Item do pedido não informado.");
-    auto r = ctx.execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET "
-                         "QUANTIDADE_ATENDIDA = (SELECT NVL(SUM(QUANTIDADE), 0) FROM KOVRA_VEN.ITEM_PEDIDO_LOTE L "
-                         "WHERE L.SEQUENCIAL_ITEM_PEDIDO = :I), "
-                         "PESO_ATENDIDO = (SELECT NVL(SUM(PESO), 0) FROM KOVRA_VEN.ITEM_PEDIDO_LOTE L "
-                         "WHERE L.SEQUENCIAL_ITEM_PEDIDO = :I) "
-                         "WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
-                         {{"I", *item}});
-    if (r.rowsAffected == 0)
-        ctx.raiseApplicationError(20091, "Item do pedido " + numberText(*item) + " não cadastrado.");
+    updateOrRaise(ctx,
+                  "UPDATE KOVRA_VEN.ITEM_PEDIDO SET "
+                  "QUANTIDADE_ATENDIDA = (SELECT NVL(SUM(QUANTIDADE), 0) FROM KOVRA_VEN.ITEM_PEDIDO_LOTE L "
+                  "WHERE L.SEQUENCIAL_ITEM_PEDIDO = :I), "
+                  "PESO_ATENDIDO = (SELECT NVL(SUM(PESO), 0) FROM KOVRA_VEN.ITEM_PEDIDO_LOTE L "
+                  "WHERE L.SEQUENCIAL_ITEM_PEDIDO = :I) "
+                  "WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
+                  {{"I", *item}}, 20091, "Item do pedido " + numberText(*item) + " não cadastrado.");
 }
 
 // ---- KOVRA_VEN.PKG_ITEM_RECEPCAO_MATERIAL.INCLUIR ----------------------------------------

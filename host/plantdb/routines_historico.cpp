@@ -56,67 +56,59 @@ void geraHistoricoRecepcao(RoutineContext& ctx)
                                .rows)
         justified.insert(key(row[0], row[1].isText() ? std::get<std::string>(row[1].storage()) : ""));
 
-    std::vector<Divergence> found;
-    const db::Params byId{{"ID", *id}};
+    // The boxes the reception should hold, each as (box, product, expected weight, announced box,
+    // order lot).
+    std::string expected;
+    bool weightsCount = false;
     if (tipoRecepcao == "N") {
         // Stock return: the boxes shipped on the cancelled invoice, each with the weight it left with
         // (its shipped weight when it was weighed again on shipping).
-        const char* expected =
-            "SELECT LE.NUMERO_CAIXA, LE.SEQUENCIAL_PRODUTO, IPL.ID_ITEM_PEDIDO_LOTE, NVL(LE.PESO_EXPEDIDO, LE.PESO) PESO "
-            "FROM KOVRA_VEN.RECEPCAO_PRODUTO RP "
-            "JOIN KOVRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA "
-            "JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO "
-            "JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO "
-            "JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE "
-            "WHERE RP.ID_RECEPCAO_PRODUTO = :ID";
-        auto exp = ctx.execute(expected, byId);
-        auto items = ctx.execute("SELECT ID_ITEM_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO "
-                                 "FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                 byId);
-        for (const auto& e : exp.rows) {
-            const std::vector<db::Value>* match = nullptr;
-            for (const auto& i : items.rows)
-                if (i[1] == e[0])
-                    match = &i;
-            if (!match)
-                found.push_back({{}, {}, e[2], e[1], e[0], e[3], {}, "FALTOU"});
-            else if (std::fabs(num(val(*match, 3)) - num(e[3])) > 0.0005)
-                found.push_back({val(*match, 0), {}, e[2], e[1], e[0], e[3], val(*match, 3), "DIFERENÇA PESO"});
-        }
-        for (const auto& i : items.rows) {
-            bool expectedBox = false;
-            for (const auto& e : exp.rows)
-                expectedBox = expectedBox || e[0] == i[1];
-            if (!expectedBox)
-                found.push_back({i[0], {}, {}, i[2], i[1], {}, i[3], "SOBROU"});
-        }
+        weightsCount = true;
+        expected = "SELECT LE.NUMERO_CAIXA, LE.SEQUENCIAL_PRODUTO, NVL(LE.PESO_EXPEDIDO, LE.PESO) PESO, "
+                   "NULL ID_CONSISTENCIA_ITEM_RECEPCAO, IPL.ID_ITEM_PEDIDO_LOTE "
+                   "FROM KOVRA_VEN.RECEPCAO_PRODUTO RP "
+                   "JOIN KOVRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA "
+                   "JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO "
+                   "JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO "
+                   "JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE "
+                   "WHERE RP.ID_RECEPCAO_PRODUTO = :ID";
     } else if (tipoDocumento == "R" || tipoDocumento == "N") {
         // Announced boxes of the shipping list or of the entry invoice, for this company.
-        std::string expected =
-            "SELECT C.ID_CONSISTENCIA_ITEM_RECEPCAO, C.NUMERO_CAIXA, C.SEQUENCIAL_PRODUTO, C.PESO "
-            "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C, KOVRA_VEN.RECEPCAO_PRODUTO RP "
-            "WHERE RP.ID_RECEPCAO_PRODUTO = :ID AND NVL(C.CANCELADO, 0) = 0 "
-            "AND (C.CODIGO_EMPRESA_DESTINO IS NULL OR C.CODIGO_EMPRESA_DESTINO = RP.CODIGO_EMPRESA) AND ";
+        expected = "SELECT C.NUMERO_CAIXA, C.SEQUENCIAL_PRODUTO, C.PESO, C.ID_CONSISTENCIA_ITEM_RECEPCAO, "
+                   "NULL ID_ITEM_PEDIDO_LOTE "
+                   "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C, KOVRA_VEN.RECEPCAO_PRODUTO RP "
+                   "WHERE RP.ID_RECEPCAO_PRODUTO = :ID AND NVL(C.CANCELADO, 0) = 0 "
+                   "AND (C.CODIGO_EMPRESA_DESTINO IS NULL OR C.CODIGO_EMPRESA_DESTINO = RP.CODIGO_EMPRESA) AND ";
         expected += tipoDocumento == "R" ? "C.SEQUENCIAL_ROMANEIO = RP.NUMERO_ROMANEIO"
                                          : "NVL(C.NUMERO_DOCUMENTO, C.NUMERO_NOTA_SAIDA) = RP.NUMERO_NOTA_ENTRADA";
-        auto exp = ctx.execute(expected, byId);
-        auto items = ctx.execute("SELECT ID_ITEM_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO "
-                                 "FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                 byId);
-        for (const auto& e : exp.rows) {
-            bool received = false;
-            for (const auto& i : items.rows)
-                received = received || i[1] == e[1];
-            if (!received)
-                found.push_back({{}, e[0], {}, e[2], e[1], e[3], {}, "FALTOU"});
+    }
+
+    std::vector<Divergence> found;
+    if (!expected.empty()) {
+        const db::Params byId{{"ID", *id}};
+        const auto exp = ctx.execute(expected, byId).rows;
+        const auto items = ctx.execute("SELECT ID_ITEM_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO "
+                                       "FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                       byId)
+                               .rows;
+        // The last of `rows` whose column `col` holds the box.
+        auto withBox = [](const auto& rows, std::size_t col, const db::Value& caixa) {
+            const std::vector<db::Value>* match = nullptr;
+            for (const auto& r : rows)
+                if (r[col] == caixa)
+                    match = &r;
+            return match;
+        };
+        for (const auto& e : exp) {
+            const auto* i = withBox(items, 1, e[0]);
+            if (!i)
+                found.push_back({{}, e[3], e[4], e[1], e[0], e[2], {}, "FALTOU"});
+            else if (weightsCount && std::fabs(num(val(*i, 3)) - num(e[2])) > 0.0005)
+                found.push_back({val(*i, 0), e[3], e[4], e[1], e[0], e[2], val(*i, 3), "DIFERENÇA PESO"});
         }
-        for (const auto& i : items.rows) {
-            bool expectedBox = false;
-            for (const auto& e : exp.rows)
-                expectedBox = expectedBox || e[1] == i[1];
-            if (!expectedBox)
+        for (const auto& i : items)
+            if (!withBox(exp, 0, i[1]))
                 found.push_back({i[0], {}, {}, i[2], i[1], {}, i[3], "SOBROU"});
-        }
     }
 
     for (const auto& d : found) {

@@ -62,6 +62,31 @@ inline std::string asText(const db::ResultSet& r, std::size_t col = 0)
     return numberText(asDouble(r, col));
 }
 
+// Runs an UPDATE of one keyed row; raises ORA-<code> with `message` when it matched no row.
+inline void updateOrRaise(sqlite::RoutineContext& ctx, const std::string& sql, const db::Params& params, int code,
+                          const std::string& message)
+{
+    if (ctx.execute(sql, params).rowsAffected == 0)
+        ctx.raiseApplicationError(code, message);
+}
+
+// The pallet of argument `arg` (its id and the row of `columns` of KOVRA_PCP.PALLET):
+// ORA-20040 when none is given, ORA-20042 when it does not exist.
+struct PalletRow {
+    double id = 0;
+    db::ResultSet row;
+};
+inline PalletRow palletOf(sqlite::RoutineContext& ctx, std::size_t arg, const std::string& columns)
+{
+    auto id = ctx.number(arg);
+    if (!id)
+        ctx.raiseApplicationError(20040, "Pallet não informado.");
+    PalletRow p{*id, ctx.execute("SELECT " + columns + " FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", *id}})};
+    if (p.row.rows.empty())
+        ctx.raiseApplicationError(20042, "Pallet " + numberText(*id) + " não cadastrado.");
+    return p;
+}
+
 // The session's database user, as Oracle's USER gives it.
 inline std::string sessionUser(sqlite::RoutineContext& ctx)
 {

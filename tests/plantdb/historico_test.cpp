@@ -44,6 +44,13 @@ TEST_F(PlantDbHistorico, TransferDivergences)
 {
     gera(1);
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
+    // A missing box points at its announcement, a box in excess at the item read.
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO H JOIN KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+                    "ON C.ID_CONSISTENCIA_ITEM_RECEPCAO = H.ID_CONSISTENCIA_ITEM_RECEPCAO AND C.NUMERO_CAIXA = H.NUMERO_CAIXA "
+                    "WHERE H.SITUACAO = 'FALTOU' AND H.ID_ITEM_RECEPCAO_PRODUTO IS NULL AND H.ID_ITEM_PEDIDO_LOTE IS NULL"),
+              2);
+    EXPECT_EQ(number(one("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE SITUACAO = 'SOBROU'")),
+              12.0);
     // Rebuilding gives the same rows, not twice as many.
     gera(1);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 1"), 3);
@@ -97,6 +104,14 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
     item(21, 2, "00000104", 103, 50.20);
     gera(2);
     EXPECT_EQ(situacoes(2), "00000104:DIFERENÇA PESO:0 00000105:DIFERENÇA PESO:0 00000201099:FALTOU:0 ");
+    auto dif = q("SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_PEDIDO_LOTE, PESO_ESPERADO, PESO_RECEBIDO, ID_CONSISTENCIA_ITEM_RECEPCAO "
+                 "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2 AND NUMERO_CAIXA = '00000105'");
+    ASSERT_EQ(dif.rows.size(), 1u);
+    EXPECT_EQ(number(dif.rows[0][0]), 20.0);
+    EXPECT_EQ(number(dif.rows[0][1]), 4.0);
+    EXPECT_DOUBLE_EQ(number(dif.rows[0][2]), 25.00);
+    EXPECT_DOUBLE_EQ(number(dif.rows[0][3]), 24.20);
+    EXPECT_TRUE(dif.rows[0][4].isNull());
     EXPECT_NE(error("BEGIN kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(404); END;").find("ORA-20061"),
               std::string::npos);
     // A box that left weighed again (its shipped weight) is expected back with that weight, as the
