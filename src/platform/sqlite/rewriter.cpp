@@ -166,6 +166,10 @@ enum class Clause { None, Select, From, DeleteFrom, Other };
 
 struct Names {
     const RoutineRegistry& routines;
+    // The schema table an UPDATE or DELETE changes (its own name and its name in the database):
+    // the engine takes no alias there inside a trigger, so its columns are qualified by the
+    // database's name.
+    std::string targetName, targetTable;
 
     bool aliasFollows(const List& l, long i)
     {
@@ -272,6 +276,8 @@ struct Names {
             case TokenKind::Symbol:
                 if (n.tok.text == "^=")
                     n.tok.text = "<>";
+                else if (n.tok.text == ";")
+                    targetName.clear(); // the next statement of a trigger body
                 continue;
             case TokenKind::Word:
                 break;
@@ -383,8 +389,17 @@ struct Names {
                 bool inFromList = clause == Clause::From && prev >= 0 &&
                                   (isWord(l[static_cast<std::size_t>(prev)], "FROM") ||
                                    isWord(l[static_cast<std::size_t>(prev)], "JOIN") || isSym(l[static_cast<std::size_t>(prev)], ","));
+                const Node* before = prev >= 0 ? &l[static_cast<std::size_t>(prev)] : nullptr;
+                const bool changed = before && (isWord(*before, "UPDATE") || isWord(*before, "DELETE FROM") ||
+                                                (clause == Clause::DeleteFrom && isWord(*before, "FROM")));
+                if (changed && !aliasFollows(l, last)) {
+                    targetName = names[1];
+                    targetTable = table;
+                }
                 if (inFromList && !aliasFollows(l, last)) {
                     // Oracle lets the query name the table by its own name: keep that name as alias.
+                    if (names[1] == targetName)
+                        targetName.clear(); // from here on the name is this alias
                     repl.push_back(space());
                     repl.push_back(word("AS"));
                     repl.push_back(space());
@@ -397,8 +412,18 @@ struct Names {
             }
             if (schema && parts.size() == 3) {
                 // SCHEMA.TABLE.COLUMN: the table is known by its own name in the query.
+                const std::string& qualifier = names[1] == targetName ? targetTable : names[1];
                 l.erase(l.begin() + i, l.begin() + last + 1);
-                l.insert(l.begin() + i, word(names[1] + "." + names[2]));
+                l.insert(l.begin() + i, word(qualifier + "." + names[2]));
+                continue;
+            }
+            if (parts.size() == 2 && !targetName.empty() && names[0] == targetName &&
+                l[static_cast<std::size_t>(i)].tok.kind == TokenKind::Word) {
+                // TABLE.COLUMN of the table an UPDATE or DELETE changes.
+                l[static_cast<std::size_t>(i)].tok.text = targetTable;
+                if (Node& column = l[static_cast<std::size_t>(last)]; column.tok.kind == TokenKind::Word)
+                    column.tok.text = oracle::upper(column.tok.text);
+                i = last;
                 continue;
             }
             // alias.column and the like: upper-case the words, keep quoted names.
