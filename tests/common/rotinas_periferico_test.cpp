@@ -207,31 +207,25 @@ TEST_F(EstacaoTest, SecondAndPhReadersLoadTheirOwnColumns)
     TParametrizacaoPeriferico p;
     CarregaParametrizacaoPeriferico(1, "PH01", p);
     ASSERT_TRUE(p.Parametrizado);
-    EXPECT_EQ(p.PortaComunicacaoLeitor, "COM1");
-    EXPECT_EQ(p.AtivaLeitor2, 1);
-    EXPECT_EQ(p.PortaComunicacaoLeitor2, "COM5");
-    EXPECT_EQ(p.TipoLeitor2, "S");
-    EXPECT_EQ(p.StringInicioLeitor2, "A");
-    EXPECT_EQ(p.StringFimLeitor2, "Z");
-    EXPECT_EQ(p.BitsSegundosLeitor2, 4800);
-    EXPECT_EQ(p.BitsDadosLeitor2, 7);
-    EXPECT_EQ(p.BitsParadaLeitor2, 2.0);
-    EXPECT_EQ(p.ParidadeLeitor2, ppPar);
-    EXPECT_EQ(p.ControleFluxoLeitor2, cfSoftware);
-    EXPECT_EQ(p.EnviarFeedBackLeitorSerial2, 1);
-    EXPECT_EQ(p.PortaComunicacaoLeitorPH, "COM6");
-    EXPECT_EQ(p.TipoLeitorPH, "P");
-    EXPECT_EQ(p.BitsSegundosLeitorPH, 2400);
-    EXPECT_EQ(p.BitsDadosLeitorPH, 8);
-    EXPECT_EQ(p.BitsParadaLeitorPH, 1.5);
-    EXPECT_EQ(p.ParidadeLeitorPH, ppMarca);
-    EXPECT_EQ(p.ControleFluxoLeitorPH, cfHardware);
-    EXPECT_EQ(p.TerminalPossuiLeitorPH, 1);
-    EXPECT_EQ(p.StringInicioLeitorPH, "pH");
-    EXPECT_EQ(p.StringFimLeitorPH, "X");
-    EXPECT_EQ(p.TamanhoMedicaoPH, 5);
-    EXPECT_EQ(p.PosicaoInicioMedicaoPH, 3);
-    EXPECT_EQ(p.NumeroDecimaisMedicaoPH, 2);
+    struct Texto { const std::string& campo; const char* esperado; };
+    const Texto textos[] = {
+        {p.PortaComunicacaoLeitor, "COM1"}, {p.PortaComunicacaoLeitor2, "COM5"}, {p.TipoLeitor2, "S"},
+        {p.StringInicioLeitor2, "A"},        {p.StringFimLeitor2, "Z"},           {p.PortaComunicacaoLeitorPH, "COM6"},
+        {p.TipoLeitorPH, "P"},               {p.StringInicioLeitorPH, "pH"},     {p.StringFimLeitorPH, "X"},
+    };
+    for (const Texto& t : textos)
+        EXPECT_EQ(t.campo, t.esperado);
+    struct Numero { double campo; double esperado; };
+    const Numero numeros[] = {
+        {double(p.AtivaLeitor2), 1},           {double(p.BitsSegundosLeitor2), 4800},   {double(p.BitsDadosLeitor2), 7},
+        {p.BitsParadaLeitor2, 2},              {double(p.ParidadeLeitor2), ppPar},      {double(p.ControleFluxoLeitor2), cfSoftware},
+        {double(p.EnviarFeedBackLeitorSerial2), 1}, {double(p.BitsSegundosLeitorPH), 2400}, {double(p.BitsDadosLeitorPH), 8},
+        {p.BitsParadaLeitorPH, 1.5},           {double(p.ParidadeLeitorPH), ppMarca},   {double(p.ControleFluxoLeitorPH), cfHardware},
+        {double(p.TerminalPossuiLeitorPH), 1}, {double(p.TamanhoMedicaoPH), 5},         {double(p.PosicaoInicioMedicaoPH), 3},
+        {double(p.NumeroDecimaisMedicaoPH), 2},
+    };
+    for (std::size_t i = 0; i < std::size(numeros); ++i)
+        EXPECT_EQ(numeros[i].campo, numeros[i].esperado) << "field " << i;
     // The first reader's settings stay its own.
     EXPECT_EQ(p.BitsSegundosLeitor, 0);
     EXPECT_EQ(p.ParidadeLeitor, ppEspaco);

@@ -74,12 +74,8 @@ TEST(StationPortsTest, DefaultsMappingAndRefusals)
 TEST_F(SerialPortTest, SettingsRoundTripThroughTheStationFile)
 {
     SerialPort a("ComPortBalanca");
-    a.setPort("COM7");
-    a.setBaudRate(14400);
-    a.setDataBits(7);
-    a.setStopBits(StopBits::OneAndHalf);
-    a.setParity(Parity::Mark);
-    a.setFlowControl(FlowControl::Software);
+    a.setSettings({.port = "COM7", .baudRate = 14400, .dataBits = 7, .stopBits = StopBits::OneAndHalf,
+                   .parity = Parity::Mark, .flowControl = FlowControl::Software});
     a.storeSettings(path("PORT.INI"));
 
     SerialPort b("ComPortLeitor");
