@@ -40,6 +40,13 @@ inline double number(const db::Value& v)
     return -1e300;
 }
 
+// The "ORA-nnnnn" code of an error text (the text itself when it holds none; "" for no error).
+inline std::string oraCode(const std::string& error)
+{
+    auto p = error.find("ORA-");
+    return p == std::string::npos ? error : error.substr(p, 9);
+}
+
 class PlantDb : public ::testing::Test {
 protected:
     void SetUp() override

@@ -70,7 +70,7 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     const Case cases[] = {{db::Value(), "ORA-20062"}, {"   ", "ORA-20062"}, {"Caixa da unidade Serra enviada a mais", ""}};
     for (const auto& c : cases) {
         auto err = error(justificar, {{"p_justificativa", c.texto}});
-        EXPECT_EQ(err.empty() ? "" : err.substr(err.find("ORA-"), 9), c.error) << err;
+        EXPECT_EQ(oraCode(err), c.error) << err;
     }
     auto j = q("SELECT JUSTIFICATIVA, USUARIO_JUSTIFICATIVA, DATA_JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
                "WHERE NUMERO_CAIXA = '00000777777'");
@@ -84,14 +84,14 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     // Nothing selected under key 1.
     q("DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = 1");
     auto err = error(justificar, {{"p_justificativa", "x"}});
-    EXPECT_NE(err.find("ORA-20063"), std::string::npos) << err;
+    EXPECT_EQ(oraCode(err), "ORA-20063");
 
     const std::string desfazer = "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \n  COMMIT; \nEND; ";
     EXPECT_EQ(error(desfazer, {{"p_id_recepcao_produto", 1}}), "");
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
     q("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 1");
-    EXPECT_NE(error(desfazer, {{"p_id_recepcao_produto", 1}}).find("ORA-20064"), std::string::npos);
-    EXPECT_NE(error(desfazer, {{"p_id_recepcao_produto", 404}}).find("ORA-20061"), std::string::npos);
+    EXPECT_EQ(oraCode(error(desfazer, {{"p_id_recepcao_produto", 1}})), "ORA-20064");
+    EXPECT_EQ(oraCode(error(desfazer, {{"p_id_recepcao_produto", 404}})), "ORA-20061");
 }
 
 TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
@@ -112,8 +112,8 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
     EXPECT_DOUBLE_EQ(number(dif.rows[0][2]), 25.00);
     EXPECT_DOUBLE_EQ(number(dif.rows[0][3]), 24.20);
     EXPECT_TRUE(dif.rows[0][4].isNull());
-    EXPECT_NE(error("BEGIN kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(404); END;").find("ORA-20061"),
-              std::string::npos);
+    EXPECT_EQ(oraCode(error("BEGIN kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(404); END;")),
+              "ORA-20061");
     // A box that left weighed again (its shipped weight) is expected back with that weight, as the
     // stock-return window reads it.
     q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET PESO_EXPEDIDO = 24.20 WHERE NUMERO_CAIXA = '00000105'");

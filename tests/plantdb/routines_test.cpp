@@ -4,12 +4,6 @@
 namespace kovra::plantdb::test {
 namespace {
 
-std::string oraCode(const std::string& error)
-{
-    auto p = error.find("ORA-");
-    return p == std::string::npos ? error : error.substr(p, 9);
-}
-
 TEST_F(PlantDb, PkgKovraCompanyOfTheSession)
 {
     EXPECT_TRUE(one("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA FROM DUAL").isNull());
@@ -23,7 +17,7 @@ TEST_F(PlantDb, PkgKovraCompanyOfTheSession)
     for (const auto& c : cases) {
         SCOPED_TRACE(text(c.empresa));
         auto err = error("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;", {{"empresa", c.empresa}});
-        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error);
+        EXPECT_EQ(oraCode(err), c.error);
         EXPECT_EQ(number(one("SELECT KOVRA.PKG_KOVRA.Get_Empresa EMPRESA FROM DUAL")), c.after);
     }
     // Another connection has its own company.
@@ -147,7 +141,7 @@ TEST_F(PlantDb, LayoutExpSetarDataUtilizacao)
     for (const auto& c : cases) {
         SCOPED_TRACE(text(c.id));
         auto err = error(block, {{"ID_LAYOUT_EXP", c.id}});
-        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error);
+        EXPECT_EQ(oraCode(err), c.error);
     }
     EXPECT_EQ(number(one("SELECT DATA_UTILIZACAO FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 1")), 46371.5);
     EXPECT_TRUE(one("SELECT DATA_UTILIZACAO FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 2").isNull());
@@ -165,7 +159,7 @@ TEST_F(PlantDb, ParametroBalancaItemSetarPortaSerial)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(text(c.item)) + " " + c.porta);
         auto err = error(block, {{"p_id_parametro_balanca_item", c.item}, {"p_porta", c.porta}});
-        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error);
+        EXPECT_EQ(oraCode(err), c.error);
         EXPECT_EQ(text(one("SELECT PORTA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM WHERE ID_PARAMETRO_BALANCA_ITEM = 1")), c.stored);
     }
 }
@@ -199,7 +193,7 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
     for (const auto& c : cases) {
         SCOPED_TRACE(text(c.pallet) + " / " + text(c.lote));
         auto err = error(block, {{"id_pallet", c.pallet}, {"id_camara", c.camara}, {"id_lote_entrada", c.lote}});
-        EXPECT_EQ(err.empty() ? "" : oraCode(err), c.error) << err;
+        EXPECT_EQ(oraCode(err), c.error) << err;
     }
     auto b = q("SELECT ID_PALLET, ID_CAMARA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1000");
     EXPECT_EQ(number(b.rows[0][0]), 900.0);
@@ -259,12 +253,6 @@ TEST_F(PlantDb, AFailingRoutineLeavesTheCallersWorkInPlace)
 namespace kovra::plantdb::test {
 namespace {
 
-std::string ora(const std::string& error)
-{
-    auto p = error.find("ORA-");
-    return p == std::string::npos ? error : error.substr(p, 9);
-}
-
 TEST_F(PlantDb, PalletAddressing)
 {
     // Demo addresses: 1 single (cold room 1), 2 collective with 6 positions mixing products (cold room 2).
@@ -291,7 +279,7 @@ TEST_F(PlantDb, PalletAddressing)
     for (const auto& c : cases) {
         SCOPED_TRACE(text(c.pallet) + " -> " + text(c.endereco));
         auto err = error(alocar, {{"p_id_pallet", c.pallet}, {"p_id_endereco_almoxarifado", c.endereco}, {"p_id_camara", c.camara}});
-        EXPECT_EQ(err.empty() ? "" : ora(err), c.error) << err;
+        EXPECT_EQ(oraCode(err), c.error) << err;
     }
     auto p = q("SELECT ID_ENDERECO_ALMOXARIFADO, ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 900");
     EXPECT_EQ(number(p.rows[0][0]), 1.0);
@@ -301,7 +289,7 @@ TEST_F(PlantDb, PalletAddressing)
 
     const std::string desalocar = "BEGIN kovra_pcp.pkg_pallet.desalocar_pallet(:p_id_pallet); END;";
     EXPECT_EQ(error(desalocar, {{"p_id_pallet", 900.0}}), "");
-    EXPECT_EQ(ora(error(desalocar, {{"p_id_pallet", 900.0}})), "ORA-20087");
+    EXPECT_EQ(oraCode(error(desalocar, {{"p_id_pallet", 900.0}})), "ORA-20087");
     EXPECT_TRUE(one("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 2000").isNull());
     EXPECT_EQ(number(one("SELECT ALOCADO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = 1")), 0.0);
     // The freed single address takes another pallet; the collective one stays taken while a pallet is left.
@@ -322,8 +310,8 @@ TEST_F(PlantDb, OrderItemTotalsFollowTheirLots)
     r = q("SELECT QUANTIDADE_ATENDIDA, PESO_ATENDIDO FROM KOVRA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 70011");
     EXPECT_EQ(number(r.rows[0][0]), 0.0);
     EXPECT_EQ(number(r.rows[0][1]), 0.0);
-    EXPECT_EQ(ora(error(block, {{"s", 1}})), "ORA-20091");
-    EXPECT_EQ(ora(error(block, {{"s", db::Value()}})), "ORA-20090");
+    EXPECT_EQ(oraCode(error(block, {{"s", 1}})), "ORA-20091");
+    EXPECT_EQ(oraCode(error(block, {{"s", db::Value()}})), "ORA-20090");
 }
 
 TEST_F(PlantDb, ReceivedMaterials)
@@ -340,7 +328,7 @@ TEST_F(PlantDb, ReceivedMaterials)
         SCOPED_TRACE(text(c.rec) + " " + text(c.mat) + " " + text(c.peso));
         auto err = error(block, {{"p_id_recepcao_produto", c.rec}, {"p_codigo_material", c.mat}, {"p_peso", c.peso},
                                  {"p_quantidade", c.qtd}, {"p_forma_entrada", "B"}});
-        EXPECT_EQ(err.empty() ? "" : ora(err), c.error) << err;
+        EXPECT_EQ(oraCode(err), c.error) << err;
     }
     auto r = q("SELECT COUNT(1), SUM(PESO), MIN(FORMA_ENTRADA), MIN(USUARIO) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
                "WHERE ID_RECEPCAO_PRODUTO = 5");
