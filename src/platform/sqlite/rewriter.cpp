@@ -187,6 +187,14 @@ struct Names {
         return clauseWords().count(w) == 0;
     }
 
+    // A column that the SET list of an UPDATE assigns ("SET T.A = 1, T.B = 2").
+    static bool setTarget(const List& l, bool inSet, long prev, long after)
+    {
+        return inSet && prev >= 0 && after >= 0 &&
+               (isWord(l[static_cast<std::size_t>(prev)], "SET") || isSym(l[static_cast<std::size_t>(prev)], ",")) &&
+               isSym(l[static_cast<std::size_t>(after)], "=");
+    }
+
     // ORA_CALL('NAME' [, args]) in place of l[from..to] (and the argument group at argGroup, -1 if none).
     void makeCall(List& l, long from, long to, const std::string& name, long argGroup)
     {
@@ -252,6 +260,7 @@ struct Names {
     void process(List& l)
     {
         Clause clause = Clause::None;
+        bool inSet = false; // in the SET list of an UPDATE of a schema table
         for (long i = 0; i < static_cast<long>(l.size()); ++i) {
             Node& n = l[static_cast<std::size_t>(i)];
             if (n.group) {
@@ -321,6 +330,8 @@ struct Names {
                     clause = Clause::From;
                 else if (other.count(w))
                     clause = Clause::Other;
+                if (w == "SET" || w == "WHERE" || w == "RETURNING")
+                    inSet = w == "SET" && !targetName.empty();
 
                 if (w == "MINUS") {
                     n.tok.text = "EXCEPT";
@@ -392,9 +403,20 @@ struct Names {
                 const Node* before = prev >= 0 ? &l[static_cast<std::size_t>(prev)] : nullptr;
                 const bool changed = before && (isWord(*before, "UPDATE") || isWord(*before, "DELETE FROM") ||
                                                 (clause == Clause::DeleteFrom && isWord(*before, "FROM")));
-                if (changed && !aliasFollows(l, last)) {
+                if (changed) {
                     targetName = names[1];
                     targetTable = table;
+                    if (aliasFollows(l, last)) {
+                        // The engine takes no alias here inside a trigger: the alias goes, and
+                        // the columns it qualifies are qualified by the table instead.
+                        long alias = nextSig(l, last);
+                        if (isWord(l[static_cast<std::size_t>(alias)], "AS"))
+                            alias = nextSig(l, alias);
+                        if (alias >= 0 && l[static_cast<std::size_t>(alias)].tok.kind == TokenKind::Word) {
+                            targetName = oracle::upper(l[static_cast<std::size_t>(alias)].tok.text);
+                            l.erase(l.begin() + last + 1, l.begin() + alias + 1);
+                        }
+                    }
                 }
                 if (inFromList && !aliasFollows(l, last)) {
                     // Oracle lets the query name the table by its own name: keep that name as alias.
@@ -412,17 +434,24 @@ struct Names {
             }
             if (schema && parts.size() == 3) {
                 // SCHEMA.TABLE.COLUMN: the table is known by its own name in the query.
-                const std::string& qualifier = names[1] == targetName ? targetTable : names[1];
+                const bool target = names[1] == targetName;
+                const std::string column = setTarget(l, inSet, prev, after) && target ? names[2]
+                                           : (target ? targetTable : names[1]) + "." + names[2];
                 l.erase(l.begin() + i, l.begin() + last + 1);
-                l.insert(l.begin() + i, word(qualifier + "." + names[2]));
+                l.insert(l.begin() + i, word(column));
                 continue;
             }
             if (parts.size() == 2 && !targetName.empty() && names[0] == targetName &&
                 l[static_cast<std::size_t>(i)].tok.kind == TokenKind::Word) {
-                // TABLE.COLUMN of the table an UPDATE or DELETE changes.
-                l[static_cast<std::size_t>(i)].tok.text = targetTable;
+                // TABLE.COLUMN (or alias.COLUMN) of the table an UPDATE or DELETE changes; a column
+                // the SET list assigns is written alone.
                 if (Node& column = l[static_cast<std::size_t>(last)]; column.tok.kind == TokenKind::Word)
                     column.tok.text = oracle::upper(column.tok.text);
+                if (setTarget(l, inSet, prev, after)) {
+                    l.erase(l.begin() + i, l.begin() + last);
+                    continue;
+                }
+                l[static_cast<std::size_t>(i)].tok.text = targetTable;
                 i = last;
                 continue;
             }
