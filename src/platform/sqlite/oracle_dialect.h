@@ -13,7 +13,8 @@
 // Dates are REAL day numbers since 1899-12-30 in columns declared DATE.
 //
 // What the rewriter does, leaving literals, quoted names and comments alone: schema tables as
-// above (a table named in FROM without an alias keeps its own name as alias), seq.NEXTVAL and
+// above (a table named in FROM without an alias keeps its own name as alias; the table an UPDATE
+// or DELETE changes may be named by its alias or its own name, SET targets included), seq.NEXTVAL and
 // CURRVAL, bare SYSDATE and USER, DELETE t -> DELETE FROM t, a || b with NULL as '' and a / b as
 // real division (ORA_CONCAT, ORA_DIV), the literal '' as NULL, NULLs last ascending and first
 // descending where ORDER BY does not say, result names in upper case unless quoted, ROWNUM in a
