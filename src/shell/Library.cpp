@@ -2,6 +2,7 @@
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "shell/DataModule_Library.h"
 #include "shell/U_Erro.h"
@@ -127,12 +128,23 @@ void DBSync(db::Session* hostSession)
 
     CriaObjetosCarga();
 
-    // 2. The error window handles every unhandled error of the windows.
+    // 2. The error window handles every unhandled error of the windows. When the window cannot
+    // word the error (its own lookup fails, typically because the connection is gone) the operator
+    // still gets the raw text in a plain error box; the window's own failure goes to the guard.
     QPointer<TF_Erro> janelaErro = F_Erro;
     ui::setErrorHandler([janelaErro](const std::exception& e) {
-        if (!janelaErro)
-            throw std::runtime_error(e.what()); // reported by the guard on standard error
-        janelaErro->Translate(e);
+        if (!janelaErro) {
+            ui::showError(e.what());
+            return;
+        }
+        try {
+            janelaErro->Translate(e);
+        } catch (const SilentAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            ui::showError(e.what());
+            throw;
+        }
     });
 
     // 3, 4. Database1 leaves whatever it had and shares the host's connection.

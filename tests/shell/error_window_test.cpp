@@ -2,7 +2,9 @@
 // guard of window handlers sending errors to it.
 #include "fixture.h"
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "shell/DataModule_Library.h"
 #include "shell/Library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
@@ -84,6 +86,21 @@ TEST_F(ErrorWindowTest, TheGuardSendsErrorsHereAndSwallowsSilentAborts)
     EXPECT_FALSE(ui::guarded([] { throw OperatorError("Produto Inválido!"); }));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "Produto Inválido!");
+}
+
+TEST_F(ErrorWindowTest, WhenTheWindowCannotWordTheErrorTheOperatorStillSeesIt)
+{
+    // The wording lookup runs on Data_Base; with the connection gone (the commonest cause of an
+    // error in the first place) the raw text must still reach the operator.
+    for (const std::string raw : {"ORA-03113: end-of-file on communication channel", "ORA-20999: CTB_ONLINE falha"}) {
+        SCOPED_TRACE(raw);
+        ui::ScopedScriptedDialogs dialogs;
+        shell::DataModule_Library->Database1->close();
+        EXPECT_FALSE(ui::guarded([&] { throw DatabaseError(raw); }));
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(dialogs->texts(), (std::vector<std::string>{raw}));
+        shell::DataModule_Library->Database1->adopt(*host);
+    }
 }
 
 TEST_F(ErrorWindowTest, AccountingCheckWithoutInconsistenciesShowsNothingAndCleans)
