@@ -110,9 +110,12 @@ int IdiomaDoParametro(const std::string& valor)
     if (i < valor.size() && (valor[i] == '+' || valor[i] == '-'))
         ++i;
     const size_t digits = i;
+    while (i < valor.size() && valor[i] == '0')
+        ++i;
+    const size_t significant = i;
     while (i < valor.size() && std::isdigit(static_cast<unsigned char>(valor[i])))
         ++i;
-    if (i == digits || i != valor.size() || i - digits > 3)
+    if (i == digits || i != valor.size() || i - significant > 3) // leading zeros count for nothing
         return 1;
     const int n = std::stoi(valor);
     return n >= 1 && n <= 3 ? n : 1;

@@ -90,7 +90,8 @@ TEST_F(DBSyncTest, LanguageParameter)
         int language;
     };
     for (const Case& c : {Case{"3", 3}, Case{"2", 2}, Case{"1", 1}, Case{"abc", 1}, Case{"", 1}, Case{"4", 1},
-                          Case{"0", 1}, Case{"3x", 1}, Case{"-2", 1}}) {
+                          Case{"0", 1}, Case{"3x", 1}, Case{"-2", 1}, Case{"03", 3},
+                          Case{"0002", 2}, Case{" 3", 3}, Case{"3 ", 1}, Case{"99999999999", 1}}) {
         SCOPED_TRACE(c.value);
         host->execute("delete from kovra.kovra_session");
         row("*BDE*LANGUAGE", c.value, 1);
