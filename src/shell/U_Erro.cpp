@@ -2,6 +2,7 @@
 
 #include "common/U_KOVRA.h"
 #include "platform/db/query.h"
+#include "platform/ui/dialogs.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
@@ -113,6 +114,12 @@ void TF_Erro::Translate(const std::exception& e)
 void TF_Erro::Translate(const std::string& message)
 {
     if (message.find("CTB_ONLINE") == std::string::npos) {
+        // An error raised while the window is open (a timer or device event runs inside its loop)
+        // gets a plain error box: the error on screen and its technical copy stay as they are.
+        if (aberta_) {
+            ui::showError(message);
+            return;
+        }
         sMensagemTecnica = message;
         db::Query q(U_KOVRA::kDataBase);
         q.setSql({"select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"});
@@ -122,6 +129,11 @@ void TF_Erro::Translate(const std::string& message)
         q.close();
         if (auto* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
+        aberta_ = true;
+        struct Fecha {
+            bool& aberta;
+            ~Fecha() { aberta = false; }
+        } fecha{aberta_};
         ShowModal(*this);
         return;
     }

@@ -45,6 +45,9 @@ public:
     using ModalRunner = std::function<int(QDialog&)>;
     static ModalRunner setModalRunner(ModalRunner runner);
     static int ShowModal(QDialog& dialog);
+
+private:
+    bool aberta_ = false; // shown modally right now
 };
 
 // The module-level reference (set while the window lives).

@@ -103,6 +103,29 @@ TEST_F(ErrorWindowTest, WhenTheWindowCannotWordTheErrorTheOperatorStillSeesIt)
     }
 }
 
+TEST_F(ErrorWindowTest, AnErrorWhileTheWindowIsOpenKeepsTheFirstOne)
+{
+    // A handler that fails while the window is open (a timer or a device event runs in its loop)
+    // must not take over the window: the first error stays on screen and in the technical copy.
+    ui::ScopedScriptedDialogs dialogs;
+    QString memoDepois;
+    onShow = [&](QDialog& d) {
+        onShow = nullptr;
+        const QString antes = static_cast<shell::TF_Erro&>(d).Memo1->toPlainText();
+        EXPECT_FALSE(ui::guarded([] { throw OperatorError("segundo erro"); }));
+        memoDepois = static_cast<shell::TF_Erro&>(d).Memo1->toPlainText();
+        EXPECT_EQ(memoDepois, antes);
+    };
+    EXPECT_FALSE(ui::guarded([] { throw OperatorError("primeiro erro"); }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "primeiro erro");
+    EXPECT_EQ(dialogs->texts(), (std::vector<std::string>{"segundo erro"}));
+    // Once closed, the window serves the next error again.
+    EXPECT_FALSE(ui::guarded([] { throw OperatorError("terceiro erro"); }));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "terceiro erro");
+}
+
 TEST_F(ErrorWindowTest, AccountingCheckWithoutInconsistenciesShowsNothingAndCleans)
 {
     ASSERT_EQ(inconsistencias(), 0);
