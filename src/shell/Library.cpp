@@ -27,33 +27,30 @@ struct ObjetoCarga {
     QPointer<QObject> objeto;
 };
 
+// An entry of the table: the object is made by make(hostFolder) and held in referencia.
+template <class T, class Make>
+ObjetoCarga objeto(const char* nome, T*& referencia, Make make)
+{
+    return {nome, [&referencia, make](const QString& hostFolder) -> QObject* { return referencia = make(hostFolder); },
+            [&referencia] { referencia = nullptr; }, {}};
+}
+
+template <class T>
+ObjetoCarga objeto(const char* nome, T*& referencia)
+{
+    return objeto(nome, referencia, [](const QString&) { return new T(); });
+}
+
 std::vector<ObjetoCarga>& objetos()
 {
     static std::vector<ObjetoCarga> list{
-        {"F_PesquisaGlobal",
-         [](const QString&) -> QObject* { return forms::F_PesquisaGlobal() = new forms::TF_PesquisaGlobal(); },
-         [] { forms::F_PesquisaGlobal() = nullptr; }, {}},
-        {"F_PesquisaGlobal2",
-         [](const QString&) -> QObject* { return forms::F_PesquisaGlobal2() = new forms::TF_PesquisaGlobal2(); },
-         [] { forms::F_PesquisaGlobal2() = nullptr; }, {}},
-        {"F_PesquisaGlobal5",
-         [](const QString&) -> QObject* { return forms::F_PesquisaGlobal5() = new forms::TF_PesquisaGlobal5(); },
-         [] { forms::F_PesquisaGlobal5() = nullptr; }, {}},
-        {"F_PesquisaGlobalXE",
-         [](const QString&) -> QObject* { return forms::F_PesquisaGlobalXE() = new forms::TF_PesquisaGlobalXE(); },
-         [] { forms::F_PesquisaGlobalXE() = nullptr; }, {}},
-        {"F_Erro",
-         [](const QString&) -> QObject* {
-             F_Erro = new TF_Erro();
-             return F_Erro;
-         },
-         [] { F_Erro = nullptr; }, {}},
-        {"DataModule_Library",
-         [](const QString& folder) -> QObject* {
-             DataModule_Library = new TDataModule_Library(nullptr, folder);
-             return DataModule_Library;
-         },
-         [] { DataModule_Library = nullptr; }, {}},
+        objeto("F_PesquisaGlobal", forms::F_PesquisaGlobal()),
+        objeto("F_PesquisaGlobal2", forms::F_PesquisaGlobal2()),
+        objeto("F_PesquisaGlobal5", forms::F_PesquisaGlobal5()),
+        objeto("F_PesquisaGlobalXE", forms::F_PesquisaGlobalXE()),
+        objeto("F_Erro", F_Erro),
+        objeto("DataModule_Library", DataModule_Library,
+               [](const QString& hostFolder) { return new TDataModule_Library(nullptr, hostFolder); }),
     };
     return list;
 }
