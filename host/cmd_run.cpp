@@ -75,10 +75,22 @@ public:
             throw std::runtime_error("the library lacks DBSync or LibExit");
         }
     }
+    // The host calls LibExit before it unloads the library, also when DBSync or anything after it
+    // failed (the library's windows must not outlive its code).
     ~Library()
     {
-        if (handle_)
-            dlclose(handle_);
+        try {
+            exit();
+        } catch (...) {
+        }
+        dlclose(handle_);
+    }
+    void exit()
+    {
+        if (!exited_) {
+            exited_ = true;
+            libExit();
+        }
     }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -88,6 +100,7 @@ public:
 
 private:
     void* handle_ = nullptr;
+    bool exited_ = false;
 };
 
 void writeSessionRows(db::Session& session, const RunOptions& o)
@@ -149,7 +162,7 @@ int run(const std::vector<std::string>& args)
     }
     std::cout << "  session rows left: " << std::get<std::int64_t>(left.rows.at(0).at(0).storage()) << "\n";
 
-    library.libExit();
+    library.exit();
     std::cout << "LibExit: done\n";
     session->close();
     session->unregister();
