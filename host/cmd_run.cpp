@@ -107,7 +107,7 @@ void writeSessionRows(db::Session& session, const RunOptions& o)
 {
     std::vector<std::pair<std::string, std::string>> rows{
         {"SERVER NAME", o.database}, {"USER NAME", o.user}, {"DEFAULT COMPANY", o.company}, {"LANGUAGE", o.language}};
-    // The password travels only when the deployment gives one; it is never printed.
+    // The password travels in the session rows as the handshake has it; it is never printed.
     if (const char* pw = std::getenv("KOVRA_DB_PASSWORD"))
         rows.emplace_back("PASSWORD", pw);
     db::Query q(session.shared_from_this());
@@ -134,8 +134,11 @@ int run(const std::vector<std::string>& args)
     QApplication app(argc, argv);
 
     auto connection = plantdb::openPlantConnection(o.database);
-    // The host logs its user in: with a password from the deployment it must be the user's own.
-    if (const char* pw = std::getenv("KOVRA_DB_PASSWORD"); pw && !plantdb::authenticate(*connection, o.user, pw))
+    // The host logs its user in: the password from the deployment must be the user's own.
+    const char* pw = std::getenv("KOVRA_DB_PASSWORD");
+    if (!pw || !*pw)
+        throw std::runtime_error("no password for user " + o.user + ": set KOVRA_DB_PASSWORD");
+    if (!plantdb::authenticate(*connection, o.user, pw))
         throw std::runtime_error("user " + o.user + ": wrong password or inactive user");
     sqlite::OracleDialect::setUser(*connection, o.user);
     auto session = db::Session::create("KovraHost", connection);
@@ -172,7 +175,7 @@ int run(const std::vector<std::string>& args)
 Command cmd{"run",
             "run DB --user USER [--company N] [--language 1|2|3]\n"
             "                        load the library on DB's session (DBSync, then LibExit); the user's\n"
-            "                        password, when checked, comes from KOVRA_DB_PASSWORD",
+            "                        password comes from KOVRA_DB_PASSWORD",
             &run};
 
 } // namespace

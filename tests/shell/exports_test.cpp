@@ -88,6 +88,25 @@ TEST_F(HostRun, RefusesAWrongPassword)
     EXPECT_EQ(out.indexOf("errada"), -1);
 }
 
+TEST_F(HostRun, RefusesAUserWithoutPassword)
+{
+    connection.reset();
+    for (const char* user : {"KOVRA", "NINGUEM"}) {
+        QProcess host;
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("KOVRA_DB_PASSWORD");
+        host.setProcessEnvironment(env);
+        host.start(KOVRA_HOST_FILE, {"run", QString::fromStdString(path), "--user", user});
+        ASSERT_TRUE(host.waitForFinished(120000));
+        const QByteArray out = host.readAll();
+        EXPECT_NE(host.exitCode(), 0) << user;
+        EXPECT_NE(out.indexOf("KOVRA_DB_PASSWORD"), -1) << out.toStdString();
+        EXPECT_EQ(out.indexOf("DBSync"), -1) << out.toStdString();
+    }
+}
+
 TEST_F(HostRun, RefusesAMissingDatabase)
 {
     QProcess host;
