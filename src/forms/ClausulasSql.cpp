@@ -27,8 +27,6 @@ std::string trim(const std::string& s)
 std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
-bool sameName(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
-
 // A number as an operator types it ("1234,5", "-3"), for binding to a numeric field.
 bool numeroBrasileiro(const std::string& t, db::Value& out)
 {

@@ -9,15 +9,6 @@
 using namespace kovra;
 using namespace kovra::forms;
 
-namespace {
-std::string join(const Linhas& l)
-{
-    std::string s;
-    for (const auto& x : l)
-        s += x + "\n";
-    return s;
-}
-} // namespace
 
 TEST(SearchStatement, WrapsTheCallersSelectWithBothMarkers)
 {

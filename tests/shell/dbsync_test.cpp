@@ -224,8 +224,9 @@ TEST(DataModule, TranslationFileBesideTheHost)
     }
     // A file that exists but cannot be read fails the creation.
     ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions{}));
-    if (!QFile(f.fileName()).open(QIODevice::ReadOnly)) // root reads anything
+    if (!QFile(f.fileName()).open(QIODevice::ReadOnly)) { // root reads anything
         EXPECT_THROW(shell::TDataModule_Library(nullptr, dir.path()), OperatorError);
+    }
 }
 
 TEST(DataModule, DefaultParameters)

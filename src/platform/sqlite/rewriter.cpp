@@ -767,7 +767,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
     List tree = buildTree(tokenize(sql));
     checkSubset(tree, true);
     temporaryTables(tree);
-    Names names{routines};
+    Names names{routines, {}, {}};
     names.process(tree);
     operators(tree);
     nullOrdering(tree);
