@@ -2,6 +2,7 @@
 // the library onto the host's certificate window, and writes the pages as text and PDF.
 #include "certificate_host.h"
 #include "commands.h"
+#include "extension_library.h"
 
 #include "plantdb/plantdb.h"
 #include "platform/db/errors.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,8 +25,6 @@ constexpr const char* kUsage =
     "print EXPORT --orders N[,N...] --document N --out DIR [--db PATH]\n"
     "                        print a shipment's certificate or guide through a print export";
 
-using DBSyncFn = void (*)(void*, void*, void*);
-using LibExitFn = void (*)();
 using PrintFn = void (*)(TF_CertificadoInspecao*);
 
 std::int64_t parseNumber(const std::string& s, const char* what)
@@ -42,55 +40,6 @@ std::int64_t parseNumber(const std::string& s, const char* what)
         throw OperatorError(std::string("invalid ") + what + ": '" + s + "'");
     return v;
 }
-
-std::string libraryPath()
-{
-    if (const char* env = std::getenv("KOVRA_LIBRARY"); env && *env)
-        return env;
-#ifdef KOVRA_LIBRARY_PATH
-    return KOVRA_LIBRARY_PATH;
-#else
-    return "libkovraext.so";
-#endif
-}
-
-// The loaded extension library; LibExit before it is let go.
-class Library {
-public:
-    explicit Library(const std::string& path)
-    {
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
-            throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
-    }
-    ~Library()
-    {
-        if (auto exitFn = reinterpret_cast<LibExitFn>(dlsym(handle_, "LibExit")); exitFn && synced_) {
-            try {
-                exitFn();
-            } catch (...) {
-            }
-        }
-        // The library stays mapped: objects it created may still be referenced until exit.
-    }
-    template <typename Fn>
-    Fn symbol(const std::string& name) const
-    {
-        void* p = dlsym(handle_, name.c_str());
-        if (!p)
-            throw OperatorError("the library has no export '" + name + "'");
-        return reinterpret_cast<Fn>(p);
-    }
-    void dbSync(db::Session& session)
-    {
-        symbol<DBSyncFn>("DBSync")(nullptr, &session, nullptr);
-        synced_ = true;
-    }
-
-private:
-    void* handle_ = nullptr;
-    bool synced_ = false;
-};
 
 int run(const std::vector<std::string>& args)
 {
@@ -148,7 +97,7 @@ int run(const std::vector<std::string>& args)
         registraBlocosMarcacaoLotes(dialect->routines());
     auto session = db::Session::create("KovraHost", connection);
 
-    Library library(libraryPath());
+    ExtensionLibrary library(ExtensionLibrary::defaultPath());
     library.dbSync(*session);
     const PrintFn print = library.symbol<PrintFn>(exportName);
 

@@ -2,26 +2,16 @@
 // it made while loading (one line each: client, kind, namespace, wire name, C++ class or type,
 // details; port types with their operations, SOAP actions and parameter entries).
 #include "commands.h"
+#include "extension_library.h"
 
 #include "platform/soap/registry.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace {
 
-std::string defaultLibraryPath()
-{
-    if (const char* env = std::getenv("KOVRA_LIBRARY"); env && *env)
-        return env;
-#ifdef KOVRA_LIBRARY_PATH
-    return KOVRA_LIBRARY_PATH;
-#else
-    return {};
-#endif
-}
+using kovra::host::ExtensionLibrary;
 
 int run(const std::vector<std::string>& args)
 {
@@ -29,15 +19,17 @@ int run(const std::vector<std::string>& args)
         std::cerr << "usage: kovra-host registry [LIBRARY]\n";
         return 2;
     }
-    std::string path = args.empty() ? defaultLibraryPath() : args[0];
+    std::string path = args.empty() ? ExtensionLibrary::defaultPath() : args[0];
     if (path.empty()) {
         std::cerr << "kovra-host registry: the extension library was not built; give its path\n";
         return 1;
     }
     // The library registers its clients while it loads, into the SOAP runtime it shares with us.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::cerr << "kovra-host registry: cannot load the library: " << dlerror() << "\n";
+    std::unique_ptr<ExtensionLibrary> library;
+    try {
+        library = std::make_unique<ExtensionLibrary>(path);
+    } catch (const std::exception& e) {
+        std::cerr << "kovra-host registry: " << e.what() << "\n";
         return 1;
     }
     const auto& reg = kovra::soap::registries();
@@ -53,7 +45,6 @@ int run(const std::vector<std::string>& args)
         std::cerr << "kovra-host registry: " << path << " registered nothing\n";
         return 1;
     }
-    // The library stays loaded until the process ends (LibExit is for a library that was synced).
     return 0;
 }
 

@@ -2,13 +2,13 @@
 // writes the session rows for the chosen user, company and language, loads the library, hands it
 // the host's session (DBSync), and unloads it (LibExit) at the end.
 #include "commands.h"
+#include "extension_library.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
 
 #include <QApplication>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,49 +60,6 @@ RunOptions parse(const std::vector<std::string>& args)
     return o;
 }
 
-// The library as the host sees it: two entry points found by name.
-class Library {
-public:
-    explicit Library(const std::string& path)
-    {
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
-            throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
-        dbSync = reinterpret_cast<void (*)(void*, void*, void*)>(dlsym(handle_, "DBSync"));
-        libExit = reinterpret_cast<void (*)()>(dlsym(handle_, "LibExit"));
-        if (!dbSync || !libExit) {
-            dlclose(handle_);
-            throw std::runtime_error("the library lacks DBSync or LibExit");
-        }
-    }
-    // The host calls LibExit before it unloads the library, also when DBSync or anything after it
-    // failed (the library's windows must not outlive its code).
-    ~Library()
-    {
-        try {
-            exit();
-        } catch (...) {
-        }
-        dlclose(handle_);
-    }
-    void exit()
-    {
-        if (!exited_) {
-            exited_ = true;
-            libExit();
-        }
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-
-    void (*dbSync)(void*, void*, void*) = nullptr;
-    void (*libExit)() = nullptr;
-
-private:
-    void* handle_ = nullptr;
-    bool exited_ = false;
-};
-
 void writeSessionRows(db::Session& session, const RunOptions& o)
 {
     std::vector<std::pair<std::string, std::string>> rows{
@@ -150,8 +107,8 @@ int run(const std::vector<std::string>& args)
     }
     writeSessionRows(*session, o);
 
-    Library library(KOVRA_LIBRARY_PATH);
-    library.dbSync(nullptr, session.get(), nullptr);
+    ExtensionLibrary library(ExtensionLibrary::defaultPath());
+    library.dbSync(*session);
 
     // What the library adopted: the same connection, the parameters, and no session rows left.
     auto dataBase = db::Session::byAlias("Data_Base");
