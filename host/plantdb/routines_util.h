@@ -22,12 +22,8 @@ inline bool isNull(const db::ResultSet& r, std::size_t col = 0) { return cell(r,
 inline double asDouble(const db::ResultSet& r, std::size_t col = 0)
 {
     const auto& v = cell(r, col);
-    if (v.isInteger())
-        return static_cast<double>(std::get<std::int64_t>(v.storage()));
-    if (v.isFloat())
-        return std::get<double>(v.storage());
-    if (v.isDateTime())
-        return std::get<db::DateTime>(v.storage()).days;
+    if (auto n = v.number())
+        return *n;
     if (v.isText()) {
         try {
             return std::stod(std::get<std::string>(v.storage()));

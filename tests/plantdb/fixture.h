@@ -31,13 +31,7 @@ inline std::string text(const db::Value& v)
 
 inline double number(const db::Value& v)
 {
-    if (v.isInteger())
-        return static_cast<double>(std::get<std::int64_t>(v.storage()));
-    if (v.isFloat())
-        return std::get<double>(v.storage());
-    if (v.isDateTime())
-        return std::get<db::DateTime>(v.storage()).days;
-    return -1e300;
+    return v.number().value_or(-1e300);
 }
 
 // The "ORA-nnnnn" code of an error text (the text itself when it holds none; "" for no error).

@@ -25,13 +25,7 @@ bool isNumber(const Value& v) { return v.isInteger() || v.isFloat(); }
 
 double numberOf(const Value& v)
 {
-    if (v.isInteger())
-        return static_cast<double>(std::get<std::int64_t>(v.storage()));
-    if (v.isFloat())
-        return std::get<double>(v.storage());
-    if (v.isDateTime())
-        return std::get<DateTime>(v.storage()).days;
-    return 0.0;
+    return v.number().value_or(0.0);
 }
 
 const std::string& textOf(const Value& v)

@@ -5,6 +5,7 @@
 #include "platform/db/errors.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,6 +46,19 @@ public:
     bool isDateTime() const { return std::holds_alternative<DateTime>(v_); }
     bool isBlob() const { return std::holds_alternative<Blob>(v_); }
     const Storage& storage() const { return v_; }
+
+    // The value as a number when it is one (integer, float, or a date-time's day number);
+    // nothing for NULL, text and blobs.
+    std::optional<double> number() const
+    {
+        if (const auto* i = std::get_if<std::int64_t>(&v_))
+            return static_cast<double>(*i);
+        if (const auto* f = std::get_if<double>(&v_))
+            return *f;
+        if (const auto* d = std::get_if<DateTime>(&v_))
+            return d->days;
+        return std::nullopt;
+    }
 
     friend bool operator==(const Value&, const Value&) = default;
 

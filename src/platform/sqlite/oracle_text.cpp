@@ -116,12 +116,8 @@ std::optional<double> toNumber(const db::Value& v)
 {
     if (v.isNull())
         return std::nullopt;
-    if (v.isInteger())
-        return static_cast<double>(std::get<std::int64_t>(v.storage()));
-    if (v.isFloat())
-        return std::get<double>(v.storage());
-    if (v.isDateTime())
-        return std::get<db::DateTime>(v.storage()).days;
+    if (auto n = v.number())
+        return n;
     auto t = toText(v);
     if (!t)
         return std::nullopt;
