@@ -250,16 +250,27 @@ TEST_F(NumEditWidget, ClickSelectsAllOnlyWhenTheFocusArrives)
     EXPECT_EQ(edit->selectedText(), "");
 }
 
+namespace {
+// Records the beeps while it lives, then puts the previous sound service back.
+struct SomGravado {
+    SomGravado()
+    {
+        auto s = std::make_unique<kovra::ui::RecordingSound>();
+        som = s.get();
+        anterior = kovra::ui::setSoundService(std::move(s));
+    }
+    ~SomGravado() { kovra::ui::setSoundService(std::move(anterior)); }
+    kovra::ui::RecordingSound* som;
+    std::unique_ptr<kovra::ui::SoundService> anterior;
+};
+} // namespace
+
 // Control keys other than copy, paste and cut beep and change nothing, as letters do; keys the
 // window handles (Enter, Esc, Tab) and Delete are not the filter's.
 TEST_F(NumEditWidget, ControlKeysOtherThanCopyPasteAndCutBeep)
 {
-    kovra::ui::RecordingSound* som = nullptr;
-    auto anterior = kovra::ui::setSoundService([&] {
-        auto s = std::make_unique<kovra::ui::RecordingSound>();
-        som = s.get();
-        return s;
-    }());
+    SomGravado gravado;
+    auto* som = gravado.som;
     edit->setDecimals(2);
     edit->setValue(12);
     edit->setFocus();
@@ -292,19 +303,14 @@ TEST_F(NumEditWidget, ControlKeysOtherThanCopyPasteAndCutBeep)
     QTest::keyClick(edit, Qt::Key_Delete);
     EXPECT_EQ(edit->text(), "");
     EXPECT_EQ(som->beeps, antes);
-    kovra::ui::setSoundService(std::move(anterior));
 }
 
 // Digits that would take the value beyond what a number can hold are refused: 400 typed digits
 // leave the longest number that still has a value, never "inf".
 TEST_F(NumEditWidget, DigitsBeyondANumbersRangeAreRefused)
 {
-    kovra::ui::RecordingSound* som = nullptr;
-    auto anterior = kovra::ui::setSoundService([&] {
-        auto s = std::make_unique<kovra::ui::RecordingSound>();
-        som = s.get();
-        return s;
-    }());
+    SomGravado gravado;
+    auto* som = gravado.som;
     edit->setDecimals(0);
     edit->setValue(0);
     edit->setFocus();
@@ -317,5 +323,4 @@ TEST_F(NumEditWidget, DigitsBeyondANumbersRangeAreRefused)
     other->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(edit->displayText().contains(u'i'));
-    kovra::ui::setSoundService(std::move(anterior));
 }
