@@ -42,8 +42,7 @@ IniFile IniFile::load(const std::string& path)
     QByteArray content = file.readAll();
     if (content.startsWith("\xEF\xBB\xBF"))
         content.remove(0, 3); // a byte-order mark left by a Windows editor
-    Section* current = nullptr;
-    bool skippingSection = false; // the lines under a header that was skipped go with it
+    Section* current = nullptr; // none under a header that was skipped: its lines go with it
     int number = 0;
     auto skip = [&](const std::string& line) {
         ini.skipped_.push_back("Arquivo \"" + path + "\", linha " + std::to_string(number)
@@ -58,8 +57,7 @@ IniFile IniFile::load(const std::string& path)
         if (line.front() == '[' && line.back() == ']') {
             const std::string name = trim(line.substr(1, line.size() - 2));
             current = nullptr;
-            skippingSection = !validSection(name);
-            if (skippingSection) {
+            if (!validSection(name)) {
                 skip(line);
                 continue;
             }
@@ -71,7 +69,7 @@ IniFile IniFile::load(const std::string& path)
             continue;
         }
         const auto eq = line.find('=');
-        if (skippingSection || !current || eq == std::string::npos)
+        if (!current || eq == std::string::npos)
             continue; // lines outside a section or without "=" carry nothing
         const std::string key = trim(line.substr(0, eq));
         if (!validKey(key)) {
