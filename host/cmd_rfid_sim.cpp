@@ -39,7 +39,7 @@ int run(const std::vector<std::string>& args)
     const Options o = parseOptions(args, {"--port", "--tags", "--chunks"}, {});
     if (!o.positional.empty() || !o.has("--port") || !o.has("--tags"))
         throw std::invalid_argument("usage: kovra-host rfid-sim --port P --tags T1,T2 [--chunks PLAN]");
-    const int port = o.integer("--port", 0, 1, 65535);
+    const int port = o.integer("--port", 0, 0, 65535); // 0: any free port (printed)
     const std::vector<std::string> lista = tags(o.value("--tags"));
     const devsim::ChunkPlan plan = devsim::parseChunkPlan(o.value("--chunks", "whole"));
 

@@ -64,7 +64,7 @@ int run(const std::vector<std::string>& args)
     if (o.positional.size() != 1 || !o.has("--station") || !o.has("--weights") || (o.has("--pty") == o.has("--tcp")))
         throw std::invalid_argument("usage: kovra-host scale-sim DB --station S [--item N] [--company C] "
                                     "(--pty|--tcp PORT) --weights 12,345x4,0,500x3 [--chunks PLAN] [--junk]");
-    const int port = o.integer("--tcp", 0, 1, 65535);
+    const int port = o.integer("--tcp", 0, 0, 65535); // 0: any free port (printed)
     const devsim::ChunkPlan plan = devsim::parseChunkPlan(o.value("--chunks", "whole"));
     const auto weights = devsim::parseWeights(o.value("--weights"));
 
