@@ -51,17 +51,7 @@ int run(const std::vector<std::string>& args)
     static char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto session = openDataBase(o.positional[0]);
-
-    TParametrizacaoPeriferico p;
-    if (o.has("--item"))
-        CarregaParametrizacaoPeriferico(o.integer("--company", 1, 1, 999999), o.value("--station"),
-                                        o.integer("--item", 0, 1, 999999999), p);
-    else
-        CarregaParametrizacaoPeriferico(o.integer("--company", 1, 1, 999999), o.value("--station"), p);
-    session->close();
-    if (!p.Parametrizado)
-        throw std::runtime_error("station " + o.value("--station") + " has no scale settings");
+    const TParametrizacaoPeriferico p = stationScale(o);
 
     TBalanca balanca;
     AplicaParametrizacao(balanca, p, true);

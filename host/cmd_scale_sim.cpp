@@ -72,17 +72,7 @@ int run(const std::vector<std::string>& args)
     static char name[] = "kovra-host";
     static char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    auto session = openDataBase(o.positional[0]);
-
-    TParametrizacaoPeriferico p;
-    if (o.has("--item"))
-        CarregaParametrizacaoPeriferico(o.integer("--company", 1, 1, 999999), o.value("--station"),
-                                        o.integer("--item", 0, 1, 999999999), p);
-    else
-        CarregaParametrizacaoPeriferico(o.integer("--company", 1, 1, 999999), o.value("--station"), p);
-    session->close();
-    if (!p.Parametrizado)
-        throw std::runtime_error("station " + o.value("--station") + " has no scale settings");
+    const TParametrizacaoPeriferico p = stationScale(o);
 
     const devsim::Transport transport = o.has("--tcp") ? devsim::Transport::Tcp : devsim::Transport::Serial;
     const devsim::ScaleSim sim(p, transport);

@@ -71,4 +71,20 @@ std::shared_ptr<db::Session> openDataBase(const std::string& path)
     return db::Session::create("Data_Base", plantdb::openPlantConnection(path));
 }
 
+TParametrizacaoPeriferico stationScale(const Options& o)
+{
+    auto session = openDataBase(o.positional.at(0));
+    TParametrizacaoPeriferico p;
+    const int empresa = o.integer("--company", 1, 1, 999999);
+    if (o.has("--item"))
+        CarregaParametrizacaoPeriferico(empresa, o.value("--station"), o.integer("--item", 0, 1, 999999999), p);
+    else
+        CarregaParametrizacaoPeriferico(empresa, o.value("--station"), p);
+    session->close();
+    session->unregister();
+    if (!p.Parametrizado)
+        throw std::runtime_error("station " + o.value("--station") + " has no scale settings");
+    return p;
+}
+
 } // namespace kovra::host

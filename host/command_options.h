@@ -1,6 +1,7 @@
 #pragma once
 // Small shared pieces of the device commands: options, operator messages on the terminal, and
 // the plant database on the "Data_Base" alias.
+#include "common/RotinasPeriferico.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
 
@@ -38,5 +39,10 @@ public:
 // Opens an existing plant database as the session "Data_Base" (std::runtime_error when there is
 // no such file: a mistyped name never creates an empty database).
 std::shared_ptr<db::Session> openDataBase(const std::string& path);
+
+// The scale settings of the station named by --station for --company (1 when not given), with the
+// scale item --item or the station's default one, read from the plant database DB (the first
+// positional argument); std::runtime_error when the station has none.
+TParametrizacaoPeriferico stationScale(const Options& o);
 
 } // namespace kovra::host

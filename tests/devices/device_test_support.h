@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the device tests: bounded waits on the event loop, and the demo plant database on the
 // "Data_Base" alias in a temporary folder.
+#include "common/RotinasPeriferico.h"
 #include "devices/pty_pair.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -26,6 +27,24 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000)
     while (!cond() && t.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     return cond();
+}
+
+// The demo station's scale layout: the stability byte at 2 ("S" settled, "U" in motion), the weight
+// in 16 digits with 3 implied decimals at 4, STX (2) starts and ETX (3) ends a frame.
+inline TParametrizacaoPeriferico escalaDemo()
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.CaracterEstab = "S";
+    p.CaracterOsc = "U";
+    p.PosicoesInicioEstab = 2;
+    p.PosicoesInicioPeso = 4;
+    p.TamanhoString = 16;
+    p.NumeroDecimais = 3;
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.CaracterInicio = 2;
+    p.CaracterFim = 3;
+    return p;
 }
 
 class DemoPlant : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The simulator checked against frames written out by hand from the station layouts, not
 // against the parser.
+#include "device_test_support.h"
 #include "devsim/player.h"
 #include "devsim/scale_sim.h"
 
@@ -14,27 +15,13 @@ using namespace kovra::devsim;
 
 namespace {
 
-// The demo station's scale: "S" settled at 2, 16 digits with 3 decimals at 4, STX 2, ETX 3.
-TParametrizacaoPeriferico demo()
-{
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
-    p.CaracterEstab = "S";
-    p.CaracterOsc = "U";
-    p.PosicoesInicioEstab = 2;
-    p.PosicoesInicioPeso = 4;
-    p.TamanhoString = 16;
-    p.NumeroDecimais = 3;
-    p.CaracterInicio = 2;
-    p.CaracterFim = 3;
-    return p;
-}
+using kovra::testing::escalaDemo;
 
 std::string bytes(const QByteArray& b) { return b.toStdString(); }
 
 TEST(ScaleSimTest, SerialFramesKeepStartAndEndAndCountThem)
 {
-    const ScaleSim sim(demo(), Transport::Serial);
+    const ScaleSim sim(escalaDemo(), Transport::Serial);
     EXPECT_EQ(bytes(sim.frame(12.345L)), "\x02S 0000000000012345\x03");
     EXPECT_EQ(bytes(sim.frame(12.345L, false)), "\x02U 0000000000012345\x03");
     EXPECT_EQ(bytes(sim.negativeFrame(0.5L)), "\x02S -000000000000500\x03");
@@ -44,9 +31,9 @@ TEST(ScaleSimTest, SerialFramesKeepStartAndEndAndCountThem)
 
 TEST(ScaleSimTest, TcpFramesCarryTheStartByteAheadOfTheSocketFrame)
 {
-    const ScaleSim sim(demo(), Transport::Tcp);
+    const ScaleSim sim(escalaDemo(), Transport::Tcp);
     EXPECT_EQ(bytes(sim.frame(12.345L)), "\x02 S 0000000000012345      ");
-    TParametrizacaoPeriferico p = demo();
+    TParametrizacaoPeriferico p = escalaDemo();
     p.TamanhoBuffer = 19;
     EXPECT_EQ(bytes(ScaleSim(p, Transport::Tcp).frame(0)), "\x02 S 0000000000000000");
     EXPECT_EQ(bytes(ScaleSim(p, Transport::Tcp).shortFrame(0)), "\x02 S 000000000000000");
@@ -78,7 +65,7 @@ TEST(ScaleSimTest, BracketFrames)
 
 TEST(ScaleSimTest, WeightListInMotionFirstThenSettled)
 {
-    const ScaleSim sim(demo(), Transport::Serial);
+    const ScaleSim sim(escalaDemo(), Transport::Serial);
     const auto f = sim.frames(parseWeights("12,345x3,0,5"));
     ASSERT_EQ(f.size(), 4u);
     EXPECT_EQ(f[0].at(1), 'U');
@@ -89,16 +76,16 @@ TEST(ScaleSimTest, WeightListInMotionFirstThenSettled)
 
 TEST(ScaleSimTest, LayoutThatDoesNotFitIsRefused)
 {
-    TParametrizacaoPeriferico p = demo();
+    TParametrizacaoPeriferico p = escalaDemo();
     p.TamanhoString = 30; // beyond the 25-byte socket frame
     EXPECT_THROW(ScaleSim(p, Transport::Tcp), std::invalid_argument);
-    p = demo();
+    p = escalaDemo();
     p.PosicoesInicioPeso = 1; // over the start byte of a serial frame
     EXPECT_THROW(ScaleSim(p, Transport::Serial), std::invalid_argument);
-    p = demo();
+    p = escalaDemo();
     p.TamanhoString = 0;
     EXPECT_THROW(ScaleSim(p, Transport::Serial), std::invalid_argument);
-    p = demo();
+    p = escalaDemo();
     p.TamanhoString = 3;
     EXPECT_THROW(ScaleSim(p, Transport::Serial).frame(12.345L), std::invalid_argument); // 12345 in 3 bytes
 }

@@ -21,22 +21,6 @@ using kovra::testing::waitFor;
 
 namespace {
 
-TParametrizacaoPeriferico balanca()
-{
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
-    p.CaracterEstab = "S";
-    p.CaracterOsc = "U";
-    p.PosicoesInicioEstab = 2;
-    p.PosicoesInicioPeso = 4;
-    p.TamanhoString = 7;
-    p.NumeroDecimais = 3;
-    p.UtilizaEstabilizacaoBalanca = 1;
-    p.CaracterInicio = 2;
-    p.CaracterFim = 3;
-    return p;
-}
-
 struct Lido {
     long double peso;
     bool estavel;
@@ -66,7 +50,7 @@ TEST_P(ScaleOverPty, PacketsGiveTheWeights)
 {
     kovra::testing::ensureCoreApplication();
     kovra::testing::PtyPair pty;
-    const TParametrizacaoPeriferico p = balanca();
+    const TParametrizacaoPeriferico p = kovra::testing::escalaDemo();
     devices::StationPorts portas;
     portas.map("COM1", pty.slavePath());
     devices::SerialPort porta("ComPortBalanca");
@@ -130,7 +114,7 @@ class ScaleOverTcp : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScaleOverTcp, ChunksGiveTheWeights)
 {
     kovra::testing::ensureCoreApplication();
-    const TParametrizacaoPeriferico p = balanca();
+    const TParametrizacaoPeriferico p = kovra::testing::escalaDemo();
     const ScaleSim sim(p, Transport::Tcp);
     std::vector<QByteArray> frames = sequencia(sim);
     frames.insert(frames.begin(), QByteArray(300, 'j')); // junk first, more than the buffer keeps
@@ -150,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Chunks, ScaleOverTcp, ::testing::Values("whole", "split
 TEST(ScaleOverTcpTest, ReconnectMidFrameDropsTheHalfFrame)
 {
     kovra::testing::ensureCoreApplication();
-    const TParametrizacaoPeriferico p = balanca();
+    const TParametrizacaoPeriferico p = kovra::testing::escalaDemo();
     const ScaleSim sim(p, Transport::Tcp);
     LoopbackDevice cortada({sim.frame(99.999L).left(12)}, 0, false);
     LoopbackDevice inteira({sim.frame(12.345L)}, 0, false);
