@@ -4,7 +4,7 @@
 #include "command_options.h"
 #include "commands.h"
 
-#include "devsim/loopback_device.h"
+#include "devsim/antenna_sim.h"
 
 #include <QCoreApplication>
 #include <QTimer>

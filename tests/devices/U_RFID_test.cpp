@@ -1,7 +1,7 @@
 #include "devices/U_RFID.h"
 
 #include "device_test_support.h"
-#include "devsim/loopback_device.h"
+#include "devsim/antenna_sim.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/ui/dialogs.h"
