@@ -10,6 +10,8 @@ It checks the description before writing anything, and fails (exit status 1, one
   - an element class is registered before its contract class;
   - an item name is registered before its class, after its element class, for a field that is
     not an array, or not at all for an array field that declares one;
+  - an item name (of an array field or of a parameter entry) is not the wire name of the array's
+    element type, or is given for a parameter that is not an array;
   - names repeat, a wire name repeats within one namespace, a count given with a declaration
     does not match, fields are out of order, or a name cannot be a C++ identifier.
 

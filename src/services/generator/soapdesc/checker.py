@@ -64,6 +64,8 @@ class Checker:
                 kind = self.check_type_ref(f.line, f.type, f"field {c.name}.{f.name}")
                 if f.items and kind not in ("array", None):
                     self.d.error(f.line, f"field {c.name}.{f.name} has an item name but is not an array")
+                elif f.items and kind == "array":
+                    self.check_item_name(f.line, f.type, f.items, f"field {c.name}.{f.name}")
                 if f.name in (c.name, c.element):
                     self.d.error(f.line, f"field {c.name}.{f.name} is named like its class")
                 for member in (f.name, setter_name(f.name), f.name + "_Specified"):
@@ -77,14 +79,26 @@ class Checker:
             for op in p.ops:
                 self.check_type_ref(op.line, op.result, f"result of {p.name}.{op.name}")
                 for prm in op.params:
-                    self.check_type_ref(prm.line, prm.type, f"parameter {p.name}.{op.name}.{prm.name}")
+                    kind = self.check_type_ref(prm.line, prm.type, f"parameter {p.name}.{op.name}.{prm.name}")
                     if prm.entry:
-                        self.check_ns(prm.line, prm.entry.ns, f"parameter entry {op.name}.{prm.name}")
+                        what = f"parameter entry {op.name}.{prm.name}"
+                        self.check_ns(prm.line, prm.entry.ns, what)
+                        if prm.entry.items and kind not in ("array", None):
+                            self.d.error(prm.line, f"{what} has an item name but {prm.type} is not an array")
+                        elif prm.entry.items and kind == "array":
+                            self.check_item_name(prm.line, prm.type, prm.entry.items, what)
                 if op.resultentry:
                     self.check_ns(op.resultentry.line, op.resultentry.ns, f"result entry of {op.name}")
                     if any(prm.name == op.ret for prm in op.params):
                         self.d.error(op.line, f"{op.name}: the result element {op.ret} is also a parameter name")
         self.check_register()
+
+    def check_item_name(self, line, array, items, what):
+        """An item element is named by the wire name of the array's element type, nothing else."""
+        elem = self.d.arrays[array].elem
+        wire = self.d.wire_name(elem)
+        if wire is not None and items != wire:
+            self.d.error(line, f"{what}: item name {items} is not {wire}, the wire name of the items of {array}")
 
     def check_register(self):
         if self.d.register_line is None:

@@ -415,8 +415,9 @@ class Generator:
                     entries.append((op.ret, op.resultentry))
                 for name, e in entries:
                     ns = f"ns_{e.ns}" if e.ns else '""'
+                    items = cxx_string(e.items or "")
                     w(f"    inv.registerParamInfo(typeinfo::{p.name}, {cxx_string(op.name)}, {cxx_string(name)}, \"\", "
-                      f"{{{ns}, \"\"}}, {flags_cxx(e.flags)});")
+                      f"{{{ns}, {items}}}, {flags_cxx(e.flags)});")
         for r in d.register:
             if r.kind == "itemname":
                 c = d.contracts[r.name]

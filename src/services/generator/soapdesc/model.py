@@ -62,6 +62,13 @@ class Description:
     def error(self, line, message):
         self.errors.append(f"{self.path}:{line}: error: {message}")
 
+    def wire_name(self, typ):
+        """The wire name of a declared type: what an item of an array of that type is called."""
+        if typ in XS_TYPES:
+            return typ[len("xs:"):]
+        t = self.enums.get(typ) or self.arrays.get(typ) or self.contracts.get(typ)
+        return t.wire if t else None
+
     def type_kind(self, typ):
         if typ in XS_TYPES:
             return "xs"

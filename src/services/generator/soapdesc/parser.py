@@ -188,14 +188,15 @@ class Parser:
             op = port.ops[-1]
             hw = words[1:]
             if len(hw) < 2:
-                raise DescriptionError("param NAME TYPE [entry [ns ALIAS] [flags FLAGS]]")
+                raise DescriptionError("param NAME TYPE [entry [ns ALIAS] [items ITEM] [flags FLAGS]]")
             name, typ = hw.pop(0), hw.pop(0)
             entry = None
             if hw and hw[0] == "entry":
                 hw.pop(0)
                 ns = self.take_option(hw, "ns")
+                items = self.take_option(hw, "items")
                 flags = parse_flags(self.take_option(hw, "flags") or "none")
-                entry = Item(lineno, ns=ns, flags=flags)
+                entry = Item(lineno, ns=ns, flags=flags, items=items)
             if hw:
                 raise DescriptionError(f"unexpected {' '.join(hw)}")
             check_identifier(name, "parameter")
@@ -215,7 +216,7 @@ class Parser:
                 raise DescriptionError(f"operation {op.name} has two result entries")
             if not op.ret:
                 raise DescriptionError(f"operation {op.name} has a result entry but no return element name")
-            op.resultentry = Item(lineno, ns=ns, flags=flags)
+            op.resultentry = Item(lineno, ns=ns, flags=flags, items=None)
         else:
             raise DescriptionError(f"cannot read in a port type: {' '.join(words)}")
 
