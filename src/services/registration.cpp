@@ -1,6 +1,7 @@
 #include "services/registration.h"
 
 #include "services/mdfe/mdfe_client.h"
+#include "services/nfe/nfe_client.h"
 
 namespace kovra::services {
 
@@ -16,7 +17,7 @@ void registerClients()
     // meat traceability (LeitorCarnesWS)
     // postal codes (ISDMCep)
     // freight loads (ICargas)
-    // invoices (INFe)
+    nfe::registerClient();  // invoices (INFe)
     // transport documents (ICTe)
     mdfe::registerClient(); // cargo manifests (IMDFe)
     // invoice data (InvoiceCareServicesSoap)
@@ -29,6 +30,7 @@ void registerClients()
 
 void registerClientsInto(soap::Registries& target)
 {
+    nfe::registerInto(target);  // invoices (INFe)
     mdfe::registerInto(target); // cargo manifests (IMDFe)
 }
 
