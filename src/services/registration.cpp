@@ -1,5 +1,6 @@
 #include "services/registration.h"
 
+#include "services/cte/cte_client.h"
 #include "services/mdfe/mdfe_client.h"
 #include "services/nfe/nfe_client.h"
 
@@ -18,7 +19,7 @@ void registerClients()
     // postal codes (ISDMCep)
     // freight loads (ICargas)
     nfe::registerClient();  // invoices (INFe)
-    // transport documents (ICTe)
+    cte::registerClient();  // transport documents (ICTe)
     mdfe::registerClient(); // cargo manifests (IMDFe)
     // invoice data (InvoiceCareServicesSoap)
     // received invoices (ISDM)
@@ -31,6 +32,7 @@ void registerClients()
 void registerClientsInto(soap::Registries& target)
 {
     nfe::registerInto(target);  // invoices (INFe)
+    cte::registerInto(target);  // transport documents (ICTe)
     mdfe::registerInto(target); // cargo manifests (IMDFe)
 }
 
