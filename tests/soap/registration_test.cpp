@@ -1,6 +1,7 @@
 // The cargo-manifest client's registrations: counts, the exact order, and the port type's entries.
 #include "services/mdfe/mdfe_client.h"
 #include "services/registration.h"
+#include "journal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace kovra;
+using namespace kovra::soap::test;
 namespace mdfe = kovra::services::mdfe;
 
 namespace {
@@ -21,58 +23,20 @@ struct Registered {
     Registered() { mdfe::registerInto(reg); }
 };
 
-std::vector<const soap::Registration*> ofModule(const soap::Registries& reg, const std::string& module)
-{
-    std::vector<const soap::Registration*> out;
-    for (const auto& r : reg.journal())
-        if (r.module == module)
-            out.push_back(&r);
-    return out;
-}
-
-std::size_t countKind(const soap::Registries& reg, soap::RegistrationKind kind)
-{
-    auto list = ofModule(reg, "mdfe");
-    return std::count_if(list.begin(), list.end(), [&](auto* r) { return r->kind == kind; });
-}
-
-// "class Pessoa2", "itemname MDFe2.ChavesDeCTe", "operation BuscarMDFes", "parameter BuscarMDFes.inicio" ...
-std::string shortName(const soap::Registries& reg, const soap::Registration& r)
-{
-    std::string kind = soap::kindName(r.kind);
-    switch (r.kind) {
-    case soap::RegistrationKind::ItemName: {
-        const auto& e = reg.types().entries()[r.entry];
-        return kind + " " + e.internalName + "." + e.itemNames[r.sub].property;
-    }
-    case soap::RegistrationKind::Class:
-    case soap::RegistrationKind::Enumeration:
-    case soap::RegistrationKind::Array:
-    case soap::RegistrationKind::Simple: return kind + " " + reg.types().entries()[r.entry].internalName;
-    case soap::RegistrationKind::Method:
-        return kind + " " + reg.interfaces().entries()[r.entry].methods[r.sub].name;
-    case soap::RegistrationKind::Param: {
-        const auto& m = reg.interfaces().entries()[r.entry].methods[r.sub];
-        return kind + " " + m.name + "." + m.params[r.sub2].name;
-    }
-    default: return kind + " " + reg.interfaces().entries()[r.entry].name;
-    }
-}
-
 } // namespace
 
 TEST(MdfeRegistration, CountsOfTheClient)
 {
     Registered c;
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Class), 94u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Enumeration), 32u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Array), 17u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::ItemName), 21u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Interface), 1u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::SoapAction), 1u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::InvokeOptions), 1u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Method), 11u);
-    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Param), 28u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Class), 94u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Enumeration), 32u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Array), 17u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::ItemName), 21u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Interface), 1u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::SoapAction), 1u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::InvokeOptions), 1u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Method), 11u);
+    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Param), 28u);
 
     // 47 contracts, each a contract class and an element class; 28 parameter entries, 17 of them
     // parameters and 11 results; 15 namespaces for the types.
