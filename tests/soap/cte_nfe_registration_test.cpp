@@ -4,6 +4,7 @@
 #include "services/cte/cte_client.h"
 #include "services/mdfe/mdfe_client.h"
 #include "services/nfe/nfe_client.h"
+#include "services/registration.h"
 
 #include <gtest/gtest.h>
 
@@ -624,4 +625,23 @@ TEST(NfeLookup, FourEmpresaClassesAndTwoNotaFiscalContracts)
     EXPECT_EQ(senha->kind, soap::ValueKind::String);
     for (const auto& line : c.reg.lines())
         EXPECT_EQ(line.find("SenhaCertificado"), std::string::npos) << line;
+}
+
+TEST(ProcessRegistration, InvoicesThenTransportDocumentsThenCargoManifestsEachAsAWhole)
+{
+    services::registerClients();
+    const auto lines = soap::registries().lines();
+    // Each client's listing lines form one block; the blocks come in load order.
+    std::vector<std::pair<std::string, std::size_t>> blocks;
+    for (const auto& line : lines) {
+        const std::string module = line.substr(0, line.find('\t'));
+        if (blocks.empty() || blocks.back().first != module)
+            blocks.push_back({module, 0});
+        blocks.back().second++;
+    }
+    std::vector<std::pair<std::string, std::size_t>> ours;
+    for (const auto& b : blocks)
+        if (b.first == "nfe" || b.first == "cte" || b.first == "mdfe")
+            ours.push_back(b);
+    EXPECT_EQ(ours, (std::vector<std::pair<std::string, std::size_t>>{{"nfe", 405}, {"cte", 557}, {"mdfe", 206}}));
 }
