@@ -2,6 +2,7 @@
 // replaced objects handed back. Every object is counted (and LeakSanitizer watches the sanitizer
 // build): after each tree the live count is back at its baseline.
 #include "services/cte/cte_client.h"
+#include "trees.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +10,13 @@
 
 using namespace kovra;
 using namespace kovra::services::cte;
+using namespace kovra::soap::test;
 using soap::liveObjectCount;
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> make()
-{
-    return std::make_unique<T>();
-}
-std::unique_ptr<soap::Decimal> dec() { return std::make_unique<soap::Decimal>("12.345"); }
 std::unique_ptr<soap::DateTime> when() { return std::make_unique<soap::DateTime>(2024, 2, 29, 23, 59, 59, 0); }
 
-template <class Array, class Item>
-Array one(std::unique_ptr<Item> item)
-{
-    Array a;
-    a.append(std::move(item));
-    return a;
-}
 
 // A vehicle with a trailer that has a trailer of its own: 3 vehicles, each with a model.
 std::unique_ptr<Veiculo2> vehicleTrain()
@@ -72,7 +61,7 @@ std::unique_ptr<CTe4> webServiceDocument()
                      &CTe4::setValorBaseIcmsRemetente, &CTe4::setValorIcmsDestinatario, &CTe4::setValorIcmsPobreza,
                      &CTe4::setValorIcmsReduzido, &CTe4::setValorIcmsRemetente, &CTe4::setValorIss,
                      &CTe4::setValorReducao, &CTe4::setValorTaxaFeeder, &CTe4::setValorTotalMercadoria})
-        (c.get()->*set)(dec());
+        (c.get()->*set)(decimal());
     c->setContaineres(one<ArrayOfContainer>(make<Container2>()));
     c->setContasContabeis(one<ArrayOfContaContabil>(make<ContaContabil2>()));
     c->setDocumentos(one<ArrayOfDocumentosCTe>(make<DocumentosCTe2>()));
@@ -113,7 +102,7 @@ std::unique_ptr<CTe3> shipperDocument()
     c->setValorFrete(make<FreteValor2>());
     c->setDataCancelamento(when());
     c->setDataEmissao(when());
-    c->setPesoTotal(dec());
+    c->setPesoTotal(decimal());
     c->setContainers(one<ArrayOfModalAquaviarioContainer>(make<ModalAquaviarioContainer2>()));
     c->setDocumentosAnteriores(one<ArrayOfDocumentoAnterior>(make<DocumentoAnterior2>()));
     c->setDocumentosAnterioresDePapel(one<ArrayOfDocumentoAnteriorPapel>(make<DocumentoAnteriorPapel2>()));
@@ -165,13 +154,13 @@ TEST(CteContract, EndorsementHoldingAWholeShipperDocumentIsFreedWhole)
         apolice->setGrupoPessoa(make<GrupoPessoa2>());
         apolice->setPessoa(make<Pessoa2>());
         apolice->setSeguradora(make<Seguradora2>());
-        apolice->setValorLimiteApolice(dec());
+        apolice->setValorLimiteApolice(decimal());
         dados->setApoliceSeguroAverbacao(std::move(apolice));
         dados->setCTe(shipperDocument());
         dados->setDataRetorno(when());
         for (auto set : {&DadosAverbacao2::setAdicional, &DadosAverbacao2::setDesconto, &DadosAverbacao2::setIOF,
                          &DadosAverbacao2::setPercentual})
-            (dados.get()->*set)(dec());
+            (dados.get()->*set)(decimal());
         EXPECT_EQ(liveObjectCount(), before + 1 + 1 + 8 + shipperDocumentObjects + 1 + 4);
 
         // A list of endorsements in its envelope, as the endorsement search returns it.

@@ -1,6 +1,7 @@
 // Contracts of the invoice client: an order and an invoice filled one level, a page of invoices in
 // its envelope, and the company contracts whose wire names the two clients swap.
 #include "services/nfe/nfe_client.h"
+#include "trees.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,10 @@
 
 using namespace kovra;
 using namespace kovra::services::nfe;
+using namespace kovra::soap::test;
 using soap::liveObjectCount;
 
 namespace {
-
-template <class T>
-std::unique_ptr<T> make()
-{
-    return std::make_unique<T>();
-}
-std::unique_ptr<soap::Decimal> dec() { return std::make_unique<soap::Decimal>("0.5"); }
-
-template <class Array, class Item>
-Array one(std::unique_ptr<Item> item)
-{
-    Array a;
-    a.append(std::move(item));
-    return a;
-}
 
 // Every contract and decimal field of an invoice set, and one item in each list of contracts: the
 // invoice, 9 contracts, 29 decimals and 3 items.
@@ -50,7 +37,7 @@ std::unique_ptr<NotaFiscal4> invoice()
                      &N::setValorFrete, &N::setValorFreteLiquido, &N::setValorICMS, &N::setValorIPI,
                      &N::setValorImpostoImportacao, &N::setValorOutros, &N::setValorPIS, &N::setValorST,
                      &N::setValorSeguro, &N::setValorTotalProdutos, &N::setVolumesTotal})
-        (n.get()->*set)(dec());
+        (n.get()->*set)(decimal());
     n->setContaineres(one<ArrayOfContainer>(make<Container2>()));
     n->setProdutos(one<ArrayOfProduto>(make<Produto2>()));
     n->setVolumes(one<ArrayOfVolume>(make<Volume2>()));
@@ -90,7 +77,7 @@ TEST(NfeContract, OrderFilledOneLevelIsFreedWhole)
         for (auto set : {&Pedido2::setCubagemTotal, &Pedido2::setPercentualADValorem, &Pedido2::setPesoBruto,
                          &Pedido2::setValorDescarga, &Pedido2::setValorPedagio, &Pedido2::setValorTaxaDocumento,
                          &Pedido2::setValorTotalPaletes})
-            (p.get()->*set)(dec());
+            (p.get()->*set)(decimal());
         p->setNotasFiscais(one<ArrayOfNotaFiscal2>(make<NotaFiscal3>()));
         p->setProdutos(one<ArrayOfCargaPedidoProduto>(make<CargaPedidoProduto2>()));
         p->setProdutosPedido(one<ArrayOfProduto>(make<Produto2>()));
