@@ -645,3 +645,38 @@ TEST(ProcessRegistration, InvoicesThenTransportDocumentsThenCargoManifestsEachAs
             ours.push_back(b);
     EXPECT_EQ(ours, (std::vector<std::pair<std::string, std::size_t>>{{"nfe", 405}, {"cte", 557}, {"mdfe", 206}}));
 }
+
+// Fields as the service's schema gives them, odd spellings and number kinds included: a peer
+// writes and reads them so.
+TEST(ClientFields, KeptAsTheSchemaGivesThem)
+{
+    struct Row {
+        const soap::ClassInfo& cls;
+        const char* field;
+        soap::ValueKind kind;
+        soap::PropFlags flags;
+    };
+    using V = soap::ValueKind;
+    const auto opt = soap::pfOptional, optNil = soap::pfOptional | soap::pfNillable;
+    const Row rows[] = {
+        {cte::typeinfo::CTeSubstituicao2, "Emitente", V::Double, opt},
+        {cte::typeinfo::ModalFerroviarioFerrovia2, "Ferrovia", V::Double, opt},
+        {cte::typeinfo::ModalAereo2, "NumeroMinuta", V::Long, optNil},
+        {cte::typeinfo::DadosAverbacao2, "NummeroBooking", V::String, optNil},
+        {cte::typeinfo::DadosAverbacao2, "tentativasIntegracao", V::Int, opt},
+        {cte::typeinfo::DadosAverbacao2, "Percentual", V::Decimal, optNil},
+        {cte::typeinfo::RetornoIntegracaoPagamento2, "ProtolocoIntegracao", V::Int, opt},
+        {cte::typeinfo::Motorista4, "tipoMotorista", V::Enumeration, opt},
+        {nfe::typeinfo::NotaFiscal4, "DataHoraCriacaoEmbrcador", V::String, optNil},
+        {nfe::typeinfo::Empresa4, "SenhaCertificado", V::String, optNil},
+    };
+    for (const auto& row : rows) {
+        const auto* p = row.cls.property(row.field);
+        ASSERT_NE(p, nullptr) << row.cls.name << "." << row.field;
+        EXPECT_EQ(p->kind, row.kind) << row.cls.name << "." << row.field;
+        EXPECT_EQ(p->flags, row.flags) << row.cls.name << "." << row.field;
+    }
+    // Small letters sort after capitals: these come last on the wire.
+    EXPECT_STREQ(cte::typeinfo::DadosAverbacao2.props().back().name, "tentativasIntegracao");
+    EXPECT_STREQ(cte::typeinfo::Motorista4.props().back().name, "tipoMotorista");
+}
