@@ -10,7 +10,7 @@
 
 using namespace kovra;
 using namespace kovra::services::cte;
-using namespace kovra::soap::test;
+using namespace kovra::soap::testing;
 using soap::liveObjectCount;
 
 namespace {

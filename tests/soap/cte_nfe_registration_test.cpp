@@ -1,6 +1,6 @@
 // The transport-document (cte) and invoice (nfe) clients' registrations: counts, order, the port
 // types' entries and the lookups by wire name.
-#include "journal.h"
+#include "registration_support.h"
 #include "services/cte/cte_client.h"
 #include "services/mdfe/mdfe_client.h"
 #include "services/nfe/nfe_client.h"
@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace kovra;
-using namespace kovra::soap::test;
+using namespace kovra::soap::testing;
 namespace cte = kovra::services::cte;
 namespace nfe = kovra::services::nfe;
 namespace mdfe = kovra::services::mdfe;
@@ -52,6 +52,12 @@ struct Registered {
         return out;
     }
 };
+
+bool isTypeRegistration(const soap::Registration& r)
+{
+    return r.kind == soap::RegistrationKind::Class || r.kind == soap::RegistrationKind::Enumeration ||
+           r.kind == soap::RegistrationKind::Array || r.kind == soap::RegistrationKind::ItemName;
+}
 
 const soap::ClassInfo& classOf(const soap::TypeEntry& e) { return *static_cast<const soap::ClassInfo*>(e.type); }
 

@@ -9,7 +9,7 @@
 
 using namespace kovra;
 using namespace kovra::services::nfe;
-using namespace kovra::soap::test;
+using namespace kovra::soap::testing;
 using soap::liveObjectCount;
 
 namespace {

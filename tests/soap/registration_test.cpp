@@ -1,7 +1,7 @@
 // The cargo-manifest client's registrations: counts, the exact order, and the port type's entries.
 #include "services/mdfe/mdfe_client.h"
 #include "services/registration.h"
-#include "journal.h"
+#include "registration_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 #include <vector>
 
 using namespace kovra;
-using namespace kovra::soap::test;
 namespace mdfe = kovra::services::mdfe;
+using soap::testing::ofModule;
+using soap::testing::shortName;
 
 namespace {
 
@@ -23,20 +24,25 @@ struct Registered {
     Registered() { mdfe::registerInto(reg); }
 };
 
+std::size_t countKind(const soap::Registries& reg, soap::RegistrationKind kind)
+{
+    return soap::testing::countKind(reg, "mdfe", kind);
+}
+
 } // namespace
 
 TEST(MdfeRegistration, CountsOfTheClient)
 {
     Registered c;
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Class), 94u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Enumeration), 32u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Array), 17u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::ItemName), 21u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Interface), 1u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::SoapAction), 1u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::InvokeOptions), 1u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Method), 11u);
-    EXPECT_EQ(countKind(c.reg, "mdfe", soap::RegistrationKind::Param), 28u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Class), 94u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Enumeration), 32u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Array), 17u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::ItemName), 21u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Interface), 1u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::SoapAction), 1u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::InvokeOptions), 1u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Method), 11u);
+    EXPECT_EQ(countKind(c.reg, soap::RegistrationKind::Param), 28u);
 
     // 47 contracts, each a contract class and an element class; 28 parameter entries, 17 of them
     // parameters and 11 results; 15 namespaces for the types.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-namespace kovra::soap::test {
+namespace kovra::soap::testing {
 
 template <class T>
 std::unique_ptr<T> make()
@@ -24,4 +24,4 @@ Array one(std::unique_ptr<Item> item)
 
 inline std::unique_ptr<Decimal> decimal(std::string_view text = "12.345") { return std::make_unique<Decimal>(text); }
 
-} // namespace kovra::soap::test
+} // namespace kovra::soap::testing

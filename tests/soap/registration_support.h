@@ -1,14 +1,16 @@
 #pragma once
-// Reading the registration journal in the SOAP tests: the registrations of one client, counted and
-// named in a short form.
+// Reading a client's registrations back from the registries' shared record, for the tests of
+// every SOAP client.
 #include "platform/soap/registry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-namespace kovra::soap::test {
+namespace kovra::soap::testing {
 
+// The registrations one client made, in order.
 inline std::vector<const Registration*> ofModule(const Registries& reg, const std::string& module)
 {
     std::vector<const Registration*> out;
@@ -22,12 +24,6 @@ inline std::size_t countKind(const Registries& reg, const std::string& module, R
 {
     auto list = ofModule(reg, module);
     return std::count_if(list.begin(), list.end(), [&](auto* r) { return r->kind == kind; });
-}
-
-inline bool isTypeRegistration(const Registration& r)
-{
-    return r.kind == RegistrationKind::Class || r.kind == RegistrationKind::Enumeration ||
-           r.kind == RegistrationKind::Array || r.kind == RegistrationKind::ItemName;
 }
 
 // "class Pessoa2", "itemname MDFe2.ChavesDeCTe", "operation BuscarMDFes", "parameter BuscarMDFes.inicio" ...
@@ -52,4 +48,4 @@ inline std::string shortName(const Registries& reg, const Registration& r)
     }
 }
 
-} // namespace kovra::soap::test
+} // namespace kovra::soap::testing
