@@ -1,6 +1,8 @@
 #include "services/registration.h"
 
+#include "services/cte/cte_client.h"
 #include "services/mdfe/mdfe_client.h"
+#include "services/nfe/nfe_client.h"
 
 namespace kovra::services {
 
@@ -16,8 +18,8 @@ void registerClients()
     // meat traceability (LeitorCarnesWS)
     // postal codes (ISDMCep)
     // freight loads (ICargas)
-    // invoices (INFe)
-    // transport documents (ICTe)
+    nfe::registerClient();  // invoices (INFe)
+    cte::registerClient();  // transport documents (ICTe)
     mdfe::registerClient(); // cargo manifests (IMDFe)
     // invoice data (InvoiceCareServicesSoap)
     // received invoices (ISDM)
@@ -29,6 +31,8 @@ void registerClients()
 
 void registerClientsInto(soap::Registries& target)
 {
+    nfe::registerInto(target);  // invoices (INFe)
+    cte::registerInto(target);  // transport documents (ICTe)
     mdfe::registerInto(target); // cargo manifests (IMDFe)
 }
 

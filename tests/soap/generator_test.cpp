@@ -94,6 +94,15 @@ const std::string tinyRegister = R"(register
 end
 )";
 
+std::string replaced(std::string s, const std::string& from, const std::string& to)
+{
+    auto pos = s.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    return pos == std::string::npos ? s : s.replace(pos, from.size(), to);
+}
+
+const std::string caixaParam = "    param caixa Caixa2 entry ns Dc flags nillable\n";
+
 } // namespace
 
 TEST_F(Generator, SoundDescriptionGivesTheClient)
@@ -137,11 +146,7 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
         std::string description;
         std::string message;
     };
-    auto replace = [](std::string s, const std::string& from, const std::string& to) {
-        auto pos = s.find(from);
-        EXPECT_NE(pos, std::string::npos) << from;
-        return s.replace(pos, from.size(), to);
-    };
+    const auto replace = replaced;
     const std::string sound = tinyHead + tinyRegister;
     const Case cases[] = {
         {"undeclared field type", replace(sound, "  Nome xs:string", "  Nome Etiqueta2"),
@@ -160,6 +165,17 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
         {"item name after the element class",
          replace(sound, "  itemname Caixa2.Partes\n  class Caixa\n", "  class Caixa\n  itemname Caixa2.Partes\n"),
          "tiny.soap:29: error: item name of Caixa2.Partes is registered after the element class Caixa"},
+        {"item name apart from its class",
+         replace(replace(sound, "  array ArrayOfParte\n", ""), "  class Caixa2\n", "  class Caixa2\n  array ArrayOfParte\n"),
+         "tiny.soap:28: error: item name of Caixa2.Partes does not come right after the class Caixa2 or another "
+         "item name of it"},
+        {"item names out of field order",
+         replace(replace(replace(sound, "  Partes ArrayOfParte items Parte\n",
+                                 "  Partes ArrayOfParte items Parte\n  Pecas ArrayOfParte items Parte\n"),
+                         "element Caixa fields 4", "element Caixa fields 5"),
+                 "  itemname Caixa2.Partes\n", "  itemname Caixa2.Pecas\n  itemname Caixa2.Partes\n"),
+         "tiny.soap:30: error: item name of Caixa2.Partes comes after that of Caixa2.Pecas: item names follow the "
+         "field order"},
         {"item name never registered", replace(sound, "  itemname Caixa2.Partes\n", ""),
          "tiny.soap:11: error: the item name of Caixa2.Partes is never registered"},
         {"element class before its contract class",
@@ -177,11 +193,48 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
          "tiny.soap:15: error: field of Parte2 delete is a C++ keyword"},
         {"element class as a field type", replace(sound, "  Nome xs:string", "  Nome Caixa"),
          "names the element class Caixa; use its contract class Caixa2"},
+        {"field item name other than the items' wire name",
+         replace(sound, "ArrayOfParte items Parte", "ArrayOfParte items Parte2"),
+         "tiny.soap:11: error: field Caixa2.Partes: item name Parte2 is not Parte, the wire name of the items of "
+         "ArrayOfParte"},
+        {"entry item name other than the items' wire name",
+         replace(sound, caixaParam, caixaParam + "    param partes ArrayOfParte entry ns Dc items Partes\n"),
+         "tiny.soap:20: error: parameter entry Pesar.partes: item name Partes is not Parte, the wire name of the "
+         "items of ArrayOfParte"},
+        {"entry item name on a parameter that is no array",
+         replace(sound, caixaParam, "    param caixa Caixa2 entry ns Dc items Caixa flags nillable\n"),
+         "tiny.soap:19: error: parameter entry Pesar.caixa has an item name but Caixa2 is not an array"},
     };
     for (const auto& c : cases) {
         GenRun run = generate(c.description);
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ":\n" << run.output;
         EXPECT_FALSE(fs::exists(dir / "tiny_client.cpp")) << c.what << ": nothing is written";
+    }
+}
+
+TEST_F(Generator, ArrayParameterEntryRegistersItsItemName)
+{
+    const std::string description =
+        replaced(tinyHead + tinyRegister, caixaParam,
+                 caixaParam + "    param partes ArrayOfParte entry ns Dc items Parte flags nillable\n");
+    GenRun run = generate(description);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string cpp = read("tiny_client.cpp");
+    // Entries keep their declared order; only the array entries carry an item name.
+    const char* expected[] = {
+        "inv.registerParamInfo(typeinfo::ICaixa, \"Pesar\", \"caixa\", \"\", {ns_Dc, \"\"}, "
+        "::kovra::soap::pfNillable);",
+        "inv.registerParamInfo(typeinfo::ICaixa, \"Pesar\", \"partes\", \"\", {ns_Dc, \"Parte\"}, "
+        "::kovra::soap::pfNillable);",
+        "inv.registerParamInfo(typeinfo::ICaixa, \"Pesar\", \"PesarResult\", \"\", {ns_Dc, \"\"}, "
+        "::kovra::soap::pfNillable);",
+    };
+    std::size_t last = 0;
+    for (const char* line : expected) {
+        auto pos = cpp.find(line);
+        ASSERT_NE(pos, std::string::npos) << line << "\n" << cpp;
+        EXPECT_GT(pos, last) << line;
+        last = pos;
     }
 }

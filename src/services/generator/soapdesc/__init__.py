@@ -1,0 +1,1 @@
+"""Parser, checker and emitter of SOAP client descriptions (see soapgen.py)."""
