@@ -1,5 +1,6 @@
 #include "devices/U_GeraEtiquetaTesteira.h"
 
+#include "devices/label_blocks.h"
 #include "devices/label_runner.h"
 #include "platform/db/errors.h"
 #include "platform/db/datetime.h"
@@ -538,11 +539,7 @@ void TGeraEtiquetaTesteira::DesfazEtiqueta(const std::string& motivo)
     auto t = sessao->startTransaction();
     if (e.geraLoteEntrada && !e.idLoteEntradaGerado.isNull()) {
         algum = true;
-        Executa("BEGIN kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 1; "
-                "kovra_pcp.pkg_lote_entrada.v_motivo_nao_impressao := :MOTIVO; "
-                "DELETE FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID; "
-                "kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 0; END;",
-                {{"MOTIVO", motivo}, {"ID", e.idLoteEntradaGerado}});
+        Executa(BlocoDesfazLoteEntrada(), {{"MOTIVO", motivo}, {"ID", e.idLoteEntradaGerado}});
     }
     if (e.reprocessamento == 1) {
         algum = true;

@@ -6,6 +6,7 @@
 #include "devices/label_runner.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/errors.h"
+#include "platform/db/format.h"
 #include "platform/db/session.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ struct Mensagem {
 };
 
 class LabelTest : public ::testing::Test {
-protected:
+public:
     static std::string& templatePath()
     {
         static std::string path;
