@@ -77,7 +77,9 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
     auto job = std::make_shared<TGeraEtiquetaTesteira>(std::move(etq), etqInterna);
     auto chamador = db::Session::byAlias(job->dataBaseNameThread);
     job->chamador_ = chamador;
-    job->dataBaseNameOriginal_ = job->dataBaseNameThread;
+    // The window is watched from now on, on the caller's thread, where it lives.
+    job->janela_ = job->etiqueta.janela;
+    job->temJanela_ = job->etiqueta.janela != nullptr;
 
     // The caller's datasets are read now, on the caller's thread: the job never touches them.
     if (db::Query* q = job->etiqueta.Q_EtiquetaInterna; q && q->active()) {
@@ -134,11 +136,9 @@ void TGeraEtiquetaTesteira::NaInterface(const std::function<void()>& work)
 {
     if (!runner)
         return;
-    QPointer<QObject> janela(etiqueta.janela);
-    const bool temJanela = etiqueta.janela != nullptr;
     runner->naInterface([&] {
         // Controls and datasets belong to the window: once it is closed they are left alone.
-        if (temJanela && !janela)
+        if (temJanela_ && !janela_)
             return;
         work();
     });
@@ -147,6 +147,10 @@ void TGeraEtiquetaTesteira::NaInterface(const std::function<void()>& work)
 void TGeraEtiquetaTesteira::AtualizaTela(bool inicio)
 {
     TEtiqueta& e = etiqueta;
+    // A request without controls or datasets runs without touching the window.
+    if (!e.BarraProgressao && !e.BarraStatus && !e.Q_Rastreabilidade && !e.Q_Resumo && !e.Q_BuscaPallet &&
+        !e.Q_SaldoProducao)
+        return;
     const int qtdInformada = qtdInformada_;
     const int iteracao = e.iteracaoEtiquetas;
     const int qtd = e.qtdEtiquetas;

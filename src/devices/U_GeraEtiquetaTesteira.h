@@ -234,7 +234,8 @@ private:
                                   const db::ResultSet& dados, bool& unicode) const;
 
     std::shared_ptr<db::Session> chamador_;
-    std::string dataBaseNameOriginal_;
+    QPointer<QObject> janela_; // read only on the window's thread
+    bool temJanela_ = false;
     db::Value empresaSessao_;
     int qtdInformada_ = 0;
     bool desfeita_ = false;
