@@ -98,7 +98,9 @@ public:
             throw SpoolError(SpoolError::Stage::Finish, EBADF, "O documento não foi iniciado.");
         const int fd = fd_;
         fd_ = -1;
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        // The job becomes visible whole, by its link; like a spooler's own spool file it is not
+        // synced to disk (a sync costs more than the label takes to print).
+        if (::close(fd) != 0) {
             const int err = errno;
             throw SpoolError(SpoolError::Stage::Finish, err, tmp_ + ": " + std::strerror(err));
         }
