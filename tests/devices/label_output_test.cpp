@@ -140,7 +140,7 @@ TEST_P(LabelOutputTest, BytesAndMessages)
 }
 
 INSTANTIATE_TEST_SUITE_P(PortsAndRoutes, LabelOutputTest, ::testing::ValuesIn(kCasos),
-                         [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
+                         [](const ::testing::TestParamInfo<Caso>& p) { return std::string(p.param.nome); });
 
 using LabelOutputStationTest = kovra::testing::StationTest;
 
