@@ -137,16 +137,18 @@ void TF_ImpressaoEtiquetaInternaGRF::btnSelecionarTodosClick() { marcaTodos([](i
 void TF_ImpressaoEtiquetaInternaGRF::btnDesmarcarTodosClick() { marcaTodos([](int) { return 0; }); }
 void TF_ImpressaoEtiquetaInternaGRF::btnInverterSelecaoClick() { marcaTodos([](int m) { return m == 0 ? 1 : 0; }); }
 
-void TF_ImpressaoEtiquetaInternaGRF::InverteMarcaAtual()
+void InverteMarca(db::Query& lista)
 {
-    if (!Q_Grf.active() || Q_Grf.isEmpty())
+    if (!lista.active() || lista.isEmpty())
         return;
-    auto& marca = Q_Grf.fieldByName("SELECIONADO");
+    auto& marca = lista.fieldByName("SELECIONADO");
     const int nova = marca.asInteger() == 0 ? 1 : 0;
-    Q_Grf.edit();
+    lista.edit();
     marca.setAsInteger(nova);
-    Q_Grf.post();
+    lista.post();
 }
+
+void TF_ImpressaoEtiquetaInternaGRF::InverteMarcaAtual() { InverteMarca(Q_Grf); }
 
 void TF_ImpressaoEtiquetaInternaGRF::btnPortaClick()
 {

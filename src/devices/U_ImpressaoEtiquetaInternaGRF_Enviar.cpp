@@ -100,16 +100,7 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::FormShow()
     Q_GrfItem.fieldByName("STATUS").displayLabel = "Status";
 }
 
-void TF_ImpressaoEtiquetaInternaGRF_Enviar::InverteMarcaAtual()
-{
-    if (!Q_GrfItem.active() || Q_GrfItem.isEmpty())
-        return;
-    auto& marca = Q_GrfItem.fieldByName("SELECIONADO");
-    const int nova = marca.asInteger() == 0 ? 1 : 0;
-    Q_GrfItem.edit();
-    marca.setAsInteger(nova);
-    Q_GrfItem.post();
-}
+void TF_ImpressaoEtiquetaInternaGRF_Enviar::InverteMarcaAtual() { InverteMarca(Q_GrfItem); }
 
 void TF_ImpressaoEtiquetaInternaGRF_Enviar::marcaStatus(int marca, const std::string& status)
 {
