@@ -10,6 +10,7 @@
 
 namespace kovra::devices {
 
+// The same type as LabelOutput::Sink of the label engine.
 using TMensagemEtiqueta = std::function<void(const std::string& texto, int tamanhoFonte)>;
 
 // Returns true when something went wrong (a missing work file gives no message), false when the

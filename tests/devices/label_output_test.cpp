@@ -2,6 +2,7 @@
 // messages the operator sees.
 #include "devices/U_EtiquetaZPL.h"
 #include "devices/label_file_output.h"
+#include "devices/station_label_output.h"
 #include "platform/db/errors.h"
 #include "station_fixture.h"
 
@@ -169,6 +170,20 @@ TEST_F(LabelOutputStationTest, AMissingSpoolIsAnErrorNotALostLabel)
     std::vector<std::string> mensagens;
     EXPECT_TRUE(ImprimeArquivoPorta(file("e.txt", "X"), "GENERIC", [&](const std::string& t, int) { mensagens.push_back(t); }));
     EXPECT_EQ(mensagens, (std::vector<std::string>{"Problemas ao abrir conexão com a porta GENERIC da impressora !"}));
+}
+
+TEST_F(LabelOutputStationTest, TheLabelEngineOutputIsTheStations)
+{
+    StationLabelOutput estacao;
+    LabelOutput& saida = estacao;
+    saida.EnviaTextoImpressora("^XA^XZ", "LPT1");
+    EXPECT_EQ(lpt1.read(8), "^XA^XZ\r\n");
+    const std::string trabalho = file("t.txt", "A\r\nB");
+    EXPECT_FALSE(saida.ImprimeArquivoPorta(trabalho, "PRN", {}));
+    EXPECT_EQ(saida.ImprimeArquivoSpool(trabalho, "Zebra", {}), 0);
+    EXPECT_EQ(jobs("Escritorio"), (std::vector<std::string>{"AB\r\n"}));
+    EXPECT_EQ(jobs("Zebra"), (std::vector<std::string>{"A\r\nB"}));
+    EXPECT_THROW(saida.EnviaTextoImpressora("^XA^XZ", "LPT9"), OperatorError);
 }
 
 TEST(Cp1252Test, RoundTripAndUnknownCharacters)
