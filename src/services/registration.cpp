@@ -1,5 +1,6 @@
 #include "services/registration.h"
 
+#include "services/cargas/cargas_client.h"
 #include "services/mdfe/mdfe_client.h"
 
 namespace kovra::services {
@@ -15,7 +16,7 @@ void registerClients()
     // trip monitoring (SiviraFullWebServiceSoap ...)
     // meat traceability (LeitorCarnesWS)
     // postal codes (ISDMCep)
-    // freight loads (ICargas)
+    cargas::registerClient(); // freight loads (ICargas)
     // invoices (INFe)
     // transport documents (ICTe)
     mdfe::registerClient(); // cargo manifests (IMDFe)
@@ -29,6 +30,7 @@ void registerClients()
 
 void registerClientsInto(soap::Registries& target)
 {
+    cargas::registerInto(target); // freight loads (ICargas)
     mdfe::registerInto(target); // cargo manifests (IMDFe)
 }
 

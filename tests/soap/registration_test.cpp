@@ -1,6 +1,7 @@
 // The cargo-manifest client's registrations: counts, the exact order, and the port type's entries.
 #include "services/mdfe/mdfe_client.h"
 #include "services/registration.h"
+#include "registration_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 using namespace kovra;
 namespace mdfe = kovra::services::mdfe;
+using soap::testing::ofModule;
+using soap::testing::shortName;
 
 namespace {
 
@@ -21,42 +24,9 @@ struct Registered {
     Registered() { mdfe::registerInto(reg); }
 };
 
-std::vector<const soap::Registration*> ofModule(const soap::Registries& reg, const std::string& module)
-{
-    std::vector<const soap::Registration*> out;
-    for (const auto& r : reg.journal())
-        if (r.module == module)
-            out.push_back(&r);
-    return out;
-}
-
 std::size_t countKind(const soap::Registries& reg, soap::RegistrationKind kind)
 {
-    auto list = ofModule(reg, "mdfe");
-    return std::count_if(list.begin(), list.end(), [&](auto* r) { return r->kind == kind; });
-}
-
-// "class Pessoa2", "itemname MDFe2.ChavesDeCTe", "operation BuscarMDFes", "parameter BuscarMDFes.inicio" ...
-std::string shortName(const soap::Registries& reg, const soap::Registration& r)
-{
-    std::string kind = soap::kindName(r.kind);
-    switch (r.kind) {
-    case soap::RegistrationKind::ItemName: {
-        const auto& e = reg.types().entries()[r.entry];
-        return kind + " " + e.internalName + "." + e.itemNames[r.sub].property;
-    }
-    case soap::RegistrationKind::Class:
-    case soap::RegistrationKind::Enumeration:
-    case soap::RegistrationKind::Array:
-    case soap::RegistrationKind::Simple: return kind + " " + reg.types().entries()[r.entry].internalName;
-    case soap::RegistrationKind::Method:
-        return kind + " " + reg.interfaces().entries()[r.entry].methods[r.sub].name;
-    case soap::RegistrationKind::Param: {
-        const auto& m = reg.interfaces().entries()[r.entry].methods[r.sub];
-        return kind + " " + m.name + "." + m.params[r.sub2].name;
-    }
-    default: return kind + " " + reg.interfaces().entries()[r.entry].name;
-    }
+    return soap::testing::countKind(reg, "mdfe", kind);
 }
 
 } // namespace
