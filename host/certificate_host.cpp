@@ -2,7 +2,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/sqlite/routines.h"
-#include "printing/bloco_marcacao_lotes.h"
+#include "printing/lot_marking_block.h"
 
 #include <set>
 

@@ -17,8 +17,8 @@
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "printing/full/procedimentos.h"
-#include "printing/full/rotinas_impressao.h"
+#include "printing/full/procedures.h"
+#include "printing/print_routines.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The library's entry points. Only these symbols leave the library (C linkage, default
 // visibility); everything else is hidden. The host calls DBSync before any other export and
 // LibExit before it unloads the library.
-#include "printing/full/procedimentos.h"
-#include "shell/Library.h"
+#include "printing/full/procedures.h"
+#include "shell/library.h"
 
 #include <exception>
 #include <string>

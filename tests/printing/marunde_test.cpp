@@ -4,9 +4,9 @@
 
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
-#include "printing/full/marcacao_lotes.h"
-#include "printing/full/modelo_completo.h"
-#include "printing/full/procedimentos.h"
+#include "printing/lot_marking.h"
+#include "printing/full/ModeloCompleto.h"
+#include "printing/full/procedures.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "printing/certificate_window.h"
-#include "printing/full/rotinas_impressao.h"
+#include "printing/print_routines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The server/local clock check of the modal reception window.
 #include "fixture.h"
-#include "shell/Library.h"
+#include "shell/library.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/translation.h"
 #include "shell/DataModule_Library.h"
-#include "shell/Library.h"
+#include "shell/library.h"
 #include "shell/U_Erro.h"
 
 #include <QTemporaryDir>

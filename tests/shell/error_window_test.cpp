@@ -5,7 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "shell/DataModule_Library.h"
-#include "shell/Library.h"
+#include "shell/library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 

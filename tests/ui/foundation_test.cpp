@@ -1,4 +1,4 @@
-#include "common/NumEdit.h"
+#include "forms/NumEdit.h"
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"

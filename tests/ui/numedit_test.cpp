@@ -1,4 +1,4 @@
-#include "common/NumEdit.h"
+#include "forms/NumEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>

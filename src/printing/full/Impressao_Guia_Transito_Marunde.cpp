@@ -1,6 +1,6 @@
 // Transit guide of the Marunde plant, full layout.
-#include "printing/full/modelo_completo.h"
-#include "printing/full/procedimentos.h"
+#include "printing/full/ModeloCompleto.h"
+#include "printing/full/procedures.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // Routines of the certificate windows that every print procedure shares.
 #include "printing/certificate_window.h"
 
-#include "printing/full/rotinas_impressao.h"
+#include "printing/print_routines.h"
 
 namespace kovra::printing {
 

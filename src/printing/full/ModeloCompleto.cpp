@@ -1,7 +1,7 @@
-#include "printing/full/modelo_completo.h"
+#include "printing/full/ModeloCompleto.h"
 
-#include "printing/full/marcacao_lotes.h"
-#include "printing/full/rotinas_impressao.h"
+#include "printing/lot_marking.h"
+#include "printing/print_routines.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "printing/full/marcacao_lotes.h"
+#include "printing/lot_marking.h"
 
 namespace kovra::printing {
 

@@ -1,4 +1,4 @@
-#include "printing/full/rotinas_impressao.h"
+#include "printing/print_routines.h"
 
 #include "common/U_KOVRA.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Marking of the shipped production lots with the kind and number of the document that covered
 // them (KOVRA_PCP.LOTE_ENTRADA.TIPO_DOCUMENTO / NUMERO_DOCUMENTO).
-#include "printing/bloco_marcacao_lotes.h"
+#include "printing/lot_marking_block.h"
 #include "printing/certificate_window.h"
 
 #include <string>

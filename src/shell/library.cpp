@@ -1,4 +1,4 @@
-#include "shell/Library.h"
+#include "shell/library.h"
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
