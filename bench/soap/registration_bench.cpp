@@ -22,8 +22,10 @@ std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 } // namespace
 
-// Counts every allocation of the process, the shared libraries' included.
-void* operator new(std::size_t n)
+// Counts every allocation of the process, the shared libraries' included. Kept out of line: once
+// inlined into a caller, the compiler pairs the malloc in here with the free in the delete and
+// warns of a mismatch that is not one.
+[[gnu::noinline]] void* operator new(std::size_t n)
 {
     allocatedBytes.fetch_add(n, std::memory_order_relaxed);
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -31,8 +33,8 @@ void* operator new(std::size_t n)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 static void BM_RegisterAllClients(benchmark::State& state)
 {
