@@ -193,10 +193,12 @@ double Arredonda(std::uint8_t decimais, double valor)
     return static_cast<double>(arredondado / static_cast<long double>(fator)) + 0.0;
 }
 
-std::string RetornaPastaTrabalho()
+std::string RetornaPastaTrabalho() { return RetornaPastaPrivada("DOLVANTI"); }
+
+std::string RetornaPastaPrivada(const std::string& prefixo)
 {
     const std::string base = QDir::cleanPath(QDir::tempPath()).toStdString();
-    const std::string pasta = base + "/DOLVANTI-" + std::to_string(::geteuid()) + "/";
+    const std::string pasta = base + "/" + prefixo + "-" + std::to_string(::geteuid()) + "/";
     const std::string semBarra = pasta.substr(0, pasta.size() - 1);
 
     QDir().mkpath(QString::fromStdString(base)); // parents; a failure shows up below

@@ -48,6 +48,8 @@ double Arredonda(std::uint8_t decimais, double valor);
 // (TMPDIR, else /tmp): "<tmp>/DOLVANTI-<uid>/", created on first use; ends with "/".
 // Throws OperatorError when the folder exists but is not a private folder of this user.
 std::string RetornaPastaTrabalho();
+// A folder of the same kind, "<tmp>/<prefixo>-<uid>/" (label work files use "KOVRA").
+std::string RetornaPastaPrivada(const std::string& prefixo);
 
 // Character count of a UTF-8 text.
 std::size_t ComprimentoTexto(const std::string& texto);

@@ -3,6 +3,7 @@
 #include "common/Rotinas.h"
 #include "platform/db/query.h"
 #include "platform/devices/data_packet.h"
+#include "platform/devices/waiter.h"
 #include "platform/ui/dialogs.h"
 
 #include <QAbstractSocket>
@@ -416,9 +417,18 @@ bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
         if (p.balancaIP.empty() || p.balancaIpPorta == 0) {
             erro = "Endereço ou porta não informados.";
         } else {
+            // The connection is made in the background: wait for it or for its error, a bounded time.
+            bool falhou = false;
+            const auto conexao = QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                                                  [&falhou] { falhou = true; });
             socket->connectToHost(QString::fromStdString(p.balancaIP), p.balancaIpPorta);
-            if (socket->state() == QAbstractSocket::UnconnectedState)
+            const bool respondeu = devices::waiter().waitFor(
+                [&] { return falhou || socket->state() == QAbstractSocket::ConnectedState; }, kEsperaConexaoBalanca);
+            QObject::disconnect(conexao);
+            if (falhou || socket->state() == QAbstractSocket::UnconnectedState)
                 erro = socket->errorString().toStdString();
+            else if (!respondeu)
+                erro = "Tempo esgotado aguardando a conexão.";
         }
         if (!erro.empty()) {
             socket->abort();

@@ -11,6 +11,7 @@
 #include "platform/db/value.h"
 #include "platform/devices/serial_port.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -137,7 +138,9 @@ void CarregaParametrizacaoPeriferico(int codigoEmpresa, const std::string& nomeE
 std::vector<std::string> SqlParametrizacaoPeriferico(bool comItem);
 
 // Port components are a devices::SerialPort or a QAbstractSocket (network scales).
-// Opens the scale port from the settings; true only when a serial port was opened.
+// Opens the scale port from the settings; true only when a serial port was opened. A network
+// scale is waited for (devices::waiter()) until it connects, fails or kEsperaConexaoBalanca has
+// passed; a failure or the time running out is a warning with the address, the port and the error.
 bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& parametros);
 // Opens the first barcode reader's serial port and binds the packet component to it.
 bool AbrePortaLeitor(QObject* porta, devices::DataPacket* pacote, const TParametrizacaoPeriferico& parametros);
@@ -161,5 +164,6 @@ void GravaPortaSerialBalanca(const TParametrizacaoPeriferico& parametros, const 
 devices::StationPorts MapaPortasEstacao();
 inline constexpr const char* kArquivoPortasSeriais = "PORT.INI";
 inline constexpr const char* kArquivoMapaPortas = "PORTAS.INI";
+inline constexpr std::chrono::milliseconds kEsperaConexaoBalanca{3000};
 
 } // namespace kovra

@@ -75,6 +75,9 @@ bool AplicaFiltro(db::Query& MTable, const std::vector<Criterio>& criterios)
     } catch (const DataInvalida&) {
         ui::showError(kMensagemDataInvalida);
         return false;
+    } catch (const CriterioInvalido&) {
+        ui::showError(kMensagemCriterioInvalido);
+        return false;
     }
 
     // The new text is tried first with an always-false condition.
@@ -90,7 +93,7 @@ bool AplicaFiltro(db::Query& MTable, const std::vector<Criterio>& criterios)
         passou = false;
     }
     if (!passou) {
-        ui::showError("Erro no Critério de Seleção!");
+        ui::showError(kMensagemCriterioInvalido);
         return false;
     }
     MTable.close();
@@ -431,6 +434,23 @@ void TF_EntryGrid5::B_SairClick() { close(); }
 void TF_EntryGrid5::CliqueTitulo(ui::TDBGrid& grid, int column)
 {
     OrdenaGrid(grid, column, [](Linhas linhas, const std::string& campo) { return OrdenaBrowse(std::move(linhas), campo); });
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(ui::TDBGrid& pGrid, int /*Column*/)
+{
+    auto* grade = pGrid.objectName().isEmpty() ? nullptr : findChild<ui::TDBGrid*>(pGrid.objectName());
+    if (!grade)
+        return;
+    const int coluna = grade->selectedIndex();
+    if (grade->columnFieldName(coluna).empty())
+        return;
+    const bool ascendente = grade->sortColumn() == coluna && grade->sortOrder() == Qt::AscendingOrder;
+    const std::string direcao = ascendente ? "DESC" : "ASC";
+    OrdenaGrid(*grade, coluna, [&direcao](Linhas linhas, const std::string& campo) {
+        return OrdenaBrowse(std::move(linhas), campo, direcao);
+    });
+    grade->setSortShown(coluna, ascendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    grade->setSelectedIndex(coluna); // the focus stays on the sorted column
 }
 
 } // namespace kovra::forms

@@ -108,6 +108,10 @@ public:
     virtual void B_SairClick();
     void Ativa_Desativa_Botoes();
     void CliqueTitulo(ui::TDBGrid& grid, int column);
+    // The title click of a grid that shows its sort: the grid of this window named as pGrid is
+    // sorted by its focused column (Column is not consulted), descending when that column is shown
+    // sorted ascending, otherwise ascending; the grid then shows the new sort.
+    void CliqueTituloCxGrid(ui::TDBGrid& pGrid, int Column);
 
 protected:
     void showEvent(QShowEvent* e) override;

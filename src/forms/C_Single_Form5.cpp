@@ -73,7 +73,7 @@ bool RegraEnter(QWidget* janela, TipoJanela tipo)
     return true;
 }
 
-void ExecutaOnExit(QWidget* janela)
+void ExecutaOnExit(QWidget* janela, bool devolveFoco)
 {
     QPointer<QWidget> ativo = QApplication::focusWidget();
     if (!ativo || ativo->window() != janela)
@@ -85,21 +85,25 @@ void ExecutaOnExit(QWidget* janela)
         handler = std::move(link->OnExit);
         link->OnExit = nullptr;
     }
+    bool recusado = true; // until the handler has run through: a refusal keeps the control active
     struct Reattach {
         QPointer<QWidget>& w;
         ui::FieldLink* link;
         std::function<void(QObject*)>& handler;
+        bool devolve;
+        const bool& recusado;
         ~Reattach()
         {
             if (w && link)
                 link->OnExit = std::move(handler);
-            if (w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            if ((devolve || recusado) && w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
                 w->setFocus(Qt::OtherFocusReason);
         }
-    } reattach{ativo, link, handler};
+    } reattach{ativo, link, handler, devolveFoco, recusado};
     ativo->clearFocus();
     if (handler)
         handler(ativo.data());
+    recusado = false;
 }
 
 // ---- TF_Global_Form5
@@ -197,14 +201,17 @@ ui::TMenuItem* TF_Global_Form5::AddMenuItem(QMenu* menu, const QString& name, co
 void TF_Global_Form5::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc does what the window's item for Esc does, and nothing in a window without one (the
+        // dialog's own reject would close it).
         for (QAction* a : actions()) {
             if (a->shortcut() == QKeySequence(Qt::Key_Escape)) {
                 if (a->isEnabled())
                     a->trigger();
-                e->accept();
-                return;
+                break;
             }
         }
+        e->accept();
+        return;
     }
     QDialog::keyPressEvent(e);
 }
@@ -271,19 +278,16 @@ TFilter5::TFilter5(QWidget* parent) : TF_Global_Form5(parent, 25, 67)
     ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
 }
 
+// OK and Cancel leave the active control (its exit handling runs once) and keep none active.
 void TFilter5::SpeedButton2Click()
 {
-    ExecutaOnExit(this);
-    if (auto* w = QApplication::focusWidget(); w && w->window() == this)
-        w->clearFocus();
+    ExecutaOnExit(this, false);
     done(QDialog::Accepted);
 }
 
 void TFilter5::SpeedButton1Click()
 {
-    ExecutaOnExit(this);
-    if (auto* w = QApplication::focusWidget(); w && w->window() == this)
-        w->clearFocus();
+    ExecutaOnExit(this, false);
     done(QDialog::Rejected);
 }
 

@@ -27,9 +27,10 @@ bool RegraEnter(QWidget* janela, TipoJanela tipo);
 void FocaProximoControle(QWidget* janela);
 
 // Leaves the active control of the window so that its text reaches its field and its exit handler
-// runs once; an error of the handler propagates (a failed validation stops what called it). The
-// control gets the focus back afterwards when it can take it.
-void ExecutaOnExit(QWidget* janela);
+// runs once; an error of the handler propagates (a failed validation stops what called it, and the
+// control gets the focus back). With devolveFoco the control gets the focus back afterwards when
+// it can take it; without, the window is left with no active control.
+void ExecutaOnExit(QWidget* janela, bool devolveFoco = true);
 
 // White tool-bar strip with its buttons; descendants put their controls into ClientArea.
 class TF_Global_Form5 : public QDialog {
@@ -57,7 +58,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Esc goes to the window's menu item for Esc (exit) instead of the dialog's plain reject.
+    // Esc goes to the window's menu item for Esc (exit), if it has one, never to the dialog's reject.
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     QMenu* popupMenu_ = nullptr;

@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace kovra::forms {
 
@@ -27,34 +31,56 @@ std::string trim(const std::string& s)
 std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
-// A number as an operator types it ("1234,5", "-3"), for binding to a numeric field.
-bool numeroBrasileiro(const std::string& t, db::Value& out)
+// A number as an operator types it, in the Brazilian form: an optional "-", the whole part with or
+// without "." between groups of three digits ("1000", "1.000"), and an optional "," followed by
+// the decimals ("1.000,00", "1000,5"). Nothing for any other text, nor for a number beyond what
+// the field's value can hold.
+std::optional<db::Value> numeroBrasileiro(const std::string& t)
 {
-    if (t.empty())
-        return false;
+    size_t i = 0;
     std::string s;
-    bool separator = false;
-    bool digits = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '-' && i == 0)
-            s += c;
-        else if (std::isdigit(static_cast<unsigned char>(c))) {
-            s += c;
-            digits = true;
-        } else if (c == ',' && !separator) {
-            s += '.';
-            separator = true;
-        } else
-            return false;
+    if (i < t.size() && t[i] == '-')
+        s += t[i++];
+    auto digito = [&](size_t k) { return k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])); };
+    size_t grupo = 0;      // digits since the start or the last "."
+    bool pontos = false;
+    while (i < t.size() && t[i] != ',') {
+        if (digito(i)) {
+            s += t[i];
+            ++grupo;
+        } else if (t[i] == '.' && grupo > 0 && (pontos ? grupo == 3 : grupo <= 3)) {
+            pontos = true;
+            grupo = 0;
+        } else {
+            return std::nullopt;
+        }
+        ++i;
     }
-    if (!digits)
-        return false;
-    if (separator)
-        out = db::Value(std::stod(s));
-    else
-        out = db::Value(static_cast<std::int64_t>(std::stoll(s)));
-    return true;
+    if (grupo == 0 || (pontos && grupo != 3))
+        return std::nullopt;
+    const bool decimal = i < t.size();
+    if (decimal) {
+        s += '.';
+        if (++i == t.size())
+            return std::nullopt;
+        for (; i < t.size(); ++i) {
+            if (!digito(i))
+                return std::nullopt;
+            s += t[i];
+        }
+    }
+    errno = 0;
+    char* fim = nullptr;
+    if (decimal) {
+        const double v = std::strtod(s.c_str(), &fim);
+        if (errno == ERANGE || !std::isfinite(v))
+            return std::nullopt;
+        return db::Value(v);
+    }
+    const long long v = std::strtoll(s.c_str(), &fim, 10);
+    if (errno == ERANGE)
+        return std::nullopt;
+    return db::Value(static_cast<std::int64_t>(v));
 }
 
 } // namespace
@@ -195,6 +221,8 @@ const std::vector<std::string>& OperadoresFiltro()
 
 DataInvalida::DataInvalida() : std::runtime_error(kMensagemDataInvalida) {}
 
+CriterioInvalido::CriterioInvalido() : std::runtime_error(kMensagemCriterioInvalido) {}
+
 bool TextoParaData(const std::string& texto, db::DateTime& data)
 {
     const QDate d = QDate::fromString(QString::fromStdString(trim(texto)), "d/M/yyyy");
@@ -278,8 +306,9 @@ FiltroSql MontaFiltro(const Linhas& sql, const std::vector<Criterio>& criterios,
         }
         const db::FieldType tipo = tipoCampo ? tipoCampo(campo) : db::FieldType::Unknown;
         const bool data = tipo == db::FieldType::Date || tipo == db::FieldType::DateTime;
-        const bool texto = tipo == db::FieldType::String || tipo == db::FieldType::Memo;
         const bool numero = tipo == db::FieldType::Integer || tipo == db::FieldType::Float;
+        // A LIKE pattern is text whatever the field ("%12%" on a number is compared as text).
+        const bool comPadrao = op->second == "LIKE";
 
         auto bind = [&](const std::string& valor) {
             const std::string nome = prefixo + std::to_string(++n);
@@ -291,7 +320,11 @@ FiltroSql MontaFiltro(const Linhas& sql, const std::vector<Criterio>& criterios,
                     throw DataInvalida();
                 v = db::Value(d);
                 t = db::FieldType::DateTime;
-            } else if (!texto && numero && numeroBrasileiro(valor, v)) {
+            } else if (numero && !comPadrao) {
+                const auto lido = numeroBrasileiro(valor);
+                if (!lido)
+                    throw CriterioInvalido();
+                v = *lido;
                 t = v.isInteger() ? db::FieldType::Integer : db::FieldType::Float;
             } else {
                 v = db::Value(valor);

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,18 @@ public:
 };
 inline constexpr const char* kMensagemDataInvalida = "Data Inválida!\n\rFormato válido : DD/MM/AAAA";
 
+// A criterion the query cannot take: a value for a numeric field that is not a Brazilian number
+// ("1.000", "1.000,00", "1000,5") or lies beyond what the field can hold.
+class CriterioInvalido : public std::runtime_error {
+public:
+    CriterioInvalido();
+};
+inline constexpr const char* kMensagemCriterioInvalido = "Erro no Critério de Seleção!";
+
 // Builds the filter block for the criteria. tipoCampo gives the type of a field of the filtered
 // query; parametrosExistentes are the query's own parameter names (criterion parameter names
 // never collide with them). Throws DataInvalida for a date-time field whose value is not a date,
+// CriterioInvalido for a numeric field whose value (other than a LIKE pattern) is not a number,
 // OperatorError for an unknown operator or connector.
 FiltroSql MontaFiltro(const Linhas& sql, const std::vector<Criterio>& criterios,
                       const std::function<db::FieldType(const std::string&)>& tipoCampo,

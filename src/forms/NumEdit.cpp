@@ -1,6 +1,7 @@
 #include "forms/NumEdit.h"
 
-#include <QApplication>
+#include "platform/ui/sound.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -116,15 +117,25 @@ KeyOutcome filterKey(EditState& st, QChar& key, int decimals)
             st.text.truncate(st.cursor + decimals);
         return KeyOutcome::Insert;
     }
-    // 7. Complete decimals: a new digit pushes the last one out; at the end nothing more fits.
+    // 7. Complete decimals: before the end the last character goes first (a new digit pushes the
+    // last decimal out); at the end nothing more fits, though Backspace still erases.
+    QString text = st.text;
     if (sep >= 0 && st.cursor > sep && nothingSelected && len - (sep + 1) >= decimals) {
-        if (st.cursor < len) {
-            if (!isBackspace)
-                st.text.chop(1);
-        } else if (!isBackspace) {
+        if (st.cursor < len)
+            text.chop(1);
+        else if (!isBackspace)
             return KeyOutcome::Beep;
-        }
     }
+    // A digit that would take the value beyond what a number can hold is refused.
+    if (isDigit) {
+        QString typed = text;
+        const int at = std::min<int>(nothingSelected ? st.cursor : st.selStart, typed.size());
+        typed.remove(at, nothingSelected ? 0 : st.selLength);
+        typed.insert(at, key);
+        if (!std::isfinite(parseValue(typed)))
+            return KeyOutcome::Beep;
+    }
+    st.text = text;
     return KeyOutcome::Insert;
 }
 
@@ -209,7 +220,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* e)
     if (OnOutOfRange)
         OnOutOfRange(*this);
     else
-        QApplication::beep();
+        kovra::ui::sound().beep();
     // Take the focus back once the focus change that is under way has finished.
     QMetaObject::invokeMethod(this, [this] {
         setFocus(Qt::OtherFocusReason);
@@ -235,10 +246,19 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
         QLineEdit::keyPressEvent(e);
         return;
     }
-    // Navigation, shortcuts (copy, paste, cut) and keys without text go to the edit as they are.
-    if (t.size() != 1 || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
-        e->matches(QKeySequence::Cut) || (t[0].unicode() < 32 && t[0] != QChar(8))) {
+    // Copy, paste and cut, keys without text (navigation), Delete and the keys the window handles
+    // (Enter, Esc, Tab) go to the edit as they are; any other control key beeps like a letter.
+    const bool passa = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape ||
+                       e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Delete;
+    if (t.isEmpty() || passa || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
+        e->matches(QKeySequence::Cut)) {
         QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const bool controle = (e->modifiers() & Qt::ControlModifier) || (t[0].unicode() < 32 && t[0] != QChar(8));
+    if (t.size() != 1 || controle) {
+        kovra::ui::sound().beep();
+        e->accept();
         return;
     }
     EditState st;
@@ -250,7 +270,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     const QString before = st.text;
     switch (filterKey(st, key, decimals_)) {
     case KeyOutcome::Beep:
-        QApplication::beep();
+        kovra::ui::sound().beep();
         e->accept();
         return;
     case KeyOutcome::Consumed:

@@ -1,7 +1,9 @@
 #include "services/registration.h"
 
 #include "services/cargas/cargas_client.h"
+#include "services/cte/cte_client.h"
 #include "services/mdfe/mdfe_client.h"
+#include "services/nfe/nfe_client.h"
 
 namespace kovra::services {
 
@@ -17,9 +19,9 @@ void registerClients()
     // meat traceability (LeitorCarnesWS)
     // postal codes (ISDMCep)
     cargas::registerClient(); // freight loads (ICargas)
-    // invoices (INFe)
-    // transport documents (ICTe)
-    mdfe::registerClient(); // cargo manifests (IMDFe)
+    nfe::registerClient();    // invoices (INFe)
+    cte::registerClient();    // transport documents (ICTe)
+    mdfe::registerClient();   // cargo manifests (IMDFe)
     // invoice data (InvoiceCareServicesSoap)
     // received invoices (ISDM)
     // routing (VisiLog_Rotas_PRO_WSSoap)
@@ -31,7 +33,9 @@ void registerClients()
 void registerClientsInto(soap::Registries& target)
 {
     cargas::registerInto(target); // freight loads (ICargas)
-    mdfe::registerInto(target); // cargo manifests (IMDFe)
+    nfe::registerInto(target);    // invoices (INFe)
+    cte::registerInto(target);    // transport documents (ICTe)
+    mdfe::registerInto(target);   // cargo manifests (IMDFe)
 }
 
 } // namespace kovra::services

@@ -3,9 +3,11 @@
 #include "devices/pty_pair.h"
 #include "platform/db/session.h"
 #include "platform/devices/data_packet.h"
+#include "platform/devices/waiter.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/dialogs.h"
 
+#include <QFile>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -448,8 +452,8 @@ TEST_F(EstacaoTest, NetworkScaleConnectsToItsAddressAndCloses)
     p.balancaIpPorta = servidor.serverPort(); // ephemeral ports lie above 32767 as often as not
     QTcpSocket socket;
     EXPECT_FALSE(AbrePortaBalanca(&socket, p)); // a socket never counts as an opened serial port
-    ASSERT_TRUE(socket.waitForConnected(2000));
-    ASSERT_TRUE(servidor.waitForNewConnection(2000));
+    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState); // the routine waited for the connection
+    ASSERT_TRUE(servidor.hasPendingConnections() || servidor.waitForNewConnection(2000));
     EXPECT_EQ(socket.peerPort(), servidor.serverPort());
     EXPECT_TRUE(dialogos_->shown.empty());
     FechaPorta(&socket);
@@ -549,6 +553,122 @@ TEST_F(EstacaoTest, PortIsStoredOnlyWhenNamed)
     ASSERT_EQ(chamadas_.size(), 1u);
     EXPECT_EQ(chamadas_[0].item, db::Value(55));
     EXPECT_EQ(chamadas_[0].porta, "COM5");
+}
+
+// Station files edited by hand: a line that cannot be read is skipped (with a warning naming the
+// file and the line) and the routines answer from the rest, without throwing.
+TEST_F(EstacaoTest, MalformedStationFilesAreReadWithoutTheirBadLines)
+{
+    PtyPair pty;
+    const std::string com1 = "COM1=" + pty.slavePath() + "\n";
+    const struct {
+        const char* nome;
+        std::string portas; // PORTAS.INI
+        std::string port;   // PORT.INI
+    } cases[] = {
+        {"bracket in a port name", "[PORTAS]\nCOM[1=/dev/ttyS0\n" + com1, ""},
+        {"key without a name", "[PORTAS]\n=x\n" + com1, ""},
+        {"section without a name", "[PORTAS]\n" + com1, "[]\nPort=COM9\n[ComPortLeitor]\nPort=COM1\n"},
+    };
+    auto grava = [&](const char* arquivo, const std::string& texto) {
+        QFile f(QString::fromStdString(pasta_ + arquivo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto.data(), qint64(texto.size()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        grava(kArquivoMapaPortas, c.portas);
+        grava(kArquivoPortasSeriais, c.port);
+        TParametrizacaoPeriferico p;
+        p.Parametrizado = true;
+        p.PortaComunicacao = "COM1";
+        p.PortaComunicacaoLeitor = "COM1";
+        bool existe = false;
+        EXPECT_NO_THROW(existe = PortaSerialExiste("COM1"));
+        EXPECT_TRUE(existe);
+        devices::SerialPort balanca("ComPortBalanca");
+        bool aberta = false;
+        EXPECT_NO_THROW(aberta = AbrePortaBalanca(&balanca, p));
+        EXPECT_TRUE(aberta);
+        EXPECT_NO_THROW(FechaPorta(&balanca));
+        devices::SerialPort leitor("ComPortLeitor");
+        EXPECT_NO_THROW(aberta = AbrePortaLeitor(&leitor, nullptr, TParametrizacaoPeriferico{}));
+        EXPECT_TRUE(aberta);
+        EXPECT_EQ(leitor.port(), "COM1");
+        EXPECT_NO_THROW(FechaPorta(&leitor));
+        EXPECT_TRUE(dialogos_->shown.empty());
+    }
+}
+
+// Waits through the event loop, a bounded time of its own whatever limit the routine asks for,
+// and remembers the limits asked; or, with esgotado, finds the time up at once.
+class EsperaDeTeste : public devices::Waiter {
+public:
+    EsperaDeTeste(std::vector<std::chrono::milliseconds>& pedidos, bool esgotado)
+        : pedidos_(pedidos), esgotado_(esgotado) {}
+    bool waitFor(const std::function<bool()>& pronto, std::chrono::milliseconds limite) override
+    {
+        pedidos_.push_back(limite);
+        if (esgotado_)
+            return pronto();
+        return devices::EventLoopWaiter().waitFor(pronto, std::chrono::seconds(10));
+    }
+
+private:
+    std::vector<std::chrono::milliseconds>& pedidos_;
+    bool esgotado_;
+};
+
+// A network scale that cannot be reached (nothing listens on its port, its name does not
+// resolve, or it does not answer in time) gives the warning with the address, the port and the
+// error, and leaves the socket closed.
+TEST_F(EstacaoTest, UnreachableNetworkScaleWarnsWithAddressPortAndError)
+{
+    QTcpServer ouvindo;
+    ASSERT_TRUE(ouvindo.listen(QHostAddress::LocalHost, 0));
+    QTcpServer fechado;
+    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost, 0));
+    const std::uint16_t portaFechada = fechado.serverPort();
+    fechado.close();
+    const struct {
+        const char* nome;
+        std::string ip;
+        std::uint16_t porta;
+        bool esgotado;
+        const char* erro; // the error text, or null for whatever the network layer says
+    } cases[] = {
+        {"closed port", "127.0.0.1", portaFechada, false, nullptr},
+        {"unknown host", "balanca.invalid", 4001, false, nullptr},
+        {"no answer in time", "127.0.0.1", ouvindo.serverPort(), true, "Tempo esgotado aguardando a conexão."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        std::vector<std::chrono::milliseconds> pedidos;
+        auto anterior = devices::setWaiter(std::make_unique<EsperaDeTeste>(pedidos, c.esgotado));
+        dialogos_->shown.clear();
+        TParametrizacaoPeriferico p;
+        p.Parametrizado = true;
+        p.balancaComunicacao = "I";
+        p.balancaIP = c.ip;
+        p.balancaIpPorta = c.porta;
+        QTcpSocket socket;
+        EXPECT_FALSE(AbrePortaBalanca(&socket, p));
+        devices::setWaiter(std::move(anterior));
+
+        EXPECT_EQ(pedidos, std::vector<std::chrono::milliseconds>{kEsperaConexaoBalanca});
+        ASSERT_EQ(dialogos_->shown.size(), 1u);
+        EXPECT_EQ(dialogos_->shown[0].caption, ".:: Advertência ::.");
+        EXPECT_EQ(dialogos_->shown[0].type, ui::MsgType::Warning);
+        const std::string inicio = "Não foi possível abrir a porta de comunicação \"" + c.ip + ":"
+                                   + std::to_string(c.porta) + "\"\r";
+        const std::string& texto = dialogos_->shown[0].text;
+        ASSERT_EQ(texto.rfind(inicio, 0), 0u) << texto;
+        if (c.erro)
+            EXPECT_EQ(texto.substr(inicio.size()), c.erro);
+        else
+            EXPECT_FALSE(texto.substr(inicio.size()).empty());
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+    }
 }
 
 } // namespace

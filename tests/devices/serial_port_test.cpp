@@ -199,6 +199,7 @@ TEST(DataPacketTest, TableOfFeeds)
         const char* start; const char* stop;
         std::vector<std::string> chunks;
         std::vector<std::string> packets;
+        bool include = false; // packets keep their start and stop strings
     };
     const Case cases[] = {
         {"", "\r", {"abc\rde", "f\r"}, {"abc", "def"}},
@@ -206,16 +207,21 @@ TEST(DataPacketTest, TableOfFeeds)
         {"<", ">", {"x<a", "b><", "c>"}, {"ab", "c"}},
         {"<<", ">", {"x<", "<ab>"}, {"ab"}},        // start string split between chunks
         {"S", "", {"xxSab", "cd"}, {"ab"}},         // no stop: chunk after the start
+        {"\x02", "\x03", {"x\x02S 12", "3\x03\x02"}, {"\x02S 123\x03"}, true},
+        {"<<", ">", {"x<", "<ab>"}, {"<<ab>"}, true},
+        {"S", "", {"xxSab", "cd"}, {"Sab"}, true},
+        {"", "\r", {"ab\r"}, {"ab\r"}, true},
     };
     for (const Case& c : cases) {
         DataPacket p;
         p.setStartString(c.start);
         p.setStopString(c.stop);
+        p.setIncludeStrings(c.include);
         std::vector<std::string> got;
         QObject::connect(&p, &DataPacket::packet, [&](const QByteArray& d) { got.push_back(d.toStdString()); });
         for (const auto& chunk : c.chunks)
             p.feed(QByteArray::fromStdString(chunk));
-        EXPECT_EQ(got, c.packets) << c.start << " " << c.stop;
+        EXPECT_EQ(got, c.packets) << c.start << " " << c.stop << " include " << c.include;
     }
 }
 

@@ -10,6 +10,13 @@
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace kovra;
 using namespace kovra::forms;
@@ -324,5 +331,144 @@ TEST_F(FormsDb, AFailedDeleteLeavesTheButtonsOfTheRowThatCameBack)
     EXPECT_TRUE(w.Altera1->isEnabled());
     EXPECT_TRUE(w.B_Exclui->isEnabled());
     EXPECT_TRUE(w.Exclui1->isEnabled());
+    w.close();
+}
+
+// A number typed for a numeric field is read in the Brazilian form, with or without thousands
+// separators; anything else (and a number no field can hold) is a criterion error that leaves the
+// query as it was. LIKE patterns stay text.
+TEST_F(FormsDb, NumericCriteriaReadBrazilianNumbersOrRefuseTheCriterion)
+{
+    session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO) VALUES (1000, 'MIL', 'Acem', 1000)");
+    session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO) VALUES (1500, 'MEIO', 'Cupim', 1000.5)");
+    const struct {
+        Criterio criterio;
+        bool aceito;
+        std::vector<std::int64_t> ids;
+    } cases[] = {
+        {{"E", "ID", "IGUAL", "1.000", ""}, true, {1000}},
+        {{"E", "ID", "IGUAL", "1000", ""}, true, {1000}},
+        {{"E", "ID", "IGUAL", "-1", ""}, true, {}},
+        {{"E", "PESO_MINIMO", "IGUAL", "1.000,00", ""}, true, {1000}},
+        {{"E", "PESO_MINIMO", "IGUAL", "1000,5", ""}, true, {1500}},
+        {{"E", "PESO_MINIMO", "MAIOR", "1.000", ""}, true, {1500}},
+        {{"E", "ID", "DENTRO", "1, 1.000", ""}, true, {1, 1000}},
+        {{"E", "ID", "ENTRE", "3", "1.000"}, true, {3, 1000}},
+        {{"E", "ID", "CONTENDO", "00", ""}, true, {1000, 1500}},
+        {{"E", "ID", "IGUAL", "1.5", ""}, false, {}},
+        {{"E", "ID", "IGUAL", "1.00", ""}, false, {}},
+        {{"E", "ID", "IGUAL", "1,000.5", ""}, false, {}},
+        {{"E", "ID", "IGUAL", "abc", ""}, false, {}},
+        {{"E", "ID", "IGUAL", "99999999999999999999", ""}, false, {}},
+        {{"E", "PESO_MINIMO", "IGUAL", "1" + std::string(400, '0') + ",5", ""}, false, {}},
+        {{"E", "ID", "DENTRO", "1, x", ""}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterio.campo + " " + c.criterio.operador + " " + c.criterio.valor1.substr(0, 30));
+        Browse w;
+        w.show();
+        QApplication::processEvents();
+        const auto sql = w.MainTable->sql();
+        ui::ScopedScriptedDialogs script;
+        const bool aplicado = AplicaFiltro(*w.MainTable, {c.criterio});
+        if (!c.aceito) {
+            EXPECT_FALSE(aplicado);
+            EXPECT_EQ(script->texts(), std::vector<std::string>{"Erro no Critério de Seleção!"});
+            EXPECT_EQ(w.MainTable->sql(), sql);
+            EXPECT_EQ(w.MainTable->recordCount(), 5);
+        } else {
+            EXPECT_TRUE(aplicado);
+            EXPECT_TRUE(script->texts().empty());
+            std::vector<std::int64_t> ids;
+            for (w.MainTable->first(); !w.MainTable->eof(); w.MainTable->next())
+                ids.push_back(w.MainTable->fieldByName("ID").asInteger());
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(ids, c.ids);
+        }
+        w.close();
+    }
+}
+
+// Esc belongs to the windows whose design binds it (the plain window's exit item); the OK/Cancel
+// dialog and the browse window, whose exit is Alt+F4, stay open.
+TEST_F(FormsDb, EscClosesOnlyTheWindowsThatBindIt)
+{
+    const struct {
+        const char* nome;
+        std::function<std::unique_ptr<TF_Global_Form5>()> cria;
+        bool fecha;
+    } cases[] = {
+        {"plain window", [] { return std::make_unique<TF_Single_Form5>(); }, true},
+        {"OK/Cancel dialog", [] { return std::make_unique<TFilter5>(); }, false},
+        {"browse window", [] { return std::make_unique<Browse>(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        auto w = c.cria();
+        auto* campo = new QLineEdit(w->ClientArea);
+        w->ClientLayout->addWidget(campo);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_Escape);
+        EXPECT_EQ(w->isVisible(), !c.fecha);
+        if (!c.fecha) {
+            campo->clearFocus();
+            QTest::keyClick(w.get(), Qt::Key_Escape); // with no control active either
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->result(), 0);
+        }
+        w->hide();
+    }
+}
+
+// A title click on a grid that shows its sort orders by the grid's focused column (not the
+// clicked one), ascending first and then alternating, and the grid keeps that column focused.
+TEST_F(FormsDb, TitleClickOnASortShowingGridAlternatesOnTheFocusedColumn)
+{
+    Browse w;
+    w.Grid->setObjectName("cxGridDBTableView1");
+    w.Grid->TitleClick = [&w](ui::TDBGrid& g, int column) { w.CliqueTituloCxGrid(g, column); };
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto primeira = [&] {
+        w.MainTable->first();
+        return w.MainTable->fieldByName("DESCRICAO").asString();
+    };
+    auto clicaTitulo = [&](int secao) {
+        auto* titulos = w.Grid->horizontalHeader();
+        const QPoint p(titulos->sectionViewportPosition(secao) + titulos->sectionSize(secao) / 2, titulos->height() / 2);
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {}, p);
+    };
+    w.Grid->setSelectedIndex(2); // DESCRICAO has the focus
+    const struct {
+        const char* ordem;
+        const char* primeira;
+    } passos[] = {{"ORDER BY \"DESCRICAO\" ASC", "Costela 100%"},
+                  {"ORDER BY \"DESCRICAO\" DESC", "Picanha"},
+                  {"ORDER BY \"DESCRICAO\" ASC", "Costela 100%"}};
+    for (const auto& p : passos) {
+        clicaTitulo(0); // the clicked title is not consulted
+        EXPECT_EQ(w.MainTable->sql().back(), p.ordem);
+        EXPECT_EQ(primeira(), p.primeira);
+        EXPECT_EQ(w.Grid->selectedIndex(), 2);
+        EXPECT_EQ(w.Grid->sortColumn(), 2);
+    }
+    EXPECT_EQ(w.Grid->sortOrder(), Qt::AscendingOrder);
+    // Another focused column starts ascending again.
+    w.Grid->setSelectedIndex(1);
+    w.CliqueTituloCxGrid(*w.Grid, 2);
+    EXPECT_EQ(w.MainTable->sql().back(), "ORDER BY \"CODIGO\" ASC");
+    EXPECT_EQ(w.MainTable->sql()[w.MainTable->sql().size() - 2], "/* Clausula ORDER BY */");
+    // A grid that is not this window's (found by name) changes nothing.
+    ui::TDBGrid alheia;
+    alheia.setObjectName("outraGrade");
+    alheia.setDataSource(w.DS_MainTable.get());
+    alheia.setSelectedIndex(2);
+    const auto sql = w.MainTable->sql();
+    w.CliqueTituloCxGrid(alheia, 2);
+    EXPECT_EQ(w.MainTable->sql(), sql);
     w.close();
 }

@@ -427,3 +427,60 @@ TEST_F(FormsDb, ConsultModeNeverLeavesTheRowBeingEdited)
     EXPECT_FALSE(q->updatesPending());
     EXPECT_EQ(descricao(1), "Picanha");
 }
+
+// OK and Cancel of the OK/Cancel dialog leave the focused field: its text reaches the field and
+// its exit handler runs once before the result exists, and no control stays active. A refusal of
+// the handler keeps the dialog open with the focus in the field.
+TEST_F(FormsDb, OkCancelDialogRunsTheFieldExitOnceAndLeavesNoActiveControl)
+{
+    const struct {
+        const char* botao;
+        bool recusa;
+        int exits;
+        QDialog::DialogCode resultado;
+        bool aberto;
+    } cases[] = {
+        {"OK", false, 1, QDialog::Accepted, false},
+        {"Cancela", false, 1, QDialog::Rejected, false},
+        {"OK", true, 1, QDialog::Rejected, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.botao) + (c.recusa ? " refused" : ""));
+        auto q = mainQuery();
+        q->open();
+        q->edit();
+        TFilter5 dialogo;
+        ui::DataSource ds(nullptr, q.get());
+        auto* edit = new ui::TDBEdit(dialogo.ClientArea);
+        edit->setDataSource(&ds, "DESCRICAO");
+        dialogo.ClientLayout->addWidget(edit);
+        dialogo.ClientLayout->addWidget(new QLineEdit(dialogo.ClientArea));
+        int exits = 0;
+        std::string seenByExit;
+        edit->OnExit = [&](QObject*) {
+            ++exits;
+            seenByExit = q->fieldByName("DESCRICAO").asString();
+            if (c.recusa)
+                throw OperatorError("Descrição recusada!");
+        };
+        ui::ScopedScriptedDialogs script;
+        mostraComFoco(dialogo, edit);
+        QTest::keyClicks(edit, "Maminha");
+        (std::string(c.botao) == "OK" ? dialogo.SpeedButton2 : dialogo.SpeedButton1)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(exits, c.exits);
+        EXPECT_EQ(seenByExit, "Maminha");
+        EXPECT_EQ(dialogo.result(), c.resultado);
+        EXPECT_EQ(dialogo.isVisible(), c.aberto);
+        if (c.aberto) {
+            EXPECT_TRUE(edit->hasFocus());
+            EXPECT_EQ(script->texts(), std::vector<std::string>{"Descrição recusada!"});
+            edit->OnExit = nullptr;
+        } else {
+            EXPECT_FALSE(edit->hasFocus());
+            EXPECT_TRUE(script->texts().empty());
+        }
+        dialogo.hide();
+        q->cancel();
+    }
+}

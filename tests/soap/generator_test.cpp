@@ -172,6 +172,17 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
         {"item name after the element class",
          replace(sound, "  itemname Caixa2.Partes\n  class Caixa\n", "  class Caixa\n  itemname Caixa2.Partes\n"),
          "tiny.soap:29: error: item name of Caixa2.Partes is registered after the element class Caixa"},
+        {"item name apart from its class",
+         replace(replace(sound, "  array ArrayOfParte\n", ""), "  class Caixa2\n", "  class Caixa2\n  array ArrayOfParte\n"),
+         "tiny.soap:28: error: item name of Caixa2.Partes does not come right after the class Caixa2 or another "
+         "item name of it"},
+        {"item names out of field order",
+         replace(replace(replace(sound, "  Partes ArrayOfParte items Parte\n",
+                                 "  Partes ArrayOfParte items Parte\n  Pecas ArrayOfParte items Parte\n"),
+                         "element Caixa fields 4", "element Caixa fields 5"),
+                 "  itemname Caixa2.Partes\n", "  itemname Caixa2.Pecas\n  itemname Caixa2.Partes\n"),
+         "tiny.soap:30: error: item name of Caixa2.Partes comes after that of Caixa2.Pecas: item names follow the "
+         "field order"},
         {"item name never registered", replace(sound, "  itemname Caixa2.Partes\n", ""),
          "tiny.soap:11: error: the item name of Caixa2.Partes is never registered"},
         {"element class before its contract class",

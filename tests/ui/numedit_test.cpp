@@ -1,12 +1,18 @@
 #include "forms/NumEdit.h"
+#include "platform/ui/sound.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 using namespace kovra::numedit;
 
@@ -99,6 +105,8 @@ TEST(NumEditKeys, FilterFollowsTheDecimalsAndSignRules)
         {"12,34", 4, 4, 0, '5', 2, KeyOutcome::Insert, "12,35", 5},
         // backspace at the end still works
         {"12,34", 5, 5, 0, '\b', 2, KeyOutcome::Insert, "12,3", 4},
+        // backspace before the end: the last character goes first, then the one before the caret
+        {"12,34", 4, 4, 0, '\b', 2, KeyOutcome::Insert, "12,", 3},
         // a second separator only moves the caret behind the first
         {"12,34", 1, 1, 0, ',', 2, KeyOutcome::Consumed, "12,34", 3},
         // a point is the decimal separator
@@ -240,4 +248,79 @@ TEST_F(NumEditWidget, ClickSelectsAllOnlyWhenTheFocusArrives)
 
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 4, edit->height() / 2));
     EXPECT_EQ(edit->selectedText(), "");
+}
+
+namespace {
+// Records the beeps while it lives, then puts the previous sound service back.
+struct SomGravado {
+    SomGravado()
+    {
+        auto s = std::make_unique<kovra::ui::RecordingSound>();
+        som = s.get();
+        anterior = kovra::ui::setSoundService(std::move(s));
+    }
+    ~SomGravado() { kovra::ui::setSoundService(std::move(anterior)); }
+    kovra::ui::RecordingSound* som;
+    std::unique_ptr<kovra::ui::SoundService> anterior;
+};
+} // namespace
+
+// Control keys other than copy, paste and cut beep and change nothing, as letters do; keys the
+// window handles (Enter, Esc, Tab) and Delete are not the filter's.
+TEST_F(NumEditWidget, ControlKeysOtherThanCopyPasteAndCutBeep)
+{
+    SomGravado gravado;
+    auto* som = gravado.som;
+    edit->setDecimals(2);
+    edit->setValue(12);
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->setCursorPosition(2);
+    QTest::keyClicks(edit, "3"); // an undo step for Ctrl+Z to take back
+    ASSERT_EQ(edit->text(), "123,00");
+    const struct {
+        const char* nome;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* texto;
+    } teclas[] = {{"Ctrl+Z as the window system sends it", Qt::Key_Z, Qt::ControlModifier, "\x1a"},
+                  {"Ctrl+Z without its control character", Qt::Key_Z, Qt::ControlModifier, "z"},
+                  {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01"},
+                  {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, "\x7f"}};
+    for (const auto& t : teclas) {
+        const int antes = som->beeps;
+        QKeyEvent e(QEvent::KeyPress, t.key, t.mods, QString::fromLatin1(t.texto));
+        QApplication::sendEvent(edit, &e);
+        EXPECT_EQ(som->beeps, antes + 1) << t.nome;
+        EXPECT_EQ(edit->text(), "123,00") << t.nome;
+    }
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(edit->hasSelectedText());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "123,00");
+    const int antes = som->beeps;
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(som->beeps, antes);
+}
+
+// Digits that would take the value beyond what a number can hold are refused: 400 typed digits
+// leave the longest number that still has a value, never "inf".
+TEST_F(NumEditWidget, DigitsBeyondANumbersRangeAreRefused)
+{
+    SomGravado gravado;
+    auto* som = gravado.som;
+    edit->setDecimals(0);
+    edit->setValue(0);
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString(400, u'9'));
+    EXPECT_TRUE(std::isfinite(edit->Value()));
+    EXPECT_EQ(edit->text().size(), 308);
+    EXPECT_EQ(som->beeps, 400 - 308);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->displayText().contains(u'i'));
 }

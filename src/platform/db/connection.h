@@ -3,6 +3,7 @@
 // sessions that adopt another's connection share the object (and so the lock and transaction).
 #include "platform/db/value.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,8 +47,31 @@ public:
     // statement may run statements of its own.
     std::recursive_mutex& lock() { return lock_; }
 
+    // Work that must wait for the current transaction: run at once when no transaction is open;
+    // otherwise kept until the outermost transaction commits, by whatever path (a commit call, a
+    // COMMIT statement, a block's COMMIT), and dropped when it rolls back, or when the savepoint
+    // open at the time is rolled back to. The work runs on the committing thread, after the
+    // commit, under the connection's lock: it must be short (hand the job on, do not wait).
+    void afterCommit(std::function<void()> work);
+    // Pieces of work waiting for a commit.
+    std::size_t pendingAfterCommit();
+
+protected:
+    // For the engine: the savepoints it opens, releases and rolls back to, and the end of the
+    // outermost transaction.
+    void noteSavepoint(const std::string& name);
+    void noteReleaseSavepoint(const std::string& name);
+    void noteRollbackToSavepoint(const std::string& name);
+    void transactionEnded(bool committed);
+
 private:
+    struct Pending {
+        std::size_t depth; // savepoints open when the work was queued
+        std::function<void()> work;
+    };
     std::recursive_mutex lock_;
+    std::vector<std::string> savepoints_;
+    std::vector<Pending> pending_;
 };
 
 } // namespace kovra::db

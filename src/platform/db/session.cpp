@@ -141,6 +141,11 @@ std::shared_ptr<Session> Session::openSecond(const std::string& alias) const
     return s;
 }
 
+void Session::afterCommit(std::function<void()> work)
+{
+    connection()->afterCommit(std::move(work));
+}
+
 bool Session::inTransaction() const
 {
     return connection()->inTransaction();

@@ -4,6 +4,7 @@
 // session's connection, after which both share the connection, its lock and its transaction.
 #include "platform/db/connection.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // Plain Delphi-style calls on the engine's transaction.
     void commit();
     void rollback();
+
+    // Work for after the outermost transaction commits (at once when none is open; dropped on
+    // rollback): see Connection::afterCommit. Sessions sharing a connection share the queue.
+    void afterCommit(std::function<void()> work);
 
     // Runs one statement directly (for code that needs no query object).
     ResultSet execute(const std::string& sql, const Params& params = {});

@@ -70,7 +70,7 @@ void DataPacket::feed(const QByteArray& data)
         if (stop_.isEmpty()) {
             if (buffer_.isEmpty())
                 return;
-            const QByteArray out = buffer_;
+            const QByteArray out = include_ ? start_ + buffer_ : buffer_;
             buffer_.clear();
             started_ = false;
             emit packet(out);
@@ -82,7 +82,7 @@ void DataPacket::feed(const QByteArray& data)
                 reset();
             return;
         }
-        const QByteArray out = buffer_.left(end);
+        const QByteArray out = include_ ? start_ + buffer_.left(end) + stop_ : buffer_.left(end);
         buffer_.remove(0, end + stop_.size());
         started_ = false;
         emit packet(out);

@@ -1,8 +1,9 @@
 #pragma once
 // Cuts the data a serial port receives into packets. With a start string, data before it is
 // dropped; with a stop string, a packet ends where the stop string begins. Start and stop
-// strings are not part of the packet. Without a stop string every received chunk after the
-// start string is a packet. Packets arrive through packet() on the port's thread.
+// strings are not part of the packet unless setIncludeStrings(true) keeps them in it. Without a
+// stop string every received chunk after the start string is a packet. Packets arrive through
+// packet() on the port's thread.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,9 @@ public:
     void setStopString(const QByteArray& s);
     const QByteArray& startString() const { return start_; }
     const QByteArray& stopString() const { return stop_; }
+    // Whether a packet keeps its start and stop strings (off by default).
+    void setIncludeStrings(bool include) { include_ = include; }
+    bool includeStrings() const { return include_; }
 
     // Feeds received bytes (called for the bound port's data; tests may call it directly).
     void feed(const QByteArray& data);
@@ -36,6 +40,7 @@ private:
     QMetaObject::Connection connection_;
     QByteArray start_, stop_, buffer_;
     bool started_ = false;
+    bool include_ = false;
 };
 
 } // namespace kovra::devices

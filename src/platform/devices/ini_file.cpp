@@ -1,6 +1,7 @@
 #include "platform/devices/ini_file.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
@@ -41,13 +42,25 @@ IniFile IniFile::load(const std::string& path)
     QByteArray content = file.readAll();
     if (content.startsWith("\xEF\xBB\xBF"))
         content.remove(0, 3); // a byte-order mark left by a Windows editor
-    Section* current = nullptr;
+    Section* current = nullptr; // none under a header that was skipped: its lines go with it
+    int number = 0;
+    auto skip = [&](const std::string& line) {
+        ini.skipped_.push_back("Arquivo \"" + path + "\", linha " + std::to_string(number)
+                               + " ignorada: " + line);
+        qWarning("%s", ini.skipped_.back().c_str());
+    };
     for (const QByteArray& raw : content.split('\n')) {
+        ++number;
         const std::string line = trim(raw.toStdString());
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[' && line.back() == ']') {
             const std::string name = trim(line.substr(1, line.size() - 2));
+            current = nullptr;
+            if (!validSection(name)) {
+                skip(line);
+                continue;
+            }
             current = ini.find(name);
             if (!current) {
                 ini.sections_.push_back({name, {}});
@@ -58,7 +71,12 @@ IniFile IniFile::load(const std::string& path)
         const auto eq = line.find('=');
         if (!current || eq == std::string::npos)
             continue; // lines outside a section or without "=" carry nothing
-        ini.setValue(current->name, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+        const std::string key = trim(line.substr(0, eq));
+        if (!validKey(key)) {
+            skip(line);
+            continue;
+        }
+        ini.setValue(current->name, key, trim(line.substr(eq + 1)));
     }
     return ini;
 }
@@ -109,10 +127,19 @@ std::optional<std::string> IniFile::value(const std::string& section, const std:
     return std::nullopt;
 }
 
+bool IniFile::validSection(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("[]\r\n") == std::string::npos;
+}
+
+bool IniFile::validKey(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("=[]\r\n") == std::string::npos;
+}
+
 void IniFile::setValue(const std::string& section, const std::string& key, const std::string& value)
 {
-    if (section.empty() || key.empty() || section.find_first_of("[]\r\n") != std::string::npos
-        || key.find_first_of("=[]\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+    if (!validSection(section) || !validKey(key) || value.find_first_of("\r\n") != std::string::npos)
         throw std::invalid_argument("Nome ou valor inválido para o arquivo de configuração: [" + section + "] " + key);
     Section* s = find(section);
     if (!s) {

@@ -14,7 +14,9 @@ public:
     IniFile() = default;
 
     // Reads path; a missing file gives an empty ini. Throws std::runtime_error when the file
-    // exists but cannot be read.
+    // exists but cannot be read. A line that cannot be a section or a key (an empty or bracketed
+    // name, a key without a name) is skipped with a warning naming the file and the line, as are
+    // the lines of a section whose header was skipped; skipped() lists those warnings.
     static IniFile load(const std::string& path);
     // Writes the whole file through a temporary file renamed over path. Throws std::runtime_error.
     void save(const std::string& path) const;
@@ -26,6 +28,11 @@ public:
     std::vector<std::string> keys(const std::string& section) const;
 
     std::string text() const; // the file's content as save() writes it
+    const std::vector<std::string>& skipped() const { return skipped_; } // warnings of load()
+
+    // Whether a name can be a section or a key name of the file.
+    static bool validSection(const std::string& name);
+    static bool validKey(const std::string& name);
 
 private:
     struct Entry { std::string key, value; };
@@ -33,6 +40,7 @@ private:
     Section* find(const std::string& name);
     const Section* find(const std::string& name) const;
     std::vector<Section> sections_;
+    std::vector<std::string> skipped_;
 };
 
 // ASCII case-insensitive comparison, for port and section names.

@@ -162,6 +162,11 @@ SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> di
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(db_, &authorize, this);
+    sqlite3_commit_hook(db_, [](void* self) {
+        static_cast<SqliteConnection*>(self)->ended_ = Ended::Committed;
+        return 0;
+    }, this);
+    sqlite3_rollback_hook(db_, [](void* self) { static_cast<SqliteConnection*>(self)->ended_ = Ended::RolledBack; }, this);
     if (path_ != ":memory:" && path_.find("mode=memory") == std::string::npos)
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
@@ -233,15 +238,41 @@ sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& cached)
     return st;
 }
 
+// Counts the calls in progress; when the outermost returns, a transaction that ended meanwhile
+// (by any statement, a block's COMMIT included) is reported to the connection.
+struct SqliteConnection::CallDepth {
+    SqliteConnection& c;
+    explicit CallDepth(SqliteConnection& conn) : c(conn) { ++c.depth_; }
+    ~CallDepth()
+    {
+        if (--c.depth_ == 0)
+            c.settleTransaction();
+    }
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+};
+
+void SqliteConnection::settleTransaction()
+{
+    const Ended ended = ended_;
+    ended_ = Ended::None;
+    // A COMMIT that the engine refused (busy) leaves the transaction open: nothing ended.
+    if (ended == Ended::None || sqlite3_get_autocommit(db_) == 0)
+        return;
+    transactionEnded(ended == Ended::Committed);
+}
+
 db::ResultSet SqliteConnection::execute(const std::string& sql, const db::Params& params)
 {
     std::lock_guard guard(lock());
+    CallDepth depth(*this);
     return dialect_->execute(*this, sql, params);
 }
 
 db::ResultSet SqliteConnection::executeNative(const std::string& sql, const db::Params& params)
 {
     std::lock_guard guard(lock());
+    CallDepth depth(*this);
     bool cached = false;
     sqlite3_stmt* st = prepare(sql, cached);
     struct Reset {
@@ -311,21 +342,28 @@ void SqliteConnection::checkName(const std::string& name) const
 void SqliteConnection::savepoint(const std::string& name)
 {
     checkName(name);
+    std::lock_guard guard(lock());
     executeNative("SAVEPOINT " + name);
+    noteSavepoint(name);
 }
 
 void SqliteConnection::releaseSavepoint(const std::string& name)
 {
     checkName(name);
+    std::lock_guard guard(lock());
     executeNative("RELEASE SAVEPOINT " + name);
+    noteReleaseSavepoint(name);
 }
 
 void SqliteConnection::rollbackToSavepoint(const std::string& name)
 {
     checkName(name);
     std::lock_guard guard(lock());
+    CallDepth depth(*this);
     executeNative("ROLLBACK TO SAVEPOINT " + name);
+    noteRollbackToSavepoint(name);
     executeNative("RELEASE SAVEPOINT " + name);
+    noteReleaseSavepoint(name);
 }
 
 std::shared_ptr<db::Connection> SqliteConnection::openSibling()

@@ -68,6 +68,10 @@ private:
     sqlite3_stmt* prepare(const std::string& sql, bool& cached);
     sqlite3_stmt* compile(const std::string& sql, unsigned flags); // exactly one statement
     void checkName(const std::string& name) const;
+    // Tells the connection that its transaction ended, once the outermost call returns.
+    void settleTransaction();
+    struct CallDepth;
+    enum class Ended { None, Committed, RolledBack };
 
     std::string path_;
     std::shared_ptr<Dialect> dialect_;
@@ -75,6 +79,8 @@ private:
     std::map<std::string, sqlite3_stmt*> cache_;
     bool readOnly_ = false;
     std::shared_ptr<void> dialectState_;
+    int depth_ = 0;             // calls of execute/executeNative in progress
+    Ended ended_ = Ended::None; // what the engine's hooks saw since the last settle
 };
 
 } // namespace kovra::sqlite

@@ -317,6 +317,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setFixedWidth(22);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        setSortShown(sortColumn_, sortOrder_); // the header turns its indicator on a click by itself
         emit titleClicked(column);
         if (TitleClick)
             guarded([&] { TitleClick(*this, column); });
@@ -390,6 +391,14 @@ std::string TDBGrid::columnFieldName(int column) const
 {
     auto* f = fieldAt(column);
     return f ? f->fieldName() : std::string();
+}
+
+void TDBGrid::setSortShown(int column, Qt::SortOrder order)
+{
+    sortColumn_ = column;
+    sortOrder_ = order;
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* e)

@@ -172,6 +172,12 @@ public:
     void setSelectedIndex(int column);
     std::string columnFieldName(int column) const;
 
+    // The sort the grid shows in its titles: the column (-1: none) and its direction. The titles
+    // change it only through setSortShown (a title click alone does not).
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    void setSortShown(int column, Qt::SortOrder order);
+
     std::function<void(TDBGrid& grid, int column)> TitleClick;
     std::function<void(TDBGrid& grid)> OnDblClick;
 
@@ -187,6 +193,8 @@ private:
     db::QueryModel* model_ = nullptr;
     bool readOnly_ = false;
     bool syncing_ = false;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 } // namespace kovra::ui

@@ -12,8 +12,9 @@ It checks the description before writing anything, and fails (exit status 1, one
   - a field, array item, parameter or result names a type that is not declared;
   - a class, enumeration or array type is registered twice, or not at all;
   - an element class is registered before its contract class;
-  - an item name is registered before its class, after its element class, for a field that is
-    not an array, or not at all for an array field that declares one;
+  - an item name is registered before its class, after its element class, anywhere but right
+    after its contract class or another item name of that class (in field order), for a field
+    that is not an array, or not at all for an array field that declares one;
   - an item name (of an array field or of a parameter entry) is not the wire name of the array's
     element type, or is given for a parameter that is not an array;
   - names repeat, a wire name repeats within one namespace, a count given with a declaration

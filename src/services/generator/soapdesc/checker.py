@@ -100,14 +100,34 @@ class Checker:
         if wire is not None and items != wire:
             self.d.error(line, f"{what}: item name {items} is not {wire}, the wire name of the items of {array}")
 
+    def check_item_name_place(self, r, last):
+        """The registry drops an item name for a class that it does not hold yet, so the item names of a
+        contract come right after the contract class, one per array field in field order."""
+        c = self.d.contracts.get(r.name)
+        if c is None:
+            return
+        if last is not None and last.kind == "class" and last.name == r.name:
+            return
+        if last is not None and last.kind == "itemname" and last.name == r.name:
+            names = [f.name for f in c.fields]
+            if r.field in names and last.field in names and names.index(last.field) > names.index(r.field):
+                self.d.error(r.line, f"item name of {r.name}.{r.field} comes after that of {r.name}.{last.field}: "
+                                     f"item names follow the field order")
+            return
+        self.d.error(r.line, f"item name of {r.name}.{r.field} does not come right after the class {r.name} "
+                             f"or another item name of it")
+
     def check_register(self):
         if self.d.register_line is None:
             self.d.error(1, "missing the register block")
             return
         done = {}
         items_done = set()
+        previous = None
         for r in self.d.register:
+            last, previous = previous, r
             if r.kind == "itemname":
+                self.check_item_name_place(r, last)
                 c = self.d.contracts.get(r.name)
                 if c is None:
                     if r.name in self.d.elements:

@@ -1,0 +1,48 @@
+#pragma once
+// Small shared pieces of the device commands: options, operator messages on the terminal, and
+// the plant database on the "Data_Base" alias.
+#include "common/RotinasPeriferico.h"
+#include "platform/db/session.h"
+#include "platform/ui/dialogs.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kovra::host {
+
+// "--name value" options and "--flag" flags; anything else is positional. Throws
+// std::invalid_argument for an unknown option or a missing value.
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+
+    bool has(const std::string& name) const { return values.count(name) || flags.count(name); }
+    std::string value(const std::string& name, const std::string& fallback = {}) const;
+    // A whole number in [min, max]; std::invalid_argument naming the option otherwise.
+    int integer(const std::string& name, int fallback, int min, int max) const;
+};
+Options parseOptions(const std::vector<std::string>& args, const std::set<std::string>& withValue,
+                     const std::set<std::string>& flags);
+
+// Shows every operator message on standard error ("caption: text") and answers with its first
+// button; an input request is cancelled.
+class ConsoleDialogs : public ui::DialogService {
+public:
+    int message(const ui::Message& m) override;
+    std::optional<std::string> input(const ui::InputRequest& r) override;
+};
+
+// Opens an existing plant database as the session "Data_Base" (std::runtime_error when there is
+// no such file: a mistyped name never creates an empty database).
+std::shared_ptr<db::Session> openDataBase(const std::string& path);
+
+// The scale settings of the station named by --station for --company (1 when not given), with the
+// scale item --item or the station's default one, read from the plant database DB (the first
+// positional argument); std::runtime_error when the station has none.
+TParametrizacaoPeriferico stationScale(const Options& o);
+
+} // namespace kovra::host

@@ -1,0 +1,51 @@
+#pragma once
+// The ZPL label engine: a layout marked NOVO_LAYOUT = 1 holds a ZPL template per printer
+// resolution and a data statement; each row of the statement fills the template's "<<COLUMN>>"
+// and "<<UNICODE COLUMN>>" placeholders and goes to the printer as one label text.
+#include "platform/db/value.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kovra::db {
+class Session;
+}
+
+namespace kovra::devices {
+
+class LabelOutput;
+
+struct TParametrosEtiqueta {
+    std::string nome;
+    db::Value valor;
+    db::FieldType tipoDados = db::FieldType::String; // String, Integer, Float or DateTime
+};
+using PParametrosEtiqueta = TParametrosEtiqueta*;
+
+// The parameters a label statement may use; owns its entries.
+class TParametrosEtiquetaList {
+public:
+    int Add(TParametrosEtiqueta value);
+    PParametrosEtiqueta Get(int index);
+    // The first entry whose name equals paramName without regard to case; null when none.
+    PParametrosEtiqueta GetParam(const std::string& paramName);
+    int Count() const { return static_cast<int>(itens_.size()); }
+
+private:
+    std::vector<std::unique_ptr<TParametrosEtiqueta>> itens_;
+};
+
+// Number of a bind type as messages show it (text 1, integer 3, float 6, date-time 11).
+int NumeroTipoDados(db::FieldType tipo);
+
+// Prints every row of the layout's data statement (sqlFixa when not empty) through the output
+// to porta. resolucao "1", "2" or "3" picks the 203, 300 or 600 dpi template; empty means the
+// station's setting (station name compared without regard to case; "1" when the station has no
+// row). The statements run read-only on the session, which also records the layout's use once
+// per row sent. Returns true when every row was sent; throws OperatorError with the operator's
+// message otherwise (rows already sent stay sent).
+bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, const std::string& porta,
+                        const std::string& sqlFixa, const std::string& resolucao, double idLayout, LabelOutput& saida);
+
+} // namespace kovra::devices

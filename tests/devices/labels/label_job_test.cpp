@@ -1,0 +1,242 @@
+// A label request from the window to the printer: the per-label loop, registration of the stock
+// box, fixed-width work files, and what each failure shows, undoes and lets go on.
+#include "label_fixture.h"
+
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include <ostream>
+
+namespace kovra::devices::test {
+namespace {
+
+class LabelJob : public LabelTest {
+public:
+    void SetUp() override
+    {
+        LabelTest::SetUp();
+        // Layout 91: fixed width, record 1 = 'ABC' in 10 and '12' in 5, record 2 = 'XY' in 4.
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
+                         "VALUES (91, 'FIXA TESTE', 1, 0, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL')");
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (91, 91, 1, 1)");
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (92, 91, 2, 1)");
+        campo(91, 1, "C", 10, "ABC");
+        campo(91, 2, "C", 5, "12");
+        campo(92, 1, "C", 4, "XY");
+    }
+    void campo(int registro, int ordem, const std::string& tipo, int tamanho, const std::string& conteudo,
+               const std::string& formato = {}, int elimina = 0)
+    {
+        static int id = 900;
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, FORMATO, "
+                         "TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO) VALUES (:ID, :R, :O, :T, :F, :TAM, :C, :E)",
+                         {{"ID", ++id}, {"R", registro}, {"O", ordem}, {"T", tipo}, {"F", formato}, {"TAM", tamanho},
+                          {"C", conteudo}, {"E", elimina}});
+    }
+    static TEtiqueta pedido()
+    {
+        TEtiqueta e;
+        e.imprimeTesteira = true;
+        e.numeroCaixa = "ISENTO";
+        e.portaImpressora = "LPT1";
+        e.idLayoutImpressao = 91;
+        e.qtdEtiquetas = 1;
+        return e;
+    }
+    // A request that numbers and registers its boxes on production line 1 of company 1.
+    static TEtiqueta registro()
+    {
+        TEtiqueta e = pedido();
+        e.numeroCaixa.clear();
+        e.geraLoteEntrada = true;
+        e.idLinhaProducao = 1;
+        e.sequencialProduto = 101;
+        e.pesoLiquido = 20.65L;
+        e.qtdPC = 4;
+        e.dataProducao = db::DateTime{46372.5};
+        e.nomeTerminal = "KOVRA-DEMO";
+        return e;
+    }
+    std::int64_t caixas() { return std::get<std::int64_t>(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'").storage()); }
+};
+
+TEST_F(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
+{
+    roda(pedido());
+    auto e = output->envios();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].via, "porta");
+    EXPECT_EQ(e[0].porta, "LPT1");
+    EXPECT_EQ(e[0].bytes, "ABC       12\r\nXY\r\n");
+    EXPECT_TRUE(msgs().empty());
+
+    TEtiqueta spool = pedido();
+    spool.usaSpoolImpressora = true;
+    roda(spool);
+    ASSERT_EQ(output->envios().size(), 2u);
+    EXPECT_EQ(output->envios()[1].via, "spool");
+    EXPECT_EQ(output->envios()[1].bytes, "ABC       12\r\nXY\r\n");
+}
+
+TEST_F(LabelJob, ColumnsAreFormattedByTheDatabaseWithADecimalComma)
+{
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, :PESO PESO, :DATA_PRODUCAO PRODUCAO FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+    session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
+    campo(91, 1, "V", 12, "CAIXA");
+    campo(91, 2, "V", 9, "PESO", "99990D000");
+    campo(92, 1, "V", 12, "PRODUCAO", "DD/MM/YYYY", 1);
+    TEtiqueta e = pedido();
+    e.numeroCaixa = "00000101";
+    e.pesoLiquido = 20.65L;
+    e.dataProducao = db::DateTime{46372.5}; // 16/12/2026 12:00
+    roda(e);
+    ASSERT_EQ(output->envios().size(), 1u);
+    EXPECT_EQ(output->envios()[0].bytes, "00000101    20,650\r\n16/12/2026\r\n");
+}
+
+TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
+{
+    TEtiqueta e = registro();
+    e.numeroCaixa = "00009999";
+    e.qtdEtiquetas = 3;
+    roda(e);
+    auto rs = session->execute("SELECT NUMERO_CAIXA, PESO, QUANTIDADE, PRODUCAO, PESO_PADRAO_REAL, ID_PROCESSO, "
+                               "ID_RECIPIENTE_INDUSTRIAL, ID_RECEPCAO_ORIGEM, TRUNC(DATA_PRODUCAO) - DATA_PRODUCAO "
+                               "FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
+    ASSERT_EQ(rs.rows.size(), 3u);
+    EXPECT_EQ(db::valueToString(rs.rows[0][0]), "00009999");
+    EXPECT_NE(db::valueToString(rs.rows[1][0]), "00009999");
+    EXPECT_NE(db::valueToString(rs.rows[1][0]), db::valueToString(rs.rows[2][0]));
+    EXPECT_EQ(rs.rows[0][1].number(), 20.65);
+    EXPECT_EQ(rs.rows[0][2].number(), 4);
+    EXPECT_EQ(rs.rows[0][3].number(), 1);
+    for (int c = 4; c <= 7; ++c)
+        EXPECT_TRUE(rs.rows[0][static_cast<std::size_t>(c)].isNull()) << "column " << c;
+    EXPECT_EQ(rs.rows[0][8].number(), 0.0);
+    EXPECT_EQ(output->envios().size(), 3u);
+}
+
+TEST_F(LabelJob, IsentoInAnyCaseNumbersNothing)
+{
+    const auto antes = scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL").number();
+    TEtiqueta e = pedido();
+    e.numeroCaixa = "iSeNtO";
+    e.qtdEtiquetas = 2;
+    roda(e);
+    EXPECT_EQ(output->envios().size(), 2u);
+    EXPECT_EQ(scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL").number(), *antes + 1);
+}
+
+TEST_F(LabelJob, ALabelWithoutABoxNumberIsNeitherRegisteredNorPrinted)
+{
+    session->execute("UPDATE KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1");
+    session->execute("UPDATE KOVRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = 'A1' WHERE ID_LINHA_PRODUCAO = 1");
+    TEtiqueta e = registro();
+    e.qtdEtiquetas = 2;
+    roda(e);
+    EXPECT_EQ(caixas(), 0);
+    EXPECT_TRUE(output->envios().empty());
+    auto m = msgs();
+    ASSERT_EQ(m.size(), 2u); // the loop goes on with the next label
+    EXPECT_EQ(m[0].texto, "Não foi possível gerar o número da caixa (linha de produção 1).");
+    EXPECT_EQ(m[0].fonte, 20);
+}
+
+struct Falha {
+    const char* nome;
+    std::function<void(LabelJob&, TEtiqueta&)> prepara;
+    const char* mensagem; // start of the first message
+    int fonte;
+    int mensagens;        // messages for a request of two labels
+    int caixasFicam;      // registered boxes left
+    const char* motivo;   // start of the undo reason of the last box undone ("" when none)
+};
+
+void PrintTo(const Falha& f, std::ostream* os) { *os << f.nome; }
+
+class LabelFailure : public LabelJob, public ::testing::WithParamInterface<Falha> {};
+
+TEST_P(LabelFailure, ShowsItsMessageUndoesTheLabelAndSendsNothing)
+{
+    const Falha& f = GetParam();
+    TEtiqueta e = registro();
+    e.qtdEtiquetas = 2;
+    f.prepara(*this, e);
+    roda(e);
+    auto m = msgs();
+    ASSERT_EQ(static_cast<int>(m.size()), f.mensagens);
+    EXPECT_EQ(m[0].texto.rfind(f.mensagem, 0), 0u) << m[0].texto;
+    EXPECT_EQ(m[0].fonte, f.fonte);
+    EXPECT_TRUE(output->envios().empty());
+    EXPECT_EQ(caixas(), f.caixasFicam);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LabelFailure,
+    ::testing::Values(
+        Falha{"MissingLayoutEndsTheRequest", [](LabelJob&, TEtiqueta& e) { e.idLayoutImpressao = 999; },
+              "Verifique a existência do Layout Informado(999)!", 20, 1, 1, ""},
+        Falha{"InactiveLayout",
+              [](LabelJob& t, TEtiqueta&) { t.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91"); },
+              "O Layout Informado(91) encontra-se inativo! Por favor, verifique!", 20, 4, 0, "03-"},
+        Falha{"DataStatementWithoutRows",
+              [](LabelJob& t, TEtiqueta&) {
+                  t.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
+              },
+              "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0, "02-"},
+        Falha{"FieldNamingNoColumn", [](LabelJob& t, TEtiqueta&) { t.campo(92, 2, "V", 4, "NAO_EXISTE"); },
+              "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r91 - FIXA TESTE!\r\r", 9, 2, 0, "03-"},
+        Falha{"ParameterTheLabelDoesNotKnow",
+              [](LabelJob& t, TEtiqueta&) {
+                  t.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+              },
+              "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !", 9, 2, 0, "03-"},
+        Falha{"PrinterPortFails", [](LabelJob& t, TEtiqueta& e) { t.output->falhaPorta = true; e.portaImpressora = "LPT9"; },
+              "Problemas ao abrir a porta LPT9 da impressora !", 20, 2, 0, "04-Falha na impressão"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(LabelJob, ARegistrationErrorUndoesWithItsReasonAndEndsTheRequest)
+{
+    TEtiqueta e = registro();
+    e.qtdEtiquetas = 2;
+    e.tipoEmbalagem = std::string("caixa"); // not a number
+    roda(e);
+    auto m = msgs();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].texto.rfind("Problemas ao gerar Etiqueta Testeira! \r", 0), 0u);
+    EXPECT_EQ(m[0].fonte, 12);
+    EXPECT_EQ(caixas(), 0);
+    EXPECT_TRUE(output->envios().empty());
+}
+
+TEST_F(LabelJob, ZeroLabelsMeansOneAndTheWindowSeesItsProgress)
+{
+    QStatusBar status;
+    QProgressBar gauge;
+    TEtiqueta e = pedido();
+    e.qtdEtiquetas = 0;
+    e.BarraStatus = &status;
+    e.BarraProgressao = &gauge;
+    roda(e);
+    EXPECT_EQ(output->envios().size(), 1u);
+    EXPECT_EQ(gauge.maximum(), 1);
+    EXPECT_EQ(gauge.value(), 1);
+    EXPECT_EQ(status.currentMessage(), "Etiquetas Impressas: 1 de 1");
+}
+
+TEST_F(LabelJob, InternalLabelRequestPrintsOneLabelCarryingTheCount)
+{
+    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+                     "VALUES (92, 'INTERNA', 1, 1, 'SELECT :QUANTIDADE_ETIQUETAS Q, :EMPRESA E FROM DUAL', '<<Q>>/<<E>>')");
+    TEtiqueta e = pedido();
+    e.idLayoutImpressao = 92;
+    e.qtdEtiquetas = 5;
+    e.codigoProduto = "101";
+    roda(e, true);
+    auto envios = output->envios();
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_EQ(envios[0].bytes, "5/101");
+}
+
+} // namespace
+} // namespace kovra::devices::test
