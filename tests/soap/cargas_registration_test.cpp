@@ -294,18 +294,9 @@ TEST(CargasRegistration, PortTypeEntries)
     EXPECT_EQ(port->encoding, "utf-8");
     EXPECT_TRUE(port->documentStyle());
     ASSERT_EQ(port->methods.size(), 101u);
-    const std::string zoz = dc + "ZOZ.WebService";
-    for (const auto& m : port->methods) {
-        EXPECT_EQ(port->soapAction(m.name), "http://tempuri.org/ICargas/" + m.name);
-        EXPECT_EQ(m.returnName, m.name + "Result");
-        EXPECT_EQ(m.flags, soap::pfOptional | soap::pfNillable) << m.name;
-        ASSERT_FALSE(m.params.empty()) << m.name;
-        const auto& result = m.params.back();
-        EXPECT_TRUE(result.isResult) << m.name;
-        EXPECT_EQ(result.name, m.returnName);
-        EXPECT_EQ(result.ns, zoz);
-        EXPECT_EQ(result.flags, soap::pfNillable);
-    }
+    for (const auto& m : port->methods)
+        soap::testing::expectServiceOperation(*port, m);
+    EXPECT_EQ(port->soapAction("AgruparCargas"), "http://tempuri.org/ICargas/AgruparCargas");
     std::size_t yesOrNo = 0;
     for (const auto& op : cargas::typeinfo::ICargas.ops())
         yesOrNo += op.result == &cargas::typeinfo::RetornoOfboolean2;
