@@ -17,8 +17,18 @@ namespace {
 // Symbols the linker and run time put into every shared library.
 const std::set<std::string> kToolchain{"_init", "_fini", "_edata", "_end", "__bss_start"};
 // The entry points that have landed.
-const std::set<std::string> kExports{"DBSync", "LibExit", "ex_impressao_certificado_sanitario_marunde",
-                                     "ex_impressao_guia_transito_marunde"};
+const std::set<std::string> kExports{"DBSync",
+                                     "LibExit",
+                                     "ex_impressao_certificado_sanitario_marunde",
+                                     "ex_impressao_certificado_sanitario_marunde_ferlisco",
+                                     "ex_impressao_certificado_sanitario_marunde_dravana",
+                                     "ex_ImpressaoCertificadoSanitarioMarundeSolmaro",
+                                     "ex_impressao_certificado_sanitario_nuvrale",
+                                     "ex_impressao_certificado_sanitario_tilbaro",
+                                     "ex_impressao_guia_transito_marunde",
+                                     "ex_impressao_guia_transito_holvera",
+                                     "ex_impressao_guia_transito_marunde_ferlisco",
+                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
