@@ -32,7 +32,10 @@ constexpr const char* kUsage =
 // The profile table as the operator reads it.
 void listaPerfis()
 {
-    std::cout << "export                                                window                       report   lines cols lpi cpi  document\n";
+    char cabecalho[256];
+    std::snprintf(cabecalho, sizeof cabecalho, "%-53s %-28s %-8s %5s %4s %3s %3s  %s\n", "export", "window", "report",
+                  "lines", "cols", "lpi", "cpi", "document");
+    std::cout << cabecalho;
     for (const auto& p : perfisImpressao()) {
         char linha[256];
         std::snprintf(linha, sizeof linha, "%-53s %-28s RDprint%d %5d %4d %3d %3.0f  %s\n", p.exportacao,
