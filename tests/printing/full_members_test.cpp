@@ -14,6 +14,9 @@ using namespace kovra::printing;
 using kovra::printing::test::ConexaoGravada;
 using kovra::printing::test::DemoPrint;
 using kovra::printing::test::PrintingDb;
+using kovra::printing::test::apara;
+using kovra::printing::test::areaDeItens;
+using kovra::printing::test::rep;
 
 namespace {
 
@@ -43,32 +46,6 @@ const Membro kMembros[] = {
     {"GuiaMarundeSolmaro", "ex_ImpressaoGuiaTransitoMarundeSolmaro", ImpressaoGuiaTransitoMarundeSolmaro,
      "guia_marundesolmaro"},
 };
-
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
-std::string apara(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-// What stands on each line of the item area: I item, x filler, O observation, . nothing.
-std::string areaDeItens(const textprint::Page& p, int inicio, int capacidade, int colObs)
-{
-    std::string s;
-    for (int l = inicio; l < inicio + capacidade; ++l) {
-        const std::string t = p.text(l, colObs, 4);
-        if (t.rfind("ITEM", 0) == 0)
-            s += 'I';
-        else if (t == "xxxx")
-            s += 'x';
-        else if (p.line(l).empty())
-            s += '.';
-        else
-            s += 'O';
-    }
-    return s;
-}
 
 } // namespace
 

@@ -152,6 +152,31 @@ std::string lerArquivo(const std::string& path)
 }
 } // namespace
 
+std::string areaDeItens(const textprint::Page& p, int inicio, int capacidade, int colObs)
+{
+    std::string s;
+    for (int l = inicio; l < inicio + capacidade; ++l) {
+        const std::string t = p.text(l, colObs, 4);
+        if (t.rfind("ITEM", 0) == 0)
+            s += 'I';
+        else if (t == "xxxx")
+            s += 'x';
+        else if (p.line(l).empty())
+            s += '.';
+        else
+            s += 'O';
+    }
+    return s;
+}
+
+std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+std::string apara(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 void comparaComPaginasRevisadas(const textprint::TextReport& r, const std::string& nome)
 {
     const bool atualiza = std::getenv("KOVRA_UPDATE_GOLDEN") != nullptr;

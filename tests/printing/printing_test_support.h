@@ -59,6 +59,12 @@ protected:
     std::vector<std::string> mensagens;
 };
 
+// What stands on each line of the item area: I item ("ITEM nn" at colObs), x filler,
+// O observation, . nothing.
+std::string areaDeItens(const textprint::Page& p, int inicio, int capacidade, int colObs = 8);
+std::string rep(char c, int n);
+std::string apara(const std::string& s);
+
 // Compares every page with golden/<nome>.p<N>.txt; KOVRA_UPDATE_GOLDEN=1 writes them instead.
 void comparaComPaginasRevisadas(const textprint::TextReport& r, const std::string& nome);
 

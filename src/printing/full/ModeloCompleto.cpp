@@ -242,8 +242,11 @@ int LinhasObservacao(std::size_t comprimento, std::size_t largura)
     return static_cast<int>((comprimento + largura - 1) / largura);
 }
 
-void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
+void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto& m)
 {
+    if (!janela)
+        throw std::invalid_argument("no certificate window");
+    TF_CertificadoInspecao& f = *janela;
     const bool temFormato = m.formato.linhas > 0;
     if (temFormato && m.formato.antesDaClasse)
         defineFormato(f, m.formato);

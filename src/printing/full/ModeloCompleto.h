@@ -103,7 +103,8 @@ int LinhasObservacao(std::size_t comprimento, std::size_t largura = 120);
 // Longest observation the form holds: eight lines.
 constexpr std::size_t kLinhasObservacaoMax = 8;
 
-// Prints one document on the window's RDprint1 as the model describes it.
-void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& modelo);
+// Prints one document on the window's RDprint1 as the model describes it; std::invalid_argument
+// for a null window.
+void ImprimeModeloCompleto(TF_CertificadoInspecao* f, const ModeloCompleto& modelo);
 
 } // namespace kovra::printing
