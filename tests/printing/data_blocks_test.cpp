@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBloco{"CertificateNotMWithoutITransfer", &T::ImprimeRodapeCertificadoGrenvik, false, false, true,
                   {{27, 33, "EDT MARCA"}, {26, 103, ""}, {28, 52, " 1234"}, {29, 35, "CAMINHAO BAU"},
                    {34, 55, "Rio Claro - SP"}, {34, 94, "05"}}}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(BlocoDeDados, TheBlocksPrintDateLinesAtTenCharactersPerInch)
 {

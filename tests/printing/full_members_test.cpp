@@ -67,7 +67,7 @@ TEST_P(PaginasRevisadas, DemoShipmentMatchesTheReviewedPages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Membros, PaginasRevisadas, ::testing::ValuesIn(kMembros),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
 // Page plan of each member with its own geometry.
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {29, 85}, {rep('I', 12), "I" + rep('x', 11)}, {"780,000", "130,000"}},
         CasoPlano{"GuideMarundeSolmaroFiveItems", ImpressaoGuiaTransitoMarundeSolmaro, 1000, 5, 0, 16, 18, 8,
                   {35, 80}, {rep('I', 5) + rep('x', 13)}, {"150,000"}}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(PrintingDb, HolveraFillsWith131CharactersFromColumnOne)
 {

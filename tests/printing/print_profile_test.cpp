@@ -47,8 +47,9 @@ TEST(PerfilImpressao, OneRowPerPrintExportWithItsWindowReportAndKind)
         EXPECT_EQ(p.avulsa, n.find("avulso") != std::string::npos);
         EXPECT_TRUE(p.relatorio == 1 || p.relatorio == 2);
         // Every start column of the forms written on RDprint1 fits the page.
-        if (p.relatorio == 1)
+        if (p.relatorio == 1) {
             EXPECT_GE(p.colunas, 154);
+        }
     }
     EXPECT_EQ(host::perfilImpressao("ex_impressao_certificado_sanitario_MARUNDE"), nullptr) << "names are exact";
     EXPECT_EQ(host::perfilImpressao("DBSync"), nullptr);

@@ -88,9 +88,11 @@ TEST(Exports, EveryPrintExportHasAProfileRow)
         if (l.rfind("ex_", 0) == 0)
             linhas.insert(l.substr(0, l.find(' ')));
     EXPECT_EQ(linhas.size(), 38u) << out;
-    for (const auto& e : kExports)
-        if (e.rfind("ex_", 0) == 0)
+    for (const auto& e : kExports) {
+        if (e.rfind("ex_", 0) == 0) {
             EXPECT_EQ(linhas.count(e), 1u) << e << " has no profile row";
+        }
+    }
     const std::regex exportacao("ex_(impressao_(certificado_sanitario|guia_transito)_[a-z_]+|Impressao(CertificadoSanitario|GuiaTransito)[A-Za-z]+)");
     for (const auto& l : linhas)
         EXPECT_TRUE(std::regex_match(l, exportacao)) << l;
