@@ -130,6 +130,60 @@ INSTANTIATE_TEST_SUITE_P(
                    {34, 55, "Rio Claro - SP"}, {34, 94, "05"}}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
+// Every block under every combination of M, I and CheckBox2: the running sums replace the totals
+// only in the Quillam, Grenvik and certificate blocks under M; the transfer brand prints only
+// where a block honours CheckBox2; the company's name only in the certificate without M and
+// with I; vColuna is back to 0.
+struct Combinacao {
+    const char* bloco;
+    Rotina rotina;
+    bool somasSobM, marcaTransferencia, nomeEmpresaComI;
+    bool m, i, transferencia;
+};
+
+class TodasAsCombinacoes : public BlocoDeDados, public ::testing::WithParamInterface<Combinacao> {};
+
+TEST_P(TodasAsCombinacoes, SumsTransferAndCompanyData)
+{
+    const auto& c = GetParam();
+    auto f = janelaComBloco(c.m, c.i);
+    f->CheckBox2.Checked = c.transferencia;
+    ((*f).*c.rotina)();
+    const std::string pagina = f->RDprint1.toText();
+    EXPECT_EQ(pagina.find("1.234,500") != std::string::npos, c.somasSobM && c.m);
+    EXPECT_EQ(pagina.find("99,000") != std::string::npos, !(c.somasSobM && c.m));
+    EXPECT_EQ(pagina.find("EDT MARCA") != std::string::npos, c.marcaTransferencia && c.transferencia);
+    EXPECT_EQ(pagina.find("MARUNDE") != std::string::npos, c.nomeEmpresaComI && c.i && !c.m);
+    EXPECT_EQ(f->vColuna, 0);
+}
+
+std::vector<Combinacao> combinacoes()
+{
+    const Combinacao blocos[] = {
+        {"Quillam", &TF_CertificadoInspecao::ImprimeRodapeGuiaQuillam, true, true, false, false, false, false},
+        {"Grenvik", &TF_CertificadoInspecao::ImprimeRodapeGuiaGrenvik, true, true, false, false, false, false},
+        {"MarcaGrenvik", &TF_CertificadoInspecao::ImprimeRodapeGuiaMarcaGrenvik, false, false, false, false, false, false},
+        {"Solmaro", &TF_CertificadoInspecao::ImprimeRodapeGuiaSolmaro, false, true, false, false, false, false},
+        {"CertificadoGrenvik", &TF_CertificadoInspecao::ImprimeRodapeCertificadoGrenvik, true, true, true, false, false,
+         false},
+    };
+    std::vector<Combinacao> out;
+    for (const auto& b : blocos)
+        for (bool m : {false, true})
+            for (bool i : {false, true})
+                for (bool t : {false, true}) {
+                    Combinacao c = b;
+                    c.m = m, c.i = i, c.transferencia = t;
+                    out.push_back(c);
+                }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocos, TodasAsCombinacoes, ::testing::ValuesIn(combinacoes()), [](const auto& caso) {
+    const auto& c = caso.param;
+    return std::string(c.bloco) + (c.m ? "_M" : "_NotM") + (c.i ? "_I" : "_NotI") + (c.transferencia ? "_Transfer" : "");
+});
+
 TEST_F(BlocoDeDados, TheBlocksPrintDateLinesAtTenCharactersPerInch)
 {
     auto f = janelaComBloco(true, true);

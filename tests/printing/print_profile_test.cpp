@@ -32,6 +32,19 @@ TEST_F(DemoPrint, TilbaroThenMarundeOnOneWindowPrintsMarundeAtTheProfilesSize)
     EXPECT_EQ(f->RDprint1.Pagina(1).text(50, 150, 4), "2026") << "the year the designed 136 columns lost";
 }
 
+// The report query carries what the plant data blocks and members read beyond the page plan.
+TEST_F(DemoPrint, ReportQueryCarriesCompanyTransportAndDepartureTime)
+{
+    auto f = janela("ex_impressao_guia_transito_holvera", {7001});
+    f->Q_Relatorio.first();
+    EXPECT_EQ(f->Q_Relatorio.fieldByName("CODIGO_EMPRESA").asString(), "1");
+    EXPECT_EQ(f->Q_Relatorio.fieldByName("MEIO_TRANSPORTE").asString(), "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: ABC1D23");
+    EXPECT_EQ(f->Q_Relatorio.fieldByName("HORA_LACRE").asString(), "18:30");
+    EXPECT_EQ(f->Q_SIF.fieldByName("SIF").asString(), "1234");
+    EXPECT_TRUE(f->RDprint1.Aberto());
+    EXPECT_FALSE(f->RDprint2.Aberto());
+}
+
 TEST(PerfilImpressao, OneRowPerPrintExportWithItsWindowReportAndKind)
 {
     const auto& perfis = host::perfisImpressao();
