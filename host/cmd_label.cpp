@@ -8,7 +8,7 @@
 #include "port_capture.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_output.h"
+#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
@@ -58,7 +58,7 @@ int run(const std::vector<std::string>& args)
 
     std::atomic<int> mensagens{0};
     devices::LabelRunner::Services servicos;
-    servicos.output = std::make_shared<devices::SaidaEtiquetas>();
+    servicos.output = std::make_shared<devices::StationLabelOutput>();
     servicos.mensagem = [&mensagens](const std::string& texto, int fonte, bool) {
         ++mensagens;
         std::string t = texto;

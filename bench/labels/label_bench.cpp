@@ -7,7 +7,7 @@
 #include "common/Rotinas.h"
 #include "common/RotinasPeriferico.h"
 #include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_output.h"
+#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -49,7 +49,7 @@ struct Plant {
         mapa.map("LPT1", lpt1->slavePath());
         mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
         devices::LabelRunner::Services s;
-        s.output = std::make_shared<devices::SaidaEtiquetas>();
+        s.output = std::make_shared<devices::StationLabelOutput>();
         s.mensagem = [](const std::string& texto, int, bool) { throw std::runtime_error(texto); };
         s.pausa = [](std::chrono::milliseconds) {};
         runner = std::make_unique<devices::LabelRunner>(std::move(s));

@@ -25,6 +25,14 @@ std::string trimmed(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// A whole number bound as an integer, so that a text column holding it compares equal ("5", not "5.0").
+Value numeroInteiro(double v)
+{
+    if (std::trunc(v) == v && std::fabs(v) < 9e15)
+        return Value(static_cast<std::int64_t>(v));
+    return Value(v);
+}
+
 double arredonda2(double v) { return std::round(v * 100.0) / 100.0; }
 
 std::string texto(double v) { return db::formatFloat(v); }
@@ -158,10 +166,8 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         } catch (const std::exception&) {
         }
         try {
-            // The lot number is a whole number, compared as its text would be.
-            const Value numero = std::trunc(e.numeroLote) == e.numeroLote ? Value(static_cast<std::int64_t>(e.numeroLote))
-                                                                         : Value(e.numeroLote);
-            lote = Primeiro(Executa("SELECT Numero_Lote FROM KOVRA_PCP.PARAMETRO_LOTE WHERE Numero_Lote = :LOTE", {{"LOTE", numero}}));
+            lote = Primeiro(Executa("SELECT Numero_Lote FROM KOVRA_PCP.PARAMETRO_LOTE WHERE Numero_Lote = :LOTE",
+                                    {{"LOTE", numeroInteiro(e.numeroLote)}}));
         } catch (const std::exception&) {
         }
         if (validouEtq) {

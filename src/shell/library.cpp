@@ -1,6 +1,6 @@
 #include "shell/library.h"
 
-#include "devices/label_output.h"
+#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
 
 #include "common/U_KOVRA.h"
@@ -177,7 +177,7 @@ void DBSync(db::Session* hostSession)
     // Label jobs run from now on, until LibExit.
     if (!runnerEtiquetas()) {
         devices::LabelRunner::Services servicos;
-        servicos.output = std::make_shared<devices::SaidaEtiquetas>();
+        servicos.output = std::make_shared<devices::StationLabelOutput>();
         runnerEtiquetas() = std::make_unique<devices::LabelRunner>(std::move(servicos));
         devices::LabelRunner::defineAtual(runnerEtiquetas().get());
     }

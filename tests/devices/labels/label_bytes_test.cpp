@@ -3,7 +3,7 @@
 #include "../station_fixture.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_output.h"
+#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -38,7 +38,7 @@ protected:
         session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, TAMANHO, CONTEUDO) VALUES "
                          "(901, 91, 1, 'C', 10, 'ABC'), (902, 91, 2, 'C', 5, '12'), (903, 92, 1, 'C', 4, 'XY')");
         LabelRunner::Services s;
-        s.output = std::make_shared<SaidaEtiquetas>();
+        s.output = std::make_shared<StationLabelOutput>();
         s.mensagem = [this](const std::string& texto, int, bool) { mensagens.push_back(texto); };
         s.pausa = [](std::chrono::milliseconds) {};
         runner = std::make_unique<LabelRunner>(std::move(s));
