@@ -136,9 +136,9 @@ TEST_P(RewriteRule, OracleTextGivesTheRows)
     EXPECT_EQ(rows(rs), rc.expected) << rc.rule;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, RewriteRule, ::testing::ValuesIn(kRules), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Rules, RewriteRule, ::testing::ValuesIn(kRules), [](const auto& tc) {
     std::string n;
-    for (const char* p = info.param.rule; *p; ++p)
+    for (const char* p = tc.param.rule; *p; ++p)
         n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
