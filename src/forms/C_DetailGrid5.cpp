@@ -29,7 +29,7 @@ void registraTextos()
 std::shared_ptr<db::Session> sessaoDe(db::Query& tabela)
 {
     auto s = tabela.session();
-    return s ? s : db::Session::byAlias("Data_Base");
+    return s ? s : db::Session::byAlias(db::kDataBase);
 }
 
 bool editando(const db::Query& t)

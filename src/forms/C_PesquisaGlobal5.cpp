@@ -105,7 +105,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
     pl->addWidget(RadioIdentico);
     outer->addWidget(Panel1);
 
-    Query = std::make_unique<db::Query>("Data_Base");
+    Query = std::make_unique<db::Query>(db::kDataBase);
     Query->afterOpen = [this](db::Query&) { QueryAfterOpen(); };
     DataSource1 = std::make_unique<ui::DataSource>(nullptr, Query.get());
     DBGrid1 = new ui::TDBGrid(this);
@@ -429,7 +429,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     pl->addWidget(RadioIniciado);
     pl->addWidget(RadioFinalizado);
     outer->addWidget(Panel1);
-    Query = std::make_unique<db::Query>("Data_Base");
+    Query = std::make_unique<db::Query>(db::kDataBase);
     DataSource1 = std::make_unique<ui::DataSource>(nullptr, Query.get());
     DBGrid1 = new ui::TDBGrid(this);
     DBGrid1->setObjectName("DBGrid1");
