@@ -362,6 +362,7 @@ void FechaPorta(QObject* porta)
         try {
             serial->clearBuffers();
         } catch (...) {
+            // What is left unread is dropped either way: the port is closed next.
         }
         serial->close();
     } else if (auto* socket = qobject_cast<QAbstractSocket*>(porta)) {

@@ -146,7 +146,7 @@ Value RetornaCampo(const std::string& tabela, const std::string& campo, const st
 {
     for (const auto* n : {&tabela, &campo, &chave})
         if (!nomeValido(*n))
-            throw DatabaseError("RetornaCampo: nome inválido \"" + *n + "\"");
+            throw DatabaseError("RetornaCampo: invalid name \"" + *n + "\"");
     db::Query q(kDataBase);
     std::vector<std::string> sql{"SELECT " + campo + " FROM " + tabela + " WHERE " + chave + " = :1"};
     if (!condicao.empty())
@@ -166,7 +166,7 @@ Value RetornaCampo(const std::string& tabela, const std::string& campo, const st
 Value RetornaConfiguracao(const std::string& coluna)
 {
     if (!nomeValido(coluna) || coluna.find('.') != std::string::npos)
-        throw DatabaseError("RetornaConfiguracao: coluna inválida \"" + coluna + "\"");
+        throw DatabaseError("RetornaConfiguracao: invalid column \"" + coluna + "\"");
     db::Query q(kDataBase);
     q.setSql({"SELECT " + coluna + " FROM KOVRA.CONFIG_KOVRA"});
     q.open();

@@ -348,6 +348,7 @@ TF_EntryGrid5::~TF_EntryGrid5()
     try {
         MainTable->close(); // FormDestroy
     } catch (...) {
+        // A destructor must not throw; the window and its query are going away regardless.
     }
 }
 

@@ -180,6 +180,7 @@ db::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, int
             try {
                 q.close();
             } catch (...) {
+                // A destructor must not throw; the search's own outcome stands.
             }
         }
     } fecha{*Query};

@@ -152,11 +152,11 @@ void TDataModule_Library::Connect(const Connector& connector)
     } else {
         const std::string server = Database1->param("SERVER NAME");
         if (server.empty())
-            throw DatabaseError(std::string(db::kDataBase) + ": parâmetro SERVER NAME não informado");
+            throw DatabaseError(std::string(db::kDataBase) + ": no SERVER NAME parameter");
         conn = sqlite::openOracle(server);
     }
     if (!conn)
-        throw DatabaseError(std::string(db::kDataBase) + ": conexão não estabelecida");
+        throw DatabaseError(std::string(db::kDataBase) + ": no connection established");
     Database1->setConnection(conn);
     Database1AfterConnect();
 }

@@ -117,7 +117,7 @@ void DBSync(db::Session* hostSession)
     if (!erroCarga().empty())
         throw OperatorError(erroCarga());
     if (!hostSession)
-        throw DatabaseError("DBSync: handle de banco de dados inválido");
+        throw DatabaseError("DBSync: invalid database handle");
     hostSession->connection(); // DatabaseError when the host's session is closed
 
     CriaObjetosCarga();
