@@ -3,6 +3,7 @@
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "platform/text/text.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -378,12 +379,7 @@ std::string OrdenaPorTituloTexto(const std::string& texto, const std::string& ca
         const size_t fim = semQuebraFinal(texto.size());
         ordem = texto.substr(ini, fim > ini ? fim - ini : 0);
     }
-    auto trim = [](std::string s) {
-        const auto b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos)
-            return std::string();
-        return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-    };
+    const auto trim = [](const std::string& s) { return text::trim(s); };
     std::string novo = cabeca;
     if (!trim(condicao).empty())
         novo += " where " + trim(condicao);

@@ -652,10 +652,7 @@ double parseDate(std::string_view text, std::string_view mask)
 
 double parseNumber(std::string_view text, std::string_view mask, std::string_view nls)
 {
-    std::string s(text);
-    auto b = s.find_first_not_of(" \t\r\n");
-    auto e = s.find_last_not_of(" \t\r\n");
-    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    std::string s = kovra::text::trim(text);
     const std::string bad = "ORA-01722: invalid number";
     if (s.empty())
         throw DatabaseError(bad);
