@@ -11,7 +11,7 @@ using namespace kovra;
 
 namespace {
 
-class HostPrint : public test::DemoDatabase {
+class HostSessionPrint : public test::DemoDatabase {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
     std::vector<std::string> recusas; // the page's refusals, as the host lists them
 };
 
-TEST_F(HostPrint, HostQueriesStillOpenAfterLibExit)
+TEST_F(HostSessionPrint, HostQueriesStillOpenAfterLibExit)
 {
     shell::DBSync(hostSession.get());
     ASSERT_NE(db::Session::findAlias(db::kDataBase), nullptr);
