@@ -49,7 +49,7 @@ protected:
         session->unregister();
         StationTest::TearDown();
     }
-    void imprime(double layout, const std::string& porta, bool spool)
+    void imprime(double layout, const std::string& porta, bool usaSpool)
     {
         TEtiqueta e;
         e.imprimeTesteira = true;
@@ -57,7 +57,7 @@ protected:
         e.pesoLiquido = 20.65L;
         e.idLayoutImpressao = layout;
         e.portaImpressora = porta;
-        e.usaSpoolImpressora = spool;
+        e.usaSpoolImpressora = usaSpool;
         TGeraEtiquetaTesteira::CriarEtq(*runner, e, false);
         ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
         EXPECT_TRUE(mensagens.empty()) << mensagens.front();

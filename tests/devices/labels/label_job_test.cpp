@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Coluna{"FreeNumberTrimmed", "V", "NUMERO", "990D00", 0, 1, "<12,50>"},
                       Coluna{"FreeDate", "V", "DATA", "DD/MM/YY", 0, 0, "<16/12/26>"},
                       Coluna{"FreeText", "V", "TEXTO", "", 0, 0, "<ab>"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
 {

@@ -195,7 +195,7 @@ const Caso kCasos[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, ValidationCase, ::testing::ValuesIn(kCasos),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(LabelValidation, AGenericOrderItemIsClosedOnceItsBoxesPassThePlan)
 {
