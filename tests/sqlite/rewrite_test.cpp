@@ -279,7 +279,7 @@ TEST_F(Rewrite, OracleDdlBecomesTables)
     EXPECT_EQ(rows(c->executeNative("SELECT COUNT(*) FROM KOVRA_PCP__PALLET")), "1");
 }
 
-TEST(Rewrite, RownumLimitTakesABoundCountAndNamesLoseTheirComments)
+TEST_F(Rewrite, RownumLimitTakesABoundCountAndNamesLoseTheirComments)
 {
     auto c = fixture();
     const std::string sql = "SELECT ID FROM (SELECT ID FROM KOVRA_VEN.ITEM ORDER BY ID) WHERE ROWNUM <= :N -- first ones";
