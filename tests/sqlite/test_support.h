@@ -3,6 +3,8 @@
 #include "session_fixture.h"
 
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/read_only_scope.h"
+#include "platform/sqlite/script.h"
 
 #include <gtest/gtest.h>
 
