@@ -1,5 +1,7 @@
 #include "platform/devices/port_writer.h"
 
+#include "platform/devices/fd_io.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,18 +59,8 @@ void PortFile::write(const QByteArray& bytes)
 {
     if (fd_ < 0)
         throw PortError(PortError::Stage::Write, "A porta não está aberta.");
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PortError(PortError::Stage::Write, path_ + ": " + systemError(errno));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (const int err = writeAll(fd_, bytes.constData(), static_cast<std::size_t>(bytes.size())); err != 0)
+        throw PortError(PortError::Stage::Write, path_ + ": " + systemError(err));
 }
 
 void PortFile::close()

@@ -1,5 +1,7 @@
 #include "platform/devices/spool_folder.h"
 
+#include "platform/devices/fd_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -78,19 +80,8 @@ public:
     {
         if (!started_ || fd_ < 0)
             throw SpoolError(SpoolError::Stage::Write, EBADF, "O documento não foi iniciado.");
-        const char* p = bytes.constData();
-        std::size_t left = static_cast<std::size_t>(bytes.size());
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, p, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                const int err = errno;
-                throw SpoolError(SpoolError::Stage::Write, err, tmp_ + ": " + std::strerror(err));
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        if (const int err = writeAll(fd_, bytes.constData(), static_cast<std::size_t>(bytes.size())); err != 0)
+            throw SpoolError(SpoolError::Stage::Write, err, tmp_ + ": " + std::strerror(err));
     }
     void finish() override
     {
@@ -98,7 +89,9 @@ public:
             throw SpoolError(SpoolError::Stage::Finish, EBADF, "O documento não foi iniciado.");
         const int fd = fd_;
         fd_ = -1;
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        // The job becomes visible whole, by its link; like a spooler's own spool file it is not
+        // synced to disk (a sync costs more than the label takes to print).
+        if (::close(fd) != 0) {
             const int err = errno;
             throw SpoolError(SpoolError::Stage::Finish, err, tmp_ + ": " + std::strerror(err));
         }
