@@ -3,6 +3,7 @@
 // list's "Imprime" prints its report to the PDF file F; the table is empty afterwards.
 #include "command_options.h"
 #include "commands.h"
+#include "listing_support.h"
 
 #include "plantdb/plantdb.h"
 #include "platform/db/errors.h"
@@ -59,12 +60,7 @@ int run(const std::vector<std::string>& args)
         std::cerr << "kovra-host demo-ctb: no database file " << o.positional[0] << "\n";
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto app = kovra::host::aplicacaoSemTela();
     int rc = 0;
     auto connection = kovra::plantdb::openPlantConnection(o.positional[0]);
     auto host = kovra::db::Session::create("KovraHost", connection);

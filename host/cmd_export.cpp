@@ -41,12 +41,7 @@ int run(const std::vector<std::string>& args)
         std::cerr << usage;
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto app = kovra::host::aplicacaoSemTela();
     auto respostas = std::make_unique<Respostas>();
     Respostas* r = respostas.get();
     auto anterior = kovra::ui::setDialogService(std::move(respostas));

@@ -27,12 +27,7 @@ int run(const std::vector<std::string>& args)
         std::cerr << usage;
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto app = kovra::host::aplicacaoSemTela();
     try {
         auto session = kovra::host::openDataBase(o.positional[0]);
         auto grade = kovra::host::abreConsulta(session, o.value("--sql"), kovra::host::larguras(o.value("--widths")));

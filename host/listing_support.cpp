@@ -3,6 +3,7 @@
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/sqlite_connection.h"
 
+#include <QApplication>
 #include <QString>
 
 #include <stdexcept>
@@ -33,6 +34,16 @@ GradeConsulta abreConsulta(const std::shared_ptr<db::Session>& session, const st
     for (int c = 0; c < g.grid->model()->columnCount(); ++c)
         g.grid->setColumnWidth(c, c < static_cast<int>(larguras.size()) ? larguras[static_cast<size_t>(c)] : 100);
     return g;
+}
+
+std::unique_ptr<QApplication> aplicacaoSemTela()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 std::vector<int> larguras(const std::string& texto)

@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+class QApplication;
+
 namespace kovra::host {
+
+// The application object of a command that writes files and shows no window to an operator
+// (offscreen when there is no display).
+std::unique_ptr<QApplication> aplicacaoSemTela();
 
 struct GradeConsulta {
     std::unique_ptr<db::Query> query;

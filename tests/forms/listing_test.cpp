@@ -31,6 +31,9 @@ struct CasoColocacao {
     bool paisagem;
 };
 
+// Case names in test listings, not the bytes of the case.
+void PrintTo(const CasoColocacao& c, std::ostream* os) { *os << c.nome; }
+
 ColunaListagem col(const char* campo, int largura, Tipo tipo = Tipo::String, bool visivel = true)
 {
     return ColunaListagem{campo, campo, largura, tipo, visivel};
@@ -81,6 +84,8 @@ struct CasoAlinhamento {
     Grade grade;
     Qt::Alignment esperado;
 };
+
+void PrintTo(const CasoAlinhamento& c, std::ostream* os) { *os << c.nome; }
 
 class Alinhamento : public ::testing::TestWithParam<CasoAlinhamento> {};
 

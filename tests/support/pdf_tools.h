@@ -2,6 +2,7 @@
 // Reads PDF files back with poppler's pdfinfo and pdftotext, as an operator's tools would.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 
 namespace kovra::testing {
