@@ -2,6 +2,7 @@
 // temporary file that protects the previous one, PDF export and the export dialog.
 #include "fixture.h"
 
+#include "forms/C_Preview.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/C_RelatorioExportar.h"
 #include "platform/db/errors.h"
@@ -264,4 +265,19 @@ TEST_F(ExportDb, ExportDialogSavesByFormatAndAsksForAPath)
     script->answers = {ui::mrNo};
     w.B_Localiza->click();
     EXPECT_TRUE(unzip(dir.filePath("saida.xlsx"), "xl/workbook.xml").contains(QString::fromUtf8("Relatório")));
+}
+
+TEST_F(ExportDb, PreviewShowsTheReportInThePreviewWindow)
+{
+    report::Report r;
+    r.pageHeader.add(report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Previa")});
+    TF_Print_Form5 w;
+    int pages = -1;
+    kovra::test::Runner runner([&](QDialog& d) {
+        if (auto* p = qobject_cast<TF_Preview*>(&d))
+            pages = p->ppViewer1->pageCount();
+        return 0;
+    });
+    w.Preview(&w, r);
+    EXPECT_EQ(pages, 1);
 }
