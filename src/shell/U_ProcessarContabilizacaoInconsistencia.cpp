@@ -117,10 +117,10 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
     };
     const Coluna colunas[] = {{"Empresa", "CODIGO_EMPRESA", 0, 50, Qt::AlignRight, false},
                               {"Espécie", "ESPECIE", 58, 60, Qt::AlignLeft, false},
-                              {"Data", "DATA", 124, 70, Qt::AlignLeft, false},
-                              {"Chave", "CHAVE", 200, 70, Qt::AlignRight, false},
-                              {"Documento", "DOCUMENTO", 276, 80, Qt::AlignLeft, false},
-                              {"Descrição", "DESCRICAO_ERRO", 362, largura - 362, Qt::AlignLeft, true}};
+                              {"Data", "DATA", 124, 100, Qt::AlignLeft, false},
+                              {"Chave", "CHAVE", 230, 60, Qt::AlignRight, false},
+                              {"Documento", "DOCUMENTO", 296, 80, Qt::AlignLeft, false},
+                              {"Descrição", "DESCRICAO_ERRO", 382, largura - 382, Qt::AlignLeft, true}};
     for (const Coluna& c : colunas) {
         cab.add(Element{.kind = ElementKind::Label, .name = std::string("ppLabel_") + c.campo, .left = c.left, .top = 56,
                         .width = c.width, .height = 16, .alignment = c.alinhamento,

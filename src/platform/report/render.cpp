@@ -1,5 +1,6 @@
 #include "platform/report/render.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -59,13 +60,24 @@ void paintPage(QPainter& painter, const Page& page)
             if (!item.image.isNull())
                 painter.drawImage(rect, item.image);
             break;
-        case DrawItem::Text:
+        case DrawItem::Text: {
             painter.setPen(Qt::black);
-            painter.setFont(reportFont(item.fontSize, item.bold, painter.device()));
-            // Alignment left, right or centre on the line; memo lines arrive already wrapped.
-            painter.drawText(rect, static_cast<int>(item.alignment | (item.alignment & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignVCenter)),
-                             item.text);
+            const QFont font = reportFont(item.fontSize, item.bold, painter.device());
+            painter.setFont(font);
+            // Alignment left, right or centre on the line; memo lines arrive already wrapped. A text
+            // wider than its element is cut at the element's edges, as a label without auto size.
+            const int flags = static_cast<int>(item.alignment
+                                               | (item.alignment & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignVCenter));
+            const bool corta = QFontMetricsF(font, painter.device()).horizontalAdvance(item.text) > item.w;
+            if (corta) {
+                painter.save();
+                painter.setClipRect(rect, Qt::IntersectClip);
+            }
+            painter.drawText(rect, flags, item.text);
+            if (corta)
+                painter.restore();
             break;
+        }
         }
     }
 }
