@@ -7,7 +7,7 @@
 #include "forms/C_RelatorioExportar.h"
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
-#include "support/pdf_tools.h"
+#include "pdf_tools.h"
 
 #include <QApplication>
 #include <QDir>

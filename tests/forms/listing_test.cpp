@@ -7,7 +7,7 @@
 #include "forms/C_Preview.h"
 #include "platform/report/render.h"
 #include "platform/ui/dbcontrols.h"
-#include "support/pdf_tools.h"
+#include "pdf_tools.h"
 
 #include <QApplication>
 #include <QHeaderView>

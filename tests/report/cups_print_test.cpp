@@ -2,8 +2,8 @@
 // writes what it receives to a file.
 #include "platform/report/printer_choice.h"
 #include "platform/report/render.h"
-#include "support/cups_fixture.h"
-#include "support/pdf_tools.h"
+#include "cups_fixture.h"
+#include "pdf_tools.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "support/pdf_tools.h"
+#include "pdf_tools.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The error window: operator wording, the technical copy, the accounting-check path, and the
 // guard of window handlers sending errors to it.
-#include "fixture.h"
+#include "demo_database.h"
 
 #include "platform/report/printer_choice.h"
 #include "platform/ui/dialogs.h"
@@ -9,7 +9,7 @@
 #include "shell/library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
-#include "support/pdf_tools.h"
+#include "pdf_tools.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

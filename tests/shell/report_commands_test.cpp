@@ -2,7 +2,7 @@
 // spreadsheet, and the accounting-inconsistency report printed through the error window's path.
 #include "fixture.h"
 
-#include "support/pdf_tools.h"
+#include "pdf_tools.h"
 
 #include <QFile>
 #include <QProcess>
