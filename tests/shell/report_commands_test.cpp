@@ -1,6 +1,6 @@
 // kovra-host's report commands on a demo plant: a SELECT listed to PDF (read-only), exported to a
 // spreadsheet, and the accounting-inconsistency report printed through the error window's path.
-#include "fixture.h"
+#include "demo_database.h"
 
 #include "pdf_tools.h"
 
