@@ -1,10 +1,15 @@
-// kovra-host demo-browse [DB] [--screenshot FILE]: the base windows on one table of the plant
-// database (a new in-memory demo plant when no database is given).
+// kovra-host demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]: the base
+// windows on one table of the plant database (a new in-memory demo plant when no database is
+// given); with --listing, the window's print path: the listing in the preview, its picture saved,
+// and the listing saved as PDF from the preview.
 #include "commands.h"
 #include "demo_browse.h"
 
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
+
+#include "forms/C_Preview.h"
+#include "platform/ui/widgets.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -13,17 +18,58 @@
 
 namespace {
 
+// The print button of the window, with the preview played: its picture taken and the listing
+// saved as PDF through its own action.
+int printPath(kovra::host::TF_CategoriaRecepcao& window, const std::string& listing, const std::string& previewPng)
+{
+    window.show();
+    QApplication::processEvents();
+    int rc = 0;
+    bool shown = false;
+    auto previous = kovra::ui::setModalRunner([&](QDialog& d) {
+        auto* preview = qobject_cast<kovra::forms::TF_Preview*>(&d);
+        if (!preview)
+            return d.exec();
+        shown = true;
+        preview->showNormal();
+        preview->resize(1000, 760);
+        QApplication::processEvents();
+        if (!previewPng.empty() && !preview->grab().save(QString::fromStdString(previewPng), "PNG")) {
+            std::cerr << "kovra-host demo-browse: cannot write " << previewPng << "\n";
+            rc = 1;
+        }
+        if (!listing.empty()) {
+            preview->EscolheArquivoPdf = [&](QWidget*) { return QString::fromStdString(listing); };
+            preview->B_SalvaPdf->click();
+        }
+        return 0;
+    });
+    window.B_Print->click();
+    kovra::ui::setModalRunner(std::move(previous));
+    if (!shown) {
+        std::cerr << "kovra-host demo-browse: the listing was not shown\n";
+        rc = 1;
+    }
+    return rc;
+}
+
 int run(const std::vector<std::string>& args)
 {
     std::string path;
     std::string screenshot;
+    std::string listing;
+    std::string previewPng;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--screenshot" && i + 1 < args.size())
             screenshot = args[++i];
+        else if (args[i] == "--listing" && i + 1 < args.size())
+            listing = args[++i];
+        else if (args[i] == "--preview-png" && i + 1 < args.size())
+            previewPng = args[++i];
         else if (path.empty() && args[i].rfind("--", 0) != 0)
             path = args[i];
         else {
-            std::cerr << "usage: kovra-host demo-browse [DB] [--screenshot FILE]\n";
+            std::cerr << "usage: kovra-host demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]\n";
             return 2;
         }
     }
@@ -37,7 +83,9 @@ int run(const std::vector<std::string>& args)
     int rc = 0;
     {
         kovra::host::TF_CategoriaRecepcao window;
-        if (screenshot.empty()) {
+        if (!listing.empty() || !previewPng.empty()) {
+            rc = printPath(window, listing, previewPng);
+        } else if (screenshot.empty()) {
             window.exec();
         } else {
             window.show();
@@ -52,7 +100,9 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-kovra::host::Command command{"demo-browse", "demo-browse [DB] [--screenshot FILE]  browse and edit reception categories",
+kovra::host::Command command{"demo-browse",
+                             "demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]  browse and edit "
+                             "reception categories",
                              &run};
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "forms/C_EntryGrid5.h"
 
+#include "forms/C_Listagem5.h"
+#include "forms/C_Preview.h"
+
 #include "forms/C_DetailGrid5.h"
 #include "platform/db/errors.h"
 #include "platform/text/text.h"
@@ -46,12 +49,6 @@ void defineParametros(db::Query& q, const std::vector<ValorParametro>& proprios,
 }
 
 } // namespace
-
-std::function<void(TF_EntryGrid5&, const std::string&)>& ListagemEntryGrid()
-{
-    static std::function<void(TF_EntryGrid5&, const std::string&)> listagem;
-    return listagem;
-}
 
 bool AplicaFiltro(db::Query& MTable, const std::vector<Criterio>& criterios)
 {
@@ -383,7 +380,6 @@ void TF_EntryGrid5::done(int r)
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes()
 {
-    const bool listagem = static_cast<bool>(ListagemEntryGrid());
     B_Novo->setEnabled(!NO_Insert);
     const bool temLinha = MainTable->active() && !MainTable->isEmpty();
     if (!B_Altera->isHidden())
@@ -391,7 +387,7 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     if (!B_Exclui->isHidden())
         B_Exclui->setEnabled(temLinha && !NO_Delete);
     if (!B_Print->isHidden())
-        B_Print->setEnabled(temLinha && listagem);
+        B_Print->setEnabled(temLinha);
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
@@ -420,10 +416,17 @@ void TF_EntryGrid5::B_FiltroClick()
 
 void TF_EntryGrid5::B_PrintClick()
 {
-    auto& listagem = ListagemEntryGrid();
-    if (!listagem || !Grid)
+    if (!Grid)
         return;
-    listagem(*this, ui::windowText(kJanela, "IDS_0") + windowTitle().toStdString());
+    TF_Listagem5 listagem;
+    listagem.CriaRelatorio(*Grid);
+    const QString titulo = QString::fromStdString(ui::windowText(kJanela, "IDS_0")) + windowTitle();
+    listagem.QRLabel1().text = titulo;
+    listagem.Report.title = titulo;
+    TF_Preview preview;
+    preview.ZoomInicial = 1; // the whole page
+    preview.SalvaPdf = true;
+    preview.Execute(listagem.Report);
 }
 
 void TF_EntryGrid5::B_SairClick() { close(); }

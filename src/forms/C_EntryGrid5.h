@@ -26,10 +26,6 @@ class TF_EntryGrid5;
 // Returns false (the query unchanged) after the date message or "Erro no Critério de Seleção!".
 bool AplicaFiltro(db::Query& MTable, const std::vector<Criterio>& criterios);
 
-// The listing print of a browse window; installed by the reports module. Until then the print
-// action stays disabled.
-std::function<void(TF_EntryGrid5&, const std::string& titulo)>& ListagemEntryGrid();
-
 class TF_FiltroGlobal2 : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "common/U_KOVRA.h"
+#include "platform/report/printer_choice.h"
 #include "platform/ui/guard.h"
 
 #include <QDate>
@@ -40,9 +41,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     B_Imprime = AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
-    // The inconsistency report prints through the report engine; until it is in place the list on
-    // screen is the report.
-    B_Imprime->setEnabled(false);
     ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
 
     cxGrid1 = new QTableWidget(ClientArea);
@@ -68,6 +66,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                               "       substr(I.descricao_erro, 1, 250) descricao",
                               "  from kovra_fis.inconsistencia_contabilizacao I", " order by I.data, I.especie"});
     ouvinte_ = Q_Inconsistencia->addListener([this](db::Query::Change, int) { AtualizaGrade(); });
+    MontaRelatorio();
     FormCreate();
 }
 
@@ -93,10 +92,64 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow()
     forms::TF_Single_Form5::FormShow();
 }
 
+void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
+{
+    using report::Element;
+    using report::ElementKind;
+    Relatorio.title = QStringLiteral("Relação Inconsistências Contabilização");
+    Relatorio.dataSet = Q_Inconsistencia.get();
+    Relatorio.page.orientation = report::Orientation::Portrait;
+    constexpr double largura = 718;
+    report::Band& cab = Relatorio.pageHeader;
+    cab.height = 78;
+    cab.add(Element{.kind = ElementKind::Label, .name = "ppLabelTitulo", .left = 0, .top = 0, .width = largura, .height = 22,
+                    .alignment = Qt::AlignHCenter, .text = Relatorio.title, .fontSize = 12, .bold = true});
+    cab.add(Element{.kind = ElementKind::Label, .name = "pplbEmpresa", .left = 0, .top = 26, .width = 450, .height = 16,
+                    .text = QStringLiteral("Empresa:"), .fontSize = 9});
+    cab.add(Element{.kind = ElementKind::Label, .name = "pplbPeriodo", .left = 460, .top = 26, .width = largura - 460,
+                    .height = 16, .alignment = Qt::AlignRight, .fontSize = 9});
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        double left, width;
+        Qt::Alignment alinhamento;
+        bool memo;
+    };
+    const Coluna colunas[] = {{"Empresa", "CODIGO_EMPRESA", 0, 50, Qt::AlignRight, false},
+                              {"Espécie", "ESPECIE", 58, 60, Qt::AlignLeft, false},
+                              {"Data", "DATA", 124, 100, Qt::AlignLeft, false},
+                              {"Chave", "CHAVE", 230, 60, Qt::AlignRight, false},
+                              {"Documento", "DOCUMENTO", 296, 80, Qt::AlignLeft, false},
+                              {"Descrição", "DESCRICAO_ERRO", 382, largura - 382, Qt::AlignLeft, true}};
+    for (const Coluna& c : colunas) {
+        cab.add(Element{.kind = ElementKind::Label, .name = std::string("ppLabel_") + c.campo, .left = c.left, .top = 56,
+                        .width = c.width, .height = 16, .alignment = c.alinhamento,
+                        .text = QString::fromUtf8(c.titulo), .bold = true});
+        Relatorio.detail.add(Element{.kind = c.memo ? ElementKind::Memo : ElementKind::DataText,
+                                     .name = std::string("ppDB_") + c.campo, .left = c.left, .top = 1, .width = c.width,
+                                     .height = 15, .alignment = c.alinhamento, .field = c.campo});
+    }
+    cab.add(Element{.kind = ElementKind::Line, .name = "ppLineCabecalho", .left = 0, .top = 75, .width = largura, .height = 1});
+    Relatorio.detail.height = 17;
+    report::Band& rod = Relatorio.pageFooter;
+    rod.height = 22;
+    rod.add(Element{.kind = ElementKind::Line, .name = "ppLineRodape", .left = 0, .top = 2, .width = largura, .height = 1});
+    rod.add(Element{.kind = ElementKind::DateTime, .name = "ppSystemVariable1", .left = 0, .top = 5, .width = 250,
+                    .height = 15, .text = QStringLiteral("Emissão: ")});
+    rod.add(Element{.kind = ElementKind::PageNumber, .name = "ppSystemVariable2", .left = largura - 100, .top = 5,
+                    .width = 100, .height = 15, .alignment = Qt::AlignRight, .text = QStringLiteral("Pag.: ")});
+    Relatorio.beforePrint = [this](report::Report&) { RelatorioBeforePrint(); };
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
+{
+    Relatorio.pageHeader.find("pplbEmpresa")->text = QStringLiteral("Empresa: ") + QString::fromStdString(sEmpresaContabil);
+    Relatorio.pageHeader.find("pplbPeriodo")->text = QString::fromStdString(sPeriodoContabil);
+}
+
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
-    // TODO(reports): print the "Relação Inconsistências Contabilização" report (A4 portrait,
-    // header with sEmpresaContabil and sPeriodoContabil) once the report engine is in place.
+    report::printReport(Relatorio, this);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade()

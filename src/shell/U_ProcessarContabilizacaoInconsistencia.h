@@ -3,6 +3,7 @@
 // error of the check ("CTB_ONLINE").
 #include "forms/C_Single_Form5.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ public:
     void FormCreate();
     void FormShow() override;
     void B_ImprimeClick();
+    void RelatorioBeforePrint();
     // Fills the grid from Q_Inconsistencia (called after the query is (re)opened).
     void AtualizaGrade();
 
@@ -31,8 +33,11 @@ public:
     QTableWidget* cxGrid1 = nullptr;
     QLabel* lblTotal = nullptr;     // footer: count of rows under Empresa ("Total:,0")
     ui::TSpeedButton* B_Imprime = nullptr;
+    // "Relação Inconsistências Contabilização": one line per row, the whole error text as a memo.
+    report::Report Relatorio;
 
 private:
+    void MontaRelatorio();
     int ouvinte_ = 0;
 };
 

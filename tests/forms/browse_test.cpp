@@ -155,8 +155,8 @@ TEST_F(FormsDb, BrowseButtonsFollowRightsAndRows)
         EXPECT_EQ(w.Altera1->isEnabled(), c.altera);
         EXPECT_EQ(w.B_Exclui->isEnabled(), c.exclui);
         EXPECT_EQ(w.Exclui1->isEnabled(), c.exclui);
-        EXPECT_FALSE(w.B_Print->isEnabled()); // the listing is not there yet
-        EXPECT_FALSE(w.Imprime1->isEnabled());
+        EXPECT_EQ(w.B_Print->isEnabled(), !c.empty); // a listing needs a row
+        EXPECT_EQ(w.Imprime1->isEnabled(), !c.empty);
         EXPECT_EQ(w.NoUpdate(), c.upd == 1);
         w.close();
     }

@@ -2,18 +2,21 @@
 // guard of window handlers sending errors to it.
 #include "demo_database.h"
 
+#include "platform/report/printer_choice.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "shell/DataModule_Library.h"
 #include "shell/library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+#include "pdf_tools.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace kovra;
 
@@ -159,6 +162,43 @@ TEST_F(ErrorWindowTest, AccountingCheckListsTheInconsistenciesThenEmptiesTheTabl
     EXPECT_EQ(total, "Total: 2");
     EXPECT_EQ(first, "NFE"); // ordered by data, then especie
     EXPECT_EQ(periodo.size(), std::string("dd/mm/yyyy a dd/mm/yyyy").size());
+    EXPECT_EQ(inconsistencias(), 0);
+}
+
+TEST_F(ErrorWindowTest, InconsistencyReportPrintsTheWholeDescription)
+{
+    // 400 characters of words: the grid shows 250, the report all of them, wrapped in its memo.
+    std::string longa;
+    for (int i = 0; longa.size() < 400; ++i)
+        longa += "erro" + std::to_string(1000 + i) + " ";
+    longa.resize(400);
+    inconsistencia(1, "NFS", longa);
+    inconsistencia(1, "NFE", "Conta contábil não encontrada");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("inconsistencias.pdf");
+    auto previousChoice = report::setPrinterChoice(
+        [&](QWidget*, const QString&) { return report::PrintTarget{report::PrintTarget::PdfFile, pdf}; });
+    bool enabled = false;
+    onShow = [&](QDialog& d) {
+        auto& w = dynamic_cast<shell::TF_ProcessarContabilizacaoInconsistencia&>(d);
+        enabled = w.B_Imprime->isEnabled();
+        w.B_Imprime->click();
+    };
+    shell::F_Erro->Translate(DatabaseError("CTB_ONLINE"));
+    report::setPrinterChoice(std::move(previousChoice));
+    EXPECT_TRUE(enabled);
+    const QString text = kovra::testing::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Relação Inconsistências Contabilização")));
+    EXPECT_TRUE(text.contains("Empresa:"));
+    EXPECT_TRUE(text.contains("Pag.: 1"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Conta contábil não encontrada")));
+    // Every word of the description, in order, across the memo's lines.
+    QString words;
+    for (const QString& line : text.split(u'\n'))
+        for (const QString& w : line.split(u' ', Qt::SkipEmptyParts))
+            if (w.startsWith("erro"))
+                words += w + u' ';
+    EXPECT_EQ(words.trimmed(), QString::fromStdString(longa).simplified());
     EXPECT_EQ(inconsistencias(), 0);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A private CUPS scheduler for tests: its own configuration in a temporary folder, listening only
 // on a Unix socket there, with queues whose devices are files of that folder ("file:" devices,
-// FileDevice Yes). Each queue passes job bytes through unchanged (a one-line filter for raw and
-// text/plain documents), so that a test reads exactly what the printer would have received.
+// FileDevice Yes). Each queue passes job bytes through unchanged (a one-line filter for raw,
+// text/plain and PDF documents), so that a test reads exactly what the printer would have received.
 // CUPS_SERVER points libcups (and Qt's printing) at the socket while the fixture lives; the
 // system's scheduler and its configuration are never touched.
 //
@@ -196,6 +196,7 @@ private:
         "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
         "*FileSystem: False\n*Throughput: \"1\"\n"
         "*cupsFilter: \"application/vnd.cups-raw 0 passthru\"\n*cupsFilter: \"text/plain 0 passthru\"\n"
+        "*cupsFilter: \"application/pdf 0 passthru\"\n"
         "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter/Letter: \"\"\n"
         "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n*ImageableArea Letter/Letter: \"0 0 612 792\"\n"
         "*DefaultPaperDimension: Letter\n*PaperDimension Letter/Letter: \"612 792\"\n";

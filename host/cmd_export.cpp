@@ -1,0 +1,76 @@
+// kovra-host export DB --sql SELECT (--xlsx F | --pdf F): the rows of any SELECT, run read-only,
+// exported as a print window exports them: a spreadsheet, or the listing as a PDF file. The
+// questions on the way are answered "No" (no overwriting, no opening of the spreadsheet).
+#include "command_options.h"
+#include "commands.h"
+#include "listing_support.h"
+
+#include "forms/C_Print_Form5.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+namespace {
+
+// Messages on standard error; a question is answered with its last button ("No").
+class Respostas : public kovra::ui::DialogService {
+public:
+    int message(const kovra::ui::Message& m) override
+    {
+        std::cerr << (m.caption.empty() ? kovra::ui::standardCaption(m.type) : m.caption) << ": " << m.text << "\n";
+        if (m.type == kovra::ui::MsgType::Error)
+            failed = true;
+        return m.buttons.empty() ? kovra::ui::mrOk : m.buttons.back();
+    }
+    std::optional<std::string> input(const kovra::ui::InputRequest&) override { return std::nullopt; }
+    bool failed = false;
+};
+
+int run(const std::vector<std::string>& args)
+{
+    const char* usage = "usage: kovra-host export DB --sql SELECT (--xlsx F | --pdf F)\n";
+    kovra::host::Options o;
+    try {
+        o = kovra::host::parseOptions(args, {"--sql", "--xlsx", "--pdf"}, {});
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n" << usage;
+        return 2;
+    }
+    if (o.positional.size() != 1 || !o.has("--sql") || o.has("--xlsx") == o.has("--pdf")) {
+        std::cerr << usage;
+        return 2;
+    }
+    const auto app = kovra::host::aplicacaoSemTela();
+    auto respostas = std::make_unique<Respostas>();
+    Respostas* r = respostas.get();
+    auto anterior = kovra::ui::setDialogService(std::move(respostas));
+    int rc = 0;
+    try {
+        auto session = kovra::host::openDataBase(o.positional[0]);
+        auto grade = kovra::host::abreConsulta(session, o.value("--sql"), {});
+        kovra::forms::TF_Print_Form5 janela;
+        if (o.has("--xlsx")) {
+            janela.exportar_excel2(*grade.query, o.value("--xlsx"));
+            // The export shows its own information box on failure.
+            rc = r->failed ? 1 : 0;
+        } else {
+            kovra::forms::TF_Listagem5 listagem;
+            listagem.CriaRelatorio(*grade.grid);
+            listagem.QRLabel1().text = QStringLiteral("Exportação");
+            listagem.Report.title = QStringLiteral("Exportação");
+            janela.exportar_pdf(listagem.Report, o.value("--pdf"));
+        }
+        grade = {};
+        session->close();
+    } catch (const std::exception& e) {
+        std::cerr << "kovra-host export: " << e.what() << "\n";
+        rc = 1;
+    }
+    kovra::ui::setDialogService(std::move(anterior));
+    return rc;
+}
+
+kovra::host::Command command{"export", "export DB --sql SELECT (--xlsx F | --pdf F)  rows to a spreadsheet or PDF", &run};
+
+} // namespace

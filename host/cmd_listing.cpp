@@ -1,0 +1,64 @@
+// kovra-host listing DB --sql SELECT [--title T] [--widths W,...] --pdf F [--png F]: any SELECT,
+// run read-only, in a grid with those widths, listed as a browse window lists its grid
+// ("Listagem " + T), to a PDF file and a PNG of the first page.
+#include "command_options.h"
+#include "commands.h"
+#include "listing_support.h"
+
+#include "platform/report/render.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+namespace {
+
+int run(const std::vector<std::string>& args)
+{
+    const char* usage = "usage: kovra-host listing DB --sql SELECT [--title T] [--widths W,...] --pdf F [--png F]\n";
+    kovra::host::Options o;
+    try {
+        o = kovra::host::parseOptions(args, {"--sql", "--title", "--widths", "--pdf", "--png"}, {});
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n" << usage;
+        return 2;
+    }
+    if (o.positional.size() != 1 || !o.has("--sql") || !o.has("--pdf")) {
+        std::cerr << usage;
+        return 2;
+    }
+    const auto app = kovra::host::aplicacaoSemTela();
+    try {
+        auto session = kovra::host::openDataBase(o.positional[0]);
+        auto grade = kovra::host::abreConsulta(session, o.value("--sql"), kovra::host::larguras(o.value("--widths")));
+        kovra::forms::TF_Listagem5 listagem;
+        listagem.CriaRelatorio(*grade.grid);
+        const QString titulo = QStringLiteral("Listagem ") + QString::fromStdString(o.value("--title"));
+        listagem.QRLabel1().text = titulo;
+        listagem.Report.title = titulo;
+        const auto pages = listagem.Report.layout();
+        QString erro;
+        if (!kovra::report::writePdf(pages, QString::fromStdString(o.value("--pdf")), titulo, &erro)) {
+            std::cerr << "kovra-host listing: " << erro.toStdString() << "\n";
+            return 1;
+        }
+        if (o.has("--png") && !kovra::report::renderPage(pages.front(), 1.0).save(QString::fromStdString(o.value("--png")), "PNG")) {
+            std::cerr << "kovra-host listing: cannot write " << o.value("--png") << "\n";
+            return 1;
+        }
+        std::cout << titulo.toStdString() << ": " << grade.query->recordCount() << " rows, " << pages.size() << " page(s), "
+                  << (listagem.Colocacao.paisagem ? "landscape" : "portrait") << ", " << listagem.Colocacao.colunas.size()
+                  << " of " << grade.query->fieldCount() << " columns\n";
+        grade = {};
+        session->close();
+    } catch (const std::exception& e) {
+        std::cerr << "kovra-host listing: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+kovra::host::Command command{
+    "listing", "listing DB --sql SELECT [--title T] [--widths W,...] --pdf F [--png F]  a SELECT listed to PDF", &run};
+
+} // namespace

@@ -1,0 +1,88 @@
+// kovra-host's report commands on a demo plant: a SELECT listed to PDF (read-only), exported to a
+// spreadsheet, and the accounting-inconsistency report printed through the error window's path.
+#include "demo_database.h"
+
+#include "pdf_tools.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace kovra;
+
+namespace {
+
+class ReportCommands : public test::DemoDatabase {
+protected:
+    int host(const QStringList& args, QString* err = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(KOVRA_HOST_FILE, args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+    std::int64_t count(const std::string& table)
+    {
+        return std::get<std::int64_t>(scalar("select count(*) from " + table).storage());
+    }
+    QTemporaryDir out;
+};
+
+TEST_F(ReportCommands, ListingOfAWideSelectTurnsToLandscapeWithTitleAndFooter)
+{
+    const QString pdf = out.filePath("l.pdf"), png = out.filePath("l.png");
+    ASSERT_EQ(host({"listing", QString::fromStdString(path), "--sql", "SELECT * FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
+                    "--title", "Categorias", "--widths", "80,200,200,300,200", "--pdf", pdf, "--png", png}),
+              0);
+    EXPECT_TRUE(QFile::exists(png));
+    EXPECT_NEAR(kovra::testing::pdfPageSize(pdf).width(), 841.89, 1.0);
+    const QString text = kovra::testing::pdfText(pdf);
+    EXPECT_TRUE(text.contains("Listagem Categorias"));
+    EXPECT_TRUE(text.contains("TRANSFERENCIA ENTRE UNIDADES"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Página:")));
+}
+
+TEST_F(ReportCommands, ListingRunsItsStatementReadOnly)
+{
+    const auto before = count("KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO");
+    ASSERT_GT(before, 0);
+    QString err;
+    for (const char* sql : {"DELETE FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
+                            "WITH T AS (SELECT 1 X FROM DUAL) DELETE FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO"}) {
+        EXPECT_EQ(host({"listing", QString::fromStdString(path), "--sql", sql, "--pdf", out.filePath("x.pdf")}, &err), 1) << sql;
+        EXPECT_FALSE(err.isEmpty());
+    }
+    EXPECT_EQ(count("KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO"), before);
+    EXPECT_FALSE(QFile::exists(out.filePath("x.pdf")));
+}
+
+TEST_F(ReportCommands, ExportWritesASpreadsheet)
+{
+    const QString xlsx = out.filePath("e.xlsx");
+    ASSERT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT * FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
+                    "--xlsx", xlsx}),
+              0);
+    QProcess unzip;
+    unzip.start("unzip", {"-p", xlsx, "xl/workbook.xml"});
+    unzip.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(QString::fromUtf8("Relatório")));
+}
+
+TEST_F(ReportCommands, DemoCtbPrintsTheWholeDescriptionAndEmptiesTheTable)
+{
+    const QString pdf = out.filePath("ctb.pdf");
+    ASSERT_EQ(host({"demo-ctb", QString::fromStdString(path), "--pdf", pdf}), 0);
+    const QString text = kovra::testing::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Relação Inconsistências Contabilização")));
+    EXPECT_TRUE(text.contains("DOC-1001"));
+    EXPECT_TRUE(text.contains("DOC-1002"));
+    EXPECT_EQ(count("kovra_fis.inconsistencia_contabilizacao"), 0);
+}
+
+} // namespace
