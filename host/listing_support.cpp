@@ -1,6 +1,7 @@
 #include "listing_support.h"
 
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/read_only_scope.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <QApplication>
