@@ -17,6 +17,8 @@ void alocarPallet(RoutineContext& ctx)
 {
     auto idEndereco = ctx.number(1);
     auto idCamara = ctx.number(2);
+    if (idCamara && *idCamara == 0)
+        idCamara.reset(); // 0, like null: the address's own chamber
     if (ctx.number(0) && !idEndereco)
         ctx.raiseApplicationError(20080, "Endereço não informado.");
     const auto [idPallet, pallet] = palletOf(ctx, 0, "ID_ENDERECO_ALMOXARIFADO, SEQUENCIAL_PRODUTO");
