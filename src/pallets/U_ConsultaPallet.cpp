@@ -58,7 +58,12 @@ TF_ConsultaPallet::TF_ConsultaPallet(QWidget* parent) : TF_Single_Form5(parent)
     ui::connectGuarded(b_produto, &QToolButton::clicked, this, [this](bool) { b_produtoClick(); });
 }
 
-TF_ConsultaPallet::~TF_ConsultaPallet() = default;
+TF_ConsultaPallet::~TF_ConsultaPallet()
+{
+    // The edits losing the focus while the window is taken apart must not call back into it.
+    NumEdit1->disconnect(this);
+    NumEdit2->disconnect(this);
+}
 
 void TF_ConsultaPallet::AtualizaConsulta()
 {

@@ -280,6 +280,9 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
 
 TF_EnderecamentoPallet::~TF_EnderecamentoPallet()
 {
+    // Children losing the focus while the window is taken apart must not call back into it.
+    for (QObject* o : std::initializer_list<QObject*>{EdtCodBar, nEdtEndereco, nEdtCamara, rbSaida, ComDataPacketLeitor})
+        o->disconnect(this);
     if (dialogoProprio_)
         F_ImpressaoEtiquetasMensagem() = nullptr; // a child of this window: freed with it
 }
