@@ -79,8 +79,8 @@ int run(const std::vector<std::string>& args)
     const int produto = o.integer("--product", 0, 1, 999999999);
     const int caixas = o.integer("--boxes", 0, 1, 100000);
     const int empresa = o.integer("--company", 1, 1, 999999);
-    const std::string db = o.positional[0];
-    const std::string pasta = o.value("--labels", QFileInfo(QString::fromStdString(db)).absolutePath().toStdString() + "/etiquetas");
+    const std::string arquivoDb = o.positional[0];
+    const std::string pasta = o.value("--labels", QFileInfo(QString::fromStdString(arquivoDb)).absolutePath().toStdString() + "/etiquetas");
     std::filesystem::create_directories(pasta);
 
     static int argc = 1;
@@ -88,7 +88,7 @@ int run(const std::vector<std::string>& args)
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto sessao = openDataBase(db);
+    auto sessao = openDataBase(arquivoDb);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
     auto saida = std::make_shared<FolderOutput>(pasta);
     devices::LabelRunner::Services servicos;

@@ -2,6 +2,7 @@
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
+#include "pallets/U_EnderecamentoPallet.h"
 #include "platform/db/format.h"
 #include "platform/ui/guard.h"
 
@@ -94,15 +95,9 @@ void TF_ConsultaPallet::NumEdit2Exit()
 
 void TF_ConsultaPallet::b_palletClick()
 {
-    auto* pesquisa = forms::F_PesquisaGlobal5();
-    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
-    if (!pesquisa) {
-        local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-        pesquisa = local.get();
-    }
-    const db::Value v = pesquisa->Open("SELECT ID_PALLET \"Pallet\", SITUACAO \"Situação\" FROM KOVRA_PCP.PALLET "
+    const db::Value v = PesquisaGlobal(this, "SELECT ID_PALLET \"Pallet\", SITUACAO \"Situação\" FROM KOVRA_PCP.PALLET "
                                        "WHERE SITUACAO IN ('C', 'I')",
-                                       0, 0, 0, forms::pgSingle, "ID_PALLET");
+                                       0, 0, forms::pgSingle, "ID_PALLET");
     if (auto n = v.number()) {
         NumEdit1->setValue(*n);
         NumEdit1Exit();
@@ -111,14 +106,8 @@ void TF_ConsultaPallet::b_palletClick()
 
 void TF_ConsultaPallet::b_produtoClick()
 {
-    auto* pesquisa = forms::F_PesquisaGlobal5();
-    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
-    if (!pesquisa) {
-        local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-        pesquisa = local.get();
-    }
-    const db::Value v = pesquisa->Open("SELECT CODIGO_PRODUTO \"Produto\", DESCRICAO \"descrição\" FROM KOVRA_VEN.PRODUTO",
-                                       0, 1, 0, forms::pgSingle, "CODIGO_PRODUTO");
+    const db::Value v = PesquisaGlobal(this, "SELECT CODIGO_PRODUTO \"Produto\", DESCRICAO \"descrição\" FROM KOVRA_VEN.PRODUTO",
+                                       0, 1, forms::pgSingle, "CODIGO_PRODUTO");
     if (v.isNull())
         return;
     if (auto n = db::parseFloat(db::valueToString(v))) {

@@ -119,6 +119,18 @@ std::string ClausulaInPallets(const std::string& sql, const std::vector<std::int
     return U_KOVRA::SubstituiTexto(sql, kMarcador, clausula);
 }
 
+db::Value PesquisaGlobal(QWidget* dono, const std::string& sql, int campoResultado, int campoPadrao, int estilo,
+                         const std::string& ordem, const db::Params& params)
+{
+    auto* pesquisa = forms::F_PesquisaGlobal5();
+    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
+    if (!pesquisa) {
+        local = std::make_unique<forms::TF_PesquisaGlobal5>(dono);
+        pesquisa = local.get();
+    }
+    return pesquisa->Open(sql, campoResultado, campoPadrao, 0, static_cast<forms::pgStyle>(estilo), ordem, params);
+}
+
 TF_ImpressaoEtiquetasMensagem*& F_ImpressaoEtiquetasMensagem()
 {
     static TF_ImpressaoEtiquetasMensagem* dialogo = nullptr;
@@ -758,13 +770,7 @@ void TF_EnderecamentoPallet::b_enderecoClick()
         sql += "   AND C.CODIGO_CAMARA = :CODIGO_CAMARA\n";
         params.emplace_back("CODIGO_CAMARA", nEdtCamara->Value());
     }
-    auto* pesquisa = forms::F_PesquisaGlobal5();
-    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
-    if (!pesquisa) {
-        local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-        pesquisa = local.get();
-    }
-    const db::Value escolhido = pesquisa->Open(sql, 0, 1, 0, forms::pgWordSearch, "E.DESCRICAO", params);
+    const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "E.DESCRICAO", params);
     if (escolhido.isNull())
         return;
     const auto codigo = NumeroEtiqueta(apara(db::valueToString(escolhido)));
@@ -781,13 +787,7 @@ void TF_EnderecamentoPallet::b_CamaraClick()
         "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
         " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
         "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
-    auto* pesquisa = forms::F_PesquisaGlobal5();
-    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
-    if (!pesquisa) {
-        local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-        pesquisa = local.get();
-    }
-    const db::Value escolhido = pesquisa->Open(sql, 0, 1, 0, forms::pgWordSearch, "C.DESCRICAO",
+    const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "C.DESCRICAO",
                                                {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}});
     if (!escolhido.number() && !escolhido.isText())
         return;

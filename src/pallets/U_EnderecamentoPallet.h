@@ -40,6 +40,10 @@ std::optional<std::int64_t> NumeroEtiqueta(const std::string& texto);
 // ...), or by "IN (0)" for an empty list; the parameters to bind come back in `params`.
 std::string ClausulaInPallets(const std::string& sql, const std::vector<std::int64_t>& pallets, db::Params& params);
 
+// A search through the shared search window (a window of its own when the library created none).
+db::Value PesquisaGlobal(QWidget* dono, const std::string& sql, int campoResultado, int campoPadrao, int estilo,
+                         const std::string& ordem, const db::Params& params = {});
+
 // The shared message dialog of the addressing and reversal windows (null when none).
 TF_ImpressaoEtiquetasMensagem*& F_ImpressaoEtiquetasMensagem();
 

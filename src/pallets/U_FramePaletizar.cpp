@@ -8,6 +8,7 @@
 #include "platform/ui/guard.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace kovra::pallets {
@@ -91,6 +92,8 @@ TF_FramePaletizar::TF_FramePaletizar(QWidget* parent) : QFrame(parent)
 
     DS_Pallet = std::make_unique<ui::DataSource>(nullptr, Q_Pallet.get());
     grbPallet->setDataSource(DS_Pallet.get());
+    // Column widths from the first rows: the list is refreshed after every box.
+    grbPallet->horizontalHeader()->setResizeContentsPrecision(30);
 
     ui::connectGuarded(btnEncerrarPallet, &QToolButton::clicked, this, [this](bool) { btnEncerrarPalletClick(); });
     ui::connectGuarded(btnEnderecarPallet, &QToolButton::clicked, this, [this](bool) { btnEnderecarPalletClick(); });
@@ -140,8 +143,15 @@ void TF_FramePaletizar::AtualizaGridPallet(double sequencial_produto_, double re
     devolucao_ = devolucao;
     idRecepcao_ = recepcao > 0 ? vId : 0;
     idLote_ = recepcao > 0 ? 0 : vId;
-    ligaFiltro(*Q_Pallet, sequencial_produto_, recepcao_, idRecepcao_, devolucao_, idLote_);
-    Q_Pallet->open();
+    // The grid follows once, when the list is open again (not on the close as well).
+    DS_Pallet->setDataSet(nullptr);
+    try {
+        ligaFiltro(*Q_Pallet, sequencial_produto_, recepcao_, idRecepcao_, devolucao_, idLote_);
+        Q_Pallet->open();
+    } catch (...) {
+        DS_Pallet->setDataSet(Q_Pallet.get());
+        throw;
+    }
     static const std::pair<const char*, const char*> titulos[] = {
         {"ID_PALLET", "Pallet"},   {"CAPACIDADE", "Cap."}, {"ETIQUETAS_PALLET", "Qntd"},
         {"RESTANTE", "Restante"},  {"CAMARA", "Câmara"},   {"ENDERECO", "Endereço"}};
@@ -151,6 +161,7 @@ void TF_FramePaletizar::AtualizaGridPallet(double sequencial_produto_, double re
     for (const char* oculto : {"ORDEM", "SITUACAO"})
         if (auto* f = Q_Pallet->findField(oculto))
             f->visible = false;
+    DS_Pallet->setDataSet(Q_Pallet.get());
     AtualizaBotoes();
 }
 

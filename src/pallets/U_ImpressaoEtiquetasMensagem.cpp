@@ -54,6 +54,7 @@ TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget* parent) : 
     Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
+    fonteLabel_ = Label1->font().pointSize() > 0 ? Label1->font().pointSize() : 10;
     painel->addWidget(Label1);
     auto* botoes = new QHBoxLayout();
     SpeedButton2 = new ui::TSpeedButton("SpeedButton2", "&Sim", Panel1);
@@ -109,8 +110,7 @@ void TF_ImpressaoEtiquetasMensagem::Exibe(const std::string& t, bool noPainel, i
     Label1->setText(noPainel ? QString() : texto(t));
     Panel1Caption->setText(noPainel ? texto(t) : QString());
     QFont f = Label1->font();
-    if (fonte > 0)
-        f.setPointSize(fonte);
+    f.setPointSize(fonte > 0 ? fonte : fonteLabel_);
     Label1->setFont(f);
     SpeedButton1->setVisible(true);
     SpeedButton2->setVisible(false);

@@ -44,6 +44,7 @@ protected:
 
 private:
     void responde(std::int32_t r);
+    int fonteLabel_ = 10; // the design's size of Label1
 };
 
 } // namespace kovra::pallets

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -408,6 +410,43 @@ TEST_F(Consulta, ByPalletAndByProduct)
     c.NumEdit1->setValue(51);
     c.NumEdit1Exit();
     EXPECT_EQ(c.Q_Pallet->recordCount(), 0);
+}
+
+} // namespace
+} // namespace kovra::pallets::test
+
+namespace kovra::pallets::test {
+namespace {
+
+TEST(ImpressaoEtiquetasMensagem, ErrorSoundPlaysItsFileOrBeepsAndAnswersAreNumbered)
+{
+    auto* gravado = new ui::RecordingSound;
+    auto anterior = ui::setSoundService(std::unique_ptr<ui::SoundService>(gravado));
+    const std::string arquivo = TF_ImpressaoEtiquetasMensagem::ArquivoSomErro();
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("erro.wav").toStdString();
+    TF_ImpressaoEtiquetasMensagem m;
+    TF_ImpressaoEtiquetasMensagem::ArquivoSomErro() = wav; // not there yet: the system beep
+    m.FormShow();
+    EXPECT_EQ(gravado->beeps, 1);
+    QFile f(QString::fromStdString(wav));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF");
+    f.close();
+    m.FormShow();
+    ASSERT_EQ(gravado->played.size(), 1u);
+    EXPECT_EQ(gravado->played[0], wav);
+    gravado->playResult = false; // a file that cannot be played: the beep instead
+    m.FormShow();
+    EXPECT_EQ(gravado->beeps, 2);
+    m.SpeedButton2->click();
+    EXPECT_EQ(m.resultado, 6);
+    m.SpeedButton3->click();
+    EXPECT_EQ(m.resultado, 7);
+    m.SpeedButton1->click();
+    EXPECT_EQ(m.resultado, 1);
+    TF_ImpressaoEtiquetasMensagem::ArquivoSomErro() = arquivo;
+    ui::setSoundService(std::move(anterior));
 }
 
 } // namespace
