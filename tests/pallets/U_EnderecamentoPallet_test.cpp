@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         Leitura{"Encerrado", "P301", "Operação não permitida! O Pallet \"301\" está \"ENCERRADO\" !"},
         Leitura{"EnderecoSemNumero", "EX", "Endereço não encontrado ou não disponível!"},
         Leitura{"EnderecoInexistente", "E999", "Endereço não encontrado ou não disponível!"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(Enderecamento, ChamberAndAddressLabelsFillTheEdits)
 {
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
               "existe(m) 1 Pallets endereçados."},
         Saida{"Bloqueado", "", "E102",
               "Endereço não pode ser utilizado porque ele está bloqueado pelo Motivo: \"AVARIA NO PISO\" !"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(Enderecamento, MixingIsRefusedNamingTheAddressProductAndCount)
 {

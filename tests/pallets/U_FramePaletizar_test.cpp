@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "O Layout (77) encontra-se inativo! Por favor, verifique! "},
         LayoutCase{"NaoConfigurado", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = NULL",
                    "O Layout () encontra-se inativo! Por favor, verifique! "}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(FrameTest, TheCloseAndItsLabelWaitForTheOwnersCommit)
 {
