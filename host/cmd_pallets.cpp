@@ -1,98 +1,53 @@
-// kovra-host pallets DB --reception R --product P --boxes N [--labels DIR] [--screenshot FILE]
+// kovra-host pallets DB --reception R --product P --boxes N [--port P] [--capture OUT] [--screenshot FILE]
 // Plays the reception window's palletizing steps for N received boxes of one product: each box
 // goes onto the product's open pallet of the reception (opened when there is none) in one item
 // transaction; a pallet that reaches the product's boxes per pallet is closed and its label goes
-// to the label output (one file per printer port in DIR, "etiquetas" beside DB by default).
-// Prints the pallets with their fill level and each label sent.
+// through the station's label output to the printer port P (LPT1); with --capture the port is a
+// pseudo-terminal for the run and what the printer received is written to OUT. Prints the pallets
+// with their fill level.
 #include "command_options.h"
 #include "commands.h"
+#include "port_capture.h"
 
 #include "devices/label_runner.h"
+#include "devices/station_label_output.h"
 #include "pallets/U_FramePaletizar.h"
 #include "platform/db/format.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
-#include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <stdexcept>
 
 namespace kovra::host {
 namespace {
 
-// The demo's label printers: every label appended to "<port>.txt" in a folder.
-class FolderOutput : public devices::LabelOutput {
-public:
-    explicit FolderOutput(std::string pasta) : pasta_(std::move(pasta)) {}
-    void EnviaTextoImpressora(const std::string& texto, const std::string& porta) override { grava(porta, texto); }
-    bool ImprimeArquivoPorta(const std::string& arquivo, const std::string& porta, const Sink& sink) override
-    {
-        QFile f(QString::fromStdString(arquivo));
-        if (!f.open(QIODevice::ReadOnly)) {
-            sink("Problemas ao abrir a porta " + porta + " da impressora !", 20);
-            return true;
-        }
-        grava(porta, f.readAll().toStdString());
-        return false;
-    }
-    int ImprimeArquivoSpool(const std::string& arquivo, const std::string& impressora, const Sink& sink) override
-    {
-        return ImprimeArquivoPorta(arquivo, impressora, sink) ? 1 : 0;
-    }
-    std::vector<std::string> enviados()
-    {
-        std::lock_guard l(m_);
-        return enviados_;
-    }
-
-private:
-    void grava(const std::string& porta, const std::string& bytes)
-    {
-        std::string nome;
-        for (const char c : porta)
-            nome += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        const std::string arquivo = pasta_ + "/" + (nome.empty() ? "etiqueta" : nome) + ".txt";
-        QFile f(QString::fromStdString(arquivo));
-        if (!f.open(QIODevice::Append))
-            throw OperatorError("Problemas ao abrir conexão com a porta " + porta + " da impressora !");
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        std::lock_guard l(m_);
-        enviados_.push_back(arquivo + ":\n" + bytes);
-    }
-    std::string pasta_;
-    std::mutex m_;
-    std::vector<std::string> enviados_;
-};
-
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--reception", "--product", "--boxes", "--labels", "--screenshot", "--company"}, {});
+    const Options o =
+        parseOptions(args, {"--reception", "--product", "--boxes", "--port", "--capture", "--screenshot", "--company"}, {});
     if (o.positional.size() != 1 || !o.has("--reception") || !o.has("--product") || !o.has("--boxes"))
-        throw std::invalid_argument("usage: kovra-host pallets DB --reception R --product P --boxes N [--labels DIR] "
-                                    "[--screenshot FILE]");
+        throw std::invalid_argument("usage: kovra-host pallets DB --reception R --product P --boxes N [--port P] "
+                                    "[--capture OUT] [--screenshot FILE]");
     const int recepcao = o.integer("--reception", 0, 1, 999999999);
     const int produto = o.integer("--product", 0, 1, 999999999);
     const int caixas = o.integer("--boxes", 0, 1, 100000);
     const int empresa = o.integer("--company", 1, 1, 999999);
     const std::string arquivoDb = o.positional[0];
-    const std::string pasta = o.value("--labels", QFileInfo(QString::fromStdString(arquivoDb)).absolutePath().toStdString() + "/etiquetas");
-    std::filesystem::create_directories(pasta);
+    const std::string porta = o.value("--port", "LPT1");
+    const std::string captura = o.value("--capture");
 
     static int argc = 1;
     static char name[] = "kovra-host";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    PortCapture estacao(captura.empty() ? std::string() : porta, "");
     auto sessao = openDataBase(arquivoDb);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
-    auto saida = std::make_shared<FolderOutput>(pasta);
     devices::LabelRunner::Services servicos;
-    servicos.output = saida;
+    servicos.output = std::make_shared<devices::StationLabelOutput>();
     servicos.mensagem = [](const std::string& texto, int, bool) { std::cerr << "mensagem: " << texto << "\n"; };
     devices::LabelRunner runner(std::move(servicos));
     int rc = 0;
@@ -109,7 +64,7 @@ int run(const std::vector<std::string>& args)
 
     pallets::TF_FramePaletizar frame;
     frame.runner = &runner;
-    frame.porta_impressora = "LPT1";
+    frame.porta_impressora = porta;
     frame.sequencial_produto = produto;
     frame.resize(640, 260);
     frame.PrepararFrame(empresa, produto, 1, 0, recepcao, "R");
@@ -145,8 +100,8 @@ int run(const std::vector<std::string>& args)
                   << q.fieldByName("ETIQUETAS_PALLET").asString() << "  " << q.fieldByName("RESTANTE").asString()
                   << "  " << q.fieldByName("SITUACAO").asString() << "\n";
     q.first();
-    for (const auto& e : saida->enviados())
-        std::cout << "etiqueta enviada a " << e << "\n";
+    if (!captura.empty())
+        estacao.writeTo(captura);
     if (o.has("--screenshot")) {
         frame.show();
         QApplication::processEvents();
@@ -164,7 +119,7 @@ int run(const std::vector<std::string>& args)
 }
 
 const Command command{"pallets",
-                      "pallets DB --reception R --product P --boxes N [--labels DIR] [--screenshot FILE]  "
+                      "pallets DB --reception R --product P --boxes N [--port P] [--capture OUT] [--screenshot FILE]  "
                       "palletize received boxes, closing full pallets with their label",
                       &run};
 

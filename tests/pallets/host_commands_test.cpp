@@ -26,14 +26,14 @@ public:
 TEST_F(PalletCommands, PalletizeStoreAndLookUp)
 {
     const QString db = QString::fromStdString(path);
-    const QString etiquetas = QString::fromStdString(path + "-etiquetas");
+    const QString capturado = QString::fromStdString(path + "-lpt1.out");
     int rc = -1;
-    std::string out = roda({"pallets", db, "--reception", "900", "--product", "101", "--boxes", "50", "--labels", etiquetas}, &rc);
+    std::string out = roda({"pallets", db, "--reception", "900", "--product", "101", "--boxes", "50", "--capture", capturado}, &rc);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("caixa 48: pallet 100 completo, encerrado"), std::string::npos) << out;
     EXPECT_NE(out.find("101  48  2  46  I"), std::string::npos) << out;
     EXPECT_NE(out.find("100  48  48  0  C"), std::string::npos) << out;
-    QFile label(etiquetas + "/LPT1.txt");
+    QFile label(capturado);
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     const std::string zpl = label.readAll().toStdString();
     EXPECT_NE(zpl.find("^FDPALLET 100^FS"), std::string::npos) << zpl;
