@@ -119,7 +119,8 @@ void incluirMaterial(RoutineContext& ctx)
 
 void registerStockRoutines(sqlite::RoutineRegistry& r)
 {
-    // Puts a pallet (and its boxes) into a storage address; ORA-20040..20049, 20080..20086 refusals.
+    // Puts a pallet (and its boxes) into a storage address (cold room null or 0: the address's own);
+    // ORA-20040..20049, 20080..20086 refusals.
     r.addProcedure("KOVRA_PCP.PKG_PALLET.ALOCAR_PALLET", alocarPallet);
     // Takes a pallet (and its boxes) out of its address; ORA-20087 when it has none.
     r.addProcedure("KOVRA_PCP.PKG_PALLET.DESALOCAR_PALLET", desalocarPallet);
