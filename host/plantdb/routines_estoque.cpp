@@ -16,7 +16,7 @@ namespace {
 void alocarPallet(RoutineContext& ctx)
 {
     auto idEndereco = ctx.number(1);
-    auto idCamara = ctx.number(2);
+    const double idCamara = ctx.number(2).value_or(0); // 0, like null: the address's own chamber
     if (ctx.number(0) && !idEndereco)
         ctx.raiseApplicationError(20080, "Endereço não informado.");
     const auto [idPallet, pallet] = palletOf(ctx, 0, "ID_ENDERECO_ALMOXARIFADO, SEQUENCIAL_PRODUTO");
@@ -31,8 +31,8 @@ void alocarPallet(RoutineContext& ctx)
     const std::string busca = asText(e, 7);
     if (asText(e, 1) == "B")
         ctx.raiseApplicationError(20082, "Endereço " + busca + " está bloqueado.");
-    if (idCamara && !isNull(e, 6) && asDouble(e, 6) != *idCamara)
-        ctx.raiseApplicationError(20083, "Endereço " + busca + " não pertence à câmara " + numberText(*idCamara) + ".");
+    if (idCamara != 0 && !isNull(e, 6) && asDouble(e, 6) != idCamara)
+        ctx.raiseApplicationError(20083, "Endereço " + busca + " não pertence à câmara " + numberText(idCamara) + ".");
     auto there = ctx.execute("SELECT COUNT(1), SUM(CASE WHEN SEQUENCIAL_PRODUTO = :S THEN 0 ELSE 1 END) "
                              "FROM KOVRA_PCP.PALLET WHERE ID_ENDERECO_ALMOXARIFADO = :E",
                              {{"S", cell(pallet, 1)}, {"E", *idEndereco}});
@@ -44,7 +44,7 @@ void alocarPallet(RoutineContext& ctx)
         ctx.raiseApplicationError(20085, "Endereço " + busca + " não tem posição livre.");
     if (ocupadas > 0 && asInt(e, 5) == 0 && asInt(there, 1) > 0)
         ctx.raiseApplicationError(20086, "Endereço " + busca + " não permite misturar produtos.");
-    db::Value camara = idCamara ? db::Value(*idCamara) : cell(e, 6);
+    db::Value camara = idCamara != 0 ? db::Value(idCamara) : cell(e, 6);
     ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE ID_PALLET = :P",
                 {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
     ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) "
@@ -119,7 +119,8 @@ void incluirMaterial(RoutineContext& ctx)
 
 void registerStockRoutines(sqlite::RoutineRegistry& r)
 {
-    // Puts a pallet (and its boxes) into a storage address; ORA-20040..20049, 20080..20086 refusals.
+    // Puts a pallet (and its boxes) into a storage address (cold room null or 0: the address's own);
+    // ORA-20040..20049, 20080..20086 refusals.
     r.addProcedure("KOVRA_PCP.PKG_PALLET.ALOCAR_PALLET", alocarPallet);
     // Takes a pallet (and its boxes) out of its address; ORA-20087 when it has none.
     r.addProcedure("KOVRA_PCP.PKG_PALLET.DESALOCAR_PALLET", desalocarPallet);

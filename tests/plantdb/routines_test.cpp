@@ -269,7 +269,7 @@ TEST_F(PlantDb, PalletAddressing)
         {901.0, 3.0, db::Value(), "ORA-20082"},  // blocked
         {901.0, 2.0, 1.0, "ORA-20083"},          // address of another cold room
         {901.0, 2.0, 2.0, ""},
-        {902.0, 2.0, db::Value(), ""},
+        {902.0, 2.0, 0.0, ""},                   // cold room 0 stands for the address's own, like null
         {903.0, 2.0, db::Value(), "ORA-20085"},  // collective address full
         {903.0, 99.0, db::Value(), "ORA-20081"},
         {999.0, 2.0, db::Value(), "ORA-20042"},
@@ -282,6 +282,7 @@ TEST_F(PlantDb, PalletAddressing)
     auto p = q("SELECT ID_ENDERECO_ALMOXARIFADO, ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 900");
     EXPECT_EQ(number(p.rows[0][0]), 1.0);
     EXPECT_EQ(number(p.rows[0][1]), 1.0);
+    EXPECT_EQ(number(one("SELECT ID_CAMARA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 902")), 2.0);
     EXPECT_EQ(number(one("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 2000")), 1.0);
     EXPECT_EQ(number(one("SELECT ALOCADO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = 1")), 1.0);
 

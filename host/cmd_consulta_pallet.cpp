@@ -1,0 +1,50 @@
+// kovra-host consulta-pallet DB [--pallet N] [--product CODE] [--company C]
+// Where a pallet, or the pallets of a product, are stored (0 or absent: any): one address a line.
+#include "command_options.h"
+#include "commands.h"
+
+#include "pallets/U_ConsultaPallet.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+int run(const std::vector<std::string>& args)
+{
+    const Options o = parseOptions(args, {"--pallet", "--product", "--company"}, {});
+    if (o.positional.size() != 1 || (!o.has("--pallet") && !o.has("--product")))
+        throw std::invalid_argument("usage: kovra-host consulta-pallet DB [--pallet N] [--product CODE] [--company C]");
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    auto sessao = openDataBase(o.positional[0]);
+    sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", o.integer("--company", 1, 1, 999999)}});
+    {
+        pallets::TF_ConsultaPallet janela;
+        janela.NumEdit1->setValue(o.integer("--pallet", 0, 0, 999999999));
+        janela.NumEdit2->setValue(o.integer("--product", 0, 0, 999999999));
+        janela.NumEdit2Exit();
+        std::cout << "Produto: " << janela.Label3->text().toStdString() << "\n";
+        auto& q = *janela.Q_Pallet;
+        if (q.isEmpty())
+            std::cout << "(nenhum endereço)\n";
+        for (q.first(); !q.eof(); q.next())
+            std::cout << "ENDEREÇO: " << q.fieldByName("ENDERECO").asString() << "\n";
+    }
+    ui::setDialogService(std::move(previous));
+    sessao->close();
+    sessao->unregister();
+    return 0;
+}
+
+const Command command{"consulta-pallet", "consulta-pallet DB [--pallet N] [--product CODE]  where pallets are stored",
+                      &run};
+
+} // namespace
+} // namespace kovra::host

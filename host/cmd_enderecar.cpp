@@ -1,0 +1,97 @@
+// kovra-host enderecar DB --read C1 --read E101 --read P100 [--saida] [--company C] [--screenshot FILE]
+// Feeds the reads to the pallet addressing window as its reader would, in order, and prints each
+// read, every message the window shows and, at the end, the list of pallets read.
+#include "command_options.h"
+#include "commands.h"
+
+#include "pallets/U_EnderecamentoPallet.h"
+#include "pallets/U_ImpressaoEtiquetasMensagem.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+int run(const std::vector<std::string>& args)
+{
+    // --read repeats: taken out before the other options are parsed.
+    std::vector<std::string> leituras, resto;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--read") {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument("--read needs a value");
+            leituras.push_back(args[++i]);
+        } else {
+            resto.push_back(args[i]);
+        }
+    }
+    const Options o = parseOptions(resto, {"--screenshot", "--company"}, {"--saida"});
+    if (o.positional.size() != 1 || leituras.empty())
+        throw std::invalid_argument(
+            "usage: kovra-host enderecar DB --read LABEL [--read LABEL ...] [--saida] [--company C] [--screenshot FILE]");
+    const int empresa = o.integer("--company", 1, 1, 999999);
+
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    auto sessao = openDataBase(o.positional[0]);
+    sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
+    int rc = 0;
+    auto anterior = ui::setModalRunner([](QDialog& d) {
+        if (auto* m = qobject_cast<pallets::TF_ImpressaoEtiquetasMensagem*>(&d)) {
+            const QString t = m->Label1->text().isEmpty() ? m->Panel1Caption->text() : m->Label1->text();
+            std::cout << "mensagem: " << QString(t).replace('\n', " / ").toStdString() << "\n";
+            return 1;
+        }
+        return 0;
+    });
+    ui::setErrorHandler([&rc](const std::exception& e) {
+        std::cout << "erro: " << QString::fromStdString(e.what()).replace('\r', ' ').simplified().toStdString() << "\n";
+        rc = 1;
+    });
+    {
+        pallets::TF_EnderecamentoPallet janela;
+        janela.resize(900, 420);
+        janela.CarregaParametros();
+        janela.SetaOperacao(o.has("--saida") ? 'S' : 'E');
+        for (const auto& l : leituras) {
+            std::cout << "> " << l << "\n";
+            ui::guarded([&] { janela.ProcessaLeitura(l); });
+        }
+        std::cout << "Pallet  Produto  Endereço  Câmara  Situação\n";
+        auto& q = *janela.Q_EnderecamentoPallet;
+        for (q.first(); !q.eof(); q.next())
+            std::cout << q.fieldByName("ID_PALLET").asString() << "  " << q.fieldByName("PRODUTO").asString() << "  "
+                      << q.fieldByName("ENDERECO").asString() << "  " << q.fieldByName("CAMARA").asString() << "  "
+                      << q.fieldByName("SITUACAO_DESCRICAO").asString() << "\n";
+        q.first();
+        if (o.has("--screenshot")) {
+            // Rendered without showing: showing would prepare the station's reader and start a new list.
+            if (!janela.grab().save(QString::fromStdString(o.value("--screenshot")), "PNG")) {
+                std::cerr << "kovra-host enderecar: cannot write " << o.value("--screenshot") << "\n";
+                rc = 1;
+            }
+        }
+    }
+    ui::setModalRunner(std::move(anterior));
+    ui::setErrorHandler(nullptr);
+    ui::setDialogService(std::move(previous));
+    sessao->close();
+    sessao->unregister();
+    return rc;
+}
+
+const Command command{"enderecar",
+                      "enderecar DB --read LABEL [--read LABEL ...] [--saida] [--screenshot FILE]  "
+                      "store pallets in (or take them out of) chamber addresses from reader labels",
+                      &run};
+
+} // namespace
+} // namespace kovra::host
