@@ -1,5 +1,6 @@
 #include "services/registration.h"
 
+#include "services/cargas/cargas_client.h"
 #include "services/cte/cte_client.h"
 #include "services/mdfe/mdfe_client.h"
 #include "services/nfe/nfe_client.h"
@@ -17,10 +18,10 @@ void registerClients()
     // trip monitoring (SiviraFullWebServiceSoap ...)
     // meat traceability (LeitorCarnesWS)
     // postal codes (ISDMCep)
-    // freight loads (ICargas)
-    nfe::registerClient();  // invoices (INFe)
-    cte::registerClient();  // transport documents (ICTe)
-    mdfe::registerClient(); // cargo manifests (IMDFe)
+    cargas::registerClient(); // freight loads (ICargas)
+    nfe::registerClient();    // invoices (INFe)
+    cte::registerClient();    // transport documents (ICTe)
+    mdfe::registerClient();   // cargo manifests (IMDFe)
     // invoice data (InvoiceCareServicesSoap)
     // received invoices (ISDM)
     // routing (VisiLog_Rotas_PRO_WSSoap)
@@ -31,9 +32,10 @@ void registerClients()
 
 void registerClientsInto(soap::Registries& target)
 {
-    nfe::registerInto(target);  // invoices (INFe)
-    cte::registerInto(target);  // transport documents (ICTe)
-    mdfe::registerInto(target); // cargo manifests (IMDFe)
+    cargas::registerInto(target); // freight loads (ICargas)
+    nfe::registerInto(target);    // invoices (INFe)
+    cte::registerInto(target);    // transport documents (ICTe)
+    mdfe::registerInto(target);   // cargo manifests (IMDFe)
 }
 
 } // namespace kovra::services

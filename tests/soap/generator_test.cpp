@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,13 +31,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    GenRun generate(const std::string& description)
+    GenRun generate(const std::string& description, const std::vector<std::string>& classSources = {})
     {
         fs::path desc = dir / "tiny.soap";
         std::ofstream(desc) << description;
         std::string cmd = std::string("'") + KOVRA_PYTHON + "' '" + KOVRA_SOAPGEN + "' '" + desc.string() +
                           "' --header '" + (dir / "tiny_client.h").string() + "' --source '" +
-                          (dir / "tiny_client.cpp").string() + "' --include tiny_client.h 2>&1";
+                          (dir / "tiny_client.cpp").string() + "' --include tiny_client.h";
+        if (!classSources.empty()) {
+            cmd += " --class-sources";
+            for (const auto& name : classSources)
+                cmd += " '" + (dir / name).string() + "'";
+        }
+        cmd += " 2>&1";
         GenRun run{};
         FILE* p = popen(cmd.c_str(), "r");
         if (!p)
@@ -237,4 +244,34 @@ TEST_F(Generator, ArrayParameterEntryRegistersItsItemName)
         EXPECT_GT(pos, last) << line;
         last = pos;
     }
+}
+
+TEST_F(Generator, ClassDefinitionsGoIntoSourcesOfTheirOwn)
+{
+    GenRun run = generate(tinyHead + tinyRegister, {"classes_1.cpp", "classes_2.cpp", "classes_3.cpp"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string main = read("tiny_client.cpp");
+    const std::string parts[] = {read("classes_1.cpp"), read("classes_2.cpp"), read("classes_3.cpp")};
+    // Each contract (its class, factories and property table) is defined in exactly one source.
+    for (const char* name : {"Caixa2", "Parte2"}) {
+        const std::string contract = name;
+        int defined = 0;
+        for (const auto& part : parts) {
+            bool here = part.find(contract + "::" + contract + "() = default;") != std::string::npos;
+            EXPECT_EQ(here, part.find("const ::kovra::soap::PropertyInfo props_" + contract + "[] =") !=
+                                std::string::npos)
+                << contract;
+            EXPECT_EQ(here, part.find("create_" + contract + "()") != std::string::npos) << contract;
+            defined += here;
+        }
+        EXPECT_EQ(defined, 1) << contract;
+        EXPECT_EQ(main.find(contract + "::" + contract + "() = default;"), std::string::npos) << contract;
+        EXPECT_NE(main.find("extern const ::kovra::soap::PropertyInfo props_" + contract + "["), std::string::npos)
+            << contract;
+    }
+    // The descriptors and the registration stay in the client's source.
+    EXPECT_NE(main.find("const ::kovra::soap::ClassInfo Caixa2{"), std::string::npos);
+    EXPECT_NE(main.find("void registerInto(::kovra::soap::Registries& target)"), std::string::npos);
+    for (const auto& part : parts)
+        EXPECT_NE(part.find("#include \"tiny_client.h\""), std::string::npos);
 }

@@ -2,6 +2,10 @@
 """Turns the description of one SOAP client (src/services/<client>/<client>.soap) into C++.
 
 Usage: soapgen.py DESCRIPTION --header OUT.h --source OUT.cpp --include INCLUDE_NAME
+                  [--class-sources PART.cpp ...]
+
+With --class-sources, the definitions of the contract classes go into those sources, cut in runs
+of about the same size, so that a large client compiles in parallel; otherwise into OUT.cpp.
 
 It checks the description before writing anything, and fails (exit status 1, one
 "file:line: error: ..." line per fault) when:
@@ -40,6 +44,7 @@ def main(argv):
     ap.add_argument("--header", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--include", required=True, help="include name of the header, as the source includes it")
+    ap.add_argument("--class-sources", nargs="*", default=[], help="sources for the contract class definitions")
     args = ap.parse_args(argv)
     try:
         with open(args.description, encoding="utf-8") as fh:
@@ -57,7 +62,10 @@ def main(argv):
         return 1
     g = Generator(d, args.include)
     write_if_changed(args.header, g.header())
-    write_if_changed(args.source, g.source())
+    source, parts = g.source(len(args.class_sources))
+    write_if_changed(args.source, source)
+    for path, text in zip(args.class_sources, parts):
+        write_if_changed(path, text)
     return 0
 
 

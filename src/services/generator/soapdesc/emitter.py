@@ -264,7 +264,10 @@ class Generator:
 
     # ---- source
 
-    def source(self):
+    def source(self, class_parts=0):
+        """The source: descriptors, registration and, unless `class_parts` asks for that many sources
+        of their own, the definitions of the contract classes. Returns the source and the list of
+        class sources (empty when there are none)."""
         d = self.d
         q = self.q
         out = []
@@ -279,27 +282,13 @@ class Generator:
         for alias, (uri, _) in d.namespaces.items():
             w(f"constexpr const char* ns_{alias} = {cxx_string(uri)};")
         w("")
-        if any(not (self.field_flags(f) & 1) for c in d.contracts.values() for f in c.fields):
-            w("bool storedAlways(const ::kovra::soap::Remotable&) { return true; }")
         for e in d.enums.values():
             w(f"constexpr const char* members_{e.name}[] = {{{', '.join(cxx_string(m) for m in e.members)}}};")
-        for c in d.contracts.values():
-            w("")
-            w(f"std::unique_ptr<::kovra::soap::Remotable> create_{c.name}() {{ return std::make_unique<{c.name}>(); }}")
-            w(f"std::unique_ptr<::kovra::soap::Remotable> create_{c.element}() "
-              f"{{ return std::make_unique<{c.element}>(); }}")
-            for f in c.fields:
-                if self.field_flags(f) & 1:
-                    w(f"bool stored_{c.name}_{f.name}(const ::kovra::soap::Remotable& o) "
-                      f"{{ return static_cast<const {c.name}&>(o).{f.name}_Specified(); }}")
-            if c.fields:
-                w(f"const ::kovra::soap::PropertyInfo props_{c.name}[] = {{")
-                for f in c.fields:
-                    flags = self.field_flags(f)
-                    stored = f"&stored_{c.name}_{f.name}" if flags & 1 else "&storedAlways"
-                    w(f"    {{{cxx_string(f.name)}, ::kovra::soap::ValueKind::{self.value_kind(f.type)}, "
-                      f"{self.descriptor(f.type)}, {flags_cxx(flags)}, {stored}}},")
-                w("};")
+        if not class_parts:
+            if self.any_untracked():
+                w("bool storedAlways(const ::kovra::soap::Remotable&) { return true; }")
+            for c in d.contracts.values():
+                self.class_descriptors(c, w, False)
         for p in d.porttypes:
             for op in p.ops:
                 if op.params:
@@ -314,6 +303,19 @@ class Generator:
             w("};")
         w("")
         w("} // namespace")
+        if class_parts:
+            # The class sources define each contract's property table and factories.
+            w("")
+            w("namespace descriptors {")
+            if self.any_untracked():
+                w("bool storedAlways(const ::kovra::soap::Remotable&) { return true; }")
+            for c in d.contracts.values():
+                if c.fields:
+                    w(f"extern const ::kovra::soap::PropertyInfo props_{c.name}[{len(c.fields)}];")
+                for name in (c.name, c.element):
+                    w(f"std::unique_ptr<::kovra::soap::Remotable> create_{name}();")
+            w("} // namespace descriptors")
+            w("using namespace descriptors;")
         w("")
         w("namespace typeinfo {")
         for e in d.enums.values():
@@ -332,11 +334,72 @@ class Generator:
             w(f"const ::kovra::soap::InterfaceInfo {p.name}{{{cxx_string(p.name)}, "
               f"{cxx_string(d.cxxns + '::' + p.name)}, {cxx_string(p.guid)}, ops_{p.name}, {len(p.ops)}}};")
         w("} // namespace typeinfo")
-        for c in d.contracts.values():
-            w("")
-            self.class_def(c, w)
+        if not class_parts:
+            for c in d.contracts.values():
+                w("")
+                self.class_def(c, w)
         w("")
         self.registration(w)
+        w("")
+        w(f"}} // namespace {d.cxxns}")
+        parts = [self.class_source(chunk) for chunk in self.class_chunks(class_parts)] if class_parts else []
+        return "\n".join(out) + "\n", parts
+
+    def any_untracked(self):
+        return any(not (self.field_flags(f) & 1) for c in self.d.contracts.values() for f in c.fields)
+
+    def class_descriptors(self, c, w, shared):
+        """The factories of a contract and its element class, the stored predicates of its tracked
+        properties and its property table; `shared` when another source refers to the table."""
+        w("")
+        for name in (c.name, c.element):
+            w(f"std::unique_ptr<::kovra::soap::Remotable> create_{name}() "
+              f"{{ return std::make_unique<{name}>(); }}")
+        for f in c.fields:
+            if self.field_flags(f) & 1:
+                w(f"bool stored_{c.name}_{f.name}(const ::kovra::soap::Remotable& o) "
+                  f"{{ return static_cast<const {c.name}&>(o).{f.name}_Specified(); }}")
+        if c.fields:
+            w(f"{'extern ' if shared else ''}const ::kovra::soap::PropertyInfo props_{c.name}[] = {{")
+            for f in c.fields:
+                flags = self.field_flags(f)
+                stored = f"&stored_{c.name}_{f.name}" if flags & 1 else "&storedAlways"
+                w(f"    {{{cxx_string(f.name)}, ::kovra::soap::ValueKind::{self.value_kind(f.type)}, "
+                  f"{self.descriptor(f.type)}, {flags_cxx(flags)}, {stored}}},")
+            w("};")
+
+    def class_chunks(self, n):
+        """The contracts in declaration order, cut into `n` runs of about the same number of fields
+        (a run may be empty when there are fewer contracts than runs)."""
+        contracts = list(self.d.contracts.values())
+        total = sum(len(c.fields) + 1 for c in contracts)
+        chunks = [[] for _ in range(n)]
+        done = 0
+        for c in contracts:
+            k = min(n - 1, done * n // total) if total else 0
+            chunks[k].append(c)
+            done += len(c.fields) + 1
+        return chunks
+
+    def class_source(self, contracts):
+        d = self.d
+        out = []
+        w = out.append
+        w(f"// Generated by src/services/generator/soapgen.py from {display_path(d.path)}. Do not edit.")
+        w(f"// Definitions of {len(contracts)} of the client's contract classes.")
+        w(f'#include "{self.include_name}"')
+        w("")
+        w(f"namespace {d.cxxns} {{")
+        w("")
+        w("namespace descriptors {")
+        if self.any_untracked():
+            w("bool storedAlways(const ::kovra::soap::Remotable&);")
+        for c in contracts:
+            self.class_descriptors(c, w, True)
+        w("} // namespace descriptors")
+        for c in contracts:
+            w("")
+            self.class_def(c, w)
         w("")
         w(f"}} // namespace {d.cxxns}")
         return "\n".join(out) + "\n"
