@@ -285,60 +285,6 @@ TEST(CargasRegistration, NamespaceAndWireNameAreUniqueButForContractAndElement)
     EXPECT_EQ(byWire.size(), 234u + 89u + 91u);
 }
 
-namespace {
-
-// A property as the wire sees it: name, kind, flags and the wire name of its type.
-std::string wireRow(const soap::Registries& reg, const soap::PropertyInfo& p)
-{
-    const auto* t = reg.types().find(*p.type);
-    std::string type = t ? t->wireName : p.type->name;
-    if (p.kind == soap::ValueKind::Array) {
-        const auto* element = static_cast<const soap::ArrayInfo*>(p.type)->element;
-        const auto* et = reg.types().find(*element);
-        type += " of " + (et ? et->wireName : std::string(element->name));
-    }
-    return std::string(p.name) + " " + type + " kind=" + std::to_string(static_cast<int>(p.kind)) +
-           " flags=" + std::to_string(p.flags);
-}
-
-std::vector<std::string> wireRows(const soap::Registries& reg, const soap::TypeEntry& e)
-{
-    std::vector<std::string> rows;
-    if (const auto* cls = asClass(e)) {
-        for (const auto& p : cls->props())
-            rows.push_back(wireRow(reg, p));
-    } else {
-        const auto* en = static_cast<const soap::EnumInfo*>(e.type);
-        for (std::size_t i = 0; i < en->memberCount; ++i)
-            rows.emplace_back(*soap::RemotableTypeRegistry::memberName(*en, i));
-    }
-    return rows;
-}
-
-} // namespace
-
-TEST(CargasRegistration, SharedWireTypesAgreeWithTheOtherClients)
-{
-    // The same wire type in the same namespace means the same fields, kinds and flags (or the
-    // same members) in every client of the service.
-    soap::Registries all;
-    services::registerClientsInto(all);
-    std::size_t shared = 0;
-    for (const auto& e : all.types().entries()) {
-        if (e.module != "cargas" || e.kind() == soap::TypeKind::Array || (asClass(e) && asClass(e)->base))
-            continue;
-        for (const auto* other : all.types().find(e.ns, e.wireName)) {
-            if (other->module == "cargas" || (asClass(*other) && asClass(*other)->base))
-                continue;
-            ++shared;
-            EXPECT_EQ(wireRows(all, e), wireRows(all, *other))
-                << e.wireName << " in " << e.ns << ": cargas " << e.internalName << ", " << other->module << " "
-                << other->internalName;
-        }
-    }
-    EXPECT_GE(shared, 30u); // the cargo-manifest client alone shares most of its contracts
-}
-
 TEST(CargasRegistration, PortTypeEntries)
 {
     const auto* port = client().interfaces().findByGuid("84ae44a1-d31a-3469-0250-07f89224bc94");
@@ -348,18 +294,9 @@ TEST(CargasRegistration, PortTypeEntries)
     EXPECT_EQ(port->encoding, "utf-8");
     EXPECT_TRUE(port->documentStyle());
     ASSERT_EQ(port->methods.size(), 101u);
-    const std::string zoz = dc + "ZOZ.WebService";
-    for (const auto& m : port->methods) {
-        EXPECT_EQ(port->soapAction(m.name), "http://tempuri.org/ICargas/" + m.name);
-        EXPECT_EQ(m.returnName, m.name + "Result");
-        EXPECT_EQ(m.flags, soap::pfOptional | soap::pfNillable) << m.name;
-        ASSERT_FALSE(m.params.empty()) << m.name;
-        const auto& result = m.params.back();
-        EXPECT_TRUE(result.isResult) << m.name;
-        EXPECT_EQ(result.name, m.returnName);
-        EXPECT_EQ(result.ns, zoz);
-        EXPECT_EQ(result.flags, soap::pfNillable);
-    }
+    for (const auto& m : port->methods)
+        soap::testing::expectServiceOperation(*port, m);
+    EXPECT_EQ(port->soapAction("AgruparCargas"), "http://tempuri.org/ICargas/AgruparCargas");
     std::size_t yesOrNo = 0;
     for (const auto& op : cargas::typeinfo::ICargas.ops())
         yesOrNo += op.result == &cargas::typeinfo::RetornoOfboolean2;
@@ -497,7 +434,7 @@ TEST(CargasRegistration, LookupByNamespaceAndWireName)
     EXPECT_EQ(classes, 468u);
 }
 
-TEST(CargasRegistration, LoadRegistersTheClientOnceBeforeTheCargoManifests)
+TEST(CargasRegistration, LoadRegistersTheClientOnceBeforeTheOtherClients)
 {
     services::registerClients();
     auto before = soap::registries().journal().size();
@@ -506,18 +443,21 @@ TEST(CargasRegistration, LoadRegistersTheClientOnceBeforeTheCargoManifests)
     EXPECT_EQ(soap::registries().journal().size(), before);
     EXPECT_EQ(ofModule(soap::registries(), "cargas").size(), 1056u);
 
+    // Listed as a whole before the clients that follow it: invoices, transport documents, cargo
+    // manifests.
     auto lines = soap::registries().lines();
-    std::size_t lastCargas = 0, firstMdfe = lines.size(), cargasLines = 0;
+    std::size_t lastCargas = 0, firstFollowing = lines.size(), cargasLines = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("cargas\t", 0) == 0) {
             lastCargas = i;
             ++cargasLines;
-        } else if (lines[i].rfind("mdfe\t", 0) == 0) {
-            firstMdfe = std::min(firstMdfe, i);
+        } else if (lines[i].rfind("nfe\t", 0) == 0 || lines[i].rfind("cte\t", 0) == 0 ||
+                   lines[i].rfind("mdfe\t", 0) == 0) {
+            firstFollowing = std::min(firstFollowing, i);
         }
     }
     EXPECT_EQ(cargasLines, 1056u);
-    EXPECT_LT(lastCargas, firstMdfe);
+    EXPECT_LT(lastCargas, firstFollowing);
     auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
     EXPECT_TRUE(has("cargas\tclass\t" + dc + "Dominio.ObjetosDeValor.Embarcador.Frota\tVeiculo\t"
                     "kovra::services::cargas::Veiculo2\tproperties=54 element-of=Veiculo4"));

@@ -101,5 +101,5 @@ TEST(CrossClient, SameNamespaceAndWireNameSameType)
     // The clients share most of their master data (persons, places, fleet, drivers, results).
     EXPECT_GE(sharedByKind["two"] + sharedByKind["more"], 97u);
     EXPECT_GE(sharedByKind["more"], 74u);
-    EXPECT_TRUE(modules.count("mdfe") && modules.count("cte") && modules.count("nfe"));
+    EXPECT_TRUE(modules.count("mdfe") && modules.count("cte") && modules.count("nfe") && modules.count("cargas"));
 }

@@ -24,7 +24,6 @@ namespace {
 const std::string dc = "http://schemas.datacontract.org/2004/07/";
 const std::string arraysNs = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
 const std::string messageNs = "http://schemas.microsoft.com/Message";
-const std::string zoz = dc + "ZOZ.WebService";
 
 using RegisterInto = void (*)(soap::Registries&);
 
@@ -368,17 +367,8 @@ TEST_P(PortTypeEntries, OperationsResultsAndParameters)
     std::vector<std::string> intOnly, notNillable;
     std::map<std::string, std::pair<std::string, std::string>> arrays;
     for (const auto& m : port->methods) {
-        EXPECT_TRUE(m.externalName.empty()) << m.name;
-        EXPECT_EQ(m.returnName, m.name + "Result");
-        EXPECT_EQ(m.flags, soap::pfOptional | soap::pfNillable) << m.name;
-        // One slash between the port type and the operation.
-        EXPECT_EQ(port->soapAction(m.name), "http://tempuri.org/" + f.port + "/" + m.name);
+        soap::testing::expectServiceOperation(*port, m);
         ASSERT_FALSE(m.params.empty()) << m.name;
-        const auto& result = m.params.back();
-        EXPECT_TRUE(result.isResult) << m.name;
-        EXPECT_EQ(result.name, m.returnName);
-        EXPECT_EQ(result.ns, zoz);
-        EXPECT_EQ(result.flags, soap::pfNillable);
         if (m.params.size() == 1)
             intOnly.push_back(m.name);
         for (const auto& p : m.params) {

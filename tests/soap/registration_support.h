@@ -3,6 +3,8 @@
 // every SOAP client.
 #include "platform/soap/registry.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -46,6 +48,24 @@ inline std::string shortName(const Registries& reg, const Registration& r)
     }
     default: return kind + " " + reg.interfaces().entries()[r.entry].name;
     }
+}
+
+// What every operation of the transport-management port types registers: no external name, the
+// result element named after the operation, optional and nillable, and that element's entry last,
+// nillable, in the envelopes' namespace.
+inline void expectServiceOperation(const InterfaceEntry& port, const MethodEntry& m)
+{
+    EXPECT_TRUE(m.externalName.empty()) << m.name;
+    EXPECT_EQ(m.returnName, m.name + "Result");
+    EXPECT_EQ(m.flags, pfOptional | pfNillable) << m.name;
+    // One slash between the port type and the operation.
+    EXPECT_EQ(port.soapAction(m.name), "http://tempuri.org/" + port.name + "/" + m.name);
+    ASSERT_FALSE(m.params.empty()) << m.name;
+    const auto& result = m.params.back();
+    EXPECT_TRUE(result.isResult) << m.name;
+    EXPECT_EQ(result.name, m.returnName);
+    EXPECT_EQ(result.ns, "http://schemas.datacontract.org/2004/07/ZOZ.WebService");
+    EXPECT_EQ(result.flags, pfNillable) << m.name;
 }
 
 } // namespace kovra::soap::testing

@@ -240,18 +240,8 @@ TEST(MdfeRegistration, OperationAndParameterEntries)
     EXPECT_EQ(port->encoding, "utf-8");
     EXPECT_TRUE(port->documentStyle());
     ASSERT_EQ(port->methods.size(), 11u);
-    const std::string zoz = "http://schemas.datacontract.org/2004/07/ZOZ.WebService";
-    for (const auto& m : port->methods) {
-        EXPECT_EQ(m.returnName, m.name + "Result");
-        EXPECT_EQ(m.flags, soap::pfOptional | soap::pfNillable) << m.name;
-        EXPECT_TRUE(m.externalName.empty());
-        ASSERT_FALSE(m.params.empty());
-        const auto& result = m.params.back(); // the result entry comes last
-        EXPECT_TRUE(result.isResult) << m.name;
-        EXPECT_EQ(result.name, m.returnName);
-        EXPECT_EQ(result.ns, zoz);
-        EXPECT_EQ(result.flags, soap::pfNillable);
-    }
+    for (const auto& m : port->methods)
+        soap::testing::expectServiceOperation(*port, m);
     // Not nillable: exactly the two enumeration parameters and the byte stream.
     std::vector<std::string> notNillable;
     for (const auto& m : port->methods)
