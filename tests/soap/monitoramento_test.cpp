@@ -206,6 +206,27 @@ TEST(TripMonitoring, SharedWireNames)
     EXPECT_EQ(elementClasses, 4u);
 }
 
+TEST(TripMonitoring, DatasetSchemaIsSharedAndReleasedWithItsHolders)
+{
+    EXPECT_EQ(mon::typeinfo::ReturnDataset.property("schema")->flags, soap::pfRef);
+    EXPECT_EQ(mon::typeinfo::ReturnDataset2.property("schema")->flags, soap::pfRef);
+    auto doc = soap::XmlDocument::fromText("<xs:schema id=\"NewDataSet\"/>");
+    std::weak_ptr<const soap::XmlDocument> watch = doc;
+    auto adicionar = std::make_unique<mon::sgrAdicionarProgramacaoResult>();
+    auto dataset = std::make_unique<mon::ReturnDataset>();
+    dataset->setSchema(doc);
+    adicionar->setReturnDataset(std::move(dataset));
+    auto editar = std::make_unique<mon::sgrEditarProgramacaoResult>();
+    auto dataset2 = std::make_unique<mon::ReturnDataset2>();
+    dataset2->setSchema(std::move(doc));
+    editar->setReturnDataset(std::move(dataset2));
+    adicionar.reset();
+    ASSERT_FALSE(watch.expired()); // still held by the other result
+    EXPECT_EQ(editar->ReturnDataset()->schema()->xml(), "<xs:schema id=\"NewDataSet\"/>");
+    editar.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(TripMonitoring, NewRetornoStoresIdAndNoText)
 {
     mon::Retorno2 r;
