@@ -1,9 +1,13 @@
 #include "certificate_host.h"
 
+#include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/sqlite/routines.h"
 #include "printing/lot_marking_block.h"
 
+#include <limits>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace kovra::host {
@@ -76,6 +80,9 @@ std::vector<std::string> relatorioSql()
         "       R.PLACA_VEICULO PLACAS,",
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",
+        "       P.CODIGO_EMPRESA,",
+        "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
+        "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
         "       P.OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO",
         "  FROM (SELECT N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO,",
@@ -181,7 +188,276 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc)
     }
     f.Q_Relatorio.first();
 
-    f.RDprint1.Abrir();
+    (doc.relatorio == 2 ? f.RDprint2 : f.RDprint1).Abrir();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print profiles
+
+namespace {
+
+using textprint::Fonte;
+using textprint::Lpp;
+
+// RDprint1 at the design's 17 characters to the inch, wide enough for every start column of the
+// forms (the years at 150, Nuvrale's at 154).
+constexpr int kLinhas1 = 44, kColunas1 = 155;
+// RDprint2 for the second-report forms, whose columns reach 132: 17 cpi instead of the design's 10.
+constexpr int kLinhas2 = 50, kColunas2 = 136;
+
+constexpr PerfilImpressao r1(const char* exportacao, bool guia, bool avulsa = false)
+{
+    return {exportacao, avulsa, 1, kLinhas1, kColunas1, Lpp::Seis, Fonte::S17cpp, guia};
+}
+constexpr PerfilImpressao r2(const char* exportacao, bool guia)
+{
+    return {exportacao, false, 2, kLinhas2, kColunas2, Lpp::Seis, Fonte::S17cpp, guia};
+}
+constexpr bool C = false, G = true;
+
+} // namespace
+
+const std::vector<PerfilImpressao>& perfisImpressao()
+{
+    static const std::vector<PerfilImpressao> perfis = {
+        r1("ex_impressao_certificado_sanitario_avulso_velmora", C, true),
+        r2("ex_impressao_certificado_sanitario_traskel", C),
+        r2("ex_impressao_certificado_sanitario_pindoro", C),
+        r2("ex_impressao_certificado_sanitario_velmora", C),
+        r1("ex_impressao_certificado_sanitario_kestoval", C),
+        r1("ex_impressao_certificado_sanitario_marunde", C),
+        r1("ex_impressao_certificado_sanitario_marunde_ferlisco", C),
+        r1("ex_impressao_certificado_sanitario_marunde_dravana", C),
+        r1("ex_ImpressaoCertificadoSanitarioMarundeSolmaro", C),
+        r1("ex_impressao_certificado_sanitario_mirvaldo", C),
+        r2("ex_impressao_certificado_sanitario_mirvaldo_bexlund", C),
+        r1("ex_impressao_certificado_sanitario_lumbrac", C),
+        r1("ex_impressao_certificado_sanitario_nuvrale", C),
+        r1("ex_impressao_certificado_sanitario_jastrel", C),
+        r1("ex_impressao_certificado_sanitario_tilbaro", C),
+        r1("ex_impressao_certificado_sanitario_grenvik", C),
+        r1("ex_impressao_certificado_sanitario_ruskard", C),
+        r1("ex_impressao_certificado_sanitario_stelvane", C),
+        r1("ex_impressao_guia_transito_avulso_velmora", G, true),
+        r2("ex_impressao_guia_transito_traskel", G),
+        r2("ex_impressao_guia_transito_pindoro", G),
+        r1("ex_impressao_guia_transito_holvera", G),
+        r2("ex_impressao_guia_transito_zambrel", G),
+        r1("ex_ImpressaoGuiaTransitoKestoval", G),
+        r2("ex_impressao_guia_transito_pravela", G),
+        r1("ex_impressao_guia_transito_marunde", G),
+        r1("ex_impressao_guia_transito_marunde_ferlisco", G),
+        r1("ex_ImpressaoGuiaTransitoMarundeSolmaro", G),
+        r2("ex_impressao_guia_transito_ostrenz", G),
+        r2("ex_impressao_guia_transito_mirvaldo", G),
+        r2("ex_impressao_guia_transito_mirvaldo_bexlund", G),
+        r1("ex_ImpressaoGuiaTransitoQuillam", G),
+        r1("ex_impressao_guia_transito_quillam_corvath", G),
+        r1("ex_impressao_guia_transito_solmaro", G),
+        r1("ex_impressao_guia_transito_jastrel", G),
+        r1("ex_impressao_guia_transito_grenvik", G),
+        r1("ex_impressao_guia_transito_ruskard", G),
+        r1("ex_impressao_guia_transito_stelvane", G),
+    };
+    return perfis;
+}
+
+const PerfilImpressao* perfilImpressao(const std::string& exportacao)
+{
+    for (const auto& p : perfisImpressao())
+        if (exportacao == p.exportacao)
+            return &p;
+    return nullptr;
+}
+
+void aplicaPerfil(TF_CertificadoInspecao& f, const PerfilImpressao& perfil)
+{
+    printing::ConfiguraFormulario(f.RDprint1, 44, 136, Fonte::S17cpp);
+    printing::ConfiguraFormulario(f.RDprint2, 50, 92, Fonte::S10cpp);
+    textprint::TextReport& r = perfil.relatorio == 2 ? f.RDprint2 : f.RDprint1;
+    r.TamanhoQteLinhas = perfil.linhas;
+    r.TamanhoQteColunas = perfil.colunas;
+    r.TamanhoQteLPP = perfil.lpp;
+    r.FonteTamanhoPadrao = perfil.fonte;
+}
+
+void configuraJanelaHost(TF_CertificadoInspecao& f)
+{
+    f.Memo1.WrapWidth = 72;
+    f.edVias.Text = "3";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window members set from the command line
+
+namespace {
+
+using Ajuste = std::function<void(TF_CertificadoInspecao&)>;
+using Leitor = std::function<Ajuste(const std::string& nome, const std::string& valor)>;
+
+[[noreturn]] void valorInvalido(const std::string& nome, const std::string& valor, const char* esperado)
+{
+    throw OperatorError("invalid value '" + valor + "' for " + nome + " (" + esperado + ")");
+}
+
+std::int32_t inteiro(const std::string& nome, const std::string& valor, std::int64_t minimo, std::int64_t maximo)
+{
+    std::size_t usados = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(valor, &usados);
+    } catch (...) {
+        usados = 0;
+    }
+    if (valor.empty() || usados != valor.size() || v < minimo || v > maximo)
+        valorInvalido(nome, valor, ("a whole number from " + std::to_string(minimo) + " to " + std::to_string(maximo)).c_str());
+    return static_cast<std::int32_t>(v);
+}
+
+// Two digits each, "hh:mm:ss" or "dd/mm/yyyy" split at sep; nothing when the form does not match.
+std::optional<std::vector<int>> campos(const std::string& valor, char sep, const std::vector<std::size_t>& larguras)
+{
+    std::vector<int> out;
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < larguras.size(); ++k) {
+        if (k > 0) {
+            if (pos >= valor.size() || valor[pos] != sep)
+                return std::nullopt;
+            ++pos;
+        }
+        if (pos + larguras[k] > valor.size())
+            return std::nullopt;
+        int n = 0;
+        for (std::size_t i = 0; i < larguras[k]; ++i) {
+            const char c = valor[pos + i];
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        out.push_back(n);
+        pos += larguras[k];
+    }
+    if (pos != valor.size())
+        return std::nullopt;
+    return out;
+}
+
+Leitor texto(printing::Edit TF_CertificadoInspecao::*membro)
+{
+    return [membro](const std::string&, const std::string& v) -> Ajuste {
+        return [membro, v](TF_CertificadoInspecao& f) { (f.*membro).Text = v; };
+    };
+}
+
+Leitor caixa(printing::CheckBox TF_CertificadoInspecao::*membro)
+{
+    return [membro](const std::string& nome, const std::string& v) -> Ajuste {
+        if (v != "0" && v != "1")
+            valorInvalido(nome, v, "0 or 1");
+        const bool marcado = v == "1";
+        return [membro, marcado](TF_CertificadoInspecao& f) { (f.*membro).Checked = marcado; };
+    };
+}
+
+Leitor numero(std::int32_t TF_CertificadoInspecao::*membro, std::int64_t minimo, std::int64_t maximo)
+{
+    return [=](const std::string& nome, const std::string& v) -> Ajuste {
+        const std::int32_t n = inteiro(nome, v, minimo, maximo);
+        return [membro, n](TF_CertificadoInspecao& f) { f.*membro = n; };
+    };
+}
+
+const std::map<std::string, Leitor>& leitores()
+{
+    using T = TF_CertificadoInspecao;
+    static const std::map<std::string, Leitor> m = {
+        {"edSerie", texto(&T::edSerie)},
+        {"edGrau1", texto(&T::edGrau1)},
+        {"edGrau2", texto(&T::edGrau2)},
+        {"edit_notas", texto(&T::edit_notas)},
+        {"edit_consignatario", texto(&T::edit_consignatario)},
+        {"edit_destino", texto(&T::edit_destino)},
+        {"edtPontoEmbarque", texto(&T::edtPontoEmbarque)},
+        {"edtMarca", texto(&T::edtMarca)},
+        {"edtEstabelecimentoOrigem", texto(&T::edtEstabelecimentoOrigem)},
+        {"edtRemetente", texto(&T::edtRemetente)},
+        {"edtEmbarcador", texto(&T::edtEmbarcador)},
+        {"EdtSIF", texto(&T::EdtSIF)},
+        {"edObsGeral", texto(&T::edObsGeral)},
+        {"edit_embarcador", texto(&T::edit_embarcador)},
+        {"edit_remetente", texto(&T::edit_remetente)},
+        {"CheckBox1", caixa(&T::CheckBox1)},
+        {"CheckBox2", caixa(&T::CheckBox2)},
+        {"vColuna", numero(&T::vColuna, -999, 999)},
+        {"vLayoutAlternativo", numero(&T::vLayoutAlternativo, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max())},
+        {"AdrockRadioGroup1",
+         [](const std::string& nome, const std::string& v) -> Ajuste {
+             const int i = inteiro(nome, v, 0, 2);
+             return [i](T& f) { f.AdrockRadioGroup1.ItemIndex = i; };
+         }},
+        {"edVias",
+         [](const std::string& nome, const std::string& v) -> Ajuste {
+             inteiro(nome, v, 0, 99);
+             return [v](T& f) { f.edVias.Text = v; };
+         }},
+        {"Memo1",
+         [](const std::string&, const std::string& v) -> Ajuste {
+             // "\n" stands for a line break typed into the memo.
+             std::string t;
+             for (std::size_t i = 0; i < v.size(); ++i) {
+                 if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == 'n') {
+                     t += "\r\n";
+                     ++i;
+                 } else {
+                     t += v[i];
+                 }
+             }
+             return [t](T& f) { f.Memo1.Text = t; };
+         }},
+        {"edit_data_emissao",
+         [](const std::string& nome, const std::string& v) -> Ajuste {
+             double dia = 0.0;
+             if (!v.empty()) {
+                 const auto c = campos(v, '/', {2, 2, 4});
+                 if (!c || !db::isValidDate((*c)[2], (*c)[1], (*c)[0]))
+                     valorInvalido(nome, v, "a date dd/mm/yyyy, or empty");
+                 dia = db::encodeDate((*c)[2], (*c)[1], (*c)[0]);
+             }
+             return [dia](T& f) { f.edit_data_emissao.Date = dia; };
+         }},
+        {"AdrockDateTimeEdit3",
+         [](const std::string& nome, const std::string& v) -> Ajuste {
+             const auto c = campos(v, ':', {2, 2, 2});
+             if (!c || (*c)[0] > 23 || (*c)[1] > 59 || (*c)[2] > 59)
+                 valorInvalido(nome, v, "a time hh:mm:ss");
+             const double hora = ((*c)[0] * 3600 + (*c)[1] * 60 + (*c)[2]) / 86400.0;
+             return [hora](T& f) { f.AdrockDateTimeEdit3.Time = hora; };
+         }},
+    };
+    return m;
+}
+
+} // namespace
+
+std::function<void(TF_CertificadoInspecao&)> leAjusteJanela(const std::string& nomeValor)
+{
+    const auto igual = nomeValor.find('=');
+    if (igual == std::string::npos || igual == 0)
+        throw OperatorError("--set needs NAME=VALUE, not '" + nomeValor + "'");
+    const std::string nome = nomeValor.substr(0, igual);
+    const auto it = leitores().find(nome);
+    if (it == leitores().end())
+        throw OperatorError("the certificate window has no member '" + nome + "' to set");
+    return it->second(nome, nomeValor.substr(igual + 1));
+}
+
+std::vector<std::string> membrosAjustaveis()
+{
+    std::vector<std::string> nomes;
+    for (const auto& [nome, leitor] : leitores())
+        nomes.push_back(nome);
+    return nomes;
 }
 
 void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)

@@ -5,6 +5,7 @@
 #include "printing/certificate_window.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,38 @@ struct DocumentoCertificado {
     std::vector<std::int64_t> pedidos;  // orders to print
     std::int32_t numeroDocumento = 0;
     bool guia = false;                  // transit guide (document kind "G") or certificate
+    int relatorio = 1;                  // the report the procedure writes: 1 RDprint1, 2 RDprint2
 };
+
+// How the host prints through one print export: the window the export takes, the report the
+// procedure writes and the page the host opens it with, and the document kind.
+struct PerfilImpressao {
+    const char* exportacao;
+    bool avulsa;                 // TF_CertificadoInspecaoAvulsa instead of TF_CertificadoInspecao
+    int relatorio;               // 1 RDprint1, 2 RDprint2
+    int linhas, colunas;
+    textprint::Lpp lpp;
+    textprint::Fonte fonte;
+    bool guia;                   // transit guide (kind "G") or certificate ("C")
+};
+
+// One row per print export of the library's interface, in its order.
+const std::vector<PerfilImpressao>& perfisImpressao();
+// The row of an export (exact name); nullptr when the host has none.
+const PerfilImpressao* perfilImpressao(const std::string& exportacao);
+// Before each document: the report the profile names gets the profile's page, the other one its
+// design, so that a format a procedure set for the previous document never reaches this one.
+void aplicaPerfil(TF_CertificadoInspecao& f, const PerfilImpressao& perfil);
+
+// One "NAME=VALUE" setting of a window member, checked: the returned function sets it on a
+// window. OperatorError naming the member (or the value) when either is not one the host knows.
+std::function<void(TF_CertificadoInspecao&)> leAjusteJanela(const std::string& nomeValor);
+// The members leAjusteJanela accepts, for the command's help.
+std::vector<std::string> membrosAjustaveis();
+
+// The host's certificate window: the window with the host's own control settings (Memo1 wraps
+// at 72 characters, as the window shows it).
+void configuraJanelaHost(TF_CertificadoInspecao& f);
 
 // Fills key 0 with the orders, opens the window's datasets on them, sets the reference consignee
 // and destination, the record count and the document number, and opens the report on RDprint1.

@@ -11,7 +11,9 @@
 #include <QApplication>
 
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -22,8 +24,31 @@ namespace kovra::host {
 namespace {
 
 constexpr const char* kUsage =
-    "print EXPORT --orders N[,N...] --document N --out DIR [--db PATH]\n"
-    "                        print a shipment's certificate or guide through a print export";
+    "print EXPORT --orders N[,N...] --document N --out DIR [--db PATH] [--set NAME=VALUE ...]\n"
+    "                        print a shipment's certificate or guide through a print export;\n"
+    "                        --set gives a window member a value (repeatable)\n"
+    "  print --list          the print profile of every export";
+
+// The profile table as the operator reads it.
+void listaPerfis()
+{
+    char cabecalho[256];
+    std::snprintf(cabecalho, sizeof cabecalho, "%-53s %-28s %-8s %5s %4s %3s %3s  %s\n", "export", "window", "report",
+                  "lines", "cols", "lpi", "cpi", "document");
+    std::cout << cabecalho;
+    for (const auto& p : perfisImpressao()) {
+        char linha[256];
+        std::snprintf(linha, sizeof linha, "%-53s %-28s RDprint%d %5d %4d %3d %3.0f  %s\n", p.exportacao,
+                      p.avulsa ? "TF_CertificadoInspecaoAvulsa" : "TF_CertificadoInspecao", p.relatorio, p.linhas,
+                      p.colunas, static_cast<int>(p.lpp), textprint::pitchCpi(p.fonte),
+                      p.guia ? "guia de trânsito (G)" : "certificado (C)");
+        std::cout << linha;
+    }
+    std::cout << "members for --set:";
+    for (const auto& m : membrosAjustaveis())
+        std::cout << ' ' << m;
+    std::cout << "\n";
+}
 
 using PrintFn = void (*)(TF_CertificadoInspecao*);
 
@@ -45,7 +70,9 @@ int run(const std::vector<std::string>& args)
 {
     std::string exportName, outDir, dbPath;
     std::vector<std::int64_t> orders;
+    std::vector<std::function<void(TF_CertificadoInspecao&)>> settings;
     std::int64_t document = -1;
+    bool list = false;
     if (const char* env = std::getenv("KOVRA_DATABASE"); env && *env)
         dbPath = env;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -66,18 +93,29 @@ int run(const std::vector<std::string>& args)
             outDir = value();
         } else if (a == "--db") {
             dbPath = value();
+        } else if (a == "--set") {
+            settings.push_back(leAjusteJanela(value())); // checked now: a bad one runs nothing
+        } else if (a == "--list") {
+            list = true;
         } else if (!a.empty() && a[0] != '-' && exportName.empty()) {
             exportName = a;
         } else {
             throw OperatorError("unexpected argument '" + a + "'");
         }
     }
+    if (list) {
+        listaPerfis();
+        return 0;
+    }
     if (exportName.empty() || orders.empty() || document < 0 || outDir.empty() || dbPath.empty()) {
         std::cerr << "usage: kovra-host " << kUsage << "\n";
         return 2;
     }
-    if (exportName.rfind("ex_", 0) != 0)
-        throw OperatorError("'" + exportName + "' is not a print export");
+    const PerfilImpressao* perfil = perfilImpressao(exportName);
+    if (!perfil)
+        throw OperatorError("'" + exportName + "' is not a print export the host has a profile for (see print --list)");
+    if (perfil->avulsa)
+        throw OperatorError("'" + exportName + "' takes the stand-alone certificate window, which this host does not offer");
     if (document > INT32_MAX)
         throw OperatorError("document number too large");
     if (!std::filesystem::exists(dbPath))
@@ -105,21 +143,26 @@ int run(const std::vector<std::string>& args)
     int rc = 0;
     {
         auto window = std::make_unique<TF_CertificadoInspecao>();
-        window->edVias.Text = "3";
+        configuraJanelaHost(*window);
+        textprint::TextReport& report = perfil->relatorio == 2 ? window->RDprint2 : window->RDprint1;
         std::vector<std::string> refusals;
-        window->RDprint1.OnErrorEvent = [&](const std::string& m) { refusals.push_back(m); };
+        report.OnErrorEvent = [&](const std::string& m) { refusals.push_back(m); };
 
         db::Transaction tx = session->startTransaction();
         try {
             DocumentoCertificado doc;
             doc.pedidos = orders;
             doc.numeroDocumento = static_cast<std::int32_t>(document);
-            doc.guia = exportName.find("guia") != std::string::npos || exportName.find("Guia") != std::string::npos;
+            doc.guia = perfil->guia;
+            doc.relatorio = perfil->relatorio;
+            aplicaPerfil(*window, *perfil);
             preparaJanela(*window, doc);
+            for (const auto& set : settings)
+                set(*window);
             print(window.get());
-            window->RDprint1.Fechar();
-            window->RDprint1.writeText(base + ".txt");
-            window->RDprint1.writePdf(base + ".pdf", exportName);
+            report.Fechar();
+            report.writeText(base + ".txt");
+            report.writePdf(base + ".pdf", exportName);
             tx.commit();
         } catch (const SilentAbort&) {
             tx.rollback();
@@ -135,7 +178,7 @@ int run(const std::vector<std::string>& args)
             std::cerr << "kovra-host print: " << m << "\n";
         if (rc == 0)
             std::cout << base << ".txt\n" << base << ".pdf\n"
-                      << window->RDprint1.PaginaAtual() << " page(s)\n";
+                      << report.PaginaAtual() << " page(s)\n";
     }
     return rc;
 }

@@ -1,5 +1,6 @@
-// Printing a 1,000-item sanitary certificate to pages (budget: under 50 ms), on the embedded
-// engine with the plant schema.
+// Printing a 1,000-item sanitary certificate to pages (budget: under 50 ms, for the Marunde and
+// the Marunde_Dravana forms), and each of the ten full-layout exports once on the demo shipment
+// (budget: under 5 ms each), on the embedded engine with the plant schema.
 //
 // The shipment is real data, not a prepared report table: orders of one company on one shipping
 // list, each with its invoice, whose lines are the certificate's items, and for every item its
@@ -14,6 +15,10 @@
 // Two shapes of 1,000 items: 40 orders of 25 products from a catalogue of 250 (a truck of a
 // day's orders; the budget's case), and one order of 1,000 products, where each row's marking
 // searches the order's 1,000 items for its product.
+//
+// The demo shipment (orders 7001 and 7002 of the demo plant) is printed through each export's
+// procedure as the host does it: its print profile set on the window, the window prepared on the
+// orders, the procedure run, all in a transaction that is rolled back.
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -103,7 +108,9 @@ struct Remessa {
     }
 };
 
-void BM_Certificado1000Itens(benchmark::State& state)
+using Procedimento = void (*)(TF_CertificadoInspecao*);
+
+void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
 {
     const int nPedidos = static_cast<int>(state.range(0));
     const int itens = nPedidos * static_cast<int>(state.range(1));
@@ -120,7 +127,7 @@ void BM_Certificado1000Itens(benchmark::State& state)
         doc.pedidos = r.pedidos;
         doc.numeroDocumento = kNumeroDocumento;
         host::preparaJanela(f, doc);
-        printing::Impressao_Certificado_Sanitario_Marunde(&f);
+        imprime(&f);
         benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
 
         state.PauseTiming();
@@ -141,13 +148,77 @@ void BM_Certificado1000Itens(benchmark::State& state)
     printing::DefineMostraErro(nullptr);
 }
 
+// The demo plant once per process; every iteration rolls its marks back.
+struct Demo {
+    std::shared_ptr<sqlite::SqliteConnection> conn;
+    std::shared_ptr<db::Session> session;
+    Demo()
+    {
+        conn = plantdb::openPlantConnection(":memory:");
+        plantdb::installSchema(*conn, true);
+        host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
+        session = db::Session::create("Data_Base", conn);
+    }
+};
+
+void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, Procedimento imprime)
+{
+    static Demo demo;
+    const host::PerfilImpressao* perfil = host::perfilImpressao(exportacao);
+    std::string erro;
+    printing::DefineMostraErro([&erro](const std::string& m) { erro = m; });
+    int paginas = 0;
+    for (auto _ : state) {
+        demo.conn->begin();
+        TF_CertificadoInspecao f;
+        host::configuraJanelaHost(f);
+        host::DocumentoCertificado doc;
+        doc.pedidos = {7001, 7002};
+        doc.numeroDocumento = kNumeroDocumento;
+        doc.guia = perfil->guia;
+        doc.relatorio = perfil->relatorio;
+        host::aplicaPerfil(f, *perfil);
+        host::preparaJanela(f, doc);
+        imprime(&f);
+        benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
+        state.PauseTiming();
+        paginas = f.RDprint1.PaginaAtual();
+        demo.conn->rollback();
+        state.ResumeTiming();
+        if (!erro.empty()) {
+            state.SkipWithError(("the print did not run through: " + erro).c_str());
+            break;
+        }
+    }
+    state.SetLabel("budget: under 5 ms");
+    state.counters["pages"] = paginas;
+    printing::DefineMostraErro(nullptr);
+}
+
 } // namespace
 
-BENCHMARK(BM_Certificado1000Itens)
+BENCHMARK_CAPTURE(BM_Certificado1000Itens, Marunde, printing::Impressao_Certificado_Sanitario_Marunde)
     ->ArgNames({"pedidos", "itens_por_pedido"})
     ->Args({40, 25})
     ->Args({1, 1000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Certificado1000Itens, Marunde_Dravana, printing::Impressao_Certificado_Sanitario_Marunde_Dravana)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Unit(benchmark::kMillisecond);
+
+#define KOVRA_BENCH_EXPORT(nome, procedimento)                                                                         \
+    BENCHMARK_CAPTURE(BM_ExportacaoRemessaDemo, nome, #nome, printing::procedimento)->Unit(benchmark::kMillisecond)
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde, Impressao_Certificado_Sanitario_Marunde);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde_ferlisco, Impressao_Certificado_Sanitario_Marunde_Ferlisco);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde_dravana, Impressao_Certificado_Sanitario_Marunde_Dravana);
+KOVRA_BENCH_EXPORT(ex_ImpressaoCertificadoSanitarioMarundeSolmaro, ImpressaoCertificadoSanitarioMarundeSolmaro);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_nuvrale, Impressao_Certificado_Sanitario_Nuvrale);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_tilbaro, Impressao_Certificado_Sanitario_Tilbaro);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_marunde, Impressao_Guia_Transito_Marunde);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_holvera, Impressao_Guia_Transito_Holvera);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_marunde_ferlisco, Impressao_Guia_Transito_Marunde_Ferlisco);
+KOVRA_BENCH_EXPORT(ex_ImpressaoGuiaTransitoMarundeSolmaro, ImpressaoGuiaTransitoMarundeSolmaro);
 
 int main(int argc, char** argv)
 {

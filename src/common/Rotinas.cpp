@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -215,6 +216,31 @@ std::string RetornaPastaPrivada(const std::string& prefixo)
         throw OperatorError("A pasta de trabalho \"" + pasta + "\" não pode ser protegida: "
                             + std::strerror(errno));
     return pasta;
+}
+
+std::string RetornaPastaEstacao()
+{
+    const std::string trabalho = RetornaPastaTrabalho();
+    std::string pasta;
+    bool propria = false;
+    if (const char* env = std::getenv("KOVRA_PASTA_ESTACAO"); env && *env) {
+        pasta = QDir::cleanPath(QDir(QString::fromLocal8Bit(env)).absolutePath()).toStdString();
+        if (pasta + "/" == trabalho)
+            throw OperatorError("A pasta da estação não pode ser a pasta de trabalho \"" + trabalho + "\".");
+    } else {
+        pasta = trabalho + "estacao";
+        propria = true;
+    }
+    if (propria && ::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST)
+        throw OperatorError("A pasta da estação \"" + pasta + "\" não pode ser criada: " + std::strerror(errno));
+    if (!propria && !QDir().mkpath(QString::fromStdString(pasta)))
+        throw OperatorError("A pasta da estação \"" + pasta + "\" não pode ser criada.");
+    struct stat st {};
+    if (::lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (propria && st.st_uid != ::geteuid()))
+        throw OperatorError("A pasta da estação \"" + pasta + "\" não pertence a este usuário.");
+    if (propria && (st.st_mode & 077) != 0 && ::chmod(pasta.c_str(), 0700) != 0)
+        throw OperatorError("A pasta da estação \"" + pasta + "\" não pode ser protegida: " + std::strerror(errno));
+    return pasta + "/";
 }
 
 } // namespace kovra

@@ -51,6 +51,13 @@ std::string RetornaPastaTrabalho();
 // A folder of the same kind, "<tmp>/<prefixo>-<uid>/" (label work files use "KOVRA").
 std::string RetornaPastaPrivada(const std::string& prefixo);
 
+// The station's own folder for its choices ("PORT.INI" of the label printer port,
+// "PORTIMPRESSORA.INI"): KOVRA_PASTA_ESTACAO when set, else "estacao/" in the work folder,
+// private to the user (mode 0700) and created on first use; ends with "/". It is never the work
+// folder itself, whose "PORT.INI" holds the serial-port settings. Throws OperatorError when the
+// folder cannot be made private.
+std::string RetornaPastaEstacao();
+
 // Character count of a UTF-8 text.
 std::size_t ComprimentoTexto(const std::string& texto);
 

@@ -1,12 +1,17 @@
 #include "devices/U_EtiquetaZPL.h"
 
+#include "common/RotinasPeriferico.h"
 #include "common/U_KOVRA.h"
 #include "devices/label_runner.h"
 #include "platform/db/datetime.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/db/sql_text.h"
+#include "platform/devices/current_printer.h"
+#include "platform/devices/port_writer.h"
 #include "platform/sqlite/oracle_dialect.h"
+
+#include <QByteArray>
 
 namespace kovra::devices {
 
@@ -181,6 +186,66 @@ bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, con
         U_KOVRA::AtualizaDataUtilizacaoLayout(sessao.alias(), idLayout);
     }
     return true;
+}
+
+
+namespace {
+
+bool emBranco(const std::string& s)
+{
+    for (unsigned char c : s)
+        if (c > ' ')
+            return false;
+    return true;
+}
+
+bool generic(const std::string& porta)
+{
+    return equalsIgnoreCase(porta, "GENERIC");
+}
+
+std::string erroConexao(const std::string& porta)
+{
+    return "Problemas ao abrir conexão com a porta " + porta + " da impressora !";
+}
+
+} // namespace
+
+void EnviaTextoSpoolRaw(const std::string& nomeImpressora, const std::string& texto)
+{
+    try {
+        const auto spooler = stationSpooler(MapaPortasEstacao());
+        const std::string impressora = CurrentPrinter::selectContaining(*spooler, nomeImpressora);
+        spoolDocument(*spooler, impressora, kNomeDocumentoSpool, kFormatoRaw, QByteArray::fromStdString(texto));
+    } catch (const std::exception&) {
+        throw OperatorError(erroConexao(nomeImpressora));
+    }
+}
+
+void EnviaTextoImpressora(const std::string& texto, const std::string& porta)
+{
+    if (emBranco(texto))
+        return;
+    if (generic(porta)) {
+        try {
+            EnviaTextoSpoolRaw("Generic", texto);
+        } catch (const OperatorError&) {
+            throw OperatorError(erroConexao(porta));
+        }
+        return;
+    }
+    const QByteArray dados = QByteArray::fromStdString(texto + "\r\n");
+    try {
+        const StationPorts mapa = MapaPortasEstacao();
+        if (porta == "TSPRN") {
+            const auto spooler = stationSpooler(mapa);
+            spoolDocument(*spooler, CurrentPrinter::name(*spooler), kNomeDocumentoSpool, kFormatoTexto, dados);
+        } else {
+            writeToPort(mapa, porta, dados);
+        }
+    } catch (const std::exception&) {
+        throw OperatorError(erroConexao(porta));
+    }
 }
 
 } // namespace kovra::devices

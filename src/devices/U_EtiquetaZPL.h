@@ -2,6 +2,11 @@
 // The ZPL label engine: a layout marked NOVO_LAYOUT = 1 holds a ZPL template per printer
 // resolution and a data statement; each row of the statement fills the template's "<<COLUMN>>"
 // and "<<UNICODE COLUMN>>" placeholders and goes to the printer as one label text.
+//
+// Label texts leave through a port of the station, the current printer, or a RAW spool job.
+// Port texts: "GENERIC" in any case sends a RAW job to the first printer whose name holds
+// "Generic"; "TSPRN" (exactly) prints a text document on the current printer; any other text
+// ("LPT1", "COM2", "PRN") is a port of the station (PORTAS.INI), written in UTF-8.
 #include "platform/db/value.h"
 
 #include <memory>
@@ -47,5 +52,17 @@ int NumeroTipoDados(db::FieldType tipo);
 // message otherwise (rows already sent stay sent).
 bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, const std::string& porta,
                         const std::string& sqlFixa, const std::string& resolucao, double idLayout, LabelOutput& saida);
+
+inline constexpr const char* kNomeDocumentoSpool = "Spooler Document Name";
+
+// Sends texto followed by CR LF to the port (UTF-8); a blank text sends nothing. Every failure
+// raises OperatorError("Problemas ao abrir conexão com a porta " + porta + " da impressora !").
+void EnviaTextoImpressora(const std::string& texto, const std::string& porta);
+
+// The first printer whose name, in upper case, contains nomeImpressora in upper case becomes the
+// current printer (when none does, the current printer stays), and texto goes to it as one RAW
+// document in UTF-8, with nothing added. A missing printer or a refused job raises
+// OperatorError("Problemas ao abrir conexão com a porta " + nomeImpressora + " da impressora !").
+void EnviaTextoSpoolRaw(const std::string& nomeImpressora, const std::string& texto);
 
 } // namespace kovra::devices

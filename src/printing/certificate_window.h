@@ -7,7 +7,7 @@
 // Plain C++: the datasets are the data layer's queries, the controls are plain values, the
 // reports are text-page components. The host links no code of the library, so everything the
 // host touches is inline here; the window routines the procedures share (VerificaDiversos,
-// RetiraQuebraLinha) are defined in the library.
+// RetiraQuebraLinha, the data blocks ImprimeRodape...) are defined in the library.
 #include "platform/db/query.h"
 #include "platform/textprint/textreport.h"
 
@@ -220,6 +220,14 @@ public:
     // print reads the setting and looks the fields up once instead of once per item.
     void VerificaDiversos(const db::Value& calculoFaturamento, const db::Field& consignatario, const db::Field& destino);
     std::string RetiraQuebraLinha(const std::string& texto) const;
+
+    // Data blocks of single plants' forms, printed on RDprint1 below the item lines; every
+    // column counts from vColuna (defined in the library).
+    void ImprimeRodapeGuiaQuillam();
+    void ImprimeRodapeGuiaGrenvik();
+    void ImprimeRodapeGuiaMarcaGrenvik();
+    void ImprimeRodapeGuiaSolmaro();
+    void ImprimeRodapeCertificadoGrenvik();
 };
 
 // The stand-alone certificate window (form "F_CertificadoInspecaoAvulsa").

@@ -54,7 +54,47 @@ KOVRA_EXPORT void ex_impressao_certificado_sanitario_marunde(kovra::printing::TF
     kovra::printing::Impressao_Certificado_Sanitario_Marunde(form);
 }
 
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_marunde_ferlisco(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Marunde_Ferlisco(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_marunde_dravana(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Marunde_Dravana(form);
+}
+
+KOVRA_EXPORT void ex_ImpressaoCertificadoSanitarioMarundeSolmaro(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoCertificadoSanitarioMarundeSolmaro(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_nuvrale(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Nuvrale(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_tilbaro(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Tilbaro(form);
+}
+
 KOVRA_EXPORT void ex_impressao_guia_transito_marunde(kovra::printing::TF_CertificadoInspecao* form)
 {
     kovra::printing::Impressao_Guia_Transito_Marunde(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_holvera(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Holvera(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_marunde_ferlisco(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Marunde_Ferlisco(form);
+}
+
+KOVRA_EXPORT void ex_ImpressaoGuiaTransitoMarundeSolmaro(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoMarundeSolmaro(form);
 }

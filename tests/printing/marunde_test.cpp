@@ -15,61 +15,10 @@
 using namespace kovra;
 using namespace kovra::printing;
 using kovra::printing::test::PrintingDb;
-
-namespace {
-
-std::string lerArquivo(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Compares every page with golden/<nome>.p<N>.txt; KOVRA_UPDATE_GOLDEN=1 writes them instead.
-void comparaComPaginasRevisadas(const textprint::TextReport& r, const std::string& nome)
-{
-    const bool atualiza = std::getenv("KOVRA_UPDATE_GOLDEN") != nullptr;
-    for (int p = 1; p <= r.PaginaAtual(); ++p) {
-        const std::string path = std::string(KOVRA_TEST_DIR) + "/golden/" + nome + ".p" + std::to_string(p) + ".txt";
-        const std::string pagina = r.Pagina(p).toText();
-        if (atualiza) {
-            std::ofstream(path, std::ios::binary) << pagina;
-            continue;
-        }
-        EXPECT_EQ(pagina, lerArquivo(path)) << "page " << p << " differs from " << path;
-    }
-    const std::string seguinte = std::string(KOVRA_TEST_DIR) + "/golden/" + nome + ".p" + std::to_string(r.PaginaAtual() + 1) + ".txt";
-    EXPECT_FALSE(!atualiza && std::ifstream(seguinte).good()) << "fewer pages than reviewed";
-}
-
-// What stands on each line of the item area: I item, x filler, O observation, . nothing.
-std::string areaDeItens(const textprint::Page& p, int inicio, int capacidade, int colObs = 8)
-{
-    std::string s;
-    for (int l = inicio; l < inicio + capacidade; ++l) {
-        const std::string t = p.text(l, colObs, 4);
-        if (t.rfind("ITEM", 0) == 0)
-            s += 'I';
-        else if (t == "xxxx")
-            s += 'x';
-        else if (p.line(l).empty())
-            s += '.';
-        else
-            s += 'O';
-    }
-    return s;
-}
-
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
-std::string apara(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-} // namespace
+using kovra::printing::test::apara;
+using kovra::printing::test::areaDeItens;
+using kovra::printing::test::rep;
+using kovra::printing::test::comparaComPaginasRevisadas;
 
 // ---------------------------------------------------------------------------------------------
 // The demo shipment, reviewed pages.

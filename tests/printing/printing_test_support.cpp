@@ -3,6 +3,10 @@
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
@@ -48,10 +52,11 @@ void PrintingDb::itens(TF_CertificadoInspecao& f, int n, std::int64_t pedido, co
         std::snprintf(desc, sizeof desc, "ITEM %02d", i);
         sql("INSERT INTO KOVRA_VEN.TESTE_RELATORIO (ORDEM, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, DESCRICAO,"
             " NATUREZA_VOLUME, QUANTIDADE, PESO, NOTAS, CONSIGNATARIO, DESTINO, PONTO_EMBARQUE, CIDADE, REMETENTE,"
-            " EMBARCADOR, MARCA, ESTABELECIMENTO_ORIGEM, SIF, PLACAS, NUMERO_LACRE, OBSERVACAO_CERTIFICADO, DATA_EMISSAO)"
+            " EMBARCADOR, MARCA, ESTABELECIMENTO_ORIGEM, SIF, PLACAS, NUMERO_LACRE, OBSERVACAO_CERTIFICADO, DATA_EMISSAO,"
+            " PLACA_VEICULO, CODIGO_EMPRESA, MEIO_TRANSPORTE, HORA_LACRE)"
             " VALUES (:ORDEM, :PEDIDO, :PRODUTO, :DESCRICAO, 'CAIXA', :QTDE, :PESO, '45101', 'CLIENTE A', 'DESTINO A',"
-            " 'Rio Claro - SP', 'Rio Claro', 'REMETENTE', 'EMBARCADOR', 'MARCA', NULL, '1234', 'ABC1D23', '778899',"
-            " :OBS, TO_DATE('05/03/2026', 'DD/MM/YYYY'))",
+            " 'Rio Claro - SP', 'Rio Claro', 'REMETENTE', 'EMBARCADOR', 'MARCA', NULL, '1234', 'ABC1D23/XYZ9K87', '778899',"
+            " :OBS, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'ABC1D23', 1, 'CAMINHAO BAU PLACA: ABC1D23', '18:30')",
             {{"ORDEM", i}, {"PEDIDO", pedido}, {"PRODUTO", pedido == 2000 ? 200 : 100}, {"DESCRICAO", std::string(desc)},
              {"QTDE", i}, {"PESO", i * 10.0}, {"OBS", observacao}});
     }
@@ -63,9 +68,11 @@ void PrintingDb::itens(TF_CertificadoInspecao& f, int n, std::int64_t pedido, co
     f.vDestinoReferencia = "DESTINO A";
 }
 
-std::pair<std::string, std::int64_t> PrintingDb::documentoDaCaixa(int id)
+namespace {
+
+std::pair<std::string, std::int64_t> documento(db::Connection& c, int id)
 {
-    const auto r = sql("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
+    const auto r = c.execute("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
                        {{"ID", id}});
     if (r.rows.empty())
         return {"?", -1};
@@ -77,9 +84,113 @@ std::pair<std::string, std::int64_t> PrintingDb::documentoDaCaixa(int id)
     return {tipo, numero};
 }
 
+} // namespace
+
+std::pair<std::string, std::int64_t> PrintingDb::documentoDaCaixa(int id)
+{
+    return documento(*conn, id);
+}
+
 db::ResultSet PrintingDb::sql(const std::string& text, const db::Params& p)
 {
     return conn->execute(text, p);
+}
+
+void DemoPrint::SetUp()
+{
+    conn = plantdb::openPlantConnection(":memory:");
+    plantdb::installSchema(*conn, true);
+    host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
+    session = db::Session::create("Data_Base", conn);
+    DefineMostraErro([this](const std::string& m) { mensagens.push_back(m); });
+    DefineRelogio([] { return db::encodeDate(2026, 12, 17) + 0.4; });
+}
+
+void DemoPrint::TearDown()
+{
+    DefineMostraErro(nullptr);
+    DefineRelogio(nullptr);
+    if (session)
+        session->close();
+}
+
+void DemoPrint::prepara(TF_CertificadoInspecao& f, const std::string& exportacao, std::vector<std::int64_t> pedidos,
+                        std::int32_t numero)
+{
+    const host::PerfilImpressao* perfil = host::perfilImpressao(exportacao);
+    ASSERT_NE(perfil, nullptr) << exportacao;
+    host::DocumentoCertificado doc;
+    doc.pedidos = std::move(pedidos);
+    doc.guia = perfil->guia;
+    doc.relatorio = perfil->relatorio;
+    doc.numeroDocumento = numero;
+    host::aplicaPerfil(f, *perfil);
+    host::preparaJanela(f, doc);
+}
+
+std::unique_ptr<TF_CertificadoInspecao> DemoPrint::janela(const std::string& exportacao, std::vector<std::int64_t> pedidos,
+                                                          std::int32_t numero)
+{
+    auto f = std::make_unique<TF_CertificadoInspecao>();
+    host::configuraJanelaHost(*f);
+    prepara(*f, exportacao, std::move(pedidos), numero);
+    return f;
+}
+
+std::pair<std::string, std::int64_t> DemoPrint::documentoDaCaixa(int id)
+{
+    return documento(*conn, id);
+}
+
+namespace {
+std::string lerArquivo(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+std::string areaDeItens(const textprint::Page& p, int inicio, int capacidade, int colObs)
+{
+    std::string s;
+    for (int l = inicio; l < inicio + capacidade; ++l) {
+        const std::string t = p.text(l, colObs, 4);
+        if (t.rfind("ITEM", 0) == 0)
+            s += 'I';
+        else if (t == "xxxx")
+            s += 'x';
+        else if (p.line(l).empty())
+            s += '.';
+        else
+            s += 'O';
+    }
+    return s;
+}
+
+std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+std::string apara(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+void comparaComPaginasRevisadas(const textprint::TextReport& r, const std::string& nome)
+{
+    const bool atualiza = std::getenv("KOVRA_UPDATE_GOLDEN") != nullptr;
+    for (int p = 1; p <= r.PaginaAtual(); ++p) {
+        const std::string path = std::string(KOVRA_TEST_DIR) + "/golden/" + nome + ".p" + std::to_string(p) + ".txt";
+        const std::string pagina = r.Pagina(p).toText();
+        if (atualiza) {
+            std::ofstream(path, std::ios::binary) << pagina;
+            continue;
+        }
+        EXPECT_EQ(pagina, lerArquivo(path)) << "page " << p << " differs from " << path;
+    }
+    const std::string seguinte = std::string(KOVRA_TEST_DIR) + "/golden/" + nome + ".p" + std::to_string(r.PaginaAtual() + 1) + ".txt";
+    EXPECT_FALSE(!atualiza && std::ifstream(seguinte).good()) << "fewer pages than reviewed";
 }
 
 } // namespace kovra::printing::test

@@ -38,4 +38,58 @@ protected:
     double hoje = 0.0;                    // the injected clock's day
 };
 
+// The demo plant (its shipment: orders 7001 and 7002), the library's session on it, a fixed
+// clock (17 December 2026), and windows prepared as the host prepares them for an export.
+class DemoPrint : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The host's window for the export's profile, prepared on the orders (report open).
+    std::unique_ptr<TF_CertificadoInspecao> janela(const std::string& exportacao,
+                                                   std::vector<std::int64_t> pedidos = {7001, 7002},
+                                                   std::int32_t numero = 555);
+    // The host's preparation of an existing window for another document (same window object).
+    void prepara(TF_CertificadoInspecao& f, const std::string& exportacao, std::vector<std::int64_t> pedidos,
+                 std::int32_t numero);
+    std::pair<std::string, std::int64_t> documentoDaCaixa(int id);
+
+    std::shared_ptr<sqlite::SqliteConnection> conn;
+    std::shared_ptr<db::Session> session;
+    std::vector<std::string> mensagens;
+};
+
+// What stands on each line of the item area: I item ("ITEM nn" at colObs), x filler,
+// O observation, . nothing.
+std::string areaDeItens(const textprint::Page& p, int inicio, int capacidade, int colObs = 8);
+std::string rep(char c, int n);
+std::string apara(const std::string& s);
+
+// Compares every page with golden/<nome>.p<N>.txt; KOVRA_UPDATE_GOLDEN=1 writes them instead.
+void comparaComPaginasRevisadas(const textprint::TextReport& r, const std::string& nome);
+
+// A connection that passes every statement to another and keeps its text (to see what was sent).
+class ConexaoGravada : public db::Connection {
+public:
+    explicit ConexaoGravada(std::shared_ptr<db::Connection> real) : real_(std::move(real)) {}
+    db::ResultSet execute(const std::string& sql, const db::Params& params = {}) override
+    {
+        textos.push_back(sql);
+        return real_->execute(sql, params);
+    }
+    bool inTransaction() override { return real_->inTransaction(); }
+    void begin() override { real_->begin(); }
+    void commit() override { real_->commit(); }
+    void rollback() override { real_->rollback(); }
+    void savepoint(const std::string& n) override { real_->savepoint(n); }
+    void releaseSavepoint(const std::string& n) override { real_->releaseSavepoint(n); }
+    void rollbackToSavepoint(const std::string& n) override { real_->rollbackToSavepoint(n); }
+    std::shared_ptr<db::Connection> openSibling() override { return real_->openSibling(); }
+
+    std::vector<std::string> textos;
+
+private:
+    std::shared_ptr<db::Connection> real_;
+};
+
 } // namespace kovra::printing::test

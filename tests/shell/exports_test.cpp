@@ -5,8 +5,10 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 using namespace kovra;
 
@@ -17,8 +19,18 @@ namespace {
 // Symbols the linker and run time put into every shared library.
 const std::set<std::string> kToolchain{"_init", "_fini", "_edata", "_end", "__bss_start"};
 // The entry points that have landed.
-const std::set<std::string> kExports{"DBSync", "LibExit", "ex_impressao_certificado_sanitario_marunde",
-                                     "ex_impressao_guia_transito_marunde"};
+const std::set<std::string> kExports{"DBSync",
+                                     "LibExit",
+                                     "ex_impressao_certificado_sanitario_marunde",
+                                     "ex_impressao_certificado_sanitario_marunde_ferlisco",
+                                     "ex_impressao_certificado_sanitario_marunde_dravana",
+                                     "ex_ImpressaoCertificadoSanitarioMarundeSolmaro",
+                                     "ex_impressao_certificado_sanitario_nuvrale",
+                                     "ex_impressao_certificado_sanitario_tilbaro",
+                                     "ex_impressao_guia_transito_marunde",
+                                     "ex_impressao_guia_transito_holvera",
+                                     "ex_impressao_guia_transito_marunde_ferlisco",
+                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
@@ -47,6 +59,123 @@ TEST(Exports, TheHostFindsTheEntryPoints)
     auto dbSync = reinterpret_cast<void (*)(void*, void*, void*)>(dlsym(lib, "DBSync"));
     EXPECT_THROW(dbSync(nullptr, nullptr, nullptr), DatabaseError);
     dlclose(lib);
+}
+
+// kovra-host with its arguments on the test's database; exit code and the merged output.
+std::pair<int, std::string> rodaHost(const QStringList& args)
+{
+    QProcess host;
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("KOVRA_DATABASE");
+    host.setProcessEnvironment(env);
+    host.start(KOVRA_HOST_FILE, args);
+    if (!host.waitForFinished(120000))
+        return {-1, "timeout"};
+    return {host.exitCode(), host.readAll().toStdString()};
+}
+
+// Every print export the library offers has a row in the host's print profile, and every row
+// names a print export of the interface (the library grows towards all of them).
+TEST(Exports, EveryPrintExportHasAProfileRow)
+{
+    const auto [rc, out] = rodaHost({"print", "--list"});
+    ASSERT_EQ(rc, 0) << out;
+    std::set<std::string> linhas;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("ex_", 0) == 0)
+            linhas.insert(l.substr(0, l.find(' ')));
+    EXPECT_EQ(linhas.size(), 38u) << out;
+    for (const auto& e : kExports) {
+        if (e.rfind("ex_", 0) == 0) {
+            EXPECT_EQ(linhas.count(e), 1u) << e << " has no profile row";
+        }
+    }
+    const std::regex exportacao("ex_(impressao_(certificado_sanitario|guia_transito)_[a-z_]+|Impressao(CertificadoSanitario|GuiaTransito)[A-Za-z]+)");
+    for (const auto& l : linhas)
+        EXPECT_TRUE(std::regex_match(l, exportacao)) << l;
+    EXPECT_NE(out.find("ex_impressao_certificado_sanitario_tilbaro"), std::string::npos);
+    EXPECT_NE(out.find("RDprint1    44  155"), std::string::npos) << out;
+}
+
+class HostPrint : public test::DemoDatabase {};
+
+TEST_F(HostPrint, HolveraGuideWritesOnePageWithFillerLinesFromColumnOne)
+{
+    connection.reset();
+    QTemporaryDir out;
+    const auto [rc, texto] = rodaHost({"print", "ex_impressao_guia_transito_holvera", "--db", QString::fromStdString(path),
+                                       "--orders", "7001", "--document", "9", "--out", out.path()});
+    ASSERT_EQ(rc, 0) << texto;
+    EXPECT_NE(texto.find("1 page(s)"), std::string::npos) << texto;
+    std::ifstream f(QDir(out.path()).filePath("ex_impressao_guia_transito_holvera-9.txt").toStdString());
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string pagina = ss.str();
+    EXPECT_EQ(pagina.find('\f'), std::string::npos) << "one page";
+    int enchimento = 0;
+    std::istringstream linhas(pagina);
+    for (std::string l; std::getline(linhas, l);)
+        enchimento += l == std::string(131, 'x');
+    EXPECT_EQ(enchimento, 11) << pagina; // 14 lines, 2 items, 1 observation line
+    connection = plantdb::openPlantConnection(path);
+    // The guide marks the boxes of its first row's order and product: the two boxes of product 101.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 9").number(), 2.0);
+    EXPECT_TRUE(scalar("SELECT NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 3").isNull());
+}
+
+TEST_F(HostPrint, AnUnknownMemberOrExportIsRefusedBeforeAnythingRuns)
+{
+    connection.reset();
+    QTemporaryDir out;
+    const QString db = QString::fromStdString(path);
+    struct Caso {
+        QStringList args;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{"print", "ex_impressao_guia_transito_holvera", "--db", db, "--orders", "7001", "--document", "9", "--out",
+          out.path(), "--set", "NOPE=1"},
+         "NOPE"},
+        {{"print", "ex_impressao_guia_transito_holvera", "--db", db, "--orders", "7001", "--document", "9", "--out",
+          out.path(), "--set", "AdrockDateTimeEdit3=25:00:00"},
+         "AdrockDateTimeEdit3"},
+        {{"print", "ex_impressao_guia_transito_nenhuma", "--db", db, "--orders", "7001", "--document", "9", "--out",
+          out.path()},
+         "ex_impressao_guia_transito_nenhuma"},
+        {{"print", "ex_impressao_guia_transito_avulso_velmora", "--db", db, "--orders", "7001", "--document", "9",
+          "--out", out.path()},
+         "stand-alone"},
+    };
+    for (const auto& c : casos) {
+        const auto [rc, texto] = rodaHost(c.args);
+        EXPECT_NE(rc, 0) << texto;
+        EXPECT_NE(texto.find(c.mensagem), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("DBSync"), std::string::npos) << texto;
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty()) << "nothing written";
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 9").number(), 0.0);
+}
+
+TEST_F(HostPrint, SetGivesTheWindowMembersTheirValues)
+{
+    connection.reset();
+    QTemporaryDir out;
+    const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_marunde_dravana", "--db",
+                                       QString::fromStdString(path), "--orders", "7001", "--document", "10", "--out",
+                                       out.path(), "--set", "edit_consignatario=CASA DE CARNES MODELO",
+                                       "--set", "AdrockDateTimeEdit3=06:30:00", "--set", "edit_data_emissao=05/03/2024",
+                                       "--set", "Memo1=PRIMEIRA\\nSEGUNDA"});
+    ASSERT_EQ(rc, 0) << texto;
+    std::ifstream f(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde_dravana-10.txt").toStdString());
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string pagina = ss.str();
+    for (const char* t : {"CASA DE CARNES MODELO", "06:30:00", "Março", "PRIMEIRA  SEGUNDA"})
+        EXPECT_NE(pagina.find(t), std::string::npos) << t << "\n" << pagina;
 }
 
 class HostRun : public test::DemoDatabase {};

@@ -50,14 +50,14 @@ TEST(TextReport, PlacesTextAtLineAndColumnCountedFromOne)
 {
     auto r = form136();
     r.Abrir();
-    EXPECT_TRUE(r.ImpF(1, 1, "ABC", Estilo::Comp17));
-    EXPECT_TRUE(r.ImpF(3, 10, "Março", Estilo::Comp17));
+    EXPECT_TRUE(r.ImpF(1, 1, "ABC", Estilo::Comprimir17));
+    EXPECT_TRUE(r.ImpF(3, 10, "Março", Estilo::Comprimir17));
     const auto& p = r.Pagina(1);
     EXPECT_EQ(p.line(1), "ABC");
     EXPECT_EQ(p.line(2), "");
     EXPECT_EQ(p.line(3), std::string(9, ' ') + "Março"); // accented letter takes one column
     EXPECT_EQ(p.text(3, 13, 2), "ço");
-    EXPECT_EQ(p.estilo(3, 10), Estilo::Comp17);
+    EXPECT_EQ(p.estilo(3, 10), Estilo::Comprimir17);
     EXPECT_EQ(p.estilo(3, 9), 0);
 }
 
@@ -68,6 +68,47 @@ TEST(TextReport, LaterTextOverwritesTheCellsItCovers)
     r.ImpF(5, 1, "xxxxxxxxxx", 64);
     r.ImpF(5, 4, "AB", 64);
     EXPECT_EQ(r.Pagina(1).line(5), "xxxABxxxxx");
+}
+
+TEST(TextReport, ABlankOfALaterWriteKeepsTheCharacterUnderIt)
+{
+    auto r = form136();
+    r.Abrir();
+    // A label, then a text padded with blanks at the same column: the label stays.
+    r.ImpF(7, 5, "OBS : ", 64);
+    r.ImpF(7, 5, "      memo da carga", 64);
+    EXPECT_EQ(r.Pagina(1).line(7), "    OBS : memo da carga");
+    // Non-blank characters still overwrite, blanks print where nothing stood.
+    r.ImpF(8, 1, "ab cd", 64);
+    r.ImpF(8, 1, " X  Y ", 64);
+    EXPECT_EQ(r.Pagina(1).text(8, 1, 6), "aX cY ");
+    EXPECT_EQ(r.Pagina(1).estilo(8, 6), 64) << "a blank on an empty cell is written";
+}
+
+TEST(TextReport, ImpWritesWithNoStyleFlag)
+{
+    auto r = form136();
+    r.Abrir();
+    EXPECT_TRUE(r.Imp(2, 3, "ABC"));
+    EXPECT_EQ(r.Pagina(1).line(2), "  ABC");
+    EXPECT_EQ(r.Pagina(1).estilo(2, 3), 0) << "no flag: not bold, at the default pitch";
+}
+
+TEST(TextReport, StyleMembersFollowThePrinterControlOrder)
+{
+    struct Caso {
+        std::uint16_t estilo;
+        double cpi;
+    };
+    for (const auto& c : {Caso{0, 17.0}, Caso{Estilo::Negrito, 17.0}, Caso{Estilo::Expandido, 17.0},
+                          Caso{Estilo::Normal10, 10.0}, Caso{Estilo::Comprimir12, 12.0},
+                          Caso{Estilo::Comprimir17, 17.0}, Caso{Estilo::Comprimir20, 20.0},
+                          Caso{Estilo::Negrito | Estilo::Normal10, 10.0}})
+        EXPECT_EQ(pitchCpi(c.estilo, Fonte::S17cpp), c.cpi) << c.estilo;
+    EXPECT_EQ(Estilo::Negrito, 1);
+    EXPECT_EQ(Estilo::Italico, 2);
+    EXPECT_EQ(Estilo::Sublinhado, 4);
+    EXPECT_EQ(Estilo::Expandido, 8);
 }
 
 TEST(TextReport, NewPageNumbersPagesAndRaisesThePageEvent)
@@ -239,4 +280,30 @@ TEST(TextReport, PdfKeepsColumnsWhenReadBack)
     EXPECT_EQ(static_cast<int>(c) + 1, 103 + 5) << itemLine;
     EXPECT_EQ(static_cast<int>(d) + 1, 122) << itemLine;
     EXPECT_NE(text.find("SEGUNDA PAGINA", ff), std::string::npos);
+}
+
+// A date line in style 16 prints at 10 characters to the inch on the 17 cpi form: read back at
+// 10 cpi its letters stand side by side (at 5 cpi every letter would stand two cells apart).
+TEST(TextReport, PdfPrintsStyle16AtTenCharactersPerInch)
+{
+    app();
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    auto r = form136();
+    r.Abrir();
+    r.ImpF(3, 1, "DEZEMBRO 2026", Estilo::Normal10);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("data.pdf");
+    r.writePdf(pdf.toStdString(), "teste");
+    QProcess p;
+    p.start(pdftotext, {"-layout", "-fixed", QString::number(72.0 / 10.0), pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const std::string text = p.readAllStandardOutput().toStdString();
+    std::istringstream in(text);
+    std::string line, dateLine;
+    while (std::getline(in, line))
+        if (line.find('D') != std::string::npos)
+            dateLine = line;
+    EXPECT_EQ(dateLine.substr(0, 13), "DEZEMBRO 2026") << text;
 }

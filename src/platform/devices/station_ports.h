@@ -3,7 +3,8 @@
 // device paths of this machine. The mapping is an ini file with one section "[PORTAS]" and one
 // line per port name, e.g. "COM1=/dev/ttyUSB0" or "COM3=/dev/pts/4"; an empty value says the
 // station has no such port. Names that the file does not list take the default:
-// COMn -> /dev/ttyS<n-1>, LPTn -> /dev/lp<n-1>. A port name that is itself a device path
+// COMn -> /dev/ttyS<n-1>, LPTn -> /dev/lp<n-1>; "PRN" (the printer device) has no default and
+// exists only when the file maps it. A port name that is itself a device path
 // ("/dev/ttyACM0") stands for that path. Only serial lines and printer ports below /dev/ are
 // accepted (ttyS0, ttyUSB0, ttyACM0, pts/N, rfcommN, serial/by-id/..., lpN, usb/lpN), so that no
 // setting can point a port at an ordinary file or at another device.

@@ -35,11 +35,10 @@ double pitchCpi(Fonte f)
 
 double pitchCpi(std::uint16_t estilo, Fonte padrao)
 {
-    if (estilo & Estilo::Expandido) return 5.0;
-    if (estilo & Estilo::Comp12) return 12.0;
-    if (estilo & Estilo::Comp17) return 17.0;
-    if (estilo & Estilo::Comp20) return 20.0;
-    if (estilo & Estilo::Comp10) return 10.0;
+    if (estilo & Estilo::Normal10) return 10.0;
+    if (estilo & Estilo::Comprimir12) return 12.0;
+    if (estilo & Estilo::Comprimir17) return 17.0;
+    if (estilo & Estilo::Comprimir20) return 20.0;
     return pitchCpi(padrao);
 }
 
@@ -126,7 +125,11 @@ void Page::put(int line, int col, const std::u32string& text, std::uint16_t esti
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t ch = text[i];
         if (ch < 0x20) ch = U' '; // control characters never reach the form
-        row[col - 1 + i] = Cell{ch, static_cast<std::uint16_t>(estilo ? estilo : Estilo::Normal)};
+        Cell& cell = row[col - 1 + i];
+        // The head prints over the paper: a blank leaves the character already under it.
+        if (ch == U' ' && cell.escrita && cell.ch != U' ')
+            continue;
+        cell = Cell{ch, estilo, true};
     }
 }
 
@@ -237,7 +240,7 @@ bool TextReport::ImpF(int linha, int coluna, const std::string& texto, std::uint
 
 bool TextReport::Imp(int linha, int coluna, const std::string& texto, std::uint32_t cor)
 {
-    return ImpF(linha, coluna, texto, Estilo::Normal, cor);
+    return ImpF(linha, coluna, texto, 0, cor);
 }
 
 const Page& TextReport::Pagina(int n) const
@@ -336,12 +339,12 @@ void TextReport::writePdf(const std::string& path, const std::string& title) con
                 const auto& row = lines[ln];
                 std::size_t c = 0;
                 while (c < row.size()) {
-                    if (row[c].estilo == 0 || row[c].ch == U' ') { ++c; continue; }
+                    if (!row[c].escrita || row[c].ch == U' ') { ++c; continue; }
                     // One run: consecutive written cells of one style, drawn at the run's pitch.
                     const std::uint16_t st = row[c].estilo;
                     std::size_t e = c;
                     std::u32string run;
-                    while (e < row.size() && row[e].estilo == st) {
+                    while (e < row.size() && row[e].escrita && row[e].estilo == st) {
                         run.push_back(row[e].ch);
                         ++e;
                     }

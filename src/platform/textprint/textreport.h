@@ -23,19 +23,19 @@ enum class Lpp { Seis = 6, Oito = 8 };
 // Character pitch (characters per inch).
 enum class Fonte { S05cpp, S10cpp, S12cpp, S17cpp, S20cpp };
 
-// Members of the style set (a 16-bit set value). 16, 32, 64, 128 and 256 form the character-size
-// group; a style without a size member prints at the report's default pitch.
+// Members of the style set (a 16-bit set value), in the order of the component's printer-control
+// settings. 16, 32, 64 and 128 are the character-pitch members; a style without one prints at the
+// report's default pitch, and so does a write with no flag at all (Imp).
 namespace Estilo {
-constexpr std::uint16_t Normal = 1;
-constexpr std::uint16_t Negrito = 2;
-constexpr std::uint16_t Italico = 4;
-constexpr std::uint16_t Sublinhado = 8;
-constexpr std::uint16_t Expandido = 16; // 5 cpi
-constexpr std::uint16_t Comp12 = 32;    // 12 cpi
-constexpr std::uint16_t Comp17 = 64;    // 17 cpi
-constexpr std::uint16_t Comp20 = 128;   // 20 cpi
-constexpr std::uint16_t Comp10 = 256;   // 10 cpi
-constexpr std::uint16_t Tamanhos = Expandido | Comp12 | Comp17 | Comp20 | Comp10;
+constexpr std::uint16_t Negrito = 1;
+constexpr std::uint16_t Italico = 2;
+constexpr std::uint16_t Sublinhado = 4;
+constexpr std::uint16_t Expandido = 8;
+constexpr std::uint16_t Normal10 = 16;    // 10 cpi
+constexpr std::uint16_t Comprimir12 = 32; // 12 cpi
+constexpr std::uint16_t Comprimir17 = 64; // 17 cpi
+constexpr std::uint16_t Comprimir20 = 128; // 20 cpi
+constexpr std::uint16_t Tamanhos = Normal10 | Comprimir12 | Comprimir17 | Comprimir20;
 } // namespace Estilo
 
 // The colour value that means "the report's font colour".
@@ -47,7 +47,8 @@ double pitchCpi(std::uint16_t estilo, Fonte padrao);
 
 struct Cell {
     char32_t ch = U' ';
-    std::uint16_t estilo = 0; // 0: blank cell never written
+    std::uint16_t estilo = 0;
+    bool escrita = false; // false: blank cell never written
 };
 
 // One page as written: lines of cells, line 1 first. Lines and cells grow as texts are placed.
@@ -58,7 +59,7 @@ public:
     std::string line(int n) const;
     // Text of the cells [col, col + width) of a line, blanks included (UTF-8).
     std::string text(int line, int col, int width) const;
-    // Style of a cell (0 when never written).
+    // Style of a cell (0 when never written, or written with no flag).
     std::uint16_t estilo(int line, int col) const;
     // The whole page, one line per text line, trailing blanks removed, up to the last written line.
     std::string toText() const;
@@ -98,7 +99,7 @@ public:
     // Places text on the current page with its first character at line/column. False when refused.
     bool ImpF(int linha, int coluna, const std::string& texto, std::uint16_t estilo,
               std::uint32_t cor = CorPadrao);
-    // ImpF with the report's default style.
+    // ImpF with no style flag: the report's default pitch, plain.
     bool Imp(int linha, int coluna, const std::string& texto, std::uint32_t cor = CorPadrao);
 
     int PaginaAtual() const { return static_cast<int>(pages_.size()); }

@@ -2,8 +2,6 @@
 #include "printing/full/ModeloCompleto.h"
 #include "printing/full/procedures.h"
 
-#include <stdexcept>
-
 namespace kovra::printing {
 
 namespace {
@@ -46,10 +44,8 @@ ModeloCompleto modelo()
 
 void Impressao_Guia_Transito_Marunde(TF_CertificadoInspecao* f)
 {
-    if (!f)
-        throw std::invalid_argument("no certificate window");
     static const ModeloCompleto m = modelo();
-    ImprimeModeloCompleto(*f, m);
+    ImprimeModeloCompleto(f, m);
 }
 
 } // namespace kovra::printing

@@ -3,7 +3,10 @@
 #include "printing/lot_marking.h"
 #include "printing/print_routines.h"
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,7 +15,7 @@ namespace kovra::printing {
 
 namespace {
 
-constexpr std::uint16_t kEstilo = textprint::Estilo::Comp17; // 64: every text of the full layouts
+constexpr std::uint16_t kEstilo = textprint::Estilo::Comprimir17; // 64: every text of the full layouts
 
 // The fields of one dataset, each looked up by name on its first use and then kept for the
 // rest of the print (the datasets stay open while it runs, and so do their fields): a lookup
@@ -79,35 +82,55 @@ struct Impressao {
 // Values fixed once, right after the report moved to its first row.
 struct ValoresIniciais {
     std::string consignatario, embarcador, remetente;
-    double dataEmissao = 0.0;
+    std::optional<double> dataEmissao; // none when neither the edit nor the report gives one
 };
 
-// The observation: the body memo trimmed, one blank, the order's certificate observation, trimmed.
-std::string textoObservacao(Impressao& p)
+// The observation: the body memo (trimmed unless the model joins it as typed), one blank, the
+// order's certificate observation, the whole trimmed.
+std::string textoObservacao(Impressao& p, const ModeloCompleto& m)
 {
-    std::string t = Apara(Apara(p.f.Memo1.Text) + " " + texto(p.relatorio, "OBSERVACAO_CERTIFICADO"));
+    const std::string memo = m.memoAparado ? Apara(p.f.Memo1.Text) : p.f.Memo1.Text;
+    std::string t = Apara(memo + " " + texto(p.relatorio, "OBSERVACAO_CERTIFICADO"));
     // The form reserves at most eight lines; what does not fit them is left out.
-    if (Comprimento(t) > kMaxObservacao)
-        t = Copia(t, kMaxObservacao);
+    const std::size_t maximo = kLinhasObservacaoMax * m.larguraObservacao;
+    if (Comprimento(t) > maximo)
+        t = Copia(t, maximo);
     return t;
 }
 
-// The next observation line: 120 characters, trimmed, breaks turned into blanks.
-std::string proximaLinhaObservacao(TF_CertificadoInspecao& f, std::string& obs)
+// The next observation line: one line's width of characters, trimmed, breaks turned into blanks.
+std::string proximaLinhaObservacao(TF_CertificadoInspecao& f, std::string& obs, std::size_t largura)
 {
-    const std::string linha = f.RetiraQuebraLinha(Apara(Copia(obs, kLarguraObservacao)));
-    obs = Remove(obs, kLarguraObservacao);
+    const std::string linha = f.RetiraQuebraLinha(Apara(Copia(obs, largura)));
+    obs = Remove(obs, largura);
     return linha;
 }
 
-void imprimeBlocoDados(Impressao& p, const LayoutCompleto& l, const ValoresIniciais& v, double totalPeso,
-                       double totalQuantidade)
+Posicao naColuna(Posicao p, int coluna)
+{
+    if (coluna > 0)
+        p.coluna = coluna;
+    return p;
+}
+
+std::string corta(const std::string& s, std::size_t largura)
+{
+    return largura > 0 && Comprimento(s) > largura ? Copia(s, largura) : s;
+}
+
+void imprimeBlocoDados(Impressao& p, const ModeloCompleto& m, const LayoutCompleto& l, const ValoresIniciais& v,
+                       double totalPeso, double totalQuantidade, TipoBloco tipo)
 {
     TF_CertificadoInspecao& f = p.f;
     Campos& r = p.relatorio;
-    // Read every time, though no item depends on it: a dataset without it is an error.
-    f.Q_Verifica_Imprime_Dados.fieldByName("IMPRIME_DADOS_CERTIFICADO");
+    // Read every time: a dataset without it is an error, even where no item depends on it.
+    Campos dados(f.Q_Verifica_Imprime_Dados);
+    const bool imprimeDados = numero(dados, "IMPRIME_DADOS_CERTIFICADO") == 1.0;
     const bool transf = f.CheckBox2.Checked;
+    static const ColunasDoBloco semDesvio;
+    const ColunasDoBloco& desvio = tipo == TipoBloco::Final         ? l.colunasFinal
+                                   : tipo == TipoBloco::QuebraItens ? l.colunasQuebraItens
+                                                                    : semDesvio;
 
     imprime(f, l.notas, !f.edit_notas.Text.empty() ? f.edit_notas.Text : texto(r, "NOTAS"));
     imprime(f, l.serie, f.edSerie.Text);
@@ -118,44 +141,67 @@ void imprimeBlocoDados(Impressao& p, const LayoutCompleto& l, const ValoresInici
     imprime(f, l.pontoEmbarque, transf ? f.edtPontoEmbarque.Text : texto(r, "PONTO_EMBARQUE"));
     imprime(f, l.remetente, transf ? f.edtRemetente.Text : v.remetente);
     imprime(f, l.marca, transf ? f.edtMarca.Text : texto(r, "MARCA"));
-    imprime(f, l.consignatario, !f.edit_consignatario.Text.empty() ? f.edit_consignatario.Text
-                                : f.vDiversos                      ? std::string("DIVERSOS")
-                                                                   : v.consignatario);
+    if (!f.edit_consignatario.Text.empty())
+        imprime(f, l.consignatario, corta(f.edit_consignatario.Text, m.larguraConsignatario));
+    else
+        imprime(f, naColuna(l.consignatario, desvio.consignatario),
+                f.vDiversos ? std::string("DIVERSOS") : corta(v.consignatario, m.larguraConsignatario));
     std::string origem;
     if (transf) {
         origem = f.edtEstabelecimentoOrigem.Text;
     } else {
         origem = texto(r, "ESTABELECIMENTO_ORIGEM");
         if (origem.empty())
-            origem = "SIF - " + (!Apara(f.EdtSIF.Text).empty() ? f.EdtSIF.Text : texto(r, "SIF"));
+            origem = "SIF - " + (m.origemComEdtSIF && !Apara(f.EdtSIF.Text).empty() ? f.EdtSIF.Text : texto(r, "SIF"));
     }
     imprime(f, l.estabelecimentoOrigem, origem);
     imprime(f, l.embarcador, transf ? f.edtEmbarcador.Text : v.embarcador);
-    imprime(f, l.placas, "ROD: " + texto(r, "PLACAS"));
-    imprime(f, l.destino, !f.edit_destino.Text.empty() ? f.edit_destino.Text
-                          : f.vDiversos                ? std::string("DIVERSOS")
-                                                       : texto(r, "DESTINO"));
+    imprime(f, l.placas, "ROD: " + texto(r, m.campoPlacas.c_str()));
+    if (!f.edit_destino.Text.empty())
+        imprime(f, l.destino, f.edit_destino.Text);
+    else
+        imprime(f, naColuna(l.destino, desvio.destino), f.vDiversos ? std::string("DIVERSOS") : texto(r, "DESTINO"));
     if (f.AdrockDateTimeEdit3.Time != 0.0)
         imprime(f, l.horaLacre, HoraLonga(f.AdrockDateTimeEdit3.Time));
-    imprime(f, l.numeroLacre, texto(r, "NUMERO_LACRE"));
+    else if (!m.horaLacreZero.empty())
+        imprime(f, l.horaLacre, m.horaLacreZero);
+    imprime(f, naColuna(l.numeroLacre, desvio.numeroLacre), texto(r, "NUMERO_LACRE"));
     const double vias = f.edVias.Value();
     if (vias > 0)
         imprime(f, l.vias, FormataDoisDigitos(vias));
     imprime(f, l.cidade, AlinhaDireita(texto(p.empresa, "CIDADE"), l.larguraCidade));
-    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{v.dataEmissao});
+
+    std::optional<double> data = v.dataEmissao;
+    if (!imprimeDados && (l.dataSemDadosEmpresa == DataSemDadosEmpresa::Hoje ||
+                          (l.dataSemDadosEmpresa == DataSemDadosEmpresa::HojeNasQuebras && tipo != TipoBloco::Final)))
+        data = std::floor(Agora());
+    if (!data)
+        return; // no issue date at all: the day, month and year stay blank
+    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{*data});
     char dia[8], ano[8];
     std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
-    std::snprintf(ano, sizeof ano, "%04u", unsigned(d.Ano));
+    if (m.anoDoisDigitos)
+        std::snprintf(ano, sizeof ano, "%02u", unsigned(d.Ano % 100));
+    else
+        std::snprintf(ano, sizeof ano, "%04u", unsigned(d.Ano));
     imprime(f, l.dia, dia);
     imprime(f, l.mes, NomeMes(static_cast<std::uint8_t>(d.Mes)));
     imprime(f, l.ano, ano);
 }
 
-int classeProduto(TF_CertificadoInspecao& f)
+void defineFormato(TF_CertificadoInspecao& f, const FormatoPagina& formato)
+{
+    f.RDprint1.TamanhoQteLinhas = formato.linhas;
+    f.RDprint1.TamanhoQteColunas = formato.colunas;
+    f.RDprint1.TamanhoQteLPP = formato.lpp;
+    f.RDprint1.FonteTamanhoPadrao = formato.fonte;
+}
+
+int classeProduto(TF_CertificadoInspecao& f, const std::string& tag)
 {
     const std::int64_t pedido = f.Q_Relatorio.isEmpty() ? 0 : f.Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
     db::Query q("Data_Base");
-    q.setSql({"SELECT DISTINCT NVL(PROD.COMESTIVEL,0) COMESTIVEL ",
+    q.setSql({"SELECT " + (tag.empty() ? std::string() : tag + " ") + "DISTINCT NVL(PROD.COMESTIVEL,0) COMESTIVEL ",
               "  FROM KOVRA_MAT.NOTA_SAIDA NOTA ",
               "     , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM ",
               "     , KOVRA_VEN.PRODUTO PROD",
@@ -176,19 +222,39 @@ int classeProduto(TF_CertificadoInspecao& f)
 
 } // namespace
 
-int LinhasObservacao(std::size_t comprimento)
+void LayoutCompleto::bloco(const std::vector<Posicao>& p)
 {
-    if (comprimento == 0)
-        return 0;
-    if (comprimento > kMaxObservacao)
-        return 0;
-    return static_cast<int>((comprimento + kLarguraObservacao - 1) / kLarguraObservacao);
+    Posicao* const lugares[] = {&notas, &serie, &totalPeso, &totalQuantidade, &graus, &pontoEmbarque, &remetente,
+                                &marca, &consignatario, &estabelecimentoOrigem, &embarcador, &placas, &destino,
+                                &horaLacre, &numeroLacre, &vias, &cidade, &dia, &mes, &ano};
+    if (p.size() != std::size(lugares))
+        throw std::logic_error("a data block has " + std::to_string(std::size(lugares)) + " places");
+    for (std::size_t i = 0; i < p.size(); ++i)
+        *lugares[i] = p[i];
 }
 
-void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
+int LinhasObservacao(std::size_t comprimento, std::size_t largura)
 {
+    if (comprimento == 0 || largura == 0)
+        return 0;
+    if (comprimento > kLinhasObservacaoMax * largura)
+        return 0;
+    return static_cast<int>((comprimento + largura - 1) / largura);
+}
+
+void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto& m)
+{
+    if (!janela)
+        throw std::invalid_argument("no certificate window");
+    TF_CertificadoInspecao& f = *janela;
+    const bool temFormato = m.formato.linhas > 0;
+    if (temFormato && m.formato.antesDaClasse)
+        defineFormato(f, m.formato);
     // 1. Product class: edible or inedible layout.
-    const LayoutCompleto& l = classeProduto(f) == 1 ? m.comestivel : m.naoComestivel;
+    const int classe = classeProduto(f, m.tagClasse);
+    if (temFormato && !m.formato.antesDaClasse)
+        defineFormato(f, m.formato);
+    const LayoutCompleto& l = classe == 1 ? m.comestivel : m.naoComestivel;
     db::Query& r = f.Q_Relatorio;
     Impressao p(f, m);
     Campos& c = p.relatorio;
@@ -205,14 +271,26 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
     ValoresIniciais v;
     v.consignatario = !Apara(f.edit_consignatario.Text).empty() ? f.edit_consignatario.Text : texto(c, "CONSIGNATARIO");
     v.embarcador = !Apara(f.edit_embarcador.Text).empty() ? f.edit_embarcador.Text : texto(c, "EMBARCADOR");
-    v.remetente = !Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : texto(c, "REMETENTE");
+    if (!l.embarcadorPorEmpresa.empty()) {
+        const auto empresa = static_cast<std::int64_t>(numero(c, "CODIGO_EMPRESA"));
+        for (const auto& [codigo, firma] : l.embarcadorPorEmpresa)
+            if (codigo == empresa)
+                v.embarcador = firma;
+    }
+    if (!m.remetenteFixo.empty())
+        v.remetente = m.remetenteFixo;
+    else
+        v.remetente = !Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : texto(c, "REMETENTE");
     if (f.edit_data_emissao.Date > 0)
         v.dataEmissao = f.edit_data_emissao.Date;
-    else
-        v.dataEmissao = m.dataEmissaoDoRelatorio ? data(c, "DATA_EMISSAO") : Agora();
+    else if (!m.dataEmissaoDoRelatorio)
+        v.dataEmissao = std::floor(Agora());
+    else if (const double d = data(c, "DATA_EMISSAO"); d != 0.0)
+        v.dataEmissao = d;
 
-    std::string obs = textoObservacao(p);
-    int n = LinhasObservacao(Comprimento(obs));
+    const std::size_t largura = m.larguraObservacao;
+    std::string obs = textoObservacao(p, m);
+    int n = LinhasObservacao(Comprimento(obs), largura);
     int limite = fimArea - 1 - n;
 
     // Guides mark once, with the first row's order and product.
@@ -225,7 +303,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
         if (m.marcaPorLinha)
             p.marcacao.marca(f);
         if (itens + n > capacidade && linha == fimArea) {
-            imprimeBlocoDados(p, l, v, pesoPagina, quantidadePagina);
+            imprimeBlocoDados(p, m, l, v, pesoPagina, quantidadePagina, TipoBloco::QuebraItens);
             linha = inicio;
             f.RDprint1.NovaPagina();
             pesoPagina = quantidadePagina = 0.0;
@@ -249,7 +327,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
 
         if (itens == capacidade - n && !obs.empty()) {
             while (!obs.empty()) {
-                imprime(f, {linha, l.colObservacao}, proximaLinhaObservacao(f, obs));
+                imprime(f, {linha, l.colObservacao}, proximaLinhaObservacao(f, obs, largura));
                 ++linha;
             }
         }
@@ -257,20 +335,20 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
 
     // 4. The observation again, from the last row, unless it closed the first page.
     if (itens != capacidade - n) {
-        obs = textoObservacao(p);
+        obs = textoObservacao(p, m);
         if (n == 0 && !obs.empty()) {
             // Nothing was reserved on the first row; reserve the lines this text needs now, so
             // that it prints at the foot of the item area (and the closing loop ends).
-            n = LinhasObservacao(Comprimento(obs));
+            n = LinhasObservacao(Comprimento(obs), largura);
             limite = fimArea - 1 - n;
         }
     }
 
     // 5. Closing loop: filler lines down to the fill limit, the observation below it.
-    const std::string enchimento = RepeteCaractere('x', 120);
+    const std::string enchimento = RepeteCaractere('x', static_cast<int>(largura));
     while (!obs.empty() || linha < fimArea) {
         if (linha == fimArea) {
-            imprimeBlocoDados(p, l, v, pesoPagina, quantidadePagina);
+            imprimeBlocoDados(p, m, l, v, pesoPagina, quantidadePagina, TipoBloco::QuebraFechamento);
             linha = inicio;
             f.RDprint1.NovaPagina();
             pesoPagina = quantidadePagina = 0.0;
@@ -283,13 +361,13 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao& f, const ModeloCompleto& m)
         }
         if (linha > limite && linha < fimArea) {
             if (!obs.empty())
-                imprime(f, {linha, l.colObservacao}, proximaLinhaObservacao(f, obs));
+                imprime(f, {linha, l.colObservacao}, proximaLinhaObservacao(f, obs, largura));
             ++linha;
         }
     }
 
     // 6. The last page's data block.
-    imprimeBlocoDados(p, l, v, pesoPagina, quantidadePagina);
+    imprimeBlocoDados(p, m, l, v, pesoPagina, quantidadePagina, TipoBloco::Final);
 }
 
 } // namespace kovra::printing

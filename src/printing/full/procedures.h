@@ -6,6 +6,14 @@
 namespace kovra::printing {
 
 void Impressao_Certificado_Sanitario_Marunde(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Marunde_Ferlisco(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Marunde_Dravana(TF_CertificadoInspecao* f);
+void ImpressaoCertificadoSanitarioMarundeSolmaro(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Nuvrale(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Tilbaro(TF_CertificadoInspecao* f);
 void Impressao_Guia_Transito_Marunde(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Holvera(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Marunde_Ferlisco(TF_CertificadoInspecao* f);
+void ImpressaoGuiaTransitoMarundeSolmaro(TF_CertificadoInspecao* f);
 
 } // namespace kovra::printing

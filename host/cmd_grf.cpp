@@ -1,0 +1,167 @@
+// kovra-host grf DB --layouts 1,3 [--set-port P] [--send] [--capture OUT]: the GRF upload windows
+// without a screen. The layouts go under key 99 of KOVRA.CLAUSULA_IN as the reception window puts
+// them; --set-port chooses the station's port in the port window; the package window shows its
+// preselection; --send presses "&Arquivos" and then "&Enviar" in the sending window, printing
+// its memo lines, the files' statuses and the final dialog; --capture maps the port to a
+// pseudo-terminal and writes what the printer received to OUT.
+#include "commands.h"
+#include "port_capture.h"
+
+#include "common/U_KOVRA.h"
+#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
+#include "devices/U_PortaImpressao.h"
+#include "plantdb/plantdb.h"
+#include "platform/db/session.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+const char* const kUsage = "usage: kovra-host grf DB --layouts 1,3 [--set-port P] [--send] [--capture OUT]";
+
+// Messages on standard output; every question takes its first button.
+class ConsoleDialogs : public ui::DialogService {
+public:
+    int message(const ui::Message& m) override
+    {
+        std::string text = m.text;
+        for (char& c : text)
+            if (c == '\r')
+                c = ' ';
+        std::cout << "  [" << (m.caption.empty() ? ui::standardCaption(m.type) : m.caption) << "] " << text << "\n";
+        return m.buttons.empty() ? ui::mrOk : m.buttons.front();
+    }
+    std::optional<std::string> input(const ui::InputRequest&) override { return std::nullopt; }
+};
+
+std::vector<int> layoutList(const std::string& text)
+{
+    std::vector<int> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::size_t used = 0;
+        const int n = std::stoi(item, &used);
+        if (used != item.size())
+            throw std::invalid_argument("not a layout number: " + item);
+        out.push_back(n);
+    }
+    return out;
+}
+
+int run(const std::vector<std::string>& args)
+{
+    std::string database, layouts, setPort, capture;
+    bool send = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(std::string("missing value after ") + a + "\n" + kUsage);
+            return args[++i];
+        };
+        if (a == "--layouts")
+            layouts = value();
+        else if (a == "--set-port")
+            setPort = value();
+        else if (a == "--send")
+            send = true;
+        else if (a == "--capture")
+            capture = value();
+        else if (a.rfind("--", 0) == 0 || !database.empty())
+            throw std::invalid_argument("unexpected argument " + a + "\n" + kUsage);
+        else
+            database = a;
+    }
+    if (database.empty() || layouts.empty())
+        throw std::invalid_argument(kUsage);
+    if (!std::filesystem::exists(database))
+        throw std::runtime_error("no database at " + database);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previousDialogs = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    auto previousErrors = ui::setErrorHandler([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
+    auto session = db::Session::create("Data_Base", plantdb::openPlantConnection(database));
+    int rc = 0;
+    {
+        U_KOVRA::LimpaClausulaIn(99);
+        for (int layout : layoutList(layouts))
+            U_KOVRA::InsereClausulaIn(99, layout);
+
+        if (!setPort.empty()) {
+            std::cout << "Porta Impressão: " << setPort << "\n";
+            devices::TF_PortaImpressao porta;
+            porta.FormShow();
+            porta.ComboBox1->setEditText(QString::fromStdString(setPort));
+            porta.b_OK->click();
+        }
+        const auto port = devices::LePortaImpressao();
+        std::cout << devices::ArquivoPortaImpressao() << ": "
+                  << (port ? "[PORTA] " + *port : std::string("(não existe)")) << "\n";
+
+        PortCapture station(capture.empty() || !port ? std::string() : *port, "");
+        devices::TF_ImpressaoEtiquetaInternaGRF janela;
+        janela.FormShow();
+        std::cout << "Selecionar Pacotes GRF (layouts " << layouts << "):\n";
+        for (janela.Q_Layout.first(); !janela.Q_Layout.eof(); janela.Q_Layout.next())
+            std::cout << "  layout " << janela.Q_Layout.fieldByName("ID_LAYOUT_EXP").asString() << " "
+                      << janela.Q_Layout.fieldByName("DESCRICAO").asString() << "\n";
+        for (janela.Q_Grf.first(); !janela.Q_Grf.eof(); janela.Q_Grf.next())
+            std::cout << "  [" << (janela.Q_Grf.fieldByName("SELECIONADO").asInteger() == 1 ? "x" : " ") << "] "
+                      << janela.Q_Grf.fieldByName("ID_PACOTE_GRF").asString() << " "
+                      << janela.Q_Grf.fieldByName("DESCRICAO").asString() << "\n";
+
+        if (send) {
+            auto previousRunner = ui::setModalRunner([](QDialog& d) {
+                auto* envio = dynamic_cast<devices::TF_ImpressaoEtiquetaInternaGRF_Enviar*>(&d);
+                if (!envio)
+                    return 0;
+                envio->FormShow();
+                std::cout << "Selecionar Arquivos (porta " << envio->sPorta << "): &Enviar\n";
+                envio->btnConfirmar->click();
+                for (const QString& line : envio->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts))
+                    std::cout << "  " << line.toStdString() << "\n";
+                for (envio->Q_GrfItem.first(); !envio->Q_GrfItem.eof(); envio->Q_GrfItem.next())
+                    std::cout << "  " << envio->Q_GrfItem.fieldByName("NOME_ARQUIVO").asString() << ": "
+                              << envio->Q_GrfItem.fieldByName("STATUS").asString() << "\n";
+                return 0;
+            });
+            std::cout << "&Arquivos\n";
+            if (!ui::guarded([&] { janela.btnConfirmarClick(); }))
+                rc = 1;
+            ui::setModalRunner(std::move(previousRunner));
+        }
+        janela.B_SairClick();
+        if (!capture.empty())
+            station.writeTo(capture);
+    }
+    session->close();
+    session->unregister();
+    ui::setErrorHandler(std::move(previousErrors));
+    ui::setDialogService(std::move(previousDialogs));
+    return rc;
+}
+
+Command cmd{"grf",
+            "grf DB --layouts 1,3 [--set-port P] [--send] [--capture OUT]\n"
+            "                        the GRF upload windows without a screen: preselected packages, the\n"
+            "                        port window, sending and the upload log",
+            &run};
+
+} // namespace
+} // namespace kovra::host

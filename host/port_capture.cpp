@@ -1,0 +1,125 @@
+#include "port_capture.h"
+
+#include "common/Rotinas.h"
+#include "common/RotinasPeriferico.h"
+#include "platform/devices/station_ports.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kovra::host {
+
+namespace {
+
+std::optional<std::string> env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder, const std::string& defaultPrinter)
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    // The mapping and the station folder as the station has them, before the work folder moves.
+    devices::IniFile mapping = MapaPortasEstacao().mapping();
+    savedStation_ = env("KOVRA_PASTA_ESTACAO");
+    if (!savedStation_)
+        ::setenv("KOVRA_PASTA_ESTACAO", RetornaPastaEstacao().c_str(), 1);
+    savedTmp_ = env("TMPDIR");
+    ::setenv("TMPDIR", dir_.path().toLocal8Bit().constData(), 1);
+
+    if (!spoolFolder.empty())
+        mapping.setValue("SPOOL", "PASTA", spoolFolder);
+    if (!defaultPrinter.empty())
+        mapping.setValue("SPOOL", "PADRAO", defaultPrinter);
+    if (!port.empty()) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128];
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0)
+            throw std::runtime_error("cannot create a pseudo-terminal");
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // kept open: nothing written is lost
+        termios t {};
+        ::tcgetattr(slave_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+        devices::StationPorts ports(mapping);
+        ports.map(port, name);
+        mapping = ports.mapping();
+        lastRead_ = nowMs();
+        reader_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p {master_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                char buf[4096];
+                const ssize_t n = ::read(master_, buf, sizeof buf);
+                if (n <= 0)
+                    continue;
+                data_.append(buf, static_cast<std::size_t>(n));
+                lastRead_ = nowMs();
+            }
+        });
+    }
+    mapping.save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+}
+
+std::string PortCapture::received()
+{
+    if (reader_.joinable()) {
+        // Bounded: the line must stay quiet for 150 ms, and at most 5 s are spent waiting.
+        const long long limit = nowMs() + 5000;
+        while (nowMs() - lastRead_ < 150 && nowMs() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop_ = true;
+        reader_.join();
+    }
+    return data_;
+}
+
+void PortCapture::writeTo(const std::string& path)
+{
+    const std::string bytes = received();
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        throw std::runtime_error("cannot write " + path);
+}
+
+void PortCapture::restoreEnv(const char* name, const std::optional<std::string>& value)
+{
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+PortCapture::~PortCapture()
+{
+    stop_ = true;
+    if (reader_.joinable())
+        reader_.join();
+    if (slave_ >= 0)
+        ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+    restoreEnv("TMPDIR", savedTmp_);
+    restoreEnv("KOVRA_PASTA_ESTACAO", savedStation_);
+}
+
+} // namespace kovra::host

@@ -1,0 +1,42 @@
+#pragma once
+// For one run of a host command, a private station mapping: the station's PORTAS.INI copied into
+// a private work folder, with one port mapped to a pseudo-terminal whose other side the host reads
+// (what the printer would have received), and optionally a spool folder. The station's own files
+// and its station folder (PORT.INI of the label printer) stay where they are.
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <QTemporaryDir>
+
+namespace kovra::host {
+
+class PortCapture {
+public:
+    // port empty: no capture; spoolFolder empty: the station's own spooler; defaultPrinter: the
+    // spool folder's default printer (empty: as the station has it).
+    PortCapture(const std::string& port, const std::string& spoolFolder, const std::string& defaultPrinter = {});
+    ~PortCapture();
+    PortCapture(const PortCapture&) = delete;
+    PortCapture& operator=(const PortCapture&) = delete;
+
+    // Everything the printer side received so far (waits until the line has been quiet briefly).
+    std::string received();
+    // Writes it to a file; throws std::runtime_error when it cannot.
+    void writeTo(const std::string& path);
+
+private:
+    void restoreEnv(const char* name, const std::optional<std::string>& value);
+    QTemporaryDir dir_;
+    std::optional<std::string> savedTmp_;
+    std::optional<std::string> savedStation_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+    std::string data_;
+    std::atomic<long long> lastRead_{0};
+};
+
+} // namespace kovra::host
