@@ -55,7 +55,7 @@ struct Remessa {
         host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
         // The plant, its two customers and shipping list (and the small test shipment beside it).
         sqlite::runScriptFile(*conn, KOVRA_FIXTURE_DIR "/remessa.sql");
-        session = db::Session::create("Data_Base", conn);
+        session = db::Session::create(db::kDataBase, conn);
 
         conn->begin();
         const int catalogo = std::max(250, itensPorPedido);
@@ -126,7 +126,7 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
         host::DocumentoCertificado doc;
         doc.pedidos = r.pedidos;
         doc.numeroDocumento = kNumeroDocumento;
-        host::preparaJanela(f, doc);
+        host::preparaJanela(f, doc, r.session);
         imprime(&f);
         benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
 
@@ -157,7 +157,7 @@ struct Demo {
         conn = plantdb::openPlantConnection(":memory:");
         plantdb::installSchema(*conn, true);
         host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
-        session = db::Session::create("Data_Base", conn);
+        session = db::Session::create(db::kDataBase, conn);
     }
 };
 
@@ -178,7 +178,7 @@ void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, P
         doc.guia = perfil->guia;
         doc.relatorio = perfil->relatorio;
         host::aplicaPerfil(f, *perfil);
-        host::preparaJanela(f, doc);
+        host::preparaJanela(f, doc, demo.session);
         imprime(&f);
         benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
         state.PauseTiming();

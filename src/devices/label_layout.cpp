@@ -12,6 +12,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/textprint/textreport.h"
+#include "platform/text/text.h"
 
 #include <QTemporaryFile>
 
@@ -25,15 +26,9 @@ using db::Value;
 
 namespace {
 
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+std::string trimmed(const std::string& s) { return text::trim(s); }
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool blank(const std::string& s) { return text::trimView(s).empty(); }
 
 std::string quoted(const std::string& s)
 {

@@ -1,4 +1,5 @@
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/db/clock.h"
 
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_text.h"
@@ -175,7 +176,6 @@ struct Translation {
 } // namespace
 
 struct OracleDialect::Impl {
-    std::function<double()> clock;
     std::mutex cacheMutex;
     std::map<std::string, std::shared_ptr<const Translation>> cache;
     std::uint64_t cacheVersion = 0;
@@ -242,8 +242,7 @@ void OracleDialect::setUser(SqliteConnection& conn, const std::string& user)
 
 std::string OracleDialect::user(SqliteConnection& conn) { return dialectState(conn).user; }
 
-void OracleDialect::setClock(std::function<double()> nowDays) { d_->clock = std::move(nowDays); }
-double OracleDialect::now() const { return d_->clock ? d_->clock() : oracle::localNow(); }
+double OracleDialect::now() const { return db::clockNow(); }
 
 // ---------------------------------------------------------------------------------------------
 

@@ -65,8 +65,7 @@ public:
     static void setUser(SqliteConnection& conn, const std::string& user);
     static std::string user(SqliteConnection& conn);
 
-    // Clock for SYSDATE (local date-time as day number); the machine's clock by default.
-    void setClock(std::function<double()> nowDays);
+    // SYSDATE: the process's clock (db::clockNow).
     double now() const;
 
     struct Impl; // internal: the translation cache
