@@ -1,6 +1,8 @@
 // kovra-host registry: loads the extension library and lists, in order, every SOAP registration
 // it made while loading (one line each: client, kind, namespace, wire name, C++ class or type,
-// details; port types with their operations, SOAP actions and parameter entries).
+// details; port types with their operations, SOAP actions and parameter entries). With --modules,
+// one line per module in load order instead: its name, its registrations counted by kind, and what
+// it built besides (the bank-slip field map's list sizes).
 #include "commands.h"
 #include "extension_library.h"
 
@@ -13,10 +15,16 @@ namespace {
 
 using kovra::host::ExtensionLibrary;
 
-int run(const std::vector<std::string>& args)
+int run(const std::vector<std::string>& arguments)
 {
-    if (args.size() > 1) {
-        std::cerr << "usage: kovra-host registry [LIBRARY]\n";
+    std::vector<std::string> args = arguments;
+    bool modules = false;
+    if (!args.empty() && args[0] == "--modules") {
+        modules = true;
+        args.erase(args.begin());
+    }
+    if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
+        std::cerr << "usage: kovra-host registry [--modules] [LIBRARY]\n";
         return 2;
     }
     std::string path = args.empty() ? ExtensionLibrary::defaultPath() : args[0];
@@ -34,11 +42,18 @@ int run(const std::vector<std::string>& args)
     }
     const auto& reg = kovra::soap::registries();
     std::size_t listed = 0;
-    for (const auto& r : reg.journal()) {
-        if (r.module == "runtime") // the runtime's own XML Schema types
-            continue;
-        std::cout << reg.describe(r) << '\n';
-        ++listed;
+    if (modules) {
+        for (const auto& m : reg.modules()) {
+            std::cout << reg.describe(m) << '\n';
+            ++listed;
+        }
+    } else {
+        for (const auto& r : reg.journal()) {
+            if (r.module == "runtime") // the runtime's own XML Schema types
+                continue;
+            std::cout << reg.describe(r) << '\n';
+            ++listed;
+        }
     }
     std::cout.flush();
     if (listed == 0) {
@@ -48,7 +63,7 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-const kovra::host::Command command{"registry", "registry [LIBRARY]    list the SOAP registrations the library makes at load",
+const kovra::host::Command command{"registry", "registry [--modules] [LIBRARY]    list the SOAP registrations the library makes at load (per module)",
                                    &run};
 
 } // namespace

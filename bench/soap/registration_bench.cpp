@@ -22,9 +22,9 @@ std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 } // namespace
 
-// Counts every allocation of the process, the shared libraries' included. The replacements are
-// never inlined: inlined, the compiler pairs the standard operator new with the free() below and
-// warns of a mismatch that is not there.
+// Counts every allocation of the process, the shared libraries' included. Kept out of line: once
+// inlined into a caller, the compiler pairs the malloc in here with the free in the delete and
+// warns of a mismatch that is not one.
 [[gnu::noinline]] void* operator new(std::size_t n)
 {
     allocatedBytes.fetch_add(n, std::memory_order_relaxed);

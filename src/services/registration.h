@@ -9,7 +9,8 @@ namespace kovra::services {
 void registerClients();
 
 // The same sequence into other registries (tests, benchmark); the at-most-once guard of each
-// client does not apply here.
+// client does not apply here. The bank-slip field map builds its lists once per process, whichever
+// registries record its run.
 void registerClientsInto(soap::Registries& target);
 
 } // namespace kovra::services

@@ -87,10 +87,15 @@ TEST(CrossClient, SameNamespaceAndWireNameSameType)
                 << key.first << " " << key.second << ": " << other->module << "'s " << other->internalName
                 << " against " << first.module << "'s " << first.internalName;
         }
-        // Within one client a wire name belongs to one type of a namespace.
+        // Within one client a wire name belongs to one type of a namespace, except the four that the
+        // trip-monitoring client declares shared.
+        static const std::set<std::string> sharedInTrip = {"ReturnDataset", "ArrayOfAnomalia", "ArrayOfNotaEntregue",
+                                                           "ArrayOfRetornoDevolucao"};
         std::set<std::string> owners;
         for (const auto* e : entries)
-            EXPECT_TRUE(owners.insert(e->module).second) << key.first << " " << key.second << " twice in " << e->module;
+            EXPECT_TRUE(owners.insert(e->module).second ||
+                        (e->module == "monitoramento" && sharedInTrip.count(key.second)))
+                << key.first << " " << key.second << " twice in " << e->module;
         sharedByKind[entries.size() > 2 ? "more" : "two"]++;
     }
     // The clients share most of their master data (persons, places, fleet, drivers, results).

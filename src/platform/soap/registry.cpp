@@ -347,7 +347,7 @@ Registries::Registries(bool withBuiltins) : types_(*this), interfaces_(*this)
         return;
     module_ = "runtime";
     for (const TypeInfo* t : {&xs::string, &xs::int_, &xs::long_, &xs::short_, &xs::unsignedByte, &xs::double_,
-                              &xs::boolean, &xs::decimal, &xs::dateTime, &xs::anyType})
+                              &xs::boolean, &xs::decimal, &xs::dateTime, &xs::anyType, &xs::base64Binary})
         types_.registerXSInfo(*t, xmlSchemaNamespace, t->name);
     module_.clear();
 }
@@ -425,6 +425,28 @@ std::vector<std::string> Registries::lines() const
     return out;
 }
 
+std::string Registries::describe(const ModuleRun& run) const
+{
+    // Counted in the order the kinds are declared, each kind once.
+    constexpr RegistrationKind kinds[] = {
+        RegistrationKind::Interface, RegistrationKind::SoapAction, RegistrationKind::InvokeOptions,
+        RegistrationKind::Method,    RegistrationKind::Param,      RegistrationKind::Class,
+        RegistrationKind::Enumeration, RegistrationKind::Array,    RegistrationKind::Simple,
+        RegistrationKind::ItemName,
+    };
+    std::string line = run.name + '\t' + std::to_string(run.count) + " registrations";
+    for (RegistrationKind kind : kinds) {
+        std::size_t n = 0;
+        for (std::size_t i = run.first; i < run.first + run.count && i < journal_.size(); ++i)
+            n += journal_[i].kind == kind;
+        if (n)
+            line += std::string(" ") + kindName(kind) + '=' + std::to_string(n);
+    }
+    if (!run.summary.empty())
+        line += '\t' + run.summary;
+    return line;
+}
+
 Registries& registries()
 {
     static Registries instance;
@@ -434,11 +456,20 @@ Registries& registries()
 RemotableTypeRegistry& remClassRegistry() { return registries().types(); }
 InvokableRegistry& invRegistry() { return registries().interfaces(); }
 
-ModuleScope::ModuleScope(std::string module, Registries& target) : target_(target), previous_(target.currentModule())
+ModuleScope::ModuleScope(std::string module, Registries& target)
+    : target_(target), previous_(target.currentModule()), run_(target.modules_.size())
 {
+    target_.modules_.push_back({module, target_.journal_.size(), 0, {}});
     target_.setCurrentModule(std::move(module));
 }
 
-ModuleScope::~ModuleScope() { target_.setCurrentModule(std::move(previous_)); }
+ModuleScope::~ModuleScope()
+{
+    ModuleRun& run = target_.modules_[run_];
+    run.count = target_.journal_.size() - run.first;
+    target_.setCurrentModule(std::move(previous_));
+}
+
+void ModuleScope::setSummary(std::string summary) { target_.modules_[run_].summary = std::move(summary); }
 
 } // namespace kovra::soap

@@ -201,6 +201,16 @@ struct Registration {
     std::size_t sub2 = 0;  // parameter
 };
 
+// One module's part of the load: the registrations it made are the journal entries
+// [first, first + count). A module that registers nothing (the bank-slip field map) has its run
+// as well, at its place, with a summary of what it built.
+struct ModuleRun {
+    std::string name;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::string summary;
+};
+
 // The two registries and their common journal. The process has one (registries()); tests may
 // make their own.
 class KOVRA_SOAP_API Registries {
@@ -223,6 +233,12 @@ public:
     std::string describe(const Registration& r) const;
     std::vector<std::string> lines() const;
 
+    // The modules in the order they ran (see ModuleScope).
+    const std::vector<ModuleRun>& modules() const { return modules_; }
+    // One line per module: its name, then its registrations counted by kind ("porttype=1
+    // operation=11 ..."), or its summary when it registered nothing; separated by a tab.
+    std::string describe(const ModuleRun& run) const;
+
     // The client whose registrations are being made (see ModuleScope).
     const std::string& currentModule() const { return module_; }
     void setCurrentModule(std::string module) { module_ = std::move(module); }
@@ -230,11 +246,13 @@ public:
 private:
     friend class RemotableTypeRegistry;
     friend class InvokableRegistry;
+    friend class ModuleScope;
     void record(RegistrationKind kind, std::size_t entry, std::size_t sub = 0, std::size_t sub2 = 0);
 
     RemotableTypeRegistry types_;
     InvokableRegistry interfaces_;
     std::vector<Registration> journal_;
+    std::vector<ModuleRun> modules_;
     std::string module_;
 };
 
@@ -243,7 +261,8 @@ KOVRA_SOAP_API Registries& registries();
 KOVRA_SOAP_API RemotableTypeRegistry& remClassRegistry();
 KOVRA_SOAP_API InvokableRegistry& invRegistry();
 
-// Labels the registrations made while it lives with a client's name.
+// Labels the registrations made while it lives with a module's name, and records the module's
+// run in the target's list of modules.
 class KOVRA_SOAP_API ModuleScope {
 public:
     explicit ModuleScope(std::string module, Registries& target = registries());
@@ -251,9 +270,13 @@ public:
     ModuleScope(const ModuleScope&) = delete;
     ModuleScope& operator=(const ModuleScope&) = delete;
 
+    // What the module built besides registrations, for listings ("58/1/11/10/15").
+    void setSummary(std::string summary);
+
 private:
     Registries& target_;
     std::string previous_;
+    std::size_t run_;
 };
 
 // Base of every port type.

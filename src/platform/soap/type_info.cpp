@@ -37,6 +37,9 @@ const TypeInfo boolean{TypeKind::Simple, "boolean", "bool"};
 const TypeInfo decimal{TypeKind::Simple, "decimal", "kovra::soap::Decimal"};
 const TypeInfo dateTime{TypeKind::Simple, "dateTime", "kovra::soap::DateTime"};
 const TypeInfo anyType{TypeKind::Simple, "anyType", "kovra::soap::Variant"};
+const TypeInfo base64Binary{TypeKind::Simple, "base64Binary", "std::vector<std::uint8_t>"};
 } // namespace xs
+
+const TypeInfo xmlDocument{TypeKind::Simple, "XMLDocument", "kovra::soap::XmlDocument"};
 
 } // namespace kovra::soap

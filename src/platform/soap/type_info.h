@@ -46,6 +46,8 @@ enum class ValueKind : std::uint8_t {
     Enumeration,  // member of an enumeration
     Contract,     // owned object of a contract class
     Array,        // sequence of one element type
+    Bytes,        // xs:base64Binary, a byte sequence
+    Document,     // any XML content, a shared soap::XmlDocument
 };
 #pragma GCC diagnostic pop
 
@@ -90,16 +92,23 @@ struct ClassInfo : TypeInfo {
 };
 
 // A port type as declared: operations in declaration order with their parameters and result types.
+enum class ParamDirection : std::uint8_t {
+    In,    // sent only
+    InOut, // sent, and replaced by the value in the answer
+    Out,   // only in the answer
+};
+
 struct ParamDecl {
     const char* name;
     const TypeInfo* type;
+    ParamDirection direction = ParamDirection::In;
 };
 
 struct OperationDecl {
     const char* name;
     const ParamDecl* params;
     std::size_t paramCount;
-    const TypeInfo* result;
+    const TypeInfo* result; // null for an operation without a result
     std::span<const ParamDecl> parameters() const { return {params, paramCount}; }
 };
 
@@ -124,7 +133,11 @@ extern KOVRA_SOAP_API const TypeInfo boolean;
 extern KOVRA_SOAP_API const TypeInfo decimal;
 extern KOVRA_SOAP_API const TypeInfo dateTime;
 extern KOVRA_SOAP_API const TypeInfo anyType;
+extern KOVRA_SOAP_API const TypeInfo base64Binary;
 } // namespace xs
+
+// What a field that refers to a global element holds: a whole XML document.
+extern KOVRA_SOAP_API const TypeInfo xmlDocument;
 
 // Well-known namespace URIs.
 inline constexpr const char* xmlSchemaNamespace = "http://www.w3.org/2001/XMLSchema";

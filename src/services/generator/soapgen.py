@@ -15,10 +15,19 @@ It checks the description before writing anything, and fails (exit status 1, one
   - an item name is registered before its class, after its element class, anywhere but right
     after its contract class or another item name of that class (in field order), for a field
     that is not an array, or not at all for an array field that declares one;
-  - an item name (of an array field or of a parameter entry) is not the wire name of the array's
-    element type, or is given for a parameter that is not an array;
-  - names repeat, a wire name repeats within one namespace, a count given with a declaration
-    does not match, fields are out of order, or a name cannot be a C++ identifier.
+  - an item name (of an array field, a parameter entry or a result entry) is not the wire name of
+    the array's element type (unless 'itemnames declared'), or is given for a parameter that is
+    not an array;
+  - a contract declares neither an element class nor 'noelement';
+  - an operation without 'return' (registered without method information) gives result flags or a
+    parameter entry, an operation without a result gives a return element, or a result entry has
+    an item name though the result is no array;
+  - an XML document field is not [required, ref], or a field that is no XML document is [ref];
+  - a field holds a named text type, or a type shares the wire name of one that is not registered
+    under it;
+  - names repeat, a wire name repeats within one namespace (unless a type declares that it shares
+    it), a count given with a declaration does not match, fields are out of order, or a name
+    cannot be a C++ identifier.
 
 The work is split in the soapdesc package beside this script: model (the description and the
 shared rules), parser, checker and emitter.

@@ -4,7 +4,7 @@ back what they replace, and the registration in the declared order)."""
 
 import re
 
-from .model import FLAG_CXX, VALUE_TYPES, XS_TYPES, setter_name
+from .model import FLAG_CXX, MOVED_TYPES, VALUE_TYPES, XS_TYPES, setter_name
 
 
 def flags_cxx(bits):
@@ -90,6 +90,7 @@ class Generator:
         w("#pragma once")
         w('#include "platform/soap/registry.h"')
         w('#include "platform/soap/remotable.h"')
+        w('#include "platform/soap/xml_document.h"')
         w('#include "platform/soap/xsd_values.h"')
         w("")
         w("#include <concepts>")
@@ -108,7 +109,8 @@ class Generator:
         w("// Contract classes and their element classes.")
         for c in d.contracts.values():
             w(f"class {c.name};")
-            w(f"class {c.element};")
+            if c.element:
+                w(f"class {c.element};")
         w("")
         w("// Array types.")
         for a in d.arrays.values():
@@ -127,10 +129,16 @@ class Generator:
             w(f"extern const ::kovra::soap::ArrayInfo {a.name};")
         for c in d.contracts.values():
             w(f"extern const ::kovra::soap::ClassInfo {c.name};")
-            w(f"extern const ::kovra::soap::ClassInfo {c.element};")
+            if c.element:
+                w(f"extern const ::kovra::soap::ClassInfo {c.element};")
+        for t in d.texts.values():
+            w(f"extern const ::kovra::soap::TypeInfo {t.name};")
         for p in d.porttypes:
             w(f"extern const ::kovra::soap::InterfaceInfo {p.name};")
         w("} // namespace typeinfo")
+        for t in d.texts.values():
+            w("")
+            self.text_decl(t, w)
         for c in d.contracts.values():
             w("")
             self.class_decl(c, w)
@@ -149,7 +157,7 @@ class Generator:
     def class_decl(self, c, w):
         q = self.q
         arrays, objects = self.owning_fields(c)
-        w(f"// Wire type {c.wire}; element class {c.element}.")
+        w(f"// Wire type {c.wire}; " + (f"element class {c.element}." if c.element else "no element class."))
         w(f"class {c.name} : public ::kovra::soap::Remotable {{")
         w("public:")
         w(f"    {c.name}();")
@@ -205,7 +213,7 @@ class Generator:
                     init = "{}"
                     w(f"    {t} {n}() const {{ return F{n}; }}")
                     w(f"    void {s}({t} value)")
-                elif f.type in ("xs:string", "xs:anyType"):
+                elif f.type in MOVED_TYPES:
                     t = XS_TYPES[f.type][1]
                     init = ""
                     w(f"    const {t}& {n}() const {{ return F{n}; }}")
@@ -233,24 +241,38 @@ class Generator:
         for f in fields:
             w(f)
         w("};")
-        w("")
-        w(f"class {c.element} : public {c.name} {{")
-        w("public:")
-        w("    const ::kovra::soap::ClassInfo& classInfo() const override;")
-        w("};")
+        if c.element:
+            w("")
+            w(f"class {c.element} : public {c.name} {{")
+            w("public:")
+            w("    const ::kovra::soap::ClassInfo& classInfo() const override;")
+            w("};")
 
     def param_cxx(self, prm):
+        """An input by value (small values) or by constant reference; an in-out or out parameter by
+        reference, replaced by the value in the answer."""
         kind = self.d.type_kind(prm.type)
+        if prm.direction != "in":
+            return f"{self.cxx_type(prm.type)}& {prm.name}"
         if kind == "enum" or prm.type in ("xs:int", "xs:long", "xs:short", "xs:unsignedByte", "xs:double",
                                           "xs:boolean"):
             return f"{self.cxx_type(prm.type)} {prm.name}"
         return f"const {self.cxx_type(prm.type)}& {prm.name}"
 
     def result_cxx(self, typ):
+        if typ is None:
+            return "void"
         kind = self.d.type_kind(typ)
-        if kind == "contract" or typ in ("xs:decimal", "xs:dateTime"):
+        if kind in ("contract", "element") or typ in ("xs:decimal", "xs:dateTime"):
             return f"std::unique_ptr<{self.cxx_type(typ)}>"
         return self.cxx_type(typ)
+
+    def text_decl(self, t, w):
+        w(f"// Named text type, wire type {t.wire}: a type of its own whose value is text.")
+        w(f"struct {t.name} {{")
+        w("    std::string text;")
+        w(f"    bool operator==(const {t.name}&) const = default;")
+        w("};")
 
     def interface_decl(self, p, w):
         w(f"// Port type {p.name} {p.guid}. Declared for callers that supply an endpoint; the library")
@@ -294,12 +316,15 @@ class Generator:
                 if op.params:
                     w(f"const ::kovra::soap::ParamDecl params_{p.name}_{op.name}[] = {{")
                     for prm in op.params:
-                        w(f"    {{{cxx_string(prm.name)}, {self.descriptor(prm.type)}}},")
+                        direction = {"in": "In", "inout": "InOut", "out": "Out"}[prm.direction]
+                        w(f"    {{{cxx_string(prm.name)}, {self.descriptor(prm.type)}, "
+                          f"::kovra::soap::ParamDirection::{direction}}},")
                     w("};")
             w(f"const ::kovra::soap::OperationDecl ops_{p.name}[] = {{")
             for op in p.ops:
                 params = f"params_{p.name}_{op.name}" if op.params else "nullptr"
-                w(f"    {{{cxx_string(op.name)}, {params}, {len(op.params)}, {self.descriptor(op.result)}}},")
+                result = self.descriptor(op.result) if op.result else "nullptr"
+                w(f"    {{{cxx_string(op.name)}, {params}, {len(op.params)}, {result}}},")
             w("};")
         w("")
         w("} // namespace")
@@ -312,7 +337,7 @@ class Generator:
             for c in d.contracts.values():
                 if c.fields:
                     w(f"extern const ::kovra::soap::PropertyInfo props_{c.name}[{len(c.fields)}];")
-                for name in (c.name, c.element):
+                for name in self.class_names(c):
                     w(f"std::unique_ptr<::kovra::soap::Remotable> create_{name}();")
             w("} // namespace descriptors")
             w("using namespace descriptors;")
@@ -327,9 +352,12 @@ class Generator:
               f"{self.descriptor(a.elem)}}};")
         for c in d.contracts.values():
             props = f"props_{c.name}" if c.fields else "nullptr"
-            for name, base in ((c.name, "nullptr"), (c.element, f"&{c.name}")):
+            for name, base in ((c.name, "nullptr"), (c.element, f"&{c.name}"))[:len(self.class_names(c))]:
                 w(f"const ::kovra::soap::ClassInfo {name}{{{{::kovra::soap::TypeKind::Class, {cxx_string(name)}, "
                   f"{cxx_string(d.cxxns + '::' + name)}}}, {base}, {props}, {len(c.fields)}, &create_{name}}};")
+        for t in d.texts.values():
+            w(f"const ::kovra::soap::TypeInfo {t.name}{{::kovra::soap::TypeKind::Simple, {cxx_string(t.name)}, "
+              f"{cxx_string(d.cxxns + '::' + t.name)}}};")
         for p in d.porttypes:
             w(f"const ::kovra::soap::InterfaceInfo {p.name}{{{cxx_string(p.name)}, "
               f"{cxx_string(d.cxxns + '::' + p.name)}, {cxx_string(p.guid)}, ops_{p.name}, {len(p.ops)}}};")
@@ -345,6 +373,11 @@ class Generator:
         parts = [self.class_source(chunk) for chunk in self.class_chunks(class_parts)] if class_parts else []
         return "\n".join(out) + "\n", parts
 
+    @staticmethod
+    def class_names(c):
+        """A contract class and, where it has one, its element class."""
+        return (c.name, c.element) if c.element else (c.name,)
+
     def any_untracked(self):
         return any(not (self.field_flags(f) & 1) for c in self.d.contracts.values() for f in c.fields)
 
@@ -352,7 +385,7 @@ class Generator:
         """The factories of a contract and its element class, the stored predicates of its tracked
         properties and its property table; `shared` when another source refers to the table."""
         w("")
-        for name in (c.name, c.element):
+        for name in self.class_names(c):
             w(f"std::unique_ptr<::kovra::soap::Remotable> create_{name}() "
               f"{{ return std::make_unique<{name}>(); }}")
         for f in c.fields:
@@ -421,7 +454,8 @@ class Generator:
             w("}")
         w("")
         w(f"const ::kovra::soap::ClassInfo& {c.name}::classInfo() const {{ return typeinfo::{c.name}; }}")
-        w(f"const ::kovra::soap::ClassInfo& {c.element}::classInfo() const {{ return typeinfo::{c.element}; }}")
+        if c.element:
+            w(f"const ::kovra::soap::ClassInfo& {c.element}::classInfo() const {{ return typeinfo::{c.element}; }}")
         for f in c.fields:
             tracked = bool(self.field_flags(f) & 1)
             n, s = f.name, setter_name(f.name)
@@ -463,14 +497,18 @@ class Generator:
         w("void registerInto(::kovra::soap::Registries& target)")
         w("{")
         w(f"    ::kovra::soap::ModuleScope scope({cxx_string(d.client)}, target);")
-        w("    auto& inv = target.interfaces();")
-        w("    auto& rem = target.types();")
+        if d.porttypes:
+            w("    auto& inv = target.interfaces();")
+        if d.register:
+            w("    auto& rem = target.types();")
         for p in d.porttypes:
             w(f"    inv.registerInterface(typeinfo::{p.name}, ns_{p.ns}, {cxx_string(p.encoding)}, \"\", \"\");")
             w(f"    inv.registerDefaultSOAPAction(typeinfo::{p.name}, {cxx_string(p.action)});")
             if p.document:
                 w(f"    inv.registerInvokeOptions(typeinfo::{p.name}, ::kovra::soap::ioDocument);")
             for op in p.ops:
+                if not op.ret:
+                    continue  # registered without method or parameter information
                 w(f"    inv.registerMethodInfo(typeinfo::{p.name}, {cxx_string(op.name)}, \"\", {cxx_string(op.ret)}, "
                   f"{flags_cxx(op.flags)});")
                 entries = [(prm.name, prm.entry) for prm in op.params if prm.entry]
@@ -495,7 +533,7 @@ class Generator:
                 w(f"    rem.registerXSClass(typeinfo::{r.name}, ns_{c.ns}, {cxx_string(r.name)}, {cxx_string(ext)}, "
                   f"false, ::kovra::soap::MultiRefOption::ocDefault);")
             else:
-                t = d.enums.get(r.name) or d.arrays.get(r.name)
+                t = d.enums.get(r.name) or d.arrays.get(r.name) or d.texts.get(r.name)
                 ext = t.wire if t.wire != r.name else ""
                 w(f"    rem.registerXSInfo(typeinfo::{r.name}, ns_{t.ns}, {cxx_string(r.name)}, {cxx_string(ext)});")
         w("}")

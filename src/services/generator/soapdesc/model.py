@@ -15,7 +15,12 @@ XS_TYPES = {
     "xs:decimal": ("Decimal", "::kovra::soap::Decimal", "::kovra::soap::xs::decimal"),
     "xs:dateTime": ("DateTime", "::kovra::soap::DateTime", "::kovra::soap::xs::dateTime"),
     "xs:anyType": ("Variant", "::kovra::soap::Variant", "::kovra::soap::xs::anyType"),
+    "xs:base64Binary": ("Bytes", "std::vector<std::uint8_t>", "::kovra::soap::xs::base64Binary"),
+    # A reference to a global element (any XML content): the whole document, shared.
+    "xml:document": ("Document", "std::shared_ptr<const ::kovra::soap::XmlDocument>", "::kovra::soap::xmlDocument"),
 }
+# Types held as a value and handed over whole (moved in, read by reference).
+MOVED_TYPES = {"xs:string", "xs:anyType", "xs:base64Binary", "xml:document"}
 VALUE_TYPES = {"xs:int", "xs:long", "xs:short", "xs:unsignedByte", "xs:double", "xs:boolean", "xs:decimal",
                "xs:dateTime"}
 FLAG_BITS = {"none": 0, "optional": 1, "unbounded": 2, "nillable": 4, "unqualified": 8, "ref": 128}
@@ -49,11 +54,13 @@ class Description:
         self.client = None
         self.cxxns = None
         self.fieldorder = None
+        self.itemnames = "wire"   # "wire": an item name is the wire name of the items; "declared": as given
         self.namespaces = {}      # alias -> (uri, line)
         self.enums = {}           # name -> Item(name, wire, ns, members, count)
         self.arrays = {}          # name -> Item(name, wire, ns, elem)
-        self.contracts = {}       # name -> Item(name, wire, ns, element, fields=[...], count)
+        self.contracts = {}       # name -> Item(name, wire, ns, element or None, fields=[...], count, shares)
         self.elements = {}        # element class name -> contract name
+        self.texts = {}           # name -> Item(name, wire, ns, shares): named text types
         self.porttypes = []       # Item(name, ns, guid, encoding, action, style, ops)
         self.register = []        # Item(kind, name, field)
         self.register_line = None
@@ -65,8 +72,8 @@ class Description:
     def wire_name(self, typ):
         """The wire name of a declared type: what an item of an array of that type is called."""
         if typ in XS_TYPES:
-            return typ[len("xs:"):]
-        t = self.enums.get(typ) or self.arrays.get(typ) or self.contracts.get(typ)
+            return typ.partition(":")[2]
+        t = self.enums.get(typ) or self.arrays.get(typ) or self.contracts.get(typ) or self.texts.get(typ)
         return t.wire if t else None
 
     def type_kind(self, typ):
@@ -80,6 +87,8 @@ class Description:
             return "contract"
         if typ in self.elements:
             return "element"
+        if typ in self.texts:
+            return "text"
         return None
 
 

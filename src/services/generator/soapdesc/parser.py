@@ -65,6 +65,8 @@ class Parser:
             self.d.cxxns = words[1]
         elif kw == "fieldorder" and len(words) == 2 and words[1] in ("ordinal", "declared"):
             self.d.fieldorder = words[1]
+        elif kw == "itemnames" and len(words) == 2 and words[1] in ("wire", "declared"):
+            self.d.itemnames = words[1]
         elif kw == "namespace" and len(words) == 3:
             if words[1] in self.d.namespaces:
                 raise DescriptionError(f"namespace {words[1]} is declared twice")
@@ -97,26 +99,49 @@ class Parser:
             wire = self.take_option(hw, "wire") or name
             ns = self.take_option(hw, "in", True, "an array type")
             elem = self.take_option(hw, "of", True, "an array type")
+            shares = self.take_option(hw, "shares")
             if hw:
                 raise DescriptionError(f"unexpected {' '.join(hw)}")
             self.declare(lineno, name, "array type")
-            self.d.arrays[name] = Item(lineno, name=name, wire=wire, ns=ns, elem=elem)
+            self.d.arrays[name] = Item(lineno, name=name, wire=wire, ns=ns, elem=elem, shares=shares)
+        elif kw == "text":
+            hw = words[1:]
+            if not hw:
+                raise DescriptionError("text NAME in ALIAS")
+            name = hw.pop(0)
+            wire = self.take_option(hw, "wire") or name
+            ns = self.take_option(hw, "in", True, "a named text type")
+            if hw:
+                raise DescriptionError(f"unexpected {' '.join(hw)}")
+            self.declare(lineno, name, "named text type")
+            self.d.texts[name] = Item(lineno, name=name, wire=wire, ns=ns, shares=None)
         elif kw == "contract":
             hw = words[1:]
             name = hw.pop(0)
             wire = self.take_option(hw, "wire", True, "a contract")
             ns = self.take_option(hw, "in", True, "a contract")
-            element = self.take_option(hw, "element", True, "a contract")
+            element = self.take_option(hw, "element")
+            noelement = "noelement" in hw
+            if noelement:
+                hw.remove("noelement")
             count = self.take_option(hw, "fields")
             order = self.take_option(hw, "order")
+            shares = self.take_option(hw, "shares")
             if hw:
                 raise DescriptionError(f"unexpected {' '.join(hw)}")
+            if element is None and not noelement:
+                raise DescriptionError(f"contract {name} needs 'element NAME', or 'noelement' when it has no "
+                                       f"element class")
+            if element is not None and noelement:
+                raise DescriptionError(f"contract {name} has both 'element' and 'noelement'")
             self.declare(lineno, name, "contract class")
-            self.declare(lineno, element, "element class")
+            if element is not None:
+                self.declare(lineno, element, "element class")
             item = Item(lineno, name=name, wire=wire, ns=ns, element=element, fields=[],
-                        count=int(count) if count else None, order=order)
+                        count=int(count) if count else None, order=order, shares=shares)
             self.d.contracts[name] = item
-            self.d.elements[element] = name
+            if element is not None:
+                self.d.elements[element] = name
             return ("contract", item)
         elif kw == "porttype":
             m = re.match(r'^\s*porttype\s+(.*?)\s+action\s+"([^"]*)"(.*)$', line)
@@ -174,10 +199,18 @@ class Parser:
             name = hw.pop(0)
             result = self.take_option(hw, "result", True, "an operation")
             ret = self.take_option(hw, "return") or ""
-            flags = parse_flags(self.take_option(hw, "flags") or "none")
+            flags_text = self.take_option(hw, "flags")
+            flags = parse_flags(flags_text or "none")
             if hw:
                 raise DescriptionError(f"unexpected {' '.join(hw)}")
             check_identifier(name, "operation")
+            if result == "none":
+                result = None
+                if ret:
+                    raise DescriptionError(f"operation {name} has no result but a return element name")
+            if flags_text is not None and not ret:
+                raise DescriptionError(f"operation {name} has result flags but no return element name: without "
+                                       f"'return', the operation is registered without method information")
             if any(o.name == name for o in port.ops):
                 raise DescriptionError(f"port type {port.name} declares operation {name} twice")
             port.ops.append(Item(lineno, name=name, result=result, ret=ret, flags=flags, params=[],
@@ -190,8 +223,14 @@ class Parser:
             if len(hw) < 2:
                 raise DescriptionError("param NAME TYPE [entry [ns ALIAS] [items ITEM] [flags FLAGS]]")
             name, typ = hw.pop(0), hw.pop(0)
+            direction = "in"
+            if hw and hw[0] in ("in", "inout", "out"):
+                direction = hw.pop(0)
             entry = None
             if hw and hw[0] == "entry":
+                if not op.ret:
+                    raise DescriptionError(f"parameter entry {op.name}.{name}: the operation registers no method "
+                                           f"information (give it a return element name)")
                 hw.pop(0)
                 ns = self.take_option(hw, "ns")
                 items = self.take_option(hw, "items")
@@ -202,13 +241,14 @@ class Parser:
             check_identifier(name, "parameter")
             if any(p.name == name for p in op.params):
                 raise DescriptionError(f"operation {op.name} declares parameter {name} twice")
-            op.params.append(Item(lineno, name=name, type=typ, entry=entry))
+            op.params.append(Item(lineno, name=name, type=typ, entry=entry, direction=direction))
         elif kw == "resultentry":
             if not port.ops:
                 raise DescriptionError("result entry outside an operation")
             op = port.ops[-1]
             hw = words[1:]
             ns = self.take_option(hw, "ns")
+            items = self.take_option(hw, "items")
             flags = parse_flags(self.take_option(hw, "flags") or "none")
             if hw:
                 raise DescriptionError(f"unexpected {' '.join(hw)}")
@@ -216,13 +256,13 @@ class Parser:
                 raise DescriptionError(f"operation {op.name} has two result entries")
             if not op.ret:
                 raise DescriptionError(f"operation {op.name} has a result entry but no return element name")
-            op.resultentry = Item(lineno, ns=ns, flags=flags, items=None)
+            op.resultentry = Item(lineno, ns=ns, flags=flags, items=items)
         else:
             raise DescriptionError(f"cannot read in a port type: {' '.join(words)}")
 
     def parse_register(self, lineno, words):
-        if len(words) != 2 or words[0] not in ("array", "enum", "class", "itemname"):
-            raise DescriptionError("array|enum|class NAME, or itemname CLASS.FIELD")
+        if len(words) != 2 or words[0] not in ("array", "enum", "class", "text", "itemname"):
+            raise DescriptionError("array|enum|class|text NAME, or itemname CLASS.FIELD")
         if words[0] == "itemname":
             cls, dot, field = words[1].partition(".")
             if not dot:
