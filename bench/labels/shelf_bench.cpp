@@ -2,66 +2,37 @@
 // 1 to 10 in corridors A and B), the first 25 slots of each shelf taken, and 100,000 boxes.
 // OcupaPrateleira alone, and a registered label with a shelf and two slaughter lots from the
 // caller's commit to the printer (LPT1, a pseudo-terminal).
-#include "devices/pty_pair.h"
+#include "label_plant.h"
 
-#include "common/Rotinas.h"
-#include "common/RotinasPeriferico.h"
 #include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/station_label_output.h"
-#include "devices/label_runner.h"
-#include "plantdb/plantdb.h"
-#include "platform/db/session.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <stdexcept>
+#include <string>
 
 using namespace kovra;
 
 namespace {
 
-struct Plant {
-    QTemporaryDir dir;
-    std::shared_ptr<db::Session> session;
-    std::unique_ptr<kovra::testing::PtyPair> lpt1;
-    std::unique_ptr<devices::LabelRunner> runner;
-
+struct Plant : bench::LabelPlant {
     Plant()
+        : bench::LabelPlant([](sqlite::SqliteConnection& conn) {
+              conn.executeNative("DELETE FROM KOVRA_PCP__ITEM_PRATELEIRA");
+              conn.executeNative("DELETE FROM KOVRA_PCP__PRATELEIRA");
+              // Shelf s (0..1999): product 101 + s / 20, number 1 + s % 10, corridor A or B.
+              conn.executeNative("WITH RECURSIVE n(s) AS (SELECT 0 UNION ALL SELECT s + 1 FROM n WHERE s < 1999) "
+                                 "INSERT INTO KOVRA_PCP__PRATELEIRA (ID_PRATELEIRA, NUMERO_PRATELEIRA, CORREDOR, "
+                                 "SEQUENCIAL_PRODUTO) SELECT s + 1, 1 + s % 10, CASE WHEN (s / 10) % 2 = 0 THEN 'A' "
+                                 "ELSE 'B' END, 101 + s / 20 FROM n");
+              conn.executeNative("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 99999) "
+                                 "INSERT INTO KOVRA_PCP__ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ORDEM, ID_PRATELEIRA, "
+                                 "ID_LOTE_ENTRADA) SELECT k + 1, 1 + k % 50, 1 + k / 50, "
+                                 "CASE WHEN k % 50 < 25 THEN 100001 + k / 2 END FROM n");
+          })
     {
-        ::setenv("TMPDIR", dir.path().toLocal8Bit().constData(), 1);
-        const std::string path = dir.filePath("plant.db").toStdString();
-        plantdb::createDatabase(path, true);
-        auto conn = plantdb::openPlantConnection(path);
-        conn->executeNative("DELETE FROM KOVRA_PCP__ITEM_PRATELEIRA");
-        conn->executeNative("DELETE FROM KOVRA_PCP__PRATELEIRA");
-        conn->executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                            "INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
-                            "DATA_PRODUCAO, CODIGO_EMPRESA, QUANTIDADE) "
-                            "SELECT 100000 + i, printf('%08d', 100000 + i), 101, 20.5, 46370, 1, 4 FROM n");
-        // Shelf s (0..1999): product 101 + s / 20, number 1 + s % 10, corridor A or B.
-        conn->executeNative("WITH RECURSIVE n(s) AS (SELECT 0 UNION ALL SELECT s + 1 FROM n WHERE s < 1999) "
-                            "INSERT INTO KOVRA_PCP__PRATELEIRA (ID_PRATELEIRA, NUMERO_PRATELEIRA, CORREDOR, SEQUENCIAL_PRODUTO) "
-                            "SELECT s + 1, 1 + s % 10, CASE WHEN (s / 10) % 2 = 0 THEN 'A' ELSE 'B' END, 101 + s / 20 FROM n");
-        conn->executeNative("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 99999) "
-                            "INSERT INTO KOVRA_PCP__ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ORDEM, ID_PRATELEIRA, ID_LOTE_ENTRADA) "
-                            "SELECT k + 1, 1 + k % 50, 1 + k / 50, CASE WHEN k % 50 < 25 THEN 100001 + k / 2 END FROM n");
-        session = db::Session::create("Data_Base", conn);
-        session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
-        lpt1 = std::make_unique<kovra::testing::PtyPair>();
-        devices::StationPorts mapa = MapaPortasEstacao();
-        mapa.map("LPT1", lpt1->slavePath());
-        mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
-        devices::LabelRunner::Services s;
-        s.output = std::make_shared<devices::StationLabelOutput>();
-        s.mensagem = [](const std::string& texto, int, bool) { throw std::runtime_error(texto); };
-        s.pausa = [](std::chrono::milliseconds) {};
-        runner = std::make_unique<devices::LabelRunner>(std::move(s));
     }
     // Slots taken by the boxes the benchmark registered or placed go free again.
     void liberaSlots()
