@@ -52,7 +52,9 @@ int run(const std::vector<std::string>& args)
         const auto pecas = dois == std::string::npos ? std::nullopt : db::parseFloat(l.substr(dois + 1));
         if (!lote || !pecas)
             throw std::invalid_argument("--slaughter-lot takes LOT:PIECES (numbers): " + l);
-        lotes.push_back({db::Value(*lote), db::Value(*pecas)});
+        lotes.emplace_back();
+        lotes.back().idLoteAbate = db::Value(*lote);
+        lotes.back().quantidadePeca = db::Value(*pecas);
     }
     if (o.has("--station"))
         qputenv("ClientName", QByteArray::fromStdString(o.value("--station")));

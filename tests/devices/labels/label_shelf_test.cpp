@@ -120,21 +120,21 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, ShelfTable,
     ::testing::Values(
         Caso{"Empty", grade, "P", 1, ""},
-        Caso{"PartlyFull", [](ShelfTest& t) { grade(t); t.ocupa(1); t.ocupa(2); }, "P", 3, ""},
-        Caso{"FirstShelfFilledStartsTheNext", [](ShelfTest& t) { grade(t); t.ocupa(1); t.ocupa(2); t.ocupa(3); }, "P", 4, ""},
-        Caso{"ALastSlotTakenFillsTheSmallestFreeOrder", [](ShelfTest& t) { grade(t); t.ocupa(3); t.ocupa(4); }, "P", 1, ""},
+        Caso{"PartlyFull", [](ShelfTest& g) { grade(g); g.ocupa(1); g.ocupa(2); }, "P", 3, ""},
+        Caso{"FirstShelfFilledStartsTheNext", [](ShelfTest& g) { grade(g); g.ocupa(1); g.ocupa(2); g.ocupa(3); }, "P", 4, ""},
+        Caso{"ALastSlotTakenFillsTheSmallestFreeOrder", [](ShelfTest& g) { grade(g); g.ocupa(3); g.ocupa(4); }, "P", 1, ""},
         Caso{"TwoCorridorsOneNumberAreNotFullUntilTheNumbersLastSlot",
-             [](ShelfTest& t) { doisCorredores(t); t.ocupa(1); t.ocupa(2); t.ocupa(3); }, "P", std::nullopt, ""},
-        Caso{"TwoCorridorsOneNumberFullByCorridorB", [](ShelfTest& t) { doisCorredores(t); t.ocupa(6); t.ocupa(1); }, "P", 7, ""},
-        Caso{"NoFreeSlot", [](ShelfTest& t) { grade(t); for (int s = 1; s <= 6; ++s) t.ocupa(s); }, "P", std::nullopt, ""},
-        Caso{"AnyProductShelves", [](ShelfTest& t) { grade(t); t.ocupa(7); }, "A", 8, ""},
+             [](ShelfTest& g) { doisCorredores(g); g.ocupa(1); g.ocupa(2); g.ocupa(3); }, "P", std::nullopt, ""},
+        Caso{"TwoCorridorsOneNumberFullByCorridorB", [](ShelfTest& g) { doisCorredores(g); g.ocupa(6); g.ocupa(1); }, "P", 7, ""},
+        Caso{"NoFreeSlot", [](ShelfTest& g) { grade(g); for (int s = 1; s <= 6; ++s) g.ocupa(s); }, "P", std::nullopt, ""},
+        Caso{"AnyProductShelves", [](ShelfTest& g) { grade(g); g.ocupa(7); }, "A", 8, ""},
         Caso{"OtherKindTakesNothing", grade, "X", std::nullopt, ""},
         Caso{"BoxNotFound",
-             [](ShelfTest& t) { grade(t); t.session->execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'OUTRA' WHERE NUMERO_CAIXA = 'CX1'"); },
+             [](ShelfTest& g) { grade(g); g.session->execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'OUTRA' WHERE NUMERO_CAIXA = 'CX1'"); },
              "P", std::nullopt, "01-ORA-20001: Caixa CX1 não encontrada."},
-        Caso{"BoxFoundTwice", [](ShelfTest& t) { grade(t); t.caixa(501, "CX1"); }, "P", std::nullopt,
+        Caso{"BoxFoundTwice", [](ShelfTest& g) { grade(g); g.caixa(501, "CX1"); }, "P", std::nullopt,
              "01-ORA-20001: Caixa CX1 encontrada mais de uma vez."}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<Caso>& caso) { return std::string(caso.param.nome); });
 
 TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
 {
