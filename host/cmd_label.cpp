@@ -1,6 +1,6 @@
 // kovra-host label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID]
 //     [--register] [--port P] [--spool] [--transaction commit|rollback] [--capture F]
-//     [--spool-folder D] [--station S] [--company N]:
+//     [--spool-folder D] [--station S] [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...:
 // a label request as a window makes it, through the library's label jobs and the station's
 // printers. Messages go to standard error; exit 1 when any label failed.
 #include "command_options.h"
@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::host {
@@ -25,21 +26,36 @@ namespace {
 const char* const kUsage =
     "usage: kovra-host label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID] [--register]\n"
     "       [--port P] [--spool] [--transaction commit|rollback] [--capture F] [--spool-folder D] [--station S]\n"
-    "       [--company N]";
+    "       [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...";
 
 double numero(const db::Value& v) { return v.number().value_or(0); }
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args,
+    Options o = parseOptions(args,
                                    {"--layout", "--box", "--pallet", "--number", "--count", "--line", "--port",
-                                    "--transaction", "--capture", "--spool-folder", "--station", "--company"},
+                                    "--transaction", "--capture", "--spool-folder", "--station", "--company", "--shelf",
+                                    "--slaughter-lot"},
                                    {"--register", "--spool"});
     if (o.positional.size() != 1 || !o.has("--layout") || (o.has("--box") == o.has("--pallet")))
         throw std::invalid_argument(kUsage);
     const std::string transacao = o.value("--transaction");
     if (!transacao.empty() && transacao != "commit" && transacao != "rollback")
         throw std::invalid_argument(std::string("--transaction takes commit or rollback\n") + kUsage);
+    const std::string prateleira = o.value("--shelf");
+    if (o.has("--shelf") && prateleira != "P" && prateleira != "A")
+        throw std::invalid_argument(std::string("--shelf takes P or A\n") + kUsage);
+    std::vector<devices::TLoteAbate> lotes;
+    for (const std::string& l : o.repeated["--slaughter-lot"]) {
+        const auto dois = l.find(':');
+        const auto lote = dois == std::string::npos ? std::nullopt : db::parseFloat(l.substr(0, dois));
+        const auto pecas = dois == std::string::npos ? std::nullopt : db::parseFloat(l.substr(dois + 1));
+        if (!lote || !pecas)
+            throw std::invalid_argument("--slaughter-lot takes LOT:PIECES (numbers): " + l);
+        lotes.emplace_back();
+        lotes.back().idLoteAbate = db::Value(*lote);
+        lotes.back().quantidadePeca = db::Value(*pecas);
+    }
     if (o.has("--station"))
         qputenv("ClientName", QByteArray::fromStdString(o.value("--station")));
 
@@ -79,6 +95,12 @@ int run(const std::vector<std::string>& args)
     e.geraLoteEntrada = o.has("--register");
     e.codigoEmpresa = empresa;
     e.nomeTerminal = o.value("--station", "KOVRA-HOST");
+    e.atualizaPrateleira = o.has("--shelf");
+    e.tipoPrateleira = prateleira;
+    if (!lotes.empty()) {
+        e.atualizaLoteAbate = 1;
+        e.listaLoteAbate = std::move(lotes);
+    }
     if (porta.empty()) {
         // The station's label printer.
         auto rs = session->execute("SELECT PORTA_IMPRESSORA_1 FROM KOVRA_PCP.PARAMETRO_BALANCA "
@@ -128,12 +150,29 @@ int run(const std::vector<std::string>& args)
         throw std::runtime_error("the label job did not end within 60 s");
 
     if (e.geraLoteEntrada) {
-        auto rs = session->execute("SELECT ID_LOTE_ENTRADA, NUMERO_CAIXA, PESO FROM KOVRA_PCP.LOTE_ENTRADA "
-                                   "WHERE ID_LOTE_ENTRADA > :M ORDER BY ID_LOTE_ENTRADA",
+        auto rs = session->execute("SELECT LE.ID_LOTE_ENTRADA, LE.NUMERO_CAIXA, LE.PESO, P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM "
+                                   "FROM KOVRA_PCP.LOTE_ENTRADA LE "
+                                   "LEFT JOIN KOVRA_PCP.ITEM_PRATELEIRA I ON I.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA "
+                                   "LEFT JOIN KOVRA_PCP.PRATELEIRA P ON P.ID_PRATELEIRA = I.ID_PRATELEIRA "
+                                   "WHERE LE.ID_LOTE_ENTRADA > :M ORDER BY LE.ID_LOTE_ENTRADA",
                                    {{"M", maior.rows[0][0]}});
-        for (const auto& r : rs.rows)
+        for (const auto& r : rs.rows) {
             std::cout << "caixa registrada: id=" << db::valueToString(r[0]) << " numero=" << db::valueToString(r[1])
-                      << " peso=" << db::valueToString(r[2]) << "\n";
+                      << " peso=" << db::valueToString(r[2]);
+            if (e.atualizaPrateleira)
+                std::cout << (r[5].isNull() ? std::string(" prateleira: nenhuma")
+                                            : " prateleira: corredor " + db::valueToString(r[3]) + " prateleira " +
+                                                  db::valueToString(r[4]) + " ordem " + db::valueToString(r[5]));
+            std::cout << "\n";
+        }
+    } else if (e.atualizaPrateleira) {
+        auto rs = session->execute("SELECT P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM FROM KOVRA_PCP.ITEM_PRATELEIRA I, "
+                                   "KOVRA_PCP.PRATELEIRA P, KOVRA_PCP.LOTE_ENTRADA LE WHERE P.ID_PRATELEIRA = I.ID_PRATELEIRA "
+                                   "AND LE.ID_LOTE_ENTRADA = I.ID_LOTE_ENTRADA AND LE.NUMERO_CAIXA = :N",
+                                   {{"N", e.numeroCaixa}});
+        for (const auto& r : rs.rows)
+            std::cout << "caixa " << e.numeroCaixa << " prateleira: corredor " << db::valueToString(r[0]) << " prateleira "
+                      << db::valueToString(r[1]) << " ordem " << db::valueToString(r[2]) << "\n";
     }
     if (o.has("--capture"))
         station.writeTo(o.value("--capture"));
@@ -143,7 +182,8 @@ int run(const std::vector<std::string>& args)
 Command cmd{"label",
             "label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID] [--register]\n"
             "                        [--port P] [--spool] [--transaction commit|rollback] [--capture F]\n"
-            "                        [--spool-folder D] [--station S] [--company N]\n"
+            "                        [--spool-folder D] [--station S] [--company N] [--shelf P|A]\n"
+            "                        [--slaughter-lot LOT:PIECES]... (--shelf: the slot each box took)\n"
             "                        a label request through the library's label jobs; --capture maps the port\n"
             "                        to a pseudo-terminal and writes what the printer received to F",
             &run};

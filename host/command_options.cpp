@@ -38,6 +38,7 @@ Options parseOptions(const std::vector<std::string>& args, const std::set<std::s
             if (i + 1 >= args.size())
                 throw std::invalid_argument("missing value after " + a);
             o.values[a] = args[++i];
+            o.repeated[a].push_back(o.values[a]);
         } else if (flags.count(a)) {
             o.flags.insert(a);
         } else if (a.rfind("--", 0) == 0) {

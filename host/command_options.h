@@ -19,9 +19,10 @@ struct Options {
     std::vector<std::string> positional;
     std::map<std::string, std::string> values;
     std::set<std::string> flags;
+    std::map<std::string, std::vector<std::string>> repeated; // every value of each option, in order
 
     bool has(const std::string& name) const { return values.count(name) || flags.count(name); }
-    std::string value(const std::string& name, const std::string& fallback = {}) const;
+    std::string value(const std::string& name, const std::string& fallback = {}) const; // the last one given
     // A whole number in [min, max]; std::invalid_argument naming the option otherwise.
     int integer(const std::string& name, int fallback, int min, int max) const;
 };

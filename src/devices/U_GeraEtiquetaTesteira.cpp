@@ -60,14 +60,11 @@ void TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etq, bool etqInterna)
 
 void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool etqInterna)
 {
-    // Shelves and slaughter lots are not placed by this library: such a request is refused whole
-    // before anything is numbered or registered.
-    if (etq.atualizaPrateleira)
-        throw OperatorError("Requisição de etiqueta recusada: a ocupação de prateleira (atualizaPrateleira) não é "
-                            "realizada por esta rotina.");
-    if (etq.atualizaLoteAbate == 1)
-        throw OperatorError("Requisição de etiqueta recusada: a gravação dos lotes de abate (atualizaLoteAbate) não é "
-                            "realizada por esta rotina.");
+    // Slaughter lots belong to the box a label registers: without registration they would land
+    // on no box, or on an earlier label's. Refused whole before anything is numbered.
+    if (etq.atualizaLoteAbate == 1 && !etq.listaLoteAbate.empty() && !etq.geraLoteEntrada)
+        throw OperatorError("Requisição de etiqueta recusada: os lotes de abate (atualizaLoteAbate) exigem o registro "
+                            "da caixa (geraLoteEntrada).");
 
     auto job = std::make_shared<TGeraEtiquetaTesteira>(std::move(etq), etqInterna);
     auto chamador = db::Session::byAlias(job->dataBaseNameThread);
@@ -242,6 +239,8 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                 break;
             ++e.iteracaoEtiquetas;
             desfeita_ = false;
+            motivoDesfeita.clear();
+            idItemPrateleira = Value();
             validouEtq = true;
             e.retornoValidacaoTesteira = true;
 
@@ -271,6 +270,14 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                 e.producao = 1;
                 InsereLoteEntrada();
             }
+            if (e.atualizaLoteAbate == 1)
+                GravaLotesAbate();
+            bool caixaDesfeita = false;
+            if (validouEtq && e.atualizaPrateleira && !OcupaPrateleira() && e.geraLoteEntrada) {
+                // The undo deleted the box this label registered: there is nothing left to label.
+                caixaDesfeita = true;
+                validouEtq = false;
+            }
             if (validouEtq && e.imprimeTesteira) {
                 if (e.seta2ViaImpressa)
                     MarcaSegundaVia(true);
@@ -294,7 +301,7 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                     e.retornoValidacaoTesteira = etiquetaImpressa;
                 }
             } else {
-                e.retornoValidacaoTesteira = etiquetaImpressa;
+                e.retornoValidacaoTesteira = caixaDesfeita ? false : etiquetaImpressa;
             }
         }
     } catch (const FimRequisicao&) {
@@ -533,9 +540,18 @@ void TGeraEtiquetaTesteira::DesfazEtiqueta(const std::string& motivo)
     if (desfeita_)
         return;
     desfeita_ = true;
+    motivoDesfeita = motivo;
     TEtiqueta& e = etiqueta;
     bool algum = false;
     auto t = sessao->startTransaction();
+    if (e.atualizaPrateleira && !idItemPrateleira.isNull()) {
+        // Only the slot this label took: the box id may be an earlier label's.
+        algum = true;
+        Executa("UPDATE kovra_pcp.item_prateleira SET id_lote_entrada = NULL "
+                "WHERE id_item_prateleira = :ITEM AND id_lote_entrada = :LOTE",
+                {{"ITEM", idItemPrateleira}, {"LOTE", caixaPrateleira_}});
+        idItemPrateleira = Value();
+    }
     if (e.geraLoteEntrada && !e.idLoteEntradaGerado.isNull()) {
         algum = true;
         Executa(BlocoDesfazLoteEntrada(), {{"MOTIVO", motivo}, {"ID", e.idLoteEntradaGerado}});
@@ -551,6 +567,65 @@ void TGeraEtiquetaTesteira::DesfazEtiqueta(const std::string& motivo)
     }
     if (algum)
         t.commit();
+}
+
+bool TGeraEtiquetaTesteira::OcupaPrateleira()
+{
+    TEtiqueta& e = etiqueta;
+    // The box this label registered, else the one box of the label's number.
+    const Value lote = e.geraLoteEntrada ? e.idLoteEntradaGerado : Value();
+    try {
+        // The transaction takes the write lock before the slot is chosen, so two stations never
+        // choose the same slot.
+        auto t = sessao->startTransaction();
+        auto rs = Executa(BlocoOcupaPrateleira(), {{"TIPO_PRATELEIRA", e.tipoPrateleira},
+                                                   {"SEQUENCIAL_PRODUTO", e.sequencialProduto},
+                                                   {"NUMERO_CAIXA", e.numeroCaixa},
+                                                   {"ID_LOTE_ENTRADA", lote},
+                                                   {"ID_ITEM_PRATELEIRA", Value()}});
+        const Value item = Primeiro(rs);
+        t.commit();
+        if (!item.isNull()) {
+            idItemPrateleira = item;
+            caixaPrateleira_ = lote.isNull() ? Primeiro(Executa("SELECT id_lote_entrada FROM kovra_pcp.item_prateleira "
+                                                                "WHERE id_item_prateleira = :ITEM",
+                                                                {{"ITEM", item}}))
+                                             : lote;
+        }
+        return true;
+    } catch (const std::runtime_error& ex) {
+        DesfazEtiqueta(std::string("01-") + ex.what());
+        if (e.geraLoteEntrada)
+            Mensagem("Problemas ao ocupar a prateleira da caixa " + e.numeroCaixa + "! \r" + ex.what(), 12);
+        return false;
+    }
+}
+
+void TGeraEtiquetaTesteira::GravaLotesAbate()
+{
+    TEtiqueta& e = etiqueta;
+    if (!validouEtq || e.listaLoteAbate.empty())
+        return;
+    // Consumed by this label whatever happens: later labels of the request add nothing.
+    const std::vector<TLoteAbate> lista = std::move(e.listaLoteAbate);
+    e.listaLoteAbate.clear();
+    try {
+        // All the lots or none: a failure leaves no row pointing at the box the undo deletes.
+        auto t = sessao->startTransaction();
+        for (const TLoteAbate& lote : lista) {
+            const double id = ProximoValor("KOVRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE");
+            Executa(BlocoGravaLoteAbate(), {{"QUANTIDADE_PECA", lote.quantidadePeca},
+                                            {"ID", id},
+                                            {"ID_LOTE_ENTRADA", e.idLoteEntradaGerado},
+                                            {"ID_LOTE_ABATE", lote.idLoteAbate}});
+        }
+        t.commit();
+    } catch (const std::exception& ex) {
+        const std::string msg = std::string("Problemas ao gerar Etiqueta Testeira! \r") + ex.what();
+        Mensagem(msg, 12);
+        DesfazEtiqueta("06-" + msg);
+        throw FimRequisicao{};
+    }
 }
 
 void TGeraEtiquetaTesteira::MarcaSegundaVia(bool impressa)

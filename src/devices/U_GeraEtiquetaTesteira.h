@@ -169,7 +169,7 @@ public:
     // Copies the request and queues the job on the label runner for when the caller's session
     // (dataBaseName, "data_base" when blank) commits its outermost transaction; with none open,
     // at once. A rollback drops it. Returns nothing to keep: the job belongs to the runner.
-    // Refuses (OperatorError) a request for steps this library does not perform.
+    // Refuses (OperatorError) slaughter lots of a request that registers no box.
     static void CriarEtq(TEtiqueta etq, bool etqInterna);
     // The same on a given runner (tests, the host's label command).
     static void CriarEtq(LabelRunner& runner, TEtiqueta etq, bool etqInterna);
@@ -201,10 +201,18 @@ public:
     std::string GeraNumeroCaixa();
     void InsereLoteEntrada();
     void DesfazEtiqueta(const std::string& motivo);
+    bool OcupaPrateleira();
+    void GravaLotesAbate();
     bool ImprimeEtiquetaLayout(bool secundaria);
     void ValidaEtiqueta();
     void MarcaRegistroAbate(const TEtiqueta& etq);
     void MarcaSegundaVia(bool impressa);
+
+    // The shelf slot the current label took (null when none); the undo frees this one only.
+    db::Value idItemPrateleira;
+
+    // The reason the current label was undone with (empty when it was not).
+    std::string motivoDesfeita;
 
     // The job's own session (set by Execute; tests may set one).
     std::shared_ptr<db::Session> sessao;
@@ -240,6 +248,7 @@ private:
     db::Value empresaSessao_;
     int qtdInformada_ = 0;
     bool desfeita_ = false;
+    db::Value caixaPrateleira_; // the box put on idItemPrateleira
     bool sessaoPropria_ = false;
 };
 

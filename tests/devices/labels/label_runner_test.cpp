@@ -174,17 +174,5 @@ TEST_F(LabelRunnerTest, ShutdownReleasesAJobWaitingToShowAMessage)
     EXPECT_TRUE(output->envios().empty());
 }
 
-TEST_F(LabelRunnerTest, RequestsForShelvesOrSlaughterLotsAreRefusedWhole)
-{
-    TEtiqueta prateleira = pedido("A", "LPT1");
-    prateleira.atualizaPrateleira = true;
-    EXPECT_THROW(TGeraEtiquetaTesteira::CriarEtq(*runner, prateleira, false), OperatorError);
-    TEtiqueta lotes = pedido("A", "LPT1");
-    lotes.atualizaLoteAbate = 1;
-    EXPECT_THROW(TGeraEtiquetaTesteira::CriarEtq(*runner, lotes, false), OperatorError);
-    ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(5)));
-    EXPECT_TRUE(output->envios().empty());
-}
-
 } // namespace
 } // namespace kovra::devices::test
