@@ -166,9 +166,11 @@ TEST_F(ExportDb, YesOpensTheSpreadsheetAndAFailedOpenWarnsButKeepsTheFile)
 TEST_F(ExportDb, FailedSpreadsheetLeavesThePreviousFileAndNamesTheCause)
 {
     // A text longer than a spreadsheet cell holds (32,767 characters) cannot be written.
-    session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO) VALUES (9, 'L', :d)",
-                     {{"d", std::string(40000, 'x')}});
-    auto q = consulta();
+    session->execute("CREATE TABLE KOVRA_VEN.TEXTO_LONGO (ID NUMBER(10), DESCRICAO CLOB)");
+    session->execute("INSERT INTO KOVRA_VEN.TEXTO_LONGO (ID, DESCRICAO) VALUES (9, :d)", {{"d", std::string(40000, 'x')}});
+    auto q = std::make_unique<db::Query>(session);
+    q->setSql({"SELECT ID, DESCRICAO FROM KOVRA_VEN.TEXTO_LONGO"});
+    q->open();
     const QString folder = dir.filePath("saida");
     QDir().mkpath(folder);
     const QString path = folder + "/dados.xlsx";

@@ -42,20 +42,20 @@ std::size_t column(const db::ResultSet& rs, const char* name)
 
 TEST_F(PlantDb, ReceptionBoxListNumbersOpenPalletBoxesFirstWithTotals)
 {
-    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, SEQUENCIAL_PEDIDO_EXPORTACAO) VALUES (900, 55)");
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, SEQUENCIAL_PEDIDO_EXPORTACAO) VALUES (9900, 55)");
     q("INSERT INTO KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO (ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, DESCRICAO) "
       "VALUES (901, 'C1', 'Câmara 1')");
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO) VALUES (902, 'I')");
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO) VALUES (903, 'F')");
     // Boxes 1 and 3 without a pallet or on a closed one, box 2 on the open pallet, box 4 of
     // another product.
-    const char* items[] = {"(1, 900, 77, 901, NULL, 10.5, 2)", "(2, 900, 77, 901, 902, 12, 3)",
-                           "(3, 900, 77, 901, 903, 9.5, 1)", "(4, 900, 78, 901, NULL, 50, 1)"};
+    const char* items[] = {"(1, 9900, 77, 901, NULL, 10.5, 2)", "(2, 9900, 77, 901, 902, 12, 3)",
+                           "(3, 9900, 77, 901, 903, 9.5, 1)", "(4, 9900, 78, 901, NULL, 50, 1)"};
     for (const char* v : items)
         q(std::string("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                       "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, ID_PALLET, PESO, QUANTIDADE) VALUES ") + v);
 
-    auto rs = q(kItemRecepcao, {{"ID_RECEPCAO_PRODUTO", 900}, {"SEQUENCIAL_PRODUTO", 77}});
+    auto rs = q(kItemRecepcao, {{"ID_RECEPCAO_PRODUTO", 9900}, {"SEQUENCIAL_PRODUTO", 77}});
     auto col = [&](const char* name) { return column(rs, name); };
     ASSERT_EQ(rs.rows.size(), 3u);
     std::string seen;

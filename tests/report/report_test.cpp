@@ -25,7 +25,7 @@ protected:
         connection = sqlite::openOracle((dir.path() + "/r.db").toStdString(), std::make_shared<sqlite::RoutineRegistry>());
         session = db::Session::create("Report_Test", connection);
         session->execute("CREATE TABLE KOVRA.VENDA (REGIAO VARCHAR2(10), CIDADE VARCHAR2(20), PRODUTO VARCHAR2(20), "
-                         "VALOR NUMBER(12,2), OBS VARCHAR2(4000))");
+                         "VALOR NUMBER(12,2), OBS CLOB)");
     }
     void TearDown() override { session->close(); }
 
