@@ -1,6 +1,7 @@
 // Creating and opening the embedded plant database.
 #include "plantdb/plantdb.h"
 
+#include "platform/sqlite/script.h"
 #include "platform/db/errors.h"
 
 #include <sqlite3.h>

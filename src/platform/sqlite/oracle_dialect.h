@@ -34,12 +34,13 @@
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <functional>
-#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kovra::sqlite {
+
+class TranslationCache;
 
 class KOVRA_DB_API OracleDialect : public Dialect {
 public:
@@ -69,50 +70,14 @@ public:
     void setClock(std::function<double()> nowDays);
     double now() const;
 
-    struct Impl; // internal: the translation cache
-    Impl* implForRunner();
-
 private:
     std::shared_ptr<RoutineRegistry> registry_;
-    std::unique_ptr<Impl> d_;
+    std::function<double()> clock_;
+    std::unique_ptr<TranslationCache> cache_; // translations and tokens per statement text
 };
 
 // Opens a database with the Oracle dialect (a new registry when none is given).
 KOVRA_DB_API std::shared_ptr<SqliteConnection> openOracle(const std::string& path,
                                                           std::shared_ptr<RoutineRegistry> registry = nullptr);
-
-// Whether a statement's text starts a block that runs to a line holding '/' (BEGIN, DECLARE,
-// CREATE TRIGGER ...).
-KOVRA_DB_API bool startsBlock(const std::string& text);
-
-// Scripts of many statements: a statement ends with ';' at the end of a line; an anonymous block
-// (or CREATE TRIGGER/PACKAGE text) ends at a line holding only '/'. Lines starting with "--" and
-// blank lines between statements are skipped. Each statement is returned without its final ';'
-// (blocks keep their "END;").
-KOVRA_DB_API std::vector<std::string> splitScript(const std::string& text);
-// Runs every statement of the script through conn (so through its dialect); an error names the
-// statement's first line number.
-KOVRA_DB_API void runScript(db::Connection& conn, const std::string& text);
-KOVRA_DB_API void runScriptFile(db::Connection& conn, const std::string& path);
-
-// Runs statements read-only while it lives: any statement that would write (DML, DDL, a
-// transaction statement, ATTACH, PRAGMA) is refused with DatabaseError ("... read-only ..."),
-// also when a function it calls tries to write. For SQL kept in data (label layouts and the
-// like). Holds the connection's lock, so other threads' statements wait instead of being refused.
-class KOVRA_DB_API ReadOnlyScope {
-public:
-    explicit ReadOnlyScope(SqliteConnection& conn);
-    ~ReadOnlyScope();
-    ReadOnlyScope(const ReadOnlyScope&) = delete;
-    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
-
-private:
-    SqliteConnection& conn_;
-    std::unique_lock<std::recursive_mutex> lock_;
-    bool previous_;
-};
-
-// One statement run read-only on conn (an embedded-engine connection).
-KOVRA_DB_API db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params = {});
 
 } // namespace kovra::sqlite
