@@ -1,4 +1,5 @@
 // Functions with Oracle's semantics, registered on every handle of the Oracle dialect.
+#include "platform/sqlite/column_sizes.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/oracle_text.h"
@@ -614,6 +615,11 @@ db::Value fnRowidToChar(SqliteConnection&, const Args& a)
     return db::Value(*oracle::toText(a[0]));
 }
 
+db::Value fnFit(SqliteConnection&, const Args& a)
+{
+    return fitColumn(a[0], *oracle::toText(a[1]), intArg(a[2]), intArg(a[3]), *oracle::toText(a[4]));
+}
+
 struct Registration {
     SqliteConnection* conn;
     Fn fn;
@@ -668,7 +674,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ORA_DIV", -1, -1, fnDiv, true},
         {"ORA_CALL", -1, -1, fnCall, false},  {"ORA_NEXTVAL", 1, 1, fnNextval, false},
         {"ORA_CURRVAL", 1, 1, fnCurrval, false}, {"CHARTOROWID", 1, 1, fnCharToRowid, true},
-        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},
+        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true}, {"ORA_FIT", 5, 5, fnFit, true},
     };
     for (const auto& d : defs) {
         auto add = [&](int nargs) {

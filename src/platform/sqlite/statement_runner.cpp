@@ -1,5 +1,6 @@
 #include "platform/sqlite/statement_runner.h"
 
+#include "platform/sqlite/column_sizes.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/oracle_text.h"
@@ -50,6 +51,8 @@ std::shared_ptr<const std::vector<Token>> TranslationCache::significant(const st
 namespace {
 
 using oracle::trimmed;
+
+constexpr int kMaxRecursiveLevels = 50;
 
 std::string unquote(const std::string& lit)
 {
@@ -555,6 +558,10 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
         OracleDialect& d;
         explicit Depth(DialectState& s, OracleDialect& dd) : st(s), d(dd)
         {
+            // Routines and triggers run statements of their own, which may run others.
+            if (st.depth >= kMaxRecursiveLevels)
+                throw DatabaseError("ORA-00036: maximum number of recursive SQL levels (" +
+                                    std::to_string(kMaxRecursiveLevels) + ") exceeded");
             if (st.depth++ == 0)
                 st.statementTime = d.now();
         }
@@ -597,6 +604,15 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
     }
     if (t.back().kind == TokenKind::Word && oracle::iequals(t.back().text, "END") && first == "CREATE")
         text = trimmed(sql); // a trigger keeps its "END;"
+    if (first == "CREATE") {
+        auto triggers = columnSizeTriggers(t);
+        if (!triggers.empty()) {
+            auto rs = native(text, params);
+            for (const auto& trigger : triggers)
+                conn_.executeNative(trigger);
+            return rs;
+        }
+    }
     return native(text, params);
 }
 
