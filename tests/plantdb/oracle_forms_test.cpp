@@ -194,3 +194,32 @@ TEST_F(PlantDb, CompactCertificateStatementTotalsItsGroupedRows)
 }
 
 } // namespace kovra::plantdb::test
+
+namespace kovra::plantdb::test {
+
+TEST_F(PlantDb, DeclaredSizesRefuseWithTheOperatorsWordingAndWeightsKeepTheirScale)
+{
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO) VALUES (950, 'I')");
+    const std::string tooLong = error("UPDATE KOVRA_PCP.PALLET SET SITUACAO = :S WHERE ID_PALLET = 950",
+                                      {{"S", std::string(201, 'x')}});
+    const std::string outOfRange = error("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, PESO) "
+                                         "VALUES (951, 1234567890123)");
+    EXPECT_EQ(oraCode(tooLong), "ORA-12899");
+    EXPECT_EQ(oraCode(outOfRange), "ORA-01438");
+    for (const auto& raw : {tooLong, outOfRange})
+        EXPECT_EQ(text(one("SELECT KOVRA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL", {{"E", raw}})),
+                  "Valor maior que o permitido para o campo.");
+    EXPECT_EQ(text(one("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 950")), "I");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 951"), 0);
+
+    // A weight keeps three decimals, rounded half away from zero, on insert and on update.
+    const char* const peso = "SELECT PESO FROM KOVRA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 952";
+    q("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, PESO) VALUES (952, 10.0 / 3)");
+    EXPECT_EQ(number(one(peso)), 3.333);
+    q("UPDATE KOVRA_VEN.ITEM_SAIDA_PRODUTO SET PESO = 0.0005 WHERE SEQUENCIAL_NOTA_SAIDA = 952");
+    EXPECT_EQ(number(one(peso)), 0.001);
+    q("UPDATE KOVRA_VEN.ITEM_SAIDA_PRODUTO SET PESO = -2.0005 WHERE SEQUENCIAL_NOTA_SAIDA = 952");
+    EXPECT_EQ(number(one(peso)), -2.001);
+}
+
+} // namespace kovra::plantdb::test
