@@ -29,6 +29,15 @@ const char* const kItemRecepcao =
     "           AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO\n"
     "         ORDER BY ORDEM, I.ID_ITEM_RECEPCAO_PRODUTO DESC) X\n";
 
+std::size_t column(const db::ResultSet& rs, const char* name)
+{
+    for (std::size_t i = 0; i < rs.columns.size(); ++i)
+        if (rs.columns[i].name == name)
+            return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
 } // namespace
 
 TEST_F(PlantDb, ReceptionBoxListNumbersOpenPalletBoxesFirstWithTotals)
@@ -47,13 +56,7 @@ TEST_F(PlantDb, ReceptionBoxListNumbersOpenPalletBoxesFirstWithTotals)
                       "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, ID_PALLET, PESO, QUANTIDADE) VALUES ") + v);
 
     auto rs = q(kItemRecepcao, {{"ID_RECEPCAO_PRODUTO", 900}, {"SEQUENCIAL_PRODUTO", 77}});
-    auto col = [&](const char* name) {
-        for (std::size_t i = 0; i < rs.columns.size(); ++i)
-            if (rs.columns[i].name == name)
-                return i;
-        ADD_FAILURE() << "no column " << name;
-        return std::size_t{0};
-    };
+    auto col = [&](const char* name) { return column(rs, name); };
     ASSERT_EQ(rs.rows.size(), 3u);
     std::string seen;
     for (const auto& r : rs.rows)
@@ -176,13 +179,7 @@ TEST_F(PlantDb, CompactCertificateStatementTotalsItsGroupedRows)
     " ORDER BY NOTAS, CODIGO_PRODUTO\n";
     auto rs = q(sql);
     ASSERT_FALSE(rs.rows.empty());
-    auto col = [&](const char* name) {
-        for (std::size_t i = 0; i < rs.columns.size(); ++i)
-            if (rs.columns[i].name == name)
-                return i;
-        ADD_FAILURE() << "no column " << name;
-        return std::size_t{0};
-    };
+    auto col = [&](const char* name) { return column(rs, name); };
     double weights = 0;
     for (const auto& r : rs.rows) {
         weights += number(r[col("PESO")]);

@@ -271,3 +271,15 @@ TEST(Rewrite, OracleDdlBecomesTables)
     // One table of the one database file per schema-qualified name.
     EXPECT_EQ(rows(c->executeNative("SELECT COUNT(*) FROM KOVRA_PCP__PALLET")), "1");
 }
+
+TEST(Rewrite, RownumLimitTakesABoundCountAndNamesLoseTheirComments)
+{
+    auto c = fixture();
+    const std::string sql = "SELECT ID FROM (SELECT ID FROM KOVRA_VEN.ITEM ORDER BY ID) WHERE ROWNUM <= :N -- first ones";
+    for (auto [n, expected] : {std::pair{2, "1\n2"}, std::pair{0, ""}, std::pair{-1, ""}, std::pair{9, "1\n2\n3"}})
+        EXPECT_EQ(rows(c->execute(sql, {{"N", n}})), expected) << n;
+    auto rs = c->execute("SELECT QTD + 1 /* next */ , NOME -- name\n FROM KOVRA_VEN.ITEM WHERE ID = 1");
+    ASSERT_EQ(rs.columns.size(), 2u);
+    EXPECT_THAT(rs.columns[0].name, ::testing::Not(::testing::HasSubstr("NEXT")));
+    EXPECT_EQ(rs.columns[1].name, "NOME");
+}

@@ -10,7 +10,13 @@ using namespace detail;
 
 void Query::Impl::reparse()
 {
-    auto names = sqlParamNames(text());
+    statement.clear();
+    for (const auto& l : sql) {
+        statement += l;
+        statement += '\n';
+    }
+    blank = sql.empty() || sqlIsBlank(statement);
+    auto names = sqlParamNames(statement);
     std::vector<Param> next;
     next.reserve(names.size());
     for (auto& n : names) {
@@ -44,7 +50,7 @@ Params Query::Impl::boundParams() const
 
 ResultSet Query::Impl::run()
 {
-    if (sql.empty() || sqlIsBlank(text()))
+    if (blank)
         throw DatabaseError("No SQL statement available");
     return q->session()->execute(text(), boundParams());
 }

@@ -30,6 +30,8 @@ struct Query::Impl {
     std::string alias;
 
     std::vector<std::string> sql;
+    std::string statement; // the lines as one text
+    bool blank = true;     // the text holds no statement (comments and blanks only)
     std::vector<Param> params;
     std::vector<std::pair<std::string, FieldType>> defs;
     std::vector<std::unique_ptr<Field>> fields;
@@ -86,15 +88,8 @@ struct Query::Impl {
         return -1;
     }
 
-    std::string text() const
-    {
-        std::string t;
-        for (const auto& l : sql) {
-            t += l;
-            t += '\n';
-        }
-        return t;
-    }
+    // The statement text: the lines each ended by "\n", kept from the last change of the lines.
+    const std::string& text() const { return statement; }
 
     std::vector<Value> nulls() const { return std::vector<Value>(fields.size()); }
 

@@ -5,6 +5,7 @@
 #include "platform/sqlite/rewriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace kovra::sqlite {
@@ -155,22 +156,40 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
         return "ORA_FIT(" + value + ", '" + (c.text ? "T" : "N") + "', " + std::to_string(c.size) + ", " +
                std::to_string(c.scale) + ", " + literal(shown + "." + quoted(c.column)) + ")";
     };
-    std::string when, set, columns;
+    // Whether a value may not fit, told by the engine's own operators so that a row that fits (the
+    // usual case) costs no call; ORA_FIT then decides, and refuses or rounds.
+    auto mayNotFit = [&](const ColumnSize& c) {
+        const std::string v = "NEW." + quoted(c.column);
+        if (c.text)
+            return "length(" + v + ") > " + std::to_string(c.size);
+        if (c.scale < 0)
+            return v + " IS NOT NULL";
+        char limit[64];
+        std::snprintf(limit, sizeof limit, "%.17g", std::pow(10.0, c.size - c.scale) - std::pow(10.0, -c.scale));
+        return "typeof(" + v + ") IN ('text', 'blob') OR abs(" + v + ") >= " + limit + " OR (typeof(" + v +
+               ") = 'real' AND " + v + " <> round(" + v + ", " + std::to_string(c.scale) + "))";
+    };
+    std::string when, checks, set, columns;
     for (const auto& c : sizes) {
         const std::string col = quoted(c.column);
-        when += (when.empty() ? "" : " OR ") + std::string("NEW.") + col + " IS NOT " + fit(c, "NEW." + col);
-        if (!c.text)
+        when += (when.empty() ? "(" : " OR (") + mayNotFit(c) + ")";
+        if (c.text)
+            checks += (checks.empty() ? "" : ", ") + fit(c, "NEW." + col);
+        else
             set += (set.empty() ? "" : ", ") + col + " = " + fit(c, col);
         columns += (columns.empty() ? "" : ", ") + col;
     }
-    // The checks run in WHEN (an error there refuses the row); the rounding writes only a row
-    // that needs it.
-    const std::string body = set.empty() ? "SELECT NULL;" : "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid;";
+    // The texts are checked (an error refuses the row), the numbers rounded or refused.
+    std::string body;
+    if (!checks.empty())
+        body += "SELECT " + checks + "; ";
+    if (!set.empty())
+        body += "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ";
     const std::string create = temporary ? "CREATE TEMP TRIGGER IF NOT EXISTS " : "CREATE TRIGGER IF NOT EXISTS ";
     return {create + quoted(table + "__ORA_SIZES_I") + " AFTER INSERT ON " + quoted(table) + " FOR EACH ROW WHEN " + when +
-                " BEGIN " + body + " END",
+                " BEGIN " + body + "END",
             create + quoted(table + "__ORA_SIZES_U") + " AFTER UPDATE OF " + columns + " ON " + quoted(table) +
-                " FOR EACH ROW WHEN " + when + " BEGIN " + body + " END"};
+                " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END"};
 }
 
 db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column)

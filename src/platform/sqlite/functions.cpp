@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace kovra::sqlite {
@@ -628,9 +629,19 @@ struct Registration {
 void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    // The argument lists are kept per nesting level (a routine's statements call functions too),
+    // so that a call, one per row and column, allocates no list.
+    thread_local std::deque<Args> lists; // references stay valid as it grows
+    thread_local std::size_t depth = 0;
+    if (lists.size() <= depth)
+        lists.resize(depth + 1);
+    struct Level {
+        std::size_t& depth;
+        ~Level() { --depth; }
+    } level{++depth};
+    Args& args = lists[depth - 1];
     try {
-        Args args;
-        args.reserve(static_cast<std::size_t>(argc));
+        args.clear();
         for (int i = 0; i < argc; ++i)
             args.push_back(fromSqlite(argv[i]));
         toSqlite(ctx, reg->fn(*reg->conn, args));

@@ -17,12 +17,18 @@
 // or DELETE changes may be named by its alias or its own name, SET targets included), seq.NEXTVAL and
 // CURRVAL, bare SYSDATE and USER, DELETE t -> DELETE FROM t, a || b with NULL as '' and a / b as
 // real division (ORA_CONCAT, ORA_DIV), the literal '' as NULL, NULLs last ascending and first
-// descending where ORDER BY does not say, result names in upper case unless quoted, ROWNUM in a
-// select list, MINUS, DATE 'yyyy-mm-dd', TRIM(... FROM ...), ^=, DEFAULT expressions, global
-// temporary tables as TEMP tables, :NEW/:OLD in triggers (written in the engine's trigger
-// language), package functions as calls of their routines. SET ROLE is accepted and ignored.
-// (+) joins, CONNECT BY, MERGE, FOR UPDATE and ROWNUM outside a select list are errors naming
-// the construct. Every connection gets DUAL and the session-only tables KOVRA.CLAUSULA_IN,
+// descending where ORDER BY does not say, result names in upper case unless quoted (unaliased
+// SYSDATE, USER, ROWID, NEXTVAL and CURRVAL named so, comments after a select item not part of its
+// name), ROWNUM in a select list, ROWNUM = 1, < n and <= n in WHERE as LIMIT (and the conditions
+// no first row meets as no rows), (+) outer joins of a FROM list as LEFT JOINs, one NEXTVAL per
+// sequence and row, text literals in arithmetic or compared with a number as numbers (ORA-01722
+// when they are none), MINUS, DATE 'yyyy-mm-dd', TRIM(... FROM ...), ^=, DEFAULT expressions,
+// global temporary tables as TEMP tables, declared VARCHAR2/CHAR/NUMBER sizes kept by triggers,
+// :NEW/:OLD in triggers (written in the engine's trigger language), package functions as calls of
+// their routines. SET ROLE is accepted and ignored. CONNECT BY, MERGE, FOR UPDATE, and (+) or
+// ROWNUM in a form whose meaning the rewrite would change are errors naming the construct; text
+// nested more than 255 parentheses deep and statements nested more than 50 levels (routines
+// running statements) are refused before anything runs. Every connection gets DUAL and the session-only tables KOVRA.CLAUSULA_IN,
 // KOVRA.KOVRA_SESSION and KOVRA_VEN.TEMP_CERTIFICADO_AVULSA (TEMP tables of the handle).
 //
 // Blocks: "BEGIN ... END;" runs as a sequence of registered procedure calls, package-variable

@@ -33,19 +33,23 @@ void TranslationCache::keep(const std::string& sql, std::shared_ptr<const Transl
     translations_.emplace(sql, std::move(t));
 }
 
-std::shared_ptr<const std::vector<Token>> TranslationCache::significant(const std::string& sql)
+std::shared_ptr<const ParsedStatement> TranslationCache::parsed(const std::string& sql)
 {
     {
         std::lock_guard lock(mutex_);
-        if (auto it = tokens_.find(sql); it != tokens_.end())
+        if (auto it = parsed_.find(sql); it != parsed_.end())
             return it->second;
     }
-    auto t = std::make_shared<const std::vector<Token>>(significantTokens(sql));
+    auto p = std::make_shared<ParsedStatement>();
+    p->tokens = significantTokens(sql);
+    if (!p->tokens.empty())
+        p->first = oracle::upper(p->tokens[0].text);
+    p->text = statementText(sql);
     std::lock_guard lock(mutex_);
-    if (tokens_.size() >= 256)
-        tokens_.clear();
-    tokens_.emplace(sql, t);
-    return t;
+    if (parsed_.size() >= 1024)
+        parsed_.clear();
+    parsed_.emplace(sql, p);
+    return p;
 }
 
 namespace {
@@ -572,11 +576,11 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
         }
     } depth(st_, dialect_);
 
-    const auto tokens = cache_.significant(sql);
-    const std::vector<Token>& t = *tokens;
+    const auto parsed = cache_.parsed(sql);
+    const std::vector<Token>& t = parsed->tokens;
     if (t.empty())
         throw DatabaseError("empty statement");
-    const std::string first = oracle::upper(t[0].text);
+    const std::string& first = parsed->first;
     if (first == "BEGIN" || first == "DECLARE")
         return block(trimmed(sql), params);
     std::size_t n = t.size();
@@ -592,28 +596,31 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
         return createSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
     if (first == "DROP" && wordIs(t, 1, "SEQUENCE"))
         return dropSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
-    std::string text = statementText(sql);
+    const std::string* text = &parsed->text;
+    std::string triggerText;
     if (first == "CREATE" && wordIs(t, 1, "OR") && wordIs(t, 2, "REPLACE") && wordIs(t, 3, "VIEW")) {
-        auto pos = oracle::upper(text).find("REPLACE");
-        std::string create = "CREATE " + text.substr(text.find_first_not_of(" \t\r\n", pos + 7));
+        auto pos = oracle::upper(*text).find("REPLACE");
+        std::string create = "CREATE " + text->substr(text->find_first_not_of(" \t\r\n", pos + 7));
         std::string translated = rewriteStatement(create, dialect_.routines());
         auto tt = significantTokens(translated);
         if (tt.size() > 2)
             conn_.executeNative("DROP VIEW IF EXISTS " + tt[2].text);
         return native(create, params);
     }
-    if (t.back().kind == TokenKind::Word && oracle::iequals(t.back().text, "END") && first == "CREATE")
-        text = trimmed(sql); // a trigger keeps its "END;"
+    if (t.back().kind == TokenKind::Word && oracle::iequals(t.back().text, "END") && first == "CREATE") {
+        triggerText = trimmed(sql); // a trigger keeps its "END;"
+        text = &triggerText;
+    }
     if (first == "CREATE") {
         auto triggers = columnSizeTriggers(t);
         if (!triggers.empty()) {
-            auto rs = native(text, params);
+            auto rs = native(*text, params);
             for (const auto& trigger : triggers)
                 conn_.executeNative(trigger);
             return rs;
         }
     }
-    return native(text, params);
+    return native(*text, params);
 }
 
 } // namespace
