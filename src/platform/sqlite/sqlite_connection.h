@@ -50,6 +50,7 @@ public:
     void rollbackToSavepoint(const std::string& name) override;
     std::shared_ptr<db::Connection> openSibling() override;
 
+    // The engine's handle, opened without the engine's own mutex: use it only holding lock().
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
     Dialect& dialect() const { return *dialect_; }
