@@ -1,11 +1,16 @@
 // Opening and walking a large query: the cost of fetching a whole result into a query object
-// and reading every field of every row through the cursor.
+// and reading every field of every row through the cursor, against SQLite's own walk of the same
+// rows in the same run (the ratio of the two is the layer's cost).
 #include "platform/db/query.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
 
 using namespace kovra::db;
 
@@ -27,6 +32,26 @@ std::shared_ptr<Session> makeSession(const QTemporaryDir& dir)
     return session;
 }
 
+// Reopens the query and reads every column of every row through the cursor; returns the rows.
+std::int64_t walk(Query& q, double& checksum)
+{
+    q.close();
+    q.open();
+    Field& id = q.fieldByName("ID");
+    Field& peso = q.fieldByName("PESO");
+    Field& desc = q.fieldByName("DESCRICAO");
+    Field& data = q.fieldByName("DATA_PRODUCAO");
+    Field& recepcao = q.fieldByName("ID_RECEPCAO");
+    std::int64_t rows = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        checksum += static_cast<double>(id.asInteger()) + peso.asFloat() + data.asDateTime().days +
+                    static_cast<double>(recepcao.asInteger());
+        benchmark::DoNotOptimize(desc.value());
+        ++rows;
+    }
+    return rows;
+}
+
 void BM_OpenAndWalk100k(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -35,19 +60,8 @@ void BM_OpenAndWalk100k(benchmark::State& state)
     q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
     std::int64_t rows = 0;
     double checksum = 0;
-    for (auto _ : state) {
-        q.close();
-        q.open();
-        Field& id = q.fieldByName("ID");
-        Field& peso = q.fieldByName("PESO");
-        Field& desc = q.fieldByName("DESCRICAO");
-        Field& data = q.fieldByName("DATA_PRODUCAO");
-        for (q.first(); !q.eof(); q.next()) {
-            checksum += static_cast<double>(id.asInteger()) + peso.asFloat() + data.asDateTime().days;
-            benchmark::DoNotOptimize(desc.value());
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows += walk(q, checksum);
     benchmark::DoNotOptimize(checksum);
     state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
     state.counters["rows"] = static_cast<double>(q.recordCount());
@@ -70,6 +84,52 @@ void BM_EngineFetch100k(benchmark::State& state)
     session->unregister();
 }
 BENCHMARK(BM_EngineFetch100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// SQLite alone: the same statement stepped on a plain handle, every column read.
+double rawWalkSeconds(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id", -1, &st, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    double checksum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        checksum += static_cast<double>(sqlite3_column_int64(st, 0)) + sqlite3_column_double(st, 2) +
+                    sqlite3_column_double(st, 3) + static_cast<double>(sqlite3_column_int64(st, 4));
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+    }
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(checksum);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// The query walk and the raw walk alternated on one database, so both see the same machine
+// state; "ratio" is the query walk's time over the raw walk's.
+void BM_WalkRatioToRawSqlite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto session = makeSession(dir);
+    const std::string path = dir.filePath("bench.db").toStdString();
+    Query q(session);
+    q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
+    double querySeconds = 0, rawSeconds = 0;
+    double checksum = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        walk(q, checksum);
+        querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rawSeconds += rawWalkSeconds(path);
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["query_ms"] = querySeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = rawSeconds > 0 ? querySeconds / rawSeconds : 0;
+    session->unregister();
+}
+BENCHMARK(BM_WalkRatioToRawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/script.h"
 #include "printing/full/procedures.h"
 #include "printing/print_routines.h"
 

@@ -2,6 +2,7 @@
 #include "plantdb/plantdb.h"
 
 #include "platform/db/errors.h"
+#include "platform/sqlite/script.h"
 
 #include <sqlite3.h>
 
@@ -187,6 +188,7 @@ void loadTemplate(sqlite::SqliteConnection& conn, const std::string& source)
         sqlite3_close(from);
         throw DatabaseError("cannot open the plant database template");
     }
+    std::lock_guard guard(conn.lock()); // the handle is used under the connection's lock only
     sqlite3_backup* b = sqlite3_backup_init(conn.handle(), "main", from, "main");
     int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
     if (b)

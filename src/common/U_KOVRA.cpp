@@ -152,11 +152,24 @@ std::string RetornaUsuario()
     return q.fieldByName("USER").asString();
 }
 
+namespace {
+
+// A column as RetornaCampo takes it: a name, or MIN, MAX, SUM or COUNT of one name.
+bool campoValido(const std::string& campo)
+{
+    static const std::regex aggregate(R"(^\s*(MIN|MAX|SUM|COUNT)\s*\(\s*([A-Za-z][A-Za-z0-9_$#.]*)\s*\)\s*$)",
+                                      std::regex::icase);
+    std::smatch m;
+    return nomeValido(campo) || (std::regex_match(campo, m, aggregate) && nomeValido(m[2].str()));
+}
+
+} // namespace
+
 Value RetornaCampo(const std::string& tabela, const std::string& campo, const std::string& chave,
                    const std::string& condicao, const Value& valor, const db::Params& condicaoParams)
 {
     for (const auto* n : {&tabela, &campo, &chave})
-        if (!nomeValido(*n))
+        if (n == &campo ? !campoValido(*n) : !nomeValido(*n))
             throw DatabaseError("RetornaCampo: nome inválido \"" + *n + "\"");
     db::Query q(kDataBase);
     std::vector<std::string> sql{"SELECT " + campo + " FROM " + tabela + " WHERE " + chave + " = :1"};

@@ -55,7 +55,8 @@ std::unique_ptr<QImage> RetornaLogotipoEmpresa();
 std::string RetornaUsuario();
 
 // Generic one-key lookup: the first column of "SELECT campo FROM tabela WHERE chave = :1"
-// [AND (condicao)], Null when there is no row. tabela, campo and chave must be identifiers.
+// [AND (condicao)], Null when there is no row. tabela and chave must be identifiers, campo an
+// identifier or MIN, MAX, SUM or COUNT of one ("min(DATA_ABATE)").
 // condicao is fixed program text; values it needs go in condicaoParams as named binds
 // (e.g. "CODIGO_EMPRESA = :CODIGO_EMPRESA" with {{"CODIGO_EMPRESA", 1}}).
 Value RetornaCampo(const std::string& tabela, const std::string& campo, const std::string& chave,
@@ -90,7 +91,10 @@ void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const Value& valor); // NULL or blob: OperatorError("Tipo de dado inválido!")
 template <class T>
     requires std::same_as<std::remove_cvref_t<T>, bool>
-void InsereClausulaIn(int chave, T valor) = delete; // a flag is no list member
+void InsereClausulaIn(int, T) // a flag is no list member
+{
+    throw OperatorError("Tipo de dado inválido!");
+}
 
 // Every occurrence of antigo replaced by novo, left to right, case-sensitive; the replaced text is
 // not scanned again; an empty antigo changes nothing.

@@ -10,6 +10,7 @@
 #include "platform/devices/current_printer.h"
 #include "platform/devices/port_writer.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/read_only_scope.h"
 
 #include <QByteArray>
 

@@ -11,6 +11,7 @@
 #include "platform/db/session.h"
 #include "platform/db/sql_text.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/read_only_scope.h"
 #include "platform/textprint/textreport.h"
 
 #include <QTemporaryFile>

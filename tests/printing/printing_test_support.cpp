@@ -1,5 +1,6 @@
 #include "printing_test_support.h"
 
+#include "platform/sqlite/script.h"
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
 

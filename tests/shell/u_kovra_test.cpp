@@ -81,8 +81,17 @@ TEST_F(UKovraTest, RetornaCampo)
     EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", "77 OR 1=1").isNull());
     for (auto [t, c, k] : {std::tuple{"KOVRA_VEN.ENTIDADE e;", "NOME", "ID_ENTIDADE"},
                            std::tuple{"KOVRA_VEN.ENTIDADE", "NOME, (select 1)", "ID_ENTIDADE"},
-                           std::tuple{"KOVRA_VEN.ENTIDADE", "NOME", "1=1 OR ID_ENTIDADE"}})
+                           std::tuple{"KOVRA_VEN.ENTIDADE", "NOME", "1=1 OR ID_ENTIDADE"},
+                           std::tuple{"KOVRA_VEN.ENTIDADE", "MIN(NOME) || 'x'", "ATIVA"},
+                           std::tuple{"KOVRA_VEN.ENTIDADE", "AVG(ID_ENTIDADE)", "ATIVA"},
+                           std::tuple{"KOVRA_VEN.ENTIDADE", "MIN(NOME, (select 1))", "ATIVA"}})
         EXPECT_THROW(U::RetornaCampo(t, c, k, "", 1), DatabaseError) << t << " " << c << " " << k;
+    // An aggregate over one column.
+    dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9003, 0, 79, 'Outro')");
+    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "min(codigo_entidade)", "ATIVA", "", 0), db::Value(78));
+    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "MAX( CODIGO_ENTIDADE )", "ATIVA", "", 0), db::Value(79));
+    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "Sum(CODIGO_ENTIDADE)", "ATIVA", "", 0), db::Value(157));
+    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "COUNT(ID_ENTIDADE)", "ATIVA", "", 0), db::Value(2));
 }
 
 TEST_F(UKovraTest, RetornaConfiguracao)
@@ -121,6 +130,13 @@ TEST_F(UKovraTest, ClausulaInNumerosDatasTextos)
     U::InsereClausulaIn(1, 99);
     EXPECT_THROW(U::InsereClausulaIn(0, db::Value()), OperatorError);
     EXPECT_THROW(U::InsereClausulaIn(0, db::Blob{"x"}), OperatorError);
+    for (bool flag : {true, false})
+        EXPECT_THROW(
+            try { U::InsereClausulaIn(0, flag); } catch (const OperatorError& e) {
+                EXPECT_STREQ(e.what(), "Tipo de dado inválido!");
+                throw;
+            },
+            OperatorError);
 
     // Each member in its own column, with its own type.
     auto rows = clausula(0);

@@ -152,7 +152,7 @@ TEST(Rewrite, LiteralsCommentsAndQuotedNamesPassVerbatim)
     const std::string comment1 = "/* select kovra_ven.t || '' */";
     const std::string comment2 = "-- delete kovra.x where ''";
     const std::string quoted = "\"kovra_ven.t || x\"";
-    std::string out = d.translate("select " + literal + " " + quoted + " " + comment1 + " from dual " + comment2);
+    std::string out = d.translate("select " + literal + " " + quoted + " from dual where 1 = 1 " + comment1 + " " + comment2);
     EXPECT_THAT(out, ::testing::HasSubstr(literal));
     EXPECT_THAT(out, ::testing::HasSubstr(comment1));
     EXPECT_THAT(out, ::testing::HasSubstr(comment2));
@@ -210,9 +210,11 @@ TEST(Rewrite, ConstructsOutsideTheSubsetAreNamedErrors)
         const char* sql;
         const char* named;
     } cases[] = {
-        {"SELECT I.ID FROM KOVRA_VEN.ITEM I, KOVRA.CLIENTE C WHERE I.ID = C.ITEM_ID(+)", "(+)"},
+        {"SELECT I.ID FROM KOVRA_VEN.ITEM I, KOVRA.CLIENTE C WHERE I.ID = C.ITEM_ID(+) OR I.ID = 1", "(+)"},
+        {"SELECT I.ID FROM KOVRA_VEN.ITEM I LEFT JOIN KOVRA.CLIENTE C ON I.ID = C.ITEM_ID(+)", "(+)"},
         {"SELECT ID FROM KOVRA_VEN.ITEM START WITH ID = 1 CONNECT BY PRIOR ID = QTD", "CONNECT BY"},
-        {"SELECT ID FROM KOVRA_VEN.ITEM WHERE ROWNUM = 1", "ROWNUM"},
+        {"SELECT ID FROM KOVRA_VEN.ITEM WHERE ROWNUM = 1 ORDER BY ID", "ROWNUM"},
+        {"SELECT ID FROM KOVRA_VEN.ITEM WHERE ROWNUM = 1 OR ID = 2", "ROWNUM"},
         {"SELECT ID FROM KOVRA_VEN.ITEM FOR UPDATE", "FOR UPDATE"},
         {"MERGE INTO KOVRA_VEN.ITEM I USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET QTD = 1", "MERGE"},
         {"SELECT KOVRA.PKG_NAO_EXISTE.FUNCAO(1) FROM DUAL", "KOVRA.PKG_NAO_EXISTE.FUNCAO"},
@@ -268,4 +270,16 @@ TEST(Rewrite, OracleDdlBecomesTables)
     EXPECT_EQ(rows(c->executeNative("SELECT COUNT(*) FROM temp.KOVRA__TMP_LISTA")), "1");
     // One table of the one database file per schema-qualified name.
     EXPECT_EQ(rows(c->executeNative("SELECT COUNT(*) FROM KOVRA_PCP__PALLET")), "1");
+}
+
+TEST(Rewrite, RownumLimitTakesABoundCountAndNamesLoseTheirComments)
+{
+    auto c = fixture();
+    const std::string sql = "SELECT ID FROM (SELECT ID FROM KOVRA_VEN.ITEM ORDER BY ID) WHERE ROWNUM <= :N -- first ones";
+    for (auto [n, expected] : {std::pair{2, "1\n2"}, std::pair{0, ""}, std::pair{-1, ""}, std::pair{9, "1\n2\n3"}})
+        EXPECT_EQ(rows(c->execute(sql, {{"N", n}})), expected) << n;
+    auto rs = c->execute("SELECT QTD + 1 /* next */ , NOME -- name\n FROM KOVRA_VEN.ITEM WHERE ID = 1");
+    ASSERT_EQ(rs.columns.size(), 2u);
+    EXPECT_THAT(rs.columns[0].name, ::testing::Not(::testing::HasSubstr("NEXT")));
+    EXPECT_EQ(rs.columns[1].name, "NOME");
 }

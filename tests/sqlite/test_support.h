@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the engine's tests.
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/read_only_scope.h"
+#include "platform/sqlite/script.h"
 
 #include <gtest/gtest.h>
 

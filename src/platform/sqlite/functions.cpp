@@ -1,4 +1,5 @@
 // Functions with Oracle's semantics, registered on every handle of the Oracle dialect.
+#include "platform/sqlite/column_sizes.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/oracle_text.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace kovra::sqlite {
@@ -614,6 +616,11 @@ db::Value fnRowidToChar(SqliteConnection&, const Args& a)
     return db::Value(*oracle::toText(a[0]));
 }
 
+db::Value fnFit(SqliteConnection&, const Args& a)
+{
+    return fitColumn(a[0], *oracle::toText(a[1]), intArg(a[2]), intArg(a[3]), *oracle::toText(a[4]));
+}
+
 struct Registration {
     SqliteConnection* conn;
     Fn fn;
@@ -622,9 +629,19 @@ struct Registration {
 void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    // The argument lists are kept per nesting level (a routine's statements call functions too),
+    // so that a call, one per row and column, allocates no list.
+    thread_local std::deque<Args> lists; // references stay valid as it grows
+    thread_local std::size_t depth = 0;
+    if (lists.size() <= depth)
+        lists.resize(depth + 1);
+    struct Level {
+        std::size_t& depth;
+        ~Level() { --depth; }
+    } level{++depth};
+    Args& args = lists[depth - 1];
     try {
-        Args args;
-        args.reserve(static_cast<std::size_t>(argc));
+        args.clear();
         for (int i = 0; i < argc; ++i)
             args.push_back(fromSqlite(argv[i]));
         toSqlite(ctx, reg->fn(*reg->conn, args));
@@ -668,7 +685,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ORA_DIV", -1, -1, fnDiv, true},
         {"ORA_CALL", -1, -1, fnCall, false},  {"ORA_NEXTVAL", 1, 1, fnNextval, false},
         {"ORA_CURRVAL", 1, 1, fnCurrval, false}, {"CHARTOROWID", 1, 1, fnCharToRowid, true},
-        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},
+        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true}, {"ORA_FIT", 5, 5, fnFit, true},
     };
     for (const auto& d : defs) {
         auto add = [&](int nargs) {

@@ -17,12 +17,18 @@
 // or DELETE changes may be named by its alias or its own name, SET targets included), seq.NEXTVAL and
 // CURRVAL, bare SYSDATE and USER, DELETE t -> DELETE FROM t, a || b with NULL as '' and a / b as
 // real division (ORA_CONCAT, ORA_DIV), the literal '' as NULL, NULLs last ascending and first
-// descending where ORDER BY does not say, result names in upper case unless quoted, ROWNUM in a
-// select list, MINUS, DATE 'yyyy-mm-dd', TRIM(... FROM ...), ^=, DEFAULT expressions, global
-// temporary tables as TEMP tables, :NEW/:OLD in triggers (written in the engine's trigger
-// language), package functions as calls of their routines. SET ROLE is accepted and ignored.
-// (+) joins, CONNECT BY, MERGE, FOR UPDATE and ROWNUM outside a select list are errors naming
-// the construct. Every connection gets DUAL and the session-only tables KOVRA.CLAUSULA_IN,
+// descending where ORDER BY does not say, result names in upper case unless quoted (unaliased
+// SYSDATE, USER, ROWID, NEXTVAL and CURRVAL named so, comments after a select item not part of its
+// name), ROWNUM in a select list, ROWNUM = 1, < n and <= n in WHERE as LIMIT (and the conditions
+// no first row meets as no rows), (+) outer joins of a FROM list as LEFT JOINs, one NEXTVAL per
+// sequence and row, text literals in arithmetic or compared with a number as numbers (ORA-01722
+// when they are none), MINUS, DATE 'yyyy-mm-dd', TRIM(... FROM ...), ^=, DEFAULT expressions,
+// global temporary tables as TEMP tables, declared VARCHAR2/CHAR/NUMBER sizes kept by triggers,
+// :NEW/:OLD in triggers (written in the engine's trigger language), package functions as calls of
+// their routines. SET ROLE is accepted and ignored. CONNECT BY, MERGE, FOR UPDATE, and (+) or
+// ROWNUM in a form whose meaning the rewrite would change are errors naming the construct; text
+// nested more than 255 parentheses deep and statements nested more than 50 levels (routines
+// running statements) are refused before anything runs. Every connection gets DUAL and the session-only tables KOVRA.CLAUSULA_IN,
 // KOVRA.KOVRA_SESSION and KOVRA_VEN.TEMP_CERTIFICADO_AVULSA (TEMP tables of the handle).
 //
 // Blocks: "BEGIN ... END;" runs as a sequence of registered procedure calls, package-variable
@@ -34,12 +40,13 @@
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <functional>
-#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kovra::sqlite {
+
+class TranslationCache;
 
 class KOVRA_DB_API OracleDialect : public Dialect {
 public:
@@ -69,50 +76,14 @@ public:
     void setClock(std::function<double()> nowDays);
     double now() const;
 
-    struct Impl; // internal: the translation cache
-    Impl* implForRunner();
-
 private:
     std::shared_ptr<RoutineRegistry> registry_;
-    std::unique_ptr<Impl> d_;
+    std::function<double()> clock_;
+    std::unique_ptr<TranslationCache> cache_; // translations and tokens per statement text
 };
 
 // Opens a database with the Oracle dialect (a new registry when none is given).
 KOVRA_DB_API std::shared_ptr<SqliteConnection> openOracle(const std::string& path,
                                                           std::shared_ptr<RoutineRegistry> registry = nullptr);
-
-// Whether a statement's text starts a block that runs to a line holding '/' (BEGIN, DECLARE,
-// CREATE TRIGGER ...).
-KOVRA_DB_API bool startsBlock(const std::string& text);
-
-// Scripts of many statements: a statement ends with ';' at the end of a line; an anonymous block
-// (or CREATE TRIGGER/PACKAGE text) ends at a line holding only '/'. Lines starting with "--" and
-// blank lines between statements are skipped. Each statement is returned without its final ';'
-// (blocks keep their "END;").
-KOVRA_DB_API std::vector<std::string> splitScript(const std::string& text);
-// Runs every statement of the script through conn (so through its dialect); an error names the
-// statement's first line number.
-KOVRA_DB_API void runScript(db::Connection& conn, const std::string& text);
-KOVRA_DB_API void runScriptFile(db::Connection& conn, const std::string& path);
-
-// Runs statements read-only while it lives: any statement that would write (DML, DDL, a
-// transaction statement, ATTACH, PRAGMA) is refused with DatabaseError ("... read-only ..."),
-// also when a function it calls tries to write. For SQL kept in data (label layouts and the
-// like). Holds the connection's lock, so other threads' statements wait instead of being refused.
-class KOVRA_DB_API ReadOnlyScope {
-public:
-    explicit ReadOnlyScope(SqliteConnection& conn);
-    ~ReadOnlyScope();
-    ReadOnlyScope(const ReadOnlyScope&) = delete;
-    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
-
-private:
-    SqliteConnection& conn_;
-    std::unique_lock<std::recursive_mutex> lock_;
-    bool previous_;
-};
-
-// One statement run read-only on conn (an embedded-engine connection).
-KOVRA_DB_API db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params = {});
 
 } // namespace kovra::sqlite

@@ -3,48 +3,22 @@
 #include "platform/db/errors.h"
 #include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/routines.h"
+#include "platform/sqlite/rewrite_tree.h"
 #include "platform/sqlite/tokenizer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
 
 namespace kovra::sqlite {
 
+using namespace rewrite;
+
 namespace {
 
-// Parenthesised groups as a tree, so that each rule works on one level of the statement.
-struct Node {
-    Node() = default;
-    explicit Node(Token t) : tok(std::move(t)) {}
-    Token tok;               // the token, or '(' of a group
-    bool group = false;
-    std::vector<Node> kids;  // a group's contents
-    Token close;             // ')' of a group
-};
-using List = std::vector<Node>;
-
-Node word(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
-Node symbol(const std::string& text) { return Node{Token{TokenKind::Symbol, text, 0}}; }
-Node space() { return Node{Token{TokenKind::Space, " ", 0}}; }
-Node stringLit(const std::string& text)
-{
-    std::string q = "'";
-    for (char c : text) {
-        q += c;
-        if (c == '\'')
-            q += '\'';
-    }
-    return Node{Token{TokenKind::String, q + "'", 0}};
-}
-Node makeGroup(List kids)
-{
-    Node g;
-    g.group = true;
-    g.tok = Token{TokenKind::Symbol, "(", 0};
-    g.close = Token{TokenKind::Symbol, ")", 0};
-    g.kids = std::move(kids);
-    return g;
-}
+// Every rule walks the tree recursively: deeper text is refused before any rule runs.
+constexpr std::size_t kMaxNesting = 255;
 
 List buildTree(const std::vector<Token>& tokens)
 {
@@ -52,6 +26,9 @@ List buildTree(const std::vector<Token>& tokens)
     std::vector<Token> opens;
     for (const auto& t : tokens) {
         if (t.kind == TokenKind::Symbol && t.text == "(") {
+            if (opens.size() >= kMaxNesting)
+                throw DatabaseError("ORA-00900: invalid SQL statement: parentheses nested more than " +
+                                    std::to_string(kMaxNesting) + " levels deep");
             opens.push_back(t);
             stack.emplace_back();
         } else if (t.kind == TokenKind::Symbol && t.text == ")") {
@@ -74,59 +51,6 @@ List buildTree(const std::vector<Token>& tokens)
     return std::move(stack.front());
 }
 
-void render(const List& l, std::string& out)
-{
-    for (const auto& n : l) {
-        out += n.tok.text;
-        if (n.group) {
-            render(n.kids, out);
-            out += n.close.text;
-        }
-    }
-}
-
-bool significant(const Node& n) { return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment); }
-bool isWord(const Node& n, const char* w) { return !n.group && n.tok.kind == TokenKind::Word && oracle::iequals(n.tok.text, w); }
-bool isSym(const Node& n, const char* s) { return !n.group && n.tok.kind == TokenKind::Symbol && n.tok.text == s; }
-bool isName(const Node& n) { return !n.group && (n.tok.kind == TokenKind::Word || n.tok.kind == TokenKind::QuotedIdent); }
-
-// Index of the next / previous significant node, or -1.
-long nextSig(const List& l, long i)
-{
-    for (++i; i < static_cast<long>(l.size()); ++i)
-        if (significant(l[static_cast<std::size_t>(i)]))
-            return i;
-    return -1;
-}
-long prevSig(const List& l, long i)
-{
-    for (--i; i >= 0; --i)
-        if (significant(l[static_cast<std::size_t>(i)]))
-            return i;
-    return -1;
-}
-
-std::vector<long> sigIndexes(const List& l)
-{
-    std::vector<long> s;
-    for (long i = 0; i < static_cast<long>(l.size()); ++i)
-        if (significant(l[static_cast<std::size_t>(i)]))
-            s.push_back(i);
-    return s;
-}
-
-std::string upperWord(const Node& n) { return n.tok.kind == TokenKind::Word ? oracle::upper(n.tok.text) : n.tok.text; }
-
-const std::set<std::string>& clauseWords()
-{
-    static const std::set<std::string> words = {
-        "WHERE", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "GROUP",
-        "ORDER", "HAVING", "UNION", "MINUS", "EXCEPT", "INTERSECT", "SET", "START", "CONNECT", "FOR",
-        "LIMIT", "USING", "VALUES", "RETURNING", "WINDOW", "AS", "INTO", "SELECT", "FROM", "WHEN", "THEN",
-        "ELSE", "END", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "BY", "ASC", "DESC", "NULLS"};
-    return words;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Constructs outside the subset.
 
@@ -137,8 +61,8 @@ void checkSubset(const List& l, bool top)
         if (n.group) {
             auto s = sigIndexes(n.kids);
             if (s.size() == 1 && isSym(n.kids[static_cast<std::size_t>(s[0])], "+"))
-                throw DatabaseError("the outer join operator (+) is not supported on this engine; "
-                                    "write the join as LEFT JOIN");
+                throw DatabaseError("ORA-01719: the outer join operator (+) is only rewritten in the WHERE clause of a "
+                                    "query with a FROM list; write this join as LEFT JOIN");
             checkSubset(n.kids, false);
             continue;
         }
@@ -170,6 +94,26 @@ struct Names {
     // the engine takes no alias there inside a trigger, so its columns are qualified by the
     // database's name.
     std::string targetName, targetTable;
+    // Sequences whose NEXTVAL this query already takes: Oracle steps a sequence once per row,
+    // however often the row names its NEXTVAL.
+    std::set<std::string> nextvalTaken;
+
+    // Whether l[from..to] is a whole item of a select list with no alias after it.
+    static bool bareSelectItem(const List& l, long from, long to)
+    {
+        long pv = prevSig(l, from), nx = nextSig(l, to);
+        bool starts = pv >= 0 && (isWord(l[static_cast<std::size_t>(pv)], "SELECT") ||
+                                  isWord(l[static_cast<std::size_t>(pv)], "DISTINCT") || isSym(l[static_cast<std::size_t>(pv)], ","));
+        bool ends = nx < 0 || isSym(l[static_cast<std::size_t>(nx)], ",") || isWord(l[static_cast<std::size_t>(nx)], "FROM") ||
+                    isSym(l[static_cast<std::size_t>(nx)], ";");
+        return starts && ends;
+    }
+
+    // Oracle's name for a result column that the rewritten text would otherwise name.
+    static void nameAs(List& l, long at, const std::string& name)
+    {
+        l.insert(l.begin() + at + 1, {space(), word("AS"), space(), word(name)});
+    }
 
     bool aliasFollows(const List& l, long i)
     {
@@ -285,8 +229,15 @@ struct Names {
             case TokenKind::Symbol:
                 if (n.tok.text == "^=")
                     n.tok.text = "<>";
-                else if (n.tok.text == ";")
+                else if (n.tok.text == ";") {
                     targetName.clear(); // the next statement of a trigger body
+                    nextvalTaken.clear();
+                }
+                continue;
+            case TokenKind::Comment:
+                // The engine would name an unaliased column by its text, comments included.
+                if (clause == Clause::Select)
+                    n.tok = Token{TokenKind::Space, " ", n.tok.offset};
                 continue;
             case TokenKind::Word:
                 break;
@@ -332,16 +283,25 @@ struct Names {
                     clause = Clause::Other;
                 if (w == "SET" || w == "WHERE" || w == "RETURNING")
                     inSet = w == "SET" && !targetName.empty();
+                if (w == "UNION" || w == "MINUS" || w == "INTERSECT" || w == "EXCEPT")
+                    nextvalTaken.clear(); // the rows of another query
 
                 if (w == "MINUS") {
                     n.tok.text = "EXCEPT";
-                } else if (w == "SYSDATE" && !callFollows) {
-                    n.tok.text = "SYSDATE()";
-                } else if (w == "USER" && !callFollows) {
-                    n.tok.text = "ORA_USER()";
+                } else if ((w == "SYSDATE" || w == "USER") && !callFollows) {
+                    n.tok.text = w == "SYSDATE" ? "SYSDATE()" : "ORA_USER()";
+                    if (clause == Clause::Select && bareSelectItem(l, i, i)) {
+                        nameAs(l, i, w);
+                        i += 4;
+                    }
+                } else if (w == "ROWID" && clause == Clause::Select && bareSelectItem(l, i, i)) {
+                    n.tok.text = w;
+                    nameAs(l, i, w);
+                    i += 4;
                 } else if (w == "ROWNUM") {
                     if (clause != Clause::Select)
-                        throw DatabaseError("ROWNUM is only supported in a select list on this engine");
+                        throw DatabaseError("ORA-00900: ROWNUM is supported in a select list and in WHERE conditions "
+                                            "ROWNUM = 1, ROWNUM < n, ROWNUM <= n joined by AND on this engine");
                     // Named as Oracle names the column unless the query gives an alias.
                     n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "ROW_NUMBER() OVER () AS ROWNUM";
                 } else if (w == "DELETE" && after >= 0 && isName(l[static_cast<std::size_t>(after)]) &&
@@ -378,10 +338,24 @@ struct Names {
             const std::string& lastName = names.back();
             if (lastName == "NEXTVAL" || lastName == "CURRVAL") {
                 std::string seq = joined.substr(0, joined.size() - lastName.size() - 1);
+                const bool bare = clause == Clause::Select && bareSelectItem(l, i, last);
+                const bool step = lastName == "NEXTVAL" && nextvalTaken.insert(seq).second;
                 List kids{stringLit(seq)};
                 l.erase(l.begin() + i, l.begin() + last + 1);
-                l.insert(l.begin() + i, {word(lastName == "NEXTVAL" ? "ORA_NEXTVAL" : "ORA_CURRVAL"), makeGroup(std::move(kids))});
+                l.insert(l.begin() + i, {word(step ? "ORA_NEXTVAL" : "ORA_CURRVAL"), makeGroup(std::move(kids))});
                 ++i;
+                if (bare) {
+                    nameAs(l, i, lastName);
+                    i += 4;
+                }
+                continue;
+            }
+            if (lastName == "ROWID" && clause == Clause::Select && bareSelectItem(l, i, last)) {
+                for (long p : parts)
+                    if (Node& part = l[static_cast<std::size_t>(p)]; part.tok.kind == TokenKind::Word)
+                        part.tok.text = oracle::upper(part.tok.text);
+                nameAs(l, last, "ROWID");
+                i = last + 4;
                 continue;
             }
             std::string fn = routines.functionName(joined);
@@ -595,6 +569,64 @@ void operators(List& l)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Text literals in arithmetic, or compared with a number, are numbers as Oracle converts them:
+// '10' + 1 is 11 and ' 10' = 10 holds; a literal that is no number raises ORA-01722 when the
+// statement runs (the engine would read 'a' + 1 as 1).
+
+bool arithmetic(const Node& n) { return isSym(n, "+") || isSym(n, "-") || isSym(n, "*"); }
+bool comparison(const Node& n)
+{
+    static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
+    return !n.group && n.tok.kind == TokenKind::Symbol && ops.count(n.tok.text) > 0;
+}
+
+void numericLiterals(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            numericLiterals(n.kids);
+    auto s = sigIndexes(l);
+    auto at = [&](long k) -> Node* { return k >= 0 && k < static_cast<long>(s.size()) ? &l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])] : nullptr; };
+    auto numberAt = [&](long k) {
+        Node* n = at(k);
+        if (n && (isSym(*n, "-") || isSym(*n, "+")))
+            n = at(k + 1);
+        return n && !n->group && n->tok.kind == TokenKind::Number;
+    };
+    for (long k = 0; k < static_cast<long>(s.size()); ++k) {
+        Node& n = *at(k);
+        if (n.group || n.tok.kind != TokenKind::String || n.tok.text == "''")
+            continue;
+        Node* before = at(k - 1);
+        Node* after = at(k + 1);
+        bool numeric = (before && arithmetic(*before)) || (after && arithmetic(*after)) ||
+                       (before && comparison(*before) && at(k - 2) && !at(k - 2)->group && at(k - 2)->tok.kind == TokenKind::Number) ||
+                       (after && comparison(*after) && numberAt(k + 2));
+        if (!numeric)
+            continue;
+        std::string text = n.tok.text.substr(n.tok.text[0] == '\'' ? 1 : 2);
+        text.pop_back();
+        std::optional<double> value;
+        try {
+            value = oracle::parseNumber(text);
+        } catch (const DatabaseError&) {
+        }
+        if (value && std::isfinite(*value)) {
+            n.tok = Token{TokenKind::Number, oracle::numberText(*value), n.tok.offset};
+            if (*value < 0)
+                n = makeGroup(List{Node{n.tok}});
+        } else {
+            // Raised when the statement runs, as Oracle does.
+            Node lit = n;
+            l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])] = word("TO_NUMBER");
+            l.insert(l.begin() + s[static_cast<std::size_t>(k)] + 1, makeGroup(List{lit}));
+            s = sigIndexes(l);
+            ++k;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // ORDER BY items without NULLS FIRST/LAST get Oracle's order: NULLs last ascending, first descending.
 
 void nullOrdering(List& l)
@@ -765,11 +797,14 @@ std::vector<bool> dateColumns(const List& tree)
 List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
 {
     List tree = buildTree(tokenize(sql));
+    outerJoins(tree);
+    rownumLimits(tree);
     checkSubset(tree, true);
     temporaryTables(tree);
-    Names names{routines, {}, {}};
+    Names names{routines, {}, {}, {}};
     names.process(tree);
     operators(tree);
+    numericLiterals(tree);
     nullOrdering(tree);
     auto s = sigIndexes(tree);
     if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") || isWord(tree[static_cast<std::size_t>(s[0])], "ALTER")))

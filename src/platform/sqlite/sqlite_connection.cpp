@@ -147,7 +147,9 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
 SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> dialect)
     : path_(std::move(path)), dialect_(std::move(dialect))
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    // Every use of the handle holds lock(): the engine's own mutex on every call (a result of
+    // 100,000 rows is a million calls) would only repeat it.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close_v2(db_);

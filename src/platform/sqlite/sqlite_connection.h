@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,6 +50,7 @@ public:
     void rollbackToSavepoint(const std::string& name) override;
     std::shared_ptr<db::Connection> openSibling() override;
 
+    // The engine's handle, opened without the engine's own mutex: use it only holding lock().
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
     Dialect& dialect() const { return *dialect_; }
@@ -76,7 +78,7 @@ private:
     std::string path_;
     std::shared_ptr<Dialect> dialect_;
     sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> cache_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
     bool readOnly_ = false;
     std::shared_ptr<void> dialectState_;
     int depth_ = 0;             // calls of execute/executeNative in progress

@@ -1,6 +1,7 @@
 #include "platform/sqlite/tokenizer.h"
 
 #include "platform/db/errors.h"
+#include "platform/sqlite/oracle_text.h"
 
 #include <cctype>
 
@@ -102,6 +103,20 @@ std::vector<Token> tokenize(const std::string& s)
         }
     }
     return out;
+}
+
+std::vector<Token> significantTokens(const std::string& text)
+{
+    std::vector<Token> out;
+    for (auto& t : tokenize(text))
+        if (t.kind != TokenKind::Space && t.kind != TokenKind::Comment)
+            out.push_back(std::move(t));
+    return out;
+}
+
+bool wordIs(const std::vector<Token>& t, std::size_t i, const char* w)
+{
+    return i < t.size() && t[i].kind == TokenKind::Word && oracle::iequals(t[i].text, w);
 }
 
 } // namespace kovra::sqlite

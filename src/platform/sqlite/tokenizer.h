@@ -26,4 +26,9 @@ struct Token {
 // Throws DatabaseError for an unterminated literal, quoted name or comment.
 std::vector<Token> tokenize(const std::string& text);
 
+// The tokens that are neither blanks nor comments.
+std::vector<Token> significantTokens(const std::string& text);
+// Whether t[i] is the word w (without regard to case).
+bool wordIs(const std::vector<Token>& t, std::size_t i, const char* w);
+
 } // namespace kovra::sqlite

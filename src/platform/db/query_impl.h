@@ -1,0 +1,125 @@
+#pragma once
+// The state behind a Query: its SQL and parameters, the fetched rows with the cursor, the edit
+// buffer, the update object and the listeners. Internal to the data layer; each concern's
+// members are defined in its own file (query.cpp, row_store.cpp, edit_states.cpp,
+// cached_updates.cpp, query_listeners.cpp).
+#include "platform/db/query.h"
+#include "platform/db/format.h"
+#include "platform/db/value_coercion.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kovra::db {
+
+struct Row {
+    std::int64_t id = 0;
+    std::vector<Value> values;
+    std::vector<Value> old; // as fetched or last applied; empty while equal to values
+    UpdateStatus status = UpdateStatus::Unmodified;
+    std::uint64_t seq = 0;  // order of the pending change
+    bool deleted = false;
+};
+
+struct Query::Impl {
+    Query* q = nullptr;
+    std::shared_ptr<Session> session;
+    std::string alias;
+
+    std::vector<std::string> sql;
+    std::string statement; // the lines as one text
+    bool blank = true;     // the text holds no statement (comments and blanks only)
+    std::vector<Param> params;
+    std::vector<std::pair<std::string, FieldType>> defs;
+    std::vector<std::unique_ptr<Field>> fields;
+
+    bool active = false;
+    DataSetState state = DataSetState::Inactive;
+    std::deque<Row> store;                 // every row since the open (stable addresses)
+    std::vector<Row*> all;                 // in fetch order, pending deletes included
+    std::vector<Row*> view;                // the rows the cursor walks
+    int cur = -1;
+    bool bof = true, eof = true;
+    std::int64_t nextId = 0;
+    std::uint64_t nextSeq = 0;
+    std::int64_t rowsAffected = 0;
+
+    std::vector<Value> buffer; // edit buffer
+    bool modified = false;
+    bool inserting = false;    // the row at cur is a placeholder of insert state
+    int beforeInsertRow = -1;  // the current record before insert/append, where cancel returns
+
+    std::shared_ptr<UpdateSql> updates;
+    std::vector<std::pair<int, Listener>> listeners;
+    int nextListener = 1;
+
+    void fire(const std::function<void(Query&)>& f)
+    {
+        if (f)
+            f(*q);
+    }
+
+    void checkActive() const
+    {
+        if (!active)
+            throw DatabaseError("Cannot perform this operation on a closed dataset");
+    }
+
+    Row* current() const { return cur >= 0 && cur < static_cast<int>(view.size()) ? view[static_cast<size_t>(cur)] : nullptr; }
+
+    const Value& valueOf(int col) const
+    {
+        static const Value null;
+        checkActive();
+        if (state == DataSetState::Edit || state == DataSetState::Insert)
+            return buffer[static_cast<size_t>(col)];
+        Row* r = current();
+        return r ? r->values[static_cast<size_t>(col)] : null;
+    }
+
+    int findFieldIndex(std::string_view name) const
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (sameName(fields[i]->fieldName(), name))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // The statement text: the lines each ended by "\n", kept from the last change of the lines.
+    const std::string& text() const { return statement; }
+
+    std::vector<Value> nulls() const { return std::vector<Value>(fields.size()); }
+
+    // Listeners (query_listeners.cpp).
+    void notify(Change c, int row);
+
+    // SQL and parameters (query.cpp).
+    void reparse();
+    Params boundParams() const;
+    ResultSet run();
+
+    // Row store and cursor (row_store.cpp).
+    void buildFields(const ResultSet& rs);
+    void conformRows(std::vector<std::vector<Value>>& rows, const ResultSet& rs);
+    void load(ResultSet&& rs);
+    void checkBrowseMode();
+    void setCursor(int row);
+    size_t positionInAll(const Row* r) const;
+    void eraseFromAll(const Row* r);
+    void rebuildView();
+
+    // Edit states (edit_states.cpp).
+    void checkCanModify() const;
+    void startInsert(bool atEnd);
+    void dropInsert();
+
+    // Cached updates and the update object (cached_updates.cpp).
+    bool writeRow(const std::vector<std::string>& lines, const std::vector<Value>& now,
+                  const std::vector<Value>* before, Session& s);
+    void writeThrough(UpdateStatus kind, const std::vector<Value>& now, const std::vector<Value>* before);
+};
+
+} // namespace kovra::db

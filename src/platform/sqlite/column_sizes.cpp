@@ -1,0 +1,220 @@
+#include "platform/sqlite/column_sizes.h"
+
+#include "platform/db/errors.h"
+#include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/rewriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace kovra::sqlite {
+
+namespace {
+
+struct ColumnSize {
+    std::string column;
+    bool text = false;
+    int size = 0;
+    int scale = 0;
+};
+
+bool sym(const std::vector<Token>& t, std::size_t i, const char* s)
+{
+    return i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == s;
+}
+
+std::optional<int> integer(const std::vector<Token>& t, std::size_t& i)
+{
+    bool negative = false;
+    if (sym(t, i, "-")) {
+        negative = true;
+        ++i;
+    }
+    if (i >= t.size() || t[i].kind != TokenKind::Number)
+        return std::nullopt;
+    int v = std::stoi(t[i++].text);
+    return negative ? -v : v;
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string literal(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+std::size_t characters(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
+{
+    // CREATE [GLOBAL TEMPORARY | TEMP] TABLE [IF NOT EXISTS] [schema.]name ( column type [(size)] ..., ... )
+    std::size_t i = 1;
+    bool temporary = false;
+    if (wordIs(t, i, "GLOBAL") && wordIs(t, i + 1, "TEMPORARY")) {
+        temporary = true;
+        i += 2;
+    } else if (wordIs(t, i, "TEMP") || wordIs(t, i, "TEMPORARY")) {
+        temporary = true;
+        ++i;
+    }
+    if (!wordIs(t, i, "TABLE"))
+        return {};
+    ++i;
+    if (wordIs(t, i, "IF") && wordIs(t, i + 1, "NOT") && wordIs(t, i + 2, "EXISTS"))
+        i += 3;
+    if (i >= t.size() || t[i].kind != TokenKind::Word)
+        return {};
+    std::string schema, name = oracle::upper(t[i++].text);
+    if (sym(t, i, ".") && i + 1 < t.size() && t[i + 1].kind == TokenKind::Word) {
+        schema = name;
+        name = oracle::upper(t[i + 1].text);
+        i += 2;
+    }
+    if (!sym(t, i, "("))
+        return {};
+    ++i;
+    const std::string table = schema.empty() ? name : mappedTableName(schema, name);
+    const std::string shown = (schema.empty() ? "" : quoted(schema) + ".") + quoted(name);
+
+    std::vector<ColumnSize> sizes;
+    static const std::vector<std::string> notColumns = {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK"};
+    while (i < t.size()) {
+        // One column definition, up to its ',' or the final ')'.
+        std::size_t start = i;
+        int depth = 0;
+        while (i < t.size() && !(depth == 0 && (sym(t, i, ",") || sym(t, i, ")")))) {
+            if (sym(t, i, "("))
+                ++depth;
+            else if (sym(t, i, ")"))
+                --depth;
+            ++i;
+        }
+        std::size_t k = start;
+        if (k + 1 < i && t[k].kind == TokenKind::Word) {
+            bool column = true;
+            for (const auto& w : notColumns)
+                column = column && !wordIs(t, k, w.c_str());
+            if (column) {
+                ColumnSize c;
+                c.column = oracle::upper(t[k].text);
+                const std::string type = oracle::upper(t[k + 1].text);
+                std::size_t a = k + 2;
+                if (type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" || type == "NCHAR") {
+                    if (sym(t, a, "(")) {
+                        ++a;
+                        if (auto n = integer(t, a)) {
+                            c.text = true;
+                            c.size = *n;
+                            sizes.push_back(c);
+                        }
+                    }
+                } else if (type == "NUMBER" || type == "NUMERIC" || type == "DECIMAL") {
+                    if (sym(t, a, "(")) {
+                        ++a;
+                        std::optional<int> p = sym(t, a, "*") ? (++a, std::optional<int>(38)) : integer(t, a);
+                        std::optional<int> s = 0;
+                        if (sym(t, a, ",")) {
+                            ++a;
+                            s = integer(t, a);
+                        }
+                        if (p && s) {
+                            c.size = *p;
+                            c.scale = *s;
+                            sizes.push_back(c);
+                        }
+                    }
+                } else if (type == "INTEGER" || type == "INT" || type == "SMALLINT") {
+                    c.size = 38;
+                    sizes.push_back(c);
+                }
+            }
+        }
+        if (i >= t.size() || sym(t, i, ")"))
+            break;
+        ++i;
+    }
+    if (sizes.empty())
+        return {};
+
+    auto fit = [&](const ColumnSize& c, const std::string& value) {
+        return "ORA_FIT(" + value + ", '" + (c.text ? "T" : "N") + "', " + std::to_string(c.size) + ", " +
+               std::to_string(c.scale) + ", " + literal(shown + "." + quoted(c.column)) + ")";
+    };
+    // Whether a value may not fit, told by the engine's own operators so that a row that fits (the
+    // usual case) costs no call; ORA_FIT then decides, and refuses or rounds.
+    auto mayNotFit = [&](const ColumnSize& c) {
+        const std::string v = "NEW." + quoted(c.column);
+        if (c.text)
+            return "length(" + v + ") > " + std::to_string(c.size);
+        if (c.scale < 0)
+            return v + " IS NOT NULL";
+        char limit[64];
+        std::snprintf(limit, sizeof limit, "%.17g", std::pow(10.0, c.size - c.scale) - std::pow(10.0, -c.scale));
+        return "typeof(" + v + ") IN ('text', 'blob') OR abs(" + v + ") >= " + limit + " OR (typeof(" + v +
+               ") = 'real' AND " + v + " <> round(" + v + ", " + std::to_string(c.scale) + "))";
+    };
+    std::string when, checks, set, columns;
+    for (const auto& c : sizes) {
+        const std::string col = quoted(c.column);
+        when += (when.empty() ? "(" : " OR (") + mayNotFit(c) + ")";
+        if (c.text)
+            checks += (checks.empty() ? "" : ", ") + fit(c, "NEW." + col);
+        else
+            set += (set.empty() ? "" : ", ") + col + " = " + fit(c, col);
+        columns += (columns.empty() ? "" : ", ") + col;
+    }
+    // The texts are checked (an error refuses the row), the numbers rounded or refused.
+    std::string body;
+    if (!checks.empty())
+        body += "SELECT " + checks + "; ";
+    if (!set.empty())
+        body += "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ";
+    const std::string create = temporary ? "CREATE TEMP TRIGGER IF NOT EXISTS " : "CREATE TRIGGER IF NOT EXISTS ";
+    return {create + quoted(table + "__ORA_SIZES_I") + " AFTER INSERT ON " + quoted(table) + " FOR EACH ROW WHEN " + when +
+                " BEGIN " + body + "END",
+            create + quoted(table + "__ORA_SIZES_U") + " AFTER UPDATE OF " + columns + " ON " + quoted(table) +
+                " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END"};
+}
+
+db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column)
+{
+    if (value.isNull())
+        return value;
+    if (kind == "T") {
+        auto text = oracle::toText(value);
+        std::size_t n = text ? characters(*text) : 0;
+        if (n > static_cast<std::size_t>(size))
+            throw DatabaseError("ORA-12899: value too large for column " + column + " (actual: " + std::to_string(n) +
+                                ", maximum: " + std::to_string(size) + ")");
+        return value;
+    }
+    if (value.isBlob())
+        return value;
+    double v = *oracle::toNumber(value); // ORA-01722 for text that is no number
+    double r = oracle::roundNumber(v, scale);
+    if (std::fabs(r) >= std::pow(10.0, size - scale))
+        throw DatabaseError("ORA-01438: value larger than specified precision allowed for this column " + column);
+    if (r == v && !value.isText())
+        return value;
+    if (scale <= 0 && std::fabs(r) < 9.0e15)
+        return db::Value(static_cast<std::int64_t>(r));
+    return db::Value(r);
+}
+
+} // namespace kovra::sqlite

@@ -1,0 +1,634 @@
+#include "platform/sqlite/statement_runner.h"
+
+#include "platform/sqlite/column_sizes.h"
+#include "platform/sqlite/dialect_state.h"
+#include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/rewriter.h"
+#include "platform/sqlite/script.h"
+#include "platform/sqlite/sequences.h"
+
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace kovra::sqlite {
+
+std::shared_ptr<const Translation> TranslationCache::translation(const std::string& sql, std::uint64_t registryVersion) const
+{
+    std::lock_guard lock(mutex_);
+    if (version_ != registryVersion) {
+        translations_.clear();
+        version_ = registryVersion;
+    }
+    auto it = translations_.find(sql);
+    return it == translations_.end() ? nullptr : it->second;
+}
+
+void TranslationCache::keep(const std::string& sql, std::shared_ptr<const Translation> t)
+{
+    std::lock_guard lock(mutex_);
+    if (translations_.size() > 4096)
+        translations_.clear();
+    translations_.emplace(sql, std::move(t));
+}
+
+std::shared_ptr<const ParsedStatement> TranslationCache::parsed(const std::string& sql)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = parsed_.find(sql); it != parsed_.end())
+            return it->second;
+    }
+    auto p = std::make_shared<ParsedStatement>();
+    p->tokens = significantTokens(sql);
+    if (!p->tokens.empty())
+        p->first = oracle::upper(p->tokens[0].text);
+    p->text = statementText(sql);
+    std::lock_guard lock(mutex_);
+    if (parsed_.size() >= 1024)
+        parsed_.clear();
+    parsed_.emplace(sql, p);
+    return p;
+}
+
+namespace {
+
+using oracle::trimmed;
+
+constexpr int kMaxRecursiveLevels = 50;
+
+std::string unquote(const std::string& lit)
+{
+    std::size_t start = lit[0] == '\'' ? 1 : 2;
+    std::string out;
+    for (std::size_t i = start; i + 1 < lit.size(); ++i) {
+        out += lit[i];
+        if (lit[i] == '\'')
+            ++i;
+    }
+    return out;
+}
+
+db::ResultSet outputsResult(const db::Params& outputs)
+{
+    db::ResultSet rs;
+    if (outputs.empty())
+        return rs;
+    std::vector<db::Value> row;
+    for (const auto& [name, value] : outputs) {
+        rs.columns.push_back({name, db::FieldType::Unknown});
+        row.push_back(value);
+    }
+    rs.rows.push_back(std::move(row));
+    return rs;
+}
+
+void setParam(db::Params& params, const std::string& name, const db::Value& v)
+{
+    for (auto& [n, old] : params)
+        if (oracle::iequals(n, name)) {
+            old = v;
+            return;
+        }
+    params.emplace_back(name, v);
+}
+
+// The engine's message in the names the statement used (KOVRA_VEN__ITEM is KOVRA_VEN.ITEM), with
+// Oracle's code for the usual cases.
+std::string engineMessage(const std::string& msg)
+{
+    std::string out;
+    for (std::size_t i = 0; i < msg.size();) {
+        auto pos = msg.find("__", i);
+        if (pos == std::string::npos) {
+            out += msg.substr(i);
+            break;
+        }
+        std::size_t start = pos;
+        while (start > i && (std::isalnum(static_cast<unsigned char>(msg[start - 1])) || msg[start - 1] == '_'))
+            --start;
+        out += msg.substr(i, pos - i);
+        out += oracle::isSchema(msg.substr(start, pos - start)) ? "." : "__";
+        i = pos + 2;
+    }
+    auto prefixed = [&](const char* engine, const char* oracle) {
+        if (out.rfind(engine, 0) == 0)
+            out = std::string(oracle) + out.substr(std::strlen(engine));
+    };
+    prefixed("no such table: ", "ORA-00942: table or view does not exist: ");
+    prefixed("no such column: ", "ORA-00904: invalid identifier: ");
+    prefixed("no such function: ", "ORA-00904: invalid identifier: ");
+    return out;
+}
+
+class Runner {
+public:
+    Runner(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn)
+        : dialect_(dialect), cache_(cache), conn_(conn), st_(dialectState(conn))
+    {
+    }
+
+    db::ResultSet run(const std::string& sql, const db::Params& params);
+
+private:
+    db::ResultSet native(const std::string& sql, const db::Params& params);
+    db::ResultSet block(const std::string& text, const db::Params& params);
+    void framed(const std::function<void()>& body);
+    void commitStatement();
+    void rollbackStatement();
+    void recreateInnerSavepoints();
+    db::ResultSet createSequence(const std::vector<Token>& t);
+    db::ResultSet dropSequence(const std::vector<Token>& t);
+    db::Value evaluate(const std::string& expr, const db::Params& params);
+    void runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params, db::Params& outputs);
+
+    OracleDialect& dialect_;
+    TranslationCache& cache_;
+    SqliteConnection& conn_;
+    DialectState& st_;
+};
+
+// A dotted name from t[i] on ("KOVRA_VEN.SQ_ITEM", words in upper case, quoted names as
+// written); i ends after it. Empty when t[i] is no name.
+std::string dottedName(const std::vector<Token>& t, std::size_t& i)
+{
+    std::string name;
+    while (i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedIdent)) {
+        name += t[i].kind == TokenKind::Word ? oracle::upper(t[i].text) : t[i].text.substr(1, t[i].text.size() - 2);
+        ++i;
+        if (i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == ".") {
+            name += '.';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return name;
+}
+
+std::string sequenceName(const std::vector<Token>& t, std::size_t& i)
+{
+    std::string name = dottedName(t, i);
+    if (name.empty() || name.back() == '.')
+        throw DatabaseError("ORA-02277: invalid sequence name");
+    return name;
+}
+
+db::ResultSet Runner::createSequence(const std::vector<Token>& t)
+{
+    std::size_t i = 2;
+    std::string name = sequenceName(t, i);
+    SequenceDefinition def;
+    std::optional<std::int64_t> start;
+    auto number = [&](const char* what) {
+        bool negative = false;
+        if (i < t.size() && t[i].kind == TokenKind::Symbol && (t[i].text == "-" || t[i].text == "+")) {
+            negative = t[i].text == "-";
+            ++i;
+        }
+        if (i >= t.size() || t[i].kind != TokenKind::Number)
+            throw DatabaseError(std::string("ORA-01722: invalid number after ") + what + " in CREATE SEQUENCE");
+        auto v = static_cast<std::int64_t>(std::stoll(t[i++].text));
+        return negative ? -v : v;
+    };
+    while (i < t.size()) {
+        std::string w = oracle::upper(t[i].text);
+        ++i;
+        if (w == "START" && wordIs(t, i, "WITH")) {
+            ++i;
+            start = number("START WITH");
+        } else if (w == "INCREMENT" && wordIs(t, i, "BY")) {
+            ++i;
+            def.increment = number("INCREMENT BY");
+        } else if (w == "MINVALUE")
+            def.minValue = number("MINVALUE");
+        else if (w == "MAXVALUE")
+            def.maxValue = number("MAXVALUE");
+        else if (w == "CACHE")
+            number("CACHE");
+        else if (w == "CYCLE")
+            def.cycle = true;
+        else if (w == "NOCYCLE" || w == "NOCACHE" || w == "ORDER" || w == "NOORDER" || w == "NOMINVALUE" || w == "NOMAXVALUE" || w == ";")
+            continue;
+        else
+            throw DatabaseError("ORA-00933: unexpected '" + w + "' in CREATE SEQUENCE");
+    }
+    def.start = start ? *start : (def.increment > 0 ? def.minValue.value_or(1) : def.maxValue.value_or(-1));
+    if (def.increment == 0)
+        throw DatabaseError("ORA-04002: INCREMENT must be a non-zero integer");
+    // The database records that the sequence exists (with the caller's transaction); the store
+    // holds its value.
+    conn_.executeNative("CREATE TABLE IF NOT EXISTS ORA_SEQUENCES (NAME TEXT PRIMARY KEY)");
+    if (!conn_.executeNative("SELECT 1 FROM ORA_SEQUENCES WHERE NAME = :N", {{"N", name}}).rows.empty())
+        throw DatabaseError("ORA-00955: name is already used by an existing object: " + name);
+    conn_.executeNative("INSERT INTO ORA_SEQUENCES (NAME) VALUES (:N)", {{"N", name}});
+    st_.sequences->define(name, def);
+    return {};
+}
+
+db::ResultSet Runner::dropSequence(const std::vector<Token>& t)
+{
+    std::size_t i = 2;
+    std::string name = sequenceName(t, i);
+    auto resolved = resolveSequence(conn_, name);
+    if (!resolved)
+        throw DatabaseError("ORA-02289: sequence does not exist: " + name);
+    // Only the database's list of sequences changes (with the caller's transaction, so a rollback
+    // brings the sequence back with its values); a CREATE of the same name defines it afresh.
+    conn_.executeNative("DELETE FROM ORA_SEQUENCES WHERE NAME = :N", {{"N", *resolved}});
+    st_.currval.erase(*resolved);
+    return {};
+}
+
+db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
+{
+    // Translations are kept per statement text (the registry's changes make them stale).
+    auto tr = cache_.translation(sql, dialect_.routines().version());
+    if (!tr) {
+        auto t = std::make_shared<Translation>();
+        auto r = rewriteQuery(sql, dialect_.routines());
+        t->sql = std::move(r.sql);
+        t->dateColumns = std::move(r.dateColumns);
+        for (const auto& tok : tokenize(sql))
+            if (tok.kind == TokenKind::QuotedIdent)
+                t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
+        tr = t;
+        cache_.keep(sql, tr);
+    }
+    st_.pending = nullptr;
+    db::ResultSet rs;
+    try {
+        rs = conn_.executeNative(tr->sql, params);
+    } catch (const DatabaseError& e) {
+        if (st_.pending) {
+            auto p = st_.pending;
+            st_.pending = nullptr;
+            std::rethrow_exception(p);
+        }
+        throw DatabaseError(engineMessage(e.what()), e.code());
+    }
+    for (auto& c : rs.columns)
+        if (!tr->quoted.count(c.name))
+            c.name = oracle::upper(c.name);
+    // Select-list dates the engine cannot type (SYSDATE, TO_DATE(...)) come back as date-times.
+    for (std::size_t i = 0; i < rs.columns.size() && i < tr->dateColumns.size(); ++i) {
+        if (!tr->dateColumns[i] || rs.columns[i].type != db::FieldType::Unknown)
+            continue;
+        rs.columns[i].type = db::FieldType::DateTime;
+        for (auto& row : rs.rows)
+            if (auto n = row[i].isInteger() || row[i].isFloat() ? oracle::toNumber(row[i]) : std::nullopt)
+                row[i] = db::DateTime{*n};
+    }
+    return rs;
+}
+
+void Runner::recreateInnerSavepoints()
+{
+    for (std::size_t k = 1; k < st_.frames.size(); ++k)
+        if (!st_.frames[k].savepoint.empty())
+            conn_.savepoint(st_.frames[k].savepoint);
+}
+
+void Runner::commitStatement()
+{
+    if (st_.frames.empty()) {
+        if (conn_.inTransaction())
+            conn_.commit();
+        return;
+    }
+    // Inside a block: commits only when the block itself began the transaction; within the
+    // caller's transaction it is a no-op, so the caller's commit or rollback decides.
+    if (!st_.frames.front().ownsTransaction)
+        return;
+    conn_.commit();
+    conn_.begin();
+    recreateInnerSavepoints();
+}
+
+void Runner::rollbackStatement()
+{
+    if (st_.frames.empty()) {
+        if (conn_.inTransaction())
+            conn_.rollback();
+        return;
+    }
+    const BlockFrame& root = st_.frames.front();
+    if (!root.ownsTransaction && root.savepoint.empty())
+        throw DatabaseError("ORA-14552: cannot perform a ROLLBACK inside a query");
+    if (root.ownsTransaction) {
+        conn_.rollback();
+        conn_.begin();
+    } else {
+        // Undoes the block's own work only; the caller's work stays.
+        conn_.executeNative("ROLLBACK TO SAVEPOINT " + root.savepoint);
+    }
+    recreateInnerSavepoints();
+}
+
+void Runner::framed(const std::function<void()>& body)
+{
+    BlockFrame frame;
+    frame.ownsTransaction = !conn_.inTransaction();
+    if (frame.ownsTransaction) {
+        conn_.begin();
+    } else {
+        frame.savepoint = "ORA_BLOCK_" + std::to_string(++st_.savepointCounter);
+        conn_.savepoint(frame.savepoint);
+    }
+    st_.frames.push_back(frame);
+    try {
+        body();
+    } catch (...) {
+        st_.frames.pop_back();
+        try {
+            if (frame.ownsTransaction) {
+                if (conn_.inTransaction())
+                    conn_.rollback();
+            } else {
+                conn_.rollbackToSavepoint(frame.savepoint);
+            }
+        } catch (...) {
+        }
+        throw;
+    }
+    st_.frames.pop_back();
+    if (frame.ownsTransaction) {
+        if (conn_.inTransaction())
+            conn_.commit();
+    } else {
+        conn_.releaseSavepoint(frame.savepoint);
+    }
+}
+
+db::Value Runner::evaluate(const std::string& expr, const db::Params& params)
+{
+    auto t = significantTokens(expr);
+    if (t.size() == 1) {
+        if (t[0].kind == TokenKind::String)
+            return t[0].text == "''" ? db::Value() : db::Value(unquote(t[0].text));
+        if (t[0].kind == TokenKind::Number) {
+            double v = oracle::parseNumber(t[0].text);
+            if (t[0].text.find_first_of(".eE") == std::string::npos)
+                return db::Value(static_cast<std::int64_t>(std::stoll(t[0].text)));
+            return db::Value(v);
+        }
+        if (wordIs(t, 0, "NULL"))
+            return {};
+        if (t[0].kind == TokenKind::Bind) {
+            std::string name = t[0].text.substr(1);
+            for (const auto& [n, v] : params)
+                if (oracle::iequals(n, name))
+                    return v;
+            throw DatabaseError("ORA-01008: not all variables bound: " + t[0].text);
+        }
+    }
+    auto rs = run("SELECT " + expr + " FROM DUAL", params);
+    return rs.rows.empty() || rs.rows[0].empty() ? db::Value() : rs.rows[0][0];
+}
+
+bool controlWord(const Token& t)
+{
+    if (t.kind != TokenKind::Word)
+        return t.kind == TokenKind::Symbol && t.text == "<";
+    static const std::set<std::string> words = {"IF", "ELSIF", "ELSE", "END", "LOOP", "FOR", "WHILE", "DECLARE", "BEGIN",
+                                                "EXCEPTION", "CASE", "RETURN", "RAISE", "GOTO", "EXIT", "OPEN", "FETCH",
+                                                "CLOSE", "EXECUTE", "PRAGMA", "CONTINUE", "SELECT", "WHEN", "FORALL"};
+    return words.count(oracle::upper(t.text)) > 0;
+}
+
+// The statements of a simple block (BEGIN stmt; ... END;), or nothing when the block has control
+// flow (then it needs a registered handler).
+std::optional<std::vector<std::pair<std::vector<Token>, std::string>>> simpleStatements(const std::string& text)
+{
+    auto all = tokenize(text);
+    std::vector<std::size_t> sig;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].kind != TokenKind::Space && all[i].kind != TokenKind::Comment)
+            sig.push_back(i);
+    if (sig.size() < 2 || !oracle::iequals(all[sig[0]].text, "BEGIN"))
+        return std::nullopt;
+    std::size_t endPos = sig.size() - 1;
+    if (all[sig[endPos]].text == ";")
+        --endPos;
+    if (!oracle::iequals(all[sig[endPos]].text, "END"))
+        return std::nullopt;
+    std::vector<std::pair<std::vector<Token>, std::string>> out;
+    std::vector<Token> cur;
+    std::string curText;
+    int depth = 0;
+    for (std::size_t k = sig[0] + 1; k < sig[endPos]; ++k) {
+        const Token& t = all[k];
+        bool isSig = t.kind != TokenKind::Space && t.kind != TokenKind::Comment;
+        if (t.kind == TokenKind::Symbol && t.text == "(")
+            ++depth;
+        if (t.kind == TokenKind::Symbol && t.text == ")")
+            --depth;
+        if (depth == 0 && t.kind == TokenKind::Symbol && t.text == ";") {
+            if (!cur.empty())
+                out.push_back({cur, trimmed(curText)});
+            cur.clear();
+            curText.clear();
+            continue;
+        }
+        if (isSig)
+            cur.push_back(t);
+        curText += t.text;
+    }
+    if (!cur.empty())
+        return std::nullopt; // the last statement lacks its ';'
+    for (const auto& [toks, txt] : out)
+        if (controlWord(toks[0]))
+            return std::nullopt;
+    return out;
+}
+
+void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params, db::Params& outputs)
+{
+    const std::string first = oracle::upper(t[0].text);
+    if (t.size() == 1 && first == "NULL")
+        return;
+    if ((first == "COMMIT" || first == "ROLLBACK") && (t.size() == 1 || (t.size() == 2 && wordIs(t, 1, "WORK")))) {
+        first == "COMMIT" ? commitStatement() : rollbackStatement();
+        return;
+    }
+    if (first == "INSERT" || first == "UPDATE" || first == "DELETE") {
+        run(text, params);
+        return;
+    }
+    // Assignment: pkg.var := expr;  :bind := expr;
+    for (std::size_t k = 1; k < t.size(); ++k) {
+        if (t[k].kind == TokenKind::Symbol && t[k].text == ":=") {
+            std::string target;
+            for (std::size_t j = 0; j < k; ++j)
+                target += t[j].text;
+            auto pos = text.find(":=");
+            db::Value v = evaluate(text.substr(pos + 2), params);
+            if (k == 1 && t[0].kind == TokenKind::Bind) {
+                std::string name = oracle::upper(t[0].text.substr(1));
+                setParam(outputs, name, v);
+                setParam(params, name, v);
+            } else if (target.find('.') != std::string::npos) {
+                OracleDialect::setPackageVariable(conn_, target, v);
+            } else {
+                throw DatabaseError("ORA-06550: PLS-00201: identifier '" + oracle::upper(target) + "' must be declared");
+            }
+            return;
+        }
+    }
+    // Procedure call: name [ ( args ) ]
+    std::size_t i = 0;
+    std::string name = dottedName(t, i);
+    bool hasArgs = i < t.size() && t[i].kind == TokenKind::Symbol && t[i].text == "(";
+    if (name.empty() || (i < t.size() && !hasArgs) ||
+        (hasArgs && !(t.back().kind == TokenKind::Symbol && t.back().text == ")")))
+        throw DatabaseError("ORA-06550: statement not supported in a block on this engine: " + text);
+    const ProcedureFn* fn = dialect_.routines().findProcedure(name);
+    if (!fn)
+        throw DatabaseError("ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
+    std::vector<db::Value> args;
+    std::vector<std::string> binds;
+    if (hasArgs) {
+        // Arguments: split the text between the outer parentheses at top-level commas.
+        auto open = text.find('(');
+        auto close = text.rfind(')');
+        std::string inner = text.substr(open + 1, close - open - 1);
+        std::vector<std::string> pieces;
+        std::string cur;
+        int depth = 0;
+        for (const auto& tok : tokenize(inner)) {
+            if (tok.kind == TokenKind::Symbol && tok.text == "(")
+                ++depth;
+            if (tok.kind == TokenKind::Symbol && tok.text == ")")
+                --depth;
+            if (depth == 0 && tok.kind == TokenKind::Symbol && tok.text == ",") {
+                pieces.push_back(cur);
+                cur.clear();
+                continue;
+            }
+            if (tok.kind == TokenKind::Symbol && tok.text == "=>")
+                throw DatabaseError("ORA-06550: named arguments (=>) are not supported on this engine: " + name);
+            cur += tok.text;
+        }
+        if (!trimmed(cur).empty() || !pieces.empty())
+            pieces.push_back(cur);
+        for (const auto& p : pieces) {
+            auto at = significantTokens(p);
+            if (at.empty())
+                throw DatabaseError("ORA-06550: missing argument in call to " + name);
+            if (at.size() == 1 && at[0].kind == TokenKind::Bind) {
+                binds.push_back(oracle::upper(at[0].text.substr(1)));
+                args.push_back(evaluate(p, params));
+            } else {
+                binds.emplace_back();
+                args.push_back(evaluate(p, params));
+            }
+        }
+    }
+    RoutineContext ctx(conn_, dialect_.routines().procedureName(name), std::move(args), std::move(binds), params);
+    (*fn)(ctx);
+    for (const auto& [n, v] : ctx.outputs()) {
+        setParam(outputs, n, v);
+        setParam(params, n, v);
+    }
+}
+
+db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
+{
+    db::Params outputs;
+    if (const BlockFn* handler = dialect_.routines().findBlock(text)) {
+        framed([&] {
+            RoutineContext ctx(conn_, "BLOCK", {}, {}, inParams);
+            (*handler)(ctx);
+            outputs = ctx.outputs();
+        });
+        return outputsResult(outputs);
+    }
+    auto statements = simpleStatements(text);
+    if (!statements)
+        throw DatabaseError("ORA-06550: no routine is registered for this block: " + RoutineRegistry::normalizeBlock(text));
+    db::Params params = inParams;
+    framed([&] {
+        for (const auto& [tokens, stmt] : *statements)
+            runBlockStatement(tokens, stmt, params, outputs);
+    });
+    return outputsResult(outputs);
+}
+
+db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
+{
+    struct Depth {
+        DialectState& st;
+        OracleDialect& d;
+        explicit Depth(DialectState& s, OracleDialect& dd) : st(s), d(dd)
+        {
+            // Routines and triggers run statements of their own, which may run others.
+            if (st.depth >= kMaxRecursiveLevels)
+                throw DatabaseError("ORA-00036: maximum number of recursive SQL levels (" +
+                                    std::to_string(kMaxRecursiveLevels) + ") exceeded");
+            if (st.depth++ == 0)
+                st.statementTime = d.now();
+        }
+        ~Depth()
+        {
+            if (--st.depth == 0)
+                st.statementTime = 0;
+        }
+    } depth(st_, dialect_);
+
+    const auto parsed = cache_.parsed(sql);
+    const std::vector<Token>& t = parsed->tokens;
+    if (t.empty())
+        throw DatabaseError("empty statement");
+    const std::string& first = parsed->first;
+    if (first == "BEGIN" || first == "DECLARE")
+        return block(trimmed(sql), params);
+    std::size_t n = t.size();
+    if (t.back().kind == TokenKind::Symbol && t.back().text == ";")
+        --n;
+    if ((first == "COMMIT" || first == "ROLLBACK") && (n == 1 || (n == 2 && wordIs(t, 1, "WORK")))) {
+        first == "COMMIT" ? commitStatement() : rollbackStatement();
+        return {};
+    }
+    if (first == "SET" && wordIs(t, 1, "ROLE"))
+        return {}; // roles do not exist on this engine
+    if (first == "CREATE" && wordIs(t, 1, "SEQUENCE"))
+        return createSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
+    if (first == "DROP" && wordIs(t, 1, "SEQUENCE"))
+        return dropSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
+    const std::string* text = &parsed->text;
+    std::string triggerText;
+    if (first == "CREATE" && wordIs(t, 1, "OR") && wordIs(t, 2, "REPLACE") && wordIs(t, 3, "VIEW")) {
+        auto pos = oracle::upper(*text).find("REPLACE");
+        std::string create = "CREATE " + text->substr(text->find_first_not_of(" \t\r\n", pos + 7));
+        std::string translated = rewriteStatement(create, dialect_.routines());
+        auto tt = significantTokens(translated);
+        if (tt.size() > 2)
+            conn_.executeNative("DROP VIEW IF EXISTS " + tt[2].text);
+        return native(create, params);
+    }
+    if (t.back().kind == TokenKind::Word && oracle::iequals(t.back().text, "END") && first == "CREATE") {
+        triggerText = trimmed(sql); // a trigger keeps its "END;"
+        text = &triggerText;
+    }
+    if (first == "CREATE") {
+        auto triggers = columnSizeTriggers(t);
+        if (!triggers.empty()) {
+            auto rs = native(*text, params);
+            for (const auto& trigger : triggers)
+                conn_.executeNative(trigger);
+            return rs;
+        }
+    }
+    return native(*text, params);
+}
+
+} // namespace
+
+db::ResultSet runStatement(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn,
+                           const std::string& sql, const db::Params& params)
+{
+    return Runner(dialect, cache, conn).run(sql, params);
+}
+
+} // namespace kovra::sqlite

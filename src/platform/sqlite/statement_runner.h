@@ -1,0 +1,54 @@
+#pragma once
+// Runs one statement of the Oracle dialect on a handle: statements the engine runs after
+// translation (translations cached per statement text), sequence DDL, COMMIT and ROLLBACK with
+// the block frames' rules, and anonymous blocks. Internal to the engine.
+#include "platform/db/connection.h"
+#include "platform/sqlite/tokenizer.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kovra::sqlite {
+
+class OracleDialect;
+class SqliteConnection;
+
+struct Translation {
+    std::string sql;
+    std::vector<bool> dateColumns;
+    std::set<std::string> quoted; // quoted names of the statement (result names that keep their case)
+};
+
+// What the runner needs of a statement's text before it runs it: its significant tokens (to tell
+// statements apart) and its text without the final ';'.
+struct ParsedStatement {
+    std::vector<Token> tokens;
+    std::string first; // the first token, upper case
+    std::string text;  // statementText of the input
+};
+
+// Translations per statement text (stale when the routine registry changes) and the parsed form
+// per statement text: a statement run over and over (a block once per report row) is tokenized
+// and translated once.
+class TranslationCache {
+public:
+    std::shared_ptr<const Translation> translation(const std::string& sql, std::uint64_t registryVersion) const;
+    void keep(const std::string& sql, std::shared_ptr<const Translation> t);
+    std::shared_ptr<const ParsedStatement> parsed(const std::string& sql);
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
+    mutable std::uint64_t version_ = 0;
+    std::unordered_map<std::string, std::shared_ptr<const ParsedStatement>> parsed_;
+};
+
+db::ResultSet runStatement(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn,
+                           const std::string& sql, const db::Params& params);
+
+} // namespace kovra::sqlite
