@@ -1,0 +1,267 @@
+#include "printing/compact/ModeloRDprint2.h"
+
+#include "printing/print_routines.h"
+
+#include <cstdio>
+
+namespace kovra::printing::rdprint2 {
+
+namespace {
+
+constexpr int kPeca = 126;   // characters of an observation piece
+constexpr int kPecasMax = 3; // pieces the form holds
+
+std::string campo(db::Query& q, const char* nome)
+{
+    db::Field& c = q.fieldByName(nome); // DatabaseError naming a missing column
+    return q.isEmpty() ? std::string() : c.asString();
+}
+
+double numero(db::Query& q, const char* nome)
+{
+    db::Field& c = q.fieldByName(nome);
+    return q.isEmpty() || c.isNull() ? 0.0 : c.asFloat();
+}
+
+std::string doisDigitos(unsigned v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u", v % 100);
+    return buf;
+}
+
+} // namespace
+
+double hoje()
+{
+    return Agora();
+}
+
+Impressao::Impressao(TF_CertificadoInspecao& f, const Formulario& forma, double dataDocumento)
+    : f_(f), forma_(forma), data_(dataDocumento), linha_(forma.primeiraLinha), ultimaLinha_(forma.primeiraLinha),
+      valoresBloco_(forma.bloco.size())
+{
+}
+
+std::string Impressao::valor(const Elemento& e) const
+{
+    db::Query& r = f_.Q_Relatorio;
+    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{data_});
+    const int largura = e.largura;
+    switch (e.origem) {
+    case Origem::Campo:
+        return campo(r, e.campo);
+    case Origem::PesoLinha:
+        return AlinhaDireita(FormataNumero(numero(r, "PESO"), 3), largura ? largura : 15);
+    case Origem::QuantidadeLinha:
+        return AlinhaDireita(FormataNumero(numero(r, "QUANTIDADE"), 2), largura ? largura : 10);
+    case Origem::PesoPagina:
+        return AlinhaDireita(FormataNumero(pesoPagina_, 3), largura ? largura : 15);
+    case Origem::QuantidadePagina:
+        return AlinhaDireita(FormataNumero(quantidadePagina_, 2), largura ? largura : 10);
+    case Origem::Serie:
+        return f_.edSerie.Text;
+    case Origem::Graus:
+        return f_.edGrau1.Text + " " + f_.edGrau2.Text;
+    case Origem::NomeEmpresa:
+        return campo(f_.Q_Empresa, "NOME_EMPRESA");
+    case Origem::HoraLacre:
+        return HoraLonga(f_.AdrockDateTimeEdit3.Time);
+    case Origem::Vias:
+        return FormataDoisDigitos(f_.edVias.Value());
+    case Origem::ViasSeMaiorQueZero:
+        return f_.edVias.Value() > 0 ? FormataDoisDigitos(f_.edVias.Value()) : std::string();
+    case Origem::Consignatario:
+        return consignatario;
+    case Origem::Remetente:
+        return remetente;
+    case Origem::Embarcador:
+        return embarcador;
+    case Origem::LacreSif:
+        return campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+    case Origem::Texto:
+        return e.campo;
+    case Origem::Dia:
+        return doisDigitos(d.Dia);
+    case Origem::Mes:
+        return NomeMes(static_cast<std::uint8_t>(d.Mes));
+    case Origem::AnoDoisDigitos:
+        return doisDigitos(d.Ano);
+    case Origem::AnoQuatroDigitos: {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04u", unsigned(d.Ano));
+        return buf;
+    }
+    }
+    return std::string();
+}
+
+namespace {
+
+// Elements that read the report row.
+bool daLinha(Origem o)
+{
+    return o == Origem::Campo || o == Origem::LacreSif;
+}
+
+} // namespace
+
+std::string Impressao::valorDoBloco(std::size_t i) const
+{
+    const Elemento& e = forma_.bloco[i];
+    if (forma_.blocoDaUltimaLinha && daLinha(e.origem))
+        return valoresBloco_[i];
+    return valor(e);
+}
+
+std::string Impressao::texto(const char* nome) const
+{
+    return campo(f_.Q_Relatorio, nome);
+}
+
+void Impressao::imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo)
+{
+    f_.RDprint2.ImpF(linha, coluna, texto, estilo, textprint::CorPadrao);
+}
+
+void Impressao::imprimeItem()
+{
+    for (const Elemento& e : forma_.item)
+        f_.RDprint2.ImpF(linha_, e.coluna, valor(e), e.estilo, textprint::CorPadrao);
+    quantidadePagina_ += numero(f_.Q_Relatorio, "QUANTIDADE");
+    pesoPagina_ += numero(f_.Q_Relatorio, "PESO");
+    if (forma_.blocoDaUltimaLinha)
+        for (std::size_t i = 0; i < forma_.bloco.size(); ++i)
+            if (daLinha(forma_.bloco[i].origem))
+                valoresBloco_[i] = valor(forma_.bloco[i]);
+}
+
+void Impressao::proximaLinha()
+{
+    f_.Q_Relatorio.next();
+    ultimaLinha_ = linha_;
+    ++linha_;
+    f_.VerificaDiversos();
+}
+
+void Impressao::imprimeBloco(Bloco tipo)
+{
+    for (std::size_t i = 0; i < forma_.bloco.size(); ++i) {
+        const Elemento& e = forma_.bloco[i];
+        if ((e.condicao == Condicao::SoNoFechamento && tipo != Bloco::Fechamento) ||
+            (e.condicao == Condicao::SoNoLaco && tipo != Bloco::Laco) ||
+            (e.condicao == Condicao::ForaDoLaco && tipo == Bloco::Laco))
+            continue;
+        const std::string texto = valorDoBloco(i);
+        if (!texto.empty())
+            f_.RDprint2.ImpF(e.linha, e.coluna, texto, e.estilo, textprint::CorPadrao);
+    }
+}
+
+void Impressao::novaPagina()
+{
+    linha_ = forma_.primeiraLinha;
+    f_.RDprint2.NovaPagina();
+    pesoPagina_ = quantidadePagina_ = 0.0;
+}
+
+void Impressao::paginaCheia(Bloco tipo)
+{
+    imprimeBloco(tipo);
+    if (forma_.colunaContinua > 0)
+        f_.RDprint2.ImpF(ultimaLinha_, forma_.colunaContinua, "CONTINUA...", kTexto, textprint::CorPadrao);
+    novaPagina();
+}
+
+void Impressao::novoDocumento()
+{
+    imprimeBloco(Bloco::Laco);
+    novaPagina();
+}
+
+void Impressao::fechaItens()
+{
+    if (linha_ == forma_.primeiraLinha)
+        return;
+    f_.RDprint2.ImpF(linha_, forma_.colunaAsteriscos, RepeteCaractere(U'*', forma_.asteriscos), kData,
+                     textprint::CorPadrao);
+    ++linha_;
+}
+
+void Impressao::imprimeObservacao(const std::string& texto, std::uint16_t estilo)
+{
+    f_.RDprint2.ImpF(linha_, forma_.colunaObservacao, texto, estilo, textprint::CorPadrao);
+    ++linha_;
+}
+
+void lacoItens(Impressao& p, bool porNota)
+{
+    db::Query& q = p.relatorio();
+    q.first();
+    std::string nota = q.isEmpty() ? std::string() : campo(q, "NOTAS");
+    while (!q.eof()) {
+        if (porNota && campo(q, "NOTAS") != nota) {
+            p.novoDocumento();
+            nota = campo(q, "NOTAS");
+        }
+        if (p.cheia())
+            p.paginaCheia(Bloco::Laco);
+        p.imprimeItem();
+        p.proximaLinha();
+    }
+}
+
+void fechamento(Impressao& p, bool memoComLinhas)
+{
+    if (!memoComLinhas && p.cheia())
+        return;
+    if (p.cheia())
+        p.paginaCheia(Bloco::Fechamento);
+    p.fechaItens();
+}
+
+void pecasObservacao(Impressao& p, const std::string& texto)
+{
+    const std::size_t l = Comprimento(Apara(texto));
+    std::string resto = texto;
+    for (int k = 0; k < kPecasMax && l > static_cast<std::size_t>(k * kPeca); ++k) {
+        const std::string peca = Copia(resto, kPeca);
+        resto = Remove(resto, kPeca);
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        p.imprimeObservacao(p.janela().RetiraQuebraLinha(Apara(peca)));
+    }
+}
+
+void linhasMemoObs(Impressao& p, int maxLinhas, int largura)
+{
+    TF_CertificadoInspecao& f = p.janela();
+    GuardaMemo1 guarda(f);
+    f.Memo1.Text = Apara(guarda.texto()) + RepeteTexto(" X", 584);
+    std::vector<std::string> linhas = f.Memo1.Lines();
+    if (linhas.size() > static_cast<std::size_t>(maxLinhas))
+        linhas.resize(static_cast<std::size_t>(maxLinhas));
+    bool primeira = true;
+    for (const std::string& l : linhas) {
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        if (primeira || p.linha() == p.primeiraLinha())
+            p.imprime(p.linha(), p.colunaObservacao(), "OBS:", kData);
+        primeira = false;
+        p.imprimeObservacao(" " + JustificaTexto(l, largura), kData);
+    }
+}
+
+bool remetenteMosterval(Impressao& p)
+{
+    if (p.texto("REMETENTE") != "MOSTERVAL")
+        return false;
+    db::Query q("Data_Base");
+    q.setSql({"Select Razao_Social", "  from kovra_fis.empresa", " where codigo_empresa = 3"});
+    q.open();
+    p.remetente = q.isEmpty() ? std::string() : q.fieldByName("Razao_Social").asString();
+    p.embarcador = "FRIGORIFICO TRASKEL LTDA";
+    return true;
+}
+
+} // namespace kovra::printing::rdprint2
