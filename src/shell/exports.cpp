@@ -115,3 +115,8 @@ KOVRA_EXPORT void ex_impressao_guia_transito_pindoro(kovra::printing::TF_Certifi
 {
     kovra::printing::Impressao_Guia_Transito_Pindoro(form);
 }
+
+KOVRA_EXPORT void ex_impressao_guia_transito_traskel(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Traskel(form);
+}

@@ -54,6 +54,8 @@ std::string area(const textprint::Page& p, int inicio, int linhas, int colItem)
 
 } // namespace
 
+using Procedimento = void (*)(TF_CertificadoInspecao*);
+
 // A shipment of numbered items on the demo plant: one order and one invoice per entry, invoice
 // 2001, 2002, ..., alternately for customers 3001 and 3002; item k of every invoice is product
 // 9000 + k ("ITEM kk"), quantity k, weight 10 k.
@@ -96,6 +98,38 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Pindoro certificate
 
+struct DemoSegundoRelatorio {
+    const char* nome;
+    const char* exportacao;
+    Procedimento imprime;
+    const char* golden;
+};
+
+class PaginasRevisadasSegundoRelatorio : public RDprint2, public ::testing::WithParamInterface<DemoSegundoRelatorio> {};
+
+TEST_P(PaginasRevisadasSegundoRelatorio, DemoShipmentMatchesTheReviewedPages)
+{
+    const DemoSegundoRelatorio& m = GetParam();
+    auto f = janela(m.exportacao);
+    f->Memo1.Text = "PRODUTO INSPECIONADO PELO S.I.F.";
+    std::vector<std::string> recusas;
+    f->RDprint2.OnErrorEvent = [&](const std::string& e) { recusas.push_back(e); };
+    m.imprime(f.get());
+    EXPECT_EQ(recusas, std::vector<std::string>{}) << "the profile's page takes every text";
+    test::comparaComPaginasRevisadas(f->RDprint2, m.golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Membros, PaginasRevisadasSegundoRelatorio,
+    ::testing::Values(
+        DemoSegundoRelatorio{"CertificadoTraskel", "ex_impressao_certificado_sanitario_traskel",
+                             Impressao_Certificado_Sanitario_Traskel, "certificado_traskel"},
+        DemoSegundoRelatorio{"GuiaPindoro", "ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro,
+                             "guia_pindoro"},
+        DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel,
+                             "guia_traskel"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
 TEST_F(RDprint2, PindoroDemoShipmentMatchesTheReviewedPages)
 {
     auto f = janela("ex_impressao_certificado_sanitario_pindoro");
@@ -121,8 +155,6 @@ TEST_F(RDprint2, PindoroDemoShipmentMatchesTheReviewedPages)
 
 namespace {
 
-using Procedimento = void (*)(TF_CertificadoInspecao*);
-
 // A member's item area and the places the case table reads.
 struct MembroSegundoRelatorio {
     const char* exportacao;
@@ -136,6 +168,8 @@ const MembroSegundoRelatorio kPindoro{"ex_impressao_certificado_sanitario_pindor
                       96, 124};
 const MembroSegundoRelatorio kTraskel{"ex_impressao_certificado_sanitario_traskel", Impressao_Certificado_Sanitario_Traskel, 11, 12, 9, 24,
                       97, 124};
+const MembroSegundoRelatorio kGuiaTraskel{"ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel, 12, 15, 5,
+                                          27, 96, 0};
 const MembroSegundoRelatorio kGuiaPindoro{"ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
 
 struct CasoSegundoRelatorio {
@@ -215,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0}},
         CasoSegundoRelatorio{"GuiaPindoro_ElevenItems", &kGuiaPindoro, {11}, 0, {"IIIIIIIIIII*", "OOOOOOOO...."}, {"66,00", "0,00"},
                    {0, 0}},
-        CasoSegundoRelatorio{"GuiaPindoro_ThreeItems", &kGuiaPindoro, {3}, 10, {"III*OOOOOOOO"}, {"6,00"}, {0}}),
+        CasoSegundoRelatorio{"GuiaPindoro_ThreeItems", &kGuiaPindoro, {3}, 10, {"III*OOOOOOOO"}, {"6,00"}, {0}},
+        // Traskel guide: fifteen items from line 12, the X-filled observation block.
+        CasoSegundoRelatorio{"GuiaTraskel_NoRowBlankMemo", &kGuiaTraskel, {0}, 0, {"..............."}, {"0,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaTraskel_NoRowWithMemo", &kGuiaTraskel, {0}, 20, {"*OOOOOOOOOOOOOO"}, {"0,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaTraskel_FifteenItems", &kGuiaTraskel, {15}, 0, {"IIIIIIIIIIIIIII"}, {"120,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaTraskel_SixteenItems", &kGuiaTraskel, {16}, 0, {"IIIIIIIIIIIIIII", "I*............."},
+                             {"120,00", "16,00"}, {0, 0}},
+        CasoSegundoRelatorio{"GuiaTraskel_FortyItemsThreeLineObservation", &kGuiaTraskel, {40}, 200,
+                             {"IIIIIIIIIIII*OO", "IIIIIIIIIIII*OO", "IIIIIIIIIIII*OO", "IIII*OOOOOOOOOO"},
+                             {"78,00", "222,00", "366,00", "154,00"}, {0, 0, 0, 0}},
+        CasoSegundoRelatorio{"GuiaTraskel_MemoOf1", &kGuiaTraskel, {2}, 1, {"II*OOOOOOOOOOOO"}, {"3,00"}, {0}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroObservationPiecesPrintEveryCharacterUpTo378)
@@ -411,4 +455,51 @@ TEST_F(RDprint2, PindoroGuidePutsTheMemoBackOnError)
     f->Memo1.Text = "  OBSERVACAO DO OPERADOR\r\n";
     EXPECT_THROW(Impressao_Guia_Transito_Pindoro(f.get()), DatabaseError);
     EXPECT_EQ(f->Memo1.Text, "  OBSERVACAO DO OPERADOR\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Traskel guide
+
+TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiversos)
+{
+    // A second invoice of order 7001 goes to customer 3002: the order's picanha row holds two clients.
+    exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, CODIGO_CLIENTE,"
+         " SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO)"
+         " VALUES (9003, 1503, '1', 1, 3002, 7001, 500, 'G', TO_DATE('15/12/2026', 'DD/MM/YYYY'))");
+    exec("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
+         " VALUES (9003, 101, 1, 10)");
+    exec("DELETE FROM KOVRA.CLAUSULA_IN");
+    exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7001)");
+    exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)");
+    db::Query q("Data_Base");
+    q.setSqlText(SqlGuiaTraskel());
+    q.open();
+    std::vector<std::string> linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas.push_back(q.fieldByName("NOTAS").asString() + " | " + q.fieldByName("DESCRICAO").asString() + " | " +
+                         q.fieldByName("QUANTIDADE").asString() + " | " + q.fieldByName("CONSIGNATARIO").asString() +
+                         " | " + q.fieldByName("DESTINO").asString());
+    EXPECT_EQ(junta(linhas),
+              junta({
+                  "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
+                  "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | SUPERMERCADOS BOA COMPRA LTDA | GOIANIA - GO",
+                  "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
+                  "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
+              }));
+    auto& dialect = dynamic_cast<sqlite::OracleDialect&>(conn->dialect());
+    EXPECT_NO_THROW(dialect.translate(SqlGuiaTraskel()));
+}
+
+TEST_F(RDprint2, TraskelGuideOriginFallsBackToTheSifAndCopiesOnlyWhenGiven)
+{
+    exec("UPDATE KOVRA_FIS.EMPRESA SET ESTABELECIMENTO_ORIGEM = NULL WHERE CODIGO_EMPRESA = 1");
+    auto f = janela("ex_impressao_guia_transito_traskel");
+    f->edVias.Text = "0";
+    Impressao_Guia_Transito_Traskel(f.get());
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(apara(p.text(32, 35, 30)), "S.I.F 1234");
+    EXPECT_EQ(apara(p.text(35, 84, 30)), "0012345 / S.I.F 1234");
+    EXPECT_EQ(apara(p.text(37, 74, 4)), "");
+    EXPECT_EQ(apara(p.text(27, 18, 20)), "1501 a 1502");
+    EXPECT_EQ(p.text(39, 128, 4), "2026");
 }

@@ -34,7 +34,8 @@ const std::set<std::string> kExports{"DBSync",
                                      // second-report family
                                      "ex_impressao_certificado_sanitario_pindoro",
                                      "ex_impressao_certificado_sanitario_traskel",
-                                     "ex_impressao_guia_transito_pindoro"};
+                                     "ex_impressao_guia_transito_pindoro",
+                                     "ex_impressao_guia_transito_traskel"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {

@@ -81,6 +81,14 @@ std::string Impressao::valor(const Elemento& e) const
         return campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
     case Origem::Texto:
         return e.campo;
+    case Origem::PontoEmbarque:
+        return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
+    case Origem::OrigemOuSif: {
+        if (f_.CheckBox2.Checked)
+            return f_.edtEstabelecimentoOrigem.Text;
+        const std::string origem = campo(r, "ESTABELECIMENTO_ORIGEM");
+        return !origem.empty() ? origem : "S.I.F " + campo(r, "SIF");
+    }
     case Origem::Dia:
         return doisDigitos(d.Dia);
     case Origem::Mes:
@@ -101,7 +109,7 @@ namespace {
 // Elements that read the report row.
 bool daLinha(Origem o)
 {
-    return o == Origem::Campo || o == Origem::LacreSif;
+    return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif;
 }
 
 } // namespace
@@ -139,8 +147,19 @@ void Impressao::imprimeItem()
 void Impressao::proximaLinha()
 {
     f_.Q_Relatorio.next();
+    avanca();
+    f_.VerificaDiversos();
+}
+
+void Impressao::avanca()
+{
     ultimaLinha_ = linha_;
     ++linha_;
+}
+
+void Impressao::proximoRegistro()
+{
+    f_.Q_Relatorio.next();
     f_.VerificaDiversos();
 }
 
@@ -250,6 +269,25 @@ void linhasMemoObs(Impressao& p, int maxLinhas, int largura)
         primeira = false;
         p.imprimeObservacao(" " + JustificaTexto(l, largura), kData);
     }
+}
+
+ObservacaoX::ObservacaoX(const std::string& texto)
+{
+    const std::string t = Apara(texto);
+    composto = RepeteTexto("*", kPeca) + "Obs:" + t;
+    resto = composto;
+    if (!t.empty())
+        linhas = static_cast<int>((Comprimento(composto) + kPeca - 1) / kPeca);
+}
+
+std::string ObservacaoX::proximaLinha(const TF_CertificadoInspecao& f)
+{
+    const std::size_t n = Comprimento(resto);
+    if (n < static_cast<std::size_t>(kPeca))
+        resto += RepeteTexto("X", kPeca - static_cast<int>(n));
+    const std::string linha = f.RetiraQuebraLinha(Apara(Copia(resto, kPeca)));
+    resto = Remove(resto, kPeca);
+    return linha;
 }
 
 bool remetenteMosterval(Impressao& p)

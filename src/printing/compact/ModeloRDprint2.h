@@ -34,6 +34,8 @@ enum class Origem : std::uint8_t {
     Embarcador,       // the shipper fixed before the first item
     LacreSif,         // NUMERO_LACRE, " / S.I.F ", SIF
     Texto,            // the element's own text (campo)
+    PontoEmbarque,    // CheckBox2 ticked: edtPontoEmbarque; else PONTO_EMBARQUE
+    OrigemOuSif,      // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF
     Dia,              // the document's date, "DD"
     Mes,              // month name of the document's date
     AnoDoisDigitos,   // the document's date, "YY"
@@ -101,6 +103,10 @@ public:
     void imprimeItem();
     // To the next row; the last item line is the current one; one line down; VerificaDiversos.
     void proximaLinha();
+    // The same in two steps: one line down (the last item line is the current one), and the next
+    // row with VerificaDiversos.
+    void avanca();
+    void proximoRegistro();
     // The data block with the kept row values.
     void imprimeBloco(Bloco tipo = Bloco::Final);
     // Data block, "CONTINUA..." on the last item line, new page.
@@ -146,6 +152,18 @@ void pecasObservacao(Impressao& p, const std::string& texto);
 // largura at the observation column in style 16, "OBS:" on the first line and at the top of a
 // new page. A full page turns before each line. Memo1 keeps its text.
 void linhasMemoObs(Impressao& p, int maxLinhas, int largura);
+
+// The observation of the X-filled blocks: 126 "*", "Obs:" and the text, and the lines it takes
+// (pieces of 126, a shorter last one counting); 0 lines for an empty text.
+struct ObservacaoX {
+    explicit ObservacaoX(const std::string& texto);
+    void recompoe() { resto = composto; }
+    // The next line: the rest filled with "X" to 126 characters, its first 126 trimmed, breaks
+    // as blanks; the rest loses those 126.
+    std::string proximaLinha(const TF_CertificadoInspecao& f);
+    std::string composto, resto;
+    int linhas = 0;
+};
 
 // Sender and shipper of the company the forms name "MOSTERVAL": the legal name of company 3 and
 // "FRIGORIFICO TRASKEL LTDA". False (nothing set) when REMETENTE of the current row is another.

@@ -11,8 +11,11 @@ namespace kovra::printing {
 void Impressao_Certificado_Sanitario_Pindoro(TF_CertificadoInspecao* f);
 void Impressao_Certificado_Sanitario_Traskel(TF_CertificadoInspecao* f);
 void Impressao_Guia_Transito_Pindoro(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* f);
 
 // The Pindoro certificate statement, one text line per element of the list.
 std::vector<std::string> SqlCertificadoPindoro();
+// The Traskel guide statement, one text.
+std::string SqlGuiaTraskel();
 
 } // namespace kovra::printing
