@@ -77,6 +77,7 @@ std::vector<std::string> relatorioSql()
         "       X.MARCA,",
         "       E.ESTABELECIMENTO_ORIGEM,",
         "       NVL(PR.SIF, E.SIF) SIF,",
+        "       E.SIF SIF_EMPRESA,",
         "       R.PLACA_VEICULO PLACAS,",
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",

@@ -120,3 +120,8 @@ KOVRA_EXPORT void ex_impressao_guia_transito_traskel(kovra::printing::TF_Certifi
 {
     kovra::printing::Impressao_Guia_Transito_Traskel(form);
 }
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_mirvaldo_bexlund(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(form);
+}

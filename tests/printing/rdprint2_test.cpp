@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                              Impressao_Certificado_Sanitario_Traskel, "certificado_traskel"},
         DemoSegundoRelatorio{"GuiaPindoro", "ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro,
                              "guia_pindoro"},
+        DemoSegundoRelatorio{"CertificadoMirvaldoBexlund", "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
+                             Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, "certificado_mirvaldo_bexlund"},
         DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel,
                              "guia_traskel"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
@@ -170,6 +172,8 @@ const MembroSegundoRelatorio kTraskel{"ex_impressao_certificado_sanitario_traske
                       97, 124};
 const MembroSegundoRelatorio kGuiaTraskel{"ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel, 12, 15, 5,
                                           27, 96, 0};
+const MembroSegundoRelatorio kBexlund{"ex_impressao_certificado_sanitario_mirvaldo_bexlund",
+                                      Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 122};
 const MembroSegundoRelatorio kGuiaPindoro{"ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
 
 struct CasoSegundoRelatorio {
@@ -259,7 +263,19 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegundoRelatorio{"GuiaTraskel_FortyItemsThreeLineObservation", &kGuiaTraskel, {40}, 200,
                              {"IIIIIIIIIIII*OO", "IIIIIIIIIIII*OO", "IIIIIIIIIIII*OO", "IIII*OOOOOOOOOO"},
                              {"78,00", "222,00", "366,00", "154,00"}, {0, 0, 0, 0}},
-        CasoSegundoRelatorio{"GuiaTraskel_MemoOf1", &kGuiaTraskel, {2}, 1, {"II*OOOOOOOOOOOO"}, {"3,00"}, {0}}),
+        CasoSegundoRelatorio{"GuiaTraskel_MemoOf1", &kGuiaTraskel, {2}, 1, {"II*OOOOOOOOOOOO"}, {"3,00"}, {0}},
+        // Mirvaldo_Bexlund certificate: fourteen items from line 15, the temperature line last.
+        CasoSegundoRelatorio{"Bexlund_NoRow", &kBexlund, {0}, 0, {"O............."}, {"0,00"}, {0}},
+        CasoSegundoRelatorio{"Bexlund_FourteenItemsTemperatureOnANewPage", &kBexlund, {14}, 0,
+                             {"IIIIIIIIIIIIII", "O............."}, {"105,00", "0,00"}, {28, 0}},
+        CasoSegundoRelatorio{"Bexlund_FourteenItemsAndObservation", &kBexlund, {14}, 20,
+                             {"IIIIIIIIIIIIII", "OO............"}, {"105,00", "0,00"}, {28, 0}},
+        CasoSegundoRelatorio{"Bexlund_FifteenItems", &kBexlund, {15}, 0, {"IIIIIIIIIIIIII", "I*O..........."},
+                             {"105,00", "15,00"}, {28, 0}},
+        CasoSegundoRelatorio{"Bexlund_MemoOf1", &kBexlund, {2}, 1, {"II*OO........."}, {"3,00"}, {0}},
+        CasoSegundoRelatorio{"Bexlund_MemoOf253", &kBexlund, {2}, 253, {"II*OOOOO......"}, {"3,00"}, {0}},
+        CasoSegundoRelatorio{"Bexlund_TwelveItemsAndLongObservation", &kBexlund, {12}, 300,
+                             {"IIIIIIIIIIII*O", "OOOO.........."}, {"78,00", "0,00"}, {26, 0}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroObservationPiecesPrintEveryCharacterUpTo378)
@@ -502,4 +518,27 @@ TEST_F(RDprint2, TraskelGuideOriginFallsBackToTheSifAndCopiesOnlyWhenGiven)
     EXPECT_EQ(apara(p.text(37, 74, 4)), "");
     EXPECT_EQ(apara(p.text(27, 18, 20)), "1501 a 1502");
     EXPECT_EQ(p.text(39, 128, 4), "2026");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mirvaldo_Bexlund certificate
+
+TEST_F(RDprint2, BexlundSenderUnderTheSifPitchAndTheShipperBeforeTheThirdPiece)
+{
+    auto f = janela("ex_impressao_certificado_sanitario_mirvaldo_bexlund", remessa({11}));
+    f->edit_remetente.Text = " REMETENTE DIGITADO";
+    f->Memo1.Text = memo(300);
+    Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(f.get());
+    EXPECT_EQ(f->RDprint2.FonteTamanhoPadrao, textprint::Fonte::S17cpp);
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    const auto& p1 = f->RDprint2.Pagina(1);
+    EXPECT_EQ(p1.text(32, 88, 26), "1234 -  REMETENTE DIGITADO") << "the edit as typed";
+    // Items on 15 to 25, "*" on 26, pieces 1 and 2 on 27 and 28: the page is full before the
+    // third piece, and that block prints the company's name as the shipper.
+    EXPECT_EQ(apara(p1.text(34, 88, 40)), "1234 - FRIGORIFICO VALE VERDE LTDA");
+    const auto& p2 = f->RDprint2.Pagina(2);
+    EXPECT_EQ(apara(p2.text(34, 88, 40)), "1234 - Frigorífico Vale Verde Ltda");
+    EXPECT_EQ(p2.text(15, 4, 4), "3456") << "the third piece starts at character 253";
+    EXPECT_EQ(apara(p2.text(16, 4, 20)), "0 GRAUS");
+    EXPECT_EQ(apara(p2.text(17, 4, 20)), "Temp.: 0 GRAUS");
 }

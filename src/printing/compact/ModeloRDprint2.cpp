@@ -81,6 +81,13 @@ std::string Impressao::valor(const Elemento& e) const
         return campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
     case Origem::Texto:
         return e.campo;
+    case Origem::OrigemTransf:
+        return f_.CheckBox2.Checked ? f_.edtEstabelecimentoOrigem.Text : campo(r, "ESTABELECIMENTO_ORIGEM");
+    case Origem::HoraLacreSeDada:
+        return f_.AdrockDateTimeEdit3.Time != 0.0 ? HoraLonga(f_.AdrockDateTimeEdit3.Time) : std::string();
+    case Origem::EmbarcadorSifEmpresa:
+        return f_.CheckBox2.Checked ? f_.edtEmbarcador.Text
+                                    : campo(r, "SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
     case Origem::PontoEmbarque:
         return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
     case Origem::OrigemOuSif: {
@@ -109,7 +116,8 @@ namespace {
 // Elements that read the report row.
 bool daLinha(Origem o)
 {
-    return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif;
+    return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif ||
+           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa;
 }
 
 } // namespace
@@ -169,7 +177,9 @@ void Impressao::imprimeBloco(Bloco tipo)
         const Elemento& e = forma_.bloco[i];
         if ((e.condicao == Condicao::SoNoFechamento && tipo != Bloco::Fechamento) ||
             (e.condicao == Condicao::SoNoLaco && tipo != Bloco::Laco) ||
-            (e.condicao == Condicao::ForaDoLaco && tipo == Bloco::Laco))
+            (e.condicao == Condicao::ForaDoLaco && tipo == Bloco::Laco) ||
+            (e.condicao == Condicao::SoAntesDaTerceiraPeca && tipo != Bloco::TerceiraPeca) ||
+            (e.condicao == Condicao::ForaDaTerceiraPeca && tipo == Bloco::TerceiraPeca))
             continue;
         const std::string texto = valorDoBloco(i);
         if (!texto.empty())
@@ -239,17 +249,19 @@ void fechamento(Impressao& p, bool memoComLinhas)
     p.fechaItens();
 }
 
-void pecasObservacao(Impressao& p, const std::string& texto)
+int pecasObservacao(Impressao& p, const std::string& texto)
 {
     const std::size_t l = Comprimento(Apara(texto));
     std::string resto = texto;
-    for (int k = 0; k < kPecasMax && l > static_cast<std::size_t>(k * kPeca); ++k) {
+    int k = 0;
+    for (; k < kPecasMax && l > static_cast<std::size_t>(k * kPeca); ++k) {
         const std::string peca = Copia(resto, kPeca);
         resto = Remove(resto, kPeca);
         if (p.cheia())
-            p.paginaCheia(Bloco::Observacao);
+            p.paginaCheia(k == 2 ? Bloco::TerceiraPeca : Bloco::Observacao);
         p.imprimeObservacao(p.janela().RetiraQuebraLinha(Apara(peca)));
     }
+    return k;
 }
 
 void linhasMemoObs(Impressao& p, int maxLinhas, int largura)

@@ -36,6 +36,9 @@ enum class Origem : std::uint8_t {
     Texto,            // the element's own text (campo)
     PontoEmbarque,    // CheckBox2 ticked: edtPontoEmbarque; else PONTO_EMBARQUE
     OrigemOuSif,      // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF
+    OrigemTransf,     // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM
+    HoraLacreSeDada,  // AdrockDateTimeEdit3 in the long time format, only when not zero
+    EmbarcadorSifEmpresa, // ticked: edtEmbarcador; else SIF_EMPRESA, " - ", NOME_EMPRESA of Q_Empresa
     Dia,              // the document's date, "DD"
     Mes,              // month name of the document's date
     AnoDoisDigitos,   // the document's date, "YY"
@@ -48,6 +51,8 @@ enum class Condicao : std::uint8_t {
     SoNoFechamento, // only in the block a full page prints while the item area is being closed
     SoNoLaco,       // only in the block a full page prints inside the item loop
     ForaDoLaco,     // in every block but those of the item loop
+    SoAntesDaTerceiraPeca, // only in the block a full page prints before the third observation piece
+    ForaDaTerceiraPeca,    // in every block but that one
 };
 
 struct Elemento {
@@ -62,7 +67,7 @@ struct Elemento {
 
 // Kind of the data block being printed: at a full page of the item loop, of the closing of the
 // item area, of the observation, and the last one.
-enum class Bloco : std::uint8_t { Laco, Fechamento, Observacao, Final };
+enum class Bloco : std::uint8_t { Laco, Fechamento, Observacao, TerceiraPeca, Final };
 
 struct Formulario {
     int primeiraLinha = 11;
@@ -144,8 +149,9 @@ void fechamento(Impressao& p, bool memoComLinhas);
 
 // Up to three observation pieces of 126 characters cut from the text as given; piece k prints
 // when the trimmed text holds more than 126 * (k - 1) characters, so every character of the
-// first 378 prints. A full page turns before each piece.
-void pecasObservacao(Impressao& p, const std::string& texto);
+// first 378 prints. A full page turns before each piece (a block of the TerceiraPeca kind before
+// the third). The number of pieces printed.
+int pecasObservacao(Impressao& p, const std::string& texto);
 
 // The memo lines under "OBS:": Memo1's text trimmed and followed by 584 times " X", wrapped at
 // the memo's width, its first lines (up to maxLinhas) each a blank and the line justified to

@@ -10,6 +10,7 @@ namespace kovra::printing {
 
 void Impressao_Certificado_Sanitario_Pindoro(TF_CertificadoInspecao* f);
 void Impressao_Certificado_Sanitario_Traskel(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(TF_CertificadoInspecao* f);
 void Impressao_Guia_Transito_Pindoro(TF_CertificadoInspecao* f);
 void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* f);
 
