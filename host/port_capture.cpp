@@ -32,7 +32,7 @@ long long nowMs()
 
 } // namespace
 
-PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder)
+PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder, const std::string& defaultPrinter)
 {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder");
@@ -46,6 +46,8 @@ PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder
 
     if (!spoolFolder.empty())
         mapping.setValue("SPOOL", "PASTA", spoolFolder);
+    if (!defaultPrinter.empty())
+        mapping.setValue("SPOOL", "PADRAO", defaultPrinter);
     if (!port.empty()) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[128];

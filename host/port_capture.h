@@ -14,8 +14,9 @@ namespace kovra::host {
 
 class PortCapture {
 public:
-    // port empty: no capture; spoolFolder empty: the station's own spooler.
-    PortCapture(const std::string& port, const std::string& spoolFolder);
+    // port empty: no capture; spoolFolder empty: the station's own spooler; defaultPrinter: the
+    // spool folder's default printer (empty: as the station has it).
+    PortCapture(const std::string& port, const std::string& spoolFolder, const std::string& defaultPrinter = {});
     ~PortCapture();
     PortCapture(const PortCapture&) = delete;
     PortCapture& operator=(const PortCapture&) = delete;

@@ -16,6 +16,11 @@ void registerLabelRoutines(sqlite::RoutineRegistry& r)
                     "VALUES (KOVRA_PCP.SQ_CONTA_CORRENTE_LOTE.NEXTVAL, :ID, SYSDATE)",
                     {{"ID", ctx.arg(0)}});
     });
+    // The state of a production programme as the production control names it ("Iniciada", ...).
+    r.addFunction("KOVRA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_TABELA_PCP", [](RoutineContext& ctx) {
+        auto rs = ctx.execute("SELECT SITUACAO FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID", {{"ID", ctx.arg(0)}});
+        return rs.rows.empty() ? db::Value() : rs.rows[0][0];
+    });
     // Deletes a box with the reason of the failed print in the package variables, which are reset
     // whatever the delete does.
     r.addBlock(devices::BlocoDesfazLoteEntrada(), [](RoutineContext& ctx) {

@@ -225,6 +225,7 @@ private:
     void NaInterface(const std::function<void()>& work);
     void AtualizaTela(bool inicio);
     void PainelConfirmacao(bool visivel);
+    double RetornaAgora();
     bool ImprimeFixo(double idLayout, const db::ResultSet& layout);
     db::Value ValorParametro(const std::string& nome, bool zpl, bool internaEmpresa);
     db::Params ParametrosFixos(const std::string& sql);

@@ -27,6 +27,7 @@ struct LabelRunner::State {
     std::condition_variable cv;
     std::deque<std::shared_ptr<TGeraEtiquetaTesteira>> fila; // port jobs waiting, in order
     int pendentes = 0;                                        // jobs queued or running
+    int esperando = 0;                                        // jobs waiting for screen work
     bool parando = false;
     std::thread trabalhador;
 };
@@ -166,7 +167,9 @@ bool LabelRunner::naInterface(const std::function<void()>& work)
         },
         Qt::QueuedConnection);
     std::unique_lock l(s_->m);
+    ++s_->esperando;
     s_->cv.wait(l, [&] { return call->terminou || (s_->parando && !call->comecou); });
+    --s_->esperando;
     if (!call->terminou) {
         call->abandonada = true;
         return false;
@@ -192,6 +195,12 @@ LabelOutput& LabelRunner::saida()
     if (!s_->services.output)
         throw OperatorError("Nenhuma saída de impressão configurada para as etiquetas.");
     return *s_->services.output;
+}
+
+int LabelRunner::esperandoInterface() const
+{
+    std::lock_guard l(s_->m);
+    return s_->esperando;
 }
 
 bool LabelRunner::encerrando() const

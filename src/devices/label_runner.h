@@ -83,6 +83,8 @@ public:
     LabelOutput& saida();
 
     bool encerrando() const;
+    // Jobs waiting for the screen to run work of theirs.
+    int esperandoInterface() const;
     // Refuses new jobs, lets running ones stop before their next label, releases those waiting
     // for the screen, and waits for them up to `limite` while processing the screen's events.
     // True when every job ended.

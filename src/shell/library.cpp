@@ -1,5 +1,8 @@
 #include "shell/library.h"
 
+#include "devices/station_label_output.h"
+#include "devices/label_runner.h"
+
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/dialogs.h"
@@ -118,6 +121,14 @@ int IdiomaDoParametro(const std::string& valor)
     return n >= 1 && n <= 3 ? n : 1;
 }
 
+namespace {
+std::unique_ptr<devices::LabelRunner>& runnerEtiquetas()
+{
+    static std::unique_ptr<devices::LabelRunner> runner;
+    return runner;
+}
+} // namespace
+
 void DBSync(db::Session* hostSession)
 {
     if (!erroCarga().empty())
@@ -162,10 +173,25 @@ void DBSync(db::Session* hostSession)
 
     // 7. The language of the window texts.
     DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(IdiomaDoParametro(database->param("LANGUAGE")));
+
+    // Label jobs run from now on, until LibExit.
+    if (!runnerEtiquetas()) {
+        devices::LabelRunner::Services servicos;
+        servicos.output = std::make_shared<devices::StationLabelOutput>();
+        runnerEtiquetas() = std::make_unique<devices::LabelRunner>(std::move(servicos));
+        devices::LabelRunner::defineAtual(runnerEtiquetas().get());
+    }
 }
 
 void LibExit()
 {
+    // Label jobs first: new ones are refused, running ones stop before their next label and
+    // those waiting for the screen are released, so nothing outlives the library.
+    if (auto& runner = runnerEtiquetas()) {
+        devices::LabelRunner::defineAtual(nullptr);
+        runner->encerra();
+        runner.reset();
+    }
     ui::setErrorHandler(nullptr);
     for (auto& o : objetos()) {
         o.limpaReferencia();

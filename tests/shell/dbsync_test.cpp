@@ -9,6 +9,12 @@
 
 #include <QTemporaryDir>
 
+#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/label_runner.h"
+
+#include <chrono>
+#include <thread>
+
 using namespace kovra;
 
 namespace {
@@ -149,6 +155,31 @@ TEST_F(DBSyncTest, LibExitFreesTheObjectsInCreationOrderReferenceFirst)
     // Database1 let go of the host's connection and of its alias.
     EXPECT_EQ(db::Session::findAlias("Data_Base"), nullptr);
     EXPECT_TRUE(host->connected());
+}
+
+TEST_F(DBSyncTest, LibExitReturnsWhileALabelJobWaitsToShowAMessage)
+{
+    shell::DBSync(host.get());
+    ASSERT_NE(devices::LabelRunner::atual(), nullptr);
+    // Box 1's label to a port the station does not have: the job fails and waits for the screen
+    // to show why; the screen thread goes straight to LibExit.
+    devices::TEtiqueta e;
+    e.imprimeTesteira = true;
+    e.numeroCaixa = "ISENTO";
+    e.idLayoutImpressao = 1;
+    e.idLoteEntrada = 1;
+    e.portaImpressora = "LPT9";
+    devices::TGeraEtiquetaTesteira::CriarEtq(e, false);
+    auto* runner = devices::LabelRunner::atual();
+    const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (runner->esperandoInterface() == 0 && std::chrono::steady_clock::now() < ate)
+        std::this_thread::yield();
+    ASSERT_EQ(runner->esperandoInterface(), 1);
+    const auto inicio = std::chrono::steady_clock::now();
+    shell::LibExit();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+    EXPECT_EQ(devices::LabelRunner::atual(), nullptr);
+    EXPECT_THROW(devices::TGeraEtiquetaTesteira::CriarEtq(e, false), OperatorError);
 }
 
 class OwnConnection : public test::DemoDatabase {

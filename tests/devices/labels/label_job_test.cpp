@@ -240,3 +240,91 @@ TEST_F(LabelJob, InternalLabelRequestPrintsOneLabelCarryingTheCount)
 
 } // namespace
 } // namespace kovra::devices::test
+
+namespace kovra::devices::test {
+namespace {
+
+// One field of each kind in one record, fixed width or not, padded or trimmed: the line the
+// printer gets.
+struct Coluna {
+    const char* nome;
+    const char* tipo;     // "C" literal, "V" column
+    const char* conteudo; // the literal, or the column of the data statement
+    const char* formato;
+    int fixo;
+    int elimina;
+    const char* linha;    // what the record prints (its ends trimmed)
+};
+
+void PrintTo(const Coluna& c, std::ostream* os) { *os << c.nome; }
+
+class FieldKind : public LabelJob, public ::testing::WithParamInterface<Coluna> {};
+
+TEST_P(FieldKind, PrintsAsTheDatabaseFormatsIt)
+{
+    const Coluna& c = GetParam();
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ''ab'' TEXTO, 12.5 NUMERO, :DATA_PRODUCAO DATA FROM DUAL' "
+                     "WHERE ID_LAYOUT_EXP = 91");
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP_REGISTRO SET FIXO = :F WHERE ID_LAYOUT_EXP = 91", {{"F", c.fixo}});
+    session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
+    campo(91, 1, "C", 3, "<");
+    campo(91, 2, c.tipo, 8, c.conteudo, c.formato, c.elimina);
+    campo(91, 3, "C", 3, ">");
+    TEtiqueta e = pedido();
+    e.dataProducao = db::DateTime{46372.5};
+    roda(e);
+    ASSERT_EQ(output->envios().size(), 1u);
+    EXPECT_EQ(output->envios()[0].bytes, std::string(c.linha) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FieldKind,
+    ::testing::Values(Coluna{"FixedLiteral", "C", " x", "", 1, 0, "<   x      >"},
+                      Coluna{"FixedLiteralTrimmed", "C", " x", "", 1, 1, "<  x>"},
+                      Coluna{"FixedNumber", "V", "NUMERO", "990D00", 1, 0, "<  12,50   >"},
+                      Coluna{"FixedNumberTrimmed", "V", "NUMERO", "990D00", 1, 1, "<  12,50>"},
+                      Coluna{"FixedDate", "V", "DATA", "DD/MM/YYYY", 1, 0, "<  16/12/20>"},
+                      Coluna{"FixedDateTrimmed", "V", "DATA", "DD/MM/YY", 1, 1, "<  16/12/26>"},
+                      Coluna{"FixedText", "V", "TEXTO", "", 1, 0, "<  ab      >"},
+                      Coluna{"FixedTextTrimmed", "V", "TEXTO", "", 1, 1, "<  ab>"},
+                      Coluna{"FreeLiteral", "C", " x", "", 0, 0, "< x>"},
+                      Coluna{"FreeNumber", "V", "NUMERO", "990D00", 0, 0, "<  12,50>"},
+                      Coluna{"FreeNumberTrimmed", "V", "NUMERO", "990D00", 0, 1, "<12,50>"},
+                      Coluna{"FreeDate", "V", "DATA", "DD/MM/YY", 0, 0, "<16/12/26>"},
+                      Coluna{"FreeText", "V", "TEXTO", "", 0, 0, "<ab>"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
+{
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP IN (1, 2) ORDER BY 1' "
+                     "WHERE ID_LAYOUT_EXP = 91");
+    session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO = 92");
+    session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO = 91");
+    campo(91, 1, "V", 2, "N", "0");
+    roda(pedido());
+    ASSERT_EQ(output->envios().size(), 1u);
+    EXPECT_EQ(output->envios()[0].bytes, "1\r\n2\r\n");
+}
+
+TEST_F(LabelJob, AUnicodeLabelThatCannotBeSentIsUndone)
+{
+    // A "U" field sends the decoded text at once; a port that refuses it fails the label.
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, ''41004300'' NOME FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+    session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
+    campo(91, 1, "U", 8, "NOME");
+    TEtiqueta e = registro();
+    roda(e);
+    ASSERT_EQ(output->envios().size(), 1u);
+    EXPECT_EQ(output->envios()[0].via, "texto");
+    EXPECT_EQ(output->envios()[0].bytes, "AC"); // the hex text fills its width; decoded it is shorter
+    EXPECT_EQ(caixas(), 1);
+
+    output->falhaTexto = true;
+    roda(registro());
+    EXPECT_EQ(caixas(), 1); // the second box was undone
+    ASSERT_EQ(msgs().size(), 1u);
+    EXPECT_EQ(msgs()[0].texto, "Problemas ao abrir conexão com a porta LPT1 da impressora !");
+}
+
+} // namespace
+} // namespace kovra::devices::test
