@@ -264,6 +264,7 @@ KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_traskel, Impressao_Certifi
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pindoro, Impressao_Guia_Transito_Pindoro);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_traskel, Impressao_Guia_Transito_Traskel);
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund, Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ostrenz, Impressao_Guia_Transito_Ostrenz);
 
 int main(int argc, char** argv)
 {

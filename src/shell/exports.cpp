@@ -125,3 +125,8 @@ KOVRA_EXPORT void ex_impressao_certificado_sanitario_mirvaldo_bexlund(kovra::pri
 {
     kovra::printing::Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(form);
 }
+
+KOVRA_EXPORT void ex_impressao_guia_transito_ostrenz(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Ostrenz(form);
+}

@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "guia_pindoro"},
         DemoSegundoRelatorio{"CertificadoMirvaldoBexlund", "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
                              Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, "certificado_mirvaldo_bexlund"},
+        DemoSegundoRelatorio{"GuiaOstrenz", "ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz,
+                             "guia_ostrenz"},
         DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel,
                              "guia_traskel"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
@@ -174,6 +176,8 @@ const MembroSegundoRelatorio kGuiaTraskel{"ex_impressao_guia_transito_traskel", 
                                           27, 96, 0};
 const MembroSegundoRelatorio kBexlund{"ex_impressao_certificado_sanitario_mirvaldo_bexlund",
                                       Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 122};
+const MembroSegundoRelatorio kGuiaOstrenz{"ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz, 14, 10, 6,
+                                          24, 90, 0};
 const MembroSegundoRelatorio kGuiaPindoro{"ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
 
 struct CasoSegundoRelatorio {
@@ -275,7 +279,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegundoRelatorio{"Bexlund_MemoOf1", &kBexlund, {2}, 1, {"II*OO........."}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Bexlund_MemoOf253", &kBexlund, {2}, 253, {"II*OOOOO......"}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Bexlund_TwelveItemsAndLongObservation", &kBexlund, {12}, 300,
-                             {"IIIIIIIIIIII*O", "OOOO.........."}, {"78,00", "0,00"}, {26, 0}}),
+                             {"IIIIIIIIIIII*O", "OOOO.........."}, {"78,00", "0,00"}, {26, 0}},
+        // Ostrenz guide: ten items from line 14, memo lines under "OBS:".
+        CasoSegundoRelatorio{"GuiaOstrenz_TenItemsNoMemo", &kGuiaOstrenz, {10}, 0, {"IIIIIIIIII"}, {"55,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaOstrenz_ElevenItems", &kGuiaOstrenz, {11}, 20, {"IIIIIIIIII", "I*O......."},
+                             {"55,00", "11,00"}, {0, 0}},
+        CasoSegundoRelatorio{"GuiaOstrenz_TenItemsAndMemo", &kGuiaOstrenz, {10}, 20, {"IIIIIIIIII", "O........."},
+                             {"55,00", "0,00"}, {0, 0}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroObservationPiecesPrintEveryCharacterUpTo378)
@@ -541,4 +551,72 @@ TEST_F(RDprint2, BexlundSenderUnderTheSifPitchAndTheShipperBeforeTheThirdPiece)
     EXPECT_EQ(p2.text(15, 4, 4), "3456") << "the third piece starts at character 253";
     EXPECT_EQ(apara(p2.text(16, 4, 20)), "0 GRAUS");
     EXPECT_EQ(apara(p2.text(17, 4, 20)), "Temp.: 0 GRAUS");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ostrenz guide
+
+TEST_F(RDprint2, OstrenzTransferEditsOnlyWhenTickedAndFilledAndTheFixedFirm)
+{
+    setenv("KOVRA_SIF_OSTRENZ", "4321", 1);
+    auto f = janela("ex_impressao_guia_transito_ostrenz");
+    f->CheckBox2.Checked = true;
+    f->edtRemetente.Text = "REMETENTE DA TRANSFERENCIA";
+    f->edtPontoEmbarque.Text = "PONTO DE EMBARQUE COM TRINTA C";
+    Impressao_Guia_Transito_Ostrenz(f.get());
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(apara(p.text(27, 90, 40)), "REMETENTE DA TRANSFERENCIA");
+    EXPECT_EQ(apara(p.text(27, 31, 30)), "PONTO DE EMBARQUE COM") << "its first 21 characters";
+    EXPECT_EQ(apara(p.text(28, 25, 40)), "OSTRENZ - S.I.F.: 4321") << "edtMarca empty";
+    EXPECT_EQ(apara(p.text(29, 90, 40)), "Frigorífico Vale Verde Ltda") << "edtEmbarcador empty";
+    EXPECT_EQ(apara(p.text(31, 39, 10)), "") << "seal time 0";
+    EXPECT_EQ(apara(p.text(24, 110, 20)), "Temp.: 0 GRAUS");
+    EXPECT_EQ(f->RDprint2.FonteTamanhoPadrao, textprint::Fonte::S17cpp);
+
+    f->RDprint2.Abrir();
+    f->edtMarca.Text = "MARCA DA TRANSFERENCIA";
+    Impressao_Guia_Transito_Ostrenz(f.get());
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(28, 25, 40)), "MARCA DA TRANSFERENCIA");
+    unsetenv("KOVRA_SIF_OSTRENZ");
+}
+
+// The order's observation joins the memo for the print only; a memo line prints its first 72
+// characters; the date is the invoice's while the company has a billing date.
+TEST_F(RDprint2, OstrenzOrderObservationMemoLinesAndDate)
+{
+    auto f = janela("ex_impressao_guia_transito_ostrenz");
+    f->Memo1.WrapWidth = 0;
+    f->Memo1.Text = std::string(100, 'M');
+    Impressao_Guia_Transito_Ostrenz(f.get());
+    EXPECT_EQ(f->Memo1.Text, std::string(100, 'M'));
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(p.text(19, 6, 4), "OBS:");
+    EXPECT_EQ(apara(p.text(19, 12, 80)), std::string(72, 'M')) << "the order's observation joins the memo line";
+    EXPECT_EQ(p.text(35, 88, 2), "15") << "DATA_EMISSAO of the first row";
+    EXPECT_EQ(apara(p.text(35, 33, 30)), "CAMPO VERDE - MT");
+}
+
+// The billing-date query binds the company instead of splicing it; a database error of that
+// query dates the guide today.
+TEST_F(RDprint2, OstrenzBillingDateQueryFailureDatesTheGuideToday)
+{
+    auto gravada = std::make_shared<test::ConexaoGravada>(conn);
+    session->close();
+    session = db::Session::create("Data_Base", gravada);
+    auto f = janela("ex_impressao_guia_transito_ostrenz");
+    Impressao_Guia_Transito_Ostrenz(f.get());
+    bool achou = false;
+    for (const auto& t : gravada->textos)
+        if (t.find("data_faturamento") != std::string::npos) {
+            achou = true;
+            EXPECT_NE(t.find(":CODIGO_EMPRESA"), std::string::npos) << t;
+        }
+    EXPECT_TRUE(achou);
+    EXPECT_EQ(f->RDprint2.Pagina(1).text(35, 88, 2), "15");
+
+    exec("DROP TABLE KOVRA_VEN.PARAMETROS");
+    f->RDprint2.Abrir();
+    f->Q_Relatorio.first();
+    Impressao_Guia_Transito_Ostrenz(f.get());
+    EXPECT_EQ(f->RDprint2.Pagina(1).text(35, 88, 2), "17") << "today, the fixed clock";
 }

@@ -12,13 +12,6 @@ using namespace rdprint2;
 
 namespace {
 
-constexpr Elemento kItem[] = {
-    {0, 9, kTexto, Origem::Campo, "DESCRICAO"},
-    {0, 76, kTexto, Origem::PesoLinha},
-    {0, 97, kTexto, Origem::QuantidadeLinha},
-    {0, 110, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
-};
-
 // The block closing a page prints the data of the invoice the page belongs to (its last item
 // row): invoice, sender, consignee, transport, destination and seal.
 constexpr Elemento kBloco[] = {
@@ -41,7 +34,7 @@ constexpr Elemento kBloco[] = {
     {34, 126, kData, Origem::AnoDoisDigitos},
 };
 
-constexpr Formulario kForma{11, 23, 124, 9, 73, 9, kItem, kBloco, true};
+constexpr Formulario kForma{11, 23, 124, 9, 73, 9, kItemCertificado, kBloco, true};
 
 // Key 0 of the IN-list: the orders selected in DBGrid2, in the grid's order.
 void listaPedidosSelecionados(TF_CertificadoInspecao& f)

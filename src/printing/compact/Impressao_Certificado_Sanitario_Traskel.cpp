@@ -11,13 +11,6 @@ using namespace rdprint2;
 
 namespace {
 
-constexpr Elemento kItem[] = {
-    {0, 9, kTexto, Origem::Campo, "DESCRICAO"},
-    {0, 76, kTexto, Origem::PesoLinha},
-    {0, 97, kTexto, Origem::QuantidadeLinha},
-    {0, 110, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
-};
-
 constexpr Elemento kBloco[] = {
     {24, 22, kTexto, Origem::Campo, "NOTAS"},
     {24, 52, kTexto, Origem::Serie},
@@ -37,7 +30,7 @@ constexpr Elemento kBloco[] = {
     {34, 126, kData, Origem::AnoDoisDigitos},
 };
 
-constexpr Formulario kForma{11, 23, 124, 9, 73, 9, kItem, kBloco, false};
+constexpr Formulario kForma{11, 23, 124, 9, 73, 9, kItemCertificado, kBloco, false};
 
 } // namespace
 

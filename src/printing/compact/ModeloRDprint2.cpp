@@ -88,6 +88,17 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::EmbarcadorSifEmpresa:
         return f_.CheckBox2.Checked ? f_.edtEmbarcador.Text
                                     : campo(r, "SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
+    case Origem::EditOuCampo:
+    case Origem::EditOuFixo: {
+        const Edit& ed = f_.*(e.edit);
+        if (f_.CheckBox2.Checked && !ed.Text.empty())
+            return ed.Text;
+        return e.origem == Origem::EditOuCampo ? campo(r, e.campo) : textoFixo;
+    }
+    case Origem::ViasTexto:
+        return f_.edVias.Text;
+    case Origem::CidadeEmpresa:
+        return AlinhaDireita(campo(f_.Q_Empresa, "CIDADE"), largura);
     case Origem::PontoEmbarque:
         return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
     case Origem::OrigemOuSif: {
@@ -117,7 +128,7 @@ namespace {
 bool daLinha(Origem o)
 {
     return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif ||
-           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa;
+           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo;
 }
 
 } // namespace
@@ -181,7 +192,9 @@ void Impressao::imprimeBloco(Bloco tipo)
             (e.condicao == Condicao::SoAntesDaTerceiraPeca && tipo != Bloco::TerceiraPeca) ||
             (e.condicao == Condicao::ForaDaTerceiraPeca && tipo == Bloco::TerceiraPeca))
             continue;
-        const std::string texto = valorDoBloco(i);
+        std::string texto = valorDoBloco(i);
+        if (e.corte > 0 && Comprimento(texto) > e.corte)
+            texto = Copia(texto, e.corte);
         if (!texto.empty())
             f_.RDprint2.ImpF(e.linha, e.coluna, texto, e.estilo, textprint::CorPadrao);
     }
@@ -300,6 +313,35 @@ std::string ObservacaoX::proximaLinha(const TF_CertificadoInspecao& f)
     const std::string linha = f.RetiraQuebraLinha(Apara(Copia(resto, kPeca)));
     resto = Remove(resto, kPeca);
     return linha;
+}
+
+void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura)
+{
+    bool primeira = true;
+    for (const std::string& l : p.janela().Memo1.Lines()) {
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        if (primeira || p.linha() == p.primeiraLinha())
+            p.imprime(p.linha(), p.colunaObservacao(), "OBS:");
+        primeira = false;
+        p.imprime(p.linha(), colunaTexto, " " + Copia(l, largura));
+        p.avanca();
+    }
+}
+
+bool temDataFaturamento(Impressao& p)
+{
+    db::Query q("Data_Base");
+    q.setSql({"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento   FROM dual "});
+    db::Query& r = p.relatorio();
+    q.paramByName("CODIGO_EMPRESA").value =
+        r.isEmpty() ? db::Value() : db::Value(r.fieldByName("CODIGO_EMPRESA").asFloat());
+    try {
+        q.open();
+        return !q.isEmpty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
 }
 
 bool remetenteMosterval(Impressao& p)

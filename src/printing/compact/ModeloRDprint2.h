@@ -39,6 +39,10 @@ enum class Origem : std::uint8_t {
     OrigemTransf,     // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM
     HoraLacreSeDada,  // AdrockDateTimeEdit3 in the long time format, only when not zero
     EmbarcadorSifEmpresa, // ticked: edtEmbarcador; else SIF_EMPRESA, " - ", NOME_EMPRESA of Q_Empresa
+    EditOuCampo,      // the transfer edit `edit` when CheckBox2 is ticked and it holds a text, else `campo`
+    EditOuFixo,       // the same, else the print's fixed text
+    ViasTexto,        // the text edVias shows
+    CidadeEmpresa,    // CIDADE of Q_Empresa, right-aligned to `largura`
     Dia,              // the document's date, "DD"
     Mes,              // month name of the document's date
     AnoDoisDigitos,   // the document's date, "YY"
@@ -63,6 +67,16 @@ struct Elemento {
     const char* campo = nullptr;
     Condicao condicao = Condicao::Sempre;
     int largura = 0; // right-aligned numbers: 0 takes 15 for weights, 10 for quantities
+    Edit TF_CertificadoInspecao::*edit = nullptr;
+    std::size_t corte = 0; // characters printed at most; 0: all
+};
+
+// The item row of the certificates whose items start at column 9 on line 11.
+inline constexpr Elemento kItemCertificado[] = {
+    {0, 9, kTexto, Origem::Campo, "DESCRICAO"},
+    {0, 76, kTexto, Origem::PesoLinha},
+    {0, 97, kTexto, Origem::QuantidadeLinha},
+    {0, 110, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
 };
 
 // Kind of the data block being printed: at a full page of the item loop, of the closing of the
@@ -93,6 +107,8 @@ public:
     db::Query& relatorio() { return f_.Q_Relatorio; }
     int linha() const { return linha_; }
     int primeiraLinha() const { return forma_.primeiraLinha; }
+    // The date the block prints.
+    void defineData(double data) { data_ = data; }
     int colunaObservacao() const { return forma_.colunaObservacao; }
 
     // A column of the current row as text; empty when the report has no row.
@@ -102,6 +118,7 @@ public:
 
     // Values fixed before the first item.
     std::string consignatario, remetente, embarcador;
+    std::string textoFixo;
 
     // The item line of the current row on the current line; adds it to the page sums and keeps
     // the row's block values (the block that closes it prints that row's invoice data).
@@ -170,6 +187,14 @@ struct ObservacaoX {
     std::string composto, resto;
     int linhas = 0;
 };
+
+// The memo lines under "OBS:" as typed, each a blank and its first `largura` characters, at
+// column colunaTexto; "OBS:" at the observation column on the first line and at the top of a page.
+void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura);
+
+// The company's billing date exists: the billing-date function answers for CODIGO_EMPRESA of the
+// current row (bound). False when it returns no row or the database refuses the query.
+bool temDataFaturamento(Impressao& p);
 
 // Sender and shipper of the company the forms name "MOSTERVAL": the legal name of company 3 and
 // "FRIGORIFICO TRASKEL LTDA". False (nothing set) when REMETENTE of the current row is another.
