@@ -78,6 +78,8 @@ std::vector<std::string> relatorioSql()
         "       E.ESTABELECIMENTO_ORIGEM,",
         "       NVL(PR.SIF, E.SIF) SIF,",
         "       E.SIF SIF_EMPRESA,",
+        "       PR.ESPECIE_VOLUME EMBALAGEM,",
+        "       X.QUANTIDADE NUMERO_VOLUMES,",
         "       R.PLACA_VEICULO PLACAS,",
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",

@@ -265,6 +265,7 @@ KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pindoro, Impressao_Guia_Transito_P
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_traskel, Impressao_Guia_Transito_Traskel);
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund, Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ostrenz, Impressao_Guia_Transito_Ostrenz);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pravela, Impressao_Guia_Transito_Pravela);
 
 int main(int argc, char** argv)
 {

@@ -130,3 +130,8 @@ KOVRA_EXPORT void ex_impressao_guia_transito_ostrenz(kovra::printing::TF_Certifi
 {
     kovra::printing::Impressao_Guia_Transito_Ostrenz(form);
 }
+
+KOVRA_EXPORT void ex_impressao_guia_transito_pravela(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Pravela(form);
+}

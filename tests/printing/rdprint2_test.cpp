@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                              Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, "certificado_mirvaldo_bexlund"},
         DemoSegundoRelatorio{"GuiaOstrenz", "ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz,
                              "guia_ostrenz"},
+        DemoSegundoRelatorio{"GuiaPravela", "ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela,
+                             "guia_pravela"},
         DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel,
                              "guia_traskel"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
@@ -178,6 +180,8 @@ const MembroSegundoRelatorio kBexlund{"ex_impressao_certificado_sanitario_mirval
                                       Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 122};
 const MembroSegundoRelatorio kGuiaOstrenz{"ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz, 14, 10, 6,
                                           24, 90, 0};
+const MembroSegundoRelatorio kGuiaPravela{"ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela, 19, 19, 4,
+                                          39, 95, 0};
 const MembroSegundoRelatorio kGuiaPindoro{"ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
 
 struct CasoSegundoRelatorio {
@@ -284,6 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegundoRelatorio{"GuiaOstrenz_TenItemsNoMemo", &kGuiaOstrenz, {10}, 0, {"IIIIIIIIII"}, {"55,00"}, {0}},
         CasoSegundoRelatorio{"GuiaOstrenz_ElevenItems", &kGuiaOstrenz, {11}, 20, {"IIIIIIIIII", "I*O......."},
                              {"55,00", "11,00"}, {0, 0}},
+        // Pravela guide: nineteen items from line 19 on a 68-line page.
+        CasoSegundoRelatorio{"GuiaPravela_NineteenItems", &kGuiaPravela, {19}, 0, {"IIIIIIIIIIIIIIIIIII"}, {"190,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaPravela_TwentyItems", &kGuiaPravela, {20}, 20,
+                             {"IIIIIIIIIIIIIIIIIII", "I*O................"}, {"190,00", "20,00"}, {0, 0}},
         CasoSegundoRelatorio{"GuiaOstrenz_TenItemsAndMemo", &kGuiaOstrenz, {10}, 20, {"IIIIIIIIII", "O........."},
                              {"55,00", "0,00"}, {0, 0}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
@@ -619,4 +627,41 @@ TEST_F(RDprint2, OstrenzBillingDateQueryFailureDatesTheGuideToday)
     f->Q_Relatorio.first();
     Impressao_Guia_Transito_Ostrenz(f.get());
     EXPECT_EQ(f->RDprint2.Pagina(1).text(35, 88, 2), "17") << "today, the fixed clock";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pravela guide
+
+TEST_F(RDprint2, PravelaPageDiversosOrderObservationAndTheMemoTrimmedBack)
+{
+    auto f = janela("ex_impressao_guia_transito_pravela");
+    f->Memo1.Text = "  OBSERVACAO DO OPERADOR  ";
+    f->edit_consignatario.Text = "CONSIGNATARIO DIGITADO";
+    f->vDiversos = true;
+    f->vDiversosVerificado = true;
+    Impressao_Guia_Transito_Pravela(f.get());
+    EXPECT_EQ(f->RDprint2.TamanhoQteLinhas, 68);
+    EXPECT_EQ(f->RDprint2.TamanhoQteLPP, textprint::Lpp::Oito);
+    EXPECT_EQ(f->Memo1.Text, "OBSERVACAO DO OPERADOR");
+    EXPECT_FALSE(f->vDiversos);
+    EXPECT_FALSE(f->vDiversosVerificado);
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(apara(p.text(44, 88, 30)), "DIVERSOS") << "the override gives way to the window's state";
+    EXPECT_EQ(apara(p.text(48, 84, 30)), "DIVERSOS");
+    EXPECT_EQ(p.estilo(44, 88), textprint::Estilo::Comprimir20);
+    // The memo's own text, then the order's observation, justified to 74 under "OBS:".
+    EXPECT_EQ(p.text(24, 4, 4), "OBS:");
+    const std::string linha = p.line(24);
+    EXPECT_LT(linha.find("OPERADOR"), linha.find("PRODUTO")) << linha;
+    EXPECT_EQ(apara(p.text(24, 9, 74)).size(), 74u) << linha;
+    EXPECT_EQ(apara(p.text(50, 23, 10)), "") << "seal time 0";
+    EXPECT_EQ(p.text(54, 97, 2), "15") << "the company's billing date";
+}
+
+TEST_F(RDprint2, PravelaEmptySealNumberLeavesItsPlaceEmpty)
+{
+    exec("UPDATE KOVRA_VEN.ROMANEIO SET NUMERO_LACRE = NULL");
+    auto f = janela("ex_impressao_guia_transito_pravela");
+    Impressao_Guia_Transito_Pravela(f.get());
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(50, 84, 30)), "");
 }

@@ -37,7 +37,8 @@ const std::set<std::string> kExports{"DBSync",
                                      "ex_impressao_guia_transito_pindoro",
                                      "ex_impressao_guia_transito_traskel",
                                      "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
-                                     "ex_impressao_guia_transito_ostrenz"};
+                                     "ex_impressao_guia_transito_ostrenz",
+                                     "ex_impressao_guia_transito_pravela"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {

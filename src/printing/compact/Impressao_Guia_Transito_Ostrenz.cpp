@@ -70,7 +70,7 @@ void Impressao_Guia_Transito_Ostrenz(TF_CertificadoInspecao* janela)
     const std::string obsPedido = Apara(p.texto("OBSERVACAO_CERTIFICADO"));
     if (!obsPedido.empty())
         f.Memo1.Text = Apara(Apara(f.Memo1.Text) + " " + obsPedido);
-    p.defineData(temDataFaturamento(p) ? emissao : hoje());
+    p.defineData(dataFaturamento(p) > 0 ? emissao : hoje());
     const char* sif = std::getenv("KOVRA_SIF_OSTRENZ");
     p.textoFixo = std::string("OSTRENZ - S.I.F.: ") + (sif ? sif : "");
 

@@ -54,7 +54,7 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::PesoLinha:
         return AlinhaDireita(FormataNumero(numero(r, "PESO"), 3), largura ? largura : 15);
     case Origem::QuantidadeLinha:
-        return AlinhaDireita(FormataNumero(numero(r, "QUANTIDADE"), 2), largura ? largura : 10);
+        return AlinhaDireita(FormataNumero(numero(r, forma_.campoQuantidade), 2), largura ? largura : 10);
     case Origem::PesoPagina:
         return AlinhaDireita(FormataNumero(pesoPagina_, 3), largura ? largura : 15);
     case Origem::QuantidadePagina:
@@ -90,15 +90,21 @@ std::string Impressao::valor(const Elemento& e) const
                                     : campo(r, "SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
     case Origem::EditOuCampo:
     case Origem::EditOuFixo: {
-        const Edit& ed = f_.*(e.edit);
-        if (f_.CheckBox2.Checked && !ed.Text.empty())
-            return ed.Text;
+        if (e.edit && f_.CheckBox2.Checked && !(f_.*(e.edit)).Text.empty())
+            return (f_.*(e.edit)).Text;
         return e.origem == Origem::EditOuCampo ? campo(r, e.campo) : textoFixo;
     }
     case Origem::ViasTexto:
         return f_.edVias.Text;
     case Origem::CidadeEmpresa:
         return AlinhaDireita(campo(f_.Q_Empresa, "CIDADE"), largura);
+    case Origem::ConsignatarioOuDiversos:
+        return f_.vDiversos ? "DIVERSOS" : consignatario;
+    case Origem::DestinoOuDiversos:
+        return f_.vDiversos ? "DIVERSOS" : campo(r, "DESTINO");
+    case Origem::LacreSifSeDado:
+        return campo(r, "NUMERO_LACRE").empty() ? std::string()
+                                                : campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
     case Origem::PontoEmbarque:
         return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
     case Origem::OrigemOuSif: {
@@ -128,7 +134,8 @@ namespace {
 bool daLinha(Origem o)
 {
     return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif ||
-           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo;
+           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo ||
+           o == Origem::DestinoOuDiversos || o == Origem::LacreSifSeDado;
 }
 
 } // namespace
@@ -155,7 +162,7 @@ void Impressao::imprimeItem()
 {
     for (const Elemento& e : forma_.item)
         f_.RDprint2.ImpF(linha_, e.coluna, valor(e), e.estilo, textprint::CorPadrao);
-    quantidadePagina_ += numero(f_.Q_Relatorio, "QUANTIDADE");
+    quantidadePagina_ += numero(f_.Q_Relatorio, forma_.campoQuantidade);
     pesoPagina_ += numero(f_.Q_Relatorio, "PESO");
     if (forma_.blocoDaUltimaLinha)
         for (std::size_t i = 0; i < forma_.bloco.size(); ++i)
@@ -329,7 +336,26 @@ void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura)
     }
 }
 
-bool temDataFaturamento(Impressao& p)
+GuardaMemo1::~GuardaMemo1()
+{
+    memo_.Text = aparado_ ? Apara(texto_) : texto_;
+}
+
+void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura)
+{
+    bool primeira = true;
+    for (const std::string& l : p.janela().Memo1.Lines()) {
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        if (primeira || p.linha() == p.primeiraLinha())
+            p.imprime(p.linha(), colunaObs, "OBS:");
+        primeira = false;
+        p.imprime(p.linha(), colunaTexto, " " + JustificaTexto(l, largura));
+        p.avanca();
+    }
+}
+
+double dataFaturamento(Impressao& p)
 {
     db::Query q("Data_Base");
     q.setSql({"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento   FROM dual "});
@@ -338,9 +364,11 @@ bool temDataFaturamento(Impressao& p)
         r.isEmpty() ? db::Value() : db::Value(r.fieldByName("CODIGO_EMPRESA").asFloat());
     try {
         q.open();
-        return !q.isEmpty();
+        if (q.isEmpty() || q.fieldByName("Data_Faturamento").isNull())
+            return 0.0;
+        return q.fieldByName("Data_Faturamento").asDateTime().days;
     } catch (const DatabaseError&) {
-        return false;
+        return 0.0;
     }
 }
 

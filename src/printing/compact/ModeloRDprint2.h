@@ -20,7 +20,7 @@ constexpr std::uint16_t kData = textprint::Estilo::Normal10;     // 16
 enum class Origem : std::uint8_t {
     Campo,            // the column `campo` of the row the block belongs to
     PesoLinha,        // PESO of the row, ",0.000" right-aligned to 15
-    QuantidadeLinha,  // QUANTIDADE of the row, ",0.00" right-aligned to 10
+    QuantidadeLinha,  // the form's quantity column of the row, ",0.00" right-aligned to 10
     PesoPagina,       // page weight, ",0.000" right-aligned to 15
     QuantidadePagina, // page quantity, ",0.00" right-aligned to 10
     Serie,            // edSerie
@@ -40,9 +40,12 @@ enum class Origem : std::uint8_t {
     HoraLacreSeDada,  // AdrockDateTimeEdit3 in the long time format, only when not zero
     EmbarcadorSifEmpresa, // ticked: edtEmbarcador; else SIF_EMPRESA, " - ", NOME_EMPRESA of Q_Empresa
     EditOuCampo,      // the transfer edit `edit` when CheckBox2 is ticked and it holds a text, else `campo`
-    EditOuFixo,       // the same, else the print's fixed text
+    EditOuFixo,       // the same, else the print's fixed text (no edit: always the fixed text)
     ViasTexto,        // the text edVias shows
     CidadeEmpresa,    // CIDADE of Q_Empresa, right-aligned to `largura`
+    ConsignatarioOuDiversos, // "DIVERSOS" when the window's vDiversos, else the consignee
+    DestinoOuDiversos,       // "DIVERSOS" when the window's vDiversos, else DESTINO
+    LacreSifSeDado,   // NUMERO_LACRE, " / S.I.F ", SIF, only when NUMERO_LACRE is not empty
     Dia,              // the document's date, "DD"
     Mes,              // month name of the document's date
     AnoDoisDigitos,   // the document's date, "YY"
@@ -95,6 +98,7 @@ struct Formulario {
     // The block prints the values of the last item row printed (the row whose invoice or page it
     // closes); false: of the row current when it prints.
     bool blocoDaUltimaLinha = false;
+    const char* campoQuantidade = "QUANTIDADE"; // the column the page quantity sums
 };
 
 // One print on the window's RDprint2: the page sums, the current line, the values of the row the
@@ -192,9 +196,13 @@ struct ObservacaoX {
 // column colunaTexto; "OBS:" at the observation column on the first line and at the top of a page.
 void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura);
 
-// The company's billing date exists: the billing-date function answers for CODIGO_EMPRESA of the
-// current row (bound). False when it returns no row or the database refuses the query.
-bool temDataFaturamento(Impressao& p);
+// The company's billing date: the billing-date function for CODIGO_EMPRESA of the current row
+// (bound); 0 when it returns no row, a null, or the database refuses the query.
+double dataFaturamento(Impressao& p);
+
+// Memo lines under "OBS:" as typed, without limit: "OBS:" at colunaObs on the first line and at
+// the top of a page, a blank and the line justified to `largura` at colunaTexto, style 64.
+void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura);
 
 // Sender and shipper of the company the forms name "MOSTERVAL": the legal name of company 3 and
 // "FRIGORIFICO TRASKEL LTDA". False (nothing set) when REMETENTE of the current row is another.
@@ -203,8 +211,12 @@ bool remetenteMosterval(Impressao& p);
 // Puts Memo1's text back when it leaves scope, errors included.
 class GuardaMemo1 {
 public:
-    explicit GuardaMemo1(TF_CertificadoInspecao& f) : memo_(f.Memo1), texto_(f.Memo1.Text) {}
-    ~GuardaMemo1() { memo_.Text = texto_; }
+    // aparado: the text comes back trimmed.
+    explicit GuardaMemo1(TF_CertificadoInspecao& f, bool aparado = false)
+        : memo_(f.Memo1), texto_(f.Memo1.Text), aparado_(aparado)
+    {
+    }
+    ~GuardaMemo1();
     GuardaMemo1(const GuardaMemo1&) = delete;
     GuardaMemo1& operator=(const GuardaMemo1&) = delete;
     const std::string& texto() const { return texto_; }
@@ -212,6 +224,7 @@ public:
 private:
     Memo& memo_;
     std::string texto_;
+    bool aparado_;
 };
 
 // Today's date of the workstation (the clock of the print routines).

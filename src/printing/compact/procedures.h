@@ -14,6 +14,7 @@ void Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(TF_CertificadoInspecao* f)
 void Impressao_Guia_Transito_Pindoro(TF_CertificadoInspecao* f);
 void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* f);
 void Impressao_Guia_Transito_Ostrenz(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Pravela(TF_CertificadoInspecao* f);
 
 // The Pindoro certificate statement, one text line per element of the list.
 std::vector<std::string> SqlCertificadoPindoro();
