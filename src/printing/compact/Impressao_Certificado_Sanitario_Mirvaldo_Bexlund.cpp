@@ -41,11 +41,6 @@ constexpr Elemento kBloco[] = {
 
 constexpr Formulario kForma{15, 29, 122, 4, 73, 4, kItem, kBloco, false};
 
-std::string ouEdit(const Edit& e, const std::string& valor)
-{
-    return !Apara(e.Text).empty() ? e.Text : valor;
-}
-
 } // namespace
 
 void Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(TF_CertificadoInspecao* janela)

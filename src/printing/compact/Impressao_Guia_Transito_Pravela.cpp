@@ -48,11 +48,6 @@ constexpr Elemento kBloco[] = {
 // Full at line 38, no "CONTINUA...", the closing row 78 "*" at column 2; pages sum NUMERO_VOLUMES.
 constexpr Formulario kForma{19, 38, 0, 2, 78, 2, kItem, kBloco, false, "NUMERO_VOLUMES"};
 
-std::string ouEdit(const Edit& e, const std::string& valor)
-{
-    return !Apara(e.Text).empty() ? e.Text : valor;
-}
-
 } // namespace
 
 void Impressao_Guia_Transito_Pravela(TF_CertificadoInspecao* janela)

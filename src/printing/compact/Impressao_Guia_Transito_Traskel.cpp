@@ -160,10 +160,10 @@ void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* janela)
 
     const double data = f.edit_data_emissao.Date > 0 ? f.edit_data_emissao.Date : hoje();
     Impressao p(f, kForma, data);
-    p.consignatario = !Apara(f.edit_consignatario.Text).empty() ? f.edit_consignatario.Text : p.texto("CONSIGNATARIO");
+    p.consignatario = ouEdit(f.edit_consignatario, p.texto("CONSIGNATARIO"));
     if (!remetenteMosterval(p)) {
-        p.remetente = !Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : p.texto("REMETENTE");
-        p.embarcador = !Apara(f.edit_embarcador.Text).empty() ? f.edit_embarcador.Text : p.texto("EMBARCADOR");
+        p.remetente = ouEdit(f.edit_remetente, p.texto("REMETENTE"));
+        p.embarcador = ouEdit(f.edit_embarcador, p.texto("EMBARCADOR"));
     }
     if (f.CheckBox2.Checked) {
         p.remetente = f.edtRemetente.Text;

@@ -32,6 +32,11 @@ std::string doisDigitos(unsigned v)
 
 } // namespace
 
+std::string ouEdit(const Edit& e, const std::string& valor)
+{
+    return !Apara(e.Text).empty() ? e.Text : valor;
+}
+
 double hoje()
 {
     return Agora();

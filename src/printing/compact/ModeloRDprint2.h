@@ -227,6 +227,9 @@ private:
     bool aparado_;
 };
 
+// An override edit's text when its trimmed text is not empty, else the value.
+std::string ouEdit(const Edit& e, const std::string& valor);
+
 // Today's date of the workstation (the clock of the print routines).
 double hoje();
 
