@@ -110,13 +110,15 @@ std::vector<std::string> relatorioSql()
     };
 }
 
-void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc)
+void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, std::shared_ptr<db::Session> session)
 {
     if (doc.pedidos.empty())
         throw OperatorError("Nenhum pedido selecionado.");
+    for (db::Query* q : {&f.Q_Pedidos, &f.Q_Empresa, &f.Q_Verifica_Imprime_Dados, &f.Q_SIF, &f.Q_Relatorio})
+        q->setSession(session);
 
     // The order list, key 0.
-    db::Query lista("Data_Base");
+    db::Query lista(session);
     lista.setSql({"DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE"});
     lista.paramByName("CHAVE").setAsInteger(0);
     lista.execSql();

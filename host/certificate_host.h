@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,10 @@ void configuraJanelaHost(TF_CertificadoInspecao& f);
 
 // Fills key 0 with the orders, opens the window's datasets on them, sets the reference consignee
 // and destination, the record count and the document number, and opens the report on RDprint1.
-// The caller holds the transaction. OperatorError when the orders are missing or of several companies.
-void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc);
+// The host's statements and datasets run on the host's own session, not on the library's alias,
+// so they still open after the library's LibExit. The caller holds the transaction.
+// OperatorError when the orders are missing or of several companies.
+void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, std::shared_ptr<db::Session> session);
 
 // Registers the database side of the lot-marking blocks (per order and product, and for the
 // whole order list), unless the registry already has them.

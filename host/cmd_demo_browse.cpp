@@ -33,7 +33,7 @@ int run(const std::vector<std::string>& args)
     QApplication app(argc, argv);
     auto connection = path.empty() ? kovra::plantdb::createDatabase(":memory:", true)
                                    : kovra::plantdb::openPlantConnection(path);
-    auto session = kovra::db::Session::create("Data_Base", connection);
+    auto session = kovra::db::Session::create(kovra::db::kDataBase, connection);
     int rc = 0;
     {
         kovra::host::TF_CategoriaRecepcao window;

@@ -96,7 +96,7 @@ int run(const std::vector<std::string>& args)
     QApplication app(argc, argv);
     auto previousDialogs = ui::setDialogService(std::make_unique<ConsoleDialogs>());
     auto previousErrors = ui::setErrorHandler([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
-    auto session = db::Session::create("Data_Base", plantdb::openPlantConnection(database));
+    auto session = db::Session::create(db::kDataBase, plantdb::openPlantConnection(database));
     int rc = 0;
     {
         U_KOVRA::LimpaClausulaIn(99);

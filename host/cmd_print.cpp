@@ -156,7 +156,7 @@ int run(const std::vector<std::string>& args)
             doc.guia = perfil->guia;
             doc.relatorio = perfil->relatorio;
             aplicaPerfil(*window, *perfil);
-            preparaJanela(*window, doc);
+            preparaJanela(*window, doc, session);
             for (const auto& set : settings)
                 set(*window);
             print(window.get());

@@ -111,7 +111,7 @@ int run(const std::vector<std::string>& args)
     library.dbSync(*session);
 
     // What the library adopted: the same connection, the parameters, and no session rows left.
-    auto dataBase = db::Session::byAlias("Data_Base");
+    auto dataBase = db::Session::byAlias(db::kDataBase);
     const bool shared = dataBase->connection() == session->connection();
     const auto left = session->execute("select count(*) from kovra.kovra_session where name like '*BDE*%'");
     std::cout << "DBSync: Data_Base " << (shared ? "shares" : "does NOT share") << " the host's session\n";

@@ -68,7 +68,7 @@ std::shared_ptr<db::Session> openDataBase(const std::string& path)
     if (!std::filesystem::is_regular_file(path, ec))
         throw std::runtime_error("no database file " + path + " (create one with: kovra-host init-db " + path
                                  + " --demo)");
-    return db::Session::create("Data_Base", plantdb::openPlantConnection(path));
+    return db::Session::create(db::kDataBase, plantdb::openPlantConnection(path));
 }
 
 TParametrizacaoPeriferico stationScale(const Options& o)

@@ -37,6 +37,7 @@ ExtensionLibrary::~ExtensionLibrary()
     try {
         exit();
     } catch (...) {
+        // A destructor must not throw; a command that needs LibExit's outcome calls exit() itself.
     }
 }
 

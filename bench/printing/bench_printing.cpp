@@ -57,7 +57,7 @@ struct Remessa {
         host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
         // The plant, its two customers and shipping list (and the small test shipment beside it).
         sqlite::runScriptFile(*conn, KOVRA_FIXTURE_DIR "/remessa.sql");
-        session = db::Session::create("Data_Base", conn);
+        session = db::Session::create(db::kDataBase, conn);
 
         conn->begin();
         const int catalogo = std::max(250, itensPorPedido);
@@ -128,7 +128,7 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
         host::DocumentoCertificado doc;
         doc.pedidos = r.pedidos;
         doc.numeroDocumento = kNumeroDocumento;
-        host::preparaJanela(f, doc);
+        host::preparaJanela(f, doc, r.session);
         imprime(&f);
         benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
 
@@ -159,7 +159,7 @@ struct Demo {
         conn = plantdb::openPlantConnection(":memory:");
         plantdb::installSchema(*conn, true);
         host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
-        session = db::Session::create("Data_Base", conn);
+        session = db::Session::create(db::kDataBase, conn);
     }
 };
 
@@ -180,7 +180,7 @@ void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, P
         doc.guia = perfil->guia;
         doc.relatorio = perfil->relatorio;
         host::aplicaPerfil(f, *perfil);
-        host::preparaJanela(f, doc);
+        host::preparaJanela(f, doc, demo.session);
         imprime(&f);
         const textprint::TextReport& relatorio = perfil->relatorio == 2 ? f.RDprint2 : f.RDprint1;
         benchmark::DoNotOptimize(relatorio.PaginaAtual());

@@ -2,6 +2,7 @@
 // rights, error wording, accounting inconsistencies) and of the road of one received box.
 #include "plantdb/plantdb.h"
 #include "plantdb/routines_util.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -154,8 +155,7 @@ void setarPortaSerialBalanca(RoutineContext& ctx)
     auto porta = ctx.text(1);
     if (!id)
         ctx.raiseApplicationError(20030, "Item da balança não informado.");
-    std::string p = porta.value_or("");
-    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string p = text::upperAscii(porta.value_or(""));
     static const std::regex com("COM([1-9][0-9]?)");
     std::smatch m;
     if (!std::regex_match(p, m, com) || std::stoi(m[1].str()) > 20)

@@ -1,6 +1,7 @@
 // KOVRA.PKG_ERRO.MENSAGEM_ERRO: the operator's wording of a raw database error text.
 #include "plantdb/plantdb.h"
 #include "plantdb/routines_util.h"
+#include "platform/text/text.h"
 
 #include <regex>
 
@@ -8,18 +9,7 @@ namespace kovra::plantdb {
 
 using sqlite::RoutineContext;
 
-namespace {
-
-std::string trim(const std::string& s)
-{
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-} // namespace
+using text::trim;
 
 // The raw text holds one or more "ORA-nnnnn: text" lines (a package error first, then the
 // "ORA-06512: at ..." trace lines). An application error (ORA-20000..20999) is shown as its

@@ -3,6 +3,7 @@
 #include "plantdb/plantdb.h"
 
 #include "platform/db/errors.h"
+#include "platform/text/text.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -18,11 +19,7 @@ namespace {
 constexpr int kIterations = 60000;
 constexpr int kKeyLength = 32;
 
-std::string upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
+using text::upperAscii;
 
 std::string toHex(const std::string& bytes)
 {
@@ -47,7 +44,7 @@ bool sameBytes(const std::string& a, const std::string& b)
 
 std::string checkedName(const std::string& user)
 {
-    std::string name = upper(user);
+    std::string name = upperAscii(user);
     if (name.empty() || name.size() > 30)
         throw DatabaseError("ORA-20101: Nome de usuário inválido.");
     return name;
@@ -149,7 +146,7 @@ bool authenticate(db::Connection& conn, const std::string& user, const std::stri
         return false;
     auto r = conn.execute("SELECT SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, NVL(ATIVO, 0) ATIVO FROM KOVRA.USUARIO "
                           "WHERE USERNAME = :USERNAME",
-                          {{"USERNAME", upper(user)}});
+                          {{"USERNAME", upperAscii(user)}});
     // An unknown or inactive user, or a row that holds no usable hash, is checked against a
     // throwaway hash all the same: the answer takes as long as for a wrong password.
     std::string salt = "kovra-sem-usuario";

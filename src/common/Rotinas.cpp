@@ -1,5 +1,6 @@
 #include "common/Rotinas.h"
 
+#include "platform/text/text.h"
 #include "platform/textprint/textreport.h"
 
 #include <QDate>
@@ -53,19 +54,11 @@ std::string encode(const std::u32string& s)
     return textprint::toUtf8(s);
 }
 
-bool isAscii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::size_t ComprimentoTexto(const std::string& texto)
 {
-    return isAscii(texto) ? texto.size() : decode(texto).size();
+    return text::isAscii(texto) ? texto.size() : decode(texto).size();
 }
 
 std::string RemoveEspacosEsquerda(const std::string& texto)
@@ -89,7 +82,7 @@ std::string AlinhaDireita(const std::string& texto, int largura)
 {
     const long brancos = static_cast<long>(largura) - static_cast<long>(ComprimentoTexto(texto));
     std::string out = brancos > 0 ? std::string(static_cast<std::size_t>(brancos), ' ') : std::string();
-    return out + RemoveEspacos(texto);
+    return out + text::trim(texto, text::kBlankOrControl);
 }
 
 std::string RepeteCaractere(char32_t caractere, int quantidade)

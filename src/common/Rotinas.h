@@ -23,8 +23,9 @@ struct TDataHoraDecomposta {
     friend bool operator==(const TDataHoraDecomposta&, const TDataHoraDecomposta&) = default;
 };
 
-// (largura - length of texto) blanks followed by texto without leading and trailing blanks;
-// never cuts.
+// (largura - length of texto) blanks followed by texto without the blanks and control characters
+// at its ends (a city with a trailing line break or tab still lines up); never cuts. The count of
+// blanks is taken from the untrimmed text, so a text with outer blanks comes out shorter.
 std::string AlinhaDireita(const std::string& texto, int largura);
 std::string RemoveEspacos(const std::string& texto);
 std::string RemoveEspacosEsquerda(const std::string& texto);

@@ -2,6 +2,7 @@
 
 #include "common/Rotinas.h"
 #include "platform/db/query.h"
+#include "platform/text/text.h"
 #include "platform/devices/data_packet.h"
 #include "platform/devices/waiter.h"
 #include "platform/ui/dialogs.h"
@@ -29,7 +30,7 @@ void advertencia(const std::string& texto)
 
 std::string maiusculas(const std::string& s)
 {
-    return QString::fromStdString(s).toUpper().toStdString();
+    return text::upper(s);
 }
 
 // Port names are kept in upper case ("com1" is "COM1"); a device path keeps its case.
@@ -208,7 +209,7 @@ void carrega(int codigoEmpresa, const std::string& nomeEstacao, int itemBalanca,
 {
     p = TParametrizacaoPeriferico{}; // reset values, both stability flags at 1
 
-    db::Query q("Data_Base");
+    db::Query q(db::kDataBase);
     q.setSql(SqlParametrizacaoPeriferico(comItem));
     q.paramByName("NOME_ESTACAO").setAsString(nomeEstacao);
     q.paramByName("CODIGO_EMPRESA").setAsInteger(codigoEmpresa);
@@ -361,6 +362,7 @@ void FechaPorta(QObject* porta)
         try {
             serial->clearBuffers();
         } catch (...) {
+            // What is left unread is dropped either way: the port is closed next.
         }
         serial->close();
     } else if (auto* socket = qobject_cast<QAbstractSocket*>(porta)) {

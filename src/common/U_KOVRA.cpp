@@ -2,6 +2,7 @@
 
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 
 #include <QImage>
@@ -17,20 +18,8 @@ namespace kovra::U_KOVRA {
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    const char* ws = " \t\r\n\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return {};
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
-
-std::string upper(const std::string& s)
-{
-    return QString::fromStdString(s).toUpper().toStdString();
-}
+using text::trim;
+using text::upper;
 
 // Text of a value in the Brazilian formats the system uses.
 std::string texto(const Value& v)
@@ -170,7 +159,7 @@ Value RetornaCampo(const std::string& tabela, const std::string& campo, const st
 {
     for (const auto* n : {&tabela, &campo, &chave})
         if (n == &campo ? !campoValido(*n) : !nomeValido(*n))
-            throw DatabaseError("RetornaCampo: nome inválido \"" + *n + "\"");
+            throw DatabaseError("RetornaCampo: invalid name \"" + *n + "\"");
     db::Query q(kDataBase);
     std::vector<std::string> sql{"SELECT " + campo + " FROM " + tabela + " WHERE " + chave + " = :1"};
     if (!condicao.empty())
@@ -190,7 +179,7 @@ Value RetornaCampo(const std::string& tabela, const std::string& campo, const st
 Value RetornaConfiguracao(const std::string& coluna)
 {
     if (!nomeValido(coluna) || coluna.find('.') != std::string::npos)
-        throw DatabaseError("RetornaConfiguracao: coluna inválida \"" + coluna + "\"");
+        throw DatabaseError("RetornaConfiguracao: invalid column \"" + coluna + "\"");
     db::Query q(kDataBase);
     q.setSql({"SELECT " + coluna + " FROM KOVRA.CONFIG_KOVRA"});
     q.open();

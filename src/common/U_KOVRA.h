@@ -38,7 +38,8 @@ std::string NomeRecursoIntegracao(TRecursoIntegracaoProtheus recurso); // "RECEP
 enum class TLogEtiquetaProcesso { EXPEDICAO, RECEPCAO, DEVOLUCAO };
 std::string NomeProcesso(TLogEtiquetaProcesso processo);
 
-inline constexpr const char* kDataBase = "Data_Base";
+// The library's main session alias.
+using db::kDataBase;
 
 // Hex digit pairs read as UTF-16 little-endian text; the result is UTF-8. An odd trailing digit is
 // ignored; a character that is no hex digit raises OperatorError.

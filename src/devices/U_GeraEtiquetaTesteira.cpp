@@ -7,6 +7,7 @@
 #include "platform/db/format.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
+#include "platform/text/text.h"
 
 #include <QProgressBar>
 #include <QStatusBar>
@@ -22,13 +23,7 @@ using db::Value;
 namespace {
 std::atomic<int> g_sessoes{0};
 
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+std::string trimmed(const std::string& s) { return text::trim(s); }
 } // namespace
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna) : etiqueta(std::move(etq))

@@ -13,6 +13,7 @@
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/read_only_scope.h"
 #include "platform/textprint/textreport.h"
+#include "platform/text/text.h"
 
 #include <QTemporaryFile>
 
@@ -26,15 +27,9 @@ using db::Value;
 
 namespace {
 
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+std::string trimmed(const std::string& s) { return text::trim(s); }
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool blank(const std::string& s) { return text::trimView(s).empty(); }
 
 std::string quoted(const std::string& s)
 {

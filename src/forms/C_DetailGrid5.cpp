@@ -29,7 +29,7 @@ void registraTextos()
 std::shared_ptr<db::Session> sessaoDe(db::Query& tabela)
 {
     auto s = tabela.session();
-    return s ? s : db::Session::byAlias("Data_Base");
+    return s ? s : db::Session::byAlias(db::kDataBase);
 }
 
 bool editando(const db::Query& t)
@@ -44,6 +44,7 @@ void voltaParaEdicao(db::Query& t) noexcept
         if (t.state() == db::DataSetState::Browse && !t.isEmpty())
             t.edit();
     } catch (...) {
+        // The save's own error is the one the operator must see.
     }
 }
 
@@ -82,6 +83,7 @@ void gravaNaTransacao(db::Query& tabela, std::uint8_t operacao, const std::funct
             if (tx.active())
                 tx.rollback();
         } catch (...) {
+            // The failure being raised is the one to report; a failed rollback adds nothing to it.
         }
         desfaz(tabela);
         throw;
@@ -95,6 +97,7 @@ void descartaAlteracoes(db::Query& t) noexcept
     try {
         t.cancelUpdates();
     } catch (...) {
+        // The delete's own error is the one the operator must see.
     }
 }
 

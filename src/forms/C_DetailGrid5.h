@@ -24,7 +24,7 @@ struct Direitos {
 inline constexpr const char* kSqlDireitos =
     "SELECT NVL(kovra.pkg_kovra.get_NO_INSERT,0) NO_INSERT, NVL(kovra.pkg_kovra.get_NO_UPDATE,0) NO_UPDATE, "
     "NVL(kovra.pkg_kovra.get_NO_DELETE,0) NO_DELETE from DUAL";
-Direitos LeDireitos(const std::string& alias = "Data_Base");
+Direitos LeDireitos(const std::string& alias = db::kDataBase);
 
 // Saves the query's current record: post, apply the cached updates, OnCommit(0) and commit, in a
 // transaction that commits only what it started (a savepoint inside a transaction that is already

@@ -2,6 +2,7 @@
 
 #include "forms/C_DetailGrid5.h"
 #include "platform/db/errors.h"
+#include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/translation.h"
@@ -21,13 +22,8 @@ namespace {
 
 const char* const kJanela = "TF_EntryGrid5";
 
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+// Blanks only, as the window's texts are trimmed.
+std::string trim(const std::string& s) { return text::trim(s, " "); }
 
 struct ValorParametro {
     std::string nome;
@@ -83,7 +79,7 @@ bool AplicaFiltro(db::Query& MTable, const std::vector<Criterio>& criterios)
     // The new text is tried first with an always-false condition.
     bool passou = false;
     try {
-        db::Query teste(MTable.session() ? MTable.session() : db::Session::byAlias("Data_Base"));
+        db::Query teste(MTable.session() ? MTable.session() : db::Session::byAlias(db::kDataBase));
         teste.setSql(f.teste());
         defineParametros(teste, proprios, f);
         teste.open();
@@ -317,7 +313,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Global_Form5(parent)
     PopupMenu1->addSeparator()->setObjectName("N2");
     Sair1 = AddMenuItem(PopupMenu1, "Sair1", "&Sair", QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    MainTable = std::make_unique<db::Query>("Data_Base");
+    MainTable = std::make_unique<db::Query>(db::kDataBase);
     MainTable->cachedUpdates = true;
     UPD_MainTable = std::make_shared<db::UpdateSql>();
     MainTable->setUpdateObject(UPD_MainTable);
@@ -352,6 +348,7 @@ TF_EntryGrid5::~TF_EntryGrid5()
     try {
         MainTable->close(); // FormDestroy
     } catch (...) {
+        // A destructor must not throw; the window and its query are going away regardless.
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "platform/text/text.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
     pl->addWidget(RadioIdentico);
     outer->addWidget(Panel1);
 
-    Query = std::make_unique<db::Query>("Data_Base");
+    Query = std::make_unique<db::Query>(db::kDataBase);
     Query->afterOpen = [this](db::Query&) { QueryAfterOpen(); };
     DataSource1 = std::make_unique<ui::DataSource>(nullptr, Query.get());
     DBGrid1 = new ui::TDBGrid(this);
@@ -180,6 +181,7 @@ db::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, int
             try {
                 q.close();
             } catch (...) {
+                // A destructor must not throw; the search's own outcome stands.
             }
         }
     } fecha{*Query};
@@ -377,12 +379,7 @@ std::string OrdenaPorTituloTexto(const std::string& texto, const std::string& ca
         const size_t fim = semQuebraFinal(texto.size());
         ordem = texto.substr(ini, fim > ini ? fim - ini : 0);
     }
-    auto trim = [](std::string s) {
-        const auto b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos)
-            return std::string();
-        return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-    };
+    const auto trim = [](const std::string& s) { return text::trim(s); };
     std::string novo = cabeca;
     if (!trim(condicao).empty())
         novo += " where " + trim(condicao);
@@ -429,7 +426,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     pl->addWidget(RadioIniciado);
     pl->addWidget(RadioFinalizado);
     outer->addWidget(Panel1);
-    Query = std::make_unique<db::Query>("Data_Base");
+    Query = std::make_unique<db::Query>(db::kDataBase);
     DataSource1 = std::make_unique<ui::DataSource>(nullptr, Query.get());
     DBGrid1 = new ui::TDBGrid(this);
     DBGrid1->setObjectName("DBGrid1");

@@ -66,6 +66,8 @@ bool RegraEnter(QWidget* janela, TipoJanela tipo)
         try {
             FocaProximoControle(janela);
         } catch (...) {
+            // The OK/Cancel dialog swallows an error raised by the focus move, as the system's
+            // dialog does; Enter still counts as handled.
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "forms/ClausulasSql.h"
 
 #include "platform/db/errors.h"
+#include "platform/text/text.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/widgets.h"
 
@@ -19,17 +20,9 @@ namespace kovra::forms {
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
+using text::lower;
+using text::trim;
+using text::upper;
 
 // A number as an operator types it, in the Brazilian form: an optional "-", the whole part with or
 // without "." between groups of three digits ("1000", "1.000"), and an optional "," followed by

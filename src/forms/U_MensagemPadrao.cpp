@@ -100,6 +100,7 @@ void TF_MensagemPadrao::FormShow()
             if (QFileInfo(QString::fromStdString(arquivo)).isFile())
                 tocou = ui::sound().playFile(arquivo);
         } catch (...) {
+            // No sound file or no player: the plain beep below stands in.
         }
         if (!tocou)
             ui::sound().beep();

@@ -17,7 +17,7 @@ db::Query& comBloco(db::Query& q, const std::string& tagSelect, const std::strin
 
 // The block's text and parameters stay as they are for the whole print, so do the parameters.
 MarcacaoPorLinha::MarcacaoPorLinha(const std::string& tagSelect, const std::string& tagUpdate)
-    : q_("Data_Base"),
+    : q_(db::kDataBase),
       parPedido_(comBloco(q_, tagSelect, tagUpdate).paramByName("SEQUENCIAL_PEDIDO")),
       parProduto_(q_.paramByName("SEQUENCIAL_PRODUTO")),
       parTipo_(q_.paramByName("TIPO_DOCUMENTO")),
@@ -54,7 +54,7 @@ void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect, co
 void MarcaLotesSelecao(TF_CertificadoInspecao& f, const std::string& tagSelect)
 {
     const std::string tipo = TipoDocumento(f);
-    db::Query q("Data_Base");
+    db::Query q(db::kDataBase);
     q.setSql(BlocoMarcacaoLotes(false, tagSelect));
     q.paramByName("TIPO_DOCUMENTO").setAsString(tipo);
     q.paramByName("NUMERO_DOCUMENTO").setAsInteger(f.vNumeroDocumento);

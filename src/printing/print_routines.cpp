@@ -2,13 +2,14 @@
 
 #include "common/U_KOVRA.h"
 
+#include "platform/db/clock.h"
 #include "platform/db/query.h"
+#include "platform/text/text.h"
 #include "platform/textprint/textreport.h"
 
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
-#include <QDateTime>
 
 #include <cctype>
 #include <cmath>
@@ -20,7 +21,6 @@ namespace kovra::printing {
 namespace {
 std::mutex g_hooks;
 std::function<void(const std::string&)> g_mostraErro;
-std::function<double()> g_relogio;
 
 bool ehBrancoOuControle(char32_t c) { return c <= U' '; }
 } // namespace
@@ -48,13 +48,6 @@ std::string Apara(const std::string& texto)
     while (e > b && ehBrancoOuControle(u[e - 1]))
         --e;
     return textprint::toUtf8(u.substr(b, e - b));
-}
-
-std::string AlinhaDireita(const std::string& texto, int largura)
-{
-    const int falta = largura - static_cast<int>(Comprimento(texto));
-    const std::string trimmed = Apara(texto);
-    return (falta > 0 ? std::string(static_cast<std::size_t>(falta), ' ') : std::string()) + trimmed;
 }
 
 std::string FormataNumero(double valor, int decimais)
@@ -124,17 +117,14 @@ db::Value RetornaConfiguracao(const std::string& coluna)
 {
     // The table's own columns decide which names may be read; any other name gets the database's
     // own answer for an unknown column, whatever it holds. The reading itself is the library's.
-    db::Query colunas("Data_Base");
+    db::Query colunas(db::kDataBase);
     colunas.setSql({"SELECT * FROM KOVRA.CONFIG_KOVRA WHERE 1 = 0"});
     colunas.open();
     const db::Field* campo = colunas.findField(coluna);
     const std::string nome = campo ? campo->fieldName() : std::string();
     colunas.close();
     if (nome.empty()) {
-        std::string upper;
-        for (char c : coluna)
-            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        throw DatabaseError("ORA-00904: \"" + upper + "\": invalid identifier", 904);
+        throw DatabaseError("ORA-00904: \"" + text::upperAscii(coluna) + "\": invalid identifier", 904);
     }
     return U_KOVRA::RetornaConfiguracao(nome);
 }
@@ -166,24 +156,6 @@ void DefineMostraErro(std::function<void(const std::string&)> handler)
     g_mostraErro = std::move(handler);
 }
 
-double Agora()
-{
-    std::function<double()> r;
-    {
-        std::lock_guard<std::mutex> lock(g_hooks);
-        r = g_relogio;
-    }
-    if (r)
-        return r();
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 localMs = now.toMSecsSinceEpoch() + static_cast<qint64>(now.offsetFromUtc()) * 1000;
-    return 25569.0 + static_cast<double>(localMs) / 86400000.0;
-}
-
-void DefineRelogio(std::function<double()> relogio)
-{
-    std::lock_guard<std::mutex> lock(g_hooks);
-    g_relogio = std::move(relogio);
-}
+double Agora() { return db::clockNow(); }
 
 } // namespace kovra::printing

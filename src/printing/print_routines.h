@@ -11,11 +11,8 @@
 
 namespace kovra::printing {
 
-// Blanks up to largura followed by the text without leading and trailing blanks; never cuts.
-// The count of blanks is taken from the untrimmed text, so a text with outer blanks comes out shorter.
-// Unlike kovra::AlinhaDireita, control characters at either end are trimmed too (a city with a
-// trailing line break or tab still lines up).
-std::string AlinhaDireita(const std::string& texto, int largura);
+// The procedures align right with the shared routine (blanks and control characters trimmed).
+using kovra::AlinhaDireita;
 
 // A number with thousands separator "." and decimal comma, rounded half away from zero
 // (the ",0.000" and ",0.00" patterns).
@@ -43,8 +40,7 @@ db::Value RetornaConfiguracao(const std::string& coluna);
 void MostraErro(const std::string& mensagem);
 void DefineMostraErro(std::function<void(const std::string&)> handler);
 
-// Today's date and time of the computer (days since 1899-12-30); replaceable for tests.
+// Today's date and time of the computer (days since 1899-12-30): the process's clock (db::clockNow).
 double Agora();
-void DefineRelogio(std::function<double()> relogio);
 
 } // namespace kovra::printing

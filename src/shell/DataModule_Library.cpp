@@ -107,7 +107,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner, const QString& hostFold
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main.SetActiveLanguage(1);
-    Database1 = db::Session::create("Data_Base");
+    Database1 = db::Session::create(db::kDataBase);
     auto& params = Database1->params();
     params = DefaultParams();
     // Where the deployment names the server, user and password, they complete the defaults.
@@ -152,11 +152,11 @@ void TDataModule_Library::Connect(const Connector& connector)
     } else {
         const std::string server = Database1->param("SERVER NAME");
         if (server.empty())
-            throw DatabaseError("Data_Base: parâmetro SERVER NAME não informado");
+            throw DatabaseError(std::string(db::kDataBase) + ": no SERVER NAME parameter");
         conn = sqlite::openOracle(server);
     }
     if (!conn)
-        throw DatabaseError("Data_Base: conexão não estabelecida");
+        throw DatabaseError(std::string(db::kDataBase) + ": no connection established");
     Database1->setConnection(conn);
     Database1AfterConnect();
 }

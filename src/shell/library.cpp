@@ -5,13 +5,13 @@
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
+#include "platform/db/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "shell/DataModule_Library.h"
 #include "shell/U_Erro.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QPointer>
 
 #include <cctype>
@@ -62,12 +62,6 @@ bool& criados()
 {
     static bool b = false;
     return b;
-}
-
-Relogio& relogio()
-{
-    static Relogio r;
-    return r;
 }
 
 std::string& erroCarga()
@@ -134,7 +128,7 @@ void DBSync(db::Session* hostSession)
     if (!erroCarga().empty())
         throw OperatorError(erroCarga());
     if (!hostSession)
-        throw DatabaseError("DBSync: handle de banco de dados inválido");
+        throw DatabaseError("DBSync: invalid database handle");
     hostSession->connection(); // DatabaseError when the host's session is closed
 
     CriaObjetosCarga();
@@ -214,22 +208,7 @@ bool RelogioLocalConfereComServidor()
     return DataHoraLocalConfere(servidor, DataHoraLocal());
 }
 
-db::DateTime DataHoraLocal()
-{
-    if (auto& r = relogio())
-        return r();
-    // Local wall-clock time, as the server's SYSDATE is compared with it.
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
-    return db::DateTime{static_cast<double>(days) + now.time().msecsSinceStartOfDay() / 86400000.0};
-}
-
-Relogio setRelogioLocal(Relogio r)
-{
-    auto previous = std::move(relogio());
-    relogio() = std::move(r);
-    return previous;
-}
+db::DateTime DataHoraLocal() { return db::DateTime{db::clockNow()}; }
 
 void RegistraErroCarga(const std::string& message) { erroCarga() = message; }
 const std::string& ErroCarga() { return erroCarga(); }

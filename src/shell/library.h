@@ -38,10 +38,8 @@ bool DataHoraLocalConfere(db::DateTime servidor, db::DateTime local);
 bool RelogioLocalConfereComServidor();
 inline constexpr const char* kMsgDataHoraDivergente = "Data/hora do servidor é muito diferente do computador local.";
 
-// The local clock as a day number since 1899-12-30 (replaceable for tests).
-using Relogio = std::function<db::DateTime()>;
+// The local clock as a day number since 1899-12-30: the process's clock (db::clockNow).
 db::DateTime DataHoraLocal();
-Relogio setRelogioLocal(Relogio relogio);
 
 // An error of the library's load (registration of the service clients) kept for the first entry
 // point, which raises it; empty when the load went well.

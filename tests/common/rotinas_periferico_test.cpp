@@ -1,3 +1,5 @@
+#include "session_fixture.h"
+
 #include "common/RotinasPeriferico.h"
 #include "common/Rotinas.h"
 #include "devices/pty_pair.h"
@@ -77,7 +79,7 @@ struct ChamadaPorta {
 
 // A private work folder, the station database on the Oracle dialect with a stand-in for the
 // package routine that stores a scale item's port, and scripted operator dialogs.
-class EstacaoTest : public ::testing::Test {
+class EstacaoTest : public kovra::test::SessionFixture {
 protected:
     void SetUp() override
     {
@@ -93,14 +95,13 @@ protected:
                                    chamadas_.push_back({c.arg(0), c.text(1).value_or("")});
                                });
         conn_ = sqlite::openOracle(":memory:", registry);
-        session_ = db::Session::create("Data_Base", conn_);
+        session_ = registerSession(conn_);
         for (const char* ddl : kTabelas)
             conn_->execute(ddl);
     }
     void TearDown() override
     {
-        if (session_)
-            session_->close();
+        SessionFixture::TearDown();
         if (savedTmp_) ::setenv("TMPDIR", savedTmp_->c_str(), 1);
         else ::unsetenv("TMPDIR");
     }

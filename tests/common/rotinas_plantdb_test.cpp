@@ -1,5 +1,7 @@
 // The station statement and the port write-back against the plant database's own schema and
 // package routine.
+#include "session_fixture.h"
+
 #include "common/RotinasPeriferico.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -12,17 +14,12 @@ using namespace kovra;
 
 namespace {
 
-class PlantaEstacaoTest : public ::testing::Test {
+class PlantaEstacaoTest : public kovra::test::SessionFixture {
 protected:
     void SetUp() override
     {
         conn_ = plantdb::createDatabase(dir_.filePath("planta.db").toStdString(), true);
-        session_ = db::Session::create("Data_Base", conn_);
-    }
-    void TearDown() override
-    {
-        if (session_)
-            session_->close();
+        session_ = registerSession(conn_);
     }
     QTemporaryDir dir_;
     std::shared_ptr<sqlite::SqliteConnection> conn_;

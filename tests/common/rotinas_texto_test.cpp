@@ -27,6 +27,7 @@ TEST(RotinasTexto, AlinhaDireita)
         {"", -2, ""},
         {" ab ", -1, "ab"},
         {"Março", 7, "  Março"},    // width counts characters, not bytes
+        {"\tRio Claro\r\n", 14, "  Rio Claro"}, // control characters at the ends go too
     };
     for (const Case& c : cases)
         EXPECT_EQ(AlinhaDireita(c.texto, c.largura), c.esperado) << '"' << c.texto << "\" " << c.largura;

@@ -1,5 +1,7 @@
 #pragma once
 // A session "Data_Base" on a fresh database file in a private folder.
+#include "session_fixture.h"
+
 #include "platform/db/query.h"
 #include "platform/sqlite/sqlite_connection.h"
 
@@ -12,17 +14,17 @@
 
 namespace kovra::db::test {
 
-class DbTest : public ::testing::Test {
+class DbTest : public kovra::test::SessionFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("plant.db").toStdString();
-        session = Session::create("Data_Base", sqlite::SqliteConnection::open(path));
+        session = registerSession(sqlite::SqliteConnection::open(path));
     }
     void TearDown() override
     {
-        session->unregister();
+        SessionFixture::TearDown();
         session.reset();
     }
     void exec(const std::string& sql, const Params& p = {}) { session->execute(sql, p); }

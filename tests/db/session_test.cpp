@@ -172,4 +172,50 @@ TEST_F(SessionTest, TwoThreadsIssueStatementsOnOneSession)
     EXPECT_EQ(count("SELECT COUNT(*) FROM t WHERE v = 'v' || id"), 2 * kPerThread);
 }
 
+TEST_F(SessionTest, SecondSessionOnTheSameFileWorksBesideTheFirst)
+{
+    // One thread writes through the session while another reads through a second session on the
+    // same file: each sees only committed rows, and both finish.
+    constexpr int kRows = 200;
+    auto second = session->openSecond("Label_Base");
+    std::atomic<int> failures{0};
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        try {
+            for (int i = 0; i < kRows; ++i) {
+                Transaction t = session->startTransaction();
+                session->execute("INSERT INTO t (id, v) VALUES (:id, 'w')", {{"id", i}});
+                t.commit();
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            ++failures;
+        }
+        written = true;
+    });
+    std::thread reader([&] {
+        try {
+            std::int64_t last = 0;
+            bool done = false;
+            while (!done) {
+                done = written.load(); // one more read after the writer has finished
+                auto rs = second->execute("SELECT COUNT(*) FROM t");
+                const auto n = std::get<std::int64_t>(rs.rows.at(0).at(0).storage());
+                if (n < last)
+                    ++failures; // a committed row went missing
+                last = n;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            ++failures;
+        }
+    });
+    writer.join();
+    reader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), kRows);
+    EXPECT_EQ(second->execute("SELECT COUNT(*) FROM t").rows.at(0).at(0), Value(kRows));
+    second->unregister();
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the device tests: bounded waits on the event loop, and the demo plant database on the
 // "Data_Base" alias in a temporary folder.
+#include "session_fixture.h"
+
 #include "common/RotinasPeriferico.h"
 #include "devices/pty_pair.h"
 #include "plantdb/plantdb.h"
@@ -47,7 +49,7 @@ inline TParametrizacaoPeriferico escalaDemo()
     return p;
 }
 
-class DemoPlant : public ::testing::Test {
+class DemoPlant : public kovra::test::SessionFixture {
 protected:
     void SetUp() override
     {
@@ -56,14 +58,7 @@ protected:
         path = dir.filePath("plant.db").toStdString();
         conn = plantdb::createDatabase(path, true);
         sqlite::OracleDialect::setUser(*conn, "KOVRA");
-        session = db::Session::create("Data_Base", conn);
-    }
-    void TearDown() override
-    {
-        if (session) {
-            session->close();
-            session->unregister();
-        }
+        session = registerSession(conn);
     }
     db::ResultSet q(const std::string& sql, const db::Params& p = {}) { return conn->execute(sql, p); }
     db::Value one(const std::string& sql, const db::Params& p = {})

@@ -34,13 +34,14 @@ protected:
     {
         StationTest::SetUp();
         conn = plantdb::createDatabase(tmp_.filePath("plant.db").toStdString(), true);
-        session = db::Session::create("Data_Base", conn);
+        session = db::Session::create(db::kDataBase, conn);
         previousRunner = ui::setModalRunner([this](QDialog& d) { return modal(d); });
     }
     void TearDown() override
     {
         ui::setModalRunner(std::move(previousRunner));
         session->close();
+        session->unregister();
         StationTest::TearDown();
     }
 

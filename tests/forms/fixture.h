@@ -1,6 +1,8 @@
 #pragma once
 // A small database on the Oracle dialect with rights functions the tests control, registered as
 // the "Data_Base" session.
+#include "session_fixture.h"
+
 #include "platform/db/query.h"
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -24,7 +26,7 @@ struct Rights {
     int calls = 0;
 };
 
-class FormsDb : public ::testing::Test {
+class FormsDb : public SessionFixture {
 protected:
     void SetUp() override
     {
@@ -38,7 +40,7 @@ protected:
         registry->addFunction("KOVRA.PKG_KOVRA.GET_NO_UPDATE", [r](sqlite::RoutineContext&) { return db::Value(r->noUpdate); });
         registry->addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE", [r](sqlite::RoutineContext&) { return db::Value(r->noDelete); });
         connection = sqlite::openOracle((dir.path() + "/plant.db").toStdString(), registry);
-        session = db::Session::create("Data_Base", connection);
+        session = registerSession(connection);
         session->execute("CREATE TABLE KOVRA_VEN.CATEGORIA (ID NUMBER(10) NOT NULL PRIMARY KEY, CODIGO VARCHAR2(20), "
                          "DESCRICAO VARCHAR2(60), PESO_MINIMO NUMBER(12,3), DATA_CADASTRO DATE)");
         const char* rows[][3] = {{"1", "ABC", "Picanha"}, {"2", "D'AVILA", "Costela 100%"}, {"3", "XYZ", "Fraldinha"}};
@@ -46,11 +48,6 @@ protected:
             session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO, DATA_CADASTRO) "
                              "VALUES (:id, :codigo, :descricao, 10, TO_DATE('15/03/2024', 'DD/MM/YYYY'))",
                              {{"id", std::stoi(row[0])}, {"codigo", row[1]}, {"descricao", row[2]}});
-    }
-    void TearDown() override
-    {
-        if (session)
-            session->close();
     }
 
     // The editable main query of a browse window over the table, with its update object.

@@ -1,5 +1,7 @@
 #pragma once
 // A plant database with the demo plant in a temporary folder, one per test.
+#include "session_fixture.h"
+
 #include "plantdb/plantdb.h"
 
 #include <QTemporaryDir>
@@ -10,24 +12,7 @@
 
 namespace kovra::plantdb::test {
 
-inline std::string text(const db::Value& v)
-{
-    if (v.isText())
-        return std::get<std::string>(v.storage());
-    if (v.isInteger())
-        return std::to_string(std::get<std::int64_t>(v.storage()));
-    if (v.isDateTime()) {
-        double d = std::get<db::DateTime>(v.storage()).days;
-        return std::to_string(static_cast<long long>(d));
-    }
-    if (v.isFloat()) {
-        double d = std::get<double>(v.storage());
-        if (d == static_cast<double>(static_cast<long long>(d)))
-            return std::to_string(static_cast<long long>(d));
-        return std::to_string(d);
-    }
-    return v.isNull() ? "<null>" : "?";
-}
+using kovra::test::show;
 
 inline double number(const db::Value& v)
 {

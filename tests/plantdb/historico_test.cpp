@@ -30,7 +30,7 @@ protected:
                                "WHERE ID_RECEPCAO_PRODUTO = :R ORDER BY NUMERO_CAIXA",
                                {{"R", rec}})
                               .rows)
-            s += text(r[0]) + ":" + text(r[1]) + ":" + text(r[2]) + " ";
+            s += show(r[0]) + ":" + show(r[1]) + ":" + show(r[2]) + " ";
         return s;
     }
     void gera(int rec)
@@ -74,8 +74,8 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     }
     auto j = q("SELECT JUSTIFICATIVA, USUARIO_JUSTIFICATIVA, DATA_JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
                "WHERE NUMERO_CAIXA = '00000777777'");
-    EXPECT_EQ(text(j.rows[0][0]), "Caixa da unidade Serra enviada a mais");
-    EXPECT_EQ(text(j.rows[0][1]), "KOVRA");
+    EXPECT_EQ(show(j.rows[0][0]), "Caixa da unidade Serra enviada a mais");
+    EXPECT_EQ(show(j.rows[0][1]), "KOVRA");
     EXPECT_FALSE(j.rows[0][2].isNull());
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:1 ");
     // A rebuild keeps the justified row and does not add it again.

@@ -1,4 +1,5 @@
 // Package routines of the main road: a case table of effects and errors for each.
+#include "platform/db/clock.h"
 #include "fixture.h"
 
 namespace kovra::plantdb::test {
@@ -15,7 +16,7 @@ TEST_F(PlantDb, PkgKovraCompanyOfTheSession)
         {db::Value(), "ORA-20001", 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.empresa));
+        SCOPED_TRACE(show(c.empresa));
         auto err = error("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;", {{"empresa", c.empresa}});
         EXPECT_EQ(oraCode(err), c.error);
         EXPECT_EQ(number(one("SELECT KOVRA.PKG_KOVRA.Get_Empresa EMPRESA FROM DUAL")), c.after);
@@ -81,7 +82,7 @@ TEST_F(PlantDb, MensagemErroWording)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
-        EXPECT_EQ(text(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", c.raw}})), c.shown);
+        EXPECT_EQ(show(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", c.raw}})), c.shown);
     }
     EXPECT_TRUE(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", db::Value()}}).isNull());
 }
@@ -100,7 +101,7 @@ TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
     auto rows = q("SELECT CODIGO_EMPRESA, ESPECIE, DOCUMENTO, CHAVE, DESCRICAO_ERRO, DATA FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO "
                   "ORDER BY DOCUMENTO");
     ASSERT_EQ(rows.rows.size(), 2u);
-    EXPECT_EQ(text(rows.rows[1][4]), "Histórico padrão inexistente; revisar");
+    EXPECT_EQ(show(rows.rows[1][4]), "Histórico padrão inexistente; revisar");
     EXPECT_FALSE(rows.rows[0][5].isNull());
     EXPECT_EQ(error(zera), "");
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
@@ -120,7 +121,7 @@ TEST_F(PlantDb, PesoBrutoProduto)
         {103, 12, 1, 1.10, false}, {101, 0, 0, 0.0, false}, {555, 1, 1, 0, true}, {db::Value(), 1, 1, 0, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.produto) + " " + std::to_string(c.pecas) + " " + std::to_string(c.caixas));
+        SCOPED_TRACE(show(c.produto) + " " + std::to_string(c.pecas) + " " + std::to_string(c.caixas));
         auto v = one("SELECT kovra_ven.peso_bruto_produto(:P, 0, :PC, :CX) FROM DUAL",
                      {{"P", c.produto}, {"PC", c.pecas}, {"CX", c.caixas}});
         if (c.null)
@@ -132,14 +133,12 @@ TEST_F(PlantDb, PesoBrutoProduto)
 
 TEST_F(PlantDb, LayoutExpSetarDataUtilizacao)
 {
-    sqlite::OracleDialect* d = dynamic_cast<sqlite::OracleDialect*>(&conn->dialect());
-    ASSERT_NE(d, nullptr);
-    d->setClock([] { return 46371.5; });
+    db::ScopedClock clock([] { return 46371.5; });
     const std::string block = " begin \n   kovra_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ";
     struct Case { db::Value id; std::string error; };
     const Case cases[] = {{1, ""}, {3, ""}, {77, "ORA-20021"}, {db::Value(), "ORA-20020"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.id));
+        SCOPED_TRACE(show(c.id));
         auto err = error(block, {{"ID_LAYOUT_EXP", c.id}});
         EXPECT_EQ(oraCode(err), c.error);
     }
@@ -157,10 +156,10 @@ TEST_F(PlantDb, ParametroBalancaItemSetarPortaSerial)
         {db::Value(), "COM4", "ORA-20030", "COM12"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(text(c.item)) + " " + c.porta);
+        SCOPED_TRACE(std::string(show(c.item)) + " " + c.porta);
         auto err = error(block, {{"p_id_parametro_balanca_item", c.item}, {"p_porta", c.porta}});
         EXPECT_EQ(oraCode(err), c.error);
-        EXPECT_EQ(text(one("SELECT PORTA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM WHERE ID_PARAMETRO_BALANCA_ITEM = 1")), c.stored);
+        EXPECT_EQ(show(one("SELECT PORTA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM WHERE ID_PARAMETRO_BALANCA_ITEM = 1")), c.stored);
     }
 }
 
@@ -191,7 +190,7 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
         {902.0, db::Value(), 1001.0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.pallet) + " / " + text(c.lote));
+        SCOPED_TRACE(show(c.pallet) + " / " + show(c.lote));
         auto err = error(block, {{"id_pallet", c.pallet}, {"id_camara", c.camara}, {"id_lote_entrada", c.lote}});
         EXPECT_EQ(oraCode(err), c.error) << err;
     }
@@ -217,8 +216,7 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
 
 TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
 {
-    auto* d = dynamic_cast<sqlite::OracleDialect*>(&conn->dialect());
-    d->setClock([] { return 46380.75; });
+    db::ScopedClock clock([] { return 46380.75; });
     struct Case { std::string sql; std::string expected; };
     const Case cases[] = {
         {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(1) Data_Faturamento   FROM dual ", "46371"},
@@ -232,7 +230,7 @@ TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(text(one(c.sql)), c.expected);
+        EXPECT_EQ(show(one(c.sql)), c.expected);
     }
 }
 
@@ -277,7 +275,7 @@ TEST_F(PlantDb, PalletAddressing)
         {999.0, 2.0, db::Value(), "ORA-20042"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.pallet) + " -> " + text(c.endereco));
+        SCOPED_TRACE(show(c.pallet) + " -> " + show(c.endereco));
         auto err = error(alocar, {{"p_id_pallet", c.pallet}, {"p_id_endereco_almoxarifado", c.endereco}, {"p_id_camara", c.camara}});
         EXPECT_EQ(oraCode(err), c.error) << err;
     }
@@ -325,7 +323,7 @@ TEST_F(PlantDb, ReceivedMaterials)
         {5, 5004, 0.0, 0, "ORA-20072"}, {5, 5004, db::Value(), 0, "ORA-20072"}, {5, 5004, 1.0, -1, "ORA-20073"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.rec) + " " + text(c.mat) + " " + text(c.peso));
+        SCOPED_TRACE(show(c.rec) + " " + show(c.mat) + " " + show(c.peso));
         auto err = error(block, {{"p_id_recepcao_produto", c.rec}, {"p_codigo_material", c.mat}, {"p_peso", c.peso},
                                  {"p_quantidade", c.qtd}, {"p_forma_entrada", "B"}});
         EXPECT_EQ(oraCode(err), c.error) << err;
@@ -334,8 +332,8 @@ TEST_F(PlantDb, ReceivedMaterials)
                "WHERE ID_RECEPCAO_PRODUTO = 5");
     EXPECT_EQ(number(r.rows[0][0]), 2.0);
     EXPECT_DOUBLE_EQ(number(r.rows[0][1]), 19.75);
-    EXPECT_EQ(text(r.rows[0][2]), "B");
-    EXPECT_EQ(text(r.rows[0][3]), "KOVRA");
+    EXPECT_EQ(show(r.rows[0][2]), "B");
+    EXPECT_EQ(show(r.rows[0][3]), "KOVRA");
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(PlantDb, EveryListedTableAndColumnExists)
         }
         std::set<std::string> have;
         for (const auto& row : info.rows)
-            have.insert(text(row[1]));
+            have.insert(show(row[1]));
         std::string col;
         while (words >> col) {
             ++columns;
@@ -58,7 +58,7 @@ TEST_F(PlantDb, DateColumnsAreDeclaredDate)
     auto info = conn->executeNative("PRAGMA table_info(KOVRA_VEN__RECEPCAO_PRODUTO)");
     std::map<std::string, std::string> types;
     for (const auto& row : info.rows)
-        types[text(row[1])] = text(row[2]);
+        types[show(row[1])] = show(row[2]);
     EXPECT_EQ(types["DATA_RECEPCAO"], "DATE");
     EXPECT_EQ(types["DATA_ENCERRAMENTO"], "DATE");
     EXPECT_EQ(types["HORA_INICIO"], "DATE");
@@ -66,8 +66,8 @@ TEST_F(PlantDb, DateColumnsAreDeclaredDate)
 
 TEST_F(PlantDb, BoxNumbersKeepTheirLeadingZeros)
 {
-    EXPECT_EQ(text(one("SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1")), "00000101");
-    EXPECT_EQ(text(one("SELECT NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
+    EXPECT_EQ(show(one("SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1")), "00000101");
+    EXPECT_EQ(show(one("SELECT NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
               "00000201001");
 }
 
@@ -116,7 +116,7 @@ TEST_F(PlantDb, DemoPlantHasWhatTheWindowsNeed)
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA.CONFIG_KOVRA"), 1);
     EXPECT_GE(count("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO_EAN WHERE LENGTH(CODIGO_EAN) = 13"), 4);
     for (const auto& row : q("SELECT CODIGO_EAN FROM KOVRA_VEN.PRODUTO_EAN").rows) {
-        std::string ean = text(row[0]);
+        std::string ean = show(row[0]);
         int sum = 0;
         for (int i = 0; i < 12; ++i)
             sum += (ean[i] - '0') * (i % 2 ? 3 : 1);
@@ -136,9 +136,9 @@ TEST_F(PlantDb, DemoPlantHasWhatTheWindowsNeed)
                 "LEFT JOIN KOVRA_PCP.BALANCA B ON PBI.ID_BALANCA = B.ID_BALANCA "
                 "WHERE P.ESTACAO = 'KOVRA-DEMO' AND P.CODIGO_EMPRESA = 1 AND NVL(PBI.PADRAO, 1) = 1");
     ASSERT_EQ(st.rows.size(), 1u);
-    EXPECT_EQ(text(st.rows[0][0]), "COM1");
-    EXPECT_EQ(text(st.rows[0][1]), "COM2");
-    EXPECT_EQ(text(st.rows[0][2]), "LPT1");
+    EXPECT_EQ(show(st.rows[0][0]), "COM1");
+    EXPECT_EQ(show(st.rows[0][1]), "COM2");
+    EXPECT_EQ(show(st.rows[0][2]), "LPT1");
     // Announced boxes of one transfer, a supplier.
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE SEQUENCIAL_ROMANEIO = 800 "
                     "AND CODIGO_EMPRESA_DESTINO = 1 AND ID_ITEM_RECEPCAO_PRODUTO IS NULL"),
@@ -176,10 +176,10 @@ TEST_F(PlantDb, DemoShipmentFeedsTheCertificateQueries)
                    "AND NOTA.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0) "
                    "ORDER BY NOTA.NOTA_SAIDA, PROD.CODIGO_PRODUTO");
     ASSERT_EQ(items.rows.size(), 4u);
-    EXPECT_EQ(text(items.rows[0][4]), "SUPERMERCADOS BOA COMPRA LTDA");
-    EXPECT_EQ(text(items.rows[0][5]), "GOIANIA - GO");
-    EXPECT_EQ(text(items.rows[3][0]), "GORDURA BOVINA INDUSTRIAL (SEBO)");
-    EXPECT_EQ(text(items.rows[0][7]), "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: ABC1D23");
+    EXPECT_EQ(show(items.rows[0][4]), "SUPERMERCADOS BOA COMPRA LTDA");
+    EXPECT_EQ(show(items.rows[0][5]), "GOIANIA - GO");
+    EXPECT_EQ(show(items.rows[3][0]), "GORDURA BOVINA INDUSTRIAL (SEBO)");
+    EXPECT_EQ(show(items.rows[0][7]), "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: ABC1D23");
 
     // Lot marking of order 7002's acem: only the box of the ordering company's SIF is marked.
     auto marked = q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = 'C', NUMERO_DOCUMENTO = 55 "

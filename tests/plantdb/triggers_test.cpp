@@ -34,13 +34,13 @@ TEST_F(PlantDbReception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransacti
     auto box = q("SELECT NUMERO_CAIXA, ID_PALLET, PESO, CODIGO_EMPRESA, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, CODIGO_SIF "
                  "FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 10");
     ASSERT_EQ(box.rows.size(), 1u);
-    EXPECT_EQ(text(box.rows[0][0]), "00000201001");
+    EXPECT_EQ(show(box.rows[0][0]), "00000201001");
     EXPECT_EQ(number(box.rows[0][1]), 900.0);
     EXPECT_DOUBLE_EQ(number(box.rows[0][2]), 21.45);
     EXPECT_EQ(number(box.rows[0][3]), 1.0);
     EXPECT_EQ(number(box.rows[0][4]), 1.0);
     EXPECT_EQ(number(box.rows[0][5]), 101.0);
-    EXPECT_EQ(text(box.rows[0][6]), "1234");
+    EXPECT_EQ(show(box.rows[0][6]), "1234");
     // Expiry from the product's 45 days of validity: 10/12/2026 + 45.
     EXPECT_EQ(number(one("SELECT DATA_VALIDADE - DATA_PRODUCAO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 10")), 45.0);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_PALLET = 900"), 1);
@@ -88,7 +88,7 @@ TEST_F(PlantDbReception, TheWindowsItemInsertRegistersTheBox)
     ASSERT_EQ(box.rows.size(), 1u);
     EXPECT_EQ(number(box.rows[0][0]), 900.0);
     EXPECT_EQ(number(box.rows[0][1]), 1.0);
-    EXPECT_EQ(text(box.rows[0][2]), "KOVRA-DEMO");
+    EXPECT_EQ(show(box.rows[0][2]), "KOVRA-DEMO");
     EXPECT_TRUE(box.rows[0][3].isNull());
     EXPECT_EQ(number(box.rows[0][4]), 46367.0 + 45);
     EXPECT_TRUE(box.rows[0][5].isNull());
@@ -139,7 +139,7 @@ TEST_F(PlantDbReception, AnItemOfNoReceptionIsRefusedAndLeavesNoRow)
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO IN (30, 31)"), 0);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL"), 0);
     // The operator reads the package's own wording.
-    EXPECT_EQ(text(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", err}})),
+    EXPECT_EQ(show(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", err}})),
               "Recepção do item não cadastrada.");
 }
 

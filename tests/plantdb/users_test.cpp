@@ -77,8 +77,8 @@ TEST_F(PlantDb, PasswordsAreStoredOnlyAsSaltedHashes)
     auto rows = q("SELECT USERNAME, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES FROM KOVRA.USUARIO WHERE USERNAME LIKE 'OPERADOR%' "
                   "ORDER BY USERNAME");
     ASSERT_EQ(rows.rows.size(), 2u);
-    EXPECT_NE(text(rows.rows[0][1]), text(rows.rows[1][1]));
-    EXPECT_NE(text(rows.rows[0][2]), text(rows.rows[1][2]));
+    EXPECT_NE(show(rows.rows[0][1]), show(rows.rows[1][1]));
+    EXPECT_NE(show(rows.rows[0][2]), show(rows.rows[1][2]));
     EXPECT_GE(number(rows.rows[0][3]), 10000.0);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA.USUARIO WHERE SENHA_HASH LIKE '%mesma%' OR SENHA_SALT LIKE '%mesma%'"), 0);
 }
@@ -102,10 +102,10 @@ TEST_F(PlantDbUsers, LogonMakesTheUserTheSessionsUser)
 {
     auto second = std::static_pointer_cast<sqlite::SqliteConnection>(conn->openSibling());
     EXPECT_FALSE(logon(*second, "SUPERVISOR", "errada"));
-    EXPECT_EQ(text(second->execute("SELECT USER FROM DUAL").rows[0][0]), "KOVRA");
+    EXPECT_EQ(show(second->execute("SELECT USER FROM DUAL").rows[0][0]), "KOVRA");
     EXPECT_TRUE(logon(*second, "supervisor", "demo-test-pw"));
-    EXPECT_EQ(text(second->execute("SELECT USER FROM DUAL").rows[0][0]), "SUPERVISOR");
-    EXPECT_EQ(text(one("SELECT USER FROM DUAL")), "KOVRA");
+    EXPECT_EQ(show(second->execute("SELECT USER FROM DUAL").rows[0][0]), "SUPERVISOR");
+    EXPECT_EQ(show(one("SELECT USER FROM DUAL")), "KOVRA");
     // The confirmation dialog reads the user's id from the dictionary view.
     auto id = second->execute("SELECT user_id id FROM all_users WHERE  username = :usuario", {{"usuario", "SUPERVISOR"}});
     ASSERT_EQ(id.rows.size(), 1u);

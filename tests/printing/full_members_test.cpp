@@ -63,7 +63,7 @@ TEST_P(PaginasRevisadas, DemoShipmentMatchesTheReviewedPages)
     f->RDprint1.OnErrorEvent = [&](const std::string& e) { recusas.push_back(e); };
     m.imprime(f.get());
     EXPECT_EQ(recusas, std::vector<std::string>{}) << "the profile's page takes every text";
-    test::comparaComPaginasRevisadas(f->RDprint1, m.golden);
+    printing::test::comparaComPaginasRevisadas(f->RDprint1, m.golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Membros, PaginasRevisadas, ::testing::ValuesIn(kMembros),
@@ -408,7 +408,7 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
     session->close();
     session->unregister();
     auto gravada = std::make_shared<ConexaoGravada>(conn);
-    session = db::Session::create("Data_Base", gravada);
+    session = registerSession(gravada);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         sql("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL WHERE ID_LOTE_ENTRADA <> 7");

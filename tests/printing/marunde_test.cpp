@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"1.530,000", "570,000"}},
         CasoPagina{"GuideInedibleObservationWaits", true, 2000, 33, 1,
                    {rep('I', 16) + "O", rep('I', 17), rep('x', 16) + "O"}, {"1.360,000", "4.250,000", "0,000"}}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(PrintingDb, ObservationLinesAreCutAt120CharactersWithBreaksAsBlanks)
 {

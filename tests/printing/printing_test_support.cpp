@@ -1,5 +1,6 @@
 #include "printing_test_support.h"
 
+#include "platform/db/clock.h"
 #include "platform/sqlite/script.h"
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
@@ -19,18 +20,17 @@ void PrintingDb::SetUp()
     plantdb::installSchema(*conn, false);
     host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
     sqlite::runScriptFile(*conn, KOVRA_TEST_DIR "/fixtures/remessa.sql");
-    session = db::Session::create("Data_Base", conn);
+    session = registerSession(conn);
     DefineMostraErro([this](const std::string& m) { mensagens.push_back(m); });
     hoje = db::encodeDate(2026, 4, 17);
-    DefineRelogio([this] { return hoje + 0.625; });
+    db::setClock([this] { return hoje + 0.625; });
 }
 
 void PrintingDb::TearDown()
 {
     DefineMostraErro(nullptr);
-    DefineRelogio(nullptr);
-    if (session)
-        session->close();
+    db::setClock(nullptr);
+    SessionFixture::TearDown();
 }
 
 std::unique_ptr<TF_CertificadoInspecao> PrintingDb::janela(std::vector<std::int64_t> pedidos, bool guia, std::int32_t numero)
@@ -41,7 +41,7 @@ std::unique_ptr<TF_CertificadoInspecao> PrintingDb::janela(std::vector<std::int6
     doc.pedidos = std::move(pedidos);
     doc.guia = guia;
     doc.numeroDocumento = numero;
-    host::preparaJanela(*f, doc);
+    host::preparaJanela(*f, doc, session);
     return f;
 }
 
@@ -102,17 +102,16 @@ void DemoPrint::SetUp()
     conn = plantdb::openPlantConnection(":memory:");
     plantdb::installSchema(*conn, true);
     host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
-    session = db::Session::create("Data_Base", conn);
+    session = registerSession(conn);
     DefineMostraErro([this](const std::string& m) { mensagens.push_back(m); });
-    DefineRelogio([] { return db::encodeDate(2026, 12, 17) + 0.4; });
+    db::setClock([] { return db::encodeDate(2026, 12, 17) + 0.4; });
 }
 
 void DemoPrint::TearDown()
 {
     DefineMostraErro(nullptr);
-    DefineRelogio(nullptr);
-    if (session)
-        session->close();
+    db::setClock(nullptr);
+    SessionFixture::TearDown();
 }
 
 void DemoPrint::prepara(TF_CertificadoInspecao& f, const std::string& exportacao, std::vector<std::int64_t> pedidos,
@@ -126,7 +125,7 @@ void DemoPrint::prepara(TF_CertificadoInspecao& f, const std::string& exportacao
     doc.relatorio = perfil->relatorio;
     doc.numeroDocumento = numero;
     host::aplicaPerfil(f, *perfil);
-    host::preparaJanela(f, doc);
+    host::preparaJanela(f, doc, session);
 }
 
 std::unique_ptr<TF_CertificadoInspecao> DemoPrint::janela(const std::string& exportacao, std::vector<std::int64_t> pedidos,

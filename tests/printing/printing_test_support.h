@@ -1,6 +1,8 @@
 #pragma once
 // A plant database in memory with a small shipment, the library's "Data_Base" session on it,
 // and a certificate window prepared by the host's own statements.
+#include "session_fixture.h"
+
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -16,7 +18,7 @@
 
 namespace kovra::printing::test {
 
-class PrintingDb : public ::testing::Test {
+class PrintingDb : public kovra::test::SessionFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -40,7 +42,7 @@ protected:
 
 // The demo plant (its shipment: orders 7001 and 7002), the library's session on it, a fixed
 // clock (17 December 2026), and windows prepared as the host prepares them for an export.
-class DemoPrint : public ::testing::Test {
+class DemoPrint : public kovra::test::SessionFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

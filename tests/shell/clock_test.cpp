@@ -1,5 +1,6 @@
 // The server/local clock check of the modal reception window.
-#include "fixture.h"
+#include "demo_database.h"
+#include "platform/db/clock.h"
 #include "shell/library.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,12 @@ TEST(ClockCheck, ThreeHoursEitherWayPassesOneSecondMoreDoesNot)
     }
 }
 
-TEST(ClockCheck, LocalClockIsReplaceable)
+TEST(ClockCheck, LocalClockIsTheProcessClock)
 {
-    auto previous = shell::setRelogioLocal([] { return db::DateTime{45000.25}; });
-    EXPECT_EQ(shell::DataHoraLocal(), (db::DateTime{45000.25}));
-    shell::setRelogioLocal(previous);
+    {
+        db::ScopedClock clock([] { return 45000.25; });
+        EXPECT_EQ(shell::DataHoraLocal(), (db::DateTime{45000.25}));
+    }
     EXPECT_GT(shell::DataHoraLocal().days, 46000); // the machine's clock again (after 2025)
 }
 
@@ -43,14 +45,18 @@ class ServerClock : public kovra::test::DemoDatabase {};
 
 TEST_F(ServerClock, ServerClockAgainstTheLocalOne)
 {
-    session("Data_Base");
-    dynamic_cast<sqlite::OracleDialect&>(connection->dialect()).setClock([] { return 46008.5; });
+    session(db::kDataBase);
     const double second = 1.0 / 86400.0;
     for (auto [offset, passes] : {std::pair{3 * 3600.0, true}, std::pair{3 * 3600.0 + 1, false},
                                   std::pair{-3 * 3600.0, true}, std::pair{-3 * 3600.0 - 1, false}}) {
-        auto previous = shell::setRelogioLocal([offset = offset, second] { return db::DateTime{46008.5 + offset * second}; });
+        // One clock serves both sides here: its first reading is the server's SYSDATE, the next
+        // ones the local time (the check reads the server first).
+        int readings = 0;
+        db::ScopedClock clock([&readings, offset = offset, second] {
+            return readings++ == 0 ? 46008.5 : 46008.5 + offset * second;
+        });
         EXPECT_EQ(shell::RelogioLocalConfereComServidor(), passes) << offset;
-        shell::setRelogioLocal(previous);
+        EXPECT_GE(readings, 2) << "the server's clock and the local one are both read";
     }
 }
 

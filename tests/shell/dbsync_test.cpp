@@ -1,5 +1,5 @@
 // Session adoption (DBSync), the load-time objects and LibExit.
-#include "fixture.h"
+#include "demo_database.h"
 
 #include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/translation.h"

@@ -1,6 +1,6 @@
 // The error window: operator wording, the technical copy, the accounting-check path, and the
 // guard of window handlers sending errors to it.
-#include "fixture.h"
+#include "demo_database.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"

@@ -1,5 +1,5 @@
 // The library as the host sees it: what it exports, and a whole host session (kovra-host run).
-#include "fixture.h"
+#include "demo_database.h"
 
 #include <QProcess>
 

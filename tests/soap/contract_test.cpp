@@ -33,7 +33,7 @@ std::vector<std::string>& destroyed()
 // Contract objects that note their destruction, and check that the slot that held them was
 // emptied first.
 struct LoggedAnexo : Anexo2 {
-    LoggedAnexo(std::string n, const Veiculo2** parent, std::size_t i) : name(std::move(n)), parent(parent), index(i) {}
+    LoggedAnexo(std::string n, const Veiculo2** owner, std::size_t i) : name(std::move(n)), parent(owner), index(i) {}
     ~LoggedAnexo() override
     {
         if (*parent) {
@@ -53,7 +53,7 @@ struct LoggedVeiculo : Veiculo2 {
 };
 
 struct LoggedCentroResultado : CentroResultado2 {
-    explicit LoggedCentroResultado(const Veiculo2** parent) : parent(parent) {}
+    explicit LoggedCentroResultado(const Veiculo2** owner) : parent(owner) {}
     ~LoggedCentroResultado() override
     {
         if (*parent) {

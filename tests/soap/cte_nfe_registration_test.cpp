@@ -122,7 +122,7 @@ TEST_P(ClientCounts, OfEveryKindOfRegistration)
 INSTANTIATE_TEST_SUITE_P(Clients, ClientCounts,
                          ::testing::Values(Figures{cteClient, 3, 42, 68, 42, 238, 49, 62, 411, 53, 1058},
                                            Figures{nfeClient, 3, 34, 48, 34, 174, 30, 50, 326, 32, 904}),
-                         [](const auto& info) { return info.param.client.name; });
+                         [](const auto& tc) { return tc.param.client.name; });
 
 // ---- Order rules that hold for every client
 
@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"BuscarNotasPorNumeroCarga.numerosCarga", {arraysNs, "string"}},
                      {"VincularNotaFiscal.listaNotasFiscaisChaves",
                       {dc + "Dominio.ObjetosDeValor.Embarcador.NFe", "NotaFiscalChave"}}}}),
-    [](const auto& info) { return info.param.client.name; });
+    [](const auto& tc) { return tc.param.client.name; });
 
 std::vector<std::string> entryNames(const soap::InterfaceEntry& port, const std::string& op)
 {
@@ -599,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                "CanhotoNotaFiscal", {"CanhotoNotaFiscal2", "CanhotoNotaFiscal"}},
         Lookup{"nfe_Motorista_load", nfeClient, dc + "Dominio.ObjetosDeValor.Embarcador.Carga", "Motorista",
                {"Motorista2", "Motorista"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tc) { return tc.param.name; });
 
 TEST(NfeLookup, FourEmpresaClassesAndTwoNotaFiscalContracts)
 {

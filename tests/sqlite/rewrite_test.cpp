@@ -1,5 +1,6 @@
 // Each rewrite rule of the Oracle dialect: Oracle text in, rows out; literals, quoted names and
 // comments pass untouched.
+#include "platform/db/clock.h"
 #include "test_support.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +17,6 @@ constexpr double kNow = 45356.0 + 14.5 / 24.0;
 std::shared_ptr<SqliteConnection> fixture(std::shared_ptr<RoutineRegistry> registry = nullptr)
 {
     auto dialect = std::make_shared<OracleDialect>(std::move(registry));
-    dialect->setClock([] { return kNow; });
     auto c = SqliteConnection::open(":memory:", dialect);
     runScript(*c, R"(
 CREATE TABLE KOVRA_VEN.ITEM (
@@ -124,7 +124,14 @@ const RuleCase kRules[] = {
     {"quoted names untouched", {"SELECT NOME \"sysdate || x\" FROM KOVRA_VEN.ITEM WHERE ID = 1"}, "alfa"},
 };
 
-class RewriteRule : public ::testing::TestWithParam<RuleCase> {};
+// SYSDATE reads the process's clock: fixed at kNow for every test here.
+class RewriteRule : public ::testing::TestWithParam<RuleCase> {
+    db::ScopedClock clock_{[] { return kNow; }};
+};
+
+class Rewrite : public ::testing::Test {
+    db::ScopedClock clock_{[] { return kNow; }};
+};
 
 TEST_P(RewriteRule, OracleTextGivesTheRows)
 {
@@ -136,16 +143,16 @@ TEST_P(RewriteRule, OracleTextGivesTheRows)
     EXPECT_EQ(rows(rs), rc.expected) << rc.rule;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, RewriteRule, ::testing::ValuesIn(kRules), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Rules, RewriteRule, ::testing::ValuesIn(kRules), [](const auto& tc) {
     std::string n;
-    for (const char* p = info.param.rule; *p; ++p)
+    for (const char* p = tc.param.rule; *p; ++p)
         n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
 } // namespace
 
-TEST(Rewrite, LiteralsCommentsAndQuotedNamesPassVerbatim)
+TEST_F(Rewrite, LiteralsCommentsAndQuotedNamesPassVerbatim)
 {
     OracleDialect d;
     const std::string literal = "'a || b / c '' sysdate kovra_ven.t'";
@@ -159,7 +166,7 @@ TEST(Rewrite, LiteralsCommentsAndQuotedNamesPassVerbatim)
     EXPECT_THAT(out, ::testing::HasSubstr(quoted));
 }
 
-TEST(Rewrite, ResultNamesAreUpperCaseUnlessQuoted)
+TEST_F(Rewrite, ResultNamesAreUpperCaseUnlessQuoted)
 {
     auto c = fixture();
     auto rs = c->execute("select id, nome as apelido, nome \"Nome\", qtd Quantidade from kovra_ven.item where id = 1");
@@ -177,7 +184,7 @@ TEST(Rewrite, ResultNamesAreUpperCaseUnlessQuoted)
     EXPECT_TRUE(rs.rows[0][3].isDateTime());
 }
 
-TEST(Rewrite, SelectListDatesComeBackAsDateTimes)
+TEST_F(Rewrite, SelectListDatesComeBackAsDateTimes)
 {
     auto c = fixture();
     auto rs = c->execute("SELECT SYSDATE \"Data\", TRUNC(SYSDATE) - 1 ONTEM, TO_DATE('01/02/2024', 'DD/MM/YYYY') D, "
@@ -191,7 +198,7 @@ TEST(Rewrite, SelectListDatesComeBackAsDateTimes)
     EXPECT_EQ(rows(rs), "date:" + show(db::Value(kNow)) + "|date:45355|date:45323|0|2");
 }
 
-TEST(Rewrite, RowidAndChartorowid)
+TEST_F(Rewrite, RowidAndChartorowid)
 {
     auto c = fixture();
     auto rowid = scalar(*c, "SELECT ROWIDTOCHAR(ROWID) FROM KOVRA_VEN.ITEM WHERE ID = 3");
@@ -203,7 +210,7 @@ TEST(Rewrite, RowidAndChartorowid)
     EXPECT_EQ(show(scalar(*c, "SELECT NOME FROM KOVRA_VEN.ITEM WHERE ID = 3")), "gama");
 }
 
-TEST(Rewrite, ConstructsOutsideTheSubsetAreNamedErrors)
+TEST_F(Rewrite, ConstructsOutsideTheSubsetAreNamedErrors)
 {
     auto c = fixture();
     struct Case {
@@ -231,7 +238,7 @@ TEST(Rewrite, ConstructsOutsideTheSubsetAreNamedErrors)
     }
 }
 
-TEST(Rewrite, PackageFunctionsWithAndWithoutParentheses)
+TEST_F(Rewrite, PackageFunctionsWithAndWithoutParentheses)
 {
     auto registry = std::make_shared<RoutineRegistry>();
     registry->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", [](RoutineContext&) { return db::Value(7); });
@@ -251,7 +258,7 @@ TEST(Rewrite, PackageFunctionsWithAndWithoutParentheses)
     EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM WHERE ID = KOVRA.PKG_KOVRA.GET_EMPRESA - 6")), "1");
 }
 
-TEST(Rewrite, OracleDdlBecomesTables)
+TEST_F(Rewrite, OracleDdlBecomesTables)
 {
     auto c = fixture();
     c->execute("CREATE TABLE KOVRA_PCP.PALLET (ID_PALLET NUMBER(10) NOT NULL, PESO NUMBER(12,3) DEFAULT 0, "

@@ -2,6 +2,8 @@
 // against a small fixture schema, with stand-in package routines.
 #include "test_support.h"
 
+#include "platform/db/clock.h"
+
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -72,7 +74,7 @@ TEST(ShellStatements, EveryStatementRunsOnTheFixtureSchema)
 {
     std::vector<std::string> calls;
     auto dialect = std::make_shared<OracleDialect>(shellRoutines(calls));
-    dialect->setClock([] { return 45356.5; }); // 05/03/2024 12:00
+    db::ScopedClock clock([] { return 45356.5; }); // 05/03/2024 12:00
     auto c = SqliteConnection::open(":memory:", dialect);
     runScript(*c, readFixture("shell_schema.sql"));
     // What the host writes before handing over its session.

@@ -1,4 +1,5 @@
 // The engine's console behind "kovra-host sql DB".
+#include "platform/db/clock.h"
 #include "platform/sqlite/sql_console.h"
 
 #include "test_support.h"
@@ -17,7 +18,7 @@ TEST(SqlConsole, RunsLinesAndBlocksPrintsResultSetsAndGoesOnAfterErrors)
     registry->addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", [](RoutineContext& ctx) { ctx.setPackageVariable("PKG_KOVRA.EMPRESA", ctx.arg(0)); });
     registry->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", [](RoutineContext& ctx) { return ctx.packageVariable("PKG_KOVRA.EMPRESA"); });
     auto dialect = std::make_shared<OracleDialect>(registry);
-    dialect->setClock([] { return 45356.5 + 1.0 / 86400; });
+    db::ScopedClock clock([] { return 45356.5 + 1.0 / 86400; });
     auto c = SqliteConnection::open(":memory:", dialect);
     std::istringstream in("-- a comment line\n"
                           "CREATE TABLE KOVRA.T (ID NUMBER, NOME VARCHAR2(20), PESO NUMBER(10,3), D DATE);\n"

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the engine's tests.
+#include "session_fixture.h"
+
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/read_only_scope.h"
 #include "platform/sqlite/script.h"
@@ -19,28 +21,7 @@ inline db::Value scalar(SqliteConnection& c, const std::string& sql, const db::P
     return rs.rows[0][0];
 }
 
-// Text form of a value for table-driven comparisons: NULL is "<null>", integers and floats in
-// their shortest form, texts as they are.
-inline std::string show(const db::Value& v)
-{
-    if (v.isNull())
-        return "<null>";
-    if (v.isInteger())
-        return std::to_string(std::get<std::int64_t>(v.storage()));
-    if (v.isFloat()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(v.storage()));
-        return buf;
-    }
-    if (v.isDateTime()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "date:%.15g", std::get<db::DateTime>(v.storage()).days);
-        return buf;
-    }
-    if (v.isText())
-        return std::get<std::string>(v.storage());
-    return "<blob>";
-}
+using kovra::test::show;
 
 // All rows, one line each, fields joined by '|'.
 inline std::string rows(const db::ResultSet& rs)

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LineZero", true, 0, 5, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 0, Coluna 5", false},
         Refusal{"ColumnZero", true, 3, 0, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 3, Coluna 0", false},
         Refusal{"LineAbove999", true, 1000, 5, true, "Erro #09 - (POSIÇÃO INVÁLIDA) Linha 1000, Coluna 5", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(TextReport, LinesBeyondTheFormHeightAreKept)
 {

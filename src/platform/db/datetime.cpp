@@ -7,11 +7,6 @@
 
 namespace kovra::db {
 
-namespace {
-
-constexpr std::int64_t kMsPerDay = 86400000;
-
-// Days from 1970-01-01 for a proleptic Gregorian date (H. Hinnant's algorithm).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
@@ -35,6 +30,10 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d)
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = static_cast<int>(yy + (m <= 2));
 }
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86400000;
 
 // 1899-12-30 counted from 1970-01-01.
 const std::int64_t kEpochOffset = daysFromCivil(1899, 12, 30);

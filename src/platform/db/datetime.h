@@ -3,6 +3,7 @@
 // time of day) and the Brazilian text formats "dd/mm/yyyy" and "dd/mm/yyyy hh:nn:ss".
 #include "platform/db/value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ struct DateParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, msec = 0;
 };
+
+// Days from 1970-01-01 of a proleptic Gregorian date, and the date of such a day count
+// (H. Hinnant's algorithms); no range check.
+KOVRA_DB_API std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d);
+KOVRA_DB_API void civilFromDays(std::int64_t z, int& y, int& m, int& d);
 
 // Day number of a calendar date (no range check beyond what the calendar allows).
 KOVRA_DB_API double encodeDate(int year, int month, int day);

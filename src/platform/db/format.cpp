@@ -1,6 +1,7 @@
 #include "platform/db/format.h"
 
 #include "platform/db/datetime.h"
+#include "platform/text/text.h"
 
 #include <QString>
 
@@ -37,14 +38,7 @@ std::string formatFloat(double v)
 
 namespace {
 
-std::string_view trimView(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
+using text::trimView;
 
 // Splits a mask into its sections at ';' outside quotes.
 std::vector<std::string> sections(std::string_view mask)
@@ -369,23 +363,11 @@ std::string valueToString(const Value& v, bool dateOnlyText)
         v.storage());
 }
 
-std::string foldName(std::string_view name)
-{
-    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        std::string s(name);
-        for (auto& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUpper().toStdString();
-}
+std::string foldName(std::string_view name) { return text::upper(name); }
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-        }))
+    if (text::iequals(a, b))
         return true;
     return foldName(a) == foldName(b);
 }

@@ -35,7 +35,7 @@ using Bookmark = std::int64_t;
 class KOVRA_DB_API Query {
 public:
     explicit Query(std::shared_ptr<Session> session);
-    explicit Query(const std::string& alias = "Data_Base"); // session found by alias at open/exec
+    explicit Query(const std::string& alias = kDataBase);   // session found by alias at open/exec
     void setSession(std::shared_ptr<Session> session);      // null: found by alias again
     const std::string& databaseName() const;                // the alias
     virtual ~Query();

@@ -13,6 +13,9 @@ namespace kovra::db {
 
 class Transaction;
 
+// The alias of the library's main session, as the system names it.
+inline constexpr const char* kDataBase = "Data_Base";
+
 class KOVRA_DB_API Session : public std::enable_shared_from_this<Session> {
 public:
     // Creates a session and registers it under its alias (an empty alias registers nothing). The

@@ -1,6 +1,7 @@
 #include "platform/db/sql_text.h"
 
 #include "platform/db/format.h"
+#include "platform/text/text.h"
 
 #include <cctype>
 
@@ -64,15 +65,7 @@ std::string firstWord(std::string_view line)
     return foldName(line.substr(i, j - i));
 }
 
-std::string trimmedUpper(std::string_view line)
-{
-    size_t a = 0, b = line.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(line[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(line[b - 1])))
-        --b;
-    return foldName(line.substr(a, b - a));
-}
+std::string trimmedUpper(std::string_view line) { return foldName(text::trimView(line)); }
 
 } // namespace
 

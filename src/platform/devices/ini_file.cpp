@@ -1,5 +1,7 @@
 #include "platform/devices/ini_file.h"
 
+#include "platform/text/text.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
@@ -10,24 +12,10 @@
 
 namespace kovra::devices {
 
-bool equalsIgnoreCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); };
-               return low(x) == low(y);
-           });
-}
+bool equalsIgnoreCase(const std::string& a, const std::string& b) { return text::iequals(a, b); }
 
 namespace {
-std::string trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
+using text::trim;
 } // namespace
 
 IniFile IniFile::load(const std::string& path)

@@ -1,5 +1,7 @@
 #include "platform/soap/registry.h"
 
+#include "platform/text/text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -18,10 +20,7 @@ std::string normalGuid(std::string_view g)
 {
     if (g.size() >= 2 && g.front() == '{' && g.back() == '}')
         g = g.substr(1, g.size() - 2);
-    std::string out;
-    for (char c : g)
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return text::upperAscii(g);
 }
 
 } // namespace

@@ -28,7 +28,10 @@ KOVRA_SOAP_API std::string describeFlags(PropFlags flags);
 
 enum class TypeKind : std::uint8_t { Simple, Class, Enumeration, Array };
 
-// What a property, an array item or a parameter holds.
+// What a property, an array item or a parameter holds. GCC's -Wshadow takes the scoped enumerator
+// `Variant` for a shadow of the class soap::Variant, although it is only ever named ValueKind::Variant.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class ValueKind : std::uint8_t {
     String,       // xs:string, text
     Int,          // xs:int, 32-bit
@@ -44,6 +47,7 @@ enum class ValueKind : std::uint8_t {
     Contract,     // owned object of a contract class
     Array,        // sequence of one element type
 };
+#pragma GCC diagnostic pop
 
 struct TypeInfo {
     TypeKind kind;

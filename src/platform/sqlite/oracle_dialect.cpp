@@ -1,4 +1,5 @@
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/db/clock.h"
 
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_text.h"
@@ -115,8 +116,7 @@ void OracleDialect::setUser(SqliteConnection& conn, const std::string& user)
 
 std::string OracleDialect::user(SqliteConnection& conn) { return dialectState(conn).user; }
 
-void OracleDialect::setClock(std::function<double()> nowDays) { clock_ = std::move(nowDays); }
-double OracleDialect::now() const { return clock_ ? clock_() : oracle::localNow(); }
+double OracleDialect::now() const { return db::clockNow(); }
 
 db::ResultSet OracleDialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
 {

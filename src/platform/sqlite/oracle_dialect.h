@@ -72,13 +72,11 @@ public:
     static void setUser(SqliteConnection& conn, const std::string& user);
     static std::string user(SqliteConnection& conn);
 
-    // Clock for SYSDATE (local date-time as day number); the machine's clock by default.
-    void setClock(std::function<double()> nowDays);
+    // SYSDATE: the process's clock (db::clockNow).
     double now() const;
 
 private:
     std::shared_ptr<RoutineRegistry> registry_;
-    std::function<double()> clock_;
     std::unique_ptr<TranslationCache> cache_; // translations and tokens per statement text
 };
 

@@ -1,5 +1,8 @@
 #include "platform/sqlite/oracle_text.h"
 
+#include "platform/db/clock.h"
+#include "platform/db/datetime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,30 +15,8 @@ namespace kovra::sqlite::oracle {
 
 namespace {
 
-// Days from 1970-01-01 for a civil date (proleptic Gregorian).
-long long daysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void civilFromDays(long long z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
+using db::civilFromDays;
+using db::daysFromCivil;
 
 const long long kEpoch = daysFromCivil(1899, 12, 30); // day 0
 
@@ -210,13 +191,7 @@ void fixedDigits(double v, int fracDigits, std::string& intPart, std::string& fr
     fracPart.resize(static_cast<std::size_t>(fracDigits), '0');
 }
 
-std::string upperAscii(std::string_view s)
-{
-    std::string out(s);
-    for (auto& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using text::upperAscii;
 
 // NLS_NUMERIC_CHARACTERS = 'dg' in an NLS argument: decimal and group characters.
 void nlsCharacters(std::string_view nls, char& decimal, char& group)
@@ -662,7 +637,7 @@ double parseDate(std::string_view text, std::string_view mask)
     if (p < t.size())
         throw DatabaseError(bad);
     if (!haveYear) {
-        Civil now = toCivil(localNow());
+        Civil now = toCivil(db::clockNow());
         c.year = now.year;
     }
     if (twelve) {
@@ -677,10 +652,7 @@ double parseDate(std::string_view text, std::string_view mask)
 
 double parseNumber(std::string_view text, std::string_view mask, std::string_view nls)
 {
-    std::string s(text);
-    auto b = s.find_first_not_of(" \t\r\n");
-    auto e = s.find_last_not_of(" \t\r\n");
-    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    std::string s = kovra::text::trim(text);
     const std::string bad = "ORA-01722: invalid number";
     if (s.empty())
         throw DatabaseError(bad);

@@ -2,6 +2,7 @@
 // Oracle's rules for values, texts, numbers and dates, shared by the dialect's functions,
 // the routine context and the rewriter.
 #include "platform/db/value.h"
+#include "platform/text/text.h"
 
 #include <optional>
 #include <string>
@@ -9,13 +10,13 @@
 
 namespace kovra::sqlite::oracle {
 
-// Case-insensitive comparison of ASCII names; upper case of a name (Unicode aware).
-bool iequals(std::string_view a, std::string_view b);
-std::string upper(std::string_view s);
-std::string lower(std::string_view s);
+// Case-insensitive comparison of ASCII names; upper and lower case of a name (Unicode aware).
+using text::iequals;
+using text::lower;
+using text::upper;
 
 // s without the blanks and line breaks around it.
-std::string trimmed(std::string_view s);
+inline std::string trimmed(std::string_view s) { return text::trim(s); }
 
 // One of the plant's schemas (KOVRA, KOVRA_VEN, ...), any case.
 bool isSchema(std::string_view word);
@@ -36,8 +37,6 @@ double fromCivil(const Civil& c); // throws DatabaseError for an invalid date
 bool validDate(int year, int month, int day);
 int daysInMonth(int year, int month);
 int weekday(double days); // 1 = Sunday ... 7 = Saturday
-// The machine's local date-time now as a day number.
-double localNow();
 
 // TO_CHAR / TO_DATE / TO_NUMBER with a format mask; nls is the optional NLS argument text.
 std::string formatNumber(double v, std::string_view mask, std::string_view nls = {});

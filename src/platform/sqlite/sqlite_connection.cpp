@@ -1,5 +1,7 @@
 #include "platform/sqlite/sqlite_connection.h"
 
+#include "platform/text/text.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,12 +22,7 @@ const char* const kRefused = "statement refused: it would write to the database 
     throw DatabaseError(msg, db ? sqlite3_extended_errcode(db) : 0);
 }
 
-bool iequals(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
+using text::iequals;
 
 void bind(sqlite3* db, sqlite3_stmt* st, int index, const db::Value& v)
 {
@@ -105,8 +102,7 @@ db::FieldType SqliteConnection::typeFromDeclaration(const char* decl)
 {
     if (!decl || !*decl)
         return db::FieldType::Unknown;
-    std::string d(decl);
-    std::transform(d.begin(), d.end(), d.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string d = text::upperAscii(decl);
     auto has = [&](const char* s) { return d.find(s) != std::string::npos; };
     if (has("TIMESTAMP") || has("DATETIME"))
         return db::FieldType::DateTime;

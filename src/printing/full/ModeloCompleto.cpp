@@ -200,7 +200,7 @@ void defineFormato(TF_CertificadoInspecao& f, const FormatoPagina& formato)
 int classeProduto(TF_CertificadoInspecao& f, const std::string& tag)
 {
     const std::int64_t pedido = f.Q_Relatorio.isEmpty() ? 0 : f.Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
-    db::Query q("Data_Base");
+    db::Query q(db::kDataBase);
     q.setSql({"SELECT " + (tag.empty() ? std::string() : tag + " ") + "DISTINCT NVL(PROD.COMESTIVEL,0) COMESTIVEL ",
               "  FROM KOVRA_MAT.NOTA_SAIDA NOTA ",
               "     , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM ",

@@ -2,6 +2,8 @@
 // A plant database file with the demo plant, the session "Data_Base" on it, a label runner whose
 // output records what it is given (label texts, and work files read when they are sent), and a
 // message sink that records the operator's messages instead of showing them.
+#include "session_fixture.h"
+
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"
 #include "plantdb/plantdb.h"
@@ -82,7 +84,7 @@ struct Mensagem {
     int fonte;
 };
 
-class LabelTest : public ::testing::Test {
+class LabelTest : public kovra::test::SessionFixture {
 public:
     static std::string& templatePath()
     {
@@ -108,7 +110,7 @@ public:
         path = folder().filePath(QString("labels-%1.db").arg(++n)).toStdString();
         QFile::copy(QString::fromStdString(templatePath()), QString::fromStdString(path));
         QFile::copy(QString::fromStdString(templatePath() + "-seq"), QString::fromStdString(path + "-seq"));
-        session = db::Session::create("Data_Base", plantdb::openPlantConnection(path));
+        session = registerSession(plantdb::openPlantConnection(path));
         session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         output = std::make_shared<RecordingOutput>();
         LabelRunner::Services s;
@@ -123,7 +125,7 @@ public:
     void TearDown() override
     {
         runner.reset();
-        session->unregister();
+        SessionFixture::TearDown();
         session.reset();
     }
 

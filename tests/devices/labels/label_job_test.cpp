@@ -177,23 +177,23 @@ INSTANTIATE_TEST_SUITE_P(
         Falha{"MissingLayoutEndsTheRequest", [](LabelJob&, TEtiqueta& e) { e.idLayoutImpressao = 999; },
               "Verifique a existência do Layout Informado(999)!", 20, 1, 1, ""},
         Falha{"InactiveLayout",
-              [](LabelJob& t, TEtiqueta&) { t.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91"); },
+              [](LabelJob& job, TEtiqueta&) { job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91"); },
               "O Layout Informado(91) encontra-se inativo! Por favor, verifique!", 20, 4, 0, "03-"},
         Falha{"DataStatementWithoutRows",
-              [](LabelJob& t, TEtiqueta&) {
-                  t.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
+              [](LabelJob& job, TEtiqueta&) {
+                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
               },
               "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0, "02-"},
-        Falha{"FieldNamingNoColumn", [](LabelJob& t, TEtiqueta&) { t.campo(92, 2, "V", 4, "NAO_EXISTE"); },
+        Falha{"FieldNamingNoColumn", [](LabelJob& job, TEtiqueta&) { job.campo(92, 2, "V", 4, "NAO_EXISTE"); },
               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r91 - FIXA TESTE!\r\r", 9, 2, 0, "03-"},
         Falha{"ParameterTheLabelDoesNotKnow",
-              [](LabelJob& t, TEtiqueta&) {
-                  t.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+              [](LabelJob& job, TEtiqueta&) {
+                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
               },
               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !", 9, 2, 0, "03-"},
-        Falha{"PrinterPortFails", [](LabelJob& t, TEtiqueta& e) { t.output->falhaPorta = true; e.portaImpressora = "LPT9"; },
+        Falha{"PrinterPortFails", [](LabelJob& job, TEtiqueta& e) { job.output->falhaPorta = true; e.portaImpressora = "LPT9"; },
               "Problemas ao abrir a porta LPT9 da impressora !", 20, 2, 0, "04-Falha na impressão"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& tc) { return std::string(tc.param.nome); });
 
 TEST_F(LabelJob, ARegistrationErrorUndoesWithItsReasonAndEndsTheRequest)
 {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumeroCaso{"FactoryNotANumber", "", 1, "A1", 5, ""},
                       NumeroCaso{"NoSettingsRow", nullptr, 1, "7", 123, "00000123"},
                       NumeroCaso{"HashesDropLeadingZeros", "#####0", 0, "7", 42, "42"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& tc) { return std::string(tc.param.nome); });
 
 class ZplLayout : public LabelTest {
 protected:
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "O campo Código ZPL 600 dpi do Layout Etiqueta (90) está vazio. Por favor verifique."},
         ZplErro{"UnknownResolution", "SELECT 1 N FROM DUAL", "4",
                 "Resolução da impressora Zebra inválida (\"4\"). Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi)."}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& tc) { return std::string(tc.param.nome); });
 
 TEST_F(ZplLayout, TheStationsResolutionPicksTheTemplateAndABlankOneIsRefused)
 {

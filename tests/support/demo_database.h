@@ -1,8 +1,9 @@
 #pragma once
 // A fresh copy of the demo plant database per test, opened as the host opens it.
+#include "session_fixture.h"
+
 #include "plantdb/plantdb.h"
 #include "platform/db/query.h"
-#include "platform/db/session.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace kovra::test {
 // Password of the demo users (KOVRA, SUPERVISOR) in the test databases.
 inline constexpr const char* kDemoPassword = "segredo-do-banco";
 
-class DemoDatabase : public ::testing::Test {
+class DemoDatabase : public SessionFixture {
 protected:
     static std::string& templatePath()
     {
@@ -57,21 +58,12 @@ protected:
 
     void TearDown() override
     {
-        for (auto& s : sessions) {
-            s->close();
-            s->unregister();
-        }
-        sessions.clear();
+        SessionFixture::TearDown();
         connection.reset();
     }
 
-    // A session on the test's connection, registered under alias.
-    std::shared_ptr<db::Session> session(const std::string& alias)
-    {
-        auto s = db::Session::create(alias, connection);
-        sessions.push_back(s);
-        return s;
-    }
+    // A session on the test's connection, registered under alias until the test ends.
+    std::shared_ptr<db::Session> session(const std::string& alias) { return registerSession(connection, alias); }
 
     db::Value scalar(const std::string& sql, const db::Params& params = {})
     {
@@ -83,7 +75,6 @@ protected:
 
     std::string path;
     std::shared_ptr<sqlite::SqliteConnection> connection;
-    std::vector<std::shared_ptr<db::Session>> sessions;
 };
 
 } // namespace kovra::test

@@ -1,5 +1,7 @@
 // The database utility routines against the demo plant database.
-#include "fixture.h"
+#include "demo_database.h"
+
+#include "platform/db/clock.h"
 
 #include "common/U_KOVRA.h"
 #include "platform/ui/dialogs.h"
@@ -17,7 +19,7 @@ protected:
     void SetUp() override
     {
         DemoDatabase::SetUp();
-        dataBase = session("Data_Base");
+        dataBase = session(db::kDataBase);
         dataBase->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:e); END;", {{"e", 1}});
     }
     sqlite::OracleDialect& dialect() { return dynamic_cast<sqlite::OracleDialect&>(connection->dialect()); }
@@ -61,7 +63,7 @@ TEST_F(UKovraTest, EmpresaUsuarioEDataDoServidor)
 {
     EXPECT_EQ(U::RetornaEmpresa(), db::Value(1));
     EXPECT_EQ(U::RetornaUsuario(), std::get<std::string>(scalar("select user from dual").storage()));
-    dialect().setClock([] { return 46008.5; });
+    db::ScopedClock clock([] { return 46008.5; });
     EXPECT_EQ(U::RetornaDataHoraServidor(), (db::DateTime{46008.5}));
 }
 
@@ -194,13 +196,13 @@ TEST_F(UKovraTest, DataUtilizacaoLayout)
 {
     const db::Value id = scalar("select min(id_layout_exp) from kovra_ven.layout_exp");
     ASSERT_FALSE(id.isNull());
-    dialect().setClock([] { return 46010.25; });
+    db::ScopedClock clock([] { return 46010.25; });
     U::AtualizaDataUtilizacaoLayout("Data_Base", std::get<std::int64_t>(id.storage()));
     EXPECT_EQ(scalar("select data_utilizacao from kovra_ven.layout_exp where id_layout_exp = :i", {{"i", id}}),
               db::Value(db::DateTime{46010.25}));
     // Another alias runs on its own session.
     auto second = dataBase->openSecond("Etiqueta_1");
-    sessions.push_back(second);
+    keepSession(second);
     U::AtualizaDataUtilizacaoLayout("Etiqueta_1", std::get<std::int64_t>(id.storage()));
     EXPECT_THROW(U::AtualizaDataUtilizacaoLayout("Data_Base", 987654), DatabaseError);
 }
@@ -273,7 +275,7 @@ TEST_F(UKovraTest, ExecutaIntegracaoProtheus)
 
 TEST_F(UKovraTest, LogLeituraEtiqueta)
 {
-    dialect().setClock([] { return 46011.5; });
+    db::ScopedClock clock([] { return 46011.5; });
     U::GravaLogLeituraEtiqueta("R-15", "0001234567890", "TERM-22", U::TLogEtiquetaProcesso::RECEPCAO);
     // Committed at once: another connection sees it.
     auto other = plantdb::openPlantConnection(path);
