@@ -155,6 +155,6 @@ TEST_P(HostSql, GivesOraclesResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Oracle, HostSql, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SqlCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SqlCase>& caso) { return std::string(caso.param.name); });
 
 } // namespace

@@ -60,19 +60,19 @@ TEST_F(PlantDb, ReceptionBoxListNumbersOpenPalletBoxesFirstWithTotals)
     ASSERT_EQ(rs.rows.size(), 3u);
     std::string seen;
     for (const auto& r : rs.rows)
-        seen += text(r[col("SEQUENCIA")]) + ":" + text(r[col("ID_ITEM_RECEPCAO_PRODUTO")]) + " ";
+        seen += show(r[col("SEQUENCIA")]) + ":" + show(r[col("ID_ITEM_RECEPCAO_PRODUTO")]) + " ";
     EXPECT_EQ(seen, "1:2 2:3 3:1 ");
     EXPECT_EQ(number(rs.rows[0][col("PESO_TOTAL")]), 32);
     EXPECT_EQ(number(rs.rows[0][col("QUANTIDADE_CAIXA_TOTAL")]), 3);
     EXPECT_EQ(number(rs.rows[0][col("PESO_MEDIO_PECA")]), 32.0 / 6);
-    EXPECT_EQ(text(rs.rows[2][col("DESCRICAO_DESTINO")]), "Câmara 1");
+    EXPECT_EQ(show(rs.rows[2][col("DESCRICAO_DESTINO")]), "Câmara 1");
     EXPECT_EQ(number(rs.rows[2][col("SEQUENCIAL_PEDIDO_EXPORTACAO")]), 55);
 
     // ROWID is the key the reception writes back through.
     const db::Value key = rs.rows[0][col("ID")];
     q("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET PESO = 13 WHERE ROWID = :ROWID", {{"ROWID", key}});
     EXPECT_EQ(number(one("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 2")), 13);
-    q("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET PESO = 14 WHERE ROWID = :ROWID", {{"ROWID", db::Value(text(key))}});
+    q("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET PESO = 14 WHERE ROWID = :ROWID", {{"ROWID", db::Value(show(key))}});
     EXPECT_EQ(number(one("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 2")), 14);
 }
 
@@ -91,7 +91,7 @@ TEST_F(PlantDb, ScaleStationQueryOuterJoinsItsItemsAndTheirScales)
         auto rs = q(sql, {{"NOME_ESTACAO", station}, {"CODIGO_EMPRESA", 1}, {"ITEM_BALANCA", 0}});
         std::string out;
         for (const auto& r : rs.rows)
-            out += text(r[0]) + "/" + text(r[1]) + "/" + text(r[2]) + " ";
+            out += show(r[0]) + "/" + show(r[1]) + "/" + show(r[2]) + " ";
         return out;
     };
     EXPECT_EQ(row("EST1X"), "801/811/<null> ");
@@ -204,9 +204,9 @@ TEST_F(PlantDb, DeclaredSizesRefuseWithTheOperatorsWordingAndWeightsKeepTheirSca
     EXPECT_EQ(oraCode(tooLong), "ORA-12899");
     EXPECT_EQ(oraCode(outOfRange), "ORA-01438");
     for (const auto& raw : {tooLong, outOfRange})
-        EXPECT_EQ(text(one("SELECT KOVRA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL", {{"E", raw}})),
+        EXPECT_EQ(show(one("SELECT KOVRA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL", {{"E", raw}})),
                   "Valor maior que o permitido para o campo.");
-    EXPECT_EQ(text(one("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 950")), "I");
+    EXPECT_EQ(show(one("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 950")), "I");
     EXPECT_EQ(count("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 951"), 0);
 
     // A weight keeps three decimals, rounded half away from zero, on insert and on update.

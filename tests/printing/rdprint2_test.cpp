@@ -116,7 +116,7 @@ TEST_P(PaginasRevisadasSegundoRelatorio, DemoShipmentMatchesTheReviewedPages)
     f->RDprint2.OnErrorEvent = [&](const std::string& e) { recusas.push_back(e); };
     m.imprime(f.get());
     EXPECT_EQ(recusas, std::vector<std::string>{}) << "the profile's page takes every text";
-    test::comparaComPaginasRevisadas(f->RDprint2, m.golden);
+    printing::test::comparaComPaginasRevisadas(f->RDprint2, m.golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +145,7 @@ TEST_F(RDprint2, PindoroDemoShipmentMatchesTheReviewedPages)
     Impressao_Certificado_Sanitario_Pindoro(f.get());
     EXPECT_EQ(recusas, std::vector<std::string>{}) << "the profile's page takes every text";
     ASSERT_EQ(f->RDprint2.PaginaAtual(), 2) << "one certificate per invoice";
-    test::comparaComPaginasRevisadas(f->RDprint2, "certificado_pindoro");
+    printing::test::comparaComPaginasRevisadas(f->RDprint2, "certificado_pindoro");
 
     const auto& p1 = f->RDprint2.Pagina(1);
     const auto& p2 = f->RDprint2.Pagina(2);
@@ -608,7 +608,7 @@ TEST_F(RDprint2, OstrenzOrderObservationMemoLinesAndDate)
 // query dates the guide today.
 TEST_F(RDprint2, OstrenzBillingDateQueryFailureDatesTheGuideToday)
 {
-    auto gravada = std::make_shared<test::ConexaoGravada>(conn);
+    auto gravada = std::make_shared<printing::test::ConexaoGravada>(conn);
     session->close();
     session = db::Session::create("Data_Base", gravada);
     auto f = janela("ex_impressao_guia_transito_ostrenz");
