@@ -229,7 +229,7 @@ void BM_CertificadoPindoro(benchmark::State& state)
         doc.numeroDocumento = kNumeroDocumento;
         doc.relatorio = 2;
         host::aplicaPerfil(f, *host::perfilImpressao("ex_impressao_certificado_sanitario_pindoro"));
-        host::preparaJanela(f, doc);
+        host::preparaJanela(f, doc, r.session);
         printing::Impressao_Certificado_Sanitario_Pindoro(&f);
         benchmark::DoNotOptimize(f.RDprint2.PaginaAtual());
         state.PauseTiming();
