@@ -23,6 +23,7 @@
 #include "plantdb/plantdb.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/script.h"
+#include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
 #include "printing/print_routines.h"
 
@@ -181,9 +182,10 @@ void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, P
         host::aplicaPerfil(f, *perfil);
         host::preparaJanela(f, doc, demo.session);
         imprime(&f);
-        benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
+        const textprint::TextReport& relatorio = perfil->relatorio == 2 ? f.RDprint2 : f.RDprint1;
+        benchmark::DoNotOptimize(relatorio.PaginaAtual());
         state.PauseTiming();
-        paginas = f.RDprint1.PaginaAtual();
+        paginas = relatorio.PaginaAtual();
         demo.conn->rollback();
         state.ResumeTiming();
         if (!erro.empty()) {
@@ -208,6 +210,42 @@ BENCHMARK_CAPTURE(BM_Certificado1000Itens, Marunde_Dravana, printing::Impressao_
     ->Args({40, 25})
     ->Unit(benchmark::kMillisecond);
 
+// The Pindoro certificate on its own statement, one certificate per invoice: 40 invoices of 25
+// products (budget: under 50 ms), on the same shipment made into invoices of the shipping list.
+void BM_CertificadoPindoro(benchmark::State& state)
+{
+    Remessa r(40, 25);
+    r.conn->execute("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'G', SEQUENCIAL_ROMANEIO = 500, CODIGO_CLIENTE ="
+                    " (SELECT P.CODIGO_CLIENTE FROM KOVRA_VEN.PEDIDO P"
+                    " WHERE P.SEQUENCIAL_PEDIDO = KOVRA_MAT.NOTA_SAIDA.SEQUENCIAL_PEDIDO)");
+    r.conn->execute("UPDATE KOVRA_VEN.PRODUTO SET CODIGO_PRODUTO = TO_CHAR(SEQUENCIAL_PRODUTO), ESPECIE_VOLUME = 'CAIXA'");
+    int paginas = 0;
+    for (auto _ : state) {
+        r.conn->begin();
+        TF_CertificadoInspecao f;
+        host::configuraJanelaHost(f);
+        host::DocumentoCertificado doc;
+        doc.pedidos = r.pedidos;
+        doc.numeroDocumento = kNumeroDocumento;
+        doc.relatorio = 2;
+        host::aplicaPerfil(f, *host::perfilImpressao("ex_impressao_certificado_sanitario_pindoro"));
+        host::preparaJanela(f, doc, r.session);
+        printing::Impressao_Certificado_Sanitario_Pindoro(&f);
+        benchmark::DoNotOptimize(f.RDprint2.PaginaAtual());
+        state.PauseTiming();
+        paginas = f.RDprint2.PaginaAtual();
+        r.conn->rollback();
+        state.ResumeTiming();
+        if (paginas < 40) {
+            state.SkipWithError("the print did not make one certificate per invoice");
+            break;
+        }
+    }
+    state.SetLabel("budget: under 50 ms");
+    state.counters["pages"] = paginas;
+}
+BENCHMARK(BM_CertificadoPindoro)->Unit(benchmark::kMillisecond);
+
 #define KOVRA_BENCH_EXPORT(nome, procedimento)                                                                         \
     BENCHMARK_CAPTURE(BM_ExportacaoRemessaDemo, nome, #nome, printing::procedimento)->Unit(benchmark::kMillisecond)
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde, Impressao_Certificado_Sanitario_Marunde);
@@ -220,6 +258,14 @@ KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_marunde, Impressao_Guia_Transito_M
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_holvera, Impressao_Guia_Transito_Holvera);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_marunde_ferlisco, Impressao_Guia_Transito_Marunde_Ferlisco);
 KOVRA_BENCH_EXPORT(ex_ImpressaoGuiaTransitoMarundeSolmaro, ImpressaoGuiaTransitoMarundeSolmaro);
+// second-report family
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_pindoro, Impressao_Certificado_Sanitario_Pindoro);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_traskel, Impressao_Certificado_Sanitario_Traskel);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pindoro, Impressao_Guia_Transito_Pindoro);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_traskel, Impressao_Guia_Transito_Traskel);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund, Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ostrenz, Impressao_Guia_Transito_Ostrenz);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pravela, Impressao_Guia_Transito_Pravela);
 
 int main(int argc, char** argv)
 {

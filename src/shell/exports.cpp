@@ -1,6 +1,7 @@
 // The library's entry points. Only these symbols leave the library (C linkage, default
 // visibility); everything else is hidden. The host calls DBSync before any other export and
 // LibExit before it unloads the library.
+#include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
 #include "shell/library.h"
 
@@ -97,4 +98,40 @@ KOVRA_EXPORT void ex_impressao_guia_transito_marunde_ferlisco(kovra::printing::T
 KOVRA_EXPORT void ex_ImpressaoGuiaTransitoMarundeSolmaro(kovra::printing::TF_CertificadoInspecao* form)
 {
     kovra::printing::ImpressaoGuiaTransitoMarundeSolmaro(form);
+}
+
+// Second-report certificates and guides.
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_pindoro(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Pindoro(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_traskel(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Traskel(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_pindoro(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Pindoro(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_traskel(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Traskel(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_mirvaldo_bexlund(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_ostrenz(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Ostrenz(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_pravela(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Pravela(form);
 }

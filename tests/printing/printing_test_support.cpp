@@ -1,6 +1,7 @@
 #include "printing_test_support.h"
 
 #include "platform/db/clock.h"
+#include "platform/sqlite/script.h"
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
 #include "platform/sqlite/script.h"

@@ -30,7 +30,15 @@ const std::set<std::string> kExports{"DBSync",
                                      "ex_impressao_guia_transito_marunde",
                                      "ex_impressao_guia_transito_holvera",
                                      "ex_impressao_guia_transito_marunde_ferlisco",
-                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro"};
+                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro",
+                                     // second-report family
+                                     "ex_impressao_certificado_sanitario_pindoro",
+                                     "ex_impressao_certificado_sanitario_traskel",
+                                     "ex_impressao_guia_transito_pindoro",
+                                     "ex_impressao_guia_transito_traskel",
+                                     "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
+                                     "ex_impressao_guia_transito_ostrenz",
+                                     "ex_impressao_guia_transito_pravela"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
@@ -124,6 +132,32 @@ TEST_F(HostPrint, HolveraGuideWritesOnePageWithFillerLinesFromColumnOne)
     // The guide marks the boxes of its first row's order and product: the two boxes of product 101.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 9").number(), 2.0);
     EXPECT_TRUE(scalar("SELECT NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 3").isNull());
+}
+
+// The Pindoro certificate of both demo orders: one page per invoice, the second starting with
+// invoice 1502's items, and no lot marked.
+TEST_F(HostPrint, PindoroCertificatePrintsOnePagePerInvoiceAndMarksNoLot)
+{
+    connection.reset();
+    QTemporaryDir out;
+    const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_pindoro", "--db",
+                                       QString::fromStdString(path), "--orders", "7001,7002", "--document", "5",
+                                       "--out", out.path()});
+    ASSERT_EQ(rc, 0) << texto;
+    EXPECT_NE(texto.find("2 page(s)"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("Erro #"), std::string::npos) << texto;
+    std::ifstream f(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_pindoro-5.txt").toStdString());
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string paginas = ss.str();
+    const auto ff = paginas.find('\f');
+    ASSERT_NE(ff, std::string::npos) << paginas;
+    const std::string segunda = paginas.substr(ff + 1);
+    EXPECT_NE(segunda.find("CARNE BOVINA CONGELADA - ACEM"), std::string::npos) << segunda;
+    EXPECT_NE(segunda.find("1502"), std::string::npos) << segunda;
+    EXPECT_EQ(paginas.substr(0, ff).find("CARNE BOVINA CONGELADA - ACEM"), std::string::npos);
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL").number(), 0.0);
 }
 
 TEST_F(HostPrint, AnUnknownMemberOrExportIsRefusedBeforeAnythingRuns)

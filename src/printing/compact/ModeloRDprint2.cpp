@@ -1,0 +1,392 @@
+#include "printing/compact/ModeloRDprint2.h"
+
+#include "printing/print_routines.h"
+
+#include <cstdio>
+
+namespace kovra::printing::rdprint2 {
+
+namespace {
+
+constexpr int kPeca = 126;   // characters of an observation piece
+constexpr int kPecasMax = 3; // pieces the form holds
+
+std::string campo(db::Query& q, const char* nome)
+{
+    db::Field& c = q.fieldByName(nome); // DatabaseError naming a missing column
+    return q.isEmpty() ? std::string() : c.asString();
+}
+
+double numero(db::Query& q, const char* nome)
+{
+    db::Field& c = q.fieldByName(nome);
+    return q.isEmpty() || c.isNull() ? 0.0 : c.asFloat();
+}
+
+std::string doisDigitos(unsigned v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u", v % 100);
+    return buf;
+}
+
+} // namespace
+
+std::string ouEdit(const Edit& e, const std::string& valor)
+{
+    return !Apara(e.Text).empty() ? e.Text : valor;
+}
+
+double hoje()
+{
+    return Agora();
+}
+
+Impressao::Impressao(TF_CertificadoInspecao& f, const Formulario& forma, double dataDocumento)
+    : f_(f), forma_(forma), data_(dataDocumento), linha_(forma.primeiraLinha), ultimaLinha_(forma.primeiraLinha),
+      valoresBloco_(forma.bloco.size())
+{
+}
+
+std::string Impressao::valor(const Elemento& e) const
+{
+    db::Query& r = f_.Q_Relatorio;
+    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{data_});
+    const int largura = e.largura;
+    switch (e.origem) {
+    case Origem::Campo:
+        return campo(r, e.campo);
+    case Origem::PesoLinha:
+        return AlinhaDireita(FormataNumero(numero(r, "PESO"), 3), largura ? largura : 15);
+    case Origem::QuantidadeLinha:
+        return AlinhaDireita(FormataNumero(numero(r, forma_.campoQuantidade), 2), largura ? largura : 10);
+    case Origem::PesoPagina:
+        return AlinhaDireita(FormataNumero(pesoPagina_, 3), largura ? largura : 15);
+    case Origem::QuantidadePagina:
+        return AlinhaDireita(FormataNumero(quantidadePagina_, 2), largura ? largura : 10);
+    case Origem::Serie:
+        return f_.edSerie.Text;
+    case Origem::Graus:
+        return f_.edGrau1.Text + " " + f_.edGrau2.Text;
+    case Origem::NomeEmpresa:
+        return campo(f_.Q_Empresa, "NOME_EMPRESA");
+    case Origem::HoraLacre:
+        return HoraLonga(f_.AdrockDateTimeEdit3.Time);
+    case Origem::Vias:
+        return FormataDoisDigitos(f_.edVias.Value());
+    case Origem::ViasSeMaiorQueZero:
+        return f_.edVias.Value() > 0 ? FormataDoisDigitos(f_.edVias.Value()) : std::string();
+    case Origem::Consignatario:
+        return consignatario;
+    case Origem::Remetente:
+        return remetente;
+    case Origem::Embarcador:
+        return embarcador;
+    case Origem::LacreSif:
+        return campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+    case Origem::Texto:
+        return e.campo;
+    case Origem::OrigemTransf:
+        return f_.CheckBox2.Checked ? f_.edtEstabelecimentoOrigem.Text : campo(r, "ESTABELECIMENTO_ORIGEM");
+    case Origem::HoraLacreSeDada:
+        return f_.AdrockDateTimeEdit3.Time != 0.0 ? HoraLonga(f_.AdrockDateTimeEdit3.Time) : std::string();
+    case Origem::EmbarcadorSifEmpresa:
+        return f_.CheckBox2.Checked ? f_.edtEmbarcador.Text
+                                    : campo(r, "SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
+    case Origem::EditOuCampo:
+    case Origem::EditOuFixo: {
+        if (e.edit && f_.CheckBox2.Checked && !(f_.*(e.edit)).Text.empty())
+            return (f_.*(e.edit)).Text;
+        return e.origem == Origem::EditOuCampo ? campo(r, e.campo) : textoFixo;
+    }
+    case Origem::ViasTexto:
+        return f_.edVias.Text;
+    case Origem::CidadeEmpresa:
+        return AlinhaDireita(campo(f_.Q_Empresa, "CIDADE"), largura);
+    case Origem::ConsignatarioOuDiversos:
+        return f_.vDiversos ? "DIVERSOS" : consignatario;
+    case Origem::DestinoOuDiversos:
+        return f_.vDiversos ? "DIVERSOS" : campo(r, "DESTINO");
+    case Origem::LacreSifSeDado:
+        return campo(r, "NUMERO_LACRE").empty() ? std::string()
+                                                : campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+    case Origem::PontoEmbarque:
+        return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
+    case Origem::OrigemOuSif: {
+        if (f_.CheckBox2.Checked)
+            return f_.edtEstabelecimentoOrigem.Text;
+        const std::string origem = campo(r, "ESTABELECIMENTO_ORIGEM");
+        return !origem.empty() ? origem : "S.I.F " + campo(r, "SIF");
+    }
+    case Origem::Dia:
+        return doisDigitos(d.Dia);
+    case Origem::Mes:
+        return NomeMes(static_cast<std::uint8_t>(d.Mes));
+    case Origem::AnoDoisDigitos:
+        return doisDigitos(d.Ano);
+    case Origem::AnoQuatroDigitos: {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04u", unsigned(d.Ano));
+        return buf;
+    }
+    }
+    return std::string();
+}
+
+namespace {
+
+// Elements that read the report row.
+bool daLinha(Origem o)
+{
+    return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif ||
+           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo ||
+           o == Origem::DestinoOuDiversos || o == Origem::LacreSifSeDado;
+}
+
+} // namespace
+
+std::string Impressao::valorDoBloco(std::size_t i) const
+{
+    const Elemento& e = forma_.bloco[i];
+    if (forma_.blocoDaUltimaLinha && daLinha(e.origem))
+        return valoresBloco_[i];
+    return valor(e);
+}
+
+std::string Impressao::texto(const char* nome) const
+{
+    return campo(f_.Q_Relatorio, nome);
+}
+
+void Impressao::imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo)
+{
+    f_.RDprint2.ImpF(linha, coluna, texto, estilo, textprint::CorPadrao);
+}
+
+void Impressao::imprimeItem()
+{
+    for (const Elemento& e : forma_.item)
+        f_.RDprint2.ImpF(linha_, e.coluna, valor(e), e.estilo, textprint::CorPadrao);
+    quantidadePagina_ += numero(f_.Q_Relatorio, forma_.campoQuantidade);
+    pesoPagina_ += numero(f_.Q_Relatorio, "PESO");
+    if (forma_.blocoDaUltimaLinha)
+        for (std::size_t i = 0; i < forma_.bloco.size(); ++i)
+            if (daLinha(forma_.bloco[i].origem))
+                valoresBloco_[i] = valor(forma_.bloco[i]);
+}
+
+void Impressao::proximaLinha()
+{
+    f_.Q_Relatorio.next();
+    avanca();
+    f_.VerificaDiversos();
+}
+
+void Impressao::avanca()
+{
+    ultimaLinha_ = linha_;
+    ++linha_;
+}
+
+void Impressao::proximoRegistro()
+{
+    f_.Q_Relatorio.next();
+    f_.VerificaDiversos();
+}
+
+void Impressao::imprimeBloco(Bloco tipo)
+{
+    for (std::size_t i = 0; i < forma_.bloco.size(); ++i) {
+        const Elemento& e = forma_.bloco[i];
+        if ((e.condicao == Condicao::SoNoFechamento && tipo != Bloco::Fechamento) ||
+            (e.condicao == Condicao::SoNoLaco && tipo != Bloco::Laco) ||
+            (e.condicao == Condicao::ForaDoLaco && tipo == Bloco::Laco) ||
+            (e.condicao == Condicao::SoAntesDaTerceiraPeca && tipo != Bloco::TerceiraPeca) ||
+            (e.condicao == Condicao::ForaDaTerceiraPeca && tipo == Bloco::TerceiraPeca))
+            continue;
+        std::string texto = valorDoBloco(i);
+        if (e.corte > 0 && Comprimento(texto) > e.corte)
+            texto = Copia(texto, e.corte);
+        if (!texto.empty())
+            f_.RDprint2.ImpF(e.linha, e.coluna, texto, e.estilo, textprint::CorPadrao);
+    }
+}
+
+void Impressao::novaPagina()
+{
+    linha_ = forma_.primeiraLinha;
+    f_.RDprint2.NovaPagina();
+    pesoPagina_ = quantidadePagina_ = 0.0;
+}
+
+void Impressao::paginaCheia(Bloco tipo)
+{
+    imprimeBloco(tipo);
+    if (forma_.colunaContinua > 0)
+        f_.RDprint2.ImpF(ultimaLinha_, forma_.colunaContinua, "CONTINUA...", kTexto, textprint::CorPadrao);
+    novaPagina();
+}
+
+void Impressao::novoDocumento()
+{
+    imprimeBloco(Bloco::Laco);
+    novaPagina();
+}
+
+void Impressao::fechaItens()
+{
+    if (linha_ == forma_.primeiraLinha)
+        return;
+    f_.RDprint2.ImpF(linha_, forma_.colunaAsteriscos, RepeteCaractere(U'*', forma_.asteriscos), kData,
+                     textprint::CorPadrao);
+    ++linha_;
+}
+
+void Impressao::imprimeObservacao(const std::string& texto, std::uint16_t estilo)
+{
+    f_.RDprint2.ImpF(linha_, forma_.colunaObservacao, texto, estilo, textprint::CorPadrao);
+    ++linha_;
+}
+
+void lacoItens(Impressao& p, bool porNota)
+{
+    db::Query& q = p.relatorio();
+    q.first();
+    std::string nota = q.isEmpty() ? std::string() : campo(q, "NOTAS");
+    while (!q.eof()) {
+        if (porNota && campo(q, "NOTAS") != nota) {
+            p.novoDocumento();
+            nota = campo(q, "NOTAS");
+        }
+        if (p.cheia())
+            p.paginaCheia(Bloco::Laco);
+        p.imprimeItem();
+        p.proximaLinha();
+    }
+}
+
+void fechamento(Impressao& p, bool memoComLinhas)
+{
+    if (!memoComLinhas && p.cheia())
+        return;
+    if (p.cheia())
+        p.paginaCheia(Bloco::Fechamento);
+    p.fechaItens();
+}
+
+int pecasObservacao(Impressao& p, const std::string& texto)
+{
+    const std::size_t l = Comprimento(Apara(texto));
+    std::string resto = texto;
+    int k = 0;
+    for (; k < kPecasMax && l > static_cast<std::size_t>(k * kPeca); ++k) {
+        const std::string peca = Copia(resto, kPeca);
+        resto = Remove(resto, kPeca);
+        if (p.cheia())
+            p.paginaCheia(k == 2 ? Bloco::TerceiraPeca : Bloco::Observacao);
+        p.imprimeObservacao(p.janela().RetiraQuebraLinha(Apara(peca)));
+    }
+    return k;
+}
+
+void linhasMemoObs(Impressao& p, int maxLinhas, int largura)
+{
+    TF_CertificadoInspecao& f = p.janela();
+    GuardaMemo1 guarda(f);
+    f.Memo1.Text = Apara(guarda.texto()) + RepeteTexto(" X", 584);
+    std::vector<std::string> linhas = f.Memo1.Lines();
+    if (linhas.size() > static_cast<std::size_t>(maxLinhas))
+        linhas.resize(static_cast<std::size_t>(maxLinhas));
+    bool primeira = true;
+    for (const std::string& l : linhas) {
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        if (primeira || p.linha() == p.primeiraLinha())
+            p.imprime(p.linha(), p.colunaObservacao(), "OBS:", kData);
+        primeira = false;
+        p.imprimeObservacao(" " + JustificaTexto(l, largura), kData);
+    }
+}
+
+ObservacaoX::ObservacaoX(const std::string& texto)
+{
+    const std::string t = Apara(texto);
+    composto = RepeteTexto("*", kPeca) + "Obs:" + t;
+    resto = composto;
+    if (!t.empty())
+        linhas = static_cast<int>((Comprimento(composto) + kPeca - 1) / kPeca);
+}
+
+std::string ObservacaoX::proximaLinha(const TF_CertificadoInspecao& f)
+{
+    const std::size_t n = Comprimento(resto);
+    if (n < static_cast<std::size_t>(kPeca))
+        resto += RepeteTexto("X", kPeca - static_cast<int>(n));
+    const std::string linha = f.RetiraQuebraLinha(Apara(Copia(resto, kPeca)));
+    resto = Remove(resto, kPeca);
+    return linha;
+}
+
+void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura)
+{
+    bool primeira = true;
+    for (const std::string& l : p.janela().Memo1.Lines()) {
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        if (primeira || p.linha() == p.primeiraLinha())
+            p.imprime(p.linha(), p.colunaObservacao(), "OBS:");
+        primeira = false;
+        p.imprime(p.linha(), colunaTexto, " " + Copia(l, largura));
+        p.avanca();
+    }
+}
+
+GuardaMemo1::~GuardaMemo1()
+{
+    memo_.Text = aparado_ ? Apara(texto_) : texto_;
+}
+
+void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura)
+{
+    bool primeira = true;
+    for (const std::string& l : p.janela().Memo1.Lines()) {
+        if (p.cheia())
+            p.paginaCheia(Bloco::Observacao);
+        if (primeira || p.linha() == p.primeiraLinha())
+            p.imprime(p.linha(), colunaObs, "OBS:");
+        primeira = false;
+        p.imprime(p.linha(), colunaTexto, " " + JustificaTexto(l, largura));
+        p.avanca();
+    }
+}
+
+double dataFaturamento(Impressao& p)
+{
+    db::Query q("Data_Base");
+    q.setSql({"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento   FROM dual "});
+    db::Query& r = p.relatorio();
+    q.paramByName("CODIGO_EMPRESA").value =
+        r.isEmpty() ? db::Value() : db::Value(r.fieldByName("CODIGO_EMPRESA").asFloat());
+    try {
+        q.open();
+        if (q.isEmpty() || q.fieldByName("Data_Faturamento").isNull())
+            return 0.0;
+        return q.fieldByName("Data_Faturamento").asDateTime().days;
+    } catch (const DatabaseError&) {
+        return 0.0;
+    }
+}
+
+bool remetenteMosterval(Impressao& p)
+{
+    if (p.texto("REMETENTE") != "MOSTERVAL")
+        return false;
+    db::Query q("Data_Base");
+    q.setSql({"Select Razao_Social", "  from kovra_fis.empresa", " where codigo_empresa = 3"});
+    q.open();
+    p.remetente = q.isEmpty() ? std::string() : q.fieldByName("Razao_Social").asString();
+    p.embarcador = "FRIGORIFICO TRASKEL LTDA";
+    return true;
+}
+
+} // namespace kovra::printing::rdprint2

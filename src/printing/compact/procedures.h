@@ -1,0 +1,24 @@
+#pragma once
+// The second-report print procedures (family ModeloRDprint2), one per plant form; each print
+// export passes the host's certificate window to one of them.
+#include "printing/certificate_window.h"
+
+#include <string>
+#include <vector>
+
+namespace kovra::printing {
+
+void Impressao_Certificado_Sanitario_Pindoro(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Traskel(TF_CertificadoInspecao* f);
+void Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Pindoro(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Ostrenz(TF_CertificadoInspecao* f);
+void Impressao_Guia_Transito_Pravela(TF_CertificadoInspecao* f);
+
+// The Pindoro certificate statement, one text line per element of the list.
+std::vector<std::string> SqlCertificadoPindoro();
+// The Traskel guide statement, one text.
+std::string SqlGuiaTraskel();
+
+} // namespace kovra::printing
