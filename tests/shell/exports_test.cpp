@@ -30,7 +30,25 @@ const std::set<std::string> kExports{"DBSync",
                                      "ex_impressao_guia_transito_marunde",
                                      "ex_impressao_guia_transito_holvera",
                                      "ex_impressao_guia_transito_marunde_ferlisco",
-                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro"};
+                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro",
+                                     // shared data block, intermediate, stand-alone and simple layouts
+                                     "ex_impressao_certificado_sanitario_grenvik",
+                                     "ex_ImpressaoGuiaTransitoQuillam",
+                                     "ex_impressao_guia_transito_solmaro",
+                                     "ex_impressao_guia_transito_grenvik",
+                                     "ex_impressao_certificado_sanitario_mirvaldo",
+                                     "ex_impressao_certificado_sanitario_lumbrac",
+                                     "ex_impressao_guia_transito_avulso_velmora",
+                                     "ex_impressao_certificado_sanitario_avulso_velmora",
+                                     "ex_impressao_certificado_sanitario_kestoval",
+                                     "ex_impressao_guia_transito_ruskard",
+                                     "ex_ImpressaoGuiaTransitoKestoval",
+                                     "ex_impressao_certificado_sanitario_ruskard",
+                                     "ex_impressao_certificado_sanitario_stelvane",
+                                     "ex_impressao_guia_transito_stelvane",
+                                     "ex_impressao_certificado_sanitario_jastrel",
+                                     "ex_impressao_guia_transito_jastrel",
+                                     "ex_impressao_guia_transito_quillam_corvath"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
