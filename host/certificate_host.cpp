@@ -566,7 +566,7 @@ std::function<void(TF_CertificadoInspecaoAvulsa&)> leAjusteJanelaAvulsa(const st
         return [membro, valor](A& f) { (f.*membro).Text = valor; };
     }
     if (nome == "Memo1") {
-        // The same text as the certificate window's memo takes ("\\n" a line break).
+        // The same text as the certificate window's memo takes ("\n" a line break).
         TF_CertificadoInspecao modelo;
         leAjusteJanela(nomeValor)(modelo);
         const std::string texto = modelo.Memo1.Text;

@@ -213,7 +213,7 @@ void BM_ExportacaoAvulsaDemo(benchmark::State& state, const char* exportacao,
         doc.pedidos = {7001, 7002};
         doc.numeroDocumento = kNumeroDocumento;
         host::aplicaPerfil(f, *perfil);
-        host::preparaJanelaAvulsa(f, doc);
+        host::preparaJanelaAvulsa(f, doc, demo.session);
         imprime(&f);
         benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
         state.PauseTiming();
@@ -280,14 +280,14 @@ void BM_TodasAsExportacoes(benchmark::State& state)
             if (e.imprimeAvulso) {
                 TF_CertificadoInspecaoAvulsa f;
                 host::aplicaPerfil(f, *perfil);
-                host::preparaJanelaAvulsa(f, doc);
+                host::preparaJanelaAvulsa(f, doc, demo.session);
                 e.imprimeAvulso(&f);
                 paginas += f.RDprint1.PaginaAtual();
             } else {
                 TF_CertificadoInspecao f;
                 host::configuraJanelaHost(f);
                 host::aplicaPerfil(f, *perfil);
-                host::preparaJanela(f, doc);
+                host::preparaJanela(f, doc, demo.session);
                 e.imprime(&f);
                 paginas += (perfil->relatorio == 2 ? f.RDprint2 : f.RDprint1).PaginaAtual();
             }

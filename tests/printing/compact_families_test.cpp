@@ -56,13 +56,15 @@ TEST_P(GuiasCompartilhadas, ItemsPerPageAndMemoLines)
     f->Memo1.Text = c.memo;
     c.imprime(f.get());
     ASSERT_EQ(f->RDprint1.PaginaAtual(), static_cast<int>(c.itensPorPagina.size()));
-    for (int p = 1; p <= f->RDprint1.PaginaAtual(); ++p)
+    for (int p = 1; p <= f->RDprint1.PaginaAtual(); ++p) {
         EXPECT_EQ(itensNaPagina(f->RDprint1.Pagina(p)), c.itensPorPagina[p - 1]) << "page " << p;
+    }
     const auto& ultima = f->RDprint1.Pagina(f->RDprint1.PaginaAtual());
-    if (c.linhaObs > 0)
+    if (c.linhaObs > 0) {
         EXPECT_EQ(ultima.text(c.linhaObs, 1, 6), "OBS : ");
-    else
+    } else {
         EXPECT_FALSE(contem(ultima, "OBS :"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,8 +244,9 @@ TEST_P(Intermediarios, PagesObservationAndTotals)
     for (int p = 1; p <= f->RDprint1.PaginaAtual(); ++p) {
         const auto& pg = f->RDprint1.Pagina(p);
         EXPECT_EQ(itensNaPagina(pg), c.itensPorPagina[p - 1]) << "page " << p;
-        if (c.linhaPeso > 0)
+        if (c.linhaPeso > 0) {
             EXPECT_EQ(apara(pg.text(c.linhaPeso, c.colunaPeso, 15)), c.totais[p - 1]) << "page " << p;
+        }
     }
     const auto& ultima = f->RDprint1.Pagina(f->RDprint1.PaginaAtual());
     std::vector<std::string> pecas;
@@ -441,8 +444,9 @@ TEST_F(Avulsos, CertificatePages)
         auto a = avulsa(c.itens, rep('m', c.memo));
         Impressao_Certificado_Sanitario_Avulso_Velmora(a.get());
         ASSERT_EQ(a->RDprint1.PaginaAtual(), static_cast<int>(c.areas.size()));
-        for (int p = 1; p <= a->RDprint1.PaginaAtual(); ++p)
+        for (int p = 1; p <= a->RDprint1.PaginaAtual(); ++p) {
             EXPECT_EQ(areaAvulsa(a->RDprint1.Pagina(p), 11, 12), c.areas[p - 1]) << "page " << p;
+        }
         if (c.continua) {
             EXPECT_EQ(a->RDprint1.Pagina(1).text(c.itens == 12 ? 22 : 21, 124, 11), "CONTINUA...");
             EXPECT_EQ(apara(a->RDprint1.Pagina(2).text(24, 76, 15)), "0,000") << "page sums restart";

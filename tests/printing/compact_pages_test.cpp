@@ -73,7 +73,7 @@ protected:
             doc.pedidos = {7001, 7002};
             doc.numeroDocumento = 555;
             host::aplicaPerfil(*avulsa, *perfil);
-            host::preparaJanelaAvulsa(*avulsa, doc);
+            host::preparaJanelaAvulsa(*avulsa, doc, session);
             d.imprimeAvulso(avulsa.get());
             return avulsa->RDprint1;
         }
@@ -94,7 +94,7 @@ TEST_P(PaginasCompactas, DemoShipmentMatchesTheReviewedPages)
     const Documento& d = GetParam();
     const auto& r = imprime(d);
     EXPECT_EQ(recusas, std::vector<std::string>{}) << "the profile's page takes every text";
-    test::comparaComPaginasRevisadas(r, d.golden);
+    kovra::printing::test::comparaComPaginasRevisadas(r, d.golden);
 }
 
 // The shared-data-block and simple-layout documents mark every box of the orders produced under

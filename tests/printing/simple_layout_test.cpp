@@ -100,8 +100,9 @@ TEST_P(PlanoSimples, PagesItemAreasBlocksAndContinuation)
     if (c.areas.size() > 1) {
         EXPECT_EQ(p1.text(c.continua.linha, c.continua.coluna, 11), "CONTINUA...");
     } else {
-        for (int l = 1; l <= p1.lineCount(); ++l)
+        for (int l = 1; l <= p1.lineCount(); ++l) {
             EXPECT_EQ(p1.line(l).find("CONTINUA"), std::string::npos) << "line " << l;
+        }
     }
 }
 
@@ -245,8 +246,9 @@ TEST_F(PrintingDb, StelvaneCutsTheConsigneeTo34)
         c.imprime(f.get());
         const auto& p = f->RDprint1.Pagina(1);
         EXPECT_EQ(apara(p.text(c.lugar.linha, c.lugar.coluna, 45)), c.esperado);
-        if (c.imprime == ImpressaoCertificadoSanitarioStelvane)
+        if (c.imprime == ImpressaoCertificadoSanitarioStelvane) {
             EXPECT_EQ(f->vPrimeiroConsignatario, quarenta.substr(0, 34));
+        }
     }
 }
 
