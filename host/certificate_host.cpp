@@ -87,7 +87,20 @@ std::vector<std::string> relatorioSql()
         "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
         "       P.OBSERVACAO_CERTIFICADO,",
-        "       X.DATA_EMISSAO",
+        "       X.DATA_EMISSAO,",
+        "       E.SIF SIF_EMPRESA,",
+        "       E.NOME_FANTASIA,",
+        "       (SELECT CASE WHEN MIN(LE.DATA_VALIDADE) IS NULL THEN NULL",
+        "                    WHEN MIN(LE.DATA_VALIDADE) = MAX(LE.DATA_VALIDADE)",
+        "                    THEN 'VALIDADE: ' || TO_CHAR(MIN(LE.DATA_VALIDADE), 'DD/MM/YYYY')",
+        "                    ELSE 'VALIDADE: ' || TO_CHAR(MIN(LE.DATA_VALIDADE), 'DD/MM/YYYY') || ' A ' ||",
+        "                         TO_CHAR(MAX(LE.DATA_VALIDADE), 'DD/MM/YYYY')",
+        "               END",
+        "          FROM KOVRA_VEN.ITEM_PEDIDO IP",
+        "          JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO",
+        "          JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE",
+        "         WHERE IP.SEQUENCIAL_PEDIDO = X.SEQUENCIAL_PEDIDO",
+        "           AND IP.SEQUENCIAL_PRODUTO = X.SEQUENCIAL_PRODUTO) PRODUCAO_VALIDADE_PRODUTO",
         "  FROM (SELECT N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO,",
         "               SUM(I.QUANTIDADE) QUANTIDADE, SUM(I.PESO) PESO,",
         "               MAX(N.MARCA) MARCA, MIN(N.DATA_EMISSAO) DATA_EMISSAO",
@@ -110,24 +123,34 @@ std::vector<std::string> relatorioSql()
     };
 }
 
+namespace {
+
+// The order list, key 0.
+void preencheListaPedidos(const std::vector<std::int64_t>& pedidos, const std::shared_ptr<db::Session>& session)
+{
+    if (pedidos.empty())
+        throw OperatorError("Nenhum pedido selecionado.");
+    db::Query lista(session);
+    lista.setSql({"DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE"});
+    lista.paramByName("CHAVE").setAsInteger(0);
+    lista.execSql();
+    lista.setSql({"INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});
+    for (auto pedido : std::set<std::int64_t>(pedidos.begin(), pedidos.end())) {
+        lista.paramByName("CHAVE").setAsInteger(0);
+        lista.paramByName("DADOS").setAsInteger(pedido);
+        lista.execSql();
+    }
+}
+
+} // namespace
+
 void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, std::shared_ptr<db::Session> session)
 {
     if (doc.pedidos.empty())
         throw OperatorError("Nenhum pedido selecionado.");
     for (db::Query* q : {&f.Q_Pedidos, &f.Q_Empresa, &f.Q_Verifica_Imprime_Dados, &f.Q_SIF, &f.Q_Relatorio})
         q->setSession(session);
-
-    // The order list, key 0.
-    db::Query lista(session);
-    lista.setSql({"DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE"});
-    lista.paramByName("CHAVE").setAsInteger(0);
-    lista.execSql();
-    lista.setSql({"INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});
-    for (auto pedido : std::set<std::int64_t>(doc.pedidos.begin(), doc.pedidos.end())) {
-        lista.paramByName("CHAVE").setAsInteger(0);
-        lista.paramByName("DADOS").setAsInteger(pedido);
-        lista.execSql();
-    }
+    preencheListaPedidos(doc.pedidos, session);
 
     // The orders and their company.
     f.Q_Pedidos.setSql({"SELECT P.SEQUENCIAL_PEDIDO, P.OBSERVACAO_CERTIFICADO, P.CODIGO_EMPRESA",
@@ -194,6 +217,71 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, s
     f.Q_Relatorio.first();
 
     (doc.relatorio == 2 ? f.RDprint2 : f.RDprint1).Abrir();
+}
+
+void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertificado& doc,
+                         std::shared_ptr<db::Session> session)
+{
+    for (db::Query* q : {&f.Q_Certificado_Avulsa, &f.Q_Empresa})
+        q->setSession(session);
+    preencheListaPedidos(doc.pedidos, session);
+
+    // The typed items: one per invoice line of the orders, in this session only.
+    db::Query itens(session);
+    itens.setSql({"DELETE FROM KOVRA_VEN.TEMP_CERTIFICADO_AVULSA"});
+    itens.execSql();
+    itens.setSql({"INSERT INTO KOVRA_VEN.TEMP_CERTIFICADO_AVULSA",
+                  "       (ID_TEMP_CERTIFICADO_AVULSA, SEQUENCIAL_PRODUTO, PESO, VOLUME, NATUREZA, DESCRICAO)",
+                  "SELECT ROW_NUMBER() OVER (ORDER BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO, N.SEQUENCIAL_NOTA_SAIDA),",
+                  "       I.SEQUENCIAL_PRODUTO, I.PESO, I.QUANTIDADE, PR.NATUREZA_VOLUME,",
+                  "       NVL(PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO)",
+                  "  FROM KOVRA_MAT.NOTA_SAIDA N",
+                  "  JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
+                  "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
+                  " WHERE N.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"});
+    itens.paramByName("CHAVE").setAsInteger(0);
+    itens.execSql();
+    f.Q_Certificado_Avulsa.setSql({"SELECT DESCRICAO, PESO, VOLUME, NATUREZA",
+                                   "  FROM KOVRA_VEN.TEMP_CERTIFICADO_AVULSA",
+                                   " ORDER BY ID_TEMP_CERTIFICADO_AVULSA"});
+    f.Q_Certificado_Avulsa.open();
+
+    f.Q_Empresa.setSql({"SELECT E.CODIGO_EMPRESA, E.CIDADE || ' - ' || E.UF DESCRICAO_CIDADE",
+                        "  FROM KOVRA_FIS.EMPRESA E",
+                        " WHERE E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KOVRA_VEN.PEDIDO P",
+                        "                             WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos) + ")"});
+    f.Q_Empresa.open();
+    if (f.Q_Empresa.isEmpty())
+        throw OperatorError("Pedido não encontrado.");
+    if (f.Q_Empresa.recordCount() > 1)
+        throw OperatorError("Os pedidos selecionados são de empresas diferentes.");
+
+    // The edits start from the shipment's first report row; an empty value keeps the window's own.
+    db::Query r(session);
+    r.setSql(relatorioSql());
+    r.open();
+    if (!r.isEmpty()) {
+        auto poe = [&](printing::Edit& edit, const std::string& valor) {
+            if (!valor.empty())
+                edit.Text = valor;
+        };
+        auto campo = [&](const char* nome) { return r.fieldByName(nome).asString(); };
+        poe(f.Edit8, campo("NOTAS"));
+        poe(f.Edit12, campo("PONTO_EMBARQUE"));
+        poe(f.Edit13, campo("REMETENTE"));
+        poe(f.Edit2, campo("CONSIGNATARIO"));
+        const std::string origem = campo("ESTABELECIMENTO_ORIGEM");
+        poe(f.Edit14, !origem.empty() ? origem : "S.I.F " + campo("SIF"));
+        poe(f.Edit15, campo("EMBARCADOR"));
+        if (!campo("PLACA_VEICULO").empty())
+            f.Edit3.Text += campo("PLACA_VEICULO");
+        poe(f.Edit4, campo("DESTINO"));
+        if (!campo("HORA_LACRE").empty())
+            f.Edit5.Text = campo("HORA_LACRE") + ":00";
+        poe(f.Edit6, campo("NUMERO_LACRE"));
+    }
+    r.close();
+    f.RDprint1.Abrir();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,6 +372,12 @@ void aplicaPerfil(TF_CertificadoInspecao& f, const PerfilImpressao& perfil)
     r.TamanhoQteColunas = perfil.colunas;
     r.TamanhoQteLPP = perfil.lpp;
     r.FonteTamanhoPadrao = perfil.fonte;
+}
+
+void aplicaPerfil(TF_CertificadoInspecaoAvulsa& f, const PerfilImpressao& perfil)
+{
+    printing::ConfiguraFormulario(f.RDprint1, perfil.linhas, perfil.colunas, perfil.fonte);
+    f.RDprint1.TamanhoQteLPP = perfil.lpp;
 }
 
 void configuraJanelaHost(TF_CertificadoInspecao& f)
@@ -455,6 +549,33 @@ std::function<void(TF_CertificadoInspecao&)> leAjusteJanela(const std::string& n
     if (it == leitores().end())
         throw OperatorError("the certificate window has no member '" + nome + "' to set");
     return it->second(nome, nomeValor.substr(igual + 1));
+}
+
+std::function<void(TF_CertificadoInspecaoAvulsa&)> leAjusteJanelaAvulsa(const std::string& nomeValor)
+{
+    const auto igual = nomeValor.find('=');
+    if (igual == std::string::npos || igual == 0)
+        throw OperatorError("--set needs NAME=VALUE, not '" + nomeValor + "'");
+    const std::string nome = nomeValor.substr(0, igual);
+    const std::string valor = nomeValor.substr(igual + 1);
+    using A = TF_CertificadoInspecaoAvulsa;
+    static const std::map<std::string, printing::Edit A::*> edicoes = {
+        {"Edit2", &A::Edit2},   {"Edit3", &A::Edit3},   {"Edit4", &A::Edit4},   {"Edit5", &A::Edit5},
+        {"Edit6", &A::Edit6},   {"Edit7", &A::Edit7},   {"Edit8", &A::Edit8},   {"Edit9", &A::Edit9},
+        {"Edit10", &A::Edit10}, {"Edit11", &A::Edit11}, {"Edit12", &A::Edit12}, {"Edit13", &A::Edit13},
+        {"Edit14", &A::Edit14}, {"Edit15", &A::Edit15}};
+    if (const auto it = edicoes.find(nome); it != edicoes.end()) {
+        const auto membro = it->second;
+        return [membro, valor](A& f) { (f.*membro).Text = valor; };
+    }
+    if (nome == "Memo1") {
+        // The same text as the certificate window's memo takes ("\n" a line break).
+        TF_CertificadoInspecao modelo;
+        leAjusteJanela(nomeValor)(modelo);
+        const std::string texto = modelo.Memo1.Text;
+        return [texto](A& f) { f.Memo1.Text = texto; };
+    }
+    throw OperatorError("the stand-alone certificate window has no member '" + nome + "' to set");
 }
 
 std::vector<std::string> membrosAjustaveis()

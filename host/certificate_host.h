@@ -64,6 +64,17 @@ void configuraJanelaHost(TF_CertificadoInspecao& f);
 // OperatorError when the orders are missing or of several companies.
 void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, std::shared_ptr<db::Session> session);
 
+// The stand-alone window for the orders, standing in for what its operator types: the items
+// (KOVRA_VEN.TEMP_CERTIFICADO_AVULSA, this session's own table) from the orders' invoice lines,
+// the company's city, and the edits from the shipment over the window's defaults; opens the
+// report on RDprint1. The caller holds the transaction.
+void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertificado& doc,
+                         std::shared_ptr<db::Session> session);
+// The profile's page on the stand-alone window's RDprint1.
+void aplicaPerfil(TF_CertificadoInspecaoAvulsa& f, const PerfilImpressao& perfil);
+// One "NAME=VALUE" setting of a stand-alone window member (Edit2 .. Edit15, Memo1), checked.
+std::function<void(TF_CertificadoInspecaoAvulsa&)> leAjusteJanelaAvulsa(const std::string& nomeValor);
+
 // Registers the database side of the lot-marking blocks (per order and product, and for the
 // whole order list), unless the registry already has them.
 void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry);

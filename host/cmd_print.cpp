@@ -51,6 +51,7 @@ void listaPerfis()
 }
 
 using PrintFn = void (*)(TF_CertificadoInspecao*);
+using StandalonePrintFn = void (*)(TF_CertificadoInspecaoAvulsa*);
 
 std::int64_t parseNumber(const std::string& s, const char* what)
 {
@@ -70,7 +71,7 @@ int run(const std::vector<std::string>& args)
 {
     std::string exportName, outDir, dbPath;
     std::vector<std::int64_t> orders;
-    std::vector<std::function<void(TF_CertificadoInspecao&)>> settings;
+    std::vector<std::string> settingTexts;
     std::int64_t document = -1;
     bool list = false;
     if (const char* env = std::getenv("KOVRA_DATABASE"); env && *env)
@@ -94,7 +95,7 @@ int run(const std::vector<std::string>& args)
         } else if (a == "--db") {
             dbPath = value();
         } else if (a == "--set") {
-            settings.push_back(leAjusteJanela(value())); // checked now: a bad one runs nothing
+            settingTexts.push_back(value()); // checked once the export's window is known, before anything runs
         } else if (a == "--list") {
             list = true;
         } else if (!a.empty() && a[0] != '-' && exportName.empty()) {
@@ -114,8 +115,14 @@ int run(const std::vector<std::string>& args)
     const PerfilImpressao* perfil = perfilImpressao(exportName);
     if (!perfil)
         throw OperatorError("'" + exportName + "' is not a print export the host has a profile for (see print --list)");
-    if (perfil->avulsa)
-        throw OperatorError("'" + exportName + "' takes the stand-alone certificate window, which this host does not offer");
+    std::vector<std::function<void(TF_CertificadoInspecao&)>> settings;
+    std::vector<std::function<void(TF_CertificadoInspecaoAvulsa&)>> standaloneSettings;
+    for (const auto& t : settingTexts) {
+        if (perfil->avulsa)
+            standaloneSettings.push_back(leAjusteJanelaAvulsa(t));
+        else
+            settings.push_back(leAjusteJanela(t));
+    }
     if (document > INT32_MAX)
         throw OperatorError("document number too large");
     if (!std::filesystem::exists(dbPath))
@@ -137,14 +144,19 @@ int run(const std::vector<std::string>& args)
 
     ExtensionLibrary library(ExtensionLibrary::defaultPath());
     library.dbSync(*session);
-    const PrintFn print = library.symbol<PrintFn>(exportName);
+    const PrintFn print = perfil->avulsa ? nullptr : library.symbol<PrintFn>(exportName);
+    const StandalonePrintFn printStandalone = perfil->avulsa ? library.symbol<StandalonePrintFn>(exportName) : nullptr;
 
     const std::string base = (std::filesystem::path(outDir) / (exportName + "-" + std::to_string(document))).string();
     int rc = 0;
     {
+        // The export's window: the certificate window, or the stand-alone one.
         auto window = std::make_unique<TF_CertificadoInspecao>();
+        auto standalone = std::make_unique<TF_CertificadoInspecaoAvulsa>();
         configuraJanelaHost(*window);
-        textprint::TextReport& report = perfil->relatorio == 2 ? window->RDprint2 : window->RDprint1;
+        standalone->Memo1.WrapWidth = window->Memo1.WrapWidth;
+        textprint::TextReport& report =
+            perfil->avulsa ? standalone->RDprint1 : perfil->relatorio == 2 ? window->RDprint2 : window->RDprint1;
         std::vector<std::string> refusals;
         report.OnErrorEvent = [&](const std::string& m) { refusals.push_back(m); };
 
@@ -155,11 +167,19 @@ int run(const std::vector<std::string>& args)
             doc.numeroDocumento = static_cast<std::int32_t>(document);
             doc.guia = perfil->guia;
             doc.relatorio = perfil->relatorio;
-            aplicaPerfil(*window, *perfil);
-            preparaJanela(*window, doc, session);
-            for (const auto& set : settings)
-                set(*window);
-            print(window.get());
+            if (perfil->avulsa) {
+                aplicaPerfil(*standalone, *perfil);
+                preparaJanelaAvulsa(*standalone, doc, session);
+                for (const auto& set : standaloneSettings)
+                    set(*standalone);
+                printStandalone(standalone.get());
+            } else {
+                aplicaPerfil(*window, *perfil);
+                preparaJanela(*window, doc, session);
+                for (const auto& set : settings)
+                    set(*window);
+                print(window.get());
+            }
             report.Fechar();
             report.writeText(base + ".txt");
             report.writePdf(base + ".pdf", exportName);

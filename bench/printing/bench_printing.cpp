@@ -25,6 +25,10 @@
 #include "platform/sqlite/script.h"
 #include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
+#include "printing/intermediate/procedures.h"
+#include "printing/shared/procedures.h"
+#include "printing/simple/procedures.h"
+#include "printing/standalone/ModeloAvulso.h"
 #include "printing/print_routines.h"
 
 #include <benchmark/benchmark.h>
@@ -93,8 +97,8 @@ struct Remessa {
                               " VALUES (:IPL, :IP)",
                               {{"IPL", item}, {"IP", item}});
                 for (int c = 0; c < kCaixasPorItem; ++c)
-                    conn->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF)"
-                                  " VALUES (:ID, :IPL, '1234')",
+                    conn->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF,"
+                                  " DATA_VALIDADE) VALUES (:ID, :IPL, '1234', TO_DATE('01/02/2027', 'DD/MM/YYYY'))",
                                   {{"ID", ++caixa}, {"IPL", item}});
             }
         }
@@ -198,7 +202,125 @@ void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, P
     printing::DefineMostraErro(nullptr);
 }
 
+void BM_ExportacaoAvulsaDemo(benchmark::State& state, const char* exportacao,
+                             void (*imprime)(TF_CertificadoInspecaoAvulsa*))
+{
+    static Demo demo;
+    const host::PerfilImpressao* perfil = host::perfilImpressao(exportacao);
+    int paginas = 0;
+    for (auto _ : state) {
+        demo.conn->begin();
+        TF_CertificadoInspecaoAvulsa f;
+        host::DocumentoCertificado doc;
+        doc.pedidos = {7001, 7002};
+        doc.numeroDocumento = kNumeroDocumento;
+        host::aplicaPerfil(f, *perfil);
+        host::preparaJanelaAvulsa(f, doc, demo.session);
+        imprime(&f);
+        benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
+        state.PauseTiming();
+        paginas = f.RDprint1.PaginaAtual();
+        demo.conn->rollback();
+        state.ResumeTiming();
+    }
+    state.SetLabel("budget: under 5 ms");
+    state.counters["pages"] = paginas;
+}
+
+// Every print export of the library once on the demo shipment, one after the other, as a host
+// printing a day's documents would (budget for all 38: under 150 ms).
+struct Exportacao {
+    const char* nome;
+    Procedimento imprime;
+    void (*imprimeAvulso)(TF_CertificadoInspecaoAvulsa*);
+};
+
+const Exportacao kExportacoes[] = {
+    {"ex_impressao_certificado_sanitario_marunde", printing::Impressao_Certificado_Sanitario_Marunde, nullptr},
+    {"ex_impressao_certificado_sanitario_marunde_ferlisco", printing::Impressao_Certificado_Sanitario_Marunde_Ferlisco, nullptr},
+    {"ex_impressao_certificado_sanitario_marunde_dravana", printing::Impressao_Certificado_Sanitario_Marunde_Dravana, nullptr},
+    {"ex_ImpressaoCertificadoSanitarioMarundeSolmaro", printing::ImpressaoCertificadoSanitarioMarundeSolmaro, nullptr},
+    {"ex_impressao_certificado_sanitario_nuvrale", printing::Impressao_Certificado_Sanitario_Nuvrale, nullptr},
+    {"ex_impressao_certificado_sanitario_tilbaro", printing::Impressao_Certificado_Sanitario_Tilbaro, nullptr},
+    {"ex_impressao_guia_transito_marunde", printing::Impressao_Guia_Transito_Marunde, nullptr},
+    {"ex_impressao_guia_transito_holvera", printing::Impressao_Guia_Transito_Holvera, nullptr},
+    {"ex_impressao_guia_transito_marunde_ferlisco", printing::Impressao_Guia_Transito_Marunde_Ferlisco, nullptr},
+    {"ex_ImpressaoGuiaTransitoMarundeSolmaro", printing::ImpressaoGuiaTransitoMarundeSolmaro, nullptr},
+    {"ex_impressao_certificado_sanitario_grenvik", printing::Impressao_Certificado_Sanitario_Grenvik, nullptr},
+    {"ex_ImpressaoGuiaTransitoQuillam", printing::ImpressaoGuiaTransitoQuillam, nullptr},
+    {"ex_impressao_guia_transito_solmaro", printing::Impressao_Guia_Transito_Solmaro, nullptr},
+    {"ex_impressao_guia_transito_grenvik", printing::Impressao_Guia_Transito_Grenvik, nullptr},
+    {"ex_impressao_certificado_sanitario_mirvaldo", printing::Impressao_Certificado_Sanitario_Mirvaldo, nullptr},
+    {"ex_impressao_certificado_sanitario_lumbrac", printing::Impressao_Certificado_Sanitario_Lumbrac, nullptr},
+    {"ex_impressao_guia_transito_avulso_velmora", nullptr, printing::Impressao_Guia_Transito_Avulso_Velmora},
+    {"ex_impressao_certificado_sanitario_avulso_velmora", nullptr, printing::Impressao_Certificado_Sanitario_Avulso_Velmora},
+    {"ex_impressao_certificado_sanitario_kestoval", printing::ImpressaoCertificadoSanitarioKestoval, nullptr},
+    {"ex_impressao_guia_transito_ruskard", printing::ImpressaoGuiaTransitoRuskard, nullptr},
+    {"ex_ImpressaoGuiaTransitoKestoval", printing::ImpressaoGuiaTransitoKestoval, nullptr},
+    {"ex_impressao_certificado_sanitario_ruskard", printing::ImpressaoCertificadoSanitarioRuskard, nullptr},
+    {"ex_impressao_certificado_sanitario_stelvane", printing::ImpressaoCertificadoSanitarioStelvane, nullptr},
+    {"ex_impressao_guia_transito_stelvane", printing::ImpressaoGuiaTransitoStelvane, nullptr},
+    {"ex_impressao_certificado_sanitario_jastrel", printing::ImpressaoCertificadoSanitarioJastrel, nullptr},
+    {"ex_impressao_guia_transito_jastrel", printing::ImpressaoGuiaTransitoJastrel, nullptr},
+    {"ex_impressao_guia_transito_quillam_corvath", printing::ImpressaoGuiaTransitoQuillamCorvath, nullptr},
+};
+
+void BM_TodasAsExportacoes(benchmark::State& state)
+{
+    static Demo demo;
+    int paginas = 0;
+    for (auto _ : state) {
+        paginas = 0;
+        demo.conn->begin();
+        for (const auto& e : kExportacoes) {
+            const host::PerfilImpressao* perfil = host::perfilImpressao(e.nome);
+            host::DocumentoCertificado doc;
+            doc.pedidos = {7001, 7002};
+            doc.numeroDocumento = kNumeroDocumento;
+            doc.guia = perfil->guia;
+            doc.relatorio = perfil->relatorio;
+            if (e.imprimeAvulso) {
+                TF_CertificadoInspecaoAvulsa f;
+                host::aplicaPerfil(f, *perfil);
+                host::preparaJanelaAvulsa(f, doc, demo.session);
+                e.imprimeAvulso(&f);
+                paginas += f.RDprint1.PaginaAtual();
+            } else {
+                TF_CertificadoInspecao f;
+                host::configuraJanelaHost(f);
+                host::aplicaPerfil(f, *perfil);
+                host::preparaJanela(f, doc, demo.session);
+                e.imprime(&f);
+                paginas += (perfil->relatorio == 2 ? f.RDprint2 : f.RDprint1).PaginaAtual();
+            }
+        }
+        state.PauseTiming();
+        demo.conn->rollback();
+        state.ResumeTiming();
+    }
+    state.SetLabel("budget for all 38: under 150 ms");
+    state.counters["exports"] = static_cast<double>(std::size(kExportacoes));
+    state.counters["pages"] = paginas;
+}
+
 } // namespace
+
+BENCHMARK(BM_TodasAsExportacoes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Certificado1000Itens, JastrelWithExpiryLines, printing::ImpressaoCertificadoSanitarioJastrel)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Certificado1000Itens, GuiaQuillam, printing::ImpressaoGuiaTransitoQuillam)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportacaoAvulsaDemo, ex_impressao_guia_transito_avulso_velmora,
+                  "ex_impressao_guia_transito_avulso_velmora", printing::Impressao_Guia_Transito_Avulso_Velmora)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportacaoAvulsaDemo, ex_impressao_certificado_sanitario_avulso_velmora,
+                  "ex_impressao_certificado_sanitario_avulso_velmora",
+                  printing::Impressao_Certificado_Sanitario_Avulso_Velmora)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Certificado1000Itens, Marunde, printing::Impressao_Certificado_Sanitario_Marunde)
     ->ArgNames({"pedidos", "itens_por_pedido"})
@@ -266,6 +388,22 @@ KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_traskel, Impressao_Guia_Transito_T
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund, Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ostrenz, Impressao_Guia_Transito_Ostrenz);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pravela, Impressao_Guia_Transito_Pravela);
+// Shared data block, intermediate and simple layouts.
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_grenvik, Impressao_Certificado_Sanitario_Grenvik);
+KOVRA_BENCH_EXPORT(ex_ImpressaoGuiaTransitoQuillam, ImpressaoGuiaTransitoQuillam);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_solmaro, Impressao_Guia_Transito_Solmaro);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_grenvik, Impressao_Guia_Transito_Grenvik);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo, Impressao_Certificado_Sanitario_Mirvaldo);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_lumbrac, Impressao_Certificado_Sanitario_Lumbrac);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_kestoval, ImpressaoCertificadoSanitarioKestoval);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ruskard, ImpressaoGuiaTransitoRuskard);
+KOVRA_BENCH_EXPORT(ex_ImpressaoGuiaTransitoKestoval, ImpressaoGuiaTransitoKestoval);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_ruskard, ImpressaoCertificadoSanitarioRuskard);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_stelvane, ImpressaoCertificadoSanitarioStelvane);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_stelvane, ImpressaoGuiaTransitoStelvane);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_jastrel, ImpressaoCertificadoSanitarioJastrel);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_jastrel, ImpressaoGuiaTransitoJastrel);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_quillam_corvath, ImpressaoGuiaTransitoQuillamCorvath);
 
 int main(int argc, char** argv)
 {

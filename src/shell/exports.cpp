@@ -3,6 +3,10 @@
 // LibExit before it unloads the library.
 #include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
+#include "printing/intermediate/procedures.h"
+#include "printing/shared/procedures.h"
+#include "printing/simple/procedures.h"
+#include "printing/standalone/ModeloAvulso.h"
 #include "shell/library.h"
 
 #include <exception>
@@ -134,4 +138,91 @@ KOVRA_EXPORT void ex_impressao_guia_transito_ostrenz(kovra::printing::TF_Certifi
 KOVRA_EXPORT void ex_impressao_guia_transito_pravela(kovra::printing::TF_CertificadoInspecao* form)
 {
     kovra::printing::Impressao_Guia_Transito_Pravela(form);
+}
+
+// Shared-data-block, intermediate, stand-alone and simple-layout forms.
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_grenvik(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Grenvik(form);
+}
+
+KOVRA_EXPORT void ex_ImpressaoGuiaTransitoQuillam(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoQuillam(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_solmaro(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Solmaro(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_grenvik(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Grenvik(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_mirvaldo(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Mirvaldo(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_lumbrac(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Lumbrac(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_avulso_velmora(kovra::printing::TF_CertificadoInspecaoAvulsa* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Avulso_Velmora(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_avulso_velmora(kovra::printing::TF_CertificadoInspecaoAvulsa* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Avulso_Velmora(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_kestoval(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoCertificadoSanitarioKestoval(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_ruskard(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoRuskard(form);
+}
+
+KOVRA_EXPORT void ex_ImpressaoGuiaTransitoKestoval(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoKestoval(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_ruskard(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoCertificadoSanitarioRuskard(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_stelvane(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoCertificadoSanitarioStelvane(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_stelvane(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoStelvane(form);
+}
+
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_jastrel(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoCertificadoSanitarioJastrel(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_jastrel(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoJastrel(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_quillam_corvath(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::ImpressaoGuiaTransitoQuillamCorvath(form);
 }

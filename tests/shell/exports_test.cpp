@@ -38,7 +38,25 @@ const std::set<std::string> kExports{"DBSync",
                                      "ex_impressao_guia_transito_traskel",
                                      "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
                                      "ex_impressao_guia_transito_ostrenz",
-                                     "ex_impressao_guia_transito_pravela"};
+                                     "ex_impressao_guia_transito_pravela",
+                                     // shared data block, intermediate, stand-alone and simple layouts
+                                     "ex_impressao_certificado_sanitario_grenvik",
+                                     "ex_ImpressaoGuiaTransitoQuillam",
+                                     "ex_impressao_guia_transito_solmaro",
+                                     "ex_impressao_guia_transito_grenvik",
+                                     "ex_impressao_certificado_sanitario_mirvaldo",
+                                     "ex_impressao_certificado_sanitario_lumbrac",
+                                     "ex_impressao_guia_transito_avulso_velmora",
+                                     "ex_impressao_certificado_sanitario_avulso_velmora",
+                                     "ex_impressao_certificado_sanitario_kestoval",
+                                     "ex_impressao_guia_transito_ruskard",
+                                     "ex_ImpressaoGuiaTransitoKestoval",
+                                     "ex_impressao_certificado_sanitario_ruskard",
+                                     "ex_impressao_certificado_sanitario_stelvane",
+                                     "ex_impressao_guia_transito_stelvane",
+                                     "ex_impressao_certificado_sanitario_jastrel",
+                                     "ex_impressao_guia_transito_jastrel",
+                                     "ex_impressao_guia_transito_quillam_corvath"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
@@ -180,8 +198,8 @@ TEST_F(HostPrint, AnUnknownMemberOrExportIsRefusedBeforeAnythingRuns)
           out.path()},
          "ex_impressao_guia_transito_nenhuma"},
         {{"print", "ex_impressao_guia_transito_avulso_velmora", "--db", db, "--orders", "7001", "--document", "9",
-          "--out", out.path()},
-         "stand-alone"},
+          "--out", out.path(), "--set", "edVias=2"},
+         "stand-alone certificate window has no member 'edVias'"},
     };
     for (const auto& c : casos) {
         const auto [rc, texto] = rodaHost(c.args);
@@ -210,6 +228,34 @@ TEST_F(HostPrint, SetGivesTheWindowMembersTheirValues)
     const std::string pagina = ss.str();
     for (const char* t : {"CASA DE CARNES MODELO", "06:30:00", "Março", "PRIMEIRA  SEGUNDA"})
         EXPECT_NE(pagina.find(t), std::string::npos) << t << "\n" << pagina;
+}
+
+// The stand-alone guide on the host's stand-alone window: typed items from the order's invoice
+// lines, edits from the shipment (overridable), "CARIMBO OFICIAL" at line 31, column 28; no lot marked.
+TEST_F(HostPrint, StandAloneGuideOnTheStandAloneWindow)
+{
+    connection.reset();
+    QTemporaryDir out;
+    const auto [rc, texto] = rodaHost({"print", "ex_impressao_guia_transito_avulso_velmora", "--db",
+                                       QString::fromStdString(path), "--orders", "7001", "--document", "1", "--out",
+                                       out.path(), "--set", "Edit6=LACRE 42", "--set", "Memo1=OBSERVADO"});
+    ASSERT_EQ(rc, 0) << texto;
+    std::ifstream f(QDir(out.path()).filePath("ex_impressao_guia_transito_avulso_velmora-1.txt").toStdString());
+    std::vector<std::string> linhas;
+    for (std::string l; std::getline(f, l);)
+        linhas.push_back(l);
+    ASSERT_GE(linhas.size(), 31u);
+    EXPECT_EQ(linhas[30].substr(27, 15), "CARIMBO OFICIAL");
+    EXPECT_NE(linhas[34].find("LACRE 42 / "), std::string::npos) << linhas[34];
+    bool obs = false, item = false;
+    for (const auto& l : linhas) {
+        obs = obs || l.find("OBS:OBSERVADO") != std::string::npos;
+        item = item || l.find("PICANHA") != std::string::npos;
+    }
+    EXPECT_TRUE(obs);
+    EXPECT_TRUE(item);
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 1").number(), 0.0);
 }
 
 class HostRun : public test::DemoDatabase {};
