@@ -115,7 +115,8 @@ int run(const std::vector<std::string>& args)
         e.numeroCaixa = o.value("--number", "ISENTO");
     } else {
         const int caixa = o.integer("--box", 0, 1, 2147483647);
-        e.idLoteEntrada = caixa;
+        if (!e.geraLoteEntrada)
+            e.idLoteEntrada = caixa; // a registering request makes new boxes like this one
         auto rs = session->execute("SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, DATA_VALIDADE, "
                                    "TARA_TOTAL, CODIGO_SIF FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
                                    {{"ID", caixa}});

@@ -108,7 +108,12 @@ Value TGeraEtiquetaTesteira::ValorParametro(const std::string& nome, bool zpl, b
         }
         return e.codigoEmpresa;
     };
-    if (nome == "ID_LOTE_ENTRADA") return e.idLoteEntrada;
+    if (nome == "ID_LOTE_ENTRADA") {
+        // A request that registers its boxes names no existing one: its label shows the box
+        // registered for it (a layout keyed by the stock box would otherwise find nothing).
+        const bool semCaixa = e.idLoteEntrada.isNull() || e.idLoteEntrada.number().value_or(0) == 0;
+        return semCaixa && e.geraLoteEntrada && !e.idLoteEntradaGerado.isNull() ? e.idLoteEntradaGerado : e.idLoteEntrada;
+    }
     if (nome == "NUMERO_CAIXA") return e.numeroCaixa;
     if (nome == "ID_IDIOMA") return e.idIdioma;
     if (nome == "MAQUINA") {

@@ -116,6 +116,22 @@ TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
     EXPECT_EQ(output->envios().size(), 3u);
 }
 
+TEST_F(LabelJob, ARegisteringRequestsLabelShowsTheBoxItRegistered)
+{
+    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+                     "VALUES (94, 'ZPL', 1, 1, 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA', '<<N>>')");
+    TEtiqueta e = registro();
+    e.idLayoutImpressao = 94;
+    e.qtdEtiquetas = 2;
+    roda(e);
+    auto rs = session->execute("SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
+    ASSERT_EQ(rs.rows.size(), 2u);
+    auto envios = output->envios();
+    ASSERT_EQ(envios.size(), 2u);
+    EXPECT_EQ(envios[0].bytes, db::valueToString(rs.rows[0][0]));
+    EXPECT_EQ(envios[1].bytes, db::valueToString(rs.rows[1][0]));
+}
+
 TEST_F(LabelJob, IsentoInAnyCaseNumbersNothing)
 {
     const auto antes = scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL").number();
