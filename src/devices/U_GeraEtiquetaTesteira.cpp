@@ -23,7 +23,6 @@ using db::Value;
 namespace {
 std::atomic<int> g_sessoes{0};
 
-std::string trimmed(const std::string& s) { return text::trim(s); }
 } // namespace
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna) : etiqueta(std::move(etq))
@@ -37,7 +36,7 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna) : e
         etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
         etiqueta.etiquetaInterna = false;
     }
-    dataBaseNameThread = trimmed(etiqueta.dataBaseName);
+    dataBaseNameThread = text::trim(etiqueta.dataBaseName);
     if (dataBaseNameThread.empty())
         dataBaseNameThread = "data_base";
 }

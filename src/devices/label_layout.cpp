@@ -27,7 +27,6 @@ using db::Value;
 
 namespace {
 
-std::string trimmed(const std::string& s) { return text::trim(s); }
 
 bool blank(const std::string& s) { return text::trimView(s).empty(); }
 
@@ -346,7 +345,7 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
             Mensagem("O Layout Informado(" + db::formatFloat(id) + ") encontra-se inativo! Por favor, verifique!", 20);
             throw OperatorError("Operation aborted");
         }
-        const std::string sqlDados = blank(e.sqlFixaImpressao) ? db::valueToString(row[2]) : trimmed(e.sqlFixaImpressao);
+        const std::string sqlDados = blank(e.sqlFixaImpressao) ? db::valueToString(row[2]) : text::trim(e.sqlFixaImpressao);
         const db::Params params = ParametrosFixos(sqlDados);
         // Layout SQL is data: it runs read-only.
         auto dados = sqlite::executeReadOnly(*conn, sqlDados, params);
@@ -404,13 +403,13 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
                 for (std::size_t c = 0; c < linha.size(); ++c) {
                     const std::string& chave = saidaSql.columns[c].name;
                     if (chave != chaveAnterior) {
-                        conteudo += trimmed(atual) + "\r\n";
+                        conteudo += text::trim(atual) + "\r\n";
                         atual.clear();
                     }
                     atual += db::valueToString(linha[c]);
                     chaveAnterior = chave;
                 }
-                conteudo += trimmed(atual) + "\r\n";
+                conteudo += text::trim(atual) + "\r\n";
             }
             arquivo = NovoArquivoTrabalho();
             const std::string bytes = textprint::toWindows1252(textprint::toU32(conteudo));

@@ -7,6 +7,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
+#include "platform/text/text.h"
 #include "platform/db/session.h"
 
 #include <cmath>
@@ -16,14 +17,6 @@ namespace kovra::devices {
 using db::Value;
 
 namespace {
-
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // A whole number bound as an integer, so that a text column holding it compares equal ("5", not "5.0").
 Value numeroInteiro(double v)
@@ -175,7 +168,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                 falha("Ordem de Produção não informada!\rÉ necessário Informar!", 24);
             else if (lote.isNull())
                 falha("Informe o Lote!", 35);
-            else if (trimmed(e.codigoProduto).empty())
+            else if (text::trim(e.codigoProduto).empty())
                 falha("Informe o Produto!", 35);
             else if (e.qtdPC == 0)
                 falha("Informe a Quantidade de Peças!", 35);
@@ -321,7 +314,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                               "WHERE p.SEQUENCIAL_PRODUTO = :S",
                               {{"S", e.sequencialProduto}});
             if (Primeiro(rs).number().value_or(0) == 0)
-                falha("Rendimento ativado!!!\rProduto " + trimmed(e.codigoProduto) +
+                falha("Rendimento ativado!!!\rProduto " + text::trim(e.codigoProduto) +
                           " não possui \"parâmetro de rendimento\" cadastrado." + "\r" + "Processo abortado!",
                       25);
         } catch (const std::exception& ex) {
