@@ -1,0 +1,51 @@
+// kovra-host plate DB --plate "LLL 0A00"
+// The vehicle plate dialog as the operator fills it: the plate typed, OK pressed; prints what the
+// reception reads of it.
+#include "command_options.h"
+#include "commands.h"
+
+#include "reception/U_Recepcao_Produto_Placa.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+int run(const std::vector<std::string>& args)
+{
+    const Options o = parseOptions(args, {"--plate"}, {});
+    if (o.positional.size() != 1 || !o.has("--plate"))
+        throw std::invalid_argument("usage: kovra-host plate DB --plate \"LLL 0A00\"");
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    auto sessao = openDataBase(o.positional[0]);
+    int rc = 0;
+    {
+        reception::TF_Recepcao_Produto_Placa janela(sessao);
+        janela.MaskEdit1->setText(QString::fromStdString(o.value("--plate")));
+        if (!janela.SpeedButton2->isEnabled()) {
+            std::cerr << "placa incompleta: " << janela.MaskEdit1->text().toStdString() << "\n";
+            rc = 1;
+        } else {
+            janela.SpeedButton2Click();
+            std::cout << "pesagem_ok=" << (janela.pesagem_ok ? "S" : "N") << " cancelou=" << (janela.cancelou ? "S" : "N")
+                      << "\n";
+        }
+    }
+    ui::setDialogService(std::move(previous));
+    sessao->close();
+    sessao->unregister();
+    return rc;
+}
+
+const Command command{"plate", "plate DB --plate \"LLL 0A00\"  a truck's weighbridge weighing of the last three days",
+                      &run};
+
+} // namespace
+} // namespace kovra::host

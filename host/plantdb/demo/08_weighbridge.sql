@@ -1,0 +1,5 @@
+-- Demo plant: a truck weighed in at the weighbridge yesterday (gross, no tare yet).
+
+INSERT INTO KOVRA_PEC.PESAGEM (ID_PESAGEM, CODIGO_EMPRESA, DATA_CRIACAO, PLACA_VEICULO, PESO_BRUTO, TARA, PESAGEM_OK,
+    CANCELADO, PLACA, UF_PLACA)
+VALUES (7001, 1, SYSDATE - 1, 'ABC 1D23', 21340, 0, 0, 0, 'ABC 1D23', 'SP');
