@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <set>
 #include <optional>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ struct DialectState {
     std::vector<BlockFrame> frames;
     int savepointCounter = 0;
     std::exception_ptr pending;    // error thrown by a routine inside an engine callback
+    // Table functions whose engine module this handle has, and the registry version they reflect.
+    std::set<std::string> tableModules;
+    std::uint64_t tableModulesVersion = 0;
 };
 
 DialectState& dialectState(SqliteConnection& conn);

@@ -7,6 +7,7 @@
 #include "platform/sqlite/script.h"
 #include "platform/sqlite/sequences.h"
 #include "platform/sqlite/statement_runner.h"
+#include "platform/sqlite/table_functions.h"
 
 namespace kovra::sqlite {
 
@@ -86,6 +87,7 @@ void OracleDialect::attach(SqliteConnection& conn)
     st.dialect = this;
     st.sequences = SequenceStore::forDatabase(conn.path());
     registerOracleFunctions(conn);
+    registerTableFunctions(conn, *registry_);
     for (const char* sql : kSessionTables)
         conn.executeNative(sql);
 }
@@ -123,6 +125,7 @@ db::ResultSet OracleDialect::execute(SqliteConnection& conn, const std::string& 
     auto& st = dialectState(conn);
     if (!st.dialect)
         st.dialect = this;
+    registerTableFunctions(conn, *registry_); // table functions registered after the handle opened
     return runStatement(*this, *cache_, conn, sql, params);
 }
 

@@ -25,7 +25,7 @@
 // when they are none), MINUS, DATE 'yyyy-mm-dd', TRIM(... FROM ...), ^=, DEFAULT expressions,
 // global temporary tables as TEMP tables, declared VARCHAR2/CHAR/NUMBER sizes kept by triggers,
 // :NEW/:OLD in triggers (written in the engine's trigger language), package functions as calls of
-// their routines. SET ROLE is accepted and ignored. CONNECT BY, MERGE, FOR UPDATE, and (+) or
+// their routines, TABLE(pkg.fn(args)) in a FROM list as the registered table function's rows. SET ROLE is accepted and ignored. CONNECT BY, MERGE, FOR UPDATE, and (+) or
 // ROWNUM in a form whose meaning the rewrite would change are errors naming the construct; text
 // nested more than 255 parentheses deep and statements nested more than 50 levels (routines
 // running statements) are refused before anything runs. Every connection gets DUAL and the session-only tables KOVRA.CLAUSULA_IN,

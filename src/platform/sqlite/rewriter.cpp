@@ -3,6 +3,7 @@
 #include "platform/db/errors.h"
 #include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/routines.h"
+#include "platform/sqlite/table_functions.h"
 #include "platform/sqlite/rewrite_tree.h"
 #include "platform/sqlite/tokenizer.h"
 
@@ -159,6 +160,43 @@ struct Names {
         repl.push_back(makeGroup(std::move(kids)));
         l.erase(l.begin() + from, l.begin() + to + 1);
         l.insert(l.begin() + from, repl.begin(), repl.end());
+    }
+
+    // TABLE(SCHEMA.PKG.FN(args)) in a FROM list -> the table function's engine table ORA_TF_...(args),
+    // whose arguments are then rewritten as any others.
+    void tableFunction(List& l, long at, long groupAt)
+    {
+        Node& g = l[static_cast<std::size_t>(groupAt)];
+        auto s = sigIndexes(g.kids);
+        std::string written;
+        std::size_t k = 0;
+        for (; k < s.size(); ++k) {
+            const Node& part = g.kids[static_cast<std::size_t>(s[k])];
+            if (part.group)
+                break;
+            if (part.tok.kind != TokenKind::Word && !isSym(part, "."))
+                throw DatabaseError("ORA-22905: cannot access rows from a non-nested table item");
+            written += part.tok.kind == TokenKind::Word ? oracle::upper(part.tok.text) : std::string(".");
+        }
+        if (written.empty() || k + 1 != s.size())
+            throw DatabaseError("ORA-22905: cannot access rows from a non-nested table item");
+        auto fn = routines.findTableFunction(written);
+        if (!fn)
+            throw DatabaseError("ORA-00904: " + written + ": invalid identifier (no such table function)");
+        Node args = std::move(g.kids[static_cast<std::size_t>(s[k])]);
+        std::size_t count = 0;
+        auto argSig = sigIndexes(args.kids);
+        if (!argSig.empty()) {
+            count = 1;
+            for (long j : argSig)
+                if (isSym(args.kids[static_cast<std::size_t>(j)], ","))
+                    ++count;
+        }
+        if (count != fn->arguments.size())
+            throw DatabaseError("ORA-06553: PLS-306: wrong number or types of arguments in call to '" + fn->name + "'");
+        l[static_cast<std::size_t>(at)].tok.text = tableFunctionModule(fn->name);
+        l.erase(l.begin() + at + 1, l.begin() + groupAt + 1);
+        l.insert(l.begin() + at + 1, std::move(args));
     }
 
     void trimFrom(Node& g, Node& fnNode)
@@ -320,6 +358,9 @@ struct Names {
                     l.erase(l.begin() + i, l.begin() + after + 1);
                     l.insert(l.begin() + i, {word("TO_DATE"), makeGroup(std::move(kids))});
                     ++i;
+                    continue;
+                } else if (w == "TABLE" && callFollows && clause == Clause::From) {
+                    tableFunction(l, i, after);
                     continue;
                 } else if (callFollows && !clauseWords().count(w)) {
                     std::string fn = routines.functionName(w);

@@ -26,6 +26,7 @@ struct Entry {
     std::string name;
     FunctionFn function;
     ProcedureFn procedure;
+    std::shared_ptr<const TableFunction> table;
 };
 
 } // namespace
@@ -119,6 +120,7 @@ struct RoutineRegistry::Impl {
     std::map<std::string, std::shared_ptr<Entry>> functions;  // full upper-case name
     std::map<std::string, std::shared_ptr<Entry>> procedures; // full upper-case name
     std::map<std::string, std::shared_ptr<BlockFn>> blocks;   // normalized text
+    std::map<std::string, std::shared_ptr<Entry>> tables;     // table functions, full upper-case name
     // Routines replaced by a later registration stay alive: a caller may hold a pointer to one.
     std::vector<std::shared_ptr<void>> retired;
     std::atomic<std::uint64_t> version{1};
@@ -194,6 +196,42 @@ void RoutineRegistry::addBlock(const std::string& blockText, BlockFn fn)
         d_->retired.push_back(it->second);
     d_->blocks[key] = std::make_shared<BlockFn>(std::move(fn));
     ++d_->version;
+}
+
+void RoutineRegistry::addTableFunction(const std::string& qualifiedName, std::vector<std::string> columns,
+                                       std::vector<std::string> arguments, TableFunctionFn fn)
+{
+    auto t = std::make_shared<TableFunction>();
+    t->name = Impl::canonical(qualifiedName);
+    for (auto& c : columns)
+        t->columns.push_back(Impl::canonical(c));
+    for (auto& a : arguments)
+        t->arguments.push_back(Impl::canonical(a));
+    t->fn = std::move(fn);
+    auto e = std::make_shared<Entry>();
+    e->name = t->name;
+    e->table = std::move(t);
+    std::unique_lock lock(d_->mutex);
+    if (auto it = d_->tables.find(e->name); it != d_->tables.end())
+        d_->retired.push_back(it->second);
+    d_->tables[e->name] = e;
+    ++d_->version;
+}
+
+std::shared_ptr<const TableFunction> RoutineRegistry::findTableFunction(const std::string& writtenName) const
+{
+    std::shared_lock lock(d_->mutex);
+    auto e = Impl::find(d_->tables, writtenName, "table function");
+    return e ? e->table : nullptr;
+}
+
+std::vector<std::shared_ptr<const TableFunction>> RoutineRegistry::tableFunctions() const
+{
+    std::shared_lock lock(d_->mutex);
+    std::vector<std::shared_ptr<const TableFunction>> out;
+    for (const auto& [name, e] : d_->tables)
+        out.push_back(e->table);
+    return out;
 }
 
 const FunctionFn* RoutineRegistry::findFunction(const std::string& writtenName) const

@@ -98,6 +98,19 @@ private:
 };
 
 using FunctionFn = std::function<db::Value(RoutineContext&)>;
+// A table function's rows, one value per declared column, in column order.
+using TableRows = std::vector<std::vector<db::Value>>;
+using TableFunctionFn = std::function<TableRows(RoutineContext&)>;
+
+// A pipelined function: "SELECT ... FROM TABLE(SCHEMA.PKG.FN(args)) T" reads its rows. Its rows are
+// computed when the query reads them, on the calling connection (they see the caller's
+// uncommitted work).
+struct TableFunction {
+    std::string name;                   // registered name, upper case
+    std::vector<std::string> columns;   // result columns, upper case
+    std::vector<std::string> arguments; // argument names (their number is the function's arity)
+    TableFunctionFn fn;
+};
 using ProcedureFn = std::function<void(RoutineContext&)>;
 using BlockFn = std::function<void(RoutineContext&)>;
 
@@ -111,12 +124,18 @@ public:
     void addFunction(const std::string& qualifiedName, FunctionFn fn);
     void addProcedure(const std::string& qualifiedName, ProcedureFn fn);
     void addBlock(const std::string& blockText, BlockFn fn);
+    void addTableFunction(const std::string& qualifiedName, std::vector<std::string> columns,
+                          std::vector<std::string> arguments, TableFunctionFn fn);
 
     // Lookup as the SQL writes the name (any case, schema prefix optional). A name that matches
     // more than one routine is an error naming it; unknown gives null.
     const FunctionFn* findFunction(const std::string& writtenName) const;
     const ProcedureFn* findProcedure(const std::string& writtenName) const;
     const BlockFn* findBlock(const std::string& blockText) const;
+    // The table function a written name means (null when none); its definition stays valid while
+    // the registry lives.
+    std::shared_ptr<const TableFunction> findTableFunction(const std::string& writtenName) const;
+    std::vector<std::shared_ptr<const TableFunction>> tableFunctions() const;
     // Registered name for a written one ("" when unknown).
     std::string functionName(const std::string& writtenName) const;
     std::string procedureName(const std::string& writtenName) const;
