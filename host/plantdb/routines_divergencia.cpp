@@ -2,8 +2,8 @@
 // functions of KOVRA_VEN.PKG_RECEPCAO_PRODUTO and KOVRA_MAT.PKG_NOTA_ENTRADA give them: per reception
 // and material, the invoice's pieces and weight (KOVRA_MAT.ITEM_ENTRADA), the received ones (product
 // items by their product's material, and material items), the difference received minus invoiced,
-// and a text when the weight is off by more than the material's tolerance (percent of the
-// invoiced weight). Adjustments, complementary and return invoices are not kept here: 0.
+// a text when the weight is off by more than the material's tolerance (percent of the
+// invoiced weight): per material how to resolve it, and per reception every such material. Adjustments, complementary and return invoices are not kept here: 0.
 #include "plantdb/plantdb.h"
 #include "plantdb/routines_util.h"
 
@@ -94,6 +94,8 @@ TableRows divergenciaRecepcao(RoutineContext& ctx)
                     {{"E", ctx.arg(0)}, {"ID", ctx.number(1).value_or(0)}, {"D1", ctx.arg(2)}, {"D2", ctx.arg(3)}});
     for (const auto& rec : recepcoes.rows) {
         const auto f = figuras(ctx, rec[1], {{"R", rec[0]}}, "R.ID_RECEPCAO_PRODUTO = :R");
+        const std::size_t primeira = rows.size();
+        std::string divergencias; // of the whole reception, shown once per reception
         for (const auto& [material, m] : f) {
             const auto mat = ctx.execute("SELECT NOME, NVL(TOLERANCIA_RECEPCAO, 0) FROM KOVRA_MAT.MATERIAL"
                                          " WHERE CODIGO_MATERIAL = :M",
@@ -102,20 +104,24 @@ TableRows divergenciaRecepcao(RoutineContext& ctx)
             const double difQtde = m.qtdeRecepcao - m.qtdeNota;
             const double difPeso = m.pesoRecepcao - m.pesoNota;
             const double percentual = m.pesoNota != 0 ? difPeso / m.pesoNota * 100 : (difPeso != 0 ? 100 : 0);
-            db::Value divergencia, comoResolver;
+            db::Value comoResolver;
             if (std::fabs(percentual) > tolerancia + 1e-9) {
-                divergencia = db::Value("Peso recebido " + decimal(std::fabs(percentual)) + "% " +
-                                        (difPeso < 0 ? "abaixo" : "acima") + " da nota (tolerância " +
-                                        decimal(tolerancia) + "%).");
+                char codigo[32];
+                std::snprintf(codigo, sizeof codigo, "%.0f", material);
+                divergencias += std::string(divergencias.empty() ? "" : "\n") + codigo + ": Peso recebido " +
+                                decimal(std::fabs(percentual)) + "% " + (difPeso < 0 ? "abaixo" : "acima") +
+                                " da nota (tolerância " + decimal(tolerancia) + "%).";
                 comoResolver = db::Value(difPeso < 0 ? std::string("Emitir nota fiscal de devolução da diferença.")
                                                      : std::string("Solicitar nota fiscal complementar da diferença."));
             }
-            rows.push_back({rec[2], rec[3], rec[0], db::Value(material), divergencia, db::Value(material), cell(mat, 0),
+            rows.push_back({rec[2], rec[3], rec[0], db::Value(material), db::Value(), db::Value(material), cell(mat, 0),
                             db::Value(tolerancia / 100), db::Value(m.qtdeNota), db::Value(m.pesoNota),
                             db::Value(m.qtdeRecepcao), db::Value(m.pesoRecepcao), db::Value(0.0), db::Value(0.0),
                             db::Value(0.0), db::Value(0.0), db::Value(0.0), db::Value(0.0), db::Value(difQtde),
                             db::Value(difPeso), comoResolver});
         }
+        for (std::size_t i = primeira; i < rows.size(); ++i)
+            rows[i][4] = divergencias.empty() ? db::Value() : db::Value(divergencias);
     }
     return rows;
 }

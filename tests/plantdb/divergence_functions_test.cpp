@@ -33,8 +33,8 @@ TEST_F(PlantDb, ReceptionDivergencesPerMaterialWithTextsOnlyOutsideTolerance)
 {
     const db::Params dezembro{{"E", 1}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 31)}};
     EXPECT_EQ(linhas(q(kRecepcao, dezembro)),
-              "820|5601|5001|10|200|10|200|0|0|0.01|-|-\n"
-              "820|5601|5004|4|100|4|97|0|-3|0.01|Peso recebido 3,00% abaixo da nota (tolerância 1,00%).|"
+              "820|5601|5001|10|200|10|200|0|0|0.01|5004: Peso recebido 3,00% abaixo da nota (tolerância 1,00%).|-\n"
+              "820|5601|5004|4|100|4|97|0|-3|0.01|5004: Peso recebido 3,00% abaixo da nota (tolerância 1,00%).|"
               "Emitir nota fiscal de devolução da diferença.\n");
     // One reception, a period that ends the day before, another company.
     EXPECT_EQ(q(kRecepcao, {{"E", 1}, {"R", 820}, {"D1", db::makeDateTime(2026, 12, 10)}, {"D2", db::makeDateTime(2026, 12, 10)}})

@@ -1,0 +1,63 @@
+// kovra-host divergence-report DB --company C --from DD/MM/YYYY --to DD/MM/YYYY [--reception N] --pdf FILE
+// The divergences between entry invoices and their receptions, written as the report window prints
+// them.
+#include "command_options.h"
+#include "commands.h"
+
+#include "reception/U_RDivergenciaRecepcaoFisica.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+int run(const std::vector<std::string>& args)
+{
+    const Options o = parseOptions(args, {"--company", "--from", "--to", "--reception", "--pdf"}, {});
+    if (o.positional.size() != 1 || !o.has("--pdf"))
+        throw std::invalid_argument("usage: kovra-host divergence-report DB --company C --from DD/MM/YYYY --to DD/MM/YYYY "
+                                    "[--reception N] --pdf FILE");
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    auto sessao = openDataBase(o.positional[0]);
+    const auto empresa = o.integer("--company", 1, 1, 999999);
+    sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
+    int rc = 0;
+    {
+        reception::TF_RDivergenciaRecepcaoFisica janela;
+        janela.FormShow();
+        janela.selecionaEmpresa(static_cast<double>(empresa));
+        janela.edtDataInicial->setText(QString::fromStdString(o.value("--from")));
+        janela.edtDataFinal->setText(QString::fromStdString(o.value("--to")));
+        janela.edtRecepcao->setValue(static_cast<double>(o.integer("--reception", 0, 0, 999999999)));
+        std::string erro;
+        if (!janela.edtRecepcaoExit()) {
+            rc = 1;
+        } else if (!janela.gravaPdf(o.value("--pdf"), &erro)) {
+            if (!erro.empty())
+                std::cerr << erro << "\n";
+            rc = 1;
+        } else {
+            std::cout << "Recepção Física: " << janela.edtRecepcao->text().toStdString() << " - "
+                      << janela.lblRecepcao->text().toStdString() << "\n"
+                      << o.value("--pdf") << "\n";
+        }
+    }
+    ui::setDialogService(std::move(previous));
+    sessao->close();
+    sessao->unregister();
+    return rc;
+}
+
+const Command command{"divergence-report",
+                      "divergence-report DB --company C --from D --to D [--reception N] --pdf FILE  invoice divergences",
+                      &run};
+
+} // namespace
+} // namespace kovra::host
