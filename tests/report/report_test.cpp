@@ -7,6 +7,8 @@
 #include "pdf_tools.h"
 
 #include <QPrinter>
+
+#include <map>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,61 @@ protected:
     std::shared_ptr<db::Connection> connection;
     std::shared_ptr<db::Session> session;
 };
+
+TEST_F(ReportEngine, SubReportReopenedPerGroupLaysItsRowsAcrossThenDownWithItsOwnTotals)
+{
+    insert("Sul", "Porto", "A", 1);
+    insert("Sul", "Lages", "B", 2);
+    insert("Norte", "Belem", "C", 3);
+    for (int i = 1; i <= 7; ++i)
+        insert("Sul", "X", "V" + std::to_string(i), i);
+    for (int i = 1; i <= 2; ++i)
+        insert("Norte", "Y", "W" + std::to_string(i), 10 * i);
+    auto regioes = open("SELECT DISTINCT REGIAO FROM KOVRA.VENDA ORDER BY REGIAO");
+    auto valores = std::make_unique<db::Query>(session);
+    valores->setSql({"SELECT VALOR FROM KOVRA.VENDA WHERE REGIAO = :R AND CIDADE IN ('X', 'Y') ORDER BY VALOR"});
+
+    auto sub = std::make_shared<Report>();
+    sub->dataSet = valores.get();
+    sub->detailColumns = 3;
+    sub->detail.height = 15;
+    sub->detail.add(Element{.kind = ElementKind::DataText, .name = "v", .width = 60, .field = "VALOR"});
+    sub->summary.height = 15;
+    sub->summary.add(Element{.kind = ElementKind::Count, .name = "n", .width = 100, .text = QStringLiteral("Caixas: ")});
+    sub->summary.add(Element{.kind = ElementKind::Sum, .name = "s", .left = 100, .width = 100,
+                             .text = QStringLiteral("Total: "), .field = "VALOR", .decimals = 1});
+
+    Report r;
+    r.dataSet = regioes.get();
+    r.detail.height = 17;
+    r.detail.add(Element{.kind = ElementKind::DataText, .name = "regiao", .width = 100, .field = "REGIAO"});
+    Element e{.kind = ElementKind::SubReport, .name = "sub", .left = 20, .top = 17, .width = 300};
+    e.subReport = sub;
+    e.beforeSubReport = [&](int row) {
+        valores->close();
+        valores->paramByName("R").value = regioes->valueAt(row, 0);
+        valores->open();
+    };
+    r.detail.add(e);
+    r.summary.height = 17;
+    r.summary.add(Element{.kind = ElementKind::Label, .name = "fim", .width = 100, .text = QStringLiteral("Fim")});
+    const auto pages = r.layout();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(texts(pages[0]), (QStringList{"Norte", "10", "20", "Caixas: 2", "Total: 30,0", "Sul", "1", "2", "3", "4", "5",
+                                            "6", "7", "Caixas: 7", "Total: 28,0", "Fim"}));
+    // Sul's seven values: three a line, across and then down; the summary under the last line.
+    std::map<QString, std::pair<double, double>> at;
+    for (const DrawItem& i : pages[0].items)
+        at[i.text] = {i.x, i.y};
+    EXPECT_EQ(at["1"].second, at["3"].second);
+    EXPECT_LT(at["1"].first, at["2"].first);
+    EXPECT_LT(at["2"].first, at["3"].first);
+    EXPECT_EQ(at["4"].first, at["1"].first);
+    EXPECT_DOUBLE_EQ(at["4"].second, at["1"].second + 15);
+    EXPECT_DOUBLE_EQ(at["7"].second, at["1"].second + 30);
+    EXPECT_DOUBLE_EQ(at["Caixas: 7"].second, at["7"].second + 15);
+    EXPECT_GE(at["Fim"].second, at["Caixas: 7"].second + 15);
+}
 
 TEST_F(ReportEngine, EmptyReportGivesOnePageWithHeaderFooterAndSummary)
 {

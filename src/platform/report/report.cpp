@@ -178,6 +178,7 @@ private:
         }
         case ElementKind::Image:
         case ElementKind::Line:
+        case ElementKind::SubReport:
             break;
         }
         return {};
@@ -274,12 +275,16 @@ private:
             newPage();
         const double bandTop = y_;
         for (const Element& e : band.elements)
-            if (e.kind != ElementKind::Memo)
+            if (e.kind != ElementKind::Memo && e.kind != ElementKind::SubReport)
                 emitElement(e, bandTop, row, level);
         if (y_ + height <= footerTop_ || memos.empty()) {
             for (const MemoLines& m : memos)
                 emitMemo(*m.e, bandTop + m.e->top, m.lines, m.lineHeight);
             y_ = bandTop + height;
+            for (const Element& e : band.elements)
+                if (e.kind == ElementKind::SubReport && e.visible && e.subReport)
+                    placeSubReport(e, bandTop + e.top, row);
+            y_ = std::max(y_, bandTop + height);
             return;
         }
         // Longer than what is left of a fresh page: the memos continue page after page.
@@ -308,6 +313,103 @@ private:
             top = y_;
             first = false;
         }
+    }
+
+    // A sub-report: its rows in its columns (across, then down), each line moving to the next page
+    // when it does not fit, then its summary with its own totals.
+    void placeSubReport(const Element& e, double top, int parentRow)
+    {
+        Report& s = *e.subReport;
+        if (e.beforeSubReport)
+            e.beforeSubReport(parentRow);
+        db::Query* q = s.dataSet;
+        const int rows = q && q->active() ? q->recordCount() : 0;
+        const int columns = std::max(1, s.detailColumns);
+        const double columnWidth = e.width / columns;
+        Totals totals;
+        for (int r = 0; r < rows; ++r) {
+            ++totals.count;
+            for (const Element& el : s.summary.elements)
+                if (el.kind == ElementKind::Sum)
+                    if (const db::Field* f = q->findField(el.field))
+                        if (auto n = q->valueAt(r, f->index()).number())
+                            totals.sums[el.field] += *n;
+        }
+        double y = top;
+        for (int r = 0; r < rows; ++r) {
+            const int c = r % columns;
+            if (c == 0 && r > 0)
+                y += s.detail.height;
+            if (c == 0 && y + s.detail.height > footerTop_ && y > bodyTop_) {
+                newPage();
+                y = y_;
+            }
+            Band band = s.detail;
+            if (band.beforePrint)
+                band.beforePrint(band, r);
+            if (!band.visible)
+                continue;
+            for (const Element& el : band.elements)
+                emitSubElement(el, e.left + c * columnWidth, y, *q, r, totals);
+        }
+        if (rows > 0)
+            y += s.detail.height;
+        if (s.summary.visible && !s.summary.elements.empty()) {
+            if (y + s.summary.height > footerTop_ && y > bodyTop_) {
+                newPage();
+                y = y_;
+            }
+            Band band = s.summary;
+            if (band.beforePrint)
+                band.beforePrint(band, rows - 1);
+            if (band.visible) {
+                for (const Element& el : band.elements)
+                    emitSubElement(el, e.left, y, *q, rows - 1, totals);
+                y += band.height;
+            }
+        }
+        y_ = std::max(y_, y);
+    }
+
+    void emitSubElement(const Element& el, double x, double y, db::Query& q, int row, const Totals& totals)
+    {
+        if (!el.visible)
+            return;
+        DrawItem item;
+        item.x = left_ + x + el.left;
+        item.y = y + el.top;
+        item.w = el.width;
+        item.h = el.height;
+        item.alignment = el.alignment;
+        item.fontSize = el.fontSize;
+        item.bold = el.bold;
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        switch (el.kind) {
+        case ElementKind::Line:
+            item.kind = DrawItem::Line;
+            break;
+        case ElementKind::Image:
+            item.kind = DrawItem::Image;
+            item.image = el.image;
+            break;
+        case ElementKind::DataText:
+        case ElementKind::Memo:
+            if (const db::Field* f = q.findField(el.field); f && row >= 0)
+                item.text = fieldText(q, row, f->index());
+            break;
+        case ElementKind::Sum: {
+            const auto it = totals.sums.find(el.field);
+            item.text = el.text + br.toString(it == totals.sums.end() ? 0.0 : it->second, 'f', el.decimals);
+            break;
+        }
+        case ElementKind::Count:
+            item.text = el.text + QString::number(totals.count);
+            break;
+        default:
+            item.text = textOf(el, -1, 0);
+            break;
+        }
+        pages_.back().items.push_back(std::move(item));
     }
 
     void emitMemo(const Element& e, double top, const QStringList& lines, double lineHeight)

@@ -40,7 +40,10 @@ enum class ElementKind {
     PageNumber,
     Sum,        // sum of a numeric field over the enclosing group (or the whole report in the summary)
     Count,      // count of rows over the enclosing group (or the whole report)
+    SubReport,  // another report's detail rows and summary, laid out in the element's width
 };
+
+class Report;
 
 struct Element {
     ElementKind kind = ElementKind::Label;
@@ -54,6 +57,11 @@ struct Element {
     bool bold = false;
     bool visible = true;
     QImage image{};
+    // SubReport: the report placed here (its detail in its detailColumns, across then down, then
+    // its summary; its Sum and Count over its own rows) and what opens its rows for the row the
+    // enclosing band stands on.
+    std::shared_ptr<Report> subReport{};
+    std::function<void(int row)> beforeSubReport{};
     double right() const { return left + width; }
 };
 
@@ -107,6 +115,9 @@ public:
     QString title;           // the document's name for the spooler and the PDF
     db::Query* dataSet = nullptr;
     std::function<double()> now; // the time of printing as a day number; the clock when unset
+    // Detail bands side by side across the page, then down (1: one a line). A sub-report's columns
+    // share the width of the element that places it.
+    int detailColumns = 1;
 
     Band titleBand{BandKind::Title};
     Band pageHeader{BandKind::PageHeader};
