@@ -106,6 +106,7 @@ void TF_Preview::Execute(report::Report& Report)
 void TF_Preview::FormShow()
 {
     Executed_ = false;
+    Impresso_ = false;
     B_SalvaPdf->setVisible(SalvaPdf);
     AdrockComboBox1->setCurrentIndex(ZoomInicial);
     AdrockComboBox1Change(ZoomInicial);
@@ -133,6 +134,7 @@ void TF_Preview::B_ImprimeClick()
     QString error;
     if (!report::printTo(ppViewer1->pages(), *target, report_->title, &error))
         throw OperatorError(error.toStdString());
+    Impresso_ = true;
 }
 
 void TF_Preview::B_SalvaPdfClick()
@@ -146,6 +148,7 @@ void TF_Preview::B_SalvaPdfClick()
     QString error;
     if (!report::writePdf(ppViewer1->pages(), path, report_ ? report_->title : QString(), &error))
         throw OperatorError("Não foi possível gravar o arquivo " + path.toStdString() + "\n" + error.toStdString());
+    Impresso_ = true;
 }
 
 void TF_Preview::AdrockComboBox1Change(int index)

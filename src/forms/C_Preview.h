@@ -50,6 +50,8 @@ public:
     // The pages of the report, laid out when the window shows.
     void FormShow();
     bool Executed() const { return Executed_; }
+    // The operator printed the report or saved it as PDF from the window (a look alone is not).
+    bool Impresso() const { return Impresso_; }
 
     void NumEdit1Exit();
     void ppViewer1PageChange(int page);
@@ -65,6 +67,7 @@ protected:
 private:
     report::Report* report_ = nullptr;
     bool Executed_ = false;
+    bool Impresso_ = false;
 };
 
 } // namespace kovra::forms

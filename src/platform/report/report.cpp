@@ -88,6 +88,9 @@ public:
         totals_.resize(r.groups.size() + 1);
         if (r.dataSet && r.dataSet->active())
             rows_ = r.dataSet->recordCount();
+        // The first page's header shows the first row, as the following pages show the row that
+        // opens them.
+        currentRow_ = rows_ > 0 ? 0 : -1;
         for (const Group& g : r.groups)
             groupColumns_.push_back(column(g.field));
         // The fields that a Sum element of a group footer or of the summary adds up.
