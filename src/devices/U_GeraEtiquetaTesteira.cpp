@@ -100,6 +100,12 @@ void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte)
     mensagemSincronizada = texto;
     tamanhoFonteMsg = fonte;
     disparaSomErro = true;
+    // While the label's transaction holds the write lock, the operator's dialog waits for its end:
+    // every other station would wait for the operator too.
+    if (adiaMensagens_) {
+        mensagensAdiadas_.emplace_back(texto, fonte);
+        return;
+    }
     if (runner)
         runner->mensagem(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
 }
@@ -265,14 +271,8 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                         break;
                 }
             }
-            if (validouEtq && e.geraLoteEntrada) {
-                e.producao = 1;
-                InsereLoteEntrada();
-            }
-            if (e.atualizaLoteAbate == 1)
-                GravaLotesAbate();
             bool caixaDesfeita = false;
-            if (validouEtq && e.atualizaPrateleira && !OcupaPrateleira() && e.geraLoteEntrada) {
+            if (validouEtq && GravaEtiqueta()) {
                 // The undo deleted the box this label registered: there is nothing left to label.
                 caixaDesfeita = true;
                 validouEtq = false;
@@ -309,6 +309,55 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
         // Any error that a step does not handle ends the request; the operator sees it.
         Mensagem(ex.what(), 12);
     }
+}
+
+bool TGeraEtiquetaTesteira::GravaEtiqueta()
+{
+    TEtiqueta& e = etiqueta;
+    // The label's rows (box, slaughter lots, shelf slot) are written in one transaction, the
+    // label's only commit, before anything is printed. Its write lock is taken at the start, so
+    // the slot is chosen under it. A step that fails undoes its label inside the transaction and
+    // the undo commits with it: the box a failed shelf or lot step deletes still tells the
+    // database why.
+    auto t = sessao->startTransaction();
+    adiaMensagens_ = true;
+    bool caixaDesfeita = false;
+    bool fim = false;
+    auto falhou = [&](const std::exception& ex) {
+        // Nothing of the label stays: there is nothing to undo nor to print.
+        t.rollback();
+        if (!t.isSavepoint() && sessao->inTransaction())
+            sessao->rollback();
+        idItemPrateleira = Value();
+        Mensagem(std::string("Problemas ao gerar Etiqueta Testeira! \r") + ex.what(), 12);
+        fim = true;
+    };
+    try {
+        if (e.geraLoteEntrada) {
+            e.producao = 1;
+            InsereLoteEntrada();
+        }
+        if (e.atualizaLoteAbate == 1)
+            GravaLotesAbate();
+        caixaDesfeita = e.atualizaPrateleira && !OcupaPrateleira() && e.geraLoteEntrada;
+    } catch (const FimRequisicao&) {
+        fim = true; // the step showed its message and undid its label
+    } catch (const std::exception& ex) {
+        falhou(ex);
+    }
+    if (t.active()) {
+        try {
+            t.commit();
+        } catch (const std::exception& ex) {
+            falhou(ex);
+        }
+    }
+    adiaMensagens_ = false;
+    for (auto& [texto, fonte] : std::exchange(mensagensAdiadas_, {}))
+        Mensagem(texto, fonte);
+    if (fim)
+        throw FimRequisicao{};
+    return caixaDesfeita;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,8 +623,8 @@ bool TGeraEtiquetaTesteira::OcupaPrateleira()
     // The box this label registered, else the one box of the label's number.
     const Value lote = e.geraLoteEntrada ? e.idLoteEntradaGerado : Value();
     try {
-        // The transaction takes the write lock before the slot is chosen, so two stations never
-        // choose the same slot.
+        // The write lock is taken before the slot is chosen (by the label's transaction, else by
+        // this one), so two stations never choose the same slot.
         auto t = sessao->startTransaction();
         auto rs = Executa(BlocoOcupaPrateleira(), {{"TIPO_PRATELEIRA", e.tipoPrateleira},
                                                    {"SEQUENCIAL_PRODUTO", e.sequencialProduto},
