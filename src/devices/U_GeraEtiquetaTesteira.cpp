@@ -90,6 +90,13 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
     } catch (const DatabaseError&) {
         // A database without the company package: the job runs with no current company.
     }
+    // A session kept from an earlier job serves only the same user and company.
+    std::string usuario;
+    try {
+        usuario = db::valueToString(Primeiro(chamador->execute("SELECT USER FROM DUAL")));
+    } catch (const DatabaseError&) {
+    }
+    job->chaveSessao_ = usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
 
     auto fila = runner.handle();
     chamador->afterCommit([fila, job] { fila.enfileira(job); });
@@ -121,8 +128,12 @@ void TGeraEtiquetaTesteira::AbreSessao()
         return;
     if (!chamador_)
         chamador_ = db::Session::byAlias(dataBaseNameThread);
-    // The job's own session: it sees only committed rows, and its commits are its own.
-    sessao = chamador_->openSecond("KOVRA_ETIQUETA_" + std::to_string(++g_sessoes));
+    // The job's own session: it sees only committed rows, and its commits are its own. One an
+    // earlier job of the runner gave back is taken when there is one.
+    if (runner)
+        sessao = runner->sessaoLivre(chamador_, chaveSessao_);
+    if (!sessao)
+        sessao = chamador_->openSecond("KOVRA_ETIQUETA_" + std::to_string(++g_sessoes));
     sessaoPropria_ = true;
     dataBaseNameThread = sessao->alias();
     if (!empresaSessao_.isNull())
@@ -308,6 +319,13 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
     } catch (const std::exception& ex) {
         // Any error that a step does not handle ends the request; the operator sees it.
         Mensagem(ex.what(), 12);
+    }
+    // The session serves the runner's next job (a session left in a transaction is closed with
+    // the job instead).
+    if (sessao && sessaoPropria_ && !sessao->inTransaction()) {
+        r.guardaSessao(chamador_, chaveSessao_, std::move(sessao));
+        sessao = nullptr;
+        sessaoPropria_ = false;
     }
 }
 

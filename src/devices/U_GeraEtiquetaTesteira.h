@@ -250,6 +250,7 @@ private:
     QPointer<QObject> janela_; // read only on the window's thread
     bool temJanela_ = false;
     db::Value empresaSessao_;
+    std::string chaveSessao_; // the caller's user and company, which a kept session must match
     int qtdInformada_ = 0;
     bool desfeita_ = false;
     db::Value caixaPrateleira_; // the box put on idItemPrateleira
