@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace kovra::devices {
 
@@ -332,12 +334,26 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
 bool TGeraEtiquetaTesteira::GravaEtiqueta()
 {
     TEtiqueta& e = etiqueta;
+    // A label that writes none of them takes no write lock.
+    if (!e.geraLoteEntrada && !e.atualizaPrateleira && (e.atualizaLoteAbate != 1 || e.listaLoteAbate.empty()))
+        return false;
     // The label's rows (box, slaughter lots, shelf slot) are written in one transaction, the
     // label's only commit, before anything is printed. Its write lock is taken at the start, so
     // the slot is chosen under it. A step that fails undoes its label inside the transaction and
     // the undo commits with it: the box a failed shelf or lot step deletes still tells the
     // database why.
-    auto t = sessao->startTransaction();
+    const auto mensagemFalha = [](const std::exception& ex) {
+        return std::string("Problemas ao gerar Etiqueta Testeira! \r") + ex.what();
+    };
+    std::optional<db::Transaction> transacao;
+    try {
+        transacao.emplace(sessao->startTransaction());
+    } catch (const std::exception& ex) {
+        // No write lock within the wait: nothing was written.
+        Mensagem(mensagemFalha(ex), 12);
+        throw FimRequisicao{};
+    }
+    db::Transaction& t = *transacao;
     adiaMensagens_ = true;
     bool caixaDesfeita = false;
     bool fim = false;
@@ -347,7 +363,7 @@ bool TGeraEtiquetaTesteira::GravaEtiqueta()
         if (!t.isSavepoint() && sessao->inTransaction())
             sessao->rollback();
         idItemPrateleira = Value();
-        Mensagem(std::string("Problemas ao gerar Etiqueta Testeira! \r") + ex.what(), 12);
+        Mensagem(mensagemFalha(ex), 12);
         fim = true;
     };
     try {
