@@ -1,7 +1,8 @@
 // Shelf slots on a large plant: 2,000 shelves of 50 slots (100 products, 20 shelves each, numbers
 // 1 to 10 in corridors A and B), the first 25 slots of each shelf taken, and 100,000 boxes.
-// OcupaPrateleira alone, and a registered label with a shelf and two slaughter lots from the
-// caller's commit to the printer (LPT1, a pseudo-terminal).
+// OcupaPrateleira alone (in the label's transaction, and on its own with its commit), and a
+// registered label with a shelf and two slaughter lots from the caller's commit to the printer
+// (LPT1, a pseudo-terminal).
 #include "label_plant.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
@@ -48,16 +49,48 @@ Plant& plant()
     return p;
 }
 
-void BM_OcupaPrateleira(benchmark::State& state)
+devices::TEtiqueta pedidoPrateleira()
 {
-    Plant& p = plant();
     devices::TEtiqueta e;
     e.atualizaPrateleira = true;
     e.tipoPrateleira = "P";
     e.sequencialProduto = 150;
     e.geraLoteEntrada = true;
     e.idLoteEntradaGerado = 250000;
-    devices::TGeraEtiquetaTesteira job(std::move(e), false);
+    return e;
+}
+
+// OcupaPrateleira as a label runs it: inside the label's transaction, whose write lock is already
+// held and whose commit the label's figure below counts; rolled back after each call. Argument 1:
+// every shelf number of the product has its last slot taken (each number offers its smallest free
+// order); 0: none has (the order after the greatest taken).
+void BM_OcupaPrateleira(benchmark::State& state)
+{
+    Plant& p = plant();
+    devices::TGeraEtiquetaTesteira job(pedidoPrateleira(), false);
+    job.sessao = p.session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto t = p.session->startTransaction();
+            if (state.range(0) == 1)
+                p.session->execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 250001 WHERE ORDEM = 50 AND "
+                                   "ID_PRATELEIRA IN (SELECT ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA WHERE SEQUENCIAL_PRODUTO = 150)");
+            state.ResumeTiming();
+            if (!job.OcupaPrateleira() || job.idItemPrateleira.isNull())
+                state.SkipWithError("no slot taken");
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+// The same step called on its own: its own transaction and commit (a durable commit of the file
+// database), for comparison with the figure above.
+void BM_OcupaPrateleiraComCommit(benchmark::State& state)
+{
+    Plant& p = plant();
+    devices::TGeraEtiquetaTesteira job(pedidoPrateleira(), false);
     job.sessao = p.session;
     for (auto _ : state) {
         if (!job.OcupaPrateleira() || job.idItemPrateleira.isNull())
@@ -106,7 +139,8 @@ void BM_EtiquetaPrateleiraLotes(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }
 
-BENCHMARK(BM_OcupaPrateleira)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_OcupaPrateleira)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_OcupaPrateleiraComCommit)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_EtiquetaPrateleiraLotes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 } // namespace

@@ -5,10 +5,6 @@
 #include "plantdb/routines_util.h"
 #include "platform/db/format.h"
 
-#include <algorithm>
-#include <map>
-#include <optional>
-#include <tuple>
 
 namespace kovra::plantdb {
 
@@ -32,60 +28,52 @@ db::Value ocupaPrateleira(RoutineContext& ctx)
             ctx.raiseApplicationError(-20001, "Caixa " + db::valueToString(numero) + " encontrada mais de uma vez.");
         lote = rs.rows[0][0];
     }
-    // The shelves of the kind: fixed program text, never data.
-    const std::string daClasse = tipo == "P" ? " AND P.SEQUENCIAL_PRODUTO = :PRODUTO" : " AND P.SEQUENCIAL_PRODUTO IS NULL";
-    const db::Params produto = tipo == "P" ? db::Params{{"PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}} : db::Params{};
-    auto slots = ctx.execute("SELECT I.ID_ITEM_PRATELEIRA, I.ORDEM, I.ID_LOTE_ENTRADA, P.NUMERO_PRATELEIRA, P.CORREDOR "
-                             "FROM KOVRA_PCP.PRATELEIRA P, KOVRA_PCP.ITEM_PRATELEIRA I "
-                             "WHERE I.ID_PRATELEIRA = P.ID_PRATELEIRA" + daClasse,
-                             produto);
-    struct Slot {
-        double id, ordem, numero;
-        std::string corredor;
-        bool livre;
+    // The shelves of the kind: fixed program text, never data. Every statement reaches the slots
+    // through the indexes of the kind's shelves (IX_PRATELEIRA_43, IX_ITEM_PRATELEIRA_44); only
+    // the slot chosen comes back.
+    const auto daClasse = [&](const char* p) {
+        return std::string(" AND ") + p + (tipo == "P" ? ".SEQUENCIAL_PRODUTO = :PRODUTO" : ".SEQUENCIAL_PRODUTO IS NULL");
     };
-    std::vector<Slot> todos;
-    todos.reserve(slots.rows.size());
-    for (const auto& r : slots.rows)
-        todos.push_back({r[0].number().value_or(0), r[1].number().value_or(0), r[3].number().value_or(0),
-                         db::valueToString(r[4]), r[2].isNull()});
+    const db::Params produto = tipo == "P" ? db::Params{{"PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}} : db::Params{};
 
     // Full: the last slot (greatest id) of some shelf number holds a box.
-    std::map<double, const Slot*> ultimo;  // per shelf number
-    std::map<double, double> menorLivre;   // smallest free order per shelf number
-    double maiorOcupada = 0;
-    for (const Slot& s : todos) {
-        auto [it, novo] = ultimo.try_emplace(s.numero, &s);
-        if (!novo && s.id > it->second->id)
-            it->second = &s;
-        if (s.livre) {
-            auto [m, primeiro] = menorLivre.try_emplace(s.numero, s.ordem);
-            if (!primeiro)
-                m->second = std::min(m->second, s.ordem);
-        } else {
-            maiorOcupada = std::max(maiorOcupada, s.ordem);
-        }
-    }
-    const bool cheia = std::any_of(ultimo.begin(), ultimo.end(), [](const auto& u) { return !u.second->livre; });
-    const Slot* alvo = nullptr;
-    auto antes = [](const Slot& a, const Slot& b) {
-        return std::tie(a.corredor, a.numero, a.ordem, a.id) < std::tie(b.corredor, b.numero, b.ordem, b.id);
-    };
-    for (const Slot& s : todos) {
-        if (!s.livre)
-            continue;
-        const bool serve = cheia ? s.ordem == menorLivre[s.numero] : s.ordem == maiorOcupada + 1;
-        if (serve && (!alvo || antes(s, *alvo)))
-            alvo = &s;
-    }
-    if (!alvo)
+    const bool cheia =
+        ctx.execute("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA I WHERE I.ID_LOTE_ENTRADA IS NOT NULL "
+                    "AND I.ID_ITEM_PRATELEIRA IN (SELECT MAX(I2.ID_ITEM_PRATELEIRA) FROM KOVRA_PCP.PRATELEIRA P, "
+                    "KOVRA_PCP.ITEM_PRATELEIRA I2 WHERE I2.ID_PRATELEIRA = P.ID_PRATELEIRA" +
+                        daClasse("P") + " GROUP BY P.NUMERO_PRATELEIRA)",
+                    produto)
+            .rows[0][0]
+            .number()
+            .value_or(0) > 0;
+    // The order a shelf offers: once full, the smallest free order of its shelf number; before,
+    // the one past the greatest order taken on the kind's shelves.
+    const std::string ordem =
+        cheia ? "(SELECT MIN(I2.ORDEM) FROM KOVRA_PCP.ITEM_PRATELEIRA I2 WHERE I2.ID_LOTE_ENTRADA IS NULL "
+                "AND I2.ID_PRATELEIRA IN (SELECT P2.ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA P2 "
+                "WHERE (P2.NUMERO_PRATELEIRA = P.NUMERO_PRATELEIRA OR (P2.NUMERO_PRATELEIRA IS NULL AND P.NUMERO_PRATELEIRA IS NULL))" +
+                    daClasse("P2") + "))"
+              : "(SELECT NVL(MAX(I2.ORDEM), 0) + 1 FROM KOVRA_PCP.PRATELEIRA P2, KOVRA_PCP.ITEM_PRATELEIRA I2 "
+                "WHERE I2.ID_PRATELEIRA = P2.ID_PRATELEIRA AND I2.ID_LOTE_ENTRADA IS NOT NULL" + daClasse("P2") + ")";
+    // Per shelf its free slot of that order, each shelf's found once (DISTINCT keeps the derived
+    // rows from being recomputed by the outer filter and sort); the first by corridor, shelf
+    // number and id (one order per shelf number) is taken.
+    auto candidato = ctx.execute(
+        "SELECT ID FROM (SELECT ID FROM (SELECT DISTINCT P.ID_PRATELEIRA, P.CORREDOR, P.NUMERO_PRATELEIRA, "
+        "(SELECT MIN(I.ID_ITEM_PRATELEIRA) FROM KOVRA_PCP.ITEM_PRATELEIRA I WHERE I.ID_PRATELEIRA = P.ID_PRATELEIRA "
+        "AND I.ID_LOTE_ENTRADA IS NULL AND I.ORDEM = " + ordem + ") ID FROM KOVRA_PCP.PRATELEIRA P WHERE 1 = 1" +
+            daClasse("P") +
+            ") WHERE ID IS NOT NULL ORDER BY CORREDOR, NUMERO_PRATELEIRA, ID) WHERE ROWNUM = 1",
+        produto);
+    if (candidato.rows.empty())
         return {};
+    const db::Value alvo = candidato.rows[0][0];
     auto r = ctx.execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = :LOTE "
                          "WHERE ID_ITEM_PRATELEIRA = :ITEM AND ID_LOTE_ENTRADA IS NULL",
-                         {{"LOTE", lote}, {"ITEM", alvo->id}});
+                         {{"LOTE", lote}, {"ITEM", alvo}});
     if (r.rowsAffected == 0)
-        ctx.raiseApplicationError(-20001, "Posição de prateleira " + db::formatFloat(alvo->id) + " já ocupada.");
-    return db::Value(alvo->id);
+        ctx.raiseApplicationError(-20001, "Posição de prateleira " + db::valueToString(alvo) + " já ocupada.");
+    return alvo;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace kovra::devices {
 
@@ -90,6 +92,13 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
     } catch (const DatabaseError&) {
         // A database without the company package: the job runs with no current company.
     }
+    // A session kept from an earlier job serves only the same user and company.
+    std::string usuario;
+    try {
+        usuario = db::valueToString(Primeiro(chamador->execute("SELECT USER FROM DUAL")));
+    } catch (const DatabaseError&) {
+    }
+    job->chaveSessao_ = usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
 
     auto fila = runner.handle();
     chamador->afterCommit([fila, job] { fila.enfileira(job); });
@@ -100,6 +109,12 @@ void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte)
     mensagemSincronizada = texto;
     tamanhoFonteMsg = fonte;
     disparaSomErro = true;
+    // While the label's transaction holds the write lock, the operator's dialog waits for its end:
+    // every other station would wait for the operator too.
+    if (adiaMensagens_) {
+        mensagensAdiadas_.emplace_back(texto, fonte);
+        return;
+    }
     if (runner)
         runner->mensagem(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
 }
@@ -115,8 +130,12 @@ void TGeraEtiquetaTesteira::AbreSessao()
         return;
     if (!chamador_)
         chamador_ = db::Session::byAlias(dataBaseNameThread);
-    // The job's own session: it sees only committed rows, and its commits are its own.
-    sessao = chamador_->openSecond("KOVRA_ETIQUETA_" + std::to_string(++g_sessoes));
+    // The job's own session: it sees only committed rows, and its commits are its own. One an
+    // earlier job of the runner gave back is taken when there is one.
+    if (runner)
+        sessao = runner->sessaoLivre(chamador_, chaveSessao_);
+    if (!sessao)
+        sessao = chamador_->openSecond("KOVRA_ETIQUETA_" + std::to_string(++g_sessoes));
     sessaoPropria_ = true;
     dataBaseNameThread = sessao->alias();
     if (!empresaSessao_.isNull())
@@ -265,14 +284,8 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                         break;
                 }
             }
-            if (validouEtq && e.geraLoteEntrada) {
-                e.producao = 1;
-                InsereLoteEntrada();
-            }
-            if (e.atualizaLoteAbate == 1)
-                GravaLotesAbate();
             bool caixaDesfeita = false;
-            if (validouEtq && e.atualizaPrateleira && !OcupaPrateleira() && e.geraLoteEntrada) {
+            if (validouEtq && GravaEtiqueta()) {
                 // The undo deleted the box this label registered: there is nothing left to label.
                 caixaDesfeita = true;
                 validouEtq = false;
@@ -309,6 +322,76 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
         // Any error that a step does not handle ends the request; the operator sees it.
         Mensagem(ex.what(), 12);
     }
+    // The session serves the runner's next job (a session left in a transaction is closed with
+    // the job instead).
+    if (sessao && sessaoPropria_ && !sessao->inTransaction()) {
+        r.guardaSessao(chamador_, chaveSessao_, std::move(sessao));
+        sessao = nullptr;
+        sessaoPropria_ = false;
+    }
+}
+
+bool TGeraEtiquetaTesteira::GravaEtiqueta()
+{
+    TEtiqueta& e = etiqueta;
+    // A label that writes none of them takes no write lock.
+    if (!e.geraLoteEntrada && !e.atualizaPrateleira && (e.atualizaLoteAbate != 1 || e.listaLoteAbate.empty()))
+        return false;
+    // The label's rows (box, slaughter lots, shelf slot) are written in one transaction, the
+    // label's only commit, before anything is printed. Its write lock is taken at the start, so
+    // the slot is chosen under it. A step that fails undoes its label inside the transaction and
+    // the undo commits with it: the box a failed shelf or lot step deletes still tells the
+    // database why.
+    const auto mensagemFalha = [](const std::exception& ex) {
+        return std::string("Problemas ao gerar Etiqueta Testeira! \r") + ex.what();
+    };
+    std::optional<db::Transaction> transacao;
+    try {
+        transacao.emplace(sessao->startTransaction());
+    } catch (const std::exception& ex) {
+        // No write lock within the wait: nothing was written.
+        Mensagem(mensagemFalha(ex), 12);
+        throw FimRequisicao{};
+    }
+    db::Transaction& t = *transacao;
+    adiaMensagens_ = true;
+    bool caixaDesfeita = false;
+    bool fim = false;
+    auto falhou = [&](const std::exception& ex) {
+        // Nothing of the label stays: there is nothing to undo nor to print.
+        t.rollback();
+        if (!t.isSavepoint() && sessao->inTransaction())
+            sessao->rollback();
+        idItemPrateleira = Value();
+        Mensagem(mensagemFalha(ex), 12);
+        fim = true;
+    };
+    try {
+        if (e.geraLoteEntrada) {
+            e.producao = 1;
+            InsereLoteEntrada();
+        }
+        if (e.atualizaLoteAbate == 1)
+            GravaLotesAbate();
+        caixaDesfeita = e.atualizaPrateleira && !OcupaPrateleira() && e.geraLoteEntrada;
+    } catch (const FimRequisicao&) {
+        fim = true; // the step showed its message and undid its label
+    } catch (const std::exception& ex) {
+        falhou(ex);
+    }
+    if (t.active()) {
+        try {
+            t.commit();
+        } catch (const std::exception& ex) {
+            falhou(ex);
+        }
+    }
+    adiaMensagens_ = false;
+    for (auto& [texto, fonte] : std::exchange(mensagensAdiadas_, {}))
+        Mensagem(texto, fonte);
+    if (fim)
+        throw FimRequisicao{};
+    return caixaDesfeita;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,8 +657,8 @@ bool TGeraEtiquetaTesteira::OcupaPrateleira()
     // The box this label registered, else the one box of the label's number.
     const Value lote = e.geraLoteEntrada ? e.idLoteEntradaGerado : Value();
     try {
-        // The transaction takes the write lock before the slot is chosen, so two stations never
-        // choose the same slot.
+        // The write lock is taken before the slot is chosen (by the label's transaction, else by
+        // this one), so two stations never choose the same slot.
         auto t = sessao->startTransaction();
         auto rs = Executa(BlocoOcupaPrateleira(), {{"TIPO_PRATELEIRA", e.tipoPrateleira},
                                                    {"SEQUENCIAL_PRODUTO", e.sequencialProduto},

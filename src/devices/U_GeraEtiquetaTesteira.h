@@ -225,6 +225,10 @@ public:
     struct FimRequisicao {};
 
 private:
+    // Registration, slaughter lots and shelf slot of the current label in one transaction; true
+    // when the shelf step's undo deleted the box the label registered. Throws FimRequisicao when
+    // the request ends (its messages shown after the transaction ended).
+    bool GravaEtiqueta();
     void AbreSessao();
     db::ResultSet Executa(const std::string& sql, const db::Params& params = {});
     static db::Value Primeiro(const db::ResultSet& rs);
@@ -246,10 +250,13 @@ private:
     QPointer<QObject> janela_; // read only on the window's thread
     bool temJanela_ = false;
     db::Value empresaSessao_;
+    std::string chaveSessao_; // the caller's user and company, which a kept session must match
     int qtdInformada_ = 0;
     bool desfeita_ = false;
     db::Value caixaPrateleira_; // the box put on idItemPrateleira
     bool sessaoPropria_ = false;
+    bool adiaMensagens_ = false;                                  // while the label's transaction is open
+    std::vector<std::pair<std::string, int>> mensagensAdiadas_; // text, font size
 };
 
 } // namespace kovra::devices

@@ -3,6 +3,7 @@
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/errors.h"
+#include "platform/db/session.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,11 +17,40 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace kovra::devices {
 
+namespace {
+// A label session between jobs, with the caller connection and key it was opened for.
+struct SessaoGuardada {
+    std::weak_ptr<db::Connection> origem;
+    std::string chave;
+    std::shared_ptr<db::Session> sessao;
+};
+
+void fecha(const std::shared_ptr<db::Session>& sessao)
+{
+    try {
+        sessao->close();
+    } catch (...) {
+        // A connection that fails to close is dropped all the same.
+    }
+    sessao->unregister();
+}
+
+constexpr std::size_t kSessoesGuardadas = 4; // one per spool thread running at once is plenty
+} // namespace
+
 struct LabelRunner::State {
+    ~State()
+    {
+        for (auto& g : sessoes)
+            fecha(g.sessao);
+    }
+
     Services services;
     QPointer<QObject> interface;
     std::mutex m;
@@ -30,6 +60,7 @@ struct LabelRunner::State {
     int esperando = 0;                                        // jobs waiting for screen work
     bool parando = false;
     std::thread trabalhador;
+    std::vector<SessaoGuardada> sessoes; // free label sessions
 };
 
 namespace {
@@ -203,6 +234,53 @@ int LabelRunner::esperandoInterface() const
     return s_->esperando;
 }
 
+std::shared_ptr<db::Session> LabelRunner::sessaoLivre(const std::shared_ptr<db::Session>& chamador, const std::string& chave)
+{
+    if (!chamador || !chamador->connected())
+        return nullptr;
+    const auto origem = chamador->connection();
+    std::lock_guard l(s_->m);
+    auto& v = s_->sessoes;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it->origem.lock() == origem && it->chave == chave) {
+            auto sessao = std::move(it->sessao);
+            v.erase(it);
+            return sessao;
+        }
+    }
+    return nullptr;
+}
+
+void LabelRunner::guardaSessao(const std::shared_ptr<db::Session>& chamador, const std::string& chave,
+                               std::shared_ptr<db::Session> sessao)
+{
+    if (!sessao)
+        return;
+    std::shared_ptr<db::Connection> origem;
+    if (chamador && chamador->connected() && sessao->connected() && !sessao->inTransaction())
+        origem = chamador->connection();
+    std::vector<std::shared_ptr<db::Session>> fechar{sessao};
+    {
+        std::lock_guard l(s_->m);
+        auto& v = s_->sessoes;
+        // Sessions of callers that are gone go too.
+        for (auto it = v.begin(); it != v.end();) {
+            if (it->origem.expired()) {
+                fechar.push_back(std::move(it->sessao));
+                it = v.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (origem && !s_->parando && v.size() < kSessoesGuardadas) {
+            v.push_back({origem, chave, std::move(sessao)});
+            fechar.erase(fechar.begin());
+        }
+    }
+    for (auto& f : fechar)
+        fecha(f);
+}
+
 bool LabelRunner::encerrando() const
 {
     std::lock_guard l(s_->m);
@@ -245,6 +323,13 @@ bool LabelRunner::encerra(std::chrono::milliseconds limite)
         s_->cv.notify_all();
     }
     const bool terminou = aguarda(*s_, limite, [&] { return s_->pendentes == 0; });
+    std::vector<SessaoGuardada> sessoes;
+    {
+        std::lock_guard l(s_->m);
+        sessoes.swap(s_->sessoes);
+    }
+    for (auto& g : sessoes)
+        fecha(g.sessao);
     if (s_->trabalhador.joinable()) {
         if (terminou)
             s_->trabalhador.join();

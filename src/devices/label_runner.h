@@ -13,6 +13,10 @@
 
 class QObject;
 
+namespace kovra::db {
+class Session;
+}
+
 namespace kovra::devices {
 
 class TGeraEtiquetaTesteira;
@@ -81,6 +85,16 @@ public:
     void mensagemDireta(const std::string& texto, int fonte, bool somErro);
     void pausa(std::chrono::milliseconds tempo);
     LabelOutput& saida();
+
+    // Label sessions kept between jobs: a job's session is a connection of its own, and opening
+    // one costs more than printing a label. A free session opened for the same caller connection
+    // with the same key (the caller's user and company), or null when there is none; it is the
+    // taker's until given back.
+    std::shared_ptr<db::Session> sessaoLivre(const std::shared_ptr<db::Session>& chamador, const std::string& chave);
+    // Gives a job's session back for a later job (outside any transaction); closed instead when
+    // the runner is shutting down or already keeps enough of them.
+    void guardaSessao(const std::shared_ptr<db::Session>& chamador, const std::string& chave,
+                      std::shared_ptr<db::Session> sessao);
 
     bool encerrando() const;
     // Jobs waiting for the screen to run work of theirs.

@@ -1,7 +1,9 @@
 // Label jobs off the screen thread: port jobs one at a time in order, spool jobs beside them,
-// nothing before the caller's commit, windows that close under a running job, and shutdown while
-// a job waits for the screen.
+// nothing before the caller's commit, sessions kept between jobs, windows that close under a
+// running job, and shutdown while a job waits for the screen.
 #include "label_fixture.h"
+
+#include "platform/sqlite/oracle_dialect.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -140,6 +142,60 @@ TEST_F(LabelRunnerTest, TheJobSeesTheRowsItsCallerCommitted)
     ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
     ASSERT_EQ(output->envios().size(), 1u);
     EXPECT_EQ(output->envios()[0].bytes, "00005555");
+}
+
+TEST_F(LabelRunnerTest, AKeptSessionSeesLaterCommitsAndServesTheSameUserOnly)
+{
+    // Each job's session is kept for the next: it must still see what its caller committed
+    // since, and a caller now working as another user gets a session of that user.
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA || ''/'' || USER N FROM KOVRA_PCP.LOTE_ENTRADA "
+                     "WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
+    auto& conn = dynamic_cast<sqlite::SqliteConnection&>(*session->connection());
+    const std::vector<std::pair<int, std::string>> pedidos{{5555, "KOVRA"}, {5556, "KOVRA"}, {5557, "OUTRO"}, {5558, "KOVRA"}};
+    for (const auto& [id, usuario] : pedidos) {
+        sqlite::OracleDialect::setUser(conn, usuario);
+        auto t = session->startTransaction();
+        session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA) VALUES (:ID, :N)",
+                         {{"ID", id}, {"N", "0000" + std::to_string(id)}});
+        TEtiqueta e = pedido("ISENTO", "LPT1");
+        e.idLoteEntrada = id;
+        TGeraEtiquetaTesteira::CriarEtq(*runner, e, false);
+        t.commit();
+        ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
+    }
+    std::vector<std::string> impressos;
+    for (auto& envio : output->envios())
+        impressos.push_back(envio.bytes);
+    EXPECT_EQ(impressos, (std::vector<std::string>{"00005555/KOVRA", "00005556/KOVRA", "00005557/OUTRO", "00005558/KOVRA"}));
+}
+
+TEST_F(LabelRunnerTest, ASessionGivenBackIsTakenOnceForItsCallerAndKeyAndClosedAtShutdown)
+{
+    auto outraChamadora = session->openSecond("OUTRA_CHAMADORA");
+    auto a = session->openSecond("ETIQUETA_A");
+    runner->guardaSessao(session, "KOVRA\n=1", a);
+    EXPECT_EQ(runner->sessaoLivre(outraChamadora, "KOVRA\n=1"), nullptr); // another caller connection
+    EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n-"), nullptr);         // another key
+    EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n=1"), a);
+    EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n=1"), nullptr);        // taken
+
+    // One left in a transaction is closed, not kept.
+    a->execute("UPDATE KOVRA_PCP.PRATELEIRA SET CORREDOR = CORREDOR WHERE 1 = 0");
+    auto t = a->startTransaction();
+    runner->guardaSessao(session, "KOVRA\n=1", a);
+    EXPECT_FALSE(a->connected());
+    EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n=1"), nullptr);
+
+    auto b = session->openSecond("ETIQUETA_B");
+    runner->guardaSessao(session, "KOVRA\n=1", b);
+    ASSERT_TRUE(runner->encerra());
+    EXPECT_FALSE(b->connected());
+    EXPECT_EQ(db::Session::findAlias("ETIQUETA_B"), nullptr);
+    auto c = session->openSecond("ETIQUETA_C");
+    runner->guardaSessao(session, "KOVRA\n=1", c); // after shutdown: closed at once
+    EXPECT_FALSE(c->connected());
+    outraChamadora->close();
+    outraChamadora->unregister();
 }
 
 TEST_F(LabelRunnerTest, AWindowThatClosesUnderARunningJobIsLeftAlone)

@@ -291,6 +291,41 @@ TEST_F(ShelfTest, ALotFailureLeavesNoRowsAndUndoesTheBox)
     EXPECT_EQ(motivo().rfind("06-Problemas ao gerar Etiqueta Testeira! \r", 0), 0u) << motivo();
 }
 
+TEST_F(ShelfTest, TheFailureMessageWaitsUntilTheLabelsTransactionHasEnded)
+{
+    // The label's transaction holds the write lock: a message shown inside it would keep every
+    // other station waiting for the operator. Another station writes while the message shows.
+    session->execute("CREATE TRIGGER KOVRA_PCP.TG_FALHA_LOTE BEFORE INSERT ON KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE "
+                     "BEGIN SELECT RAISE(ABORT, 'lote de abate bloqueado'); END");
+    auto estacao = session->openSecond("OUTRA_ESTACAO");
+    dynamic_cast<sqlite::SqliteConnection&>(*estacao->connection()).executeNative("PRAGMA busy_timeout = 0");
+    std::vector<std::string> escritas;
+    LabelRunner::Services s;
+    s.output = output;
+    s.mensagem = [&](const std::string&, int, bool) {
+        try {
+            auto t = estacao->startTransaction();
+            t.commit();
+            escritas.push_back("livre");
+        } catch (const std::exception& ex) {
+            escritas.push_back(ex.what());
+        }
+    };
+    s.pausa = [](std::chrono::milliseconds) {};
+    LabelRunner proprio(std::move(s));
+    TEtiqueta e = registro();
+    e.atualizaLoteAbate = 1;
+    e.listaLoteAbate = {{db::Value(501), db::Value(6)}};
+    TGeraEtiquetaTesteira::CriarEtq(proprio, std::move(e), false);
+    ASSERT_TRUE(proprio.aguardaOcioso(std::chrono::seconds(20)));
+    EXPECT_EQ(escritas, std::vector<std::string>{"livre"});
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'"), 0);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA IS NOT NULL"), 0);
+    ASSERT_TRUE(proprio.encerra());
+    estacao->close();
+    estacao->unregister();
+}
+
 TEST_F(ShelfTest, LotsWithoutRegistrationAreRefusedBeforeAnySequenceValue)
 {
     const db::Value antes = scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL");
