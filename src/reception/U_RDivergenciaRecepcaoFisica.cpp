@@ -46,45 +46,6 @@ struct Faixa {
 const Faixa kFaixas[] = {{"Nota Fiscal", 282, 102}, {"Recepção", 384, 102}, {"( - )", 486, 62}, {"( + )", 548, 62},
                          {"NF Compl.", 610, 102},  {"NF Dev.", 712, 102},  {"Diferença", 814, 102}};
 
-Element texto(const char* nome, const QString& t, double x, double w, double y = 0, bool negrito = false)
-{
-    Element e;
-    e.kind = ElementKind::Label;
-    e.name = nome;
-    e.text = t;
-    e.left = x;
-    e.width = w;
-    e.top = y;
-    e.bold = negrito;
-    return e;
-}
-
-Element dado(const char* campo, double x, double w, Qt::Alignment a = Qt::AlignLeft)
-{
-    Element e;
-    e.kind = ElementKind::DataText;
-    e.name = campo;
-    e.field = campo;
-    e.left = x;
-    e.width = w;
-    e.alignment = a;
-    return e;
-}
-
-Element soma(const char* campo, double x, double w, int decimais, double y = 2)
-{
-    Element e;
-    e.kind = ElementKind::Sum;
-    e.field = campo;
-    e.left = x;
-    e.width = w;
-    e.top = y;
-    e.decimals = decimais;
-    e.alignment = Qt::AlignRight;
-    e.bold = true;
-    return e;
-}
-
 } // namespace
 
 TF_RDivergenciaRecepcaoFisica::TF_RDivergenciaRecepcaoFisica(QWidget* parent) : forms::TF_Print_Form5(parent)
@@ -329,11 +290,11 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     r.dataSet = Q_Relatorio.get();
 
     r.pageHeader.height = 106;
-    r.pageHeader.add(texto("Titulo", "Relatório de Divergências da Recepção Física", 120, 600, 0, true)).fontSize = 12;
-    r.pageHeader.add(texto("Codigo", "EST11", 940, 80, 0, true)).alignment = Qt::AlignRight;
-    r.pageHeader.add(texto("lblPeriodo", "Período:", 120, 400, 22)).name = "lblPeriodo";
-    r.pageHeader.add(texto("pplblEmpresa", "", 120, 500, 38)).name = "pplblEmpresa";
-    r.pageHeader.add(texto("pplblRecepcao", "", 120, 500, 54)).name = "pplblRecepcao";
+    r.pageHeader.add(report::labelElement("Titulo", "Relatório de Divergências da Recepção Física", 120, 0, 600, true)).fontSize = 12;
+    r.pageHeader.add(report::labelElement("Codigo", "EST11", 940, 0, 80, true)).alignment = Qt::AlignRight;
+    r.pageHeader.add(report::labelElement("lblPeriodo", "Período:", 120, 22, 400, false)).name = "lblPeriodo";
+    r.pageHeader.add(report::labelElement("pplblEmpresa", "", 120, 38, 500, false)).name = "pplblEmpresa";
+    r.pageHeader.add(report::labelElement("pplblRecepcao", "", 120, 54, 500, false)).name = "pplblRecepcao";
     {
         Element logo;
         logo.kind = ElementKind::Image;
@@ -342,13 +303,13 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
         logo.height = 60;
         r.pageHeader.add(logo);
     }
-    r.pageHeader.add(texto("T_Produto", "Produto", 0, 220, 88, true));
-    r.pageHeader.add(texto("T_Tolerancia", "Tolerância", 222, 58, 88, true)).alignment = Qt::AlignRight;
+    r.pageHeader.add(report::labelElement("T_Produto", "Produto", 0, 88, 220, true));
+    r.pageHeader.add(report::labelElement("T_Tolerancia", "Tolerância", 222, 88, 58, true)).alignment = Qt::AlignRight;
     for (const auto& f : kFaixas)
-        r.pageHeader.add(texto(f.titulo, f.titulo, f.esquerda, f.largura, 72, true)).alignment = Qt::AlignCenter;
+        r.pageHeader.add(report::labelElement(f.titulo, f.titulo, f.esquerda, 72, f.largura, true)).alignment = Qt::AlignCenter;
     for (const auto& c : kColunas)
-        r.pageHeader.add(texto(c.campo, c.titulo, c.esquerda, c.largura, 88, true)).alignment = Qt::AlignRight;
-    r.pageHeader.add(texto("T_Resolucao", "Resolução", 926, 121, 88, true));
+        r.pageHeader.add(report::labelElement(c.campo, c.titulo, c.esquerda, 88, c.largura, true)).alignment = Qt::AlignRight;
+    r.pageHeader.add(report::labelElement("T_Resolucao", "Resolução", 926, 88, 121, true));
 
     report::Group nota;
     nota.field = "NOTA_ENTRADA";
@@ -357,32 +318,32 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     report::Group recepcao;
     recepcao.field = "ID_RECEPCAO_PRODUTO";
     recepcao.header.height = 36;
-    recepcao.header.add(texto("L_Nota", "Nota Fiscal:", 0, 70, 2, true));
-    recepcao.header.add(dado("NOTA_ENTRADA", 70, 80)).top = 2;
-    recepcao.header.add(texto("L_Serie", "Série:", 160, 40, 2, true));
-    recepcao.header.add(dado("SERIE", 200, 40)).top = 2;
-    recepcao.header.add(texto("L_Recepcao", "Recepção:", 250, 60, 2, true));
-    recepcao.header.add(dado("ID_RECEPCAO_PRODUTO", 310, 80)).top = 2;
-    recepcao.header.add(texto("L_Divergencias", "Divergencias:", 0, 80, 18, true));
+    recepcao.header.add(report::labelElement("L_Nota", "Nota Fiscal:", 0, 2, 70, true));
+    recepcao.header.add(report::fieldElement("NOTA_ENTRADA", 70, 0, 80, Qt::AlignLeft)).top = 2;
+    recepcao.header.add(report::labelElement("L_Serie", "Série:", 160, 2, 40, true));
+    recepcao.header.add(report::fieldElement("SERIE", 200, 0, 40, Qt::AlignLeft)).top = 2;
+    recepcao.header.add(report::labelElement("L_Recepcao", "Recepção:", 250, 2, 60, true));
+    recepcao.header.add(report::fieldElement("ID_RECEPCAO_PRODUTO", 310, 0, 80, Qt::AlignLeft)).top = 2;
+    recepcao.header.add(report::labelElement("L_Divergencias", "Divergencias:", 0, 18, 80, true));
     {
-        Element memo = dado("DIVERGENCIA", 80, 960);
+        Element memo = report::fieldElement("DIVERGENCIA", 80, 0, 960, Qt::AlignLeft);
         memo.kind = ElementKind::Memo;
         memo.top = 18;
         recepcao.header.add(memo);
     }
     recepcao.footer.height = 20;
     for (const auto& c : kColunas)
-        recepcao.footer.add(soma(c.campo, c.esquerda, c.largura, c.peso ? 4 : 0));
+        recepcao.footer.add(report::sumElement(c.campo, c.esquerda, 2, c.largura, c.peso ? 4 : 0));
     r.groups = {nota, recepcao};
 
     r.detail.height = 17;
-    r.detail.add(dado("CODIGO_PRODUTO", 0, 50));
-    r.detail.add(dado("DESCRICAO_MATERIAL", 52, 170));
-    r.detail.add(texto("Tolerancia", "", 222, 58)).alignment = Qt::AlignRight;
+    r.detail.add(report::fieldElement("CODIGO_PRODUTO", 0, 0, 50, Qt::AlignLeft));
+    r.detail.add(report::fieldElement("DESCRICAO_MATERIAL", 52, 0, 170, Qt::AlignLeft));
+    r.detail.add(report::labelElement("Tolerancia", "", 222, 0, 58, false)).alignment = Qt::AlignRight;
     for (const auto& c : kColunas)
-        r.detail.add(dado(c.campo, c.esquerda, c.largura, Qt::AlignRight));
+        r.detail.add(report::fieldElement(c.campo, c.esquerda, 0, c.largura, Qt::AlignRight));
     {
-        Element memo = dado("COMO_RESOLVER", 926, 121);
+        Element memo = report::fieldElement("COMO_RESOLVER", 926, 0, 121, Qt::AlignLeft);
         memo.kind = ElementKind::Memo;
         r.detail.add(memo);
     }
@@ -395,13 +356,13 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     };
 
     r.summary.height = 22;
-    r.summary.add(texto("L_Total", "Total Geral:", 0, 200, 2, true));
+    r.summary.add(report::labelElement("L_Total", "Total Geral:", 0, 2, 200, true));
     for (const auto& c : kColunas)
-        r.summary.add(soma(c.campo, c.esquerda, c.largura, c.peso ? 4 : 0));
+        r.summary.add(report::sumElement(c.campo, c.esquerda, 2, c.largura, c.peso ? 4 : 0));
 
     r.pageFooter.height = 18;
-    r.pageFooter.add(texto("Sistema", "KOVRA - Gestão Industrial", 0, 300));
-    r.pageFooter.add(texto("ppNomeUsuario1", "", 320, 250)).name = "ppNomeUsuario1";
+    r.pageFooter.add(report::labelElement("Sistema", "KOVRA - Gestão Industrial", 0, 0, 300, false));
+    r.pageFooter.add(report::labelElement("ppNomeUsuario1", "", 320, 0, 250, false)).name = "ppNomeUsuario1";
     {
         Element emissao;
         emissao.kind = ElementKind::DateTime;

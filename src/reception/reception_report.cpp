@@ -78,47 +78,6 @@ const char* const kTotal = R"(SELECT COUNT(1) CAIXAS, NVL(SUM(Y.QUANTIDADE), 0) 
 
 const char* const kPeso = "#,0.000;-#,0.000 -";
 
-Element rotulo(const char* nome, const QString& texto, double x, double y, double w, bool negrito = false)
-{
-    Element e;
-    e.kind = ElementKind::Label;
-    e.name = nome;
-    e.text = texto;
-    e.left = x;
-    e.top = y;
-    e.width = w;
-    e.bold = negrito;
-    return e;
-}
-
-Element campo(const char* nome, double x, double y, double w, Qt::Alignment a = Qt::AlignLeft)
-{
-    Element e;
-    e.kind = ElementKind::DataText;
-    e.name = nome;
-    e.field = nome;
-    e.left = x;
-    e.top = y;
-    e.width = w;
-    e.alignment = a;
-    return e;
-}
-
-Element soma(const char* nome, const char* campoSomado, double x, double y, double w, int decimais, const QString& texto = {})
-{
-    Element e;
-    e.kind = ElementKind::Sum;
-    e.name = nome;
-    e.field = campoSomado;
-    e.left = x;
-    e.top = y;
-    e.width = w;
-    e.decimals = decimais;
-    e.text = texto;
-    e.alignment = Qt::AlignRight;
-    return e;
-}
-
 std::string texto(const db::Query& q, const char* nome)
 {
     const db::Field* f = const_cast<db::Query&>(q).findField(nome);
@@ -171,7 +130,7 @@ void RelatorioRecepcao::monta()
     logo.width = 110;
     logo.height = 50;
     h.add(logo);
-    h.add(rotulo("ppLblTitulo", "Recepção de Produtos", 130, 10, 500, true)).fontSize = 12;
+    h.add(report::labelElement("ppLblTitulo", "Recepção de Produtos", 130, 10, 500, true)).fontSize = 12;
     const struct {
         const char* nome;
         const char* texto;
@@ -180,28 +139,28 @@ void RelatorioRecepcao::monta()
                   {"DOCUMENTO", "Documento Entrada :", 108}, {"ORDEM", "Ordem Compra :", 124}, {"DATA", "Data Recepção :", 140},
                   {"MOTIVO", "Motivo Devolução :", 156}};
     for (const auto& l : linhas)
-        h.add(rotulo(l.nome, QString::fromUtf8(l.texto), 0, l.y, 120, true));
-    h.add(rotulo("vTipo", "", 125, 60, 300));
-    h.add(campo("ENTIDADE", 125, 76, 420));
-    h.add(campo("NUMERO_PEDIDO", 125, 92, 200));
-    h.add(campo("NUMERO_NOTA_ENTRADA", 125, 108, 120));
-    h.add(rotulo("L_Serie", "Série :", 250, 108, 50, true));
-    h.add(campo("SERIE", 300, 108, 60));
-    h.add(campo("ORDEM_COMPRA", 125, 124, 200));
-    h.add(rotulo("vData", "", 125, 140, 120));
-    h.add(campo("MOTIVO_DEVOLUCAO", 125, 156, 300));
-    h.add(rotulo("L_Empresa", "Empresa :", 420, 60, 80, true));
-    h.add(campo("EMPRESA", 500, 60, 230));
-    h.add(rotulo("L_Codigo", "Código :", 420, 92, 80, true));
-    h.add(campo("ID_RECEPCAO_PRODUTO", 500, 92, 120));
-    h.add(rotulo("L_Almox", "Almoxarifado :", 420, 108, 80, true));
-    h.add(campo("ALMOXARIFADO", 500, 108, 230));
-    h.add(rotulo("L_Transp", "Transportadora :", 420, 124, 80, true));
-    h.add(campo("TRANSPORTADORA", 500, 124, 230));
-    h.add(rotulo("L_Placa", "Placa Veículo :", 420, 140, 80, true));
-    h.add(campo("PLACA_VEICULO", 500, 140, 120));
-    h.add(rotulo("L_Obs", "Observações :", 0, 172, 120, true));
-    h.add(campo("OBSERVACAO", 125, 172, 600));
+        h.add(report::labelElement(l.nome, QString::fromUtf8(l.texto), 0, l.y, 120, true));
+    h.add(report::labelElement("vTipo", "", 125, 60, 300, false));
+    h.add(report::fieldElement("ENTIDADE", 125, 76, 420, Qt::AlignLeft));
+    h.add(report::fieldElement("NUMERO_PEDIDO", 125, 92, 200, Qt::AlignLeft));
+    h.add(report::fieldElement("NUMERO_NOTA_ENTRADA", 125, 108, 120, Qt::AlignLeft));
+    h.add(report::labelElement("L_Serie", "Série :", 250, 108, 50, true));
+    h.add(report::fieldElement("SERIE", 300, 108, 60, Qt::AlignLeft));
+    h.add(report::fieldElement("ORDEM_COMPRA", 125, 124, 200, Qt::AlignLeft));
+    h.add(report::labelElement("vData", "", 125, 140, 120, false));
+    h.add(report::fieldElement("MOTIVO_DEVOLUCAO", 125, 156, 300, Qt::AlignLeft));
+    h.add(report::labelElement("L_Empresa", "Empresa :", 420, 60, 80, true));
+    h.add(report::fieldElement("EMPRESA", 500, 60, 230, Qt::AlignLeft));
+    h.add(report::labelElement("L_Codigo", "Código :", 420, 92, 80, true));
+    h.add(report::fieldElement("ID_RECEPCAO_PRODUTO", 500, 92, 120, Qt::AlignLeft));
+    h.add(report::labelElement("L_Almox", "Almoxarifado :", 420, 108, 80, true));
+    h.add(report::fieldElement("ALMOXARIFADO", 500, 108, 230, Qt::AlignLeft));
+    h.add(report::labelElement("L_Transp", "Transportadora :", 420, 124, 80, true));
+    h.add(report::fieldElement("TRANSPORTADORA", 500, 124, 230, Qt::AlignLeft));
+    h.add(report::labelElement("L_Placa", "Placa Veículo :", 420, 140, 80, true));
+    h.add(report::fieldElement("PLACA_VEICULO", 500, 140, 120, Qt::AlignLeft));
+    h.add(report::labelElement("L_Obs", "Observações :", 0, 172, 120, true));
+    h.add(report::fieldElement("OBSERVACAO", 125, 172, 600, Qt::AlignLeft));
     h.beforePrint = [this](report::Band& b, int) {
         const auto& q = *Q_RRecepcao;
         b.find("ppLblTitulo")->text = QString::fromStdString("Recepção de Produtos - " + db::formatFloat(id_));
@@ -225,9 +184,9 @@ void RelatorioRecepcao::monta()
     s.dataSet = Q_RItemRecepcao.get();
     s.detailColumns = 6;
     s.detail.height = 15;
-    s.detail.add(campo("PESO", 0, 0, 110, Qt::AlignRight));
+    s.detail.add(report::fieldElement("PESO", 0, 0, 110, Qt::AlignRight));
     s.summary.height = 36;
-    s.summary.add(rotulo("L_Total", "Total do Produto:", 0, 2, 100, true));
+    s.summary.add(report::labelElement("L_Total", "Total do Produto:", 0, 2, 100, true));
     Element caixas;
     caixas.kind = ElementKind::Count;
     caixas.name = "Caixas";
@@ -237,22 +196,22 @@ void RelatorioRecepcao::monta()
     caixas.alignment = Qt::AlignRight;
     caixas.bold = true;
     s.summary.add(caixas);
-    s.summary.add(soma("Pecas", "QUANTIDADE", 160, 2, 80, 0, "Peças: "));
-    s.summary.add(soma("Peso", "PESO", 240, 2, 100, 3));
-    s.summary.add(rotulo("L_Media", "Média Cx:", 350, 2, 60, true));
-    s.summary.add(campo("MEDIA", 410, 2, 90, Qt::AlignRight));
-    s.summary.add(rotulo("L_Acima", "Acima Peso Líquido:", 0, 18, 120));
-    s.summary.add(soma("QtdeAcima", "QTDE_ACIMA", 120, 18, 60, 0));
-    s.summary.add(soma("PesoAcima", "PESO_ACIMA", 180, 18, 100, 3));
-    s.summary.add(rotulo("L_Abaixo", "Abaixo Peso Líquido", 300, 18, 120));
-    s.summary.add(soma("QtdeAbaixo", "QTDE_ABAIXO", 420, 18, 60, 0));
-    s.summary.add(soma("PesoAbaixo", "PESO_ABAIXO", 480, 18, 100, 3));
+    s.summary.add(report::sumElement("QUANTIDADE", 160, 2, 80, 0, "Peças: "));
+    s.summary.add(report::sumElement("PESO", 240, 2, 100, 3, {}));
+    s.summary.add(report::labelElement("L_Media", "Média Cx:", 350, 2, 60, true));
+    s.summary.add(report::fieldElement("MEDIA", 410, 2, 90, Qt::AlignRight));
+    s.summary.add(report::labelElement("L_Acima", "Acima Peso Líquido:", 0, 18, 120, false));
+    s.summary.add(report::sumElement("QTDE_ACIMA", 120, 18, 60, 0, {}));
+    s.summary.add(report::sumElement("PESO_ACIMA", 180, 18, 100, 3, {}));
+    s.summary.add(report::labelElement("L_Abaixo", "Abaixo Peso Líquido", 300, 18, 120, false));
+    s.summary.add(report::sumElement("QTDE_ABAIXO", 420, 18, 60, 0, {}));
+    s.summary.add(report::sumElement("PESO_ABAIXO", 480, 18, 100, 3, {}));
 
     report::Group grupo;
     grupo.field = "CHAVE";
     grupo.header.height = 20;
-    grupo.header.add(rotulo("L_Produto", "Produto :", 0, 2, 70, true));
-    grupo.header.add(campo("PRODUTO", 70, 2, 600)).bold = true;
+    grupo.header.add(report::labelElement("L_Produto", "Produto :", 0, 2, 70, true));
+    grupo.header.add(report::fieldElement("PRODUTO", 70, 2, 600, Qt::AlignLeft)).bold = true;
     grupo.footer.height = 4;
     Element sub;
     sub.kind = ElementKind::SubReport;
@@ -275,12 +234,12 @@ void RelatorioRecepcao::monta()
     r.detail.visible = false;
 
     r.summary.height = 22;
-    r.summary.add(rotulo("L_TotalGeral", "Total Geral:", 0, 4, 100, true));
-    r.summary.add(rotulo("vCaixas", "", 100, 4, 60)).alignment = Qt::AlignRight;
-    r.summary.add(rotulo("vPecas", "", 160, 4, 80)).alignment = Qt::AlignRight;
-    r.summary.add(rotulo("vPeso", "", 240, 4, 100)).alignment = Qt::AlignRight;
-    r.summary.add(rotulo("L_MediaGeral", "Média Cx:", 350, 4, 60, true));
-    r.summary.add(rotulo("vMedia", "", 410, 4, 90)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("L_TotalGeral", "Total Geral:", 0, 4, 100, true));
+    r.summary.add(report::labelElement("vCaixas", "", 100, 4, 60, false)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("vPecas", "", 160, 4, 80, false)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("vPeso", "", 240, 4, 100, false)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("L_MediaGeral", "Média Cx:", 350, 4, 60, true));
+    r.summary.add(report::labelElement("vMedia", "", 410, 4, 90, false)).alignment = Qt::AlignRight;
     r.summary.beforePrint = [this](report::Band& b, int) {
         auto& t = *Q_TotalRecepcao;
         const auto valor = [&](const char* c) { return t.active() && !t.isEmpty() ? t.fieldByName(c).asFloat() : 0.0; };
@@ -291,7 +250,7 @@ void RelatorioRecepcao::monta()
     };
 
     r.pageFooter.height = 18;
-    r.pageFooter.add(rotulo("Sistema", "KOVRA - Gestão Industrial", 0, 0, 250));
+    r.pageFooter.add(report::labelElement("Sistema", "KOVRA - Gestão Industrial", 0, 0, 250, false));
     Element emissao;
     emissao.kind = ElementKind::DateTime;
     emissao.text = "Emissão: ";
@@ -304,7 +263,7 @@ void RelatorioRecepcao::monta()
     pagina.left = 470;
     pagina.width = 70;
     r.pageFooter.add(pagina);
-    r.pageFooter.add(rotulo("vUsuario", "", 550, 0, 180));
+    r.pageFooter.add(report::labelElement("vUsuario", "", 550, 0, 180, false));
     r.pageFooter.beforePrint = [this](report::Band& b, int) {
         b.find("vUsuario")->text = QString::fromStdString("Usuário: " + texto(*Q_RRecepcao, "USUARIO"));
     };

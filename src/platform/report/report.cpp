@@ -482,6 +482,48 @@ std::vector<Page> Report::layout()
     return Pass(*this).run();
 }
 
+Element labelElement(std::string name, QString text, double left, double top, double width, bool bold)
+{
+    Element e;
+    e.kind = ElementKind::Label;
+    e.name = std::move(name);
+    e.text = std::move(text);
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.bold = bold;
+    return e;
+}
+
+Element fieldElement(std::string field, double left, double top, double width, Qt::Alignment alignment)
+{
+    Element e;
+    e.kind = ElementKind::DataText;
+    e.name = field;
+    e.field = std::move(field);
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.alignment = alignment;
+    return e;
+}
+
+Element sumElement(std::string field, double left, double top, double width, int decimals, QString text)
+{
+    Element e;
+    e.kind = ElementKind::Sum;
+    e.name = "Soma" + field;
+    e.field = std::move(field);
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.decimals = decimals;
+    e.text = std::move(text);
+    e.alignment = Qt::AlignRight;
+    e.bold = true;
+    return e;
+}
+
 QFont reportFont(double points, bool bold, const QPaintDevice* device)
 {
     QFont f(QStringLiteral("DejaVu Sans"));

@@ -133,6 +133,11 @@ public:
     std::vector<Page> layout();
 };
 
+// Elements of reports built in code: a fixed text, a field of the current row, a sum.
+Element labelElement(std::string name, QString text, double left, double top, double width, bool bold = false);
+Element fieldElement(std::string field, double left, double top, double width, Qt::Alignment alignment = Qt::AlignLeft);
+Element sumElement(std::string field, double left, double top, double width, int decimals, QString text = {});
+
 // The font of the reports (DejaVu Sans) at a size in points, for painting in page units on a
 // device (null: the 96-per-inch measuring device).
 QFont reportFont(double points, bool bold, const QPaintDevice* device = nullptr);

@@ -25,19 +25,10 @@ protected:
         DemoDatabase::SetUp();
         auto s = session(db::kDataBase);
         s->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
-        auto d = std::make_unique<ui::ScriptedDialogs>();
-        dialogos = d.get();
-        anterior = ui::setDialogService(std::move(d));
-    }
-    void TearDown() override
-    {
-        ui::setDialogService(std::move(anterior));
-        DemoDatabase::TearDown();
     }
     QString pdf(const char* nome) const { return QDir(pasta.path()).filePath(nome); }
     QTemporaryDir pasta;
-    ui::ScriptedDialogs* dialogos = nullptr;
-    std::unique_ptr<ui::DialogService> anterior;
+    ui::ScopedScriptedDialogs dialogos;
 };
 
 TEST_F(DivergenceReport, InvoiceReceptionAndMaterialsWithTheirSums)

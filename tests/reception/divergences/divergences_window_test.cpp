@@ -25,9 +25,6 @@ protected:
     {
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
-        auto d = std::make_unique<ui::ScriptedDialogs>();
-        dialogos = d.get();
-        anterior = ui::setDialogService(std::move(d));
         exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9301, 1, 'E', 'R', 9931)");
         for (int i = 1; i <= 3; ++i) {
@@ -47,11 +44,6 @@ protected:
                  " ID_ITEM_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, SITUACAO, JUSTIFICADO) VALUES (" +
                  std::to_string(930 + i) + ", 9301, " + std::to_string(93000 + i) + ", 101, 'SOBROU', 0)");
         }
-    }
-    void TearDown() override
-    {
-        ui::setDialogService(std::move(anterior));
-        DemoDatabase::TearDown();
     }
     void exec(const std::string& sql) { connection->execute(sql); }
     std::string justificados()
@@ -74,8 +66,7 @@ protected:
     }
 
     std::shared_ptr<db::Session> s;
-    ui::ScriptedDialogs* dialogos = nullptr;
-    std::unique_ptr<ui::DialogService> anterior;
+    ui::ScopedScriptedDialogs dialogos;
 };
 
 std::vector<std::string> entradas(const TF_Recepcao_Produto_Inconsistencias& f)

@@ -19,22 +19,13 @@ protected:
     {
         DemoDatabase::SetUp();
         session(db::kDataBase);
-        auto d = std::make_unique<ui::ScriptedDialogs>();
-        dialogos = d.get();
-        anterior = ui::setDialogService(std::move(d));
-    }
-    void TearDown() override
-    {
-        ui::setDialogService(std::move(anterior));
-        DemoDatabase::TearDown();
     }
     void maximo(int m)
     {
         connection->execute("UPDATE KOVRA_PCP.PARAMETROS SET QUANTIDADE_MAX_ETIQ_MULTIPLA = :M WHERE CODIGO_EMPRESA = 1",
                             {{"M", m}});
     }
-    ui::ScriptedDialogs* dialogos = nullptr;
-    std::unique_ptr<ui::DialogService> anterior;
+    ui::ScopedScriptedDialogs dialogos;
     int pesagens = 0;
 };
 

@@ -21,17 +21,8 @@ protected:
     {
         DemoDatabase::SetUp();
         session(db::kDataBase);
-        auto d = std::make_unique<ui::ScriptedDialogs>();
-        dialogos = d.get();
-        anterior = ui::setDialogService(std::move(d));
     }
-    void TearDown() override
-    {
-        ui::setDialogService(std::move(anterior));
-        DemoDatabase::TearDown();
-    }
-    ui::ScriptedDialogs* dialogos = nullptr;
-    std::unique_ptr<ui::DialogService> anterior;
+    ui::ScopedScriptedDialogs dialogos;
 };
 
 struct Caso {
