@@ -18,12 +18,6 @@ std::string campo(db::Query& q, const char* nome)
     return q.isEmpty() ? std::string() : c.asString();
 }
 
-double numero(db::Query& q, const char* nome)
-{
-    db::Field& c = q.fieldByName(nome);
-    return q.isEmpty() || c.isNull() ? 0.0 : c.asFloat();
-}
-
 std::string doisDigitos(unsigned v)
 {
     char buf[16];
@@ -51,16 +45,14 @@ Impressao::Impressao(TF_CertificadoInspecao& f, const Formulario& forma, double 
 
 std::string Impressao::valor(const Elemento& e) const
 {
-    db::Query& r = f_.Q_Relatorio;
-    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{data_});
     const int largura = e.largura;
     switch (e.origem) {
     case Origem::Campo:
-        return campo(r, e.campo);
+        return texto(e.campo);
     case Origem::PesoLinha:
-        return AlinhaDireita(FormataNumero(numero(r, "PESO"), 3), largura ? largura : 15);
+        return AlinhaDireita(FormataNumero(numero("PESO"), 3), largura ? largura : 15);
     case Origem::QuantidadeLinha:
-        return AlinhaDireita(FormataNumero(numero(r, forma_.campoQuantidade), 2), largura ? largura : 10);
+        return AlinhaDireita(FormataNumero(numero(forma_.campoQuantidade), 2), largura ? largura : 10);
     case Origem::PesoPagina:
         return AlinhaDireita(FormataNumero(pesoPagina_, 3), largura ? largura : 15);
     case Origem::QuantidadePagina:
@@ -84,21 +76,21 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::Embarcador:
         return embarcador;
     case Origem::LacreSif:
-        return campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+        return texto("NUMERO_LACRE") + " / S.I.F " + texto("SIF");
     case Origem::Texto:
         return e.campo;
     case Origem::OrigemTransf:
-        return f_.CheckBox2.Checked ? f_.edtEstabelecimentoOrigem.Text : campo(r, "ESTABELECIMENTO_ORIGEM");
+        return f_.CheckBox2.Checked ? f_.edtEstabelecimentoOrigem.Text : texto("ESTABELECIMENTO_ORIGEM");
     case Origem::HoraLacreSeDada:
         return f_.AdrockDateTimeEdit3.Time != 0.0 ? HoraLonga(f_.AdrockDateTimeEdit3.Time) : std::string();
     case Origem::EmbarcadorSifEmpresa:
         return f_.CheckBox2.Checked ? f_.edtEmbarcador.Text
-                                    : campo(r, "SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
+                                    : texto("SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
     case Origem::EditOuCampo:
     case Origem::EditOuFixo: {
         if (e.edit && f_.CheckBox2.Checked && !(f_.*(e.edit)).Text.empty())
             return (f_.*(e.edit)).Text;
-        return e.origem == Origem::EditOuCampo ? campo(r, e.campo) : textoFixo;
+        return e.origem == Origem::EditOuCampo ? texto(e.campo) : textoFixo;
     }
     case Origem::ViasTexto:
         return f_.edVias.Text;
@@ -107,28 +99,28 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::ConsignatarioOuDiversos:
         return f_.vDiversos ? "DIVERSOS" : consignatario;
     case Origem::DestinoOuDiversos:
-        return f_.vDiversos ? "DIVERSOS" : campo(r, "DESTINO");
+        return f_.vDiversos ? "DIVERSOS" : texto("DESTINO");
     case Origem::LacreSifSeDado:
-        return campo(r, "NUMERO_LACRE").empty() ? std::string()
-                                                : campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+        return texto("NUMERO_LACRE").empty() ? std::string()
+                                                : texto("NUMERO_LACRE") + " / S.I.F " + texto("SIF");
     case Origem::PontoEmbarque:
-        return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
+        return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : texto("PONTO_EMBARQUE");
     case Origem::OrigemOuSif:
     case Origem::EstabelecimentoOuSif: {
         if (e.origem == Origem::OrigemOuSif && f_.CheckBox2.Checked)
             return f_.edtEstabelecimentoOrigem.Text;
-        const std::string origem = campo(r, "ESTABELECIMENTO_ORIGEM");
-        return !origem.empty() ? origem : "S.I.F " + campo(r, "SIF");
+        const std::string origem = texto("ESTABELECIMENTO_ORIGEM");
+        return !origem.empty() ? origem : "S.I.F " + texto("SIF");
     }
     case Origem::Dia:
-        return doisDigitos(d.Dia);
+        return doisDigitos(DecompoeDataHora(db::DateTime{data_}).Dia);
     case Origem::Mes:
-        return NomeMes(static_cast<std::uint8_t>(d.Mes));
+        return NomeMes(static_cast<std::uint8_t>(DecompoeDataHora(db::DateTime{data_}).Mes));
     case Origem::AnoDoisDigitos:
-        return doisDigitos(d.Ano);
+        return doisDigitos(DecompoeDataHora(db::DateTime{data_}).Ano);
     case Origem::AnoQuatroDigitos: {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%04u", unsigned(d.Ano));
+        std::snprintf(buf, sizeof buf, "%04u", unsigned(DecompoeDataHora(db::DateTime{data_}).Ano));
         return buf;
     }
     }
@@ -157,9 +149,26 @@ std::size_t Impressao::inicioValores(Bloco tipo) const
     return tipo == Bloco::Nota && !forma_.blocoNota.empty() ? forma_.bloco.size() : 0;
 }
 
+db::Field& Impressao::coluna(const char* nome) const
+{
+    for (const auto& [n, c] : colunas_)
+        if (n == nome)
+            return *c;
+    db::Field& c = f_.Q_Relatorio.fieldByName(nome); // DatabaseError naming a missing column
+    colunas_.emplace_back(nome, &c);
+    return c;
+}
+
 std::string Impressao::texto(const char* nome) const
 {
-    return campo(f_.Q_Relatorio, nome);
+    db::Field& c = coluna(nome);
+    return f_.Q_Relatorio.isEmpty() ? std::string() : c.asString();
+}
+
+double Impressao::numero(const char* nome) const
+{
+    db::Field& c = coluna(nome);
+    return f_.Q_Relatorio.isEmpty() || c.isNull() ? 0.0 : c.asFloat();
 }
 
 void Impressao::imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo)
@@ -171,8 +180,8 @@ void Impressao::imprimeItem()
 {
     for (const Elemento& e : forma_.item)
         f_.RDprint2.ImpF(linha_, e.coluna, valor(e), e.estilo, textprint::CorPadrao);
-    quantidadePagina_ += numero(f_.Q_Relatorio, forma_.campoQuantidade);
-    pesoPagina_ += numero(f_.Q_Relatorio, "PESO");
+    quantidadePagina_ += numero(forma_.campoQuantidade);
+    pesoPagina_ += numero("PESO");
     if (!forma_.blocoDaUltimaLinha)
         return;
     const auto guarda = [this](std::span<const Elemento> t, std::size_t inicio) {
@@ -274,13 +283,13 @@ void lacoItens(Impressao& p, bool porNota, void (*inicioNota)(Impressao&))
 {
     db::Query& q = p.relatorio();
     q.first();
-    std::string nota = q.isEmpty() ? std::string() : campo(q, "NOTAS");
+    std::string nota = p.texto("NOTAS");
     if (inicioNota && !q.eof())
         inicioNota(p);
     while (!q.eof()) {
-        if (porNota && campo(q, "NOTAS") != nota) {
+        if (porNota && p.texto("NOTAS") != nota) {
             p.novoDocumento();
-            nota = campo(q, "NOTAS");
+            nota = p.texto("NOTAS");
             if (inicioNota)
                 inicioNota(p);
         }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kovra::printing::rdprint2 {
@@ -158,8 +159,10 @@ public:
     void defineData(double data) { data_ = data; }
     int colunaObservacao() const { return forma_.colunaObservacao; }
 
-    // A column of the current row as text; empty when the report has no row.
+    // A column of the current row as text (empty) or number (0, also for a null) when the report
+    // has no row.
     std::string texto(const char* nome) const;
+    double numero(const char* nome) const;
     // A text at a place of the current page.
     void imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo = kTexto);
 
@@ -206,6 +209,9 @@ private:
     int ultimaLinha_;
     double pesoPagina_ = 0.0, quantidadePagina_ = 0.0;
     std::vector<std::string> valoresBloco_; // by element of the block table, then of the invoice block
+    // The report's columns as looked up by name: the rows of a print read the same few columns.
+    db::Field& coluna(const char* nome) const;
+    mutable std::vector<std::pair<std::string, db::Field*>> colunas_;
 };
 
 // The item loop: items until the row set ends, a page full at the form's limit, and, when
