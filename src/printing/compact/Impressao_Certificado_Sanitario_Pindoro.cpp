@@ -124,9 +124,7 @@ void Impressao_Certificado_Sanitario_Pindoro(TF_CertificadoInspecao* janela)
         throw std::invalid_argument("Impressao_Certificado_Sanitario_Pindoro: no window");
     TF_CertificadoInspecao& f = *janela;
     listaPedidosSelecionados(f);
-    f.Q_Relatorio.close();
-    f.Q_Relatorio.setSql(SqlCertificadoPindoro());
-    f.Q_Relatorio.open();
+    abreRelatorio(f, SqlCertificadoPindoro());
 
     Impressao p(f, kForma, hoje());
     lacoItens(p, true);

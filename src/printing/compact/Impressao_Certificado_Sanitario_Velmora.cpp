@@ -81,10 +81,8 @@ void Impressao_Certificado_Sanitario_Velmora(TF_CertificadoInspecao* janela)
     if (!janela)
         throw std::invalid_argument("Impressao_Certificado_Sanitario_Velmora: no window");
     TF_CertificadoInspecao& f = *janela;
+    abreRelatorio(f, SqlCertificadoVelmora());
     db::Query& q = f.Q_Relatorio;
-    q.close();
-    q.setSql(SqlCertificadoVelmora());
-    q.open();
     q.first();
 
     const double emissao =

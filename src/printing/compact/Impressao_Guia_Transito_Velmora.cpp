@@ -59,9 +59,7 @@ void Impressao_Guia_Transito_Velmora(TF_CertificadoInspecao* janela)
         throw std::invalid_argument("Impressao_Guia_Transito_Velmora: no window");
     TF_CertificadoInspecao& f = *janela;
     listaPedidosSelecionados(f);
-    f.Q_Relatorio.close();
-    f.Q_Relatorio.setSql(SqlCertificadoPindoro());
-    f.Q_Relatorio.open();
+    abreRelatorio(f, SqlCertificadoPindoro());
 
     Impressao p(f, kForma, hoje());
     lacoItens(p, true, partesDaNota);

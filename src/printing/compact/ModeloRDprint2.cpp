@@ -279,6 +279,13 @@ void listaPedidosSelecionados(TF_CertificadoInspecao& f)
     }
 }
 
+void abreRelatorio(TF_CertificadoInspecao& f, const std::vector<std::string>& sql)
+{
+    f.Q_Relatorio.close();
+    f.Q_Relatorio.setSql(sql);
+    f.Q_Relatorio.open();
+}
+
 void lacoItens(Impressao& p, bool porNota, void (*inicioNota)(Impressao&))
 {
     db::Query& q = p.relatorio();

@@ -222,6 +222,9 @@ void lacoItens(Impressao& p, bool porNota, void (*inicioNota)(Impressao&) = null
 // Key 0 of the IN-list: the orders selected in DBGrid2, in the grid's order (none: empty).
 void listaPedidosSelecionados(TF_CertificadoInspecao& f);
 
+// Q_Relatorio closed, given the statement's lines and opened.
+void abreRelatorio(TF_CertificadoInspecao& f, const std::vector<std::string>& sql);
+
 // Closing of the item area: when the memo holds a line or the page is not full, a full page
 // turns first (block of the closing kind), then the "*" row when the page holds an item.
 void fechamento(Impressao& p, bool memoComLinhas);
