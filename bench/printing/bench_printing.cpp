@@ -246,6 +246,17 @@ const Exportacao kExportacoes[] = {
     {"ex_impressao_guia_transito_holvera", printing::Impressao_Guia_Transito_Holvera, nullptr},
     {"ex_impressao_guia_transito_marunde_ferlisco", printing::Impressao_Guia_Transito_Marunde_Ferlisco, nullptr},
     {"ex_ImpressaoGuiaTransitoMarundeSolmaro", printing::ImpressaoGuiaTransitoMarundeSolmaro, nullptr},
+    {"ex_impressao_certificado_sanitario_pindoro", printing::Impressao_Certificado_Sanitario_Pindoro, nullptr},
+    {"ex_impressao_certificado_sanitario_velmora", printing::Impressao_Certificado_Sanitario_Velmora, nullptr},
+    {"ex_impressao_certificado_sanitario_traskel", printing::Impressao_Certificado_Sanitario_Traskel, nullptr},
+    {"ex_impressao_certificado_sanitario_mirvaldo_bexlund", printing::Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, nullptr},
+    {"ex_impressao_guia_transito_traskel", printing::Impressao_Guia_Transito_Traskel, nullptr},
+    {"ex_impressao_guia_transito_pindoro", printing::Impressao_Guia_Transito_Pindoro, nullptr},
+    {"ex_impressao_guia_transito_zambrel", printing::Impressao_Guia_Transito_Velmora, nullptr},
+    {"ex_impressao_guia_transito_pravela", printing::Impressao_Guia_Transito_Pravela, nullptr},
+    {"ex_impressao_guia_transito_ostrenz", printing::Impressao_Guia_Transito_Ostrenz, nullptr},
+    {"ex_impressao_guia_transito_mirvaldo", printing::Impressao_Guia_Transito_Mirvaldo, nullptr},
+    {"ex_impressao_guia_transito_mirvaldo_bexlund", printing::Impressao_Guia_Transito_Mirvaldo_Bexlund, nullptr},
     {"ex_impressao_certificado_sanitario_grenvik", printing::Impressao_Certificado_Sanitario_Grenvik, nullptr},
     {"ex_ImpressaoGuiaTransitoQuillam", printing::ImpressaoGuiaTransitoQuillam, nullptr},
     {"ex_impressao_guia_transito_solmaro", printing::Impressao_Guia_Transito_Solmaro, nullptr},
@@ -388,6 +399,10 @@ KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_traskel, Impressao_Guia_Transito_T
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund, Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ostrenz, Impressao_Guia_Transito_Ostrenz);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pravela, Impressao_Guia_Transito_Pravela);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_velmora, Impressao_Certificado_Sanitario_Velmora);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_zambrel, Impressao_Guia_Transito_Velmora);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_mirvaldo, Impressao_Guia_Transito_Mirvaldo);
+KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_mirvaldo_bexlund, Impressao_Guia_Transito_Mirvaldo_Bexlund);
 // Shared data block, intermediate and simple layouts.
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_grenvik, Impressao_Certificado_Sanitario_Grenvik);
 KOVRA_BENCH_EXPORT(ex_ImpressaoGuiaTransitoQuillam, ImpressaoGuiaTransitoQuillam);

@@ -140,6 +140,26 @@ KOVRA_EXPORT void ex_impressao_guia_transito_pravela(kovra::printing::TF_Certifi
     kovra::printing::Impressao_Guia_Transito_Pravela(form);
 }
 
+KOVRA_EXPORT void ex_impressao_certificado_sanitario_velmora(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Certificado_Sanitario_Velmora(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_zambrel(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Velmora(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_mirvaldo(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Mirvaldo(form);
+}
+
+KOVRA_EXPORT void ex_impressao_guia_transito_mirvaldo_bexlund(kovra::printing::TF_CertificadoInspecao* form)
+{
+    kovra::printing::Impressao_Guia_Transito_Mirvaldo_Bexlund(form);
+}
+
 // Shared-data-block, intermediate, stand-alone and simple-layout forms.
 
 KOVRA_EXPORT void ex_impressao_certificado_sanitario_grenvik(kovra::printing::TF_CertificadoInspecao* form)

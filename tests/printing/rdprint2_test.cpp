@@ -3,6 +3,8 @@
 // members' own report statements on the embedded engine.
 #include "printing_test_support.h"
 
+#include "platform/db/clock.h"
+#include "platform/db/datetime.h"
 #include "platform/db/query.h"
 #include "printing/compact/procedures.h"
 
@@ -93,6 +95,16 @@ protected:
         return pedidos;
     }
     void exec(const std::string& sql, const db::Params& p = {}) { conn->execute(sql, p); }
+    // The demo company's legal name becomes "MOSTERVAL"; company 3 is TRASKEL ALIMENTOS S.A.
+    void empresaMosterval()
+    {
+        exec("UPDATE KOVRA_FIS.EMPRESA SET RAZAO_SOCIAL = 'MOSTERVAL' WHERE CODIGO_EMPRESA = 1");
+        const auto n3 = conn->execute("SELECT COUNT(*) FROM KOVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3").rows[0][0].number();
+        if (n3 == 0)
+            exec("INSERT INTO KOVRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'TRASKEL ALIMENTOS S.A.')");
+        else
+            exec("UPDATE KOVRA_FIS.EMPRESA SET RAZAO_SOCIAL = 'TRASKEL ALIMENTOS S.A.' WHERE CODIGO_EMPRESA = 3");
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
         DemoSegundoRelatorio{"GuiaPravela", "ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela,
                              "guia_pravela"},
         DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel,
-                             "guia_traskel"}),
+                             "guia_traskel"},
+        DemoSegundoRelatorio{"CertificadoVelmora", "ex_impressao_certificado_sanitario_velmora",
+                             Impressao_Certificado_Sanitario_Velmora, "certificado_velmora"},
+        DemoSegundoRelatorio{"GuiaVelmora", "ex_impressao_guia_transito_zambrel", Impressao_Guia_Transito_Velmora,
+                             "guia_velmora"},
+        DemoSegundoRelatorio{"GuiaMirvaldo", "ex_impressao_guia_transito_mirvaldo", Impressao_Guia_Transito_Mirvaldo,
+                             "guia_mirvaldo"},
+        DemoSegundoRelatorio{"GuiaMirvaldoBexlund", "ex_impressao_guia_transito_mirvaldo_bexlund",
+                             Impressao_Guia_Transito_Mirvaldo_Bexlund, "guia_mirvaldo_bexlund"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroDemoShipmentMatchesTheReviewedPages)
@@ -183,6 +203,14 @@ const MembroSegundoRelatorio kGuiaOstrenz{"ex_impressao_guia_transito_ostrenz", 
 const MembroSegundoRelatorio kGuiaPravela{"ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela, 19, 19, 4,
                                           39, 95, 0};
 const MembroSegundoRelatorio kGuiaPindoro{"ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
+const MembroSegundoRelatorio kVelmora{"ex_impressao_certificado_sanitario_velmora", Impressao_Certificado_Sanitario_Velmora,
+                                      11, 12, 9, 24, 97, 124};
+const MembroSegundoRelatorio kGuiaVelmora{"ex_impressao_guia_transito_zambrel", Impressao_Guia_Transito_Velmora, 12, 15, 5,
+                                          27, 96, 0};
+const MembroSegundoRelatorio kGuiaMirvaldo{"ex_impressao_guia_transito_mirvaldo", Impressao_Guia_Transito_Mirvaldo, 15, 10,
+                                           6, 25, 90, 0};
+const MembroSegundoRelatorio kGuiaBexlund{"ex_impressao_guia_transito_mirvaldo_bexlund",
+                                          Impressao_Guia_Transito_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 0};
 
 struct CasoSegundoRelatorio {
     const char* nome;
@@ -218,7 +246,7 @@ TEST_P(Paginas, ItemAreaTotalsAndContinuation)
         EXPECT_EQ(area(p, m.primeiraLinha, m.linhas, m.colItem), c.areas[i]) << "page " << n;
         EXPECT_EQ(apara(p.text(m.linhaBloco, m.colQuantidade, 10)), c.quantidades[i]) << "page " << n;
         int linhaContinua = 0;
-        for (int l = m.primeiraLinha; m.colContinua && l < m.primeiraLinha + m.linhas; ++l)
+        for (int l = m.primeiraLinha; m.colContinua && l <= m.primeiraLinha + m.linhas; ++l)
             if (p.text(l, m.colContinua, 11) == "CONTINUA...")
                 linhaContinua = l;
         EXPECT_EQ(linhaContinua, c.continua[i]) << "page " << n;
@@ -293,7 +321,41 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegundoRelatorio{"GuiaPravela_TwentyItems", &kGuiaPravela, {20}, 20,
                              {"IIIIIIIIIIIIIIIIIII", "I*O................"}, {"190,00", "20,00"}, {0, 0}},
         CasoSegundoRelatorio{"GuiaOstrenz_TenItemsAndMemo", &kGuiaOstrenz, {10}, 20, {"IIIIIIIIII", "O........."},
-                             {"55,00", "0,00"}, {0, 0}}),
+                             {"55,00", "0,00"}, {0, 0}},
+        // Velmora certificate: one per invoice, "CONTINUA..." on the line after the item area, the
+        // observation of each invoice at the foot of its pages and after its last item.
+        CasoSegundoRelatorio{"Velmora_NoRow", &kVelmora, {0}, 0, {"............"}, {"0,00"}, {0}},
+        CasoSegundoRelatorio{"Velmora_TwelveItemsNoObservation", &kVelmora, {12}, 0, {"IIIIIIIIIIII"}, {"78,00"}, {0}},
+        CasoSegundoRelatorio{"Velmora_ThirteenItemsNoObservation", &kVelmora, {13}, 0, {"IIIIIIIIIIII", "I*.........."},
+                             {"78,00", "13,00"}, {23, 0}},
+        CasoSegundoRelatorio{"Velmora_FifteenItemsTwoLineObservation", &kVelmora, {15}, 20,
+                             {"IIIIIIIIII*O", "IIIII*OOOOOO"}, {"55,00", "65,00"}, {23, 0}},
+        CasoSegundoRelatorio{"Velmora_TwoInvoices", &kVelmora, {2, 3}, 20, {"II*OOOOOOOOO", "III*OOOOOOOO"},
+                             {"3,00", "6,00"}, {0, 0}},
+        CasoSegundoRelatorio{"Velmora_FifteenAndOneItems", &kVelmora, {15, 1}, 0,
+                             {"IIIIIIIIIIII", "III.........", "I*.........."}, {"78,00", "42,00", "1,00"}, {23, 0, 0}},
+        CasoSegundoRelatorio{"Velmora_TwelveItemsThenTheObservationOnANewPage", &kVelmora, {12}, 20,
+                             {"IIIIIIIIII*O", "II*OOOOOOOOO"}, {"55,00", "23,00"}, {23, 0}},
+        // The observation longer than the item area goes on on a new page instead of running
+        // over the data block.
+        CasoSegundoRelatorio{"Velmora_ObservationLongerThanThePage", &kVelmora, {2}, 1600,
+                             {"II*OOOOOOOOO", "OOOOOOOOOOOO"}, {"3,00", "0,00"}, {23, 0}},
+        // Velmora guide: one per invoice, fifteen items from line 12, the invoice block (lines 24
+        // to 34) closing an invoice, the observation loop stopping at line 24.
+        CasoSegundoRelatorio{"GuiaVelmora_NoRow", &kGuiaVelmora, {0}, 0, {"..............."}, {"0,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaVelmora_FifteenItems", &kGuiaVelmora, {15}, 0, {"IIIIIIIIIIIIIII"}, {"120,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaVelmora_SixteenItems", &kGuiaVelmora, {16}, 0, {"IIIIIIIIIIIIIII", "I*............."},
+                             {"120,00", "16,00"}, {0, 0}},
+        CasoSegundoRelatorio{"GuiaVelmora_ThirteenItemsObservationOnANewPage", &kGuiaVelmora, {13}, 20,
+                             {"IIIIIIIIIIIII*.", "OOOOO.........."}, {"91,00", "0,00"}, {0, 0}},
+        // Mirvaldo guides: ten items from line 15 (Mirvaldo), fourteen (Mirvaldo_Bexlund).
+        CasoSegundoRelatorio{"GuiaMirvaldo_TenItems", &kGuiaMirvaldo, {10}, 0, {"IIIIIIIIII"}, {"55,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaMirvaldo_ElevenItems", &kGuiaMirvaldo, {11}, 20, {"IIIIIIIIII", "I*O......."},
+                             {"55,00", "11,00"}, {0, 0}},
+        CasoSegundoRelatorio{"GuiaMirvaldoBexlund_FourteenItems", &kGuiaBexlund, {14}, 0, {"IIIIIIIIIIIIII"}, {"105,00"},
+                             {0}},
+        CasoSegundoRelatorio{"GuiaMirvaldoBexlund_FifteenItems", &kGuiaBexlund, {15}, 20,
+                             {"IIIIIIIIIIIIII", "I*O..........."}, {"105,00", "15,00"}, {0, 0}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroObservationPiecesPrintEveryCharacterUpTo378)
@@ -329,11 +391,15 @@ TEST_F(RDprint2, PindoroPostLoopShipperOnlyInTheClosingBlock)
 
 // Invoice 2001 goes to customer 3001 and 2002 to 3002: each invoice's block prints its own
 // consignee, destination and invoice, also when the next invoice is current as the block prints.
-TEST_F(RDprint2, PindoroInvoiceBlockPrintsItsOwnInvoiceData)
+class BlocoDaNota : public RDprint2, public ::testing::WithParamInterface<const MembroSegundoRelatorio*> {};
+
+TEST_P(BlocoDaNota, InvoiceBlockPrintsItsOwnInvoiceData)
 {
+    const MembroSegundoRelatorio& m = *GetParam();
     const auto pedidos = remessa({15, 1});
-    auto f = janela("ex_impressao_certificado_sanitario_pindoro", pedidos);
-    Impressao_Certificado_Sanitario_Pindoro(f.get());
+    auto f = janela(m.exportacao, pedidos);
+    f->Memo1.Text.clear();
+    m.imprime(f.get());
     ASSERT_EQ(f->RDprint2.PaginaAtual(), 3);
     const char* consignatario[] = {"SUPERMERCADOS BOA COMPRA LTDA", "SUPERMERCADOS BOA COMPRA LTDA",
                                    "DISTRIBUIDORA SUL CARNES LTDA"};
@@ -346,6 +412,11 @@ TEST_F(RDprint2, PindoroInvoiceBlockPrintsItsOwnInvoiceData)
     EXPECT_EQ(apara(f->RDprint2.Pagina(2).text(29, 86, 30)), "GOIANIA - GO");
     EXPECT_EQ(apara(f->RDprint2.Pagina(3).text(29, 86, 30)), "CAMPO GRANDE - MS");
 }
+
+INSTANTIATE_TEST_SUITE_P(Certificados, BlocoDaNota, ::testing::Values(&kPindoro, &kVelmora),
+                         [](const auto& caso) {
+                             return std::string(caso.param == &kPindoro ? "Pindoro" : "Velmora");
+                         });
 
 // Key 0 holds exactly the orders selected in the grid, whatever the host put there.
 TEST_F(RDprint2, PindoroRefillsKeyZeroFromTheGridSelection)
@@ -424,12 +495,7 @@ TEST_F(RDprint2, PindoroMarksNoLot)
 
 TEST_F(RDprint2, TraskelMostervalSenderAndShipperUnlessTheTransferEditsAreTicked)
 {
-    exec("UPDATE KOVRA_FIS.EMPRESA SET RAZAO_SOCIAL = 'MOSTERVAL' WHERE CODIGO_EMPRESA = 1");
-    const auto n3 = conn->execute("SELECT COUNT(*) FROM KOVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3").rows[0][0].number();
-    if (n3 == 0)
-        exec("INSERT INTO KOVRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'TRASKEL ALIMENTOS S.A.')");
-    else
-        exec("UPDATE KOVRA_FIS.EMPRESA SET RAZAO_SOCIAL = 'TRASKEL ALIMENTOS S.A.' WHERE CODIGO_EMPRESA = 3");
+    empresaMosterval();
     auto f = janela("ex_impressao_certificado_sanitario_traskel");
     Impressao_Certificado_Sanitario_Traskel(f.get());
     const auto& p = f->RDprint2.Pagina(1);
@@ -664,4 +730,303 @@ TEST_F(RDprint2, PravelaEmptySealNumberLeavesItsPlaceEmpty)
     auto f = janela("ex_impressao_guia_transito_pravela");
     Impressao_Guia_Transito_Pravela(f.get());
     EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(50, 84, 30)), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Velmora certificate
+
+// Each invoice prints its own observation: a first invoice without order observation does not
+// silence the second's, and the second does not repeat the first's.
+TEST_F(RDprint2, VelmoraObservationTakenPerInvoice)
+{
+    const auto pedidos = remessa({2, 2});
+    exec("UPDATE KOVRA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'OBS DA NOTA 2002' WHERE SEQUENCIAL_PEDIDO = 8002");
+    auto f = janela("ex_impressao_certificado_sanitario_velmora", pedidos);
+    f->Memo1.Text = "  ";
+    Impressao_Certificado_Sanitario_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    EXPECT_EQ(area(f->RDprint2.Pagina(1), 11, 12, 9), "II..........");
+    EXPECT_EQ(area(f->RDprint2.Pagina(2), 11, 12, 9), "II*OOOOOOOOO");
+    EXPECT_EQ(f->RDprint2.Pagina(2).text(14, 9, 20), "Obs:OBS DA NOTA 2002");
+    EXPECT_EQ(f->RDprint2.Pagina(2).text(22, 9, 126), std::string(126, 'X'));
+
+    exec("UPDATE KOVRA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'OBS DA NOTA 2001' WHERE SEQUENCIAL_PEDIDO = 8001");
+    f->RDprint2.Abrir();
+    f->Memo1.Text = "MEMO";
+    Impressao_Certificado_Sanitario_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    EXPECT_EQ(f->RDprint2.Pagina(1).text(14, 9, 25), "Obs:MEMO OBS DA NOTA 2001");
+    EXPECT_EQ(f->RDprint2.Pagina(2).text(14, 9, 25), "Obs:MEMO OBS DA NOTA 2002");
+}
+
+// REMETENTE "MOSTERVAL" ignores the sender and shipper edits but not the consignee edit; a blank
+// issue date edit dates the certificate by the server.
+TEST_F(RDprint2, VelmoraMostervalTheEditsAndTheServerDate)
+{
+    empresaMosterval();
+    auto f = janela("ex_impressao_certificado_sanitario_velmora");
+    f->edit_consignatario.Text = "CONSIGNATARIO DIGITADO";
+    f->edit_remetente.Text = "REMETENTE DIGITADO";
+    f->edit_embarcador.Text = "EMBARCADOR DIGITADO";
+    db::setClock([] { return db::encodeDate(2026, 12, 19) + 0.5; }); // the server's (and workstation's) clock
+    Impressao_Certificado_Sanitario_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const auto& p = f->RDprint2.Pagina(n);
+        EXPECT_EQ(apara(p.text(26, 86, 40)), "TRASKEL ALIMENTOS S.A.") << n;
+        EXPECT_EQ(apara(p.text(27, 86, 40)), "CONSIGNATARIO DIGITADO") << n;
+        EXPECT_EQ(apara(p.text(28, 86, 40)), "FRIGORIFICO TRASKEL LTDA") << n;
+        EXPECT_EQ(p.text(34, 76, 2), "19") << n;
+    }
+
+    exec("UPDATE KOVRA_FIS.EMPRESA SET RAZAO_SOCIAL = 'FRIGORIFICO VALE VERDE LTDA' WHERE CODIGO_EMPRESA = 1");
+    f->RDprint2.Abrir();
+    f->edit_data_emissao.Date = db::encodeDate(2026, 12, 21);
+    Impressao_Certificado_Sanitario_Velmora(f.get());
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(apara(p.text(26, 86, 40)), "REMETENTE DIGITADO");
+    EXPECT_EQ(apara(p.text(28, 86, 40)), "EMBARCADOR DIGITADO");
+    EXPECT_EQ(p.text(34, 76, 2), "21");
+    EXPECT_EQ(p.text(34, 126, 2), "26");
+}
+
+TEST_F(RDprint2, VelmoraStatementCountsEachInvoicesRowsAndReadsTheOrderObservation)
+{
+    const auto pedidos = remessa({2, 3});
+    exec("UPDATE KOVRA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'OBS 8002' WHERE SEQUENCIAL_PEDIDO = 8002");
+    exec("DELETE FROM KOVRA.CLAUSULA_IN");
+    for (auto p : std::vector<std::int64_t>{7001, 7002, pedidos[0], pedidos[1]})
+        exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {{"N", p}});
+    db::Query q("Data_Base");
+    q.setSql(SqlCertificadoVelmora());
+    q.open();
+    std::vector<std::string> linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas.push_back(q.fieldByName("NOTAS").asString() + " " + q.fieldByName("QTDE_ITEM_NOTA").asString() + " " +
+                         q.fieldByName("OBSERVACAO_CERTIFICADO").asString());
+    EXPECT_EQ(junta(linhas), junta({
+                                 "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
+                                 "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
+                                 "1502 2 ",
+                                 "1502 2 ",
+                                 "2001 2 ",
+                                 "2001 2 ",
+                                 "2002 3 OBS 8002",
+                                 "2002 3 OBS 8002",
+                                 "2002 3 OBS 8002",
+                             }));
+    // The Pindoro lines with the three changes.
+    const auto pindoro = SqlCertificadoPindoro();
+    const auto velmora = SqlCertificadoVelmora();
+    ASSERT_EQ(velmora.size(), pindoro.size() + 3);
+    EXPECT_EQ(velmora[4], "      , COUNT(1) OVER(PARTITION BY NOTAS) QTDE_ITEM_NOTA");
+    EXPECT_EQ(std::count(velmora.begin(), velmora.end(), "            , PED.OBSERVACAO_CERTIFICADO "), 1);
+    EXPECT_EQ(std::count(velmora.begin(), velmora.end(), "               , PED.OBSERVACAO_CERTIFICADO "), 1);
+    EXPECT_EQ(std::count(velmora.begin(), velmora.end(), "               , EMPRESA.ENDERECO||' ' ||EMPRESA.NUMERO"), 1);
+    auto& dialect = dynamic_cast<sqlite::OracleDialect&>(conn->dialect());
+    EXPECT_NO_THROW(dialect.translate(junta(velmora)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Velmora guide
+
+// The invoice block closes an invoice (the certificate's block, lines 24 to 34, over the guide's
+// last item lines as the form has it), the page block a full page and the last one (line 27 to
+// 39); each prints the invoice's own data.
+TEST_F(RDprint2, VelmoraGuideInvoiceBlockOrPageBlock)
+{
+    auto f = janela("ex_impressao_guia_transito_zambrel", remessa({3, 3}));
+    f->Memo1.Text = memo(20);
+    Impressao_Guia_Transito_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 3) << "the observation's last lines reach line 24";
+    const auto& p1 = f->RDprint2.Pagina(1);
+    EXPECT_EQ(area(p1, 12, 12, 5), "III.........");
+    EXPECT_EQ(apara(p1.text(24, 22, 10)), "2001");
+    EXPECT_EQ(apara(p1.text(24, 97, 10)), "6,00");
+    EXPECT_EQ(apara(p1.text(27, 86, 40)), "SUPERMERCADOS BOA COMPRA LTDA");
+    EXPECT_EQ(apara(p1.text(29, 86, 30)), "GOIANIA - GO");
+    EXPECT_EQ(p1.text(34, 126, 2), "26");
+    EXPECT_EQ(apara(p1.text(27, 18, 10)), "") << "no page block";
+    EXPECT_EQ(apara(p1.text(39, 128, 4)), "");
+    const auto& p2 = f->RDprint2.Pagina(2);
+    EXPECT_EQ(area(p2, 12, 15, 5), "III*OOOOO......");
+    EXPECT_EQ(apara(p2.text(27, 18, 10)), "2002");
+    EXPECT_EQ(apara(p2.text(27, 96, 9)), "6,00");
+    EXPECT_EQ(apara(p2.text(31, 84, 40)), "DISTRIBUIDORA SUL CARNES LTDA");
+    EXPECT_EQ(apara(p2.text(34, 84, 30)), "CAMPO GRANDE - MS");
+    EXPECT_EQ(p2.text(39, 128, 4), "2026");
+    EXPECT_EQ(area(f->RDprint2.Pagina(3), 12, 15, 5), "O..............");
+}
+
+// Fifteen items and one of another invoice: the invoice block closes page 1; sixteen items of one
+// invoice: the page block.
+TEST_F(RDprint2, VelmoraGuideFifteenAndOneOrSixteenItems)
+{
+    auto f = janela("ex_impressao_guia_transito_zambrel", remessa({15, 1}));
+    f->Memo1.Text.clear();
+    Impressao_Guia_Transito_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(24, 22, 10)), "2001");
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(27, 18, 10)), "");
+    EXPECT_EQ(f->RDprint2.Pagina(2).text(12, 5, 7), "ITEM 01") << "the second invoice's item";
+    EXPECT_EQ(apara(f->RDprint2.Pagina(2).text(27, 18, 10)), "2002");
+
+    // Sixteen items of invoice 2001 alone: the page block closes page 1.
+    exec("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_CERTIFICADO, ESPECIE_VOLUME)"
+         " VALUES (9016, '9016', 'ITEM 16', 'CAIXA')");
+    exec("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
+         " VALUES (92001, 9016, 16, 160)");
+    f = janela("ex_impressao_guia_transito_zambrel", {8001});
+    f->Memo1.Text.clear();
+    Impressao_Guia_Transito_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(27, 96, 9)), "120,00");
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(34, 126, 2)), "") << "no invoice block";
+}
+
+// The memo's text and its " X" filler in pieces of 126 from column 9, five at most; "OBS:" on the
+// first line; the memo back as typed.
+TEST_F(RDprint2, VelmoraGuideObservationPieces)
+{
+    auto f = janela("ex_impressao_guia_transito_zambrel", remessa({2}));
+    f->Memo1.Text = memo(700);
+    Impressao_Guia_Transito_Velmora(f.get());
+    EXPECT_EQ(f->Memo1.Text, memo(700));
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(area(p, 12, 15, 5), "II*OOOOO.......");
+    EXPECT_EQ(p.text(15, 5, 4), "OBS:");
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(p.text(15 + k, 9, 126), memo(700).substr(static_cast<std::size_t>(126 * k), 126)) << k;
+    EXPECT_EQ(p.estilo(15, 9), textprint::Estilo::Normal10);
+
+    // Twelve typed lines: the memo keeps its first ten, the filler falls with the rest.
+    std::string doze;
+    for (int i = 1; i <= 12; ++i)
+        doze += "LINHA " + std::to_string(i) + "\r\n";
+    f->RDprint2.Abrir();
+    f->Memo1.Text = doze;
+    Impressao_Guia_Transito_Velmora(f.get());
+    EXPECT_EQ(f->Memo1.Text, doze);
+    const std::string peca = f->RDprint2.Pagina(1).line(15);
+    EXPECT_NE(peca.find("LINHA 10"), std::string::npos) << peca;
+    EXPECT_EQ(peca.find("LINHA 11"), std::string::npos) << peca;
+    EXPECT_EQ(peca.find("X"), std::string::npos) << peca;
+    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(16, 9, 126)), "");
+}
+
+// After fourteen items and the "*" row the observation would start on line 27, where the page
+// block prints: it goes to a new page under "OBS:".
+TEST_F(RDprint2, VelmoraGuideObservationNeverRunsIntoThePageBlock)
+{
+    auto f = janela("ex_impressao_guia_transito_zambrel", remessa({14}));
+    f->Memo1.Text = "OBSERVACAO";
+    Impressao_Guia_Transito_Velmora(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    const auto& p1 = f->RDprint2.Pagina(1);
+    EXPECT_EQ(area(p1, 12, 15, 5), "IIIIIIIIIIIIII*");
+    EXPECT_EQ(apara(p1.text(27, 5, 12)), "") << "no observation on the block's first line";
+    EXPECT_EQ(apara(p1.text(27, 18, 10)), "2001");
+    const auto& p2 = f->RDprint2.Pagina(2);
+    EXPECT_EQ(p2.text(12, 5, 4), "OBS:");
+    EXPECT_EQ(p2.text(12, 9, 10), "OBSERVACAO");
+    EXPECT_EQ(apara(p2.text(27, 96, 9)), "0,00");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mirvaldo guides
+
+struct GuiaDaMirvaldo {
+    const char* nome;
+    const char* exportacao;
+    Procedimento imprime;
+    bool aparado; // the memo comes back trimmed
+};
+
+class GuiasMirvaldo : public RDprint2, public ::testing::WithParamInterface<GuiaDaMirvaldo> {};
+
+// The order observation joins the memo for the print; the memo comes back on every exit, also
+// when the print fails halfway.
+TEST_P(GuiasMirvaldo, OrderObservationJoinsTheMemoOnlyForThePrint)
+{
+    const GuiaDaMirvaldo& g = GetParam();
+    const std::string digitado = "  OBSERVACAO DO OPERADOR  ";
+    const std::string depois = g.aparado ? "OBSERVACAO DO OPERADOR" : digitado;
+    auto f = janela(g.exportacao);
+    f->Memo1.Text = digitado;
+    g.imprime(f.get());
+    EXPECT_EQ(f->Memo1.Text, depois);
+    EXPECT_EQ(f->RDprint2.FonteTamanhoPadrao, textprint::Fonte::S17cpp);
+    std::string obs;
+    for (int l = 15; l <= 28; ++l)
+        if (f->RDprint2.Pagina(1).line(l).find("OBS:") != std::string::npos)
+            obs = f->RDprint2.Pagina(1).line(l);
+    EXPECT_NE(obs.find("OPERADOR"), std::string::npos) << obs;
+    EXPECT_NE(obs.find("MANTIDO"), std::string::npos) << obs;
+
+    // A report query without DESCRICAO fails on the first item, after the memo took the order's
+    // observation.
+    f->RDprint2.Abrir();
+    f->Q_Relatorio.close();
+    f->Q_Relatorio.setSql({"SELECT 'CONSIG' CONSIGNATARIO, 'REM' REMETENTE, 'EMB' EMBARCADOR, '99' SIF_EMPRESA,",
+                           " 'FANTASIA' NOME_FANTASIA, 'OBS DO PEDIDO' OBSERVACAO_CERTIFICADO, NULL DATA_EMISSAO",
+                           " FROM DUAL"});
+    f->Q_Relatorio.open();
+    f->Memo1.Text = digitado;
+    EXPECT_THROW(g.imprime(f.get()), DatabaseError);
+    EXPECT_EQ(f->Memo1.Text, depois);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guias, GuiasMirvaldo,
+                         ::testing::Values(GuiaDaMirvaldo{"Mirvaldo", "ex_impressao_guia_transito_mirvaldo",
+                                                          Impressao_Guia_Transito_Mirvaldo, false},
+                                           GuiaDaMirvaldo{"MirvaldoBexlund", "ex_impressao_guia_transito_mirvaldo_bexlund",
+                                                          Impressao_Guia_Transito_Mirvaldo_Bexlund, true}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+// Unticked, the sender and shipper print under the plant's SIF and the brand is the trade name
+// with the SIF; ticked, the transfer edits print as they are, empty ones included.
+TEST_F(RDprint2, MirvaldoGuidePartiesUnderTheSifOrTheTransferEdits)
+{
+    auto f = janela("ex_impressao_guia_transito_mirvaldo");
+    f->edit_consignatario.Text = "CONSIGNATARIO DIGITADO";
+    Impressao_Guia_Transito_Mirvaldo(f.get());
+    const auto& p = f->RDprint2.Pagina(1);
+    EXPECT_EQ(apara(p.text(27, 90, 45)), "1234 - Frigorífico Vale Verde Ltda");
+    EXPECT_EQ(apara(p.text(28, 90, 40)), "CONSIGNATARIO DIGITADO");
+    EXPECT_EQ(apara(p.text(29, 90, 45)), "1234 - Frigorífico Vale Verde Ltda");
+    EXPECT_EQ(apara(p.text(25, 110, 20)), "Temp.: 0 GRAUS");
+    EXPECT_EQ(apara(p.text(31, 35, 10)), "") << "seal time 0";
+    EXPECT_EQ(p.text(35, 91, 2), "15") << "DATA_EMISSAO of the first row";
+
+    f->RDprint2.Abrir();
+    f->CheckBox2.Checked = true;
+    f->edtMarca.Text = "MARCA DA TRANSFERENCIA";
+    f->edtPontoEmbarque.Text = "PONTO DE EMBARQUE COM TRINTA C";
+    Impressao_Guia_Transito_Mirvaldo(f.get());
+    const auto& t = f->RDprint2.Pagina(1);
+    EXPECT_EQ(apara(t.text(27, 90, 40)), "") << "edtRemetente empty";
+    EXPECT_EQ(apara(t.text(28, 25, 40)), "MARCA DA TRANSFERENCIA");
+    EXPECT_EQ(apara(t.text(35, 54, 30)), "PONTO DE EMBARQUE COM") << "its first 21 characters";
+}
+
+// The block a full page prints while the observation prints has the invoices at column 27 and
+// the series at 50; the others at 23 and 53.
+TEST_F(RDprint2, MirvaldoBexlundGuideInvoiceColumnInTheObservationBlock)
+{
+    auto f = janela("ex_impressao_guia_transito_mirvaldo_bexlund", remessa({13}));
+    f->edSerie.Text = "7";
+    f->Memo1.Text = "UM\r\nDOIS";
+    Impressao_Guia_Transito_Mirvaldo_Bexlund(f.get());
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2);
+    const auto& p1 = f->RDprint2.Pagina(1);
+    EXPECT_EQ(area(p1, 15, 14, 4), "IIIIIIIIIIIII*");
+    EXPECT_EQ(p1.text(30, 27, 4), "2001");
+    EXPECT_EQ(p1.text(30, 50, 1), "7");
+    EXPECT_EQ(apara(p1.text(30, 23, 4)), "");
+    const auto& p2 = f->RDprint2.Pagina(2);
+    EXPECT_EQ(p2.text(15, 4, 4), "OBS:");
+    EXPECT_EQ(p2.estilo(15, 4), textprint::Estilo::Normal10);
+    EXPECT_EQ(p2.text(30, 23, 4), "2001");
+    EXPECT_EQ(p2.text(30, 53, 1), "7");
+    EXPECT_EQ(p2.text(40, 125, 4), "2026");
 }

@@ -16,13 +16,6 @@ namespace {
 
 using J = TF_CertificadoInspecao;
 
-constexpr Elemento kItem[] = {
-    {0, 6, kTexto, Origem::Campo, "DESCRICAO"},
-    {0, 70, kTexto, Origem::PesoLinha},
-    {0, 90, kTexto, Origem::QuantidadeLinha, nullptr, Condicao::Sempre, 9},
-    {0, 110, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
-};
-
 constexpr Elemento kBloco[] = {
     {.linha = 24, .coluna = 25, .origem = Origem::Campo, .campo = "NOTAS"},
     {.linha = 24, .coluna = 52, .origem = Origem::Serie},
@@ -50,7 +43,7 @@ constexpr Elemento kBloco[] = {
 };
 
 // Full at line 24, no "CONTINUA...", the closing row 74 "*" at column 6.
-constexpr Formulario kForma{14, 24, 0, 6, 74, 6, kItem, kBloco, false};
+constexpr Formulario kForma{14, 24, 0, 6, 74, 6, kItemGuiaColuna6, kBloco, false};
 
 } // namespace
 

@@ -16,13 +16,6 @@ namespace {
 constexpr int kPrimeiraLinha = 12;
 constexpr int kItensPorPagina = 15;
 
-constexpr Elemento kItem[] = {
-    {0, 5, kTexto, Origem::Campo, "DESCRICAO"},
-    {0, 76, kTexto, Origem::PesoLinha},
-    {0, 96, kTexto, Origem::QuantidadeLinha, nullptr, Condicao::Sempre, 9},
-    {0, 115, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
-};
-
 constexpr Elemento kBloco[] = {
     {27, 18, kTexto, Origem::Campo, "NOTAS"},
     {27, 58, kTexto, Origem::Serie},
@@ -47,7 +40,7 @@ constexpr Elemento kBloco[] = {
 };
 
 // Full at line 27; no "CONTINUA..."; the closing row is 74 "*" at column 5.
-constexpr Formulario kForma{kPrimeiraLinha, kPrimeiraLinha + kItensPorPagina, 0, 5, 74, 5, kItem, kBloco, false};
+constexpr Formulario kForma{kPrimeiraLinha, kPrimeiraLinha + kItensPorPagina, 0, 5, 74, 5, kItemGuia, kBloco, false};
 
 const char* const kSqlRelatorio =
     "SELECT TMP.* , DECODE(NOTA_INI, NOTA_FIM, TO_CHAR(NOTA_INI), NOTA_INI||' a '||NOTA_FIM) NOTAS"
@@ -160,11 +153,7 @@ void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* janela)
 
     const double data = f.edit_data_emissao.Date > 0 ? f.edit_data_emissao.Date : hoje();
     Impressao p(f, kForma, data);
-    p.consignatario = ouEdit(f.edit_consignatario, p.texto("CONSIGNATARIO"));
-    if (!remetenteMosterval(p)) {
-        p.remetente = ouEdit(f.edit_remetente, p.texto("REMETENTE"));
-        p.embarcador = ouEdit(f.edit_embarcador, p.texto("EMBARCADOR"));
-    }
+    partesDaLinha(p, true);
     if (f.CheckBox2.Checked) {
         p.remetente = f.edtRemetente.Text;
         p.embarcador = f.edtEmbarcador.Text;

@@ -1,5 +1,6 @@
 #include "printing/compact/ModeloRDprint2.h"
 
+#include "common/U_KOVRA.h"
 #include "printing/print_routines.h"
 
 #include <cstdio>
@@ -15,12 +16,6 @@ std::string campo(db::Query& q, const char* nome)
 {
     db::Field& c = q.fieldByName(nome); // DatabaseError naming a missing column
     return q.isEmpty() ? std::string() : c.asString();
-}
-
-double numero(db::Query& q, const char* nome)
-{
-    db::Field& c = q.fieldByName(nome);
-    return q.isEmpty() || c.isNull() ? 0.0 : c.asFloat();
 }
 
 std::string doisDigitos(unsigned v)
@@ -44,22 +39,20 @@ double hoje()
 
 Impressao::Impressao(TF_CertificadoInspecao& f, const Formulario& forma, double dataDocumento)
     : f_(f), forma_(forma), data_(dataDocumento), linha_(forma.primeiraLinha), ultimaLinha_(forma.primeiraLinha),
-      valoresBloco_(forma.bloco.size())
+      valoresBloco_(forma.bloco.size() + forma.blocoNota.size())
 {
 }
 
 std::string Impressao::valor(const Elemento& e) const
 {
-    db::Query& r = f_.Q_Relatorio;
-    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{data_});
     const int largura = e.largura;
     switch (e.origem) {
     case Origem::Campo:
-        return campo(r, e.campo);
+        return texto(e.campo);
     case Origem::PesoLinha:
-        return AlinhaDireita(FormataNumero(numero(r, "PESO"), 3), largura ? largura : 15);
+        return AlinhaDireita(FormataNumero(numero("PESO"), 3), largura ? largura : 15);
     case Origem::QuantidadeLinha:
-        return AlinhaDireita(FormataNumero(numero(r, forma_.campoQuantidade), 2), largura ? largura : 10);
+        return AlinhaDireita(FormataNumero(numero(forma_.campoQuantidade), 2), largura ? largura : 10);
     case Origem::PesoPagina:
         return AlinhaDireita(FormataNumero(pesoPagina_, 3), largura ? largura : 15);
     case Origem::QuantidadePagina:
@@ -83,21 +76,21 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::Embarcador:
         return embarcador;
     case Origem::LacreSif:
-        return campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+        return texto("NUMERO_LACRE") + " / S.I.F " + texto("SIF");
     case Origem::Texto:
         return e.campo;
     case Origem::OrigemTransf:
-        return f_.CheckBox2.Checked ? f_.edtEstabelecimentoOrigem.Text : campo(r, "ESTABELECIMENTO_ORIGEM");
+        return f_.CheckBox2.Checked ? f_.edtEstabelecimentoOrigem.Text : texto("ESTABELECIMENTO_ORIGEM");
     case Origem::HoraLacreSeDada:
         return f_.AdrockDateTimeEdit3.Time != 0.0 ? HoraLonga(f_.AdrockDateTimeEdit3.Time) : std::string();
     case Origem::EmbarcadorSifEmpresa:
         return f_.CheckBox2.Checked ? f_.edtEmbarcador.Text
-                                    : campo(r, "SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
+                                    : texto("SIF_EMPRESA") + " - " + campo(f_.Q_Empresa, "NOME_EMPRESA");
     case Origem::EditOuCampo:
     case Origem::EditOuFixo: {
         if (e.edit && f_.CheckBox2.Checked && !(f_.*(e.edit)).Text.empty())
             return (f_.*(e.edit)).Text;
-        return e.origem == Origem::EditOuCampo ? campo(r, e.campo) : textoFixo;
+        return e.origem == Origem::EditOuCampo ? texto(e.campo) : textoFixo;
     }
     case Origem::ViasTexto:
         return f_.edVias.Text;
@@ -106,27 +99,28 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::ConsignatarioOuDiversos:
         return f_.vDiversos ? "DIVERSOS" : consignatario;
     case Origem::DestinoOuDiversos:
-        return f_.vDiversos ? "DIVERSOS" : campo(r, "DESTINO");
+        return f_.vDiversos ? "DIVERSOS" : texto("DESTINO");
     case Origem::LacreSifSeDado:
-        return campo(r, "NUMERO_LACRE").empty() ? std::string()
-                                                : campo(r, "NUMERO_LACRE") + " / S.I.F " + campo(r, "SIF");
+        return texto("NUMERO_LACRE").empty() ? std::string()
+                                                : texto("NUMERO_LACRE") + " / S.I.F " + texto("SIF");
     case Origem::PontoEmbarque:
-        return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : campo(r, "PONTO_EMBARQUE");
-    case Origem::OrigemOuSif: {
-        if (f_.CheckBox2.Checked)
+        return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : texto("PONTO_EMBARQUE");
+    case Origem::OrigemOuSif:
+    case Origem::EstabelecimentoOuSif: {
+        if (e.origem == Origem::OrigemOuSif && f_.CheckBox2.Checked)
             return f_.edtEstabelecimentoOrigem.Text;
-        const std::string origem = campo(r, "ESTABELECIMENTO_ORIGEM");
-        return !origem.empty() ? origem : "S.I.F " + campo(r, "SIF");
+        const std::string origem = texto("ESTABELECIMENTO_ORIGEM");
+        return !origem.empty() ? origem : "S.I.F " + texto("SIF");
     }
     case Origem::Dia:
-        return doisDigitos(d.Dia);
+        return doisDigitos(DecompoeDataHora(db::DateTime{data_}).Dia);
     case Origem::Mes:
-        return NomeMes(static_cast<std::uint8_t>(d.Mes));
+        return NomeMes(static_cast<std::uint8_t>(DecompoeDataHora(db::DateTime{data_}).Mes));
     case Origem::AnoDoisDigitos:
-        return doisDigitos(d.Ano);
+        return doisDigitos(DecompoeDataHora(db::DateTime{data_}).Ano);
     case Origem::AnoQuatroDigitos: {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%04u", unsigned(d.Ano));
+        std::snprintf(buf, sizeof buf, "%04u", unsigned(DecompoeDataHora(db::DateTime{data_}).Ano));
         return buf;
     }
     }
@@ -139,23 +133,42 @@ namespace {
 bool daLinha(Origem o)
 {
     return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif ||
-           o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo ||
+           o == Origem::EstabelecimentoOuSif || o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo ||
            o == Origem::DestinoOuDiversos || o == Origem::LacreSifSeDado;
 }
 
 } // namespace
 
-std::string Impressao::valorDoBloco(std::size_t i) const
+std::span<const Elemento> Impressao::tabela(Bloco tipo) const
 {
-    const Elemento& e = forma_.bloco[i];
-    if (forma_.blocoDaUltimaLinha && daLinha(e.origem))
-        return valoresBloco_[i];
-    return valor(e);
+    return tipo == Bloco::Nota && !forma_.blocoNota.empty() ? forma_.blocoNota : forma_.bloco;
+}
+
+std::size_t Impressao::inicioValores(Bloco tipo) const
+{
+    return tipo == Bloco::Nota && !forma_.blocoNota.empty() ? forma_.bloco.size() : 0;
+}
+
+db::Field& Impressao::coluna(const char* nome) const
+{
+    for (const auto& [n, c] : colunas_)
+        if (n == nome)
+            return *c;
+    db::Field& c = f_.Q_Relatorio.fieldByName(nome); // DatabaseError naming a missing column
+    colunas_.emplace_back(nome, &c);
+    return c;
 }
 
 std::string Impressao::texto(const char* nome) const
 {
-    return campo(f_.Q_Relatorio, nome);
+    db::Field& c = coluna(nome);
+    return f_.Q_Relatorio.isEmpty() ? std::string() : c.asString();
+}
+
+double Impressao::numero(const char* nome) const
+{
+    db::Field& c = coluna(nome);
+    return f_.Q_Relatorio.isEmpty() || c.isNull() ? 0.0 : c.asFloat();
 }
 
 void Impressao::imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo)
@@ -167,12 +180,17 @@ void Impressao::imprimeItem()
 {
     for (const Elemento& e : forma_.item)
         f_.RDprint2.ImpF(linha_, e.coluna, valor(e), e.estilo, textprint::CorPadrao);
-    quantidadePagina_ += numero(f_.Q_Relatorio, forma_.campoQuantidade);
-    pesoPagina_ += numero(f_.Q_Relatorio, "PESO");
-    if (forma_.blocoDaUltimaLinha)
-        for (std::size_t i = 0; i < forma_.bloco.size(); ++i)
-            if (daLinha(forma_.bloco[i].origem))
-                valoresBloco_[i] = valor(forma_.bloco[i]);
+    quantidadePagina_ += numero(forma_.campoQuantidade);
+    pesoPagina_ += numero("PESO");
+    if (!forma_.blocoDaUltimaLinha)
+        return;
+    const auto guarda = [this](std::span<const Elemento> t, std::size_t inicio) {
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (daLinha(t[i].origem))
+                valoresBloco_[inicio + i] = valor(t[i]);
+    };
+    guarda(forma_.bloco, 0);
+    guarda(forma_.blocoNota, forma_.bloco.size());
 }
 
 void Impressao::proximaLinha()
@@ -196,15 +214,19 @@ void Impressao::proximoRegistro()
 
 void Impressao::imprimeBloco(Bloco tipo)
 {
-    for (std::size_t i = 0; i < forma_.bloco.size(); ++i) {
-        const Elemento& e = forma_.bloco[i];
+    const std::span<const Elemento> t = tabela(tipo);
+    const std::size_t inicio = inicioValores(tipo);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const Elemento& e = t[i];
         if ((e.condicao == Condicao::SoNoFechamento && tipo != Bloco::Fechamento) ||
             (e.condicao == Condicao::SoNoLaco && tipo != Bloco::Laco) ||
             (e.condicao == Condicao::ForaDoLaco && tipo == Bloco::Laco) ||
             (e.condicao == Condicao::SoAntesDaTerceiraPeca && tipo != Bloco::TerceiraPeca) ||
-            (e.condicao == Condicao::ForaDaTerceiraPeca && tipo == Bloco::TerceiraPeca))
+            (e.condicao == Condicao::ForaDaTerceiraPeca && tipo == Bloco::TerceiraPeca) ||
+            (e.condicao == Condicao::SoNaObservacao && tipo != Bloco::Observacao) ||
+            (e.condicao == Condicao::ForaDaObservacao && tipo == Bloco::Observacao))
             continue;
-        std::string texto = valorDoBloco(i);
+        std::string texto = forma_.blocoDaUltimaLinha && daLinha(e.origem) ? valoresBloco_[inicio + i] : valor(e);
         if (e.corte > 0 && Comprimento(texto) > e.corte)
             texto = Copia(texto, e.corte);
         if (!texto.empty())
@@ -229,7 +251,7 @@ void Impressao::paginaCheia(Bloco tipo)
 
 void Impressao::novoDocumento()
 {
-    imprimeBloco(Bloco::Laco);
+    imprimeBloco(Bloco::Nota);
     novaPagina();
 }
 
@@ -248,15 +270,35 @@ void Impressao::imprimeObservacao(const std::string& texto, std::uint16_t estilo
     ++linha_;
 }
 
-void lacoItens(Impressao& p, bool porNota)
+void listaPedidosSelecionados(TF_CertificadoInspecao& f)
+{
+    U_KOVRA::LimpaClausulaIn(0);
+    for (const db::Bookmark& b : f.DBGrid2.SelectedRows) {
+        f.Q_Pedidos.gotoBookmark(b);
+        U_KOVRA::InsereClausulaIn(0, db::Value(f.Q_Pedidos.fieldByName("SEQUENCIAL_PEDIDO").asInteger()));
+    }
+}
+
+void abreRelatorio(TF_CertificadoInspecao& f, const std::vector<std::string>& sql)
+{
+    f.Q_Relatorio.close();
+    f.Q_Relatorio.setSql(sql);
+    f.Q_Relatorio.open();
+}
+
+void lacoItens(Impressao& p, bool porNota, void (*inicioNota)(Impressao&))
 {
     db::Query& q = p.relatorio();
     q.first();
-    std::string nota = q.isEmpty() ? std::string() : campo(q, "NOTAS");
+    std::string nota = p.texto("NOTAS");
+    if (inicioNota && !q.eof())
+        inicioNota(p);
     while (!q.eof()) {
-        if (porNota && campo(q, "NOTAS") != nota) {
+        if (porNota && p.texto("NOTAS") != nota) {
             p.novoDocumento();
-            nota = campo(q, "NOTAS");
+            nota = p.texto("NOTAS");
+            if (inicioNota)
+                inicioNota(p);
         }
         if (p.cheia())
             p.paginaCheia(Bloco::Laco);
@@ -341,21 +383,38 @@ void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura)
     }
 }
 
+std::string textoDasLinhas(const Memo& m, std::size_t n)
+{
+    const std::vector<std::string> linhas = m.Lines();
+    if (linhas.size() <= n)
+        return m.Text;
+    const std::string& t = m.Text;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        pos += linhas[i].size();
+        while (pos < t.size() && t[pos] == ' ') // the blanks of a wrap
+            ++pos;
+        if (pos < t.size() && (t[pos] == '\r' || t[pos] == '\n')) // the paragraph's line break
+            pos += t.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return t.substr(0, pos);
+}
+
 GuardaMemo1::~GuardaMemo1()
 {
     memo_.Text = aparado_ ? Apara(texto_) : texto_;
 }
 
-void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura)
+void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura, std::uint16_t estilo)
 {
     bool primeira = true;
     for (const std::string& l : p.janela().Memo1.Lines()) {
         if (p.cheia())
             p.paginaCheia(Bloco::Observacao);
         if (primeira || p.linha() == p.primeiraLinha())
-            p.imprime(p.linha(), colunaObs, "OBS:");
+            p.imprime(p.linha(), colunaObs, "OBS:", estilo);
         primeira = false;
-        p.imprime(p.linha(), colunaTexto, " " + JustificaTexto(l, largura));
+        p.imprime(p.linha(), colunaTexto, " " + JustificaTexto(l, largura), estilo);
         p.avanca();
     }
 }
@@ -387,6 +446,48 @@ bool remetenteMosterval(Impressao& p)
     p.remetente = q.isEmpty() ? std::string() : q.fieldByName("Razao_Social").asString();
     p.embarcador = "FRIGORIFICO TRASKEL LTDA";
     return true;
+}
+
+void partesDaLinha(Impressao& p, bool comEdits)
+{
+    TF_CertificadoInspecao& f = p.janela();
+    p.consignatario = p.texto("CONSIGNATARIO");
+    if (comEdits)
+        p.consignatario = ouEdit(f.edit_consignatario, p.consignatario);
+    if (remetenteMosterval(p))
+        return;
+    p.remetente = p.texto("REMETENTE");
+    p.embarcador = p.texto("EMBARCADOR");
+    if (comEdits) {
+        p.remetente = ouEdit(f.edit_remetente, p.remetente);
+        p.embarcador = ouEdit(f.edit_embarcador, p.embarcador);
+    }
+}
+
+void imprimeGuiaMirvaldo(TF_CertificadoInspecao& f, const GuiaMirvaldo& guia)
+{
+    f.RDprint2.FonteTamanhoPadrao = textprint::Fonte::S17cpp;
+    db::Query& r = f.Q_Relatorio;
+    r.first();
+    const double emissao = f.edit_data_emissao.Date > 0                             ? f.edit_data_emissao.Date
+                           : r.isEmpty() || r.fieldByName("DATA_EMISSAO").isNull() ? 0.0
+                                                                                   : r.fieldByName("DATA_EMISSAO").asDateTime().days;
+    Impressao p(f, guia.forma, emissao);
+    const std::string sif = p.texto("SIF_EMPRESA");
+    p.consignatario = ouEdit(f.edit_consignatario, p.texto("CONSIGNATARIO"));
+    p.remetente = f.CheckBox2.Checked ? f.edtRemetente.Text : sif + " - " + ouEdit(f.edit_remetente, p.texto("REMETENTE"));
+    p.embarcador =
+        f.CheckBox2.Checked ? f.edtEmbarcador.Text : sif + " - " + ouEdit(f.edit_embarcador, p.texto("EMBARCADOR"));
+    p.textoFixo = f.CheckBox2.Checked ? f.edtMarca.Text : p.texto("NOME_FANTASIA") + " - S.I.F.: " + sif;
+
+    GuardaMemo1 memo(f, guia.memoAparado);
+    const std::string obsPedido = Apara(p.texto("OBSERVACAO_CERTIFICADO"));
+    if (!obsPedido.empty())
+        f.Memo1.Text = Apara(Apara(f.Memo1.Text) + " " + obsPedido);
+    lacoItens(p, false);
+    fechamento(p, !f.Memo1.Lines().empty());
+    linhasMemoJustificadas(p, guia.colunaObs, guia.colunaTexto, 72, guia.estilo);
+    p.imprimeBloco();
 }
 
 } // namespace kovra::printing::rdprint2

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kovra::printing::rdprint2 {
@@ -36,6 +37,7 @@ enum class Origem : std::uint8_t {
     Texto,            // the element's own text (campo)
     PontoEmbarque,    // CheckBox2 ticked: edtPontoEmbarque; else PONTO_EMBARQUE
     OrigemOuSif,      // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF
+    EstabelecimentoOuSif, // ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF when it is empty
     OrigemTransf,     // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM
     HoraLacreSeDada,  // AdrockDateTimeEdit3 in the long time format, only when not zero
     EmbarcadorSifEmpresa, // ticked: edtEmbarcador; else SIF_EMPRESA, " - ", NOME_EMPRESA of Q_Empresa
@@ -60,6 +62,8 @@ enum class Condicao : std::uint8_t {
     ForaDoLaco,     // in every block but those of the item loop
     SoAntesDaTerceiraPeca, // only in the block a full page prints before the third observation piece
     ForaDaTerceiraPeca,    // in every block but that one
+    SoNaObservacao,        // only in the block a full page prints while the observation prints
+    ForaDaObservacao,      // in every block but those
 };
 
 struct Elemento {
@@ -82,9 +86,47 @@ inline constexpr Elemento kItemCertificado[] = {
     {0, 110, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
 };
 
+// The item row of the guides whose items start at column 5 on line 12.
+inline constexpr Elemento kItemGuia[] = {
+    {0, 5, kTexto, Origem::Campo, "DESCRICAO"},
+    {0, 76, kTexto, Origem::PesoLinha},
+    {0, 96, kTexto, Origem::QuantidadeLinha, nullptr, Condicao::Sempre, 9},
+    {0, 115, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
+};
+
+// The item row of the 17-cpi guides whose items start at column 6.
+inline constexpr Elemento kItemGuiaColuna6[] = {
+    {0, 6, kTexto, Origem::Campo, "DESCRICAO"},
+    {0, 70, kTexto, Origem::PesoLinha},
+    {0, 90, kTexto, Origem::QuantidadeLinha, nullptr, Condicao::Sempre, 9},
+    {0, 110, kTexto, Origem::Campo, "NATUREZA_VOLUME"},
+};
+
+// The data block of the certificates on lines 24 to 34 with fixed parties; also the block that
+// closes an invoice on the per-invoice guide.
+inline constexpr Elemento kBlocoCertificado[] = {
+    {24, 22, kTexto, Origem::Campo, "NOTAS"},
+    {24, 52, kTexto, Origem::Serie},
+    {24, 76, kTexto, Origem::PesoPagina},
+    {24, 97, kTexto, Origem::QuantidadePagina},
+    {24, 116, kTexto, Origem::Graus},
+    {26, 86, kTexto, Origem::Remetente},
+    {27, 86, kTexto, Origem::Consignatario},
+    {28, 86, kTexto, Origem::Embarcador},
+    {29, 29, kTexto, Origem::Campo, "MEIO_TRANSPORTE"},
+    {29, 86, kTexto, Origem::Campo, "DESTINO"},
+    {30, 30, kTexto, Origem::HoraLacre},
+    {30, 86, kTexto, Origem::Campo, "NUMERO_LACRE"},
+    {31, 61, kTexto, Origem::Vias},
+    {34, 76, kData, Origem::Dia},
+    {34, 86, kData, Origem::Mes},
+    {34, 126, kData, Origem::AnoDoisDigitos},
+};
+
 // Kind of the data block being printed: at a full page of the item loop, of the closing of the
-// item area, of the observation, and the last one.
-enum class Bloco : std::uint8_t { Laco, Fechamento, Observacao, TerceiraPeca, Final };
+// item area, of the observation, the one closing an invoice's document, and the last one.
+// (Forms with an invoice block of their own print it for the Nota kind.)
+enum class Bloco : std::uint8_t { Laco, Fechamento, Observacao, TerceiraPeca, Nota, Final };
 
 struct Formulario {
     int primeiraLinha = 11;
@@ -99,6 +141,8 @@ struct Formulario {
     // closes); false: of the row current when it prints.
     bool blocoDaUltimaLinha = false;
     const char* campoQuantidade = "QUANTIDADE"; // the column the page quantity sums
+    // The block that closes an invoice's document when the form has one of its own; empty: `bloco`.
+    std::span<const Elemento> blocoNota = {};
 };
 
 // One print on the window's RDprint2: the page sums, the current line, the values of the row the
@@ -115,8 +159,10 @@ public:
     void defineData(double data) { data_ = data; }
     int colunaObservacao() const { return forma_.colunaObservacao; }
 
-    // A column of the current row as text; empty when the report has no row.
+    // A column of the current row as text (empty) or number (0, also for a null) when the report
+    // has no row.
     std::string texto(const char* nome) const;
+    double numero(const char* nome) const;
     // A text at a place of the current page.
     void imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo = kTexto);
 
@@ -137,8 +183,11 @@ public:
     void imprimeBloco(Bloco tipo = Bloco::Final);
     // Data block, "CONTINUA..." on the last item line, new page.
     void paginaCheia(Bloco tipo);
-    // Data block and a new page without "CONTINUA..." (a new document starts).
+    // Data block (of the Nota kind) and a new page without "CONTINUA..." (a new document starts).
     void novoDocumento();
+    // "CONTINUA..." of the next full page goes on the current line (the line after the items and
+    // observation lines of forms that mark it there).
+    void continuaNaLinhaAtual() { ultimaLinha_ = linha_; }
     // Page full when the current line reached the form's limit.
     bool cheia() const { return linha_ >= forma_.linhaCheia; }
     // The row of "*" that closes the item area (style 16), when the page holds an item line.
@@ -149,7 +198,9 @@ public:
 private:
     void novaPagina();
     std::string valor(const Elemento& e) const;
-    std::string valorDoBloco(std::size_t i) const;
+    // The elements of the block of that kind, and where their kept row values start.
+    std::span<const Elemento> tabela(Bloco tipo) const;
+    std::size_t inicioValores(Bloco tipo) const;
 
     TF_CertificadoInspecao& f_;
     const Formulario& forma_;
@@ -157,12 +208,22 @@ private:
     int linha_;
     int ultimaLinha_;
     double pesoPagina_ = 0.0, quantidadePagina_ = 0.0;
-    std::vector<std::string> valoresBloco_; // by element of the block table
+    std::vector<std::string> valoresBloco_; // by element of the block table, then of the invoice block
+    // The report's columns as looked up by name: the rows of a print read the same few columns.
+    db::Field& coluna(const char* nome) const;
+    mutable std::vector<std::pair<std::string, db::Field*>> colunas_;
 };
 
 // The item loop: items until the row set ends, a page full at the form's limit, and, when
-// porNota, a new document page when NOTAS changes.
-void lacoItens(Impressao& p, bool porNota);
+// porNota, a new document page when NOTAS changes; inicioNota, when given, runs on the first row
+// of every invoice (the first row included) before its first item.
+void lacoItens(Impressao& p, bool porNota, void (*inicioNota)(Impressao&) = nullptr);
+
+// Key 0 of the IN-list: the orders selected in DBGrid2, in the grid's order (none: empty).
+void listaPedidosSelecionados(TF_CertificadoInspecao& f);
+
+// Q_Relatorio closed, given the statement's lines and opened.
+void abreRelatorio(TF_CertificadoInspecao& f, const std::vector<std::string>& sql);
 
 // Closing of the item area: when the memo holds a line or the page is not full, a full page
 // turns first (block of the closing kind), then the "*" row when the page holds an item.
@@ -192,6 +253,9 @@ struct ObservacaoX {
     int linhas = 0;
 };
 
+// The text a memo keeps when its lines after the n-th are deleted (the lines as it shows them).
+std::string textoDasLinhas(const Memo& m, std::size_t n);
+
 // The memo lines under "OBS:" as typed, each a blank and its first `largura` characters, at
 // column colunaTexto; "OBS:" at the observation column on the first line and at the top of a page.
 void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura);
@@ -201,12 +265,29 @@ void linhasMemoCortadas(Impressao& p, int colunaTexto, std::size_t largura);
 double dataFaturamento(Impressao& p);
 
 // Memo lines under "OBS:" as typed, without limit: "OBS:" at colunaObs on the first line and at
-// the top of a page, a blank and the line justified to `largura` at colunaTexto, style 64.
-void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura);
+// the top of a page, a blank and the line justified to `largura` at colunaTexto, both in `estilo`.
+void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura, std::uint16_t estilo = kTexto);
 
 // Sender and shipper of the company the forms name "MOSTERVAL": the legal name of company 3 and
 // "FRIGORIFICO TRASKEL LTDA". False (nothing set) when REMETENTE of the current row is another.
 bool remetenteMosterval(Impressao& p);
+
+// Consignee, sender and shipper from the current row: CONSIGNATARIO, the MOSTERVAL rule or
+// REMETENTE and EMBARCADOR; with comEdits, edit_consignatario, edit_remetente and edit_embarcador
+// replace them when their trimmed text is not empty (not the MOSTERVAL pair).
+void partesDaLinha(Impressao& p, bool comEdits);
+
+// The guides of the Mirvaldo firm: the shipment as the host's report query gives it at 17 cpi,
+// parties from the window's edits under the plant's SIF (or the transfer edits when ticked), the
+// order observation joined to the memo for the print, the memo lines justified to 72 under
+// "OBS:" (at colunaObs, the line at colunaTexto, both in `estilo`), dated by the invoice.
+struct GuiaMirvaldo {
+    const Formulario& forma;
+    int colunaObs, colunaTexto;
+    std::uint16_t estilo;
+    bool memoAparado; // the memo comes back trimmed
+};
+void imprimeGuiaMirvaldo(TF_CertificadoInspecao& f, const GuiaMirvaldo& guia);
 
 // Puts Memo1's text back when it leaves scope, errors included.
 class GuardaMemo1 {
