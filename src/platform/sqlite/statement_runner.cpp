@@ -333,7 +333,10 @@ void Runner::framed(const std::function<void()>& body)
     if (frame.ownsTransaction) {
         conn_.begin();
     } else {
-        frame.savepoint = "ORA_BLOCK_" + std::to_string(++st_.savepointCounter);
+        // Named by nesting depth: a block run once per report row reuses the same two statements
+        // (a new name per block would compile two new statements every time, and fill the
+        // handle's statement cache until it is emptied).
+        frame.savepoint = "ORA_BLOCK_" + std::to_string(st_.frames.size() + 1);
         conn_.savepoint(frame.savepoint);
     }
     st_.frames.push_back(frame);
