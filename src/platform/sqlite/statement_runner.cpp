@@ -634,6 +634,19 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params, db::
         triggerText = trimmed(sql); // a trigger keeps its "END;"
         text = &triggerText;
     }
+    if (auto table = first == "ALTER" ? tableGainingColumns(t) : std::nullopt) {
+        // New columns may declare sizes: the table's triggers are made anew for all its columns.
+        auto rs = native(*text, params);
+        std::vector<std::pair<std::string, std::string>> columns;
+        for (const auto& row : conn_.executeNative("SELECT name, type FROM pragma_table_info(:T)", {{"T", table->engine}}).rows)
+            columns.emplace_back(oracle::toText(row[0]).value_or(""), oracle::toText(row[1]).value_or(""));
+        const bool temporary = !conn_.executeNative("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = :T",
+                                                    {{"T", table->engine}})
+                                    .rows.empty();
+        for (const auto& s : replacedColumnSizeTriggers(*table, temporary, columns))
+            conn_.executeNative(s);
+        return give(std::move(rs), sink);
+    }
     if (first == "CREATE") {
         auto triggers = columnSizeTriggers(t);
         if (!triggers.empty()) {
