@@ -26,29 +26,38 @@ std::string junta(const std::vector<std::string>& linhas)
     return s;
 }
 
-// The block's loop as one statement: every box the block's selection finds gets the document's
-// kind and number (one UPDATE over the selection instead of one per box).
+// The block's loop: the boxes its selection finds, then each box marked with the document's kind
+// and number, as the block does. Both statement texts are fixed, so every call reuses their
+// translations and prepared statements.
 void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
 {
-    std::string sql =
-        "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
-        " WHERE ID_LOTE_ENTRADA IN ("
-        "SELECT LE.ID_LOTE_ENTRADA"
+    static const std::string selecao =
+        "SELECT LE.ROWID"
         "  FROM KOVRA_FIS.EMPRESA E"
         "  JOIN KOVRA_VEN.PEDIDO P ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
         "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
         "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
         "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
         " WHERE TO_CHAR(E.SIF) = LE.CODIGO_SIF";
-    db::Params p = {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")}, {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")}};
-    if (porLinha) {
-        sql += " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
-        p.emplace_back("SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO"));
-        p.emplace_back("SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO"));
-    } else {
-        sql += " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
+    static const std::string porItem =
+        selecao + " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO";
+    static const std::string porSelecao =
+        selecao + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)";
+    static const std::string marca = "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO,"
+                                     " NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO WHERE ROWID = :CAIXA";
+    db::ResultSet caixas;
+    if (porLinha)
+        caixas = ctx.execute(porItem, {{"SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO")},
+                                       {"SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}});
+    else
+        caixas = ctx.execute(porSelecao);
+    db::Params p = {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")},
+                    {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")},
+                    {"CAIXA", db::Value()}};
+    for (auto& caixa : caixas.rows) {
+        p[2].second = std::move(caixa[0]);
+        ctx.execute(marca, p);
     }
-    ctx.execute(sql, p);
 }
 
 } // namespace

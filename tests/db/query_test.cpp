@@ -265,6 +265,81 @@ TEST_F(QueryTest, CursorWalk)
     EXPECT_THROW(q.field(0).value(), DatabaseError);
 }
 
+// A result far larger than one block of the query's store: every row reads back its own values,
+// through edits, inserts among the fetched rows and cancelled changes.
+TEST_F(QueryTest, ManyRowsKeepTheirValuesThroughInsertsAndCancelledEdits)
+{
+    {
+        Transaction t = session->startTransaction();
+        for (int i = 4; i <= 3000; ++i)
+            exec("INSERT INTO produto (id, descricao, peso) VALUES (:i, :d, :p)",
+                 {{"i", i}, {"d", "P" + std::to_string(i)}, {"p", i / 4.0}});
+        t.commit();
+    }
+    Query q;
+    openProducts(q, true);
+    ASSERT_EQ(q.recordCount(), 3000);
+    auto fetchedRowsAreIntact = [&](int shift) {
+        for (int id = 4; id <= 3000; id += 97) {
+            const int row = id - 1 + (id > 9 ? shift : 0);
+            EXPECT_EQ(q.valueAt(row, 0), Value(id));
+            EXPECT_EQ(q.valueAt(row, 1), Value("P" + std::to_string(id)));
+            EXPECT_EQ(q.valueAt(row, 2).number(), id / 4.0);
+        }
+    };
+    fetchedRowsAreIntact(0);
+
+    q.moveTo(2999);
+    q.edit();
+    q.fieldByName("DESCRICAO").setAsString("EDITADO");
+    q.post();
+    q.append();
+    q.fieldByName("ID").setAsInteger(5000);
+    q.fieldByName("DESCRICAO").setAsString("NO FIM");
+    q.post();
+    q.moveTo(10);
+    q.insert();
+    q.fieldByName("ID").setAsInteger(6000);
+    q.post();
+    EXPECT_EQ(q.recordCount(), 3002);
+    EXPECT_EQ(q.valueAt(9, 0), Value(6000));
+    EXPECT_EQ(q.valueAt(2999, 1), Value("EDITADO"));
+    EXPECT_EQ(q.valueAt(3001, 1), Value("NO FIM"));
+    EXPECT_EQ(q.valueAt(3001, 2), Value());
+    q.moveTo(3000);
+    EXPECT_EQ(q.fieldByName("DESCRICAO").oldValue(), Value("P2999"));
+
+    q.cancelUpdates();
+    EXPECT_EQ(q.recordCount(), 3000);
+    EXPECT_EQ(q.valueAt(2998, 1), Value("P2999"));
+    fetchedRowsAreIntact(0);
+}
+
+// A statement that fails part-way, after the engine gave some of its rows, changes nothing: a
+// refresh keeps the rows the query had, an open leaves the query closed.
+TEST_F(QueryTest, StatementFailingPartWayLeavesTheQueryAsItWas)
+{
+    const std::vector<std::string> sql = {
+        "SELECT id, abs(CASE WHEN peso < 0 THEN -9223372036854775807 - 1 ELSE id END) x",
+        "FROM produto ORDER BY id"};
+    Query q;
+    q.setSql(sql);
+    q.open();
+    q.moveTo(2);
+    exec("UPDATE produto SET peso = -1 WHERE id = 3");
+    EXPECT_THROW(q.refresh(), DatabaseError);
+    ASSERT_TRUE(q.active());
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(q.valueAt(2, 1), Value(3));
+
+    Query other;
+    other.setSql(sql);
+    EXPECT_THROW(other.open(), DatabaseError);
+    EXPECT_FALSE(other.active());
+    EXPECT_EQ(other.recordCount(), 0);
+}
+
 TEST_F(QueryTest, CachedEditsAreAppliedAsTheUpdateSqlSaysWithOldValuesInTheWhere)
 {
     Query q;

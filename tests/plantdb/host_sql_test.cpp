@@ -56,6 +56,11 @@ const SqlCase kCases[] = {
      "INSERT INTO KOVRA.N VALUES (1, 1.234, 1.5, 2.5)\nINSERT INTO KOVRA.N VALUES (2, -1.235, -1.5, -0.4)\n"
      "UPDATE KOVRA.N SET A = 2.005 WHERE ID = 1\nSELECT A, B, C FROM KOVRA.N ORDER BY ID\n",
      "A\tB\tC\n2,01\t2\t3\n-1,24\t-2\t0\n", ""},
+    {"SizesDeclaredByAlterTableAddAreKept",
+     "ALTER TABLE KOVRA.T ADD H VARCHAR2(2)\nINSERT INTO KOVRA.T (ID, H) VALUES (9, 'abc')\n"
+     "ALTER TABLE KOVRA.T ADD COLUMN K NUMBER(5,2)\nINSERT INTO KOVRA.T (ID, K) VALUES (8, 1.234)\n"
+     "INSERT INTO KOVRA.T (ID, G) VALUES (7, 'abcdefghijk')\nSELECT ID, H, K FROM KOVRA.T WHERE ID > 3\n",
+     "ID\tH\tK\n8\t\t1,23\n", "ORA-12899"},
     {"TextInANumberColumnIsRefused", "INSERT INTO KOVRA.T (ID, PESO) VALUES (9, 'abc')\n", "", "ORA-01722"},
     {"WeightsSumAtTheirScale",
      "INSERT INTO KOVRA.T (ID, PESO) VALUES (4, 0.1004)\nINSERT INTO KOVRA.T (ID, PESO) VALUES (5, 0.2004)\n"

@@ -236,6 +236,37 @@ TEST(Blocks, BlockFailureUndoesOnlyTheBlock)
     EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 1);
 }
 
+// Blocks one after another, and a block inside a routine that a block runs, each fail alone: the
+// work of the blocks before it and of the block around it stays.
+TEST(Blocks, SuccessiveAndNestedBlocksEachUndoOnlyTheirOwnWork)
+{
+    auto registry = plantRoutines();
+    registry->addProcedure("KOVRA.PKG_TESTE.EXTERNO", [](RoutineContext& ctx) {
+        ctx.execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (:C, 2)", {{"C", ctx.arg(0)}});
+        try {
+            ctx.execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (99, 2); KOVRA.PKG_TESTE.FALHA; END;");
+        } catch (const DatabaseError&) {
+        }
+        ctx.execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (:C + 1, 2); END;", {{"C", ctx.arg(0)}});
+    });
+    auto c = openOracle(":memory:", registry);
+    c->execute("CREATE TABLE KOVRA_PCP.CAIXA_PALLET (CAIXA NUMBER, PALLET NUMBER)");
+    c->begin();
+    c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
+    for (int round = 0; round < 3; ++round) {
+        c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (:C, 1); END;", {{"C", 10 + round}});
+        EXPECT_THROW(c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (98, 1); KOVRA.PKG_TESTE.FALHA; END;"),
+                     DatabaseError);
+        c->execute("BEGIN KOVRA.PKG_TESTE.EXTERNO(:C); END;", {{"C", 20 + 2 * round}});
+    }
+    EXPECT_THROW(c->execute("BEGIN KOVRA.PKG_TESTE.EXTERNO(30); KOVRA.PKG_TESTE.FALHA; END;"), DatabaseError);
+    EXPECT_TRUE(c->inTransaction());
+    EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")),
+              "1\n10\n11\n12\n20\n21\n22\n23\n24\n25");
+    c->rollback();
+    EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 0);
+}
+
 // A block that runs within the caller's transaction or savepoint cannot commit the caller's work:
 // its COMMIT is a no-op there, and the caller's commit or rollback decides.
 TEST(Blocks, CommitInsideABlockWithinTheCallersSavepointDoesNotCommitTheCallersWork)

@@ -135,6 +135,8 @@ const FnCase kFunctions[] = {
     {"LENGTH('ção')", "3"},
     {"LENGTH('')", "<null>"},
     {"LENGTH(12.5)", "4"},
+    {"LENGTH('abc')", "3"},
+    {"LENGTH('€ 1')", "3"},
     // Unicode UPPER / LOWER
     {"UPPER('ção')", "ÇÃO"},
     {"LOWER('ÁÉÎÕ')", "áéîõ"},

@@ -10,8 +10,8 @@ namespace kovra::db {
 using namespace detail;
 
 // Runs the statements of one kind of change for one row. Returns false when there are none.
-bool Query::Impl::writeRow(const std::vector<std::string>& lines, const std::vector<Value>& now,
-              const std::vector<Value>* before, Session& s)
+bool Query::Impl::writeRow(const std::vector<std::string>& lines, std::span<const Value> now,
+                           const std::span<const Value>* before, Session& s)
 {
     auto statements = sqlStatements(lines);
     bool first = true, ran = false;
@@ -22,7 +22,7 @@ bool Query::Impl::writeRow(const std::vector<std::string>& lines, const std::vec
         for (const auto& name : sqlParamNames(st)) {
             std::string upper = foldName(name);
             int idx = -1;
-            const std::vector<Value>* src = &now;
+            const std::span<const Value>* src = &now;
             if (upper.rfind("OLD_", 0) == 0 && (idx = findFieldIndex(std::string_view(name).substr(4))) >= 0) {
                 src = before;
             } else if ((idx = findFieldIndex(name)) >= 0) {
@@ -51,7 +51,7 @@ bool Query::Impl::writeRow(const std::vector<std::string>& lines, const std::vec
 }
 
 // Writes one change through the update object inside its own transaction or savepoint.
-void Query::Impl::writeThrough(UpdateStatus kind, const std::vector<Value>& now, const std::vector<Value>* before)
+void Query::Impl::writeThrough(UpdateStatus kind, std::span<const Value> now, const std::span<const Value>* before)
 {
     if (!updates)
         return;
@@ -110,13 +110,13 @@ void Query::applyUpdates()
     // All or nothing: a failure leaves the caller's transaction as it was before the apply.
     Transaction t = s->startTransaction();
     for (Row* r : pending) {
-        const std::vector<Value>& before = r->old.empty() ? r->values : r->old;
+        const std::span<const Value> before = d_->original(*r);
         switch (r->status) {
         case UpdateStatus::Inserted:
-            d_->writeRow(d_->updates->insertSql, r->values, nullptr, *s);
+            d_->writeRow(d_->updates->insertSql, d_->values(*r), nullptr, *s);
             break;
         case UpdateStatus::Modified:
-            d_->writeRow(d_->updates->modifySql, r->values, &before, *s);
+            d_->writeRow(d_->updates->modifySql, d_->values(*r), &before, *s);
             break;
         case UpdateStatus::Deleted:
             d_->writeRow(d_->updates->deleteSql, before, &before, *s);
@@ -155,7 +155,7 @@ void Query::cancelUpdates()
               all.end());
     for (auto& r : all) {
         if (!r->old.empty())
-            r->values = std::move(r->old);
+            std::move(r->old.begin(), r->old.end(), d_->values(*r).begin());
         r->old.clear();
         r->deleted = false;
         r->status = UpdateStatus::Unmodified;

@@ -8,6 +8,20 @@
 
 namespace kovra::db {
 
+void sendRows(ResultSet&& rs, RowSink& sink)
+{
+    const std::size_t width = rs.columns.size();
+    sink.columns(std::move(rs.columns));
+    for (auto& row : rs.rows)
+        std::move(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(width, row.size())), sink.nextRow());
+    sink.affected(rs.rowsAffected);
+}
+
+void Connection::fetch(const std::string& sql, const Params& params, RowSink& sink)
+{
+    sendRows(execute(sql, params), sink);
+}
+
 void Connection::afterCommit(std::function<void()> work)
 {
     if (!work)

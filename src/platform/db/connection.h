@@ -23,12 +23,44 @@ struct ResultSet {
     std::int64_t rowsAffected = 0;
 };
 
+// Takes a query's rows as the engine steps them: the engine writes every value straight into the
+// caller's own store, with no result set, and no list per row, in between.
+class KOVRA_DB_API RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The result's columns, once, before the first row (none for a statement without rows).
+    virtual void columns(std::vector<Column> columns) = 0;
+    // Room for the next row: a NULL value per column, which the engine then fills in. Stays
+    // valid at least until the next call.
+    virtual Value* nextRow() = 0;
+    // At the end: the count of rows a statement without a result changed (0 for a query).
+    virtual void affected(std::int64_t rows) { (void)rows; }
+};
+
+// A sink that gathers the rows into a result set.
+class KOVRA_DB_API ResultSetSink : public RowSink {
+public:
+    explicit ResultSetSink(ResultSet& rs) : rs_(rs) {}
+    void columns(std::vector<Column> columns) override { rs_.columns = std::move(columns); }
+    Value* nextRow() override { return rs_.rows.emplace_back(rs_.columns.size()).data(); }
+    void affected(std::int64_t rows) override { rs_.rowsAffected = rows; }
+
+private:
+    ResultSet& rs_;
+};
+
+// Hands a whole result to a sink.
+KOVRA_DB_API void sendRows(ResultSet&& rs, RowSink& sink);
+
 class KOVRA_DB_API Connection {
 public:
     virtual ~Connection() = default;
 
     // Runs one statement with its parameters; throws DatabaseError with the engine's message.
     virtual ResultSet execute(const std::string& sql, const Params& params = {}) = 0;
+    // The same, giving the rows to a sink as they are read. A statement that fails part-way has
+    // given the sink some rows: the caller drops them. The default runs execute().
+    virtual void fetch(const std::string& sql, const Params& params, RowSink& sink);
 
     // Transactions: the engine's own state is the truth.
     virtual bool inTransaction() = 0;

@@ -20,9 +20,9 @@ void Query::Impl::startInsert(bool atEnd)
     fire(q->beforeScroll);
     int pos = atEnd ? static_cast<int>(view.size()) : (view.empty() || cur < 0 ? 0 : cur);
     beforeInsertRow = atEnd ? cur : pos;
-    Row* raw = &store.emplace_back();
+    Row* raw = &added.emplace_back();
     raw->id = nextId++;
-    raw->values = nulls();
+    raw->values = cells.add();
     size_t at = pos < static_cast<int>(view.size()) ? positionInAll(view[static_cast<size_t>(pos)]) : all.size();
     all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), raw);
     view.insert(view.begin() + pos, raw);
@@ -81,7 +81,8 @@ void Query::edit()
     }
     d_->checkCanModify();
     d_->fire(beforeEdit);
-    d_->buffer = d_->current()->values;
+    const auto now = d_->values(*d_->current());
+    d_->buffer.assign(now.begin(), now.end());
     d_->modified = false;
     d_->state = DataSetState::Edit;
     d_->notify(Change::StateChanged, d_->cur);
@@ -117,18 +118,19 @@ void Query::post()
         if (inserting) {
             r->status = UpdateStatus::Inserted;
             r->seq = ++d_->nextSeq;
-        } else if (r->status == UpdateStatus::Unmodified && !sameRow(r->values, d_->buffer)) {
-            r->old = r->values;
+        } else if (r->status == UpdateStatus::Unmodified && !sameRow(d_->values(*r), d_->buffer)) {
+            const auto now = d_->values(*r);
+            r->old.assign(now.begin(), now.end());
             r->status = UpdateStatus::Modified;
             r->seq = ++d_->nextSeq;
         }
     } else {
-        const std::vector<Value>& before = r->old.empty() ? r->values : r->old;
+        const std::span<const Value> before = d_->original(*r);
         d_->writeThrough(inserting ? UpdateStatus::Inserted : UpdateStatus::Modified, d_->buffer,
                          inserting ? nullptr : &before);
         r->old.clear();
     }
-    r->values = d_->buffer;
+    std::move(d_->buffer.begin(), d_->buffer.end(), d_->values(*r).begin());
     d_->buffer.clear();
     d_->inserting = false;
     d_->modified = false;
@@ -185,7 +187,7 @@ void Query::deleteRecord()
             d_->view.erase(d_->view.begin() + pos);
         }
     } else {
-        const std::vector<Value>& before = r->old.empty() ? r->values : r->old;
+        const std::span<const Value> before = d_->original(*r);
         d_->writeThrough(UpdateStatus::Deleted, before, &before);
         d_->view.erase(d_->view.begin() + pos);
         d_->eraseFromAll(r);

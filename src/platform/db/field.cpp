@@ -36,8 +36,7 @@ Value Field::oldValue() const
     Row* r = d.current();
     if (!r)
         return {};
-    const auto& src = r->old.empty() ? r->values : r->old;
-    return src[static_cast<size_t>(index_)];
+    return d.original(*r)[static_cast<size_t>(index_)];
 }
 
 Value Field::newValue() const
@@ -49,7 +48,7 @@ Value Field::newValue() const
     Row* r = d.current();
     if (!r)
         return {};
-    const Value& original = (r->old.empty() ? r->values : r->old)[static_cast<size_t>(index_)];
+    const Value& original = d.original(*r)[static_cast<size_t>(index_)];
     return sameStored(now, original) ? Value() : now;
 }
 

@@ -167,10 +167,10 @@ void Query::open()
     if (d_->active)
         return;
     d_->fire(beforeOpen);
-    ResultSet rs = d_->run();
-    if (rs.columns.empty())
+    FetchedRows rows = d_->fetch();
+    if (rows.columns.empty())
         throw DatabaseError("The statement returned no result set");
-    d_->load(std::move(rs));
+    d_->load(std::move(rows));
     d_->active = true;
     d_->state = DataSetState::Browse;
     d_->notify(Change::Opened, d_->cur);
@@ -189,9 +189,7 @@ void Query::close()
     d_->fire(beforeClose);
     d_->active = false;
     d_->state = DataSetState::Inactive;
-    d_->all.clear();
-    d_->store.clear();
-    d_->view.clear();
+    d_->clearRows();
     d_->buffer.clear();
     d_->cur = -1;
     d_->bof = d_->eof = true;
@@ -213,8 +211,7 @@ void Query::refresh()
 {
     d_->checkBrowseMode();
     int rec = d_->cur;
-    ResultSet rs = d_->run();
-    d_->load(std::move(rs));
+    d_->load(d_->fetch());
     if (!d_->view.empty())
         d_->cur = std::clamp(rec, 0, static_cast<int>(d_->view.size()) - 1);
     d_->bof = d_->cur <= 0;

@@ -6,9 +6,11 @@
 #include "platform/db/query.h"
 #include "platform/db/format.h"
 #include "platform/db/value_coercion.h"
+#include "platform/db/value_store.h"
 
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +19,17 @@ namespace kovra::db {
 
 struct Row {
     std::int64_t id = 0;
-    std::vector<Value> values;
-    std::vector<Value> old; // as fetched or last applied; empty while equal to values
+    Value* values = nullptr; // one per field, in the query's value store
+    std::vector<Value> old; // as fetched or last applied; empty while equal to its values
     UpdateStatus status = UpdateStatus::Unmodified;
     std::uint64_t seq = 0;  // order of the pending change
     bool deleted = false;
+};
+
+// A statement's result as a query keeps it.
+struct FetchedRows {
+    std::vector<Column> columns;
+    detail::ValueStore values;
 };
 
 struct Query::Impl {
@@ -38,7 +46,11 @@ struct Query::Impl {
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;
-    std::deque<Row> store;                 // every row since the open (stable addresses)
+    // The rows since the open: their values in one store (no list per row), and the rows
+    // themselves, the fetched ones in one block, the inserted ones after (stable addresses).
+    detail::ValueStore cells;
+    std::vector<Row> fetched;              // never grows after the open
+    std::deque<Row> added;
     std::vector<Row*> all;                 // in fetch order, pending deletes included
     std::vector<Row*> view;                // the rows the cursor walks
     int cur = -1;
@@ -77,7 +89,14 @@ struct Query::Impl {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             return buffer[static_cast<size_t>(col)];
         Row* r = current();
-        return r ? r->values[static_cast<size_t>(col)] : null;
+        return r ? r->values[col] : null;
+    }
+
+    // A row's values, and its values as fetched or last applied.
+    std::span<Value> values(const Row& r) const { return {r.values, cells.width()}; }
+    std::span<const Value> original(const Row& r) const
+    {
+        return r.old.empty() ? values(r) : std::span<const Value>(r.old);
     }
 
     int findFieldIndex(std::string_view name) const
@@ -102,9 +121,11 @@ struct Query::Impl {
     ResultSet run();
 
     // Row store and cursor (row_store.cpp).
-    void buildFields(const ResultSet& rs);
-    void conformRows(std::vector<std::vector<Value>>& rows, const ResultSet& rs);
-    void load(ResultSet&& rs);
+    FetchedRows fetch();
+    void buildFields(const FetchedRows& rows);
+    void conformRows(FetchedRows& rows);
+    void load(FetchedRows&& rows);
+    void clearRows();
     void checkBrowseMode();
     void setCursor(int row);
     size_t positionInAll(const Row* r) const;
@@ -117,9 +138,9 @@ struct Query::Impl {
     void dropInsert();
 
     // Cached updates and the update object (cached_updates.cpp).
-    bool writeRow(const std::vector<std::string>& lines, const std::vector<Value>& now,
-                  const std::vector<Value>* before, Session& s);
-    void writeThrough(UpdateStatus kind, const std::vector<Value>& now, const std::vector<Value>* before);
+    bool writeRow(const std::vector<std::string>& lines, std::span<const Value> now, const std::span<const Value>* before,
+                  Session& s);
+    void writeThrough(UpdateStatus kind, std::span<const Value> now, const std::span<const Value>* before);
 };
 
 } // namespace kovra::db

@@ -9,27 +9,57 @@ namespace kovra::db {
 
 using namespace detail;
 
-void Query::Impl::buildFields(const ResultSet& rs)
+namespace {
+
+// Keeps the rows of a statement as they are stepped, their values side by side.
+class RowStoreSink : public RowSink {
+public:
+    explicit RowStoreSink(FetchedRows& f) : f_(f) {}
+    void columns(std::vector<Column> columns) override
+    {
+        f_.values.reset(columns.size());
+        f_.columns = std::move(columns);
+    }
+    Value* nextRow() override { return f_.values.add(); }
+
+private:
+    FetchedRows& f_;
+};
+
+} // namespace
+
+FetchedRows Query::Impl::fetch()
 {
+    if (blank)
+        throw DatabaseError("No SQL statement available");
+    FetchedRows rows;
+    RowStoreSink sink(rows);
+    q->session()->fetch(text(), boundParams(), sink);
+    return rows;
+}
+
+void Query::Impl::buildFields(const FetchedRows& rows)
+{
+    const auto& columns = rows.columns;
     std::vector<std::unique_ptr<Field>> old = std::move(fields);
     fields.clear();
-    fields.reserve(rs.columns.size());
-    for (size_t i = 0; i < rs.columns.size(); ++i) {
-        std::string name = rs.columns[i].name;
+    fields.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::string name = columns[i].name;
         if (findFieldIndex(name) >= 0) {
             int n = 1;
             while (findFieldIndex(name + "_" + std::to_string(n)) >= 0)
                 ++n;
             name += "_" + std::to_string(n);
         }
-        FieldType type = rs.columns[i].type;
+        FieldType type = columns[i].type;
         for (const auto& [dn, dt] : defs)
             if (sameName(dn, name)) {
                 type = dt;
                 break;
             }
         if (type == FieldType::Unknown)
-            type = inferType(rs.rows, i);
+            type = inferType(rows.values, i);
         std::unique_ptr<Field> f;
         for (auto& o : old)
             if (o && sameName(o->name_, name)) {
@@ -48,19 +78,19 @@ void Query::Impl::buildFields(const ResultSet& rs)
 }
 
 // Values of columns declared as dates that the engine returned as numbers or text.
-void Query::Impl::conformRows(std::vector<std::vector<Value>>& rows, const ResultSet& rs)
+void Query::Impl::conformRows(FetchedRows& rows)
 {
     std::vector<size_t> cols;
     for (size_t i = 0; i < fields.size(); ++i) {
         FieldType t = fields[i]->type_;
-        if ((t == FieldType::Date || t == FieldType::DateTime) && rs.columns[i].type != FieldType::DateTime)
+        if ((t == FieldType::Date || t == FieldType::DateTime) && rows.columns[i].type != FieldType::DateTime)
             cols.push_back(i);
     }
     if (cols.empty())
         return;
-    for (auto& r : rows)
+    for (size_t row = 0; row < rows.values.rows(); ++row)
         for (size_t c : cols) {
-            Value& v = r[c];
+            Value& v = rows.values.row(row)[c];
             if (isNumber(v))
                 v = DateTime{numberOf(v)};
             else if (v.isText())
@@ -69,21 +99,31 @@ void Query::Impl::conformRows(std::vector<std::vector<Value>>& rows, const Resul
         }
 }
 
-void Query::Impl::load(ResultSet&& rs)
+void Query::Impl::clearRows()
 {
-    buildFields(rs);
-    conformRows(rs.rows, rs);
     all.clear();
     view.clear();
-    store.clear();
-    all.reserve(rs.rows.size());
-    view.reserve(rs.rows.size());
+    fetched.clear();
+    added.clear();
+    cells.reset(0);
+}
+
+void Query::Impl::load(FetchedRows&& rows)
+{
+    buildFields(rows);
+    conformRows(rows);
+    clearRows();
+    cells = std::move(rows.values);
+    const size_t n = cells.rows();
+    fetched.resize(n);
+    all.reserve(n);
+    view.reserve(n);
     nextId = 0;
     nextSeq = 0;
-    for (auto& values : rs.rows) {
-        Row& row = store.emplace_back();
+    for (size_t i = 0; i < n; ++i) {
+        Row& row = fetched[i];
         row.id = nextId++;
-        row.values = std::move(values);
+        row.values = cells.row(i);
         view.push_back(&row);
         all.push_back(&row);
     }
@@ -243,7 +283,7 @@ bool Query::locate(const std::string& fieldName, const Value& value)
     d_->checkBrowseMode();
     int col = fieldByName(fieldName).index();
     for (size_t i = 0; i < d_->view.size(); ++i)
-        if (sameValue(d_->view[i]->values[static_cast<size_t>(col)], value)) {
+        if (sameValue(d_->view[i]->values[col], value)) {
             d_->fire(beforeScroll);
             d_->bof = d_->eof = false;
             d_->setCursor(static_cast<int>(i));
@@ -260,7 +300,7 @@ Value Query::valueAt(int row, int column) const
         throw DatabaseError("Row or column out of range");
     if (row == d_->cur && (d_->state == DataSetState::Edit || d_->state == DataSetState::Insert))
         return d_->buffer[static_cast<size_t>(column)];
-    return d_->view[static_cast<size_t>(row)]->values[static_cast<size_t>(column)];
+    return d_->view[static_cast<size_t>(row)]->values[column];
 }
 
 } // namespace kovra::db

@@ -187,6 +187,13 @@ ResultSet Session::execute(const std::string& sql, const Params& params)
     return conn->execute(sql, params);
 }
 
+void Session::fetch(const std::string& sql, const Params& params, RowSink& sink)
+{
+    auto conn = connection();
+    std::lock_guard g(conn->lock());
+    conn->fetch(sql, params, sink);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Transaction::Transaction(std::shared_ptr<Connection> connection, std::string savepoint)

@@ -61,6 +61,8 @@ public:
 
     // Runs one statement directly (for code that needs no query object).
     ResultSet execute(const std::string& sql, const Params& params = {});
+    // The same, the rows given to a sink as they are read (see Connection::fetch).
+    void fetch(const std::string& sql, const Params& params, RowSink& sink);
 
 private:
     Session(std::string alias, std::shared_ptr<Connection> connection);

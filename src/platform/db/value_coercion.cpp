@@ -28,7 +28,7 @@ bool sameStored(const Value& a, const Value& b)
     return isNumber(a) && isNumber(b) ? numberOf(a) == numberOf(b) : a == b;
 }
 
-bool sameRow(const std::vector<Value>& a, const std::vector<Value>& b)
+bool sameRow(std::span<const Value> a, std::span<const Value> b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameStored);
 }
@@ -53,11 +53,11 @@ bool sameValue(const Value& a, const Value& b)
     return a == b;
 }
 
-FieldType inferType(const std::vector<std::vector<Value>>& rows, size_t col)
+FieldType inferType(const ValueStore& rows, size_t col)
 {
     FieldType t = FieldType::Unknown;
-    for (const auto& r : rows) {
-        const Value& v = r[col];
+    for (size_t i = 0; i < rows.rows(); ++i) {
+        const Value& v = rows.row(i)[col];
         if (v.isNull())
             continue;
         if (v.isFloat())

@@ -192,6 +192,37 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
                 " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END"};
 }
 
+std::optional<AlteredTable> tableGainingColumns(const std::vector<Token>& t)
+{
+    // ALTER TABLE [schema.]name ADD [COLUMN] column type ...
+    if (!wordIs(t, 0, "ALTER") || !wordIs(t, 1, "TABLE") || t.size() < 4 || t[2].kind != TokenKind::Word)
+        return std::nullopt;
+    std::size_t i = 2;
+    std::string schema, name = oracle::upper(t[i++].text);
+    if (sym(t, i, ".") && i + 1 < t.size() && t[i + 1].kind == TokenKind::Word) {
+        schema = name;
+        name = oracle::upper(t[i + 1].text);
+        i += 2;
+    }
+    if (!wordIs(t, i, "ADD"))
+        return std::nullopt;
+    return AlteredTable{schema.empty() ? name : schema + "." + name, schema.empty() ? name : mappedTableName(schema, name)};
+}
+
+std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, bool temporary,
+                                                    const std::vector<std::pair<std::string, std::string>>& columns)
+{
+    std::string create = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TABLE " + table.written + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        create += (i ? ", " : "") + columns[i].first + " " + columns[i].second;
+    create += ")";
+    std::vector<std::string> out = {"DROP TRIGGER IF EXISTS " + quoted(table.engine + "__ORA_SIZES_I"),
+                                    "DROP TRIGGER IF EXISTS " + quoted(table.engine + "__ORA_SIZES_U")};
+    for (auto& trigger : columnSizeTriggers(significantTokens(create)))
+        out.push_back(std::move(trigger));
+    return out;
+}
+
 db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column)
 {
     if (value.isNull())

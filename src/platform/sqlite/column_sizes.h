@@ -7,7 +7,9 @@
 #include "platform/db/value.h"
 #include "platform/sqlite/tokenizer.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kovra::sqlite {
@@ -15,6 +17,18 @@ namespace kovra::sqlite {
 // The triggers for the table a CREATE TABLE statement makes (its significant tokens); none when
 // it declares no size.
 std::vector<std::string> columnSizeTriggers(const std::vector<Token>& createTable);
+
+// The table an ALTER TABLE [schema.]name ADD statement gives new columns (its significant tokens).
+struct AlteredTable {
+    std::string written; // as the statement names it, schema first
+    std::string engine;  // the engine's table
+};
+std::optional<AlteredTable> tableGainingColumns(const std::vector<Token>& alterTable);
+
+// The statements that replace the table's size triggers by ones for all its columns as they now
+// are (name and declared type of each, as the engine lists them).
+std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, bool temporary,
+                                                    const std::vector<std::pair<std::string, std::string>>& columns);
 
 // ORA_FIT(value, kind, size, scale, column): the value as the column stores it ('T' text of at
 // most size characters, 'N' NUMBER(size, scale)), or an Oracle error naming the column.

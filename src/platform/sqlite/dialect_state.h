@@ -35,7 +35,6 @@ struct DialectState {
     double statementTime = 0;      // SYSDATE of the statement under way (0: take the clock)
     int depth = 0;                 // statements under way (a routine's statements nest)
     std::vector<BlockFrame> frames;
-    int savepointCounter = 0;
     std::exception_ptr pending;    // error thrown by a routine inside an engine callback
     // Table functions whose engine module this handle has, and the registry version they reflect.
     std::set<std::string> tableModules;

@@ -652,6 +652,80 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// The characters of a text as LENGTH counts them (UTF-16 units, as QString does), read from the
+// engine's UTF-8 bytes; -1 when they are not well-formed UTF-8 (then the general path decides).
+long long utf16Length(const unsigned char* p, int n)
+{
+    long long units = 0;
+    for (int i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int extra = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+        if (c < 0x80) {
+            ++i;
+            ++units;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return -1;
+        }
+        if (n - i <= extra)
+            return -1;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return -1;
+        for (int k = 2; k <= extra; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return -1;
+        i += extra + 1;
+        units += extra == 3 ? 2 : 1;
+    }
+    return units;
+}
+
+// LENGTH of a text or a blob without a copy of it: the size triggers call it for every text
+// column of every row written. Numbers (counted on their Oracle text) and malformed text take
+// the general path.
+void lengthOf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_BLOB:
+        sqlite3_result_int64(ctx, sqlite3_value_bytes(v));
+        return;
+    case SQLITE_TEXT: {
+        const unsigned char* p = sqlite3_value_text(v);
+        const int n = sqlite3_value_bytes(v);
+        const long long units = p ? utf16Length(p, n) : -1;
+        if (units == 0)
+            sqlite3_result_null(ctx); // '' is NULL
+        else if (units > 0)
+            sqlite3_result_int64(ctx, units);
+        else
+            call(ctx, argc, argv);
+        return;
+    }
+    default:
+        call(ctx, argc, argv);
+    }
+}
+
 void destroy(void* p) { delete static_cast<Registration*>(p); }
 
 } // namespace
@@ -663,6 +737,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         int minArgs, maxArgs; // maxArgs -1: any number
         Fn fn;
         bool deterministic;
+        void (*direct)(sqlite3_context*, int, sqlite3_value**) = nullptr; // instead of call
     };
     static const Def defs[] = {
         {"NVL", 2, 2, fnNvl, true},           {"NVL2", 3, 3, fnNvl2, true},
@@ -673,7 +748,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"SUBSTR", 2, 3, fnSubstr, true},     {"INSTR", 2, 4, fnInstr, true},
         {"TRIM", 1, 2, fnTrim, true},         {"LTRIM", 1, 2, fnLtrim, true},
         {"RTRIM", 1, 2, fnRtrim, true},       {"REPLACE", 2, 3, fnReplace, true},
-        {"LENGTH", 1, 1, fnLength, true},     {"UPPER", 1, 1, fnUpper, true},
+        {"LENGTH", 1, 1, fnLength, true, lengthOf},     {"UPPER", 1, 1, fnUpper, true},
         {"LOWER", 1, 1, fnLower, true},       {"LIKE", 2, 3, fnLike, true},
         {"GREATEST", -1, -1, fnGreatest, true}, {"LEAST", -1, -1, fnLeast, true},
         {"MOD", 2, 2, fnMod, true},           {"CEIL", 1, 1, fnCeil, true},
@@ -691,7 +766,8 @@ void registerOracleFunctions(SqliteConnection& conn)
         auto add = [&](int nargs) {
             int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
             auto* reg = new Registration{&conn, d.fn};
-            if (sqlite3_create_function_v2(conn.handle(), d.name, nargs, flags, reg, &call, nullptr, nullptr, &destroy) != SQLITE_OK)
+            if (sqlite3_create_function_v2(conn.handle(), d.name, nargs, flags, reg, d.direct ? d.direct : &call, nullptr,
+                                           nullptr, &destroy) != SQLITE_OK)
                 throw DatabaseError(std::string("cannot register function ") + d.name);
         };
         if (d.minArgs < 0)

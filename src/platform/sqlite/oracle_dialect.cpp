@@ -120,13 +120,23 @@ std::string OracleDialect::user(SqliteConnection& conn) { return dialectState(co
 
 double OracleDialect::now() const { return db::clockNow(); }
 
-db::ResultSet OracleDialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
+db::ResultSet OracleDialect::run(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink* sink)
 {
     auto& st = dialectState(conn);
     if (!st.dialect)
         st.dialect = this;
     registerTableFunctions(conn, *registry_); // table functions registered after the handle opened
-    return runStatement(*this, *cache_, conn, sql, params);
+    return runStatement(*this, *cache_, conn, sql, params, sink);
+}
+
+db::ResultSet OracleDialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
+{
+    return run(conn, sql, params, nullptr);
+}
+
+void OracleDialect::fetch(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink& sink)
+{
+    run(conn, sql, params, &sink);
 }
 
 std::shared_ptr<SqliteConnection> openOracle(const std::string& path, std::shared_ptr<RoutineRegistry> registry)

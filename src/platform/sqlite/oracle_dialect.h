@@ -56,6 +56,7 @@ public:
     void attach(SqliteConnection& conn) override;
     void sibling(SqliteConnection& from, SqliteConnection& to) override; // same user
     db::ResultSet execute(SqliteConnection& conn, const std::string& sql, const db::Params& params) override;
+    void fetch(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink& sink) override;
 
     RoutineRegistry& routines() const { return *registry_; }
     std::shared_ptr<RoutineRegistry> registry() const { return registry_; }
@@ -76,6 +77,8 @@ public:
     double now() const;
 
 private:
+    db::ResultSet run(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink* sink);
+
     std::shared_ptr<RoutineRegistry> registry_;
     std::unique_ptr<TranslationCache> cache_; // translations and tokens per statement text
 };

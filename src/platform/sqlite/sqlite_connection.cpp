@@ -49,26 +49,29 @@ void bind(sqlite3* db, sqlite3_stmt* st, int index, const db::Value& v)
         fail(db, "bind");
 }
 
+// One value of the current row: the column's value read once (one call into the engine per
+// value; the handle is used under the connection's lock only, so its unprotected value is safe).
 db::Value columnValue(sqlite3_stmt* st, int i, db::FieldType type)
 {
-    switch (sqlite3_column_type(st, i)) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
         if (type == db::FieldType::Date || type == db::FieldType::DateTime)
-            return db::DateTime{static_cast<double>(sqlite3_column_int64(st, i))};
-        return db::Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+            return db::DateTime{static_cast<double>(sqlite3_value_int64(v))};
+        return db::Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
         if (type == db::FieldType::Date || type == db::FieldType::DateTime)
-            return db::DateTime{sqlite3_column_double(st, i)};
-        return db::Value(sqlite3_column_double(st, i));
+            return db::DateTime{sqlite3_value_double(v)};
+        return db::Value(sqlite3_value_double(v));
     case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return db::Blob{std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)))};
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return db::Blob{std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)))};
     }
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return db::Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i))));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return db::Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
     }
     }
 }
@@ -96,6 +99,11 @@ int authorize(void* self, int action, const char*, const char*, const char*, con
 db::ResultSet Dialect::execute(SqliteConnection& conn, const std::string& sql, const db::Params& params)
 {
     return conn.executeNative(sql, params);
+}
+
+void Dialect::fetch(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink& sink)
+{
+    conn.executeNative(sql, params, sink);
 }
 
 db::FieldType SqliteConnection::typeFromDeclaration(const char* decl)
@@ -267,7 +275,23 @@ db::ResultSet SqliteConnection::execute(const std::string& sql, const db::Params
     return dialect_->execute(*this, sql, params);
 }
 
+void SqliteConnection::fetch(const std::string& sql, const db::Params& params, db::RowSink& sink)
+{
+    std::lock_guard guard(lock());
+    CallDepth depth(*this);
+    dialect_->fetch(*this, sql, params, sink);
+}
+
 db::ResultSet SqliteConnection::executeNative(const std::string& sql, const db::Params& params)
+{
+    db::ResultSet rs;
+    db::ResultSetSink sink(rs);
+    executeNative(sql, params, sink);
+    return rs;
+}
+
+void SqliteConnection::executeNative(const std::string& sql, const db::Params& params, db::RowSink& sink,
+                                     const std::vector<bool>* dateColumns)
 {
     std::lock_guard guard(lock());
     CallDepth depth(*this);
@@ -299,11 +323,22 @@ db::ResultSet SqliteConnection::executeNative(const std::string& sql, const db::
         bind(db_, st, i, found->second);
     }
 
-    db::ResultSet rs;
-    int ncols = sqlite3_column_count(st);
-    rs.columns.reserve(static_cast<size_t>(ncols));
-    for (int i = 0; i < ncols; ++i)
-        rs.columns.push_back({sqlite3_column_name(st, i), typeFromDeclaration(sqlite3_column_decltype(st, i))});
+    const int ncols = sqlite3_column_count(st);
+    std::vector<db::FieldType> types;
+    {
+        std::vector<db::Column> columns;
+        columns.reserve(static_cast<size_t>(ncols));
+        types.reserve(static_cast<size_t>(ncols));
+        for (int i = 0; i < ncols; ++i) {
+            db::FieldType type = typeFromDeclaration(sqlite3_column_decltype(st, i));
+            if (type == db::FieldType::Unknown && dateColumns && static_cast<size_t>(i) < dateColumns->size() &&
+                (*dateColumns)[static_cast<size_t>(i)])
+                type = db::FieldType::DateTime;
+            columns.push_back({sqlite3_column_name(st, i), type});
+            types.push_back(type);
+        }
+        sink.columns(std::move(columns));
+    }
 
     for (;;) {
         int rc = sqlite3_step(st);
@@ -311,14 +346,11 @@ db::ResultSet SqliteConnection::executeNative(const std::string& sql, const db::
             break;
         if (rc != SQLITE_ROW)
             fail(db_);
-        std::vector<db::Value> row;
-        row.reserve(static_cast<size_t>(ncols));
+        db::Value* row = sink.nextRow();
         for (int i = 0; i < ncols; ++i)
-            row.push_back(columnValue(st, i, rs.columns[static_cast<size_t>(i)].type));
-        rs.rows.push_back(std::move(row));
+            row[i] = columnValue(st, i, types[static_cast<size_t>(i)]);
     }
-    rs.rowsAffected = ncols == 0 ? sqlite3_changes64(db_) : 0;
-    return rs;
+    sink.affected(ncols == 0 ? sqlite3_changes64(db_) : 0);
 }
 
 bool SqliteConnection::inTransaction()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,6 +27,8 @@ public:
     virtual void sibling(SqliteConnection& from, SqliteConnection& to) {}
     // Runs one statement as this dialect reads it. The default hands it to the engine unchanged.
     virtual db::ResultSet execute(SqliteConnection& conn, const std::string& sql, const db::Params& params);
+    // The same, the rows given to a sink as they are read. The default hands it to the engine.
+    virtual void fetch(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink& sink);
 };
 
 class KOVRA_DB_API SqliteConnection : public db::Connection,
@@ -40,6 +43,12 @@ public:
     // Runs one statement in SQLite's own dialect. Parameters bind by name without regard to case
     // (":NAME", ":1"); a parameter with no value is an error; empty text binds as NULL.
     db::ResultSet executeNative(const std::string& sql, const db::Params& params = {});
+    // The same, the rows given to a sink as they are stepped. dateColumns, when given, marks the
+    // result columns that hold dates although the engine cannot type them (an expression): their
+    // numbers are read as date-times.
+    void executeNative(const std::string& sql, const db::Params& params, db::RowSink& sink,
+                       const std::vector<bool>* dateColumns = nullptr);
+    void fetch(const std::string& sql, const db::Params& params, db::RowSink& sink) override;
 
     bool inTransaction() override;
     void begin() override;

@@ -129,10 +129,11 @@ public:
     {
     }
 
-    db::ResultSet run(const std::string& sql, const db::Params& params);
+    // Runs one statement; with a sink, its rows go there and the result returned is empty.
+    db::ResultSet run(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
 
 private:
-    db::ResultSet native(const std::string& sql, const db::Params& params);
+    db::ResultSet native(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
     db::ResultSet block(const std::string& text, const db::Params& params);
     void framed(const std::function<void()>& body);
     void commitStatement();
@@ -241,7 +242,35 @@ db::ResultSet Runner::dropSequence(const std::vector<Token>& t)
     return {};
 }
 
-db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
+// The result's names as Oracle gives them: upper case, unless the statement quoted them.
+class OracleNames : public db::RowSink {
+public:
+    OracleNames(const Translation& tr, db::RowSink& out) : tr_(tr), out_(out) {}
+    void columns(std::vector<db::Column> columns) override
+    {
+        for (auto& c : columns)
+            if (!tr_.quoted.count(c.name))
+                c.name = oracle::upper(c.name);
+        out_.columns(std::move(columns));
+    }
+    db::Value* nextRow() override { return out_.nextRow(); }
+    void affected(std::int64_t rows) override { out_.affected(rows); }
+
+private:
+    const Translation& tr_;
+    db::RowSink& out_;
+};
+
+// A result for a sink, when there is one (then nothing is returned).
+db::ResultSet give(db::ResultSet rs, db::RowSink* sink)
+{
+    if (!sink)
+        return rs;
+    db::sendRows(std::move(rs), *sink);
+    return {};
+}
+
+db::ResultSet Runner::native(const std::string& sql, const db::Params& params, db::RowSink* sink)
 {
     // Translations are kept per statement text (the registry's changes make them stale).
     auto tr = cache_.translation(sql, dialect_.routines().version());
@@ -258,8 +287,11 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
     }
     st_.pending = nullptr;
     db::ResultSet rs;
+    db::ResultSetSink gather(rs);
+    OracleNames named(*tr, sink ? *sink : gather);
     try {
-        rs = conn_.executeNative(tr->sql, params);
+        // Select-list dates the engine cannot type (SYSDATE, TO_DATE(...)) are read as date-times.
+        conn_.executeNative(tr->sql, params, named, &tr->dateColumns);
     } catch (const DatabaseError& e) {
         if (st_.pending) {
             auto p = st_.pending;
@@ -267,18 +299,6 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params)
             std::rethrow_exception(p);
         }
         throw DatabaseError(engineMessage(e.what()), e.code());
-    }
-    for (auto& c : rs.columns)
-        if (!tr->quoted.count(c.name))
-            c.name = oracle::upper(c.name);
-    // Select-list dates the engine cannot type (SYSDATE, TO_DATE(...)) come back as date-times.
-    for (std::size_t i = 0; i < rs.columns.size() && i < tr->dateColumns.size(); ++i) {
-        if (!tr->dateColumns[i] || rs.columns[i].type != db::FieldType::Unknown)
-            continue;
-        rs.columns[i].type = db::FieldType::DateTime;
-        for (auto& row : rs.rows)
-            if (auto n = row[i].isInteger() || row[i].isFloat() ? oracle::toNumber(row[i]) : std::nullopt)
-                row[i] = db::DateTime{*n};
     }
     return rs;
 }
@@ -333,7 +353,10 @@ void Runner::framed(const std::function<void()>& body)
     if (frame.ownsTransaction) {
         conn_.begin();
     } else {
-        frame.savepoint = "ORA_BLOCK_" + std::to_string(++st_.savepointCounter);
+        // Named by nesting depth: a block run once per report row reuses the same two statements
+        // (a new name per block would compile two new statements every time, and fill the
+        // handle's statement cache until it is emptied).
+        frame.savepoint = "ORA_BLOCK_" + std::to_string(st_.frames.size() + 1);
         conn_.savepoint(frame.savepoint);
     }
     st_.frames.push_back(frame);
@@ -555,7 +578,7 @@ db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
     return outputsResult(outputs);
 }
 
-db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
+db::ResultSet Runner::run(const std::string& sql, const db::Params& params, db::RowSink* sink)
 {
     struct Depth {
         DialectState& st;
@@ -582,20 +605,20 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
         throw DatabaseError("empty statement");
     const std::string& first = parsed->first;
     if (first == "BEGIN" || first == "DECLARE")
-        return block(trimmed(sql), params);
+        return give(block(trimmed(sql), params), sink);
     std::size_t n = t.size();
     if (t.back().kind == TokenKind::Symbol && t.back().text == ";")
         --n;
     if ((first == "COMMIT" || first == "ROLLBACK") && (n == 1 || (n == 2 && wordIs(t, 1, "WORK")))) {
         first == "COMMIT" ? commitStatement() : rollbackStatement();
-        return {};
+        return give({}, sink);
     }
     if (first == "SET" && wordIs(t, 1, "ROLE"))
-        return {}; // roles do not exist on this engine
+        return give({}, sink); // roles do not exist on this engine
     if (first == "CREATE" && wordIs(t, 1, "SEQUENCE"))
-        return createSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
+        return give(createSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n))), sink);
     if (first == "DROP" && wordIs(t, 1, "SEQUENCE"))
-        return dropSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n)));
+        return give(dropSequence(std::vector<Token>(t.begin(), t.begin() + static_cast<long>(n))), sink);
     const std::string* text = &parsed->text;
     std::string triggerText;
     if (first == "CREATE" && wordIs(t, 1, "OR") && wordIs(t, 2, "REPLACE") && wordIs(t, 3, "VIEW")) {
@@ -605,11 +628,24 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
         auto tt = significantTokens(translated);
         if (tt.size() > 2)
             conn_.executeNative("DROP VIEW IF EXISTS " + tt[2].text);
-        return native(create, params);
+        return native(create, params, sink);
     }
     if (t.back().kind == TokenKind::Word && oracle::iequals(t.back().text, "END") && first == "CREATE") {
         triggerText = trimmed(sql); // a trigger keeps its "END;"
         text = &triggerText;
+    }
+    if (auto table = first == "ALTER" ? tableGainingColumns(t) : std::nullopt) {
+        // New columns may declare sizes: the table's triggers are made anew for all its columns.
+        auto rs = native(*text, params);
+        std::vector<std::pair<std::string, std::string>> columns;
+        for (const auto& row : conn_.executeNative("SELECT name, type FROM pragma_table_info(:T)", {{"T", table->engine}}).rows)
+            columns.emplace_back(oracle::toText(row[0]).value_or(""), oracle::toText(row[1]).value_or(""));
+        const bool temporary = !conn_.executeNative("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = :T",
+                                                    {{"T", table->engine}})
+                                    .rows.empty();
+        for (const auto& s : replacedColumnSizeTriggers(*table, temporary, columns))
+            conn_.executeNative(s);
+        return give(std::move(rs), sink);
     }
     if (first == "CREATE") {
         auto triggers = columnSizeTriggers(t);
@@ -617,18 +653,18 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params)
             auto rs = native(*text, params);
             for (const auto& trigger : triggers)
                 conn_.executeNative(trigger);
-            return rs;
+            return give(std::move(rs), sink);
         }
     }
-    return native(*text, params);
+    return native(*text, params, sink);
 }
 
 } // namespace
 
 db::ResultSet runStatement(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn,
-                           const std::string& sql, const db::Params& params)
+                           const std::string& sql, const db::Params& params, db::RowSink* sink)
 {
-    return Runner(dialect, cache, conn).run(sql, params);
+    return Runner(dialect, cache, conn).run(sql, params, sink);
 }
 
 } // namespace kovra::sqlite

@@ -48,7 +48,9 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const ParsedStatement>> parsed_;
 };
 
+// Runs one statement; with a sink, the rows go there (see db::Connection::fetch) and the result
+// returned is empty.
 db::ResultSet runStatement(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn,
-                           const std::string& sql, const db::Params& params);
+                           const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
 
 } // namespace kovra::sqlite
