@@ -216,10 +216,12 @@ void TF_RDivergenciaRecepcaoFisica::btnRecepcaoClick()
     const auto inicial = data(edtDataInicial);
     const auto final = data(edtDataFinal);
     const bool periodo = inicial && final;
-    db::Params params{{"CODIGO_EMPRESA", empresa()},
-                      {"PERIODO", periodo ? 1 : 0},
-                      {"DATA_INICIAL", periodo ? db::Value(*inicial) : db::Value()},
-                      {"DATA_FINAL", periodo ? db::Value(*final) : db::Value()}};
+    db::Value d1, d2;
+    if (periodo) {
+        d1 = *inicial;
+        d2 = *final;
+    }
+    const db::Params params{{"CODIGO_EMPRESA", empresa()}, {"PERIODO", periodo ? 1 : 0}, {"DATA_INICIAL", d1}, {"DATA_FINAL", d2}};
     auto* pesquisa = forms::F_PesquisaGlobal5();
     std::unique_ptr<forms::TF_PesquisaGlobal5> local;
     if (!pesquisa) {
@@ -257,6 +259,11 @@ bool TF_RDivergenciaRecepcaoFisica::edtRecepcaoExit()
     const auto inicial = data(edtDataInicial);
     const auto final = data(edtDataFinal);
     const bool periodo = inicial && final;
+    db::Value d1, d2;
+    if (periodo) {
+        d1 = *inicial;
+        d2 = *final;
+    }
     auto sessao = db::Session::byAlias(db::kDataBase);
     const auto rs = sessao->execute(
         "SELECT E.NOME FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ENTIDADE E\n"
@@ -267,11 +274,7 @@ bool TF_RDivergenciaRecepcaoFisica::edtRecepcaoExit()
         " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV AND E.CODIGO_ENTIDADE (+) = B.CODIGO_CLIENTE\n"
         "   AND L.ID_LOTE_DEVOLUCAO = :ID AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         "   AND (:PERIODO = 0 OR TRUNC(B.DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL)",
-        {{"ID", id},
-         {"CODIGO_EMPRESA", empresa()},
-         {"PERIODO", periodo ? 1 : 0},
-         {"DATA_INICIAL", periodo ? db::Value(*inicial) : db::Value()},
-         {"DATA_FINAL", periodo ? db::Value(*final) : db::Value()}});
+        {{"ID", id}, {"CODIGO_EMPRESA", empresa()}, {"PERIODO", periodo ? 1 : 0}, {"DATA_INICIAL", d1}, {"DATA_FINAL", d2}});
     if (rs.rows.empty()) {
         ui::showWarning("Recepção inválida ou não cadastrada no Sistema!");
         lblRecepcao->setText("<Todas>");
