@@ -8,6 +8,11 @@
 
 #include <QPointer>
 
+#if __has_include("reception/U_Recepcao_Produto_Detalhe.h")
+#include "reception/U_Recepcao_Produto_Detalhe.h"
+#define KOVRA_HAS_RECEPTION_DETAIL 1
+#endif
+
 #include <cstdio>
 #include <vector>
 
@@ -28,9 +33,24 @@ std::vector<QPointer<TF_Recepcao_Produto>>& abertas()
     return v;
 }
 
+// The detail window of every type but the stock return (N), which has its own window.
+DetailWindowFactory FabricaPadrao()
+{
+#ifdef KOVRA_HAS_RECEPTION_DETAIL
+    return [](const std::string& tipo, ReceptionContext& contexto, ReceptionServices& servicos,
+              QWidget* dono) -> std::unique_ptr<forms::TF_DetailGrid5> {
+        if (tipo == "N")
+            return nullptr;
+        return std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
+    };
+#else
+    return nullptr;
+#endif
+}
+
 DetailWindowFactory& fabrica()
 {
-    static DetailWindowFactory f;
+    static DetailWindowFactory f = FabricaPadrao();
     return f;
 }
 

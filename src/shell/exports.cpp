@@ -58,7 +58,7 @@ KOVRA_EXPORT void LibExit()
 // closes. Not modal: the window is shown and stays until LibExit.
 KOVRA_EXPORT void Ex_F_Recepcao_Produto(void* /*unused*/, bool Modal)
 {
-    kovra::reception::Ex_F_Recepcao_Produto(Modal, &kovra::shell::RelogioLocalConfereComServidor);
+    kovra::reception::Ex_F_Recepcao_Produto(Modal, [] { return kovra::shell::RelogioLocalConfereComServidor(); });
 }
 
 // Print exports: each passes the host's certificate window, unchanged, to one plant's print
