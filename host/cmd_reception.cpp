@@ -1,11 +1,12 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
-//                      [--station NAME]
-// The host's side of a reception at a station: maps the station's barcode reader port to a
-// pseudo-terminal, opens the reception list through the library's export (not modal), opens
-// reception ID in its detail window as the operator would (its company and type selected in the
-// list, its row chosen, Change clicked), writes each line of FILE to the reader followed by CR LF,
-// saves the detail window's picture and closes it. Unattended, every message box is printed and
-// answered with its default button. The user's password comes from KOVRA_DB_PASSWORD.
+//                      [--station NAME] [--labels FILE]
+// The host's side of a reception at a station: maps the station's barcode reader port and its label
+// printer port to pseudo-terminals, opens the reception list through the library's export (not
+// modal), opens reception ID in its detail window as the operator would (its company and type
+// selected in the list, its row chosen, Change clicked), writes each line of FILE to the reader
+// followed by CR LF, saves the detail window's picture and closes it; what the printer received
+// goes to --labels FILE. Unattended, every message box is printed and answered with its default
+// button. The user's password comes from KOVRA_DB_PASSWORD.
 #include "command_options.h"
 #include "commands.h"
 #include "extension_library.h"
@@ -195,12 +196,12 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station"},
+    const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels"},
                                    {"--unattended"});
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") || !o.has("--reader-frames")
         || !o.has("--screenshot"))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
-                                    "--screenshot PNG [--unattended] [--station NAME]");
+                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
@@ -245,10 +246,11 @@ int run(const std::vector<std::string>& args)
     const std::string tipo = db::valueToString(rec.rows[0][1]);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
     const std::string estacao = o.has("--station") ? o.value("--station") : U_KOVRA::RetornaNomeEstacao();
-    auto porta = sessao->execute("SELECT PORTA_LEITOR FROM KOVRA_PCP.PARAMETRO_BALANCA "
+    auto porta = sessao->execute("SELECT PORTA_LEITOR, PORTA_IMPRESSORA_1 FROM KOVRA_PCP.PARAMETRO_BALANCA "
                                  "WHERE CODIGO_EMPRESA = :E AND ESTACAO = :S",
                                  {{"E", empresa}, {"S", estacao}});
     const std::string portaLeitor = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][0]);
+    const std::string portaImpressora = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][1]);
     if (portaLeitor.empty())
         throw std::runtime_error("station " + estacao + " has no reader port for company "
                                  + std::to_string(static_cast<long long>(empresa)));
@@ -266,7 +268,8 @@ int run(const std::vector<std::string>& args)
         }
     }
 
-    PortCapture trabalho("", ""); // a private work folder for the run's port mapping
+    // A private work folder for the run's port mapping, the label printer's port captured.
+    PortCapture trabalho(portaImpressora, "");
     ReaderLine leitor(portaLeitor);
     Respondedor respondedor;
     if (o.has("--unattended"))
@@ -331,7 +334,13 @@ int run(const std::vector<std::string>& args)
     auto itens = sessao->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
                                  {{"ID", id}});
     std::cout << "itens da recepção " << id << ": " << db::valueToString(itens.rows.at(0).at(0)) << "\n";
-    library.exit();
+    library.exit(); // label jobs end first
+    if (!portaImpressora.empty()) {
+        const std::string etiquetas = trabalho.received();
+        std::cout << "impressora " << portaImpressora << ": " << etiquetas.size() << " bytes\n";
+        if (o.has("--labels"))
+            trabalho.writeTo(o.value("--labels"));
+    }
     app.removeEventFilter(&respondedor);
     sessao->close();
     sessao->unregister();
@@ -340,7 +349,7 @@ int run(const std::vector<std::string>& args)
 
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
-                      "[--station NAME]\n"
+                      "[--station NAME] [--labels FILE]\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
                       "                        the detail window (password from KOVRA_DB_PASSWORD)",

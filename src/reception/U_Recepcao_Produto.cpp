@@ -486,11 +486,10 @@ void TF_Recepcao_Produto::MainTableBeforeOpen()
     q.paramByName("periodo").setAsInteger(cbPeriodo->isChecked() ? 1 : 0);
     q.paramByName("TIPO_RECEPCAO").setAsString(TipoSelecionado());
     if (cbPeriodo->isChecked()) {
-        // An empty or incomplete date edit keeps the date it had (today's at first).
-        if (db::Value d = DataDoEdit(*cxDateEdit1); !d.isNull())
-            q.paramByName("data_inicial").value = d;
-        if (db::Value d = DataDoEdit(*cxDateEdit2); !d.isNull())
-            q.paramByName("data_final").value = d;
+        // An empty (or incomplete) date edit gives today's date.
+        const db::Value inicial = DataDoEdit(*cxDateEdit1), final_ = DataDoEdit(*cxDateEdit2);
+        q.paramByName("data_inicial").value = inicial.isNull() ? hoje : inicial;
+        q.paramByName("data_final").value = final_.isNull() ? hoje : final_;
     }
     q.paramByName("CHAVE").setAsInteger(0);
 }

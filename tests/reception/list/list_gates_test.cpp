@@ -208,6 +208,30 @@ TEST_F(ReceptionList, NewReceptionGetsItsDefaultsAndIsWritten)
     EXPECT_EQ(w->MainTable->fieldByName("Ordem Compra").asString(), "2025-77");
 }
 
+TEST_F(ReceptionList, PeriodFiltersByReceptionDateEmptyEditsBeingToday)
+{
+    addReception(95, "E", "L"); // received 15/12/2026
+    db::ScopedClock clock([] { return 46008.5; }); // 17/12/2025
+    auto w = showList();
+    ASSERT_EQ(w->MainTable->recordCount(), 1);
+    w->cbPeriodo->click();
+    EXPECT_TRUE(w->cxDateEdit1->isEnabled());
+    w->AtualizaGrid();
+    EXPECT_TRUE(w->MainTable->isEmpty()); // today only
+    w->cxDateEdit1->setText("01/12/2026");
+    w->cxDateEdit2->setText("31/12/2026");
+    w->AtualizaGrid();
+    EXPECT_EQ(w->MainTable->recordCount(), 1);
+    w->cxDateEdit2->setText("14/12/2026");
+    w->AtualizaGrid();
+    EXPECT_TRUE(w->MainTable->isEmpty());
+    w->cbPeriodo->click(); // off: edits cleared and disabled, no period
+    EXPECT_TRUE(w->cxDateEdit1->text().remove('/').trimmed().isEmpty());
+    EXPECT_FALSE(w->cxDateEdit2->isEnabled());
+    w->AtualizaGrid();
+    EXPECT_EQ(w->MainTable->recordCount(), 1);
+}
+
 TEST_F(ReceptionList, RowColours)
 {
     using reception::CorLinha;
