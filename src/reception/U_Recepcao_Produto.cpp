@@ -603,12 +603,7 @@ void TF_Recepcao_Produto::B_AlteraClick()
     Encerrou = !DataEncerramentoGravada(MainTable->fieldByName("ID_RECEPCAO_PRODUTO").asFloat()).isNull();
     PreparaAbertura(MainTable->fieldByName("Código Empresa").asFloat());
     if (Encerrou) {
-        ui::Message m;
-        m.type = ui::MsgType::Information;
-        m.caption = kTituloInformacao;
-        m.text = kMsgRecepcaoEncerrada;
-        m.buttons = {ui::mrOk};
-        ui::dialogs().message(m);
+        ui::showInformation(kMsgRecepcaoEncerrada, kTituloInformacao);
         AbreDetalhe([this](forms::TF_DetailGrid5& w) { w.ConsultaRegistro(*MainTable); });
         return;
     }

@@ -3,6 +3,7 @@
 // station would (committed on a connection of its own), a detail window that only records how it
 // was opened, and an authenticator that answers from a script.
 #include "demo_database.h"
+#include "forms/fixture.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -20,11 +21,7 @@
 namespace kovra::test {
 
 // Plays the operator's part of the modal showings while it lives.
-struct ModalScript {
-    explicit ModalScript(ui::ModalRunner r) { previous = ui::setModalRunner(std::move(r)); }
-    ~ModalScript() { ui::setModalRunner(std::move(previous)); }
-    ui::ModalRunner previous;
-};
+using ModalScript = Runner;
 
 // Errors that reach the error window, kept instead of shown.
 struct CapturedErrors {
