@@ -13,9 +13,7 @@
 #include "reception/reception_post_rules.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 
@@ -326,6 +324,11 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     };
     MainTable->afterPost = aposMudanca;
     MainTable->afterDelete = aposMudanca;
+    // Rows that come back without an event of their own (a refused delete) keep the gates too.
+    connect(DS_MainTable.get(), &ui::DataSource::changed, this, [this](int change, int) {
+        if (change == int(db::Query::Change::Reset))
+            AplicaPortoes();
+    });
     MainTable->afterScroll = [this](db::Query&) { MainTableAfterScroll(); };
     MainTable->afterInsert = [this](db::Query&) { MainTableAfterInsert(); };
     MainTable->beforePost = [this](db::Query&) { MainTableBeforePost(); };

@@ -149,6 +149,22 @@ TEST_F(ReceptionList, TypesWithoutAWindowCannotBeStartedOrOpened)
     EXPECT_TRUE(openings.empty());
 }
 
+TEST_F(ReceptionList, ARefusedDeleteKeepsTheGatesOfTheType)
+{
+    addReception(65, "N", "L");
+    other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                   "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (6500, 65, '00006500', 101, 20, 1)");
+    auto w = showList("N");
+    CapturedErrors errors;
+    ui::ScopedScriptedDialogs script;
+    script->answers = {ui::mrYes};
+    w->B_Exclui->click();
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_TRUE(locate(*w, 65));
+    EXPECT_FALSE(w->B_Novo->isEnabled());
+    EXPECT_FALSE(w->B_Altera->isEnabled());
+}
+
 TEST_F(ReceptionList, TheContextCarriesTheReceptionsOwnCompany)
 {
     // The session works on company 2; the list is switched to company 1, whose reception opens.
