@@ -8,11 +8,6 @@
 
 #include <QPointer>
 
-#if __has_include("reception/U_Recepcao_Produto_Detalhe.h")
-#include "reception/U_Recepcao_Produto_Detalhe.h"
-#define KOVRA_HAS_RECEPTION_DETAIL 1
-#endif
-
 #include <cstdio>
 #include <vector>
 
@@ -33,20 +28,10 @@ std::vector<QPointer<TF_Recepcao_Produto>>& abertas()
     return v;
 }
 
-// The detail window of every type but the stock return (N), which has its own window.
-DetailWindowFactory FabricaPadrao()
-{
-#ifdef KOVRA_HAS_RECEPTION_DETAIL
-    return [](const std::string& tipo, ReceptionContext& contexto, ReceptionServices& servicos,
-              QWidget* dono) -> std::unique_ptr<forms::TF_DetailGrid5> {
-        if (tipo == "N")
-            return nullptr;
-        return std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
-    };
-#else
-    return nullptr;
-#endif
-}
+// The windows the export's list opens, until one is set with DefineFabricaJanelaDetalhe: none
+// (the list's New and Change stay disabled). Once the detail window is built into the library this
+// makes TF_Recepcao_Produto_Detalhe(contexto, servicos, dono) for every type but N.
+DetailWindowFactory FabricaPadrao() { return nullptr; }
 
 DetailWindowFactory& fabrica()
 {

@@ -13,8 +13,8 @@ namespace kovra::reception {
 // The list window the export made last, while it lives; null otherwise.
 TF_Recepcao_Produto* F_Recepcao_Produto();
 
-// The detail-window factory of the windows the export makes: TF_Recepcao_Produto_Detalhe for every
-// type but N when the library has it, none otherwise (the list's New and Change stay disabled).
+// The detail-window factory of the windows the export makes (none until the detail window is built
+// in or one is set: the list's New and Change stay disabled).
 void DefineFabricaJanelaDetalhe(DetailWindowFactory fabrica);
 const DetailWindowFactory& FabricaJanelaDetalhe();
 
