@@ -12,6 +12,18 @@ namespace {
 
 bool locate(TF_Recepcao_Produto& w, int id) { return w.MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id)); }
 
+// The receptions of the tests (ids below 200) that the list shows, in its order; the demo plant's own
+// receptions are left out.
+std::vector<int> mine(TF_Recepcao_Produto& w)
+{
+    std::vector<int> ids;
+    db::Field& id = w.MainTable->fieldByName("ID_RECEPCAO_PRODUTO");
+    for (int r = 0; r < w.MainTable->recordCount(); ++r)
+        if (auto n = w.MainTable->valueAt(r, id.index()).number(); n && *n < 200)
+            ids.push_back(static_cast<int>(*n));
+    return ids;
+}
+
 TEST_F(ReceptionList, ListsTheSelectedCompanyAndTypeByState)
 {
     addReception(10, "E", "L");
@@ -19,13 +31,14 @@ TEST_F(ReceptionList, ListsTheSelectedCompanyAndTypeByState)
     addReception(12, "C", "L");
     addReception(13, "E", "L", false, 2);
     auto w = showList();
-    EXPECT_EQ(w->MainTable->recordCount(), 1); // open ones of company 1, type E
-    EXPECT_EQ(w->MainTable->fieldByName("ID_RECEPCAO_PRODUTO").asInteger(), 10);
+    EXPECT_EQ(mine(*w), (std::vector<int>{10})); // open ones of company 1, type E
+    ASSERT_TRUE(locate(*w, 10));
     EXPECT_EQ(w->MainTable->fieldByName("Descrição Tipo Recepção").asString(), "Transferência Produto");
     EXPECT_EQ(w->MainTable->fieldByName("Nome Entidade").asString(), "FRIGORIFICO VALE VERDE LTDA - FILIAL SERRA");
     w->cbEncerrados->click();
-    EXPECT_EQ(w->MainTable->recordCount(), 2);
-    EXPECT_EQ(w->B_Encerra->text(), "Desfaz En&cerrar"); // newest first: 11, closed
+    EXPECT_EQ(mine(*w), (std::vector<int>{11, 10})); // newest first
+    ASSERT_TRUE(locate(*w, 11));
+    EXPECT_EQ(w->B_Encerra->text(), "Desfaz En&cerrar");
     ASSERT_TRUE(locate(*w, 10));
     EXPECT_EQ(w->B_Encerra->text(), "En&cerrar");
     EXPECT_EQ(w->Encerrar1->text(), "Encerrar");
@@ -34,7 +47,7 @@ TEST_F(ReceptionList, ListsTheSelectedCompanyAndTypeByState)
     EXPECT_TRUE(w->MainTable->isEmpty()); // no state ticked: nothing
     w->cbAbertos->click();
     w->SelecionaTipo("C");
-    EXPECT_EQ(w->MainTable->fieldByName("ID_RECEPCAO_PRODUTO").asInteger(), 12);
+    EXPECT_EQ(mine(*w), (std::vector<int>{12}));
     // The reports and the closing are not offered yet.
     EXPECT_FALSE(w->B_Imprime->isEnabled());
     EXPECT_FALSE(w->B_RelDivergencias->isEnabled());
@@ -91,7 +104,7 @@ TEST_F(ReceptionList, DeleteRereadsTheStoredClosingDate)
     w->B_Exclui->click();
     EXPECT_EQ(script->texts(), (std::vector<std::string>{"Deseja excluir registro?", reception::kMsgExcluirEncerrada}));
     EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 40")), "1");
-    EXPECT_EQ(w->MainTable->fieldByName("ID_RECEPCAO_PRODUTO").asInteger(), 40); // still listed
+    EXPECT_TRUE(locate(*w, 40)); // still listed
 }
 
 TEST_F(ReceptionList, DeleteOfAReceptionWithItemsIsRefusedByTheDatabase)
@@ -127,7 +140,8 @@ TEST_F(ReceptionList, TypesWithoutAWindowCannotBeStartedOrOpened)
     addReception(60, "N", "L");
     addReception(61, "E", "L");
     auto w = showList("N");
-    ASSERT_EQ(w->MainTable->recordCount(), 1);
+    ASSERT_EQ(mine(*w), (std::vector<int>{60}));
+    ASSERT_TRUE(locate(*w, 60));
     EXPECT_FALSE(w->B_Novo->isEnabled());
     EXPECT_FALSE(w->B_Altera->isEnabled());
     EXPECT_FALSE(w->Novo1->isEnabled());
@@ -173,7 +187,7 @@ TEST_F(ReceptionList, TheContextCarriesTheReceptionsOwnCompany)
     addReception(70, "E", "L", false, 1);
     auto w = showList();
     EXPECT_EQ(w->EmpresaSelecionada(), 2);
-    EXPECT_TRUE(w->MainTable->isEmpty());
+    EXPECT_TRUE(mine(*w).empty());
     w->SelecionaEmpresa(1);
     w->AtualizaGrid();
     ASSERT_TRUE(locate(*w, 70));
@@ -190,7 +204,9 @@ TEST_F(ReceptionList, NewReceptionGetsItsDefaultsAndIsWritten)
 {
     connection->execute("UPDATE KOVRA.CONFIG_KOVRA SET TIPO_DOCUMENTO_RECEPCAO = 'R'");
     db::ScopedClock clock([] { return 46006.75; }); // 17/12/2025 18:00
-    auto w = showList("C", [](FakeDetail& d) {
+    std::int64_t novo = 0;
+    auto w = showList("C", [&novo](FakeDetail& d) {
+        novo = d.MainTable->fieldByName("ID_RECEPCAO_PRODUTO").asInteger();
         d.MainTable->fieldByName("Código Entidade").setAsInteger(2002);
         d.MainTable->fieldByName("Código Almoxarifado").setAsInteger(10);
         d.MainTable->fieldByName("Ano Ordem Compra").setAsInteger(2025);
@@ -204,10 +220,11 @@ TEST_F(ReceptionList, NewReceptionGetsItsDefaultsAndIsWritten)
     auto row = connection->execute(
         "SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO, FORMA_ENTRADA, ORIGEM, CODIGO_EMPRESA, ID_ENTIDADE, "
         "DATA_RECEPCAO, USUARIO_INICIO, TIPO_DOCUMENTO, CODIGO_ALMOXARIFADO, HORA_INICIO, ANO_ORDEM_COMPRA "
-        "FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE TIPO_RECEPCAO = 'C'");
+        "FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE NUMERO_ORDEM_COMPRA = 77");
     ASSERT_EQ(row.rows.size(), 1u);
     const auto& r = row.rows[0];
-    EXPECT_EQ(show(r[0]), "1"); // the first value of SQ_RECEPCAO_PRODUTO
+    EXPECT_GT(novo, 0); // from SQ_RECEPCAO_PRODUTO
+    EXPECT_EQ(show(r[0]), std::to_string(novo));
     EXPECT_EQ(show(r[1]), "C");
     EXPECT_EQ(show(r[2]), "L");
     EXPECT_EQ(show(r[3]), "M");
@@ -219,7 +236,7 @@ TEST_F(ReceptionList, NewReceptionGetsItsDefaultsAndIsWritten)
     EXPECT_EQ(show(r[9]), "10");
     EXPECT_EQ(show(r[10]), "date:46006.75");
     EXPECT_EQ(show(r[11]), "2025");
-    ASSERT_TRUE(locate(*w, 1));
+    ASSERT_TRUE(locate(*w, static_cast<int>(novo)));
     EXPECT_EQ(w->MainTable->fieldByName("Descrição Tipo Recepção").asString(), "Compra de Produtos");
     EXPECT_EQ(w->MainTable->fieldByName("Ordem Compra").asString(), "2025-77");
 }
@@ -229,23 +246,23 @@ TEST_F(ReceptionList, PeriodFiltersByReceptionDateEmptyEditsBeingToday)
     addReception(95, "E", "L"); // received 15/12/2026
     db::ScopedClock clock([] { return 46008.5; }); // 17/12/2025
     auto w = showList();
-    ASSERT_EQ(w->MainTable->recordCount(), 1);
+    ASSERT_EQ(mine(*w), (std::vector<int>{95}));
     w->cbPeriodo->click();
     EXPECT_TRUE(w->cxDateEdit1->isEnabled());
     w->AtualizaGrid();
-    EXPECT_TRUE(w->MainTable->isEmpty()); // today only
+    EXPECT_TRUE(mine(*w).empty()); // today only
     w->cxDateEdit1->setText("01/12/2026");
     w->cxDateEdit2->setText("31/12/2026");
     w->AtualizaGrid();
-    EXPECT_EQ(w->MainTable->recordCount(), 1);
+    EXPECT_EQ(mine(*w), (std::vector<int>{95}));
     w->cxDateEdit2->setText("14/12/2026");
     w->AtualizaGrid();
-    EXPECT_TRUE(w->MainTable->isEmpty());
+    EXPECT_TRUE(mine(*w).empty());
     w->cbPeriodo->click(); // off: edits cleared and disabled, no period
     EXPECT_TRUE(w->cxDateEdit1->text().remove('/').trimmed().isEmpty());
     EXPECT_FALSE(w->cxDateEdit2->isEnabled());
     w->AtualizaGrid();
-    EXPECT_EQ(w->MainTable->recordCount(), 1);
+    EXPECT_EQ(mine(*w), (std::vector<int>{95}));
 }
 
 TEST_F(ReceptionList, RowColours)
