@@ -306,7 +306,15 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
 
     const int l = static_cast<int>(dadosEntrada.size());
     const std::string dados = text::trim(dadosEntrada);
-    const BarcodeLayout layout = BarcodeLayout::carrega(s, l);
+    BarcodeLayout layout;
+    try {
+        layout = BarcodeLayout::carrega(s, l);
+    } catch (const DatabaseError&) {
+        return falha(refusal("R6",
+                             "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(l) +
+                                 " posições!",
+                             22, true));
+    }
 
     // Box number.
     const ItemLayout itemCaixa = layout.item("NUMERO_CAIXA");

@@ -99,7 +99,7 @@ inline std::string codigo37(const std::string& caixa, const std::string& ean = "
 }
 
 class ReaderFixture : public SessionFixture {
-protected:
+public:
     static std::string& templatePath()
     {
         static std::string path;
