@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,7 @@ public:
         reception::BoxChecks checks;
         checks.ValidaCaixaConsistencia = [this](int forma, const std::string& caixa) {
             consistencias.push_back(caixa);
-            return consistenciaAceita;
+            return consistenciaAceita && !caixasRecusadas.count(caixa);
         };
         checks.ValidaNumeroNotaTransferencia = [this] {
             ++notasConferidas;
@@ -252,6 +253,7 @@ public:
     int notasConferidas = 0;
     int cabecalhosGravados = 0;
     bool consistenciaAceita = true;
+    std::set<std::string> caixasRecusadas;
     bool notaAceita = true;
     bool writerGrava = true;
     bool imprime = false;
