@@ -23,6 +23,37 @@ std::optional<long long> numeroDigitos(const std::string& texto)
     return n;
 }
 
+std::optional<ProdutoEan> ProdutoPorEan(db::Session& session, const std::string& eanLido,
+                                        const std::string& codigoProduto)
+{
+    const std::string ean = text::trim(eanLido);
+    // Only digits go into the pattern: a "%" or "_" of the code would match any product.
+    if (!numeroDigitos(ean) || ean.size() > 13)
+        return std::nullopt;
+    auto procura = [&](const std::string& padrao) {
+        return session.execute(
+            "SELECT /*PRG #315*/ DISTINCT P.CODIGO_PRODUTO, P.SEQUENCIAL_PRODUTO, P.MOVIMENTACAO_PRODUCAO "
+            "FROM KOVRA_VEN.PRODUTO P, KOVRA_VEN.PRODUTO_EAN E "
+            "WHERE E.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
+            "AND LPAD(TRIM(E.CODIGO_EAN), 13, '0') LIKE :CODIGO_BARRA "
+            "AND (:SEM_RESTRICAO = 1 OR TRIM(P.CODIGO_PRODUTO) = :CODIGO_PRODUTO)",
+            {{"CODIGO_BARRA", padrao}, {"SEM_RESTRICAO", codigoProduto.empty() ? 1 : 0}, {"CODIGO_PRODUTO", codigoProduto}});
+    };
+    auto rs = procura("%" + ean);
+    if (rs.rows.empty())
+        rs = procura(ean + "%");
+    if (rs.rows.empty())
+        return std::nullopt;
+    ProdutoEan p;
+    p.codigoProduto = text::trim(db::valueToString(rs.rows[0][0]));
+    p.sequencialProduto = rs.rows[0][1].number().value_or(0);
+    p.movimentacaoProducao = text::trim(db::valueToString(rs.rows[0][2]));
+    for (const auto& row : rs.rows)
+        if (row[1].number().value_or(0) != p.sequencialProduto)
+            return std::nullopt; // more than one product: never some product
+    return p;
+}
+
 BarcodeLayout BarcodeLayout::carrega(db::Session& session, int comprimento)
 {
     BarcodeLayout l;

@@ -62,6 +62,17 @@ private:
     std::map<std::string, ItemLayout> itens_;
 };
 
+// The product of an EAN read from a code: the one product whose EAN (trimmed, left-padded with "0"
+// to 13) ends with it, or else starts with it; `codigoProduto` restricts the search unless empty.
+// Nothing for an empty EAN, one that is not digits, no product, or more than one.
+struct ProdutoEan {
+    std::string codigoProduto;
+    double sequencialProduto = 0;
+    std::string movimentacaoProducao;
+};
+std::optional<ProdutoEan> ProdutoPorEan(db::Session& session, const std::string& ean,
+                                        const std::string& codigoProduto = {});
+
 // The text as a whole number of digits only (blanks around allowed); nothing otherwise.
 std::optional<long long> numeroDigitos(const std::string& texto);
 

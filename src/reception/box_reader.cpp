@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace kovra::reception {
 
@@ -435,36 +434,26 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                                   "Código EAN do produto não cadastrado ou parametrizado com quantidade de dígitos "
                                   "diferente no cadastro de \"Parâmetros de Código de Barras\"!",
                                   19, true);
-        // An EAN is digits; an empty one (or one that is not) names no product.
-        if (!numeroDigitos(ean) || ean.size() > 13)
-            return falha(r7);
-        std::string restricao = "0";
+        std::string restricao;
         if (janela.composicao) {
             if (janela.produtoFocavel && janela.produto > 0 && janela.composicao->tipo == "C")
                 restricao = db::formatFloat(janela.produto);
             else if (janela.composicao->tipo == "V")
                 restricao = db::formatFloat(janela.composicao->codigoProduto);
         }
-        auto procura = [&](const std::string& padrao) {
-            return s.execute(
-                "SELECT /*PRG #315*/ DISTINCT P.CODIGO_PRODUTO, P.SEQUENCIAL_PRODUTO, P.MOVIMENTACAO_PRODUCAO "
-                "FROM KOVRA_VEN.PRODUTO P, KOVRA_VEN.PRODUTO_EAN E "
-                "WHERE E.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
-                "AND LPAD(TRIM(E.CODIGO_EAN), 13, '0') LIKE :CODIGO_BARRA "
-                "AND (:SEM_RESTRICAO = 1 OR TRIM(P.CODIGO_PRODUTO) = :CODIGO_PRODUTO)",
-                {{"CODIGO_BARRA", padrao}, {"SEM_RESTRICAO", restricao == "0" ? 1 : 0}, {"CODIGO_PRODUTO", restricao}});
-        };
-        auto rs = procura("%" + ean);
-        if (rs.rows.empty())
-            rs = procura(ean + "%");
-        std::set<double> produtos;
-        for (const auto& row : rs.rows)
-            produtos.insert(num(row[1]));
-        if (produtos.size() != 1)
-            return falha(r7); // no product, or more than one: never some product
-        codigoProduto = txt(rs.rows[0][0]);
-        sequencialProduto = num(rs.rows[0][1]);
-        if (txt(rs.rows[0][2]) == "M")
+        if (restricao == "0")
+            restricao.clear();
+        std::optional<ProdutoEan> produto;
+        try {
+            produto = ProdutoPorEan(s, ean, restricao);
+        } catch (const DatabaseError&) {
+            produto.reset(); // the lookup failing names no product either
+        }
+        if (!produto)
+            return falha(r7);
+        codigoProduto = produto->codigoProduto;
+        sequencialProduto = produto->sequencialProduto;
+        if (produto->movimentacaoProducao == "M")
             return falha(refusal("R8",
                                  "Atenção! Produto informado está parametrizado como movimentação manual, verifique "
                                  "o cadastro do Produto.",
