@@ -363,35 +363,29 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
             {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
         // A transfer looks at the announced box first, every other type at the stock box.
         const bool usaConsistencia = !co.rows.empty() && (transferencia || le.rows.empty());
+        // The first row of a source, and the number of rows it has.
+        auto primeira = [&cx](const db::ResultSet& rs, const char* tipoFonte) {
+            cx.encontrada = true;
+            cx.tipo = tipoFonte;
+            cx.peso = num(col(rs, 0, "PESO"));
+            cx.quantidade = num(col(rs, 0, "QUANTIDADE"));
+            cx.dataProducao = col(rs, 0, "DATA_PRODUCAO");
+            cx.dataAbate = col(rs, 0, "DATA_ABATE");
+            cx.sequencialProduto = num(col(rs, 0, "SEQUENCIAL_PRODUTO"));
+            cx.codigoProduto = txt(col(rs, 0, "CODIGO_PRODUTO"));
+            cx.tipoClassificacao = txt(col(rs, 0, "TIPO_CLASSIFICACAO"));
+            cx.movimentacaoProducao = txt(col(rs, 0, "MOVIMENTACAO_PRODUCAO"));
+            cx.temRecepcao = static_cast<double>(rs.rows.size());
+        };
         if (usaConsistencia) {
-            cx.encontrada = true;
-            cx.tipo = "CONSISTENCIA";
-            cx.peso = num(col(co, 0, "PESO"));
-            cx.quantidade = num(col(co, 0, "QUANTIDADE"));
-            cx.dataProducao = col(co, 0, "DATA_PRODUCAO");
-            cx.dataAbate = col(co, 0, "DATA_ABATE");
-            cx.sequencialProduto = num(col(co, 0, "SEQUENCIAL_PRODUTO"));
-            cx.codigoProduto = txt(col(co, 0, "CODIGO_PRODUTO"));
-            cx.tipoClassificacao = txt(col(co, 0, "TIPO_CLASSIFICACAO"));
-            cx.movimentacaoProducao = txt(col(co, 0, "MOVIMENTACAO_PRODUCAO"));
-            cx.temRecepcao = static_cast<double>(co.rows.size());
+            primeira(co, "CONSISTENCIA");
         } else if (!le.rows.empty()) {
-            cx.encontrada = true;
-            cx.tipo = "LOTE_ENTRADA";
-            cx.peso = num(col(le, 0, "PESO"));
-            cx.quantidade = num(col(le, 0, "QUANTIDADE"));
-            cx.dataProducao = col(le, 0, "DATA_PRODUCAO");
-            cx.dataAbate = col(le, 0, "DATA_ABATE");
-            cx.sequencialProduto = num(col(le, 0, "SEQUENCIAL_PRODUTO"));
-            cx.codigoProduto = txt(col(le, 0, "CODIGO_PRODUTO"));
-            cx.tipoClassificacao = txt(col(le, 0, "TIPO_CLASSIFICACAO"));
-            cx.movimentacaoProducao = txt(col(le, 0, "MOVIMENTACAO_PRODUCAO"));
+            primeira(le, "LOTE_ENTRADA");
             cx.taraEmbalagem = col(le, 0, "TARA_EMBALAGEM");
             cx.taraCaixa = col(le, 0, "TARA_CAIXA");
             cx.taraTotal = col(le, 0, "TARA_TOTAL");
             cx.idLinhaProducao = num(col(le, 0, "ID_LINHA_PRODUCAO"));
             cx.cancelado = static_cast<int>(num(col(le, 0, "CANCELADO")));
-            cx.temRecepcao = static_cast<double>(le.rows.size());
             for (std::size_t i = 0; i < le.rows.size(); ++i) {
                 const std::string tr = txt(col(le, i, "TIPO_RECEPCAO"));
                 const bool temItemPedido = !col(le, i, "ID_ITEM_PEDIDO_LOTE").isNull();
