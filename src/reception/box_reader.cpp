@@ -82,6 +82,28 @@ BoxReader::BoxReader(ReceptionContext& contexto, ReceptionServices& servicos, It
 {
 }
 
+bool ExisteRomaneio(db::Session& session, double seqRomaneio)
+{
+    auto rs = session.execute("SELECT /*PRG #315*/ R.SEQUENCIAL_ROMANEIO FROM KOVRA_VEN.ROMANEIO R "
+                              "WHERE R.SEQUENCIAL_ROMANEIO = :SEQ_ROMANEIO "
+                              "UNION SELECT DISTINCT C.SEQUENCIAL_ROMANEIO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+                              "WHERE C.SEQUENCIAL_ROMANEIO = :SEQ_ROMANEIO",
+                              {{"SEQ_ROMANEIO", seqRomaneio}});
+    return !rs.rows.empty();
+}
+
+double Redonda(double valor)
+{
+    const double inteiro = std::trunc(valor);
+    return inteiro + std::nearbyint((valor - inteiro) * 10 + 0.0001) / 10;
+}
+
+bool TestaReal(const std::string& linha)
+{
+    const std::string t = text::trim(linha);
+    return t.empty() || db::parseFloat(t).has_value();
+}
+
 void ApresentaRecusa(const Recusa& r)
 {
     switch (r.forma) {

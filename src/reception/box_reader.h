@@ -168,6 +168,16 @@ private:
     ReaderHooks hooks_;
 };
 
+// Whether a shipping list exists: in KOVRA_VEN.ROMANEIO or among the announced boxes.
+bool ExisteRomaneio(db::Session& session, double seqRomaneio);
+
+// The whole part of a weight plus its tenths, the half tenth rounded to even after a nudge of
+// 0.0001 tenth (2.25 gives 2.3, 2.24 gives 2.2).
+double Redonda(double valor);
+
+// True for an empty text or one that reads as a number (blanks around allowed, decimal comma).
+bool TestaReal(const std::string& linha);
+
 // Shows a refusal as the window does: the message window at its font size (no error sound), or
 // the warning or information box it names.
 void ApresentaRecusa(const Recusa& r);

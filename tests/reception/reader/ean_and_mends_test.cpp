@@ -197,6 +197,25 @@ TEST(BarcodeLayoutDecoding, ReadsFieldsAsTheReaderDoes)
     EXPECT_FALSE(l.decimais("x"));
 }
 
+TEST(ReadingRoutines, RoundsToTenthsAndTestsNumbers)
+{
+    EXPECT_DOUBLE_EQ(reception::Redonda(2.25), 2.3);
+    EXPECT_DOUBLE_EQ(reception::Redonda(2.24), 2.2);
+    EXPECT_DOUBLE_EQ(reception::Redonda(7), 7);
+    EXPECT_TRUE(reception::TestaReal(""));
+    EXPECT_TRUE(reception::TestaReal("  12,5 "));
+    EXPECT_FALSE(reception::TestaReal("12a"));
+}
+
+TEST_F(Mends, AShippingListExistsByItsListOrItsAnnouncedBoxes)
+{
+    anunciada(1, "00007000", 101); // shipping list 800
+    exec("INSERT INTO KOVRA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO) VALUES (801)");
+    EXPECT_TRUE(reception::ExisteRomaneio(*session, 800));
+    EXPECT_TRUE(reception::ExisteRomaneio(*session, 801));
+    EXPECT_FALSE(reception::ExisteRomaneio(*session, 802));
+}
+
 class Staging : public ReaderFixture {};
 
 TEST_F(Staging, ACarcassTransferWaitsForItsWeighing)
