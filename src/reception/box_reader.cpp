@@ -116,6 +116,9 @@ void ApresentaRecusa(const Recusa& r)
     case Recusa::Forma::Informacao:
         ui::showInformation(r.texto);
         break;
+    case Recusa::Forma::Erro:
+        ui::showError(r.texto);
+        break;
     case Recusa::Forma::Nenhuma:
         break;
     }
@@ -150,14 +153,16 @@ bool BoxReader::temLayout(int comprimento)
 std::optional<Recusa> BoxReader::checaCodigoDigitado(const std::string& texto)
 {
     if (checks_.ValidaNumeroNotaTransferencia) {
-        bool ok = false;
+        std::optional<Recusa> r;
         try {
-            ok = checks_.ValidaNumeroNotaTransferencia();
+            r = checks_.ValidaNumeroNotaTransferencia();
         } catch (const SilentAbort&) {
-            ok = false; // refused after its own message
+            r = silent("NOTA", true, "edtCodBar"); // refused after its own message
         }
-        if (!ok)
-            return silent("NOTA", true, "edtCodBar");
+        if (r) {
+            r->id = "NOTA";
+            return r;
+        }
     }
     return ValidaCaixaRastreada(texto);
 }
@@ -438,8 +443,12 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
     }
 
     // The box against the reception's document (once).
-    if (checks_.ValidaCaixaConsistencia && !checks_.ValidaCaixaConsistencia(janela.formaEntrada, numeroCaixa))
-        return falha(silent("DOCUMENTO", false));
+    if (checks_.ValidaCaixaConsistencia) {
+        if (auto rec = checks_.ValidaCaixaConsistencia(janela.formaEntrada, numeroCaixa)) {
+            rec->id = "DOCUMENTO";
+            return falha(*rec);
+        }
+    }
 
     std::string codigoProduto;
     double sequencialProduto = 0;

@@ -22,11 +22,11 @@ namespace kovra::reception {
 struct Recusa {
     // How it is shown: the message window, a warning or information box, or not at all (the
     // check that refused showed its own message, or none is due).
-    enum class Forma { Janela, Aviso, Informacao, Nenhuma };
+    enum class Forma { Janela, Aviso, Informacao, Erro, Nenhuma };
     std::string id;          // "R1".."R29"; "LAYOUT" (no layout for the length), "PARAMETRO"
                              // (internal code against its layout); "DOCUMENTO", "SEQUENCIA",
-                             // "RASTREADA", "NOTA" (a check that showed its own message)
-    std::string texto;       // empty when the check showed its own message
+                             // "RASTREADA", "NOTA" (the checks before the read)
+    std::string texto;
     int fonte = 0;           // message window font size
     Forma forma = Forma::Janela;
     bool esvazia = true;     // DadosEntrada emptied (false: kept for another try)
@@ -74,12 +74,14 @@ struct JanelaLeitura {
     bool procedenciaVisivel = false;      // pnlProcedencia (the header's provenance) shown
 };
 
-// The box checks of the item writer's area, injected so that tests can script them.
+// The box checks of the item writer's area, injected so that tests can script them. Each gives
+// nothing when the box passes, else the refusal to show (its id is set by the reader; a refusal
+// whose form is Nenhuma was shown by the check itself).
 struct BoxChecks {
-    // The box against the reception's document; false after its own message.
-    std::function<bool(int formaEntrada, const std::string& numeroCaixa)> ValidaCaixaConsistencia;
-    // A reader reception's single entry-invoice number; false (or SilentAbort) after its message.
-    std::function<bool()> ValidaNumeroNotaTransferencia;
+    // The box against the reception's document.
+    std::function<std::optional<Recusa>(int formaEntrada, const std::string& numeroCaixa)> ValidaCaixaConsistencia;
+    // A reader reception's single entry-invoice number (a SilentAbort counts as a refusal shown).
+    std::function<std::optional<Recusa>()> ValidaNumeroNotaTransferencia;
 };
 
 // What the reader asks of the window.

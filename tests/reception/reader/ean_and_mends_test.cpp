@@ -67,6 +67,22 @@ TEST_F(EanFallback, TheCompositionQueryRestrictsOnlyWhenOpen)
 
 class Mends : public ReaderFixture {};
 
+TEST_F(Mends, ACheckThatShowedItsOwnMessageIsNotShownTwice)
+{
+    abre("E");
+    reception::BoxChecks checks;
+    checks.ValidaNumeroNotaTransferencia = []() -> std::optional<reception::Recusa> { throw SilentAbort(); };
+    reception::ReaderHooks hooks;
+    hooks.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
+    reader = std::make_unique<reception::BoxReader>(
+        contexto, servicos, [](const reception::ItemRecepcao&) { return reception::ItemWriteOutcome{}; }, checks, hooks);
+    const auto o = reader->CodigoManual(codigo37("00001234"));
+    ASSERT_TRUE(o.recusa);
+    EXPECT_EQ(o.recusa->id, "NOTA");
+    EXPECT_EQ(o.recusa->forma, reception::Recusa::Forma::Nenhuma);
+    EXPECT_TRUE(mostradas.empty());
+}
+
 TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheDocumentNumberCheck)
 {
     abre("E");
@@ -77,11 +93,12 @@ TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheDocumentNumberCheck)
     for (const auto* o : {&pacote, &manual, &digitado}) {
         ASSERT_TRUE(o->recusa);
         EXPECT_EQ(o->recusa->id, "NOTA");
-        EXPECT_EQ(o->recusa->forma, reception::Recusa::Forma::Nenhuma); // the check showed its message
+        EXPECT_EQ(o->recusa->forma, reception::Recusa::Forma::Erro);
+        EXPECT_EQ(o->recusa->foco, "edtCodBar");
     }
     EXPECT_EQ(notasConferidas, 3);
     EXPECT_TRUE(gravados.empty());
-    EXPECT_TRUE(mostradas.empty());
+    EXPECT_EQ(mostradas.size(), 3u);
     notaAceita = true;
     EXPECT_TRUE(reader->CodigoManual(codigo37("00001234")).recebido);
 }
@@ -133,8 +150,10 @@ TEST_F(Mends, ARefusedDocumentCheckKeepsTheReadAndCountsNothing)
     const auto o = reader->AdicionaItemCodigoBarras(codigo37("00001234"));
     ASSERT_TRUE(o.recusa);
     EXPECT_EQ(o.recusa->id, "DOCUMENTO");
+    EXPECT_EQ(o.recusa->texto, "Atenção!\rEtiqueta não encontrada!");
+    EXPECT_EQ(o.dadosEntrada, codigo37("00001234")); // kept
     EXPECT_EQ(o.caixasContadas, 0);
-    EXPECT_TRUE(mostradas.empty());
+    EXPECT_EQ(mostradas.size(), 1u);
     EXPECT_TRUE(gravados.empty());
 }
 

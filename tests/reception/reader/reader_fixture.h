@@ -176,13 +176,26 @@ public:
         record->close();
         record->open();
         reception::BoxChecks checks;
-        checks.ValidaCaixaConsistencia = [this](int forma, const std::string& caixa) {
+        checks.ValidaCaixaConsistencia = [this](int, const std::string& caixa) -> std::optional<reception::Recusa> {
             consistencias.push_back(caixa);
-            return consistenciaAceita && !caixasRecusadas.count(caixa);
+            if (consistenciaAceita && !caixasRecusadas.count(caixa))
+                return std::nullopt;
+            reception::Recusa r;
+            r.texto = "Atenção!\rEtiqueta não encontrada!";
+            r.fonte = 28;
+            r.esvazia = false;
+            return r;
         };
-        checks.ValidaNumeroNotaTransferencia = [this] {
+        checks.ValidaNumeroNotaTransferencia = [this]() -> std::optional<reception::Recusa> {
             ++notasConferidas;
-            return notaAceita;
+            if (notaAceita)
+                return std::nullopt;
+            reception::Recusa r;
+            r.texto = "Atenção! Itens foram recepcionados com o número de documento 5601 ! Somente será permitido "
+                      "recepcionar com este número de documento!";
+            r.forma = reception::Recusa::Forma::Erro;
+            r.foco = "edtCodBar";
+            return r;
         };
         reception::ReaderHooks hooks;
         hooks.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
