@@ -85,6 +85,10 @@ struct Plant : bench::LabelPlant {
         contexto.parametrosPcp = reception::SettingsRow::from(pcp);
         servicos.labels = std::make_shared<RunnerLabels>(*runner);
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos);
+#if __has_include("reception/box_checks.h") // the real writer: its messages would need a window
+        writer->mensagem = [](const std::string& texto, int) { throw std::runtime_error(texto); };
+        writer->tocaSomOk = [] {};
+#endif
     }
 
     std::unique_ptr<reception::BoxReader> leitor(reception::ItemWriterFn grava)
