@@ -416,8 +416,9 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     SpeedButton3 = AddButton("SpeedButton3", "S&canner");
     btnEstornar = AddButton("btnEstornar", "&Estornar");
     btnCarregarGRF = AddButton("btnCarregarGRF", "&Carregar GRF");
-    // The items dialog, the scale choice and the reversal come with their own windows.
-    for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar})
+    // The items dialog, the scale choice and the reversal come with their own windows; the reader
+    // port set-up has no set-up dialog yet and the GRF loading is not wired to this window yet.
+    for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar, SpeedButton3, btnCarregarGRF})
         b->setEnabled(false);
 
     dsMainTable_ = std::make_unique<ui::DataSource>(this, controle_.contexto.record);
@@ -436,7 +437,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* l1 = new QHBoxLayout;
     cab->addLayout(l1);
     rotulo(Panel1, "Label1", "Entidade", l1);
-    campoBD(Panel1, "DBEdit1", ds, "Código Entidade", l1);
+    FirstTabField = campoBD(Panel1, "DBEdit1", ds, "Código Entidade", l1);
     botao(Panel1, "B_Entidade", "...", l1);
     rotulo(Panel1, "Label5", "Data", l1);
     cria<ui::TDBDateEdit>(Panel1, "AdrockDBDateTimeEdit1", l1)->setDataSource(ds, "Data Recepção");
@@ -807,16 +808,20 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     GroupBoxMateriais->setVisible(materiais);
     AtualizaItensRecepcao();
 
+    SpinGancheira->setEnabled(cbGancheira->isChecked());
     ViewInputs in = entradas();
     if (ctx.record && ctx.record->state() == db::DataSetState::Edit && ctx.formaEntrada() == "M" &&
         !in.versao2())
         in.formaEntrada = feManual;
-    if (PrecisaLoginManual(in))
-        in.loginManual = false; // no login while the window is prepared; the form set-up shows why
+    const bool manualRecusado = !ConfirmaFormaManual(in);
     if (ctx.tipoRecepcao().rfind("A", 0) == 0 && controle_.hooks.LocalizaArmazenagem)
         controle_.hooks.LocalizaArmazenagem();
-    aplica(PreparaTela(in));
-    AtualizaItensRecepcao();
+    ReceptionViewState estado = PreparaTela(in);
+    if (manualRecusado && !estado.formaEntrada)
+        estado.formaEntrada = feLeitor;
+    aplica(estado);
+    if (GroupBoxProdutos->isVisibleTo(this) == materiais)
+        AtualizaItensRecepcao(); // the layout changed the item group
     inicializando_ = false;
 
     // The printer port: the station file, unless the station names a port of the list.
@@ -843,6 +848,27 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     mostraIndicadorBalanca();
 }
 
+bool TF_Recepcao_Produto_Detalhe::ConfirmaFormaManual(ViewInputs& in)
+{
+    if (!PrecisaLoginManual(in))
+        return true;
+    ReceptionContext& ctx = controle_.contexto;
+    int resultado = ui::mrOk;
+    if (!ctx.loginConfirmado) {
+        resultado = PedeLoginSupervisor ? PedeLoginSupervisor() : int(ui::mrCancel);
+        if (resultado == ui::mrOk)
+            ctx.loginConfirmado = true; // for this opening only
+    }
+    if (ctx.loginConfirmado && ctx.funcionario.number("PESO_MANUAL") == 1) {
+        in.loginManual = true;
+        return true;
+    }
+    if (resultado != ui::mrCancel)
+        ui::showError("Usuário sem permissão para esta Operação! ");
+    in.formaEntrada = feLeitor;
+    return false;
+}
+
 void TF_Recepcao_Produto_Detalhe::rgFormaEntradaClick(int indice)
 {
     if (aplicando_ || !ativo_)
@@ -861,23 +887,9 @@ void TF_Recepcao_Produto_Detalhe::rgFormaEntradaClick(int indice)
     if (indice != feManual)
         vLoginManual_ = false;
     in.loginManual = vLoginManual_;
+    ConfirmaFormaManual(in);
     ReceptionViewState estado;
-    estado.formaEntrada = indice;
-    if (PrecisaLoginManual(in)) {
-        const bool confirmado = controle_.contexto.loginConfirmado;
-        int resultado = confirmado ? ui::mrOk : ui::mrCancel;
-        if (!confirmado && PedeLoginSupervisor)
-            resultado = PedeLoginSupervisor();
-        const bool logado = controle_.contexto.loginConfirmado || resultado == ui::mrOk;
-        if (logado && controle_.contexto.funcionario.number("PESO_MANUAL") == 1) {
-            in.loginManual = true;
-        } else {
-            if (resultado != ui::mrCancel)
-                ui::showError("Usuário sem permissão para esta Operação! ");
-            in.formaEntrada = feLeitor;
-            estado.formaEntrada = feLeitor;
-        }
-    }
+    estado.formaEntrada = in.formaEntrada;
     estado.merge(AplicaFormaEntrada(in));
     estado.merge(CliqueFormaEntrada(in));
     aplica(estado);

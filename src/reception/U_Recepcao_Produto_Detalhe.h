@@ -180,7 +180,8 @@ public:
     bool ativo() const { return ativo_; }
 
     // The login asked for when Manual is chosen (the password confirmation dialog); returns the
-    // dialog's modal result. Unset: the opening's confirmation alone counts.
+    // dialog's modal result (mrOk: confirmed). Unset: only a confirmation the opening already holds
+    // counts.
     std::function<int()> PedeLoginSupervisor;
 
 protected:
@@ -194,6 +195,9 @@ private:
     void mostraContador();
     void mostraIndicadorBalanca();
     void AtivaPesagem();
+    // Manual asks for the supervisor's confirmation (once per opening) and the user's right to
+    // weigh by hand; refused, the entry form goes back to Leitor (false).
+    bool ConfirmaFormaManual(ViewInputs& in);
 
     ReceptionDetailController controle_;
     std::unique_ptr<ui::DataSource> dsMainTable_;

@@ -782,8 +782,14 @@ ReceptionViewState PreparaTela(const ViewInputs& entradas)
     m["cbPesoAutomatico"].marcado = m.in.permitirPesagemAutomatica;
 
     m.aplica(ChavesEtiqueta(m.in));
+    // The window is prepared by now: the entry form's set-up runs in full.
+    m.in.inicializando = false;
     m.aplica(AplicaFormaEntrada(m.in));
     m.aplica(CliqueFormaEntrada(m.in));
+
+    // Validity date and lot start empty.
+    m["cxDataValidade"].limpa = true;
+    m["EdtNumeroLote"].limpa = true;
 
     const bool procedencia = umDe(m.in.tipo, {"E", "C"}) && m.in.utilizaTransfRastreado == 1;
     m["pnlProcedencia"].visivel = procedencia;

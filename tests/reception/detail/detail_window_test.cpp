@@ -338,6 +338,92 @@ TEST_F(DetailWindowTest, LabelLayoutField)
     EXPECT_EQ(w<QLabel>("txtEtiqueta")->text(), "< Nenhum >");
 }
 
+// Choosing Manual: the supervisor's confirmation (asked once per opening) and the user's right.
+struct CasoManual {
+    std::string nome;
+    int respostaLogin;        // what the confirmation dialog returns
+    int pesoManual;           // PESO_MANUAL of the user
+    bool manual;              // the entry form ends on Manual
+    bool erro;                // "Usuário sem permissão para esta Operação! " shown
+};
+
+class ManualEntryTable : public DetailWindowTest, public ::testing::WithParamInterface<CasoManual> {};
+
+TEST_P(ManualEntryTable, LoginAndRight)
+{
+    const auto& c = GetParam();
+    contexto.funcionario = SettingsRow({{"PESO_MANUAL", db::Value(c.pesoManual)}});
+    registro->edit();
+    auto& j = abre();
+    int pedidos = 0;
+    j.PedeLoginSupervisor = [&] {
+        ++pedidos;
+        return c.respostaLogin;
+    };
+    w<QRadioButton>("rgFormaEntrada2")->click();
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(w<QRadioButton>("rgFormaEntrada2")->isChecked(), c.manual);
+    EXPECT_EQ(w<QRadioButton>("rgFormaEntrada0")->isChecked(), !c.manual);
+    EXPECT_EQ(registro->fieldByName("Forma Entrada").asString(), c.manual ? "M" : "L");
+    const bool erro = !dialogos->shown.empty() && dialogos->shown.back().text == "Usuário sem permissão para esta Operação! ";
+    EXPECT_EQ(erro, c.erro);
+    EXPECT_EQ(visivel("GroupBoxPesagem"), c.manual);
+    if (c.manual) {
+        EXPECT_FALSE(w<QLineEdit>("edPeso")->isReadOnly());
+        EXPECT_FALSE(visivel("edtTara"));
+        EXPECT_FALSE(j.controle().ComPortLeitor.connected());
+        // Back and forth: the confirmation of this opening is not asked again.
+        w<QRadioButton>("rgFormaEntrada1")->click();
+        w<QRadioButton>("rgFormaEntrada2")->click();
+        EXPECT_EQ(pedidos, 1);
+        EXPECT_TRUE(w<QRadioButton>("rgFormaEntrada2")->isChecked());
+    }
+}
+
+const CasoManual kCasosManual[] = {
+    {"ConfirmedWithRight_Manual", ui::mrOk, 1, true, false},
+    {"ConfirmedWithoutRight_ErrorBackToReader", ui::mrOk, 0, false, true},
+    {"Cancelled_BackToReaderWithoutError", ui::mrCancel, 1, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Detail, ManualEntryTable, ::testing::ValuesIn(kCasosManual),
+                         [](const ::testing::TestParamInfo<CasoManual>& p) { return p.param.nome; });
+
+TEST_F(DetailWindowTest, ManualRefusedUnderStockControlVersion2)
+{
+    contexto.versaoControleEstoque = 2;
+    registro->edit();
+    auto& j = abre();
+    w<QRadioButton>("rgFormaEntrada1")->click();
+    int pedidos = 0;
+    j.PedeLoginSupervisor = [&] { return ++pedidos, int(ui::mrOk); };
+    w<QRadioButton>("rgFormaEntrada2")->click();
+    EXPECT_EQ(pedidos, 0);
+    ASSERT_FALSE(dialogos->shown.empty());
+    EXPECT_EQ(dialogos->shown.back().text, "Operação não permitida para a Versão 2 de Controle de Estoque!");
+    EXPECT_TRUE(w<QRadioButton>("rgFormaEntrada1")->isChecked());
+    EXPECT_EQ(registro->fieldByName("Forma Entrada").asString(), "B");
+}
+
+TEST_F(DetailWindowTest, ChangedManualReceptionAsksTheConfirmationWhenShown)
+{
+    connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET FORMA_ENTRADA = 'M' WHERE ID_RECEPCAO_PRODUTO = 900", {});
+    registro->close();
+    registro->open();
+    registro->edit();
+    contexto.funcionario = SettingsRow({{"PESO_MANUAL", db::Value(1)}});
+    janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+    int pedidos = 0;
+    janela->PedeLoginSupervisor = [&] { return ++pedidos, int(ui::mrOk); };
+    janela->MainTable = registro.get();
+    janela->show();
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_TRUE(w<QRadioButton>("rgFormaEntrada2")->isChecked());
+    EXPECT_FALSE(visivel("edtTara"));
+    EXPECT_TRUE(visivel("GroupBoxPesagem"));
+    EXPECT_FALSE(janela->controle().ComPortLeitor.connected());
+}
+
 // The station file against the station's own port.
 struct CasoPorta {
     std::string nome;

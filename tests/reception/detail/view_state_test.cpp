@@ -315,7 +315,9 @@ const Caso kCasos[] = {
          in.tipo = "C"; in.estado = EstadoRegistro::Edit; in.formaEntrada = feManual; in.loginManual = true;
          in.inicializando = true;
      },
-     prepara, {"@forma=2", "pnlContador.visivel=0", "txtContador.texto=000000", "edProduto.limpa=1"}},
+     prepara,
+     {"@forma=2", "pnlContador.visivel=0", "txtContador.texto=000000", "edProduto.limpa=1",
+      "GroupBoxPesagem.visivel=1", "edPeso.leitura=0", "@leitor=0"}},
     {"Show_AutomaticWeighingByUserRight",
      [](ViewInputs& in) { in.tipo = "C"; in.permitirPesagemAutomatica = true; }, prepara,
      {"cbPesoAutomatico.visivel=1", "cbPesoAutomatico.marcado=0"}},
