@@ -706,6 +706,8 @@ void TF_Recepcao_Produto_Detalhe::aplica(const ReceptionViewState& estado)
     }
     if (estado.loginManual)
         vLoginManual_ = *estado.loginManual;
+    if (estado.controles.count("pnlProduto") || estado.controles.count("pnlMaterial"))
+        vNovoProdMaterial_ = 0; // the weighing panel was arranged again
     if (estado.alturaPesagem) {
         auto* categoria = findChild<QWidget*>("pnlCategoriaRecepcao");
         GroupBoxPesagem->setProperty("alturaExtra", *estado.alturaPesagem);
@@ -729,20 +731,50 @@ void TF_Recepcao_Produto_Detalhe::aplica(const ReceptionViewState& estado)
 void TF_Recepcao_Produto_Detalhe::AtivaPesagem()
 {
     const ViewInputs in = entradas();
-    // A staged transfer box whose weight was confirmed leaves the scale alone outside Balança.
-    if (in.formaEntrada != feBalanca && vconfirmouPesoTransferencia_)
-        return;
-    controle_.balanca.ConectaBalanca();
-    if (in.protocoloBalancaPrix == 1 && (in.produtoEscolhido || in.materialEscolhido)) {
-        cbPesoAutomatico->setChecked(false);
-        cbPesoAutomatico->setEnabled(false);
-        mostraLampada(LedProduto, controle_.balanca.conectada());
-        if (auto* w = findChild<QWidget*>("pnlProduto"); w && w->isVisibleTo(this))
-            findChild<QWidget*>("B_Pesagem")->setEnabled(true);
-        if (auto* w = findChild<QWidget*>("pnlMaterial"); w && w->isVisibleTo(this))
-            findChild<QWidget*>("b_PesagemMaterial")->setEnabled(true);
+    try {
+        // A staged transfer box whose weight was confirmed leaves the scale alone outside Balança.
+        if (in.formaEntrada == feBalanca || !vconfirmouPesoTransferencia_) {
+            controle_.balanca.ConectaBalanca();
+            mostraIndicadorBalanca();
+        }
+        if (in.protocoloBalancaPrix == 1 && (in.produtoEscolhido || in.materialEscolhido)) {
+            cbPesoAutomatico->setChecked(false);
+            cbPesoAutomatico->setEnabled(false);
+            mostraLampada(LedProduto, controle_.balanca.conectada());
+            if (auto* w = findChild<QWidget*>("pnlProduto"); w && w->isVisibleTo(this))
+                findChild<QWidget*>("B_Pesagem")->setEnabled(true);
+            if (auto* w = findChild<QWidget*>("pnlMaterial"); w && w->isVisibleTo(this))
+                findChild<QWidget*>("b_PesagemMaterial")->setEnabled(true);
+        }
+    } catch (...) {
+        pesagemAtiva_ = false;
+        throw;
     }
+    if (!cbPesoAutomatico->isChecked() && in.formaEntrada != feBalanca)
+        NovaPesagem_ = true;
     pesagemAtiva_ = true;
+}
+
+void TF_Recepcao_Produto_Detalhe::ConcluiLeituraPeso()
+{
+    const int forma = grupoFormaEntrada->checkedId();
+    auto* produto = findChild<QWidget*>("pnlProduto");
+    auto* material = findChild<QWidget*>("pnlMaterial");
+    auto conclui = [&](const char* botao, const char* edit, bool foca) {
+        auto* b = findChild<QAbstractButton*>(botao);
+        if (b && b->isEnabled() && NovaPesagem_)
+            b->click();
+        auto* e = findChild<QLineEdit*>(edit);
+        if (foca && e && e->isVisibleTo(this) && e->isEnabled()) {
+            e->setFocus(Qt::OtherFocusReason);
+            e->selectAll();
+        }
+    };
+    const bool semAutomatico = !cbPesoAutomatico->isChecked() && vNovoProdMaterial_ == 0;
+    if (produto && produto->isVisibleTo(this))
+        conclui("B_Pesagem", "edPeso", semAutomatico && (forma == feBalanca || forma == feManual));
+    else if (material && material->isVisibleTo(this))
+        conclui("b_PesagemMaterial", "edPesoMaterial", semAutomatico && forma == feBalanca);
 }
 
 void TF_Recepcao_Produto_Detalhe::mostraIndicadorBalanca()
@@ -797,7 +829,9 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     if (controle_.parametroPeriferico.TipoRotinaBalanca == "G" && controle_.hooks.ConfiguraBalancaGenerica)
         controle_.hooks.ConfiguraBalancaGenerica();
     controle_.balanca.setParametros(controle_.parametroPeriferico);
-    controle_.balanca.InicializaBalanca();
+    controle_.balanca.InicializaBalanca(false);
+    if (controle_.parametroPeriferico.balancaComunicacao == "I")
+        ui::guarded([&] { AtivaPesagem(); });
     controle_.ConfiguraLeitor();
     if (controle_.hooks.ConfiguraAntenaRFID)
         controle_.hooks.ConfiguraAntenaRFID();
@@ -991,20 +1025,30 @@ void TF_Recepcao_Produto_Detalhe::FocaCodigoBarras()
         edtCodBar->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_Recepcao_Produto_Detalhe::keyPressEvent(QKeyEvent* e)
+bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
 {
-    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && (e->key() == Qt::Key_R || e->key() == Qt::Key_F3) &&
-        grupoFormaEntrada->checkedId() == feLeitor) {
-        e->accept();
-        ui::guarded([&] {
-            const auto codigo = ui::inputText("Recepção Manual - Código de Barras", "Código de Barras:", "");
-            if (codigo && !text::trim(*codigo).empty())
-                controle_.ProcessaLeitura(*codigo);
-        });
-        return;
+    // Entering a weight edit arms the weighing.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && ativo_ &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const QString nome = watched->objectName();
+        if (nome == "edPeso" || nome == "edPecas" || nome == "edPesoMaterial")
+            ui::guarded([&] { AtivaPesagem(); });
     }
-    TF_DetailGrid5::keyPressEvent(e);
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && (k->key() == Qt::Key_R || k->key() == Qt::Key_F3) &&
+            grupoFormaEntrada->checkedId() == feLeitor) {
+            ui::guarded([&] {
+                const auto codigo = ui::inputText("Recepção Manual - Código de Barras", "Código de Barras:", "");
+                if (codigo && !text::trim(*codigo).empty())
+                    controle_.ProcessaLeitura(*codigo);
+            });
+            return true;
+        }
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
 }
 
 void TF_Recepcao_Produto_Detalhe::closeEvent(QCloseEvent* e)

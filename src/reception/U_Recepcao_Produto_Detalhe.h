@@ -178,6 +178,13 @@ public:
     void AtualizaItensRecepcao();
     void FocaCodigoBarras();
     bool ativo() const { return ativo_; }
+    // Arms a weighing: the scale connected (a serial port that cannot open is an error), the
+    // bracket protocol's confirm buttons, the next weight confirmed by itself unless automatic.
+    void AtivaPesagem();
+    // After a scale reading: confirms a pending weighing, then the weight edit takes the focus.
+    void ConcluiLeituraPeso();
+    bool pesagemAtiva() const { return pesagemAtiva_; }
+    bool novaPesagem() const { return NovaPesagem_; }
 
     // The login asked for when Manual is chosen (the password confirmation dialog); returns the
     // dialog's modal result (mrOk: confirmed). Unset: only a confirmation the opening already holds
@@ -186,7 +193,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    // Key preview: the manual barcode box (Ctrl+Shift+R or Ctrl+Shift+F3 on Leitor).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void montaTela();
@@ -194,7 +202,6 @@ private:
     ViewInputs entradas() const;
     void mostraContador();
     void mostraIndicadorBalanca();
-    void AtivaPesagem();
     // Manual asks for the supervisor's confirmation (once per opening) and the user's right to
     // weigh by hand; refused, the entry form goes back to Leitor (false).
     bool ConfirmaFormaManual(ViewInputs& in);
@@ -210,6 +217,8 @@ private:
     bool aplicando_ = false;
     bool vconfirmouPesoTransferencia_ = true;
     bool pesagemAtiva_ = false;
+    bool NovaPesagem_ = false;
+    int vNovoProdMaterial_ = 0;
     int formaAnterior_ = feLeitor;
 };
 

@@ -5,7 +5,8 @@
 namespace kovra::reception {
 
 ReceptionScale::ReceptionScale(std::shared_ptr<Scheduler> scheduler, QObject* parent)
-    : QObject(parent), ComPortBalanca("ComPortBalanca"), scheduler_(std::move(scheduler))
+    : QObject(parent), ComPortBalanca("ComPortBalanca"),
+      scheduler_(scheduler ? std::move(scheduler) : std::make_shared<QtScheduler>())
 {
     ComDataPacketBalanca.setIncludeStrings(true); // the frame keeps its start and stop characters
     ssClientBalanca.setObjectName("ssClientBalanca");
@@ -36,7 +37,7 @@ void ReceptionScale::aplicaDelimitadores()
     ComDataPacketBalanca.setStopString(caractere(parametros_.CaracterFim));
 }
 
-void ReceptionScale::InicializaBalanca()
+void ReceptionScale::InicializaBalanca(bool conectaRede)
 {
     aplicaDelimitadores();
     if (serial()) {
@@ -45,7 +46,7 @@ void ReceptionScale::InicializaBalanca()
         ComDataPacketBalanca.setPort(&ComPortBalanca);
         AbrePortaBalanca(&ComPortBalanca, parametros_);
         DetectaPortaBalanca(parametros_, ComPortBalanca);
-    } else if (tcp()) {
+    } else if (tcp() && conectaRede) {
         ConectaBalanca();
     }
     aplicaDelimitadores();

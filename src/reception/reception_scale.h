@@ -36,8 +36,9 @@ public:
     const TParametrizacaoPeriferico& parametros() const { return parametros_; }
 
     // The window's show: the serial port opens (and is detected when the station asks for it), a
-    // TCP scale connects; the packet's start and stop characters are applied.
-    void InicializaBalanca();
+    // TCP scale connects (unless the caller arms the weighing itself: conectaRede false); the
+    // packet's start and stop characters are applied.
+    void InicializaBalanca(bool conectaRede = true);
     // Opens the connection when it is not open. A serial port that cannot be opened raises
     // OperatorError "Não foi possível abrir a porta de comunicação: <port>"; a TCP client is
     // (re)connected after the pause when its address changed or it is not active, its errors

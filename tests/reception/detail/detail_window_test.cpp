@@ -6,6 +6,7 @@
 #include "common/Rotinas.h"
 #include "devices/pty_pair.h"
 #include "devices/station_fixture.h"
+#include "platform/db/errors.h"
 #include "platform/devices/ini_file.h"
 #include "platform/devices/station_ports.h"
 #include "platform/ui/dialogs.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -422,6 +425,79 @@ TEST_F(DetailWindowTest, ChangedManualReceptionAsksTheConfirmationWhenShown)
     EXPECT_FALSE(visivel("edtTara"));
     EXPECT_TRUE(visivel("GroupBoxPesagem"));
     EXPECT_FALSE(janela->controle().ComPortLeitor.connected());
+}
+
+TEST_F(DetailWindowTest, TcpScaleConnectsWhenWeighingAndReconnectsOnLoopback)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    connection->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET PADRAO = 1 - PADRAO", {});
+    connection->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :p WHERE ID_PARAMETRO_BALANCA_ITEM = 2",
+                        {{"p", int(servidor.serverPort())}});
+    // On Leitor the show leaves a network scale alone.
+    auto& j = abre();
+    EXPECT_EQ(w<QLabel>("lblBalancaSelecionada")->text(), "BALANCA REDE");
+    EXPECT_EQ(relogio->pending(), 0u);
+    EXPECT_FALSE(j.controle().balanca.ComPortBalanca.connected());
+
+    // Balança arms the weighing: connected after the pause.
+    w<QRadioButton>("rgFormaEntrada1")->click();
+    w("edPeso")->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(j.pesagemAtiva());
+    EXPECT_EQ(relogio->pending(), 1u);
+    relogio->advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
+    QTcpSocket* linha = servidor.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j.controle().balanca.Indicador() == "Balança Ativada."; }, 5000));
+    EXPECT_EQ(w("LedProduto")->toolTip(), "Balança Ativada.");
+
+    // The scale drops the line; arming again reconnects.
+    linha->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w("LedProduto")->toolTip() == "Balança Desativada."; }, 5000));
+    j.AtivaPesagem();
+    relogio->advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w("LedProduto")->toolTip() == "Balança Ativada."; }, 5000));
+
+    j.close();
+    EXPECT_EQ(j.controle().balanca.ssClientBalanca.state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(DetailWindowTest, SerialScaleThatCannotOpenStopsTheWeighingWithItsMessage)
+{
+    devices::StationPorts mapa;
+    mapa.map("COM1", ""); // the scale's port is not on this station
+    mapa.map("COM2", leitorPty.slavePath());
+    mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+    auto& j = abre();
+    w<QRadioButton>("rgFormaEntrada1")->click();
+    dialogos->shown.clear();
+    EXPECT_THROW(j.AtivaPesagem(), OperatorError);
+    EXPECT_FALSE(j.pesagemAtiva());
+    w("edPeso")->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(j.pesagemAtiva());
+    EXPECT_EQ(dialogos->texts(), std::vector<std::string>{"Não foi possível abrir a porta de comunicação: COM1"});
+}
+
+TEST_F(DetailWindowTest, ManualWeighingConfirmsTheNextReadingItself)
+{
+    contexto.funcionario = SettingsRow({{"PESO_MANUAL", db::Value(1)}});
+    contexto.loginConfirmado = true;
+    registro->edit();
+    auto& j = abre();
+    w<QRadioButton>("rgFormaEntrada2")->click();
+    ASSERT_TRUE(visivel("pnlProduto"));
+    j.AtivaPesagem();
+    EXPECT_TRUE(j.novaPesagem());
+    int confirmacoes = 0;
+    QObject::connect(w<QToolButton>("B_Pesagem"), &QToolButton::clicked, [&] { ++confirmacoes; });
+    j.ConcluiLeituraPeso();
+    EXPECT_EQ(confirmacoes, 0) << "the confirm button is off";
+    w("B_Pesagem")->setEnabled(true);
+    j.ConcluiLeituraPeso();
+    EXPECT_EQ(confirmacoes, 1);
 }
 
 // The station file against the station's own port.
