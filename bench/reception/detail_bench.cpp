@@ -5,6 +5,7 @@
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/reception_record.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,14 +21,6 @@ using namespace kovra::reception;
 namespace {
 
 constexpr int kItens = 5000;
-
-const char* const kSqlRegistro =
-    "SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",\n"
-    "       R.TIPO_DOCUMENTO, R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\",\n"
-    "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", R.DATA_RECEPCAO \"Data Recepção\",\n"
-    "       R.DATA_ENCERRAMENTO \"Data Encerramento\", R.USUARIO_ENCERRAMENTO \"Usuário Encerramento\",\n"
-    "       R.NUMERO_ROMANEIO, R.OBSERVACAO, R.PLACA_VEICULO, R.SEQUENCIAL_PEDIDO_VENDA\n"
-    "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R WHERE R.ID_RECEPCAO_PRODUTO = 900";
 
 struct Planta {
     QTemporaryDir dir;
@@ -58,19 +51,8 @@ struct Planta {
                              {"K", 20.0 + (i % 50) / 10.0}});
         t.commit();
 
-        registro = std::make_unique<db::Query>("Data_Base");
-        registro->setSqlText(kSqlRegistro);
-        registro->cachedUpdates = true;
-        registro->open();
-        contexto.session = sessao;
-        contexto.record = registro.get();
-        contexto.codigoEmpresa = 1;
-        contexto.nomeTerminal = "KOVRA-DEMO";
-        contexto.versaoControleEstoque = 1;
-        db::Query estacao("Data_Base");
-        estacao.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO'");
-        estacao.open();
-        contexto.estacao = SettingsRow::from(estacao);
+        registro = test::abreRegistroRecepcao900();
+        test::preparaContextoDemo(contexto, sessao, *registro);
         servicos.scheduler = std::make_shared<ManualScheduler>();
         janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
         janela->MainTable = registro.get();

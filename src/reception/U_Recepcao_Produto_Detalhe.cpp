@@ -143,6 +143,23 @@ ui::TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, QL
     return b;
 }
 
+// A radio group: its items named "<nome>0", "<nome>1", ... and numbered in the button group.
+QGroupBox* grupoRadio(QWidget* pai, const char* nome, const QString& titulo, std::initializer_list<const char*> itens,
+                      QButtonGroup& grupo, QLayout* layout)
+{
+    auto* g = cria<QGroupBox>(pai, nome, layout);
+    g->setTitle(titulo);
+    auto* l = new QHBoxLayout(g);
+    int i = 0;
+    for (const char* item : itens) {
+        auto* r = new QRadioButton(QString::fromUtf8(item), g);
+        r->setObjectName(QString("%1%2").arg(nome).arg(i));
+        l->addWidget(r);
+        grupo.addButton(r, i++);
+    }
+    return g;
+}
+
 bool preenchido(const db::Value& v)
 {
     return !v.isNull() && !text::trim(db::valueToString(v)).empty();
@@ -452,17 +469,9 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* l2 = new QHBoxLayout;
     cab->addLayout(l2);
     auto* pnlTipoDocumento = painel(Panel1, "pnlTipoDocumento", l2);
-    rgTipoDocumento = cria<QGroupBox>(pnlTipoDocumento, "rgTipoDocumento", pnlTipoDocumento->layout());
-    rgTipoDocumento->setTitle("Tipo Documento");
-    auto* ltd = new QHBoxLayout(rgTipoDocumento);
     grupoTipoDocumento = new QButtonGroup(this);
-    const char* docs[] = {"Romaneio", "Nota", "Pedido"};
-    for (int i = 0; i < 3; ++i) {
-        auto* r = new QRadioButton(docs[i], rgTipoDocumento);
-        r->setObjectName(QString("rgTipoDocumento%1").arg(i));
-        ltd->addWidget(r);
-        grupoTipoDocumento->addButton(r, i);
-    }
+    rgTipoDocumento = grupoRadio(pnlTipoDocumento, "rgTipoDocumento", "Tipo Documento", {"Romaneio", "Nota", "Pedido"},
+                                 *grupoTipoDocumento, pnlTipoDocumento->layout());
     rotulo(Panel1, "Label3", "Documento", l2);
     auto* pnlNota = painel(Panel1, "pnlNota", l2);
     campoBD(pnlNota, "DBEdit3", ds, "Número Nota Entrada", pnlNota->layout());
@@ -518,17 +527,9 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     memo->setDataSource(ds, "OBSERVACAO");
     memo->setMaximumHeight(48);
 
-    rgFormaEntrada = cria<QGroupBox>(Panel1, "rgFormaEntrada", cab);
-    rgFormaEntrada->setTitle("Forma Entrada");
-    auto* lfe = new QHBoxLayout(rgFormaEntrada);
     grupoFormaEntrada = new QButtonGroup(this);
-    const char* formas[] = {"Leitor", "Balança", "Manual", "Peso Padrão", "Arquivo"};
-    for (int i = 0; i < 5; ++i) {
-        auto* r = new QRadioButton(formas[i], rgFormaEntrada);
-        r->setObjectName(QString("rgFormaEntrada%1").arg(i));
-        lfe->addWidget(r);
-        grupoFormaEntrada->addButton(r, i);
-    }
+    rgFormaEntrada = grupoRadio(Panel1, "rgFormaEntrada", "Forma Entrada",
+                                {"Leitor", "Balança", "Manual", "Peso Padrão", "Arquivo"}, *grupoFormaEntrada, cab);
     rotulo(Panel1, "Label25", "Grupo", cab);
     rotulo(Panel1, "Label26", "Família", cab);
 

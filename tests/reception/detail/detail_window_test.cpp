@@ -10,6 +10,7 @@
 #include "platform/devices/ini_file.h"
 #include "platform/devices/station_ports.h"
 #include "platform/ui/dialogs.h"
+#include "reception_record.h"
 #include "support/demo_database.h"
 
 #include <QApplication>
@@ -28,15 +29,6 @@ using namespace kovra;
 using namespace kovra::reception;
 
 namespace {
-
-const char* const kSqlRegistro =
-    "SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",\n"
-    "       R.TIPO_DOCUMENTO, R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\",\n"
-    "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", R.DATA_RECEPCAO \"Data Recepção\",\n"
-    "       R.DATA_ENCERRAMENTO \"Data Encerramento\", R.USUARIO_ENCERRAMENTO \"Usuário Encerramento\",\n"
-    "       R.NUMERO_ROMANEIO, R.SEQUENCIAL_PEDIDO_EXPORTACAO, R.ID_ORDEM_VENDA, R.OBSERVACAO,\n"
-    "       R.PLACA_VEICULO, R.SEQUENCIAL_PEDIDO_VENDA\n"
-    "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R WHERE R.ID_RECEPCAO_PRODUTO = 900";
 
 class DetailWindowTest : public test::DemoDatabase {
 protected:
@@ -57,20 +49,8 @@ protected:
         connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'C', FORMA_ENTRADA = 'L', "
                             "TIPO_DOCUMENTO = 'N' WHERE ID_RECEPCAO_PRODUTO = 900",
                             {});
-        registro = std::make_unique<db::Query>(db::kDataBase);
-        registro->setSqlText(kSqlRegistro);
-        registro->cachedUpdates = true;
-        registro->open();
-
-        contexto.session = s;
-        contexto.record = registro.get();
-        contexto.codigoEmpresa = 1;
-        contexto.nomeTerminal = "KOVRA-DEMO";
-        contexto.versaoControleEstoque = 1;
-        db::Query estacao(db::kDataBase);
-        estacao.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO' AND CODIGO_EMPRESA = 1");
-        estacao.open();
-        contexto.estacao = SettingsRow::from(estacao);
+        registro = test::abreRegistroRecepcao900();
+        test::preparaContextoDemo(contexto, s, *registro);
         contexto.parametrosVen = SettingsRow({{"SOLICITA_SIF_COMPRA_PRODUTOS", db::Value(1)},
                                               {"UTILIZA_ALMOX_PADRAO_RECEPCAO", db::Value(1)},
                                               {"ALMOXARIFADO_PADRAO_RECEPCAO", db::Value(10)},
