@@ -2,6 +2,7 @@
 
 #include "common/Rotinas.h"
 #include "common/U_KOVRA.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
@@ -80,6 +81,12 @@ const char* const kSqlBalancas =
     "   AND P.CODIGO_EMPRESA = :codigo_empresa\n"
     "   AND P.ESTACAO = :nome_estacao\n"
     " ORDER BY NVL(I.PADRAO, 0) DESC, I.ID_PARAMETRO_BALANCA_ITEM";
+
+// The search of the label layout field: the company's active layouts.
+const char* const kSqlPesquisaLayout =
+    "SELECT /*PRG #315*/ ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\"\n"
+    "  FROM KOVRA_VEN.LAYOUT_EXP\n"
+    " WHERE ATIVO = 1 AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
 const char* const kSqlLayoutEtiqueta =
     "SELECT /*PRG #315*/ DESCRICAO FROM KOVRA_VEN.LAYOUT_EXP\n"
@@ -632,7 +639,6 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     edtLayoutEtiqueta = cria<QLineEdit>(pnlLayout, "edtLayoutEtiqueta", pnlLayout->layout());
     edtLayoutEtiqueta->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edtLayoutEtiqueta));
     btnLayoutEtiqueta = botao(pnlLayout, "btnLayoutEtiqueta", "...", pnlLayout->layout());
-    btnLayoutEtiqueta->setEnabled(false); // the layout search comes with the label decisions
     txtEtiqueta = rotulo(pnlLayout, "txtEtiqueta", "< Nenhum >", pnlLayout->layout());
     pnlLayout->setVisible(false);
     auto* pnlPaletizar = painel(pnlControles, "pnlPaletizar", lc, true);
@@ -652,6 +658,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
                        [this](bool marcado) { SpinGancheira->setEnabled(marcado); });
     ui::connectGuarded(btnContador, &QToolButton::clicked, this, [this](bool) { btnContadorClick(); });
     ui::connectGuarded(edtLayoutEtiqueta, &QLineEdit::editingFinished, this, [this] { edtLayoutEtiquetaExit(); });
+    ui::connectGuarded(btnLayoutEtiqueta, &QToolButton::clicked, this, [this](bool) { btnLayoutEtiquetaClick(); });
 }
 
 ViewInputs TF_Recepcao_Produto_Detalhe::entradas() const
@@ -963,6 +970,23 @@ void TF_Recepcao_Produto_Detalhe::cbPaletizarClick()
         controle_.hooks.PreparaFramePaletizar();
 }
 
+void TF_Recepcao_Produto_Detalhe::btnLayoutEtiquetaClick()
+{
+    edtLayoutEtiqueta->setFocus(Qt::OtherFocusReason);
+    auto* pesquisa = forms::F_PesquisaGlobal5();
+    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
+    if (!pesquisa) {
+        local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+        pesquisa = local.get();
+    }
+    const db::Value escolhido = pesquisa->Open(kSqlPesquisaLayout, 1, 2, 3, forms::pgWordSearch, "",
+                                               {{"CODIGO_EMPRESA", db::Value(controle_.contexto.codigoEmpresa)}});
+    if (escolhido.isNull())
+        return;
+    edtLayoutEtiqueta->setText(QString::number(static_cast<qlonglong>(escolhido.number().value_or(0))));
+    edtLayoutEtiquetaExit();
+}
+
 void TF_Recepcao_Produto_Detalhe::edtLayoutEtiquetaExit()
 {
     const std::string codigo = text::trim(edtLayoutEtiqueta->text().toStdString());
@@ -1039,6 +1063,11 @@ bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
         static_cast<QWidget*>(watched)->window() == this) {
         auto* k = static_cast<QKeyEvent*>(event);
         const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (watched == edtLayoutEtiqueta && k->key() == Qt::Key_F3 && mods == Qt::NoModifier) {
+            if (btnLayoutEtiqueta->isVisible() && btnLayoutEtiqueta->isEnabled())
+                btnLayoutEtiqueta->click();
+            return true;
+        }
         if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && (k->key() == Qt::Key_R || k->key() == Qt::Key_F3) &&
             grupoFormaEntrada->checkedId() == feLeitor) {
             ui::guarded([&] {

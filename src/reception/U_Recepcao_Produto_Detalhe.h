@@ -170,6 +170,7 @@ public:
     void rgFormaEntradaClick(int indice);
     void rgTipoDocumentoClick(int indice);
     void cbPaletizarClick();
+    void btnLayoutEtiquetaClick();   // the layout search (F3 in the field)
     void edtLayoutEtiquetaExit();
     void btnContadorClick();
     void ContadorCaixa();            // one box fewer (the reversal window)

@@ -480,6 +480,52 @@ TEST_F(DetailWindowTest, ManualWeighingConfirmsTheNextReadingItself)
     EXPECT_EQ(confirmacoes, 1);
 }
 
+TEST_F(DetailWindowTest, LabelLayoutSearchOffersTheCompanysActiveLayouts)
+{
+    connection->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET CODIGO_EMPRESA = 2", {});
+    const auto id = scalar("SELECT MAX(ID_LAYOUT_EXP) FROM KOVRA_VEN.LAYOUT_EXP WHERE ATIVO = 1");
+    ASSERT_FALSE(id.isNull());
+    connection->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET CODIGO_EMPRESA = 1 WHERE ID_LAYOUT_EXP = :id", {{"id", id}});
+    auto& j = abre();
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(j.edtLayoutEtiqueta, &f3); // the panel is hidden: F3 does nothing
+    EXPECT_TRUE(j.edtLayoutEtiqueta->text().isEmpty());
+    w("pnlLayoutIndustrializado")->show(); // as a chosen product shows it
+    int linhas = -1;
+    const auto anterior = ui::setModalRunner([&](QDialog& d) {
+        auto* grade = d.findChild<ui::TDBGrid*>();
+        linhas = grade && grade->dataSource() && grade->dataSource()->dataSet()
+                     ? grade->dataSource()->dataSet()->recordCount()
+                     : -1;
+        return int(QDialog::Accepted); // the row under the cursor
+    });
+    QApplication::sendEvent(j.edtLayoutEtiqueta, &f3);
+    ui::setModalRunner(anterior);
+    EXPECT_EQ(linhas, 1) << "only company 1's active layout";
+    EXPECT_EQ(j.edtLayoutEtiqueta->text().toStdString(), test::show(id));
+    EXPECT_EQ(j.txtEtiqueta->text().toStdString(),
+              test::show(scalar("SELECT DESCRICAO FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :id", {{"id", id}})));
+}
+
+TEST_F(DetailWindowTest, ReceptionWithItemsKeepsItsDateAndGroupsTheBoxes)
+{
+    for (int i = 0; i < 3; ++i)
+        connection->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                            "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO, "
+                            "QUANTIDADE) VALUES (:i, 900, :p, 1, 10, :n, 10.5, :q)",
+                            {{"i", 9000 + i}, {"p", i < 2 ? 101 : 102}, {"n", std::to_string(8000 + i)}, {"q", i + 1}});
+    auto& j = abre();
+    EXPECT_FALSE(w("AdrockDBDateTimeEdit1")->isEnabled());
+    auto& q = j.Q_Item_Recepcao_Produto;
+    ASSERT_EQ(q.recordCount(), 2);
+    ASSERT_TRUE(q.locate("SEQUENCIAL_PRODUTO", db::Value(101)));
+    EXPECT_EQ(q.fieldByName("QUANTIDADE_CAIXA").asInteger(), 2);
+    EXPECT_DOUBLE_EQ(q.fieldByName("PESO").asFloat(), 21.0);
+    EXPECT_DOUBLE_EQ(q.fieldByName("PESO_ITEM").asFloat(), 7.0);
+    EXPECT_EQ(q.fieldByName("QUANTIDADE_CAIXA_TOTAL").asInteger(), 3);
+    EXPECT_DOUBLE_EQ(q.fieldByName("PESO_TOTAL").asFloat(), 31.5);
+}
+
 // The station file against the station's own port.
 struct CasoPorta {
     std::string nome;
