@@ -286,7 +286,7 @@ ReceptionDetailController::ReceptionDetailController(ReceptionContext& c, Recept
     : contexto(c), servicos(s), balanca(s.scheduler), ComPortLeitor("ComPortLeitor")
 {
     QObject::connect(&ComDataPacket1, &devices::DataPacket::packet, &ComDataPacket1, [this](const QByteArray& dados) {
-        ui::guarded([&] { ProcessaLeitura(std::string(dados.constData(), static_cast<std::size_t>(dados.size()))); });
+        ProcessaLeitura(std::string(dados.constData(), static_cast<std::size_t>(dados.size())));
     });
 }
 
@@ -299,13 +299,24 @@ std::string ReceptionDetailController::arquivoPortaImpressora() const
 
 void ReceptionDetailController::ProcessaLeitura(const std::string& codigo)
 {
+    // A code that arrives while a read is processed (its messages run the event loop) waits for
+    // it and is read next, never inside it.
+    if (suspenso_) {
+        pendentes_.push_back(codigo);
+        return;
+    }
     SuspendeLeitor();
     struct Retoma {
         ReceptionDetailController* c;
         ~Retoma() { c->RetomaLeitor(); }
     } retoma{this};
-    if (leitura_)
-        leitura_(codigo);
+    pendentes_.push_back(codigo);
+    while (!pendentes_.empty()) {
+        const std::string atual = std::move(pendentes_.front());
+        pendentes_.pop_front();
+        if (leitura_)
+            ui::guarded([&] { leitura_(atual); });
+    }
 }
 
 void ReceptionDetailController::CarregaEstacao()

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,7 +92,8 @@ public:
     // A code read (serial reader frame or the manual barcode box) goes to this handler.
     using LeituraHandler = std::function<void(const std::string&)>;
     void setLeituraHandler(LeituraHandler h) { leitura_ = std::move(h); }
-    // Passes a code to the handler with the serial reader suspended meanwhile.
+    // Passes a code to the handler with the serial reader suspended meanwhile; codes that arrive
+    // during a read are read after it, in order. A read's error is shown and the next one goes on.
     void ProcessaLeitura(const std::string& codigo);
 
     void CarregaEstacao();           // default scale and peripheral settings of the station
@@ -113,6 +115,7 @@ public:
 private:
     LeituraHandler leitura_;
     bool suspenso_ = false;
+    std::deque<std::string> pendentes_;
 };
 
 class TF_Recepcao_Produto_Detalhe : public forms::TF_DetailGrid5 {
