@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -92,8 +93,9 @@ int run(const std::vector<std::string>& args)
         QString message = "Recebido";
         if (body.contains("operacao"))
             message += ": " + body.value("operacao").toString();
-        QJsonObject answer{{"status", "OK"}, {"message", message}};
-        return WebhookReply::answer(200, QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        // Written by hand: the service puts "status" first.
+        const QByteArray quoted = QJsonDocument(QJsonArray{message}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        return WebhookReply::answer(200, R"({"status":"OK","message":)" + quoted + "}");
     });
     std::cout << "listening: " << (responder.tls() ? "https" : "http") << "://127.0.0.1:" << responder.port()
               << std::endl;
