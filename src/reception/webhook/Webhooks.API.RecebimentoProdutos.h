@@ -2,7 +2,8 @@
 // Publication of a reception to the outside service: the reception document (header and one line
 // per product code) sent to the resource "RecebimentoProdutos" of the API "DolvantiWebhooks". The
 // closing flow calls Post_RecebimentoProdutos with "I" after closing and "D" after reopening; the
-// document always goes by POST, its "operacao" saying which.
+// document always goes by POST, its "operacao" saying which. Call it with no write transaction open
+// on the caller's session: the log is written on another connection to the same database.
 #include "reception/webhook/Webhooks.API.Conn.h"
 #include "reception/webhook/ordered_json.h"
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -255,6 +257,44 @@ TEST_F(Publication, TheWindowIsDisabledWhileTheRequestRuns)
     EXPECT_EQ(r.Post_RecebimentoProdutos("9100", "N", "I", "N"), "OK");
     EXPECT_FALSE(habilitadaDurante);
     EXPECT_TRUE(janela.isEnabled());
+}
+
+} // namespace
+} // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+using reception::webhook::HttpSettings;
+
+// The deployment settings: time-out in seconds (30 by default; anything else than 1..3600 is refused
+// with the setting's name) and the optional CA file.
+TEST(WebhookSettings, ReadFromTheEnvironment)
+{
+    struct Restaura {
+        ~Restaura()
+        {
+            ::unsetenv(HttpSettings::kTempoLimite);
+            ::unsetenv(HttpSettings::kArquivoCa);
+        }
+    } restaura;
+    ::unsetenv(HttpSettings::kTempoLimite);
+    ::unsetenv(HttpSettings::kArquivoCa);
+    EXPECT_EQ(HttpSettings::fromEnvironment().tempoLimite, std::chrono::seconds(30));
+    EXPECT_TRUE(HttpSettings::fromEnvironment().arquivoCa.isEmpty());
+    ::setenv(HttpSettings::kTempoLimite, " 5 ", 1);
+    ::setenv(HttpSettings::kArquivoCa, "/etc/kovra/ca.pem", 1);
+    EXPECT_EQ(HttpSettings::fromEnvironment().tempoLimite, std::chrono::seconds(5));
+    EXPECT_EQ(HttpSettings::fromEnvironment().arquivoCa, "/etc/kovra/ca.pem");
+    for (const char* ruim : {"abc", "0", "-1", "3601", "2.5"}) {
+        ::setenv(HttpSettings::kTempoLimite, ruim, 1);
+        try {
+            HttpSettings::fromEnvironment();
+            ADD_FAILURE() << ruim << " was accepted";
+        } catch (const OperatorError& e) {
+            EXPECT_NE(std::string(e.what()).find("KOVRA_WEBHOOK_TIMEOUT"), std::string::npos);
+        }
+    }
 }
 
 } // namespace
