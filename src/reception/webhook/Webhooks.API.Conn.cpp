@@ -192,44 +192,32 @@ TConexao::Api TConexao::LocalizaApi(const std::string& nomeApi)
                         + ". Verifique o cadastro de integrações.");
 }
 
+std::optional<TConexao::Recurso> TConexao::LocalizaRecurso(const Api& api, bool porNome, const std::string& valor)
+{
+    if (!api.encontrada || api.url.empty())
+        return std::nullopt;
+    db::Query q(Conexao);
+    q.setSql({" SELECT NOME_RECURSO, STORED_PROCEDURE ", "   FROM KOVRA_MAT.INTEGRACAO_RECURSO ",
+              "  WHERE ID_INTEGRACAO_API = :ID ",
+              porNome ? "    AND UPPER(NOME_RECURSO) = UPPER(:VALOR) " : "    AND UPPER(STORED_PROCEDURE) = UPPER(:VALOR) ",
+              "  ORDER BY ID_INTEGRACAO_RECURSO "});
+    q.paramByName("ID").setAsFloat(api.id);
+    q.paramByName("VALOR").setAsString(valor);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return Recurso{q.fieldByName("NOME_RECURSO").asString(), q.fieldByName("STORED_PROCEDURE").asString()};
+}
+
 bool TConexao::RecursoHabilitado(const std::string& ANomeApi, const std::string& ANomeRecurso)
 {
-    const Api api = LocalizaApi(ANomeApi);
-    if (!api.encontrada || api.url.empty())
-        return false;
-    auto rs = Conexao->execute(" SELECT COUNT(*) FROM KOVRA_MAT.INTEGRACAO_RECURSO "
-                               "  WHERE ID_INTEGRACAO_API = :ID AND UPPER(NOME_RECURSO) = UPPER(:NOME_RECURSO) ",
-                               {{"ID", api.id}, {"NOME_RECURSO", ANomeRecurso}});
-    return rs.rows.at(0).at(0).number().value_or(0) > 0;
+    return LocalizaRecurso(LocalizaApi(ANomeApi), true, ANomeRecurso).has_value();
 }
 
 std::string TConexao::RetornaNomeServico(const std::string& ANomeApi, const std::string& ANomeRecurso)
 {
-    const Api api = LocalizaApi(ANomeApi);
-    if (!api.encontrada || api.url.empty())
-        return ANomeRecurso;
-    db::Query q(Conexao);
-    q.setSql({" SELECT STORED_PROCEDURE SERVICO ", "   FROM KOVRA_MAT.INTEGRACAO_RECURSO ",
-              "  WHERE ID_INTEGRACAO_API = :ID AND UPPER(NOME_RECURSO) = UPPER(:NOME_RECURSO) ",
-              "  ORDER BY ID_INTEGRACAO_RECURSO "});
-    q.paramByName("ID").setAsFloat(api.id);
-    q.paramByName("NOME_RECURSO").setAsString(ANomeRecurso);
-    q.open();
-    return q.isEmpty() ? ANomeRecurso : q.fieldByName("SERVICO").asString();
-}
-
-std::string TConexao::RetornaNomeRecurso(const Api& api, const std::string& nomeServico)
-{
-    if (!api.encontrada || api.url.empty())
-        return nomeServico;
-    db::Query q(Conexao);
-    q.setSql({" SELECT NOME_RECURSO RECURSO ", "   FROM KOVRA_MAT.INTEGRACAO_RECURSO ",
-              "  WHERE ID_INTEGRACAO_API = :ID AND UPPER(STORED_PROCEDURE) = UPPER(:SERVICO) ",
-              "  ORDER BY ID_INTEGRACAO_RECURSO "});
-    q.paramByName("ID").setAsFloat(api.id);
-    q.paramByName("SERVICO").setAsString(nomeServico);
-    q.open();
-    return q.isEmpty() ? nomeServico : q.fieldByName("RECURSO").asString();
+    const auto r = LocalizaRecurso(LocalizaApi(ANomeApi), true, ANomeRecurso);
+    return r ? r->servico : ANomeRecurso;
 }
 
 double TConexao::ProximoSequencial(const std::string& nomeSequence)
@@ -259,7 +247,8 @@ void TConexao::GravaLogIntegracao(const Api& api, const std::string& servico, in
                     "    AND INSTR(UPPER(R.STORED_PROCEDURE), UPPER(:STORED_PROCEDURE)) > 0 ",
                     "  ORDER BY ID_INTEGRACAO_RECURSO "});
     recurso.paramByName("ID_INTEGRACAO_API").setAsFloat(api.id);
-    recurso.paramByName("NOME_RECURSO").setAsString(RetornaNomeRecurso(api, servico));
+    const auto porServico = LocalizaRecurso(api, false, servico);
+    recurso.paramByName("NOME_RECURSO").setAsString(porServico ? porServico->nome : servico);
     recurso.paramByName("STORED_PROCEDURE").setAsString(servico);
     recurso.open();
     if (recurso.isEmpty())
@@ -389,7 +378,9 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
                     return resposta;
                 if (o.value("status") == QJsonValue("OK"))
                     return "OK";
-                falha = FalhaTroca{404, textoJson(o.value("message")), std::nullopt};
+                // A refusal without its reason would reach the operator blank: the reply says more.
+                std::string motivo = textoJson(o.value("message"));
+                falha = FalhaTroca{404, motivo.empty() ? resposta : motivo, std::nullopt};
             }
         } else {
             falha = FalhaTroca{404, kForaDoPadrao, resposta};

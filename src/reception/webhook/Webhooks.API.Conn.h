@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kovra::reception::webhook {
@@ -70,7 +71,13 @@ private:
     // The API of a name: the one whose upper-case name is the upper-case nomeApi, else the only one
     // whose name contains it; OperatorError naming them when several do.
     Api LocalizaApi(const std::string& nomeApi);
-    std::string RetornaNomeRecurso(const Api& api, const std::string& nomeServico);
+    struct Recurso {
+        std::string nome;
+        std::string servico; // stored_procedure: the path under the API's address
+    };
+    // The API's first resource whose name (porNome) or path equals valor without regard to case;
+    // nothing for an API that is missing or has no address.
+    std::optional<Recurso> LocalizaRecurso(const Api& api, bool porNome, const std::string& valor);
     void GravaLogIntegracao(const Api& api, const std::string& servico, int operacao, int status,
                             const std::string& chave, const std::string& jsonEnvio, const std::string& jsonRetorno,
                             const std::string& mensagem);

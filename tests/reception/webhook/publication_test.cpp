@@ -24,10 +24,6 @@ class Publication : public WebhookFixture {};
 
 TEST_F(Publication, ClosingPostsTheGoldenDocumentWithItsHeaders)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
     EXPECT_EQ(publica("I"), "OK");
     ASSERT_EQ(responder.requests().size(), 1u);
     const WebhookRequest& r = responder.requests()[0];
@@ -45,12 +41,31 @@ TEST_F(Publication, ClosingPostsTheGoldenDocumentWithItsHeaders)
               "17/12/2026 10:00:00|Integração OK");
 }
 
+// The log keeps the whole document and answer, however many products the reception has.
+TEST_F(Publication, ALargeReceptionIsPublishedAndLoggedWhole)
+{
+    for (int i = 0; i < 150; ++i) {
+        connection->execute("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) "
+                            "VALUES (:S, :C, 'Produto de teste')",
+                            {{"S", 9500 + i}, {"C", "P" + std::to_string(1000 + i)}});
+        connection->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, "
+                            " ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, QUANTIDADE, PESO) "
+                            " VALUES (:I, 9100, :P, :C, 1, 10.5)",
+                            {{"I", 95000 + i}, {"P", 9500 + i}, {"C", 950000 + i}});
+    }
+    const std::string resposta = R"({"status":"OK","message":")" + std::string(6000, 'x') + "\"}";
+    responder.setScript([&](const WebhookRequest&) {
+        return WebhookReply::answer(200, QByteArray::fromStdString(resposta));
+    });
+    EXPECT_EQ(publica(), "OK");
+    ASSERT_EQ(responder.requests().size(), 1u);
+    EXPECT_GT(responder.requests()[0].body.size(), 6000);
+    EXPECT_EQ(coluna("JSON_ENVIO"), responder.requests()[0].body.toStdString());
+    EXPECT_EQ(coluna("JSON_RETORNO"), resposta);
+}
+
 TEST_F(Publication, ReopeningPostsADeleteLoggedAsExclusao)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
     EXPECT_EQ(publica("D"), "OK");
     ASSERT_EQ(responder.requests().size(), 1u);
     EXPECT_EQ(responder.requests()[0].method, "POST");
@@ -60,9 +75,6 @@ TEST_F(Publication, ReopeningPostsADeleteLoggedAsExclusao)
 
 TEST_F(Publication, AnAddressEndingInASlashGetsOneSeparator)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
     aponta(responder, "/api/");
     EXPECT_EQ(publica(), "OK");
     ASSERT_EQ(responder.requests().size(), 1u);
@@ -71,14 +83,11 @@ TEST_F(Publication, AnAddressEndingInASlashGetsOneSeparator)
 
 TEST_F(Publication, NothingIsSentOrLoggedWithoutAnAddressOrADocument)
 {
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
     aponta(""); // the API without an address: not configured
     EXPECT_EQ(publica(), "OK");
     aponta(responder);
-    EXPECT_EQ(publica("I", false, "9100"), "Recepção não localizada, verifique.");
+    EXPECT_EQ(publica("I", false, "9200"), "Recepção não localizada, verifique.");
     EXPECT_EQ(publica("I", false, "abc"), "Recepção não localizada, verifique.");
-    insereRecepcao();
     connection->execute("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9100");
     EXPECT_EQ(publica(), "Não foi localizado item referente a recepção: 9100");
     EXPECT_TRUE(responder.requests().empty());
@@ -88,9 +97,6 @@ TEST_F(Publication, NothingIsSentOrLoggedWithoutAnAddressOrADocument)
 // Operation letters of the generic client: the request's method and the log's word.
 TEST_F(Publication, OperationLettersChooseTheMethod)
 {
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
     TConexao conexao(opcoes());
     reception::webhook::JsonValue doc = reception::webhook::JsonValue::object();
     doc.set("documento", reception::webhook::JsonValue::string("Teste"));
@@ -120,10 +126,6 @@ TEST_F(Publication, OperationLettersChooseTheMethod)
 // resolves it and leaves the resource's pointer as the failure set it.
 TEST_F(Publication, TheNextExchangeResolvesAnEarlierFailure)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
     int proxima = 500;
     responder.setScript([&](const WebhookRequest&) {
         return proxima == 200 ? WebhookReply::answer(200, R"({"status":"OK","message":"ok"})")
@@ -151,30 +153,28 @@ TEST_F(Publication, TheNextExchangeResolvesAnEarlierFailure)
 TEST_F(Publication, TlsIsVerifiedAgainstTheConfiguredAuthority)
 {
     ASSERT_TRUE(pki().ok()) << pki().error.toStdString();
-    insereRecepcao();
-    WebhookResponder responder(pki().serverConfiguration());
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
+    WebhookResponder seguro(pki().serverConfiguration());
+    ASSERT_TRUE(seguro.listen());
+    aponta(seguro);
     // Not trusted: the handshake fails, nothing reaches the service, the failure is logged.
     const std::string recusado = publica("I", false);
     EXPECT_NE(recusado, "OK");
-    EXPECT_TRUE(responder.requests().empty());
+    EXPECT_TRUE(seguro.requests().empty());
     EXPECT_EQ(logs(), std::vector<std::string>{"INCLUSÃO|9100|Integração Pendente (Cliente)|1|-"});
     // Trusted through the CA file setting.
     EXPECT_EQ(publica("I", true), "OK");
-    ASSERT_EQ(responder.requests().size(), 1u);
-    EXPECT_EQ(responder.requests()[0].body.toStdString(), kGolden);
+    ASSERT_EQ(seguro.requests().size(), 1u);
+    EXPECT_EQ(seguro.requests()[0].body.toStdString(), kGolden);
     // A CA file that holds no certificate is an error of its own; nothing is sent.
     OpcoesConexao o = opcoes();
     o.http.arquivoCa = pki().keyFile + ".absent";
     TRecebimentoProdutos r(o);
     EXPECT_NE(r.Post_RecebimentoProdutos("9100", "N", "I", "N").find("não pôde ser lido"), std::string::npos);
-    EXPECT_EQ(responder.requests().size(), 1u);
+    EXPECT_EQ(seguro.requests().size(), 1u);
 }
 
 TEST_F(Publication, CredentialsNeverTravelInTheClearToAnotherHost)
 {
-    insereRecepcao();
     aponta("http://192.0.2.10:8080/api"); // not this machine, not encrypted
     const std::string resultado = publica();
     EXPECT_NE(resultado.find("as credenciais não são enviadas"), std::string::npos) << resultado;
@@ -186,10 +186,6 @@ TEST_F(Publication, CredentialsNeverTravelInTheClearToAnotherHost)
 // echoes the Authorization header back.
 TEST_F(Publication, ThePasswordIsNeverLoggedShownOrPrinted)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
     int vez = 0;
     responder.setScript([&](const WebhookRequest& r) {
         const QByteArray eco = r.header("Authorization") + " " + QByteArray(kSenha);
@@ -222,9 +218,6 @@ TEST_F(Publication, ThePasswordIsNeverLoggedShownOrPrinted)
 // are an error naming them (never "enabled" by one row and sent to another's address).
 TEST_F(Publication, OneApiRowAnswersForTheName)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
     connection->execute("UPDATE KOVRA_MAT.INTEGRACAO_API SET NOME = 'DolvantiWebhooks Produção', URL = :U, "
                         " USUARIO = 'kovra', SENHA = 'x' WHERE ID_INTEGRACAO_API = 1",
                         {{"U", "http://127.0.0.1:" + std::to_string(responder.port())}});
@@ -241,10 +234,6 @@ TEST_F(Publication, OneApiRowAnswersForTheName)
 
 TEST_F(Publication, TheWindowIsDisabledWhileTheRequestRuns)
 {
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
-    aponta(responder);
     QWidget janela;
     bool habilitadaDurante = true;
     responder.setScript([&](const WebhookRequest&) {

@@ -28,7 +28,6 @@ QString linhaCom(QProcess& p, QString& saida, const QString& prefix)
 
 TEST_F(ResponderCommand, PrintsTheRequestWithTheCredentialsMaskedAndAnswersOk)
 {
-    insereRecepcao();
     QTemporaryDir pasta;
     QProcess p;
     p.setProgram(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"));

@@ -1,8 +1,8 @@
 #pragma once
 // What the webhook tests share: a copy of the demo plant per test whose API "DolvantiWebhooks" the
 // test points at a loopback responder, a certificate authority and server certificate made once per
-// run by openssl, a manual scheduler for the transfer time-out, one reception with items, and the
-// log rows as text.
+// run by openssl, a manual scheduler for the transfer time-out, one reception with items (9100), and
+// the log rows as text.
 #include "support/demo_database.h"
 
 #include "reception/reception_services.h"
@@ -50,6 +50,9 @@ protected:
         base = session(db::kDataBase);
         scheduler = std::make_shared<ManualScheduler>();
         relogio = std::make_unique<db::ScopedClock>([this] { return agora; });
+        insereRecepcao();
+        ASSERT_TRUE(responder.listen());
+        aponta(responder);
     }
 
     void TearDown() override
@@ -139,6 +142,7 @@ protected:
         return linha < static_cast<int>(rs.rows.size()) ? show(rs.rows[linha][0]) : "<no row>";
     }
 
+    WebhookResponder responder; // plain HTTP on loopback; the API points at it
     std::shared_ptr<db::Session> base;
     std::shared_ptr<ManualScheduler> scheduler;
     double agora = db::makeDateTime(2026, 12, 17, 10, 0, 0).days;

@@ -38,9 +38,6 @@ class WebhookTable : public WebhookFixture, public ::testing::WithParamInterface
 TEST_P(WebhookTable, ResultAndLogRows)
 {
     const Caso& c = GetParam();
-    insereRecepcao();
-    WebhookResponder responder;
-    ASSERT_TRUE(responder.listen());
     responder.setScript([&](const WebhookRequest&) {
         switch (c.servidor) {
         case Servidor::Fecha: return WebhookReply::close();
