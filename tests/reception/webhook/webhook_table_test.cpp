@@ -95,6 +95,8 @@ const Caso kCasos[] = {
      {"Integração Concluida|0", "Integração Pendente (Cliente)|1"}, erro("x")},
     {"ServiceRefuses", Servidor::Responde, 200, R"({"status":"Erro","message":"Documento duplicado"})",
      "Documento duplicado", {"Integração Concluida|0", "Integração Pendente (Cliente)|1"}, "*"},
+    {"RefusalWithoutReason", Servidor::Responde, 200, R"({"status":"Erro","message":""})",
+     R"({"status":"Erro","message":""})", {"Integração Concluida|0", "Integração Pendente (Cliente)|1"}, "*"},
     {"WordsWithoutStatusKey", Servidor::Responde, 200, R"({"message":"x","info":"status"})",
      R"({"message":"x","info":"status"})", {"Integração Concluida|0"}, "*"},
     {"OutsideTheStandard", Servidor::Responde, 200, R"({"ok":true})", kForaDoPadrao,
