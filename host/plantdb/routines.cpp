@@ -252,12 +252,14 @@ void registerErrorRoutines(RoutineRegistry& r);
 void registerStockRoutines(RoutineRegistry& r);
 void registerLabelRoutines(RoutineRegistry& r);
 void registerDivergenceRoutines(RoutineRegistry& r);
+void registerLoginRoutines(RoutineRegistry& r);
 
 void registerRoutines(RoutineRegistry& r)
 {
     // Makes a company the session's current one; ORA-20002 when it does not exist.
     registerLabelRoutines(r);
     registerDivergenceRoutines(r);
+    registerLoginRoutines(r);
     r.addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", setEmpresa);
     // The session's current company (NULL until SET_EMPRESA).
     r.addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", getEmpresa);

@@ -73,3 +73,14 @@ BEGIN
      WHERE ID_ITEM_RECEPCAO_PRODUTO = OLD.ID_ITEM_RECEPCAO_PRODUTO;
 END;
 /
+
+-- A reception that holds received items is not deleted: its items, their stock boxes and labels
+-- would be left without their reception. Its items are taken back first.
+CREATE TRIGGER KOVRA_VEN.TG_RECEPCAO_PRODUTO_BD
+BEFORE DELETE ON KOVRA_VEN.RECEPCAO_PRODUTO
+FOR EACH ROW
+WHEN EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I WHERE I.ID_RECEPCAO_PRODUTO = OLD.ID_RECEPCAO_PRODUTO)
+BEGIN
+    SELECT RAISE(ABORT, 'ORA-20150: Não é permitido excluir uma recepção com itens recebidos!');
+END;
+/

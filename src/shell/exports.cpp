@@ -7,6 +7,7 @@
 #include "printing/shared/procedures.h"
 #include "printing/simple/procedures.h"
 #include "printing/standalone/ModeloAvulso.h"
+#include "reception/reception_opening.h"
 #include "shell/library.h"
 
 #include <exception>
@@ -50,6 +51,14 @@ KOVRA_EXPORT void DBSync(void* /*unused*/, void* handle, void* /*unused*/)
 KOVRA_EXPORT void LibExit()
 {
     kovra::shell::LibExit();
+}
+
+// Opens the reception list. The first argument is not used. Modal: only when the local clock is
+// within 3 hours of the server's (otherwise a warning and no window); the window is freed when it
+// closes. Not modal: the window is shown and stays until LibExit.
+KOVRA_EXPORT void Ex_F_Recepcao_Produto(void* /*unused*/, bool Modal)
+{
+    kovra::reception::Ex_F_Recepcao_Produto(Modal, [] { return kovra::shell::RelogioLocalConfereComServidor(); });
 }
 
 // Print exports: each passes the host's certificate window, unchanged, to one plant's print

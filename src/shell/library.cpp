@@ -8,6 +8,7 @@
 #include "platform/db/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "reception/reception_opening.h"
 #include "shell/DataModule_Library.h"
 #include "shell/U_Erro.h"
 
@@ -186,6 +187,8 @@ void LibExit()
         runner->encerra();
         runner.reset();
     }
+    // The reception windows the host left open go once no label job can reach them any more.
+    reception::LiberaJanelasRecepcao();
     ui::setErrorHandler(nullptr);
     for (auto& o : objetos()) {
         o.limpaReferencia();

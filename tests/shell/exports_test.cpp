@@ -21,6 +21,7 @@ const std::set<std::string> kToolchain{"_init", "_fini", "_edata", "_end", "__bs
 // The entry points that have landed.
 const std::set<std::string> kExports{"DBSync",
                                      "LibExit",
+                                     "Ex_F_Recepcao_Produto",
                                      "ex_impressao_certificado_sanitario_marunde",
                                      "ex_impressao_certificado_sanitario_marunde_ferlisco",
                                      "ex_impressao_certificado_sanitario_marunde_dravana",
@@ -84,7 +85,7 @@ TEST(Exports, TheHostFindsTheEntryPoints)
     ASSERT_NE(lib, nullptr) << dlerror();
     EXPECT_NE(dlsym(lib, "DBSync"), nullptr);
     EXPECT_NE(dlsym(lib, "LibExit"), nullptr);
-    EXPECT_EQ(dlsym(lib, "Ex_F_Recepcao_Produto"), nullptr); // lands with the reception windows
+    EXPECT_NE(dlsym(lib, "Ex_F_Recepcao_Produto"), nullptr);
     // Errors reach the host as exceptions of the shared types.
     auto dbSync = reinterpret_cast<void (*)(void*, void*, void*)>(dlsym(lib, "DBSync"));
     EXPECT_THROW(dbSync(nullptr, nullptr, nullptr), DatabaseError);

@@ -1,0 +1,359 @@
+// kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
+//                      [--station NAME] [--labels FILE]
+// The host's side of a reception at a station: maps the station's barcode reader port and its label
+// printer port to pseudo-terminals, opens the reception list through the library's export (not
+// modal), opens reception ID in its detail window as the operator would (its company and type
+// selected in the list, its row chosen, Change clicked), writes each line of FILE to the reader
+// followed by CR LF, saves the detail window's picture and closes it; what the printer received
+// goes to --labels FILE. Unattended, every message box is printed and answered with its default
+// button. The user's password comes from KOVRA_DB_PASSWORD.
+#include "command_options.h"
+#include "commands.h"
+#include "extension_library.h"
+#include "port_capture.h"
+
+#include "common/Rotinas.h"
+#include "common/RotinasPeriferico.h"
+#include "common/U_KOVRA.h"
+#include "plantdb/plantdb.h"
+#include "platform/db/format.h"
+#include "platform/db/query.h"
+#include "platform/devices/station_ports.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+// The reader side of the station: a pseudo-terminal whose other end the station's reader port is
+// mapped to, in the private work folder of the run.
+class ReaderLine {
+public:
+    explicit ReaderLine(const std::string& port)
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128];
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0
+            || ::ptsname_r(master_, name, sizeof name) != 0)
+            throw std::runtime_error("cannot create a pseudo-terminal");
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // kept open: nothing written is lost
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+        devices::StationPorts ports = MapaPortasEstacao();
+        ports.map(port, name);
+        ports.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+    }
+    ~ReaderLine()
+    {
+        if (slave_ >= 0)
+            ::close(slave_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    ReaderLine(const ReaderLine&) = delete;
+    ReaderLine& operator=(const ReaderLine&) = delete;
+
+    void write(const std::string& frame)
+    {
+        const std::string bytes = frame + "\r\n";
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                throw std::runtime_error("cannot write to the reader line");
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+// Processes the window events for `ms` milliseconds.
+void espera(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool ehJanelaDetalhe(const QWidget* w) { return w->inherits("kovra::forms::TF_DetailGrid5"); }
+
+// Unattended: every message box (and the library's other message dialogs) is printed and answered
+// with its default button once it is shown.
+class Respondedor : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched));
+        if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog))
+            return false;
+        QTimer::singleShot(0, dialog, [dialog] { responde(dialog); });
+        return false;
+    }
+
+private:
+    static std::string texto(QString t) { return t.replace('\r', ' ').replace('\n', " / ").simplified().toStdString(); }
+
+    static void responde(QDialog* dialog)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            std::cout << "mensagem: " << texto(box->windowTitle()) << ": " << texto(box->text()) << "\n";
+            QAbstractButton* b = box->defaultButton();
+            if (!b && !box->buttons().isEmpty())
+                b = box->buttons().front();
+            if (b)
+                b->click();
+            else
+                box->accept();
+            return;
+        }
+        QStringList textos;
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().trimmed().isEmpty())
+                textos << l->text();
+        std::cout << "mensagem: " << texto(dialog->windowTitle()) << ": " << texto(textos.join(" / ")) << "\n";
+        QPushButton* padrao = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && (b->isDefault() || !padrao))
+                padrao = b;
+        if (padrao)
+            padrao->click();
+        else
+            dialog->accept();
+    }
+};
+
+template <class T>
+T* filho(QWidget* janela, const char* nome)
+{
+    auto* w = janela->findChild<T*>(nome);
+    if (!w)
+        throw std::runtime_error(std::string("the reception list has no control ") + nome);
+    return w;
+}
+
+// Chooses the reception's company and type in the list, every state ticked, and its row.
+void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, int id)
+{
+    auto* combo = filho<QComboBox>(lista, "DBLookupComboBox1");
+    const int i = combo->findData(empresa);
+    if (i < 0)
+        throw std::runtime_error("the user may not work on company " + std::to_string(static_cast<long long>(empresa)));
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    for (const char* estado : {"cbAbertos", "cbEncerrados", "CheckBox2"})
+        if (auto* c = filho<QCheckBox>(lista, estado); !c->isChecked())
+            c->click();
+    auto* radio = lista->findChild<QRadioButton*>(QString::fromStdString("rgTipoRecepcao_" + tipo));
+    if (!radio)
+        throw std::runtime_error("the reception list offers no type " + tipo);
+    radio->click();
+    auto* grade = filho<QAbstractItemView>(lista, "DBGrid1");
+    QAbstractItemModel* m = grade->model();
+    int coluna = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == "ID_RECEPCAO_PRODUTO")
+            coluna = c;
+    if (coluna < 0)
+        throw std::runtime_error("the reception list shows no reception ids");
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (m->data(m->index(r, coluna)).toString().remove('.').toInt() == id) {
+            grade->setCurrentIndex(m->index(r, coluna));
+            return;
+        }
+    }
+    throw std::runtime_error("reception " + std::to_string(id) + " is not in the list");
+}
+
+int run(const std::vector<std::string>& args)
+{
+    const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels"},
+                                   {"--unattended"});
+    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") || !o.has("--reader-frames")
+        || !o.has("--screenshot"))
+        throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
+                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE]");
+    const std::string banco = o.positional[0];
+    const std::string usuario = o.value("--user");
+    const int id = o.integer("--open", 0, 1, 999999999);
+    std::vector<std::string> quadros;
+    {
+        std::ifstream in(o.value("--reader-frames"));
+        if (!in)
+            throw std::runtime_error("cannot read " + o.value("--reader-frames"));
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r')
+                l.pop_back();
+            if (!l.empty())
+                quadros.push_back(l);
+        }
+    }
+    if (!std::filesystem::exists(banco))
+        throw std::runtime_error("no database at " + banco);
+    if (o.has("--station"))
+        ::setenv("ClientName", o.value("--station").c_str(), 1); // the station the library sees
+
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    auto connection = plantdb::openPlantConnection(banco);
+    const char* senha = std::getenv("KOVRA_DB_PASSWORD");
+    if (!senha || !*senha)
+        throw std::runtime_error("no password for user " + usuario + ": set KOVRA_DB_PASSWORD");
+    if (!plantdb::authenticate(*connection, usuario, senha))
+        throw std::runtime_error("user " + usuario + ": wrong password or inactive user");
+    sqlite::OracleDialect::setUser(*connection, usuario);
+    auto sessao = db::Session::create("KovraHost", connection);
+
+    // The reception decides the company and the list's type.
+    auto rec = sessao->execute("SELECT CODIGO_EMPRESA, TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO "
+                               "WHERE ID_RECEPCAO_PRODUTO = :ID",
+                               {{"ID", id}});
+    if (rec.rows.empty())
+        throw std::runtime_error("no reception " + std::to_string(id));
+    const double empresa = rec.rows[0][0].number().value_or(0);
+    const std::string tipo = db::valueToString(rec.rows[0][1]);
+    sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
+    const std::string estacao = o.has("--station") ? o.value("--station") : U_KOVRA::RetornaNomeEstacao();
+    auto porta = sessao->execute("SELECT PORTA_LEITOR, PORTA_IMPRESSORA_1 FROM KOVRA_PCP.PARAMETRO_BALANCA "
+                                 "WHERE CODIGO_EMPRESA = :E AND ESTACAO = :S",
+                                 {{"E", empresa}, {"S", estacao}});
+    const std::string portaLeitor = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][0]);
+    const std::string portaImpressora = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][1]);
+    if (portaLeitor.empty())
+        throw std::runtime_error("station " + estacao + " has no reader port for company "
+                                 + std::to_string(static_cast<long long>(empresa)));
+    {
+        db::Query q(sessao);
+        q.setSql({"insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)"});
+        int ordem = 1;
+        for (const auto& [nome, valor] : std::vector<std::pair<std::string, std::string>>{
+                 {"SERVER NAME", banco}, {"USER NAME", usuario},
+                 {"DEFAULT COMPANY", std::to_string(static_cast<long long>(empresa))}, {"LANGUAGE", "1"}}) {
+            q.paramByName("name").setAsString("*BDE*" + nome);
+            q.paramByName("c_value").setAsString(valor);
+            q.paramByName("n_value").setAsInteger(ordem++);
+            q.execSql();
+        }
+    }
+
+    // A private work folder for the run's port mapping, the label printer's port captured.
+    PortCapture trabalho(portaImpressora, "");
+    ReaderLine leitor(portaLeitor);
+    Respondedor respondedor;
+    if (o.has("--unattended"))
+        app.installEventFilter(&respondedor);
+
+    int rc = 0;
+    ExtensionLibrary library(ExtensionLibrary::defaultPath());
+    library.dbSync(*sessao);
+    library.symbol<void (*)(void*, bool)>("Ex_F_Recepcao_Produto")(nullptr, false);
+    QWidget* lista = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "F_Recepcao_Produto" && w->isVisible())
+            lista = w;
+    if (!lista)
+        throw std::runtime_error("the library showed no reception list");
+    escolheRecepcao(lista, empresa, tipo, id);
+    auto* altera = filho<QToolButton>(lista, "B_Altera");
+    if (!altera->isEnabled()) {
+        std::cerr << "kovra-host reception: reception " << id << " of type " << tipo
+                  << " cannot be opened: the list offers no window for its type\n";
+        rc = 1;
+    } else {
+        // Once the detail window is up: the frames, the picture, and the window closed.
+        bool viu = false;
+        QTimer vigia;
+        QElapsedTimer relogio;
+        relogio.start();
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            QWidget* detalhe = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (ehJanelaDetalhe(w) && w->isVisible())
+                    detalhe = w;
+            if (!detalhe) {
+                if (relogio.elapsed() > 20000) {
+                    vigia.stop();
+                    std::cerr << "kovra-host reception: the detail window did not open\n";
+                    rc = 1;
+                }
+                return;
+            }
+            vigia.stop();
+            viu = true;
+            espera(500); // the window prepares its ports
+            for (const auto& q : quadros) {
+                std::cout << "> " << q << "\n";
+                leitor.write(q);
+                espera(400);
+            }
+            espera(300);
+            if (!detalhe->grab().save(QString::fromStdString(o.value("--screenshot")), "PNG")) {
+                std::cerr << "kovra-host reception: cannot write " << o.value("--screenshot") << "\n";
+                rc = 1;
+            }
+            detalhe->close();
+        });
+        vigia.start(50);
+        altera->click(); // returns when the detail window closes
+        vigia.stop();
+        if (!viu && rc == 0)
+            rc = 1;
+    }
+    auto itens = sessao->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                 {{"ID", id}});
+    std::cout << "itens da recepção " << id << ": " << db::valueToString(itens.rows.at(0).at(0)) << "\n";
+    library.exit(); // label jobs end first
+    if (!portaImpressora.empty()) {
+        const std::string etiquetas = trabalho.received();
+        std::cout << "impressora " << portaImpressora << ": " << etiquetas.size() << " bytes\n";
+        if (o.has("--labels"))
+            trabalho.writeTo(o.value("--labels"));
+    }
+    app.removeEventFilter(&respondedor);
+    sessao->close();
+    sessao->unregister();
+    return rc;
+}
+
+const Command command{"reception",
+                      "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
+                      "[--station NAME] [--labels FILE]\n"
+                      "                        open reception ID through the library, feed the reader's frames "
+                      "and save\n"
+                      "                        the detail window (password from KOVRA_DB_PASSWORD)",
+                      &run};
+
+} // namespace
+} // namespace kovra::host

@@ -1,0 +1,158 @@
+#include "webhook/webhook_responder.h"
+
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace kovra::host {
+
+namespace {
+constexpr qsizetype kMaxHead = 64 * 1024;
+constexpr qsizetype kMaxBody = 16 * 1024 * 1024;
+const char* const kBuffer = "kovraWebhookBuffer";
+} // namespace
+
+QByteArray WebhookRequest::header(const QByteArray& name) const
+{
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 511: return "Network Authentication Required";
+    default: return "Status";
+    }
+}
+
+WebhookResponder::WebhookResponder(const QSslConfiguration& tls, QObject* parent) : QObject(parent)
+{
+    if (!tls.localCertificate().isNull()) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(tls);
+        connect(server.get(), &QSslServer::errorOccurred, this,
+                [this](QSslSocket*, QAbstractSocket::SocketError) { ++failedHandshakes_; });
+        server_ = std::move(server);
+        tls_ = true;
+    } else {
+        server_ = std::make_unique<QTcpServer>();
+    }
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &WebhookResponder::accept);
+}
+
+WebhookResponder::~WebhookResponder() = default;
+
+bool WebhookResponder::listen(const QHostAddress& address, quint16 port) { return server_->listen(address, port); }
+quint16 WebhookResponder::port() const { return server_->serverPort(); }
+bool WebhookResponder::tls() const { return tls_; }
+QString WebhookResponder::errorString() const { return server_->errorString(); }
+void WebhookResponder::setScript(Script script) { script_ = std::move(script); }
+const std::vector<WebhookRequest>& WebhookResponder::requests() const { return requests_; }
+int WebhookResponder::connections() const { return connections_; }
+int WebhookResponder::failedHandshakes() const { return failedHandshakes_; }
+
+quint16 WebhookResponder::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void WebhookResponder::accept()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        ++connections_;
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->bytesAvailable() > 0)
+            read(socket);
+    }
+}
+
+void WebhookResponder::read(QTcpSocket* socket)
+{
+    QByteArray buffer = socket->property(kBuffer).toByteArray() + socket->readAll();
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (buffer.size() > kMaxHead)
+            socket->abort();
+        else
+            socket->setProperty(kBuffer, buffer);
+        return;
+    }
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    WebhookRequest request;
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.target = first.value(1);
+    request.version = first.value(2);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.emplace_back(lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed());
+    }
+    bool ok = false;
+    const qsizetype length = request.header("Content-Length").toLongLong(&ok);
+    if (ok && (length < 0 || length > kMaxBody)) {
+        socket->abort();
+        return;
+    }
+    const qsizetype need = headEnd + 4 + (ok ? length : 0);
+    if (buffer.size() < need) {
+        socket->setProperty(kBuffer, buffer);
+        return;
+    }
+    request.body = buffer.mid(headEnd + 4, need - headEnd - 4);
+    socket->setProperty(kBuffer, QByteArray());
+    requests_.push_back(request);
+    emit requestReceived(request);
+    respond(socket, request);
+}
+
+void WebhookResponder::respond(QTcpSocket* socket, const WebhookRequest& request)
+{
+    const WebhookReply reply = script_ ? script_(request)
+                                       : WebhookReply::answer(200, R"({"status":"OK","message":"Recebido"})");
+    switch (reply.kind) {
+    case WebhookReply::Kind::Stall:
+        return;
+    case WebhookReply::Kind::Close:
+        socket->abort();
+        return;
+    case WebhookReply::Kind::Answer:
+        break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}
+
+} // namespace kovra::host

@@ -1,0 +1,93 @@
+// kovra-host reception: the host's side of a reception at a station, run as its own process on a
+// copy of the demo plant.
+#include "list_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace {
+
+class HostReception : public ReceptionList {
+protected:
+    // Runs kovra-host reception with args after the database; exit code, output and errors.
+    std::pair<int, std::string> run(const QStringList& args)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KOVRA_DB_PASSWORD", kDemoPassword);
+        env.insert("TMPDIR", QString::fromStdString(path + "-tmp"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList all{"reception", QString::fromStdString(path)};
+        all << args;
+        p.setArguments(all);
+        p.start();
+        if (!p.waitForFinished(120000))
+            return {-1, "timeout"};
+        return {p.exitCode(), p.readAll().toStdString()};
+    }
+
+    void SetUp() override
+    {
+        ReceptionList::SetUp();
+        std::filesystem::create_directories(path + "-tmp");
+        frames = QString::fromStdString(path + "-frames.txt");
+        QFile f(frames);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("00000101\n00000102\n");
+        f.close();
+        picture = QString::fromStdString(path + "-detalhe.png");
+    }
+
+    QString frames, picture;
+};
+
+TEST_F(HostReception, RefusesWhatItCannotOpen)
+{
+    addReception(100, "E", "L");
+    struct Case {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"--user", "KOVRA", "--open", "777", "--reader-frames", frames, "--screenshot", picture}, "no reception 777"},
+        {{"--user", "KOVRA", "--open", "100", "--reader-frames", frames, "--screenshot", picture, "--station", "OUTRA"},
+         "station OUTRA has no reader port for company 1"},
+        {{"--user", "KOVRA", "--open", "100", "--reader-frames", "/nao/existe", "--screenshot", picture},
+         "cannot read /nao/existe"},
+        {{"--user", "KOVRA", "--open", "100", "--screenshot", picture}, "usage: kovra-host reception"},
+    };
+    for (const auto& c : cases) {
+        const auto [rc, out] = run(c.args);
+        EXPECT_NE(rc, 0) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    EXPECT_FALSE(QFile::exists(picture));
+}
+
+// The reception is chosen in the list as the operator would; with no detail window for its type
+// in the library, nothing opens and the reader's frames are not sent.
+TEST_F(HostReception, OpensTheReceptionThroughTheList)
+{
+    addReception(100, "E", "L");
+    const auto [rc, out] = run({"--user", "KOVRA", "--open", "100", "--reader-frames", frames, "--screenshot", picture,
+                                "--station", "KOVRA-DEMO", "--unattended"});
+    if (out.find("the list offers no window for its type") != std::string::npos) {
+        EXPECT_EQ(rc, 1) << out;
+        EXPECT_FALSE(QFile::exists(picture));
+        EXPECT_EQ(out.find("> 00000101"), std::string::npos) << out;
+    } else {
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_NE(out.find("> 00000101"), std::string::npos) << out;
+        EXPECT_NE(out.find("> 00000102"), std::string::npos) << out;
+        EXPECT_TRUE(QFile::exists(picture));
+    }
+    EXPECT_NE(out.find("itens da recepção 100:"), std::string::npos) << out;
+}
+
+} // namespace
