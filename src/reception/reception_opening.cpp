@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
+#include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/database_authenticator.h"
 
 #include <QPointer>
@@ -28,10 +29,17 @@ std::vector<QPointer<TF_Recepcao_Produto>>& abertas()
     return v;
 }
 
-// The windows the export's list opens, until one is set with DefineFabricaJanelaDetalhe: none
-// (the list's New and Change stay disabled). Once the detail window is built into the library this
-// makes TF_Recepcao_Produto_Detalhe(contexto, servicos, dono) for every type but N.
-DetailWindowFactory FabricaPadrao() { return nullptr; }
+// The windows the export's list opens, unless one is set with DefineFabricaJanelaDetalhe: the
+// detail window for every type but N (the stock return has a window of its own, not built yet).
+DetailWindowFactory FabricaPadrao()
+{
+    return [](const std::string& tipo, ReceptionContext& contexto, ReceptionServices& servicos,
+              QWidget* dono) -> std::unique_ptr<forms::TF_DetailGrid5> {
+        if (tipo == "N")
+            return nullptr;
+        return std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
+    };
+}
 
 DetailWindowFactory& fabrica()
 {
