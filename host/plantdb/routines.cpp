@@ -252,6 +252,7 @@ void registerErrorRoutines(RoutineRegistry& r);
 void registerStockRoutines(RoutineRegistry& r);
 void registerLabelRoutines(RoutineRegistry& r);
 void registerDivergenceRoutines(RoutineRegistry& r);
+void registerReceptionRoutines(RoutineRegistry& r);
 
 void registerRoutines(RoutineRegistry& r)
 {
@@ -292,6 +293,7 @@ void registerRoutines(RoutineRegistry& r)
     registerErrorRoutines(r);
     registerHistoryRoutines(r);
     registerStockRoutines(r);
+    registerReceptionRoutines(r);
 }
 
 } // namespace kovra::plantdb
