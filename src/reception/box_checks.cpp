@@ -191,6 +191,29 @@ CheckOutcome ValidaAlmoxarifadoNotaEntrada(const ReceptionContext& contexto, con
     return c;
 }
 
+bool LeCaixasPallet(const ReceptionContext& contexto, const std::string& dadosEntrada,
+                    const std::function<bool(const std::string& dadosEntrada)>& adicionaItemCodigoBarras)
+{
+    const std::string tipo = contexto.tipoRecepcao();
+    if (dadosEntrada.empty() || dadosEntrada[0] != 'P' || (tipo != "E" && tipo != "C"))
+        return adicionaItemCodigoBarras(dadosEntrada);
+    const auto pallet = db::parseFloat(text::trim(dadosEntrada.substr(1)));
+    if (!pallet)
+        return false;
+    // The boxes are taken first: each read marks its announced box as received.
+    auto rs = contexto.session->execute("SELECT C.NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+                                        "WHERE C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA AND C.ID_PALLET = :ID_PALLET "
+                                        "AND C.ID_ITEM_RECEPCAO_PRODUTO IS NULL ORDER BY C.ID_CONSISTENCIA_ITEM_RECEPCAO",
+                                        {{"CODIGO_EMPRESA", contexto.codigoEmpresa}, {"ID_PALLET", *pallet}});
+    bool resultado = false;
+    for (const auto& linha : rs.rows) {
+        resultado = adicionaItemCodigoBarras(db::valueToString(linha[0]));
+        if (!resultado)
+            break;
+    }
+    return resultado;
+}
+
 bool VinculaTagItemRecepcao(const ReceptionContext& contexto, RfidLink* rfid, double idItemRecepcao)
 {
     auto rs = contexto.session->execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",

@@ -7,6 +7,7 @@
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
 
+#include <functional>
 #include <string>
 
 namespace kovra::reception {
@@ -58,6 +59,13 @@ CheckOutcome GeraConsistenciaArmazenagem(const ReceptionContext& contexto, const
 // `codigoProduto` is the product field; `nomeAlmoxarifado` the warehouse name the window shows.
 CheckOutcome ValidaAlmoxarifadoNotaEntrada(const ReceptionContext& contexto, const std::string& codigoProduto,
                                            const std::string& nomeAlmoxarifado = {});
+
+// Reads the code of the barcode field: on a transfer ("E") or purchase ("C") reception a code "P"
+// followed by a pallet id reads, one by one, every box announced on that pallet for the
+// reception's company and not yet received, stopping at the first the add-item routine refuses;
+// any other code is read once. The result is the last read's (false when nothing was read).
+bool LeCaixasPallet(const ReceptionContext& contexto, const std::string& dadosEntrada,
+                    const std::function<bool(const std::string& dadosEntrada)>& adicionaItemCodigoBarras);
 
 // Links the antenna's last tag to the stock box of a new item; raises OperatorError when there
 // is no usable tag (or the tag is linked elsewhere). True when a tag was linked.

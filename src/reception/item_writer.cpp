@@ -70,12 +70,10 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
     Palletizer* palletizer = servicos_.palletizer.get();
     const bool paletizando = palletizer && palletizer->visivel();
 
-    // Messages of the label and pallet routines: shown at once, kept in the outcome.
-    MensagemFn aviso = [this, &r](const std::string& t, int fonte) {
-        r.avisos.push_back(t);
-        if (mensagem)
-            mensagem(t, fonte);
-    };
+    // Messages of the label and pallet routines: shown once the rows are committed, so that no
+    // write lock is held while the operator reads them.
+    std::vector<std::pair<std::string, int>> avisos;
+    MensagemFn aviso = [&avisos](const std::string& t, int fonte) { avisos.emplace_back(t, fonte); };
 
     // Width of the new box numbers of a multi-label weighing.
     int largura = item.larguraNumeroCaixa;
@@ -242,6 +240,12 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
         r.mensagem = std::string("Problemas ao Gravar o Item da Recepção!\r") + e.what();
         ui::showError(r.mensagem);
     }
+    if (r.gravou)
+        for (const auto& [texto, fonte] : avisos) {
+            r.avisos.push_back(texto);
+            if (mensagem)
+                mensagem(texto, fonte);
+        }
     return r;
 }
 

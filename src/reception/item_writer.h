@@ -14,7 +14,7 @@ namespace kovra::reception {
 // One call's inputs (the order of a staged transfer item).
 struct ItemRecepcao {
     int quantidadeEtiquetas = 1;      // label count; 0 writes nothing
-    int larguraNumeroCaixa = 0;       // box-number width, digits (0: the NUMERO_CAIXA width)
+    int larguraNumeroCaixa = 0;       // box-number width, digits (0: that of the first box number)
     bool paletizaAutomatico = false;
     bool imprimeEtiqueta = true;
     db::Value idIdioma;               // label language (Null: none)

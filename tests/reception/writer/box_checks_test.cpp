@@ -190,3 +190,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace kovra::reception::test
+
+namespace kovra::reception::test {
+namespace {
+
+class PalletCodes : public WriterTest {
+public:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        session->execute("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_PALLET = 123 WHERE SEQUENCIAL_ROMANEIO = 800");
+        session->execute("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 9 WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
+    }
+    // The add-item routine: refuses the box named `recusa`.
+    bool le(const std::string& codigo, const std::string& recusa = {})
+    {
+        return LeCaixasPallet(contexto, codigo, [&](const std::string& caixa) {
+            lidas.push_back(caixa);
+            return caixa != recusa;
+        });
+    }
+    std::vector<std::string> lidas;
+};
+
+TEST_F(PalletCodes, APalletCodeReadsItsBoxesNotYetReceived)
+{
+    EXPECT_TRUE(le("P123"));
+    EXPECT_EQ(lidas, (std::vector<std::string>{"00000201001", "00000201003", "00000201004"}));
+}
+
+TEST_F(PalletCodes, APalletReadStopsAtTheFirstRefusal)
+{
+    EXPECT_FALSE(le("P123", "00000201003"));
+    EXPECT_EQ(lidas, (std::vector<std::string>{"00000201001", "00000201003"}));
+}
+
+TEST_F(PalletCodes, APalletWithNothingToReadIsFalse)
+{
+    EXPECT_FALSE(le("P124"));
+    EXPECT_TRUE(lidas.empty());
+    EXPECT_FALSE(le("PXYZ"));
+    EXPECT_TRUE(lidas.empty());
+}
+
+TEST_F(PalletCodes, OtherCodesAndOtherReceptionTypesReadOnce)
+{
+    EXPECT_TRUE(le("00000201001"));
+    session->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'D' WHERE ID_RECEPCAO_PRODUTO = 800");
+    abreRecepcao(800);
+    EXPECT_TRUE(le("P123"));
+    EXPECT_EQ(lidas, (std::vector<std::string>{"00000201001", "P123"}));
+}
+
+} // namespace
+} // namespace kovra::reception::test

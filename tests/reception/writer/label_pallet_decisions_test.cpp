@@ -177,5 +177,26 @@ TEST_F(PalletRules, TheWriterPutsTheBoxOnTheReceptionPalletWhenAsked)
     EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", r.idsItens[0]}}), 1);
 }
 
+TEST_F(PalletRules, ARefusedPalletizingIsShownAfterTheCommitAndTheBoxStaysReceived)
+{
+    auto w = writer();
+    std::vector<bool> emTransacao;
+    w.mensagem = [&](const std::string& t, int fonte) {
+        grandes.push_back({t, fonte});
+        emTransacao.push_back(session->inTransaction());
+    };
+    auto item = caixa("00000201003", 102);
+    item.paletizaAutomatico = true;
+    auto r = w.GravaItemRecepcao(item);
+    ASSERT_TRUE(r.gravou) << r.mensagem;
+    ASSERT_EQ(r.avisos.size(), 1u);
+    EXPECT_EQ(r.avisos[0], "Não é possível inserir este produto no pallet 1!\rPallet permite somente o Produto 1001!\r"
+                           "Palletização não efetuada !");
+    ASSERT_EQ(grandes.size(), 1u);
+    EXPECT_EQ(grandes[0].fonte, 22);
+    EXPECT_EQ(emTransacao, std::vector<bool>{false});
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'"), 1);
+}
+
 } // namespace
 } // namespace kovra::reception::test
