@@ -1,4 +1,5 @@
 #include "reception/U_Recepcao_Produto_Rotinas.h"
+#include "reception/box_checks.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
@@ -19,15 +20,7 @@ const db::Value& coluna(const db::ResultSet& rs, const std::string& nome, std::s
     return nulo;
 }
 
-double numero(const db::Value& v, double seNulo = 0)
-{
-    if (auto n = v.number())
-        return *n;
-    if (v.isText())
-        if (auto n = db::parseFloat(text::trim(std::get<std::string>(v.storage()))))
-            return *n;
-    return seNulo;
-}
+double numero(const db::Value& v, double seNulo = 0) { return numeroValor(v, seNulo); }
 
 std::string texto(const db::Value& v) { return text::trim(db::valueToString(v)); }
 

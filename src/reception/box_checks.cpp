@@ -9,9 +9,7 @@
 
 namespace kovra::reception {
 
-namespace {
-
-double numero(const db::Value& v, double seNulo = 0)
+double numeroValor(const db::Value& v, double seNulo)
 {
     if (auto n = v.number())
         return *n;
@@ -20,6 +18,10 @@ double numero(const db::Value& v, double seNulo = 0)
             return *n;
     return seNulo;
 }
+
+namespace {
+
+double numero(const db::Value& v, double seNulo = 0) { return numeroValor(v, seNulo); }
 
 CheckOutcome recusa(const std::string& mensagem, int fonte)
 {

@@ -12,6 +12,9 @@
 
 namespace kovra::reception {
 
+// A number of a database value: numbers as they are, numeric texts read, anything else `seNulo`.
+double numeroValor(const db::Value& v, double seNulo = 0);
+
 // Where the window puts the focus after a check.
 enum class FocoCheck { Nenhum, Produto, CodigoBarras, Almoxarifado };
 

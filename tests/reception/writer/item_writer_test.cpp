@@ -183,12 +183,7 @@ TEST_P(HookLabels, ThreeLabelsGiveThreeBoxNumbersOneHookAndOneHookLabel)
     servicos.hooks = std::make_shared<TableHookWriter>(session);
     requester->encaminha = false;
     auto w = writer();
-    auto item = caixa("00000201001");
-    item.quantidadeEtiquetas = 3;
-    item.quantidadePecaGancheira = 3;
-    item.pesoGancheira = 10.0;
-    item.peso = 3.333;
-    item.pecas = 1;
+    auto item = pesagemGancheira();
     const double proxima = conta("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL") + 1;
     auto r = w.GravaItemRecepcao(item);
     ASSERT_TRUE(r.gravou) << r.mensagem;
@@ -231,11 +226,7 @@ TEST_F(WriterTest, ADuplicateAsTheSecondLabelLeavesNothingOfTheSeries)
                      "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) VALUES (500, 800, 101, :N, 1)",
                      {{"N", std::string(numero)}});
     auto w = writer();
-    auto item = caixa("00000201001");
-    item.quantidadeEtiquetas = 3;
-    item.quantidadePecaGancheira = 3;
-    item.pesoGancheira = 10.0;
-    item.peso = 3.333;
+    auto item = pesagemGancheira();
     auto r = w.GravaItemRecepcao(item);
     EXPECT_FALSE(r.gravou);
     EXPECT_TRUE(r.duplicada);

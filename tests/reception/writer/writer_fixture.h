@@ -153,6 +153,18 @@ public:
         return i;
     }
 
+    // A hook of 3 pieces weighing 10 kg: three labels of 3.333 kg.
+    static ItemRecepcao pesagemGancheira()
+    {
+        auto item = caixa("00000201001");
+        item.quantidadeEtiquetas = 3;
+        item.quantidadePecaGancheira = 3;
+        item.pesoGancheira = 10.0;
+        item.peso = 3.333;
+        item.pecas = 1;
+        return item;
+    }
+
     ItemWriter writer(ItemWriterProfile perfil = ItemWriterProfile::recepcao())
     {
         ItemWriter w(contexto, servicos, perfil);
