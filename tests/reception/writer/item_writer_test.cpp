@@ -235,6 +235,22 @@ TEST_F(WriterTest, ADuplicateAsTheSecondLabelLeavesNothingOfTheSeries)
     EXPECT_TRUE(requester->pedidos.empty());
 }
 
+TEST_F(WriterTest, ABoxNumberTooLongForTheWidthStopsTheSeries)
+{
+    servicos.hooks = std::make_shared<TableHookWriter>(session);
+    auto w = writer();
+    auto item = pesagemGancheira();
+    item.larguraNumeroCaixa = 3; // the box sequence is past 999
+    auto r = w.GravaItemRecepcao(item);
+    EXPECT_FALSE(r.gravou);
+    ASSERT_EQ(dialogs.value()->shown.size(), 1u);
+    EXPECT_EQ(dialogs.value()->shown[0].caption, ".:: Advertência ::.");
+    EXPECT_EQ(dialogs.value()->shown[0].text, "Problemas ao gerar um numero de caixa novo.\r\nProcesso não concluído na totalidade!");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA"), 0);
+    EXPECT_TRUE(requester->pedidos.empty());
+}
+
 TEST_F(WriterTest, EntryFormBWritesNoInvoiceNumber)
 {
     auto w = writer();
