@@ -180,7 +180,7 @@ TEST_P(HookLabels, ThreeLabelsGiveThreeBoxNumbersOneHookAndOneHookLabel)
     session->execute("UPDATE KOVRA_VEN.PARAMETROS SET ARREDONDA_PESO_GANCHEIRA = :A WHERE CODIGO_EMPRESA = 1",
                      {{"A", GetParam().arredonda}});
     leParametros();
-    servicos.hooks = std::make_shared<TableHookWriter>(session);
+    servicos.hooks = std::make_shared<DbHookWriter>(contexto);
     requester->encaminha = false;
     auto w = writer();
     auto item = pesagemGancheira();
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Rounding, HookLabels,
 
 TEST_F(WriterTest, ADuplicateAsTheSecondLabelLeavesNothingOfTheSeries)
 {
-    servicos.hooks = std::make_shared<TableHookWriter>(session);
+    servicos.hooks = std::make_shared<DbHookWriter>(contexto);
     const double proxima = conta("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL") + 1;
     char numero[16];
     std::snprintf(numero, sizeof numero, "%08.0f", proxima);
@@ -237,7 +237,7 @@ TEST_F(WriterTest, ADuplicateAsTheSecondLabelLeavesNothingOfTheSeries)
 
 TEST_F(WriterTest, ABoxNumberTooLongForTheWidthStopsTheSeries)
 {
-    servicos.hooks = std::make_shared<TableHookWriter>(session);
+    servicos.hooks = std::make_shared<DbHookWriter>(contexto);
     auto w = writer();
     auto item = pesagemGancheira();
     item.larguraNumeroCaixa = 3; // the box sequence is past 999
@@ -308,6 +308,25 @@ TEST_F(WriterTest, APalletReachingItsCountWithSituationIIsClosedAndItsLabelPrint
         palletImpresso = palletImpresso || e.bytes.find("PALLET " + show(db::Value(pallet))) != std::string::npos;
     EXPECT_TRUE(palletImpresso);
     EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201099'"), pallet);
+}
+
+TEST_F(WriterTest, APalletLabelTheFrameRefusesLeavesThePalletOpenAndTheBoxReceived)
+{
+    session->execute("UPDATE KOVRA_VEN.PRODUTO SET QUANTIDADE_CAIXA_PALLET = 1 WHERE SEQUENCIAL_PRODUTO = 102");
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 3"); // the pallet layout
+    pallets::TF_FramePaletizar frame;
+    frame.runner = runner.get();
+    frame.setSessao(session);
+    frame.PrepararFrame(1, 102, 1, 0, 800, "R");
+    servicos.palletizer = std::make_shared<FramePalletizer>(frame);
+    auto w = writer();
+    auto r = w.GravaItemRecepcao(caixa("00000201003", 102, 24.95));
+    ASSERT_TRUE(r.gravou) << r.mensagem;
+    const double pallet = conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'");
+    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "I");
+    ASSERT_EQ(dialogs.value()->shown.size(), 1u);
+    EXPECT_EQ(dialogs.value()->shown[0].text, "O Layout (3) encontra-se inativo! Por favor, verifique! ");
+    ASSERT_EQ(requester->pedidos.size(), 1u); // the box label only
 }
 
 TEST_F(WriterTest, NoLabelCountWritesNothing)

@@ -7,6 +7,7 @@
 #include "reception/item_writer.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
+#include "reception/weighing/hook_writer.h"
 #include "pallets/U_FramePaletizar.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
@@ -38,22 +39,6 @@ public:
 private:
     std::shared_ptr<db::Session> sessao_;
     EngineLabelRequester engine_;
-};
-
-// Hooks written into KOVRA_PCP.GANCHEIRA.
-class TableHookWriter : public HookWriter {
-public:
-    explicit TableHookWriter(std::shared_ptr<db::Session> s) : sessao_(std::move(s)) {}
-    double InsereGancheira(double sequencialProduto, double peso, int quantidadePecas) override
-    {
-        const double id = sessao_->execute("SELECT KOVRA_PCP.SQ_GANCHEIRA.NEXTVAL FROM DUAL").rows[0][0].number().value_or(0);
-        sessao_->execute("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (:ID, :SEQ, :PESO, :QTD)",
-                         {{"ID", id}, {"SEQ", sequencialProduto}, {"PESO", peso}, {"QTD", quantidadePecas}});
-        return id;
-    }
-
-private:
-    std::shared_ptr<db::Session> sessao_;
 };
 
 // The reception's pallet frame behind the writer's seam.
@@ -93,7 +78,7 @@ public:
         anterior = ui::setSoundService(std::make_unique<ui::RecordingSound>());
         som = static_cast<ui::RecordingSound*>(&ui::sound());
         record = std::make_unique<db::Query>(session);
-        record->setSql({"SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",",
+        record->setSql({"SELECT R.ID_RECEPCAO_PRODUTO, R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",",
                         "       R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\",",
                         "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", E.CODIGO_ENTIDADE \"Código Entidade\",",
                         "       R.TIPO_DOCUMENTO, R.NUMERO_ROMANEIO, R.SEQUENCIAL_PEDIDO_EXPORTACAO,",
