@@ -253,6 +253,7 @@ void registerStockRoutines(RoutineRegistry& r);
 void registerLabelRoutines(RoutineRegistry& r);
 void registerDivergenceRoutines(RoutineRegistry& r);
 void registerLoginRoutines(RoutineRegistry& r);
+void registerReceptionRoutines(RoutineRegistry& r);
 
 void registerRoutines(RoutineRegistry& r)
 {
@@ -294,6 +295,7 @@ void registerRoutines(RoutineRegistry& r)
     registerErrorRoutines(r);
     registerHistoryRoutines(r);
     registerStockRoutines(r);
+    registerReceptionRoutines(r);
 }
 
 } // namespace kovra::plantdb

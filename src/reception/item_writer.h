@@ -14,7 +14,7 @@ namespace kovra::reception {
 // One call's inputs (the order of a staged transfer item).
 struct ItemRecepcao {
     int quantidadeEtiquetas = 1;      // label count; 0 writes nothing
-    int larguraNumeroCaixa = 0;       // box-number width, digits (0: the NUMERO_CAIXA width)
+    int larguraNumeroCaixa = 0;       // box-number width, digits (0: that of the first box number)
     bool paletizaAutomatico = false;
     bool imprimeEtiqueta = true;
     db::Value idIdioma;               // label language (Null: none)
@@ -37,7 +37,28 @@ struct ItemRecepcao {
     double sequencialProdutoOrigem = 0; // composite product's part: the composite
     double rastrSequencia = 0, rastrBanda = 0, rastrId = 0; // traced product (type "R")
     int quantidadePecaGancheira = 0;  // pieces on the hook when the weighing makes one (0: no hook)
+    double pesoGancheira = 0;         // the hook's whole weight (the rows of a hook add up to it)
     std::string portaImpressora;      // the station's label printer port
+    double idLayoutEtiqueta = 0;      // the product's label layout (0: the reception layout)
+    bool vinculaTagRfid = false;      // station and product both work with RFID tags
+    std::string etiquetaFornecedor;   // the supplier label read (empty: none)
+};
+
+// What differs between the windows that write received items.
+struct ItemWriterProfile {
+    // When a pallet that has reached its box count is closed after a box: while it is still "I"
+    // (reception window), or whenever it is not yet closed, "C" (supplier labels, stock return).
+    enum class FechaPallet { SituacaoI, NaoFechado };
+    FechaPallet fechaPallet = FechaPallet::SituacaoI;
+    // The reception window's columns: NUMERO_NOTA_ENTRADA (entry form L) and NOME_TERMINAL.
+    // The stock-return window writes neither.
+    bool gravaNotaEntradaETerminal = true;
+    // Implied decimals of barcode weights when the layout has no NUMERO_DECIMAIS item.
+    int decimaisPadrao = 3;
+
+    static ItemWriterProfile recepcao() { return {}; }
+    static ItemWriterProfile etiquetaFornecedor() { return {FechaPallet::NaoFechado, true, 3}; }
+    static ItemWriterProfile devolucao() { return {FechaPallet::NaoFechado, false, 2}; }
 };
 
 struct ItemWriteOutcome {
@@ -46,6 +67,8 @@ struct ItemWriteOutcome {
     std::vector<std::string> numerosCaixa; // their box numbers
     double idGancheira = 0;
     std::string mensagem;                  // the refusal or error shown (empty on success)
+    bool duplicada = false;                // refused: the box is already in the reception
+    std::vector<std::string> avisos;       // label and pallet messages shown (the item stays written)
 };
 
 // The writer on the reception's session. Engines that write items (the box reader, the weighing
@@ -53,11 +76,27 @@ struct ItemWriteOutcome {
 // tests can watch the calls.
 class ItemWriter {
 public:
-    ItemWriter(ReceptionContext& contexto, ReceptionServices& servicos);
+    ItemWriter(ReceptionContext& contexto, ReceptionServices& servicos,
+               ItemWriterProfile perfil = ItemWriterProfile::recepcao());
     ItemWriteOutcome GravaItemRecepcao(const ItemRecepcao& item);
+
+    // What the window does around a write. Sound and panel run only after the outermost commit.
+    std::function<void(const std::string&, int)> mensagem;  // large message (default: ExibeMensagemPadrao)
+    std::function<void()> tocaSomOk;                         // default: the system beep
+    std::function<void()> exibePesagemRealizada;             // the weighing-done panel (default: none)
+    // Runs after the duplicate check of each row, before its insert (tests: a writer racing past).
+    std::function<void(const std::string& numeroCaixa)> depoisDaVerificacao;
+
+    const ItemWriterProfile& perfil() const { return perfil_; }
+
 private:
+    // Fills the label request of a written box or hook and hands it over after the commit.
+    void pedeEtiqueta(double idItem, double idGancheira, const ItemRecepcao& item,
+                      const std::function<void(const std::string&, int)>& aviso);
+
     ReceptionContext& contexto_;
     ReceptionServices& servicos_;
+    ItemWriterProfile perfil_;
 };
 
 using ItemWriterFn = std::function<ItemWriteOutcome(const ItemRecepcao&)>;

@@ -92,6 +92,24 @@ public:
     virtual double InsereGancheira(double sequencialProduto, double peso, int quantidadePecas) = 0;
 };
 
+// --- item writer ---
+// The label engine as the reception windows' requester: TGeraEtiquetaTesteira::CriarEtq on a
+// runner (null: the library's runner).
+class EngineLabelRequester : public LabelRequester {
+public:
+    explicit EngineLabelRequester(devices::LabelRunner* runner = nullptr) : runner_(runner) {}
+    void CriarEtq(const devices::TEtiqueta& etq, bool etqInterna) override
+    {
+        if (runner_)
+            devices::TGeraEtiquetaTesteira::CriarEtq(*runner_, etq, etqInterna);
+        else
+            devices::TGeraEtiquetaTesteira::CriarEtq(etq, etqInterna);
+    }
+private:
+    devices::LabelRunner* runner_;
+};
+// --- end item writer ---
+
 // Everything a reception engine is given. Null seams: the feature is not there (no pallet panel,
 // no antenna, no hooks).
 struct ReceptionServices {
