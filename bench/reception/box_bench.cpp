@@ -23,16 +23,6 @@ using namespace kovra;
 
 namespace {
 
-// The label engine's requests on the plant's runner.
-struct RunnerLabels : reception::LabelRequester {
-    devices::LabelRunner& runner;
-    explicit RunnerLabels(devices::LabelRunner& r) : runner(r) {}
-    void CriarEtq(const devices::TEtiqueta& etq, bool etqInterna) override
-    {
-        devices::TGeraEtiquetaTesteira::CriarEtq(runner, etq, etqInterna);
-    }
-};
-
 struct Plant : bench::LabelPlant {
     Plant()
         : bench::LabelPlant([](sqlite::SqliteConnection& c) {
@@ -83,12 +73,11 @@ struct Plant : bench::LabelPlant {
         pcp.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         pcp.open();
         contexto.parametrosPcp = reception::SettingsRow::from(pcp);
-        servicos.labels = std::make_shared<RunnerLabels>(*runner);
+        servicos.labels = std::make_shared<reception::EngineLabelRequester>(runner.get());
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos);
-#if __has_include("reception/box_checks.h") // the real writer: its messages would need a window
+        // The real writer: its messages would need a window.
         writer->mensagem = [](const std::string& texto, int) { throw std::runtime_error(texto); };
         writer->tocaSomOk = [] {};
-#endif
     }
 
     std::unique_ptr<reception::BoxReader> leitor(reception::ItemWriterFn grava)

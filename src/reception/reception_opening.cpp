@@ -6,6 +6,7 @@
 #include "platform/ui/widgets.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/database_authenticator.h"
+#include "reception/reader_wiring.h"
 
 #include <QPointer>
 
@@ -37,7 +38,9 @@ DetailWindowFactory FabricaPadrao()
               QWidget* dono) -> std::unique_ptr<forms::TF_DetailGrid5> {
         if (tipo == "N")
             return nullptr;
-        return std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
+        auto janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
+        LigaLeitorCaixas(*janela, contexto, servicos);
+        return janela;
     };
 }
 

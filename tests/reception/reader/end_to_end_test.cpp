@@ -1,10 +1,9 @@
 // A read box through the real item writer: the item and its stock box committed, the announced box
 // marked, one label request after the commit; a pallet read keeps what it wrote before a refusal.
-// It runs once the item writer's box checks are in the tree (until then it compiles to nothing).
-#if __has_include("reception/box_checks.h")
 #include "reader_fixture.h"
 
 #include "reception/box_checks.h"
+#include "reception/reader_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +22,6 @@ public:
     std::vector<devices::TEtiqueta> pedidos;
     std::vector<bool> emTransacao;
 };
-
-// The item writer's box checks as the reader takes them.
-std::optional<reception::Recusa> recusaDe(const reception::CheckOutcome& c)
-{
-    if (c.ok)
-        return std::nullopt;
-    reception::Recusa r;
-    r.texto = c.mensagem;
-    r.fonte = c.fonte;
-    r.forma = c.mensagem.empty() ? reception::Recusa::Forma::Nenhuma
-              : c.erro           ? reception::Recusa::Forma::Erro
-                                 : reception::Recusa::Forma::Janela;
-    r.esvazia = c.limpaCodigoBarras;
-    r.foco = c.foco == reception::FocoCheck::CodigoBarras ? "edtCodBar" : c.foco == reception::FocoCheck::Produto ? "edProduto" : "";
-    return r;
-}
 
 class EndToEnd : public ReaderFixture {
 protected:
@@ -61,12 +44,7 @@ protected:
     }
     reception::BoxChecks checks()
     {
-        reception::BoxChecks c;
-        c.ValidaCaixaConsistencia = [this](int forma, const std::string& caixa) {
-            return recusaDe(reception::ValidaCaixaConsistencia(contexto, forma, caixa));
-        };
-        c.ValidaNumeroNotaTransferencia = [this] { return recusaDe(reception::ValidaNumeroNotaTransferencia(contexto)); };
-        return c;
+        return reception::ChecksDaRecepcao(contexto);
     }
     reception::ReaderHooks ganchos()
     {
@@ -125,4 +103,3 @@ TEST_F(EndToEnd, APalletReadKeepsTheBoxesWrittenBeforeTheFirstRefusal)
 } // namespace
 } // namespace kovra::test
 
-#endif

@@ -1,0 +1,59 @@
+#include "reception/reader_wiring.h"
+
+#include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/U_Recepcao_Produto_Rotinas.h"
+#include "reception/item_writer.h"
+
+#include <memory>
+
+namespace kovra::reception {
+
+std::optional<Recusa> RecusaDe(const CheckOutcome& c)
+{
+    if (c.ok)
+        return std::nullopt;
+    Recusa r;
+    r.texto = c.mensagem;
+    r.fonte = c.fonte;
+    r.forma = c.mensagem.empty() ? Recusa::Forma::Nenhuma : c.erro ? Recusa::Forma::Erro : Recusa::Forma::Janela;
+    r.esvazia = c.limpaCodigoBarras;
+    r.foco = c.foco == FocoCheck::CodigoBarras ? "edtCodBar" : c.foco == FocoCheck::Produto ? "edProduto" : "";
+    return r;
+}
+
+BoxChecks ChecksDaRecepcao(ReceptionContext& contexto)
+{
+    BoxChecks c;
+    c.ValidaCaixaConsistencia = [&contexto](int forma, const std::string& caixa) {
+        return RecusaDe(ValidaCaixaConsistencia(contexto, forma, caixa));
+    };
+    c.ValidaNumeroNotaTransferencia = [&contexto] { return RecusaDe(ValidaNumeroNotaTransferencia(contexto)); };
+    return c;
+}
+
+void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos)
+{
+    auto escritor = std::make_shared<ItemWriter>(contexto, servicos);
+    ReaderHooks ganchos;
+    auto* j = &janela;
+    ganchos.DefineImpressaoEtiqueta = [j](double) { return j->cbImprimeEtq->isChecked(); };
+    ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
+        return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
+    };
+    auto leitor = std::make_shared<BoxReader>(
+        contexto, servicos, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); },
+        ChecksDaRecepcao(contexto), ganchos);
+    janela.setLeituraHandler([j, leitor](const std::string& quadro) {
+        leitor->janela.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
+        leitor->janela.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        const LeituraCaixa r = leitor->LeituraPorta(quadro);
+        for (int i = 0; i < r.caixasContadas; ++i)
+            j->SomaContador();
+        if (!r.idsItens.empty()) {
+            j->AtualizaItensRecepcao();
+            j->HabilitaDocumentoEntrada();
+        }
+    });
+}
+
+} // namespace kovra::reception

@@ -1,0 +1,22 @@
+#pragma once
+// The detail window's reads: the box reader over the item writer and the writer's box checks, fed
+// by the window's reader frames and typed codes.
+#include "reception/box_checks.h"
+#include "reception/box_reader.h"
+#include "reception/reception_context.h"
+#include "reception/reception_services.h"
+#include <optional>
+
+namespace kovra::reception {
+
+class TF_Recepcao_Produto_Detalhe;
+
+// A box check's outcome as the reader takes it: nothing when the box passes, else the refusal.
+std::optional<Recusa> RecusaDe(const CheckOutcome& c);
+// The writer's box checks on the reception.
+BoxChecks ChecksDaRecepcao(ReceptionContext& contexto);
+// Gives the window its read handler: each frame is read by a box reader that writes through the
+// item writer; written boxes count and refresh the window's items.
+void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+
+} // namespace kovra::reception
