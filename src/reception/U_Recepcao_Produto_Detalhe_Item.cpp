@@ -8,6 +8,7 @@
 #include "reception/item_deletion.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 
 namespace kovra::reception {
@@ -15,7 +16,11 @@ namespace kovra::reception {
 namespace {
 
 const char* const kSqlLista =
-    "SELECT /*PRG #316*/ ROWNUM SEQUENCIA, X.*,\n"
+    "SELECT /*PRG #316*/ ROWNUM SEQUENCIA, X.NUMERO_CAIXA, X.PESO, X.QUANTIDADE_CAIXA, X.QUANTIDADE_PC,\n"
+    "       X.CODIGO_ALMOXARIFADO, X.DATA_PRODUCAO, X.DATA_VALIDADE, X.NUMERO_LOTE, X.DESCRICAO_DESTINO, X.SIF,\n"
+    "       X.ETIQUETA_FORNECEDOR, X.ID_PALLET, X.ID, X.SEQUENCIAL_PRODUTO, X.ID_RECEPCAO_PRODUTO,\n"
+    "       X.ID_ITEM_RECEPCAO_PRODUTO, X.SEQUENCIAL_PEDIDO_EXPORTACAO, X.PESO_TOTAL, X.QUANTIDADE_PC_TOTAL,\n"
+    "       X.QUANTIDADE_CAIXA_TOTAL, X.ID_DESTINO_RECEPCAO_PRODUTO, X.CODIGO_DESTINO, X.ID_GANCHEIRA, X.ORDEM,\n"
     "       DECODE(X.QUANTIDADE_PC_TOTAL, 0, 0, X.PESO_TOTAL / X.QUANTIDADE_PC_TOTAL) PESO_MEDIO_PECA,\n"
     "       DECODE(X.QUANTIDADE_CAIXA_TOTAL, 0, 0, X.PESO_TOTAL / X.QUANTIDADE_CAIXA_TOTAL) PESO_MEDIO_CAIXA\n"
     "  FROM (SELECT I.ROWID ID, I.PESO, I.QUANTIDADE QUANTIDADE_PC, 1 QUANTIDADE_CAIXA, I.NUMERO_CAIXA,\n"
@@ -39,7 +44,7 @@ struct Coluna {
     const char* campo;
     const char* titulo;
 };
-// The grid's columns in order; every other field stays hidden.
+// The grid's columns (the statement lists them in this order); every other field stays hidden.
 const Coluna kColunas[] = {
     {"SEQUENCIA", "Seq."},          {"NUMERO_CAIXA", "Número Caixa"},
     {"PESO", "Peso"},               {"QUANTIDADE_CAIXA", "Qtd Cx"},

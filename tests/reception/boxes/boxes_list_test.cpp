@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,13 @@ protected:
             out.push_back(static_cast<int>(q.valueAt(r, q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").index()).number().value_or(0)));
         return out;
     }
+    void vaiPara(int item)
+    {
+        const auto lista = itens();
+        const auto it = std::find(lista.begin(), lista.end(), item);
+        ASSERT_NE(it, lista.end()) << item;
+        janela->Q_Item_Recepcao->moveTo(static_cast<int>(it - lista.begin()) + 1);
+    }
     void marca(std::initializer_list<int> linhas)
     {
         for (int r : linhas)
@@ -133,7 +141,12 @@ TEST_F(BoxesList, ColumnsShownBySettings)
     EXPECT_TRUE(q.fieldByName("SIF").visible);
     EXPECT_FALSE(q.fieldByName("ETIQUETA_FORNECEDOR").visible);
     EXPECT_FALSE(q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").visible);
-    EXPECT_EQ(w.DBGrid1->columnFieldName(0), "SEQUENCIA");
+    std::vector<std::string> colunas;
+    for (int c = 0; c < w.DBGrid1->fieldCount(); ++c)
+        colunas.push_back(w.DBGrid1->columnFieldName(c));
+    EXPECT_EQ(colunas, (std::vector<std::string>{"SEQUENCIA", "NUMERO_CAIXA", "PESO", "QUANTIDADE_CAIXA", "QUANTIDADE_PC",
+                                                 "CODIGO_ALMOXARIFADO", "DATA_PRODUCAO", "DATA_VALIDADE",
+                                                 "DESCRICAO_DESTINO", "SIF", "ID_PALLET"}));
     auto& w2 = abre("R", SettingsRow({{"SOLICITA_SIF_COMPRA_PRODUTOS", db::Value(1)}}));
     EXPECT_FALSE(w2.Q_Item_Recepcao->fieldByName("SIF").visible) << "S.I.F only for a purchase";
 }
@@ -171,7 +184,7 @@ TEST_F(BoxesList, ClosedPalletYesReopensAndDeletesNoLeavesBoth)
         EXPECT_EQ(existe(7104), "1");
         EXPECT_EQ(valor("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 31"), "C");
     }
-    w.Q_Item_Recepcao->locate("ID_ITEM_RECEPCAO_PRODUTO", db::Value(7104));
+    vaiPara(7104);
     ui::ScopedScriptedDialogs d;
     d->answers = {ui::mrYes, ui::mrYes};
     w.B_Exclui->click();
@@ -199,7 +212,7 @@ TEST_F(BoxesList, ALaterOpenPalletRefusesNamingIt)
     exec("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, SEQUENCIAL_PRODUTO, ORIGEM, ID_RECEPCAO_PRODUTO)"
          " VALUES (35, 'I', 1, 'R', 9002)");
     auto& w = abre();
-    w.Q_Item_Recepcao->locate("ID_ITEM_RECEPCAO_PRODUTO", db::Value(7104));
+    vaiPara(7104);
     ui::ScopedScriptedDialogs d;
     d->answers = {ui::mrYes};
     w.B_Exclui->click();
