@@ -7,7 +7,9 @@
 #include "command_options.h"
 #include "commands.h"
 
+#include "platform/db/format.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/ui/guard.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 
@@ -63,6 +65,7 @@ std::vector<int> linhas(const std::string& texto)
 void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
 {
     auto& q = *w.Q_Item_Recepcao;
+    const int atual = q.recNo(); // the row the window works on stays current
     for (int r = 0; r < q.recordCount(); ++r) {
         q.moveTo(r + 1);
         std::cout << q.fieldByName("SEQUENCIA").displayText() << " item=" << q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").displayText()
@@ -71,6 +74,8 @@ void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
                   << " pallet=" << q.fieldByName("ID_PALLET").displayText()
                   << " gancheira=" << q.fieldByName("ID_GANCHEIRA").displayText() << "\n";
     }
+    if (atual > 0)
+        q.moveTo(atual);
     std::cout << "caixas=" << w.lblQuantidadeCaixaTotal->text().toStdString()
               << " pecas=" << w.lblQuantidadePcTotal->text().toStdString()
               << " peso_total=" << w.lblPesoTotal->text().toStdString()

@@ -344,13 +344,13 @@ TEST_F(BoxesList, MaterialsListDeletesTheCurrentWeighingCommitted)
         d->answers = {ui::mrNo};
         m.B_Exclui->click();
     }
-    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL"), "3");
+    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = 9002"), "3");
     ui::ScopedScriptedDialogs d;
     d->answers = {ui::mrYes};
     m.B_Exclui->click();
     EXPECT_EQ(d->texts(), (std::vector<std::string>{"Deseja excluir registro?"}));
     EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_ITEM_RECEPCAO_MATERIAL = 802"), "0");
-    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL"), "2");
+    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = 9002"), "2");
     EXPECT_FALSE(s->inTransaction());
     EXPECT_EQ(m.lblPesoTotal->text(), "8,000");
 
