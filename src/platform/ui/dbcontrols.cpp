@@ -1,5 +1,7 @@
 #include "platform/ui/dbcontrols.h"
 
+#include <algorithm>
+
 #include "platform/db/errors.h"
 #include "platform/ui/guard.h"
 
@@ -363,7 +365,11 @@ void TDBGrid::followQuery()
         return;
     syncing_ = true;
     int col = currentIndex().isValid() ? currentIndex().column() : 0;
-    setCurrentIndex(model_->index(row, std::min(col, model_->columnCount() - 1)));
+    const QModelIndex index = model_->index(row, std::min(col, model_->columnCount() - 1));
+    if (multiSelect_)
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate); // the marks stay
+    else
+        setCurrentIndex(index);
     syncing_ = false;
 }
 
@@ -399,6 +405,53 @@ void TDBGrid::setSortShown(int column, Qt::SortOrder order)
     sortOrder_ = order;
     horizontalHeader()->setSortIndicatorShown(column >= 0);
     horizontalHeader()->setSortIndicator(column, order);
+}
+
+void TDBGrid::setMultiSelect(bool on)
+{
+    multiSelect_ = on;
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int TDBGrid::SelectedCount() const
+{
+    return selectionModel() ? static_cast<int>(selectionModel()->selectedRows().size()) : 0;
+}
+
+std::vector<db::Bookmark> TDBGrid::SelectedRows() const
+{
+    std::vector<db::Bookmark> marks;
+    db::Query* q = model_ ? model_->query() : nullptr;
+    if (!q || !q->active() || !selectionModel())
+        return marks;
+    std::vector<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    const db::Bookmark current = q->bookmark();
+    for (int row : rows)
+        if (row < q->recordCount()) {
+            q->moveTo(row + 1);
+            marks.push_back(q->bookmark());
+        }
+    if (current >= 0)
+        q->gotoBookmark(current);
+    return marks;
+}
+
+void TDBGrid::SelectAllRows()
+{
+    if (!model_ || model_->rowCount() == 0 || !selectionModel())
+        return;
+    setUpdatesEnabled(false);
+    const QModelIndex current = currentIndex();
+    selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1,
+                                                                                 std::max(0, model_->columnCount() - 1))),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (current.isValid())
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    setUpdatesEnabled(true);
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* e)

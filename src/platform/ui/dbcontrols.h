@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kovra::ui {
 
@@ -181,6 +182,15 @@ public:
     std::function<void(TDBGrid& grid, int column)> TitleClick;
     std::function<void(TDBGrid& grid)> OnDblClick;
 
+    // Whole rows, several selectable (Ctrl and Shift clicks); off: one cell, as before.
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return multiSelect_; }
+    // Bookmarks of the selected rows, in list order; the query's current record stays where it was.
+    std::vector<db::Bookmark> SelectedRows() const;
+    int SelectedCount() const;
+    // Marks every row selected with the display frozen; the current record stays.
+    void SelectAllRows();
+
 signals:
     void titleClicked(int column);
 
@@ -193,6 +203,7 @@ private:
     db::QueryModel* model_ = nullptr;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool multiSelect_ = false;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -1,0 +1,172 @@
+// kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete]
+//                    [--answer yes|no] [--destination CODE]
+// The received-boxes list of one product of a reception as that user sees it: the rows and totals;
+// with --delete the selected rows (list positions from 1, or all) are taken back, every question
+// after the confirmation answered as --answer says (a reopen of the box's closed pallet); with --destination the current (first selected) row's destination
+// is changed. Messages go to standard error.
+#include "command_options.h"
+#include "commands.h"
+
+#include "platform/db/format.h"
+#include "platform/sqlite/oracle_dialect.h"
+#include "platform/ui/guard.h"
+#include "reception/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+// Operator messages on the terminal; questions answered as told.
+class AnsweringDialogs : public ConsoleDialogs {
+public:
+    explicit AnsweringDialogs(int answer) : answer_(answer) {}
+    int message(const ui::Message& m) override
+    {
+        ConsoleDialogs::message(m);
+        // --delete is the operator's yes to deleting; --answer is for what the deletion asks next.
+        const int answer = m.text.rfind("Deseja excluir", 0) == 0 ? int(ui::mrYes) : answer_;
+        for (int b : m.buttons)
+            if (b == answer)
+                return answer;
+        return m.buttons.empty() ? ui::mrOk : m.buttons.front();
+    }
+
+private:
+    int answer_;
+};
+
+std::vector<int> linhas(const std::string& texto)
+{
+    std::vector<int> out;
+    std::stringstream ss(texto);
+    std::string parte;
+    while (std::getline(ss, parte, ',')) {
+        std::size_t fim = 0;
+        int n = 0;
+        try {
+            n = std::stoi(parte, &fim);
+        } catch (const std::exception&) {
+            fim = 0;
+        }
+        if (fim != parte.size() || n < 1)
+            throw std::invalid_argument("--select: list positions from 1, separated by commas: " + texto);
+        out.push_back(n);
+    }
+    return out;
+}
+
+void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
+{
+    auto& q = *w.Q_Item_Recepcao;
+    const int atual = q.recNo(); // the row the window works on stays current
+    for (int r = 0; r < q.recordCount(); ++r) {
+        q.moveTo(r + 1);
+        std::cout << q.fieldByName("SEQUENCIA").displayText() << " item=" << q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").displayText()
+                  << " caixa=" << q.fieldByName("NUMERO_CAIXA").displayText() << " peso=" << q.fieldByName("PESO").displayText()
+                  << " destino=" << q.fieldByName("CODIGO_DESTINO").displayText()
+                  << " pallet=" << q.fieldByName("ID_PALLET").displayText()
+                  << " gancheira=" << q.fieldByName("ID_GANCHEIRA").displayText() << "\n";
+    }
+    if (atual > 0)
+        q.moveTo(atual);
+    std::cout << "caixas=" << w.lblQuantidadeCaixaTotal->text().toStdString()
+              << " pecas=" << w.lblQuantidadePcTotal->text().toStdString()
+              << " peso_total=" << w.lblPesoTotal->text().toStdString()
+              << " peso_medio_caixa=" << w.lblPesoMedioCaixa->text().toStdString()
+              << " peso_medio_peca=" << w.lblPesoMedioPeca->text().toStdString()
+              << " exclui=" << (w.B_Exclui->isEnabled() ? "S" : "N") << " altera=" << (w.B_Altera->isEnabled() ? "S" : "N")
+              << "\n";
+}
+
+int run(const std::vector<std::string>& args)
+{
+    const Options o = parseOptions(args, {"--user", "--reception", "--product", "--select", "--answer", "--destination"},
+                                   {"--all", "--delete"});
+    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || !o.has("--product"))
+        throw std::invalid_argument("usage: kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all]"
+                                    " [--delete] [--answer yes|no] [--destination CODE]");
+    const std::string resposta = o.value("--answer", "yes");
+    if (resposta != "yes" && resposta != "no")
+        throw std::invalid_argument("--answer: yes or no");
+    const std::vector<int> selecao = o.has("--select") ? linhas(o.value("--select")) : std::vector<int>{};
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previous = ui::setDialogService(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
+    auto previousHandler = ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    auto sessao = openDataBase(o.positional[0]);
+    int rc = 0;
+    try {
+        if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
+            sqlite::OracleDialect::setUser(*c, o.value("--user"));
+        const auto recepcao = sessao->execute("SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+                                              " WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                              {{"ID", std::stod(o.value("--reception"))}});
+        if (recepcao.rows.empty())
+            throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
+        reception::ListaCaixasRecepcao lista;
+        lista.sessao = sessao;
+        lista.idRecepcao = std::stod(o.value("--reception"));
+        lista.sequencialProduto = std::stod(o.value("--product"));
+        lista.tipoRecepcao = recepcao.rows[0][0].isNull() ? "" : db::valueToString(recepcao.rows[0][0]);
+        reception::TF_Recepcao_Produto_Detalhe_Item w(lista);
+        w.AbreLista();
+        w.FormShow();
+        auto& q = *w.Q_Item_Recepcao;
+        if (o.has("--all"))
+            w.b_selecionaClick();
+        for (int n : selecao) {
+            if (n > q.recordCount())
+                throw std::invalid_argument("--select: the list has " + std::to_string(q.recordCount()) + " rows");
+            w.DBGrid1->selectionModel()->select(w.DBGrid1->model()->index(n - 1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (!selecao.empty())
+            q.moveTo(selecao.front());
+        mostra(w);
+        if (o.has("--destination") && !q.isEmpty()) {
+            reception::TF_Recepcao_Produto_Detalhe_Item_Altera d(sessao, lista.produto, q);
+            d.DBEdit5->setText(QString::fromStdString(o.value("--destination")));
+            if (!w.B_Altera->isEnabled() || !d.Grava())
+                rc = 1;
+            w.AbreLista();
+            mostra(w);
+        }
+        if (o.has("--delete")) {
+            if (!w.B_Exclui->isEnabled()) {
+                std::cerr << "exclusão não permitida\n";
+                rc = 1;
+            } else {
+                w.B_Exclui->click();
+                mostra(w);
+            }
+        }
+    } catch (...) {
+        ui::setErrorHandler(previousHandler);
+        ui::setDialogService(std::move(previous));
+        sessao->close();
+        sessao->unregister();
+        throw;
+    }
+    ui::setErrorHandler(previousHandler);
+    ui::setDialogService(std::move(previous));
+    sessao->close();
+    sessao->unregister();
+    return rc;
+}
+
+const Command command{"boxes",
+                      "boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete] [--answer yes|no]"
+                      " [--destination CODE]  a product's received boxes: list, delete, change destination",
+                      &run};
+
+} // namespace
+} // namespace kovra::host
