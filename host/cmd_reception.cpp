@@ -116,7 +116,9 @@ public:
         auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched));
         if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog))
             return false;
-        QTimer::singleShot(0, dialog, [dialog] { responde(dialog); });
+        // Answered once its own event loop runs: a dialog that processes events while it shows
+        // would otherwise be answered before that loop starts, and wait for ever.
+        QTimer::singleShot(50, dialog, [dialog] { responde(dialog); });
         return false;
     }
 
