@@ -366,21 +366,8 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     r.pageFooter.height = 18;
     r.pageFooter.add(report::labelElement("Sistema", "KOVRA - Gestão Industrial", 0, 0, 300, false));
     r.pageFooter.add(report::labelElement("ppNomeUsuario1", "", 320, 0, 250, false)).name = "ppNomeUsuario1";
-    {
-        Element emissao;
-        emissao.kind = ElementKind::DateTime;
-        emissao.text = "Emissão ";
-        emissao.left = 600;
-        emissao.width = 220;
-        r.pageFooter.add(emissao);
-        Element pagina;
-        pagina.kind = ElementKind::PageNumber;
-        pagina.text = "Página ";
-        pagina.left = 900;
-        pagina.width = 147;
-        pagina.alignment = Qt::AlignRight;
-        r.pageFooter.add(pagina);
-    }
+    r.pageFooter.add(report::printedAtElement("Emissão ", 600, 220));
+    r.pageFooter.add(report::pageNumberElement("Página ", 900, 147, Qt::AlignRight));
 
     r.beforePrint = [this](report::Report& rel) {
         if (auto* logo = rel.pageHeader.find("Logo")) {

@@ -251,18 +251,8 @@ void RelatorioRecepcao::monta()
 
     r.pageFooter.height = 18;
     r.pageFooter.add(report::labelElement("Sistema", "KOVRA - Gestão Industrial", 0, 0, 250, false));
-    Element emissao;
-    emissao.kind = ElementKind::DateTime;
-    emissao.text = "Emissão: ";
-    emissao.left = 260;
-    emissao.width = 200;
-    r.pageFooter.add(emissao);
-    Element pagina;
-    pagina.kind = ElementKind::PageNumber;
-    pagina.text = "Pag.: ";
-    pagina.left = 470;
-    pagina.width = 70;
-    r.pageFooter.add(pagina);
+    r.pageFooter.add(report::printedAtElement("Emissão: ", 260, 200));
+    r.pageFooter.add(report::pageNumberElement("Pag.: ", 470, 70));
     r.pageFooter.add(report::labelElement("vUsuario", "", 550, 0, 180, false));
     r.pageFooter.beforePrint = [this](report::Band& b, int) {
         b.find("vUsuario")->text = QString::fromStdString("Usuário: " + texto(*Q_RRecepcao, "USUARIO"));

@@ -524,6 +524,29 @@ Element sumElement(std::string field, double left, double top, double width, int
     return e;
 }
 
+Element printedAtElement(QString text, double left, double width)
+{
+    Element e;
+    e.kind = ElementKind::DateTime;
+    e.name = "Emissao";
+    e.text = std::move(text);
+    e.left = left;
+    e.width = width;
+    return e;
+}
+
+Element pageNumberElement(QString text, double left, double width, Qt::Alignment alignment)
+{
+    Element e;
+    e.kind = ElementKind::PageNumber;
+    e.name = "Pagina";
+    e.text = std::move(text);
+    e.left = left;
+    e.width = width;
+    e.alignment = alignment;
+    return e;
+}
+
 QFont reportFont(double points, bool bold, const QPaintDevice* device)
 {
     QFont f(QStringLiteral("DejaVu Sans"));

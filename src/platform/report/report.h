@@ -137,6 +137,9 @@ public:
 Element labelElement(std::string name, QString text, double left, double top, double width, bool bold = false);
 Element fieldElement(std::string field, double left, double top, double width, Qt::Alignment alignment = Qt::AlignLeft);
 Element sumElement(std::string field, double left, double top, double width, int decimals, QString text = {});
+// The time of printing and the page number, each after its text.
+Element printedAtElement(QString text, double left, double width);
+Element pageNumberElement(QString text, double left, double width, Qt::Alignment alignment = Qt::AlignLeft);
 
 // The font of the reports (DejaVu Sans) at a size in points, for painting in page units on a
 // device (null: the 96-per-inch measuring device).
