@@ -1,11 +1,12 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
-//                      [--station NAME] [--labels FILE]
+//                      [--station NAME] [--labels FILE] [--print-labels LANG]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
 // selected in the list, its row chosen, Change clicked), writes each line of FILE to the reader
 // followed by CR LF, saves the detail window's picture and closes it; what the printer received
-// goes to --labels FILE. Unattended, every message box is printed and answered with its default
+// goes to --labels FILE. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
+// the label language LANG before the first frame. Unattended, every message box is printed and answered with its default
 // button. The user's password comes from KOVRA_DB_PASSWORD.
 #include "command_options.h"
 #include "commands.h"
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,12 +200,13 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels"},
+    const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
+                                    "--print-labels"},
                                    {"--unattended"});
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") || !o.has("--reader-frames")
         || !o.has("--screenshot"))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
-                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE]");
+                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] [--print-labels LANG]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
@@ -315,6 +318,21 @@ int run(const std::vector<std::string>& args)
             vigia.stop();
             viu = true;
             espera(500); // the window prepares its ports
+            if (o.has("--print-labels")) {
+                auto* imprime = detalhe->findChild<QCheckBox*>("cbImprimeEtq");
+                if (imprime && !imprime->isChecked() && imprime->isEnabled()) {
+                    imprime->click();
+                    espera(100);
+                } else if (!imprime || !imprime->isChecked()) {
+                    std::cerr << "kovra-host reception: the window offers no \"Imprimir Etiqueta\" for this reception\n";
+                }
+                if (auto* idioma = detalhe->findChild<QLineEdit*>("edtIdioma")) {
+                    idioma->setFocus();
+                    idioma->setText(QString::fromStdString(o.value("--print-labels")));
+                    idioma->clearFocus(); // its exit check runs
+                    espera(100);
+                }
+            }
             for (const auto& q : quadros) {
                 std::cout << "> " << q << "\n";
                 leitor.write(q);
@@ -351,7 +369,7 @@ int run(const std::vector<std::string>& args)
 
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
-                      "[--station NAME] [--labels FILE]\n"
+                      "[--station NAME] [--labels FILE] [--print-labels LANG]\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
                       "                        the detail window (password from KOVRA_DB_PASSWORD)",

@@ -4,6 +4,8 @@
 #include "reception/U_Recepcao_Produto_Rotinas.h"
 #include "reception/item_writer.h"
 
+#include <QLineEdit>
+
 #include <memory>
 
 namespace kovra::reception {
@@ -44,8 +46,18 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
         contexto, servicos, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); },
         ChecksDaRecepcao(contexto), ganchos);
     janela.setLeituraHandler([j, leitor](const std::string& quadro) {
-        leitor->janela.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
-        leitor->janela.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        // What the window holds at this read: entry form, the station's cold-room addressing (it
+        // picks which destinations are valid), hook pieces, printer port.
+        auto& campos = leitor->janela;
+        campos.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
+        campos.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
+        campos.gancheira = j->cbGancheira->isChecked();
+        campos.pecasGancheira = j->SpinGancheira->value();
+        campos.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        if (const auto* idioma = j->findChild<QLineEdit*>("edtIdioma")) {
+            campos.idioma = idioma->text().toStdString();
+            campos.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
+        }
         const LeituraCaixa r = leitor->LeituraPorta(quadro);
         for (int i = 0; i < r.caixasContadas; ++i)
             j->SomaContador();

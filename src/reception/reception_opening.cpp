@@ -80,6 +80,7 @@ ReceptionServices ServicosPadrao()
     ReceptionServices s;
     s.scheduler = std::make_shared<QtScheduler>();
     s.authenticator = std::make_shared<DatabaseAuthenticator>();
+    s.labels = std::make_shared<EngineLabelRequester>(); // the library's label runner
     if (ajuste())
         ajuste()(s);
     return s;

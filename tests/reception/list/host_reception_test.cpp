@@ -90,4 +90,31 @@ TEST_F(HostReception, OpensTheReceptionThroughTheList)
     EXPECT_NE(out.find("itens da recepção 100:"), std::string::npos) << out;
 }
 
+// The demo transfer as the station reads it: the four announced boxes through the list, the detail
+// window and its reader, "Imprimir Etiqueta" checked with language 1; the first box read again is
+// refused. Four items, four stock boxes, four ZPL labels on the station's printer port.
+TEST_F(HostReception, TheDemoTransferBecomesItemsStockBoxesAndLabels)
+{
+    QFile f(frames);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("00000201001789100000101100214503261210012087\n"
+            "00000201002789100000101100208003261210011087\n"
+            "00000201003789100000102800249503261211006087\n"
+            "00000201004789100000103500251003261211004110\n"
+            "00000201001789100000101100214503261210012087\n");
+    f.close();
+    const QString etiquetas = QString::fromStdString(path + "-etiquetas.out");
+    const auto [rc, out] = run({"--user", "KOVRA", "--open", "800", "--reader-frames", frames, "--screenshot", picture,
+                                "--station", "KOVRA-DEMO", "--unattended", "--labels", etiquetas, "--print-labels", "1"});
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("itens da recepção 800: 4"), std::string::npos) << out;
+    EXPECT_NE(out.find("Esta etiqueta ja foi recepcionada!"), std::string::npos) << out;
+    QFile l(etiquetas);
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly)) << out;
+    const QByteArray zpl = l.readAll();
+    EXPECT_EQ(zpl.count("^XZ"), 4) << zpl.toStdString();
+    for (const char* caixa : {"00000201001", "00000201002", "00000201003", "00000201004"})
+        EXPECT_TRUE(zpl.contains(caixa)) << caixa;
+}
+
 } // namespace
