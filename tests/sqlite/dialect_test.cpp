@@ -2,6 +2,10 @@
 // scripts of the Oracle dialect.
 #include "test_support.h"
 
+#include "platform/sqlite/sequences.h"
+
+#include <sqlite3.h>
+
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -129,6 +133,72 @@ TEST(Sequences, DropRolledBackKeepsTheSequenceAndItsValues)
     EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_CAIXA.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-02289"));
     c->execute("CREATE SEQUENCE KOVRA.SQ_CAIXA START WITH 100");
     EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_CAIXA.NEXTVAL FROM DUAL")), "100");
+}
+
+// A file store reserves a block of values at a time (Oracle's CACHE): two stores on one file (two
+// processes) take unique values from their own blocks; a store closing gives its unused values back
+// unless another reserved after it; NOCACHE and the limit keep every value durable and in range.
+TEST(Sequences, FileStoresReserveBlocksAndGiveBackTheUnusedOnClose)
+{
+    TempDir dir;
+    const std::string store = dir.path + "/plant.db-seq";
+    SequenceDefinition padrao;
+    SequenceDefinition semCache;
+    semCache.cache = 1;
+    SequenceDefinition limitada;
+    limitada.maxValue = 3;
+    {
+        SequenceStore a(store);
+        a.define("KOVRA.SQ_BLOCO", padrao);
+        a.define("KOVRA.SQ_UM_A_UM", semCache);
+        a.define("KOVRA.SQ_TRES", limitada);
+        auto b = std::make_unique<SequenceStore>(store);
+        EXPECT_EQ(a.next("KOVRA.SQ_BLOCO"), 1);
+        EXPECT_EQ(b->next("KOVRA.SQ_BLOCO"), 21); // a holds 1..20
+        EXPECT_EQ(a.next("KOVRA.SQ_BLOCO"), 2);
+        EXPECT_EQ(a.next("KOVRA.SQ_UM_A_UM"), 1);
+        EXPECT_EQ(b->next("KOVRA.SQ_UM_A_UM"), 2);
+        EXPECT_EQ(a.next("KOVRA.SQ_TRES"), 1);
+        EXPECT_THAT(errorOf([&] { b->next("KOVRA.SQ_TRES"); }), HasSubstr("ORA-08004")); // a holds 2 and 3
+        EXPECT_EQ(a.next("KOVRA.SQ_TRES"), 2);
+        b.reset(); // the last to reserve: 22..40 go back
+    } // a's 3..20 are a gap: b reserved after it
+    SequenceStore c(store);
+    EXPECT_EQ(c.next("KOVRA.SQ_BLOCO"), 22);
+    EXPECT_EQ(c.next("KOVRA.SQ_UM_A_UM"), 3);
+    // Redefined, a sequence forgets the values it had reserved.
+    c.define("KOVRA.SQ_BLOCO", padrao);
+    EXPECT_EQ(c.next("KOVRA.SQ_BLOCO"), 1);
+}
+
+// A store written before reservations existed opens and gains the column; ORA-04010 on CACHE 1.
+TEST(Sequences, OldStoreOpensAndCacheOfOneIsRefused)
+{
+    TempDir dir;
+    const std::string store = dir.path + "/plant.db-seq";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE SEQUENCES (NAME TEXT PRIMARY KEY, NEXT_VALUE INTEGER NOT NULL, "
+                               "INCREMENT_BY INTEGER NOT NULL, MIN_VALUE INTEGER, MAX_VALUE INTEGER, "
+                               "CYCLE INTEGER NOT NULL DEFAULT 0);"
+                               "INSERT INTO SEQUENCES VALUES ('KOVRA.SQ_VELHA', 7, 1, NULL, NULL, 0);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        SequenceStore s(store);
+        EXPECT_EQ(s.next("KOVRA.SQ_VELHA"), 7);
+        EXPECT_EQ(s.next("KOVRA.SQ_VELHA"), 8);
+    }
+    SequenceStore s(store);
+    EXPECT_EQ(s.next("KOVRA.SQ_VELHA"), 9);
+    auto c = openOracle(":memory:");
+    EXPECT_THAT(errorOf([&] { c->execute("CREATE SEQUENCE KOVRA.SQ_X CACHE 1"); }), HasSubstr("ORA-04010"));
+    c->execute("CREATE SEQUENCE KOVRA.SQ_X CACHE 5 NOCACHE");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_X.NEXTVAL FROM DUAL")), "1");
 }
 
 TEST(Sequences, DefinitionsAndErrors)

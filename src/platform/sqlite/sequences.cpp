@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace kovra::sqlite {
@@ -82,14 +83,16 @@ SequenceStore::SequenceStore(const std::string& uri)
     sqlite3_busy_timeout(db_, 10000);
     // Every step is durable before its value is handed out (a value must never come back after
     // a crash); the write-ahead log keeps that cheap.
-    if (uri != ":memory:" && uri.find("mode=memory") == std::string::npos)
+    caches_ = uri != ":memory:" && uri.find("mode=memory") == std::string::npos;
+    if (caches_)
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     char* err = nullptr;
     if (sqlite3_exec(db_,
                      "CREATE TABLE IF NOT EXISTS SEQUENCES ("
                      " NAME TEXT PRIMARY KEY, NEXT_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL,"
-                     " MIN_VALUE INTEGER, MAX_VALUE INTEGER, CYCLE INTEGER NOT NULL DEFAULT 0)",
+                     " MIN_VALUE INTEGER, MAX_VALUE INTEGER, CYCLE INTEGER NOT NULL DEFAULT 0,"
+                     " CACHE_SIZE INTEGER NOT NULL DEFAULT 20)",
                      nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "";
         sqlite3_free(err);
@@ -97,23 +100,60 @@ SequenceStore::SequenceStore(const std::string& uri)
         db_ = nullptr;
         throw DatabaseError("cannot prepare the sequence store " + uri + ": " + msg);
     }
+    // A store written before reservations existed gains their column.
+    bool temCache = false;
+    {
+        Stmt info(db_, "PRAGMA table_info(SEQUENCES)");
+        while (sqlite3_step(info.st) == SQLITE_ROW)
+            if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 1))) == "CACHE_SIZE")
+                temCache = true;
+    }
+    if (!temCache)
+        sqlite3_exec(db_, "ALTER TABLE SEQUENCES ADD COLUMN CACHE_SIZE INTEGER NOT NULL DEFAULT 20", nullptr, nullptr,
+                     nullptr);
 }
 
-SequenceStore::~SequenceStore() { sqlite3_close_v2(db_); }
+SequenceStore::~SequenceStore()
+{
+    try {
+        giveBack();
+    } catch (...) {
+        // a value not given back is a gap, as after a crash
+    }
+    sqlite3_close_v2(db_);
+}
+
+void SequenceStore::giveBack()
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, r] : reserved_) {
+        if (r.left <= 0)
+            continue;
+        // Only when nobody reserved after this store: the stored value is still ours.
+        Stmt upd(db_, "UPDATE SEQUENCES SET NEXT_VALUE = ?2 WHERE NAME = ?1 AND NEXT_VALUE = ?3");
+        upd.text(1, name);
+        upd.integer(2, r.next);
+        upd.integer(3, r.storedNext);
+        sqlite3_step(upd.st);
+    }
+    reserved_.clear();
+}
 
 void SequenceStore::define(const std::string& name, const SequenceDefinition& def)
 {
     if (def.increment == 0)
         throw DatabaseError("ORA-04002: INCREMENT must be a non-zero integer");
     std::lock_guard lock(mutex_);
-    Stmt st(db_, "INSERT OR REPLACE INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    reserved_.erase(name);
+    Stmt st(db_, "INSERT OR REPLACE INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, CACHE_SIZE) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     st.text(1, name);
     st.integer(2, def.start);
     st.integer(3, def.increment);
     st.optional(4, def.minValue);
     st.optional(5, def.maxValue);
     st.integer(6, def.cycle ? 1 : 0);
+    st.integer(7, std::max<std::int64_t>(def.cache, 1));
     if (sqlite3_step(st.st) != SQLITE_DONE)
         fail(db_);
 }
@@ -121,6 +161,7 @@ void SequenceStore::define(const std::string& name, const SequenceDefinition& de
 void SequenceStore::drop(const std::string& name)
 {
     std::lock_guard lock(mutex_);
+    reserved_.erase(name);
     Stmt st(db_, "DELETE FROM SEQUENCES WHERE NAME = ?1");
     st.text(1, name);
     if (sqlite3_step(st.st) != SQLITE_DONE)
@@ -130,6 +171,13 @@ void SequenceStore::drop(const std::string& name)
 std::int64_t SequenceStore::next(const std::string& name)
 {
     std::lock_guard lock(mutex_);
+    if (auto it = reserved_.find(name); it != reserved_.end() && it->second.left > 0) {
+        Reserved& r = it->second;
+        const std::int64_t v = r.next;
+        r.next += r.increment;
+        --r.left;
+        return v;
+    }
     // The store's own short transaction: committed before the value is handed out, whatever
     // the caller's transaction on the database does later.
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -146,8 +194,9 @@ std::int64_t SequenceStore::next(const std::string& name)
     std::int64_t value = 0, increment = 0, following = 0;
     std::optional<std::int64_t> minValue, maxValue;
     bool cycle = false;
+    std::int64_t cache = 1;
     {
-        Stmt sel(db_, "SELECT NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE FROM SEQUENCES WHERE NAME = ?1");
+        Stmt sel(db_, "SELECT NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, CACHE_SIZE FROM SEQUENCES WHERE NAME = ?1");
         sel.text(1, name);
         int rc = sqlite3_step(sel.st);
         if (rc == SQLITE_DONE)
@@ -161,13 +210,22 @@ std::int64_t SequenceStore::next(const std::string& name)
         if (sqlite3_column_type(sel.st, 3) != SQLITE_NULL)
             maxValue = sqlite3_column_int64(sel.st, 3);
         cycle = sqlite3_column_int(sel.st, 4) != 0;
+        cache = caches_ ? std::max<std::int64_t>(sqlite3_column_int64(sel.st, 5), 1) : 1;
     }
     if ((maxValue && value > *maxValue) || (minValue && value < *minValue)) {
         if (!cycle)
             throw DatabaseError("ORA-08004: sequence " + name + ".NEXTVAL exceeds its limit and cannot be instantiated");
         value = increment > 0 ? minValue.value_or(1) : maxValue.value_or(-1);
     }
-    following = value + increment;
+    // The block: up to cache values from value on, none past the limit.
+    std::int64_t bloco = 1;
+    while (bloco < cache) {
+        const std::int64_t v = value + bloco * increment;
+        if ((maxValue && v > *maxValue) || (minValue && v < *minValue))
+            break;
+        ++bloco;
+    }
+    following = value + bloco * increment;
     {
         Stmt upd(db_, "UPDATE SEQUENCES SET NEXT_VALUE = ?2 WHERE NAME = ?1");
         upd.text(1, name);
@@ -178,6 +236,10 @@ std::int64_t SequenceStore::next(const std::string& name)
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(db_);
     guard.done = true;
+    if (bloco > 1)
+        reserved_[name] = Reserved{value + increment, bloco - 1, increment, following};
+    else
+        reserved_.erase(name);
     return value;
 }
 

@@ -5,7 +5,13 @@
 // ":memory:" gets a private in-memory store per connection. Which sequences exist is kept in the
 // database itself (table ORA_SEQUENCES), so that a store left over from an earlier database of
 // the same name cannot bring back sequences that this database does not have.
+//
+// As Oracle's CACHE, a file store reserves a block of values with one durable step and hands them
+// out from memory: a value never comes back, a crash leaves a gap, and processes sharing the file
+// take values from their own blocks (unique, not in order across processes). A store that closes
+// cleanly gives its unused values back when no other process reserved after it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +27,7 @@ struct SequenceDefinition {
     std::optional<std::int64_t> minValue;
     std::optional<std::int64_t> maxValue;
     bool cycle = false;
+    std::int64_t cache = 20; // values reserved at a time (NOCACHE: 1)
 };
 
 class SequenceStore {
@@ -42,8 +49,19 @@ public:
     std::int64_t next(const std::string& name); // ORA-02289 when the store has no such sequence
 
 private:
+    // Values of one sequence reserved by this store and not handed out yet.
+    struct Reserved {
+        std::int64_t next = 0;      // the next value to hand out
+        std::int64_t left = 0;      // how many are left
+        std::int64_t increment = 1;
+        std::int64_t storedNext = 0; // NEXT_VALUE the store holds after the reservation
+    };
+    void giveBack();
+
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    bool caches_ = false; // a file store (in-memory stores need no reservation)
+    std::map<std::string, Reserved> reserved_;
 };
 
 } // namespace kovra::sqlite

@@ -206,11 +206,16 @@ db::ResultSet Runner::createSequence(const std::vector<Token>& t)
             def.minValue = number("MINVALUE");
         else if (w == "MAXVALUE")
             def.maxValue = number("MAXVALUE");
-        else if (w == "CACHE")
-            number("CACHE");
+        else if (w == "CACHE") {
+            def.cache = number("CACHE");
+            if (def.cache < 2)
+                throw DatabaseError("ORA-04010: the number of values to CACHE must be greater than 1");
+        }
+        else if (w == "NOCACHE")
+            def.cache = 1;
         else if (w == "CYCLE")
             def.cycle = true;
-        else if (w == "NOCYCLE" || w == "NOCACHE" || w == "ORDER" || w == "NOORDER" || w == "NOMINVALUE" || w == "NOMAXVALUE" || w == ";")
+        else if (w == "NOCYCLE" || w == "ORDER" || w == "NOORDER" || w == "NOMINVALUE" || w == "NOMAXVALUE" || w == ";")
             continue;
         else
             throw DatabaseError("ORA-00933: unexpected '" + w + "' in CREATE SEQUENCE");
