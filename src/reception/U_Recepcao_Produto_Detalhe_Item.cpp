@@ -7,6 +7,7 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
+#include "reception/U_MensagemExpedicao.h"
 #include "reception/item_deletion.h"
 
 #include <QGridLayout>
@@ -58,6 +59,13 @@ const Coluna kColunas[] = {
 };
 
 double numero(const db::Field& f) { return f.isNull() ? 0 : f.asFloat(); }
+
+// A refusal in the scanned-box message, as text only: no box was read here, so none is shown.
+void recusa(const std::string& texto)
+{
+    PreparaMensagemExpedicao("", "", 0, 0, 0, 0);
+    ExibeMensagemExpedicao(texto, 20);
+}
 
 } // namespace
 
@@ -223,8 +231,8 @@ bool TF_Recepcao_Produto_Detalhe_Item::excluiLinha()
     auto& q = *Q_Item_Recepcao;
     const double gancheira = numero(q.fieldByName("ID_GANCHEIRA"));
     if (gancheira != 0) {
-        ui::showWarning("Esta Etiqueta pertence a Gancheira " + db::formatFloat(gancheira) + "\r" +
-                        " É Necessário Fazer o Estorno da Etiqueta Gancheira.");
+        recusa("Esta Etiqueta pertence a Gancheira " + db::formatFloat(gancheira) + "\r" +
+               " É Necessário Fazer o Estorno da Etiqueta Gancheira.");
         return false;
     }
     const auto r = EstornaItemRecepcao(*lista_.sessao, numero(q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO")), 0,
@@ -240,8 +248,8 @@ void TF_Recepcao_Produto_Detalhe_Item::B_ExcluiClick()
     if (!q.active() || q.isEmpty())
         return;
     if (lista_.tipoRecepcao == "X") {
-        ui::showWarning(std::string("Não é possível excluir itens avulsos de Exportação!") + "\r" +
-                        "Se precisar exclua a recepção e lance novamente.");
+        recusa(std::string("Não é possível excluir itens avulsos de Exportação!") + "\r" +
+               "Se precisar exclua a recepção e lance novamente.");
         return;
     }
     // The right and the state as the database has them now, not as the window was opened.
