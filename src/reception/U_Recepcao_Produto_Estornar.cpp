@@ -133,9 +133,7 @@ TF_Recepcao_Produto_Estornar::TF_Recepcao_Produto_Estornar(ReceptionContext& con
     edtNumeroCaixa = new QLineEdit(ClientArea);
     edtNumeroCaixa->setObjectName("edtNumeroCaixa");
     linha->addWidget(edtNumeroCaixa, 1);
-    btnExecutar = new ui::TSpeedButton(ClientArea);
-    btnExecutar->setObjectName("btnExecutar");
-    btnExecutar->setText("<F9>");
+    btnExecutar = new ui::TSpeedButton("btnExecutar", "<F9>", ClientArea);
     linha->addWidget(btnExecutar);
     cbLeituraManual = new QCheckBox("Manual", ClientArea);
     cbLeituraManual->setObjectName("cbLeituraManual");
@@ -504,7 +502,7 @@ void TF_Recepcao_Produto_Estornar::Executar()
             carregaGancheira(t);
         else
             carregaCaixa(t);
-    } catch (const db::SilentAbort&) {
+    } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
         limpa();
@@ -585,7 +583,7 @@ void TF_Recepcao_Produto_Estornar::confirma()
         } else {
             t.commit();
         }
-    } catch (const db::SilentAbort&) {
+    } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
         ui::showError(std::string(e.what()) + "\r" + "Problemas ao confirmar processo. Processo cancelado!",
@@ -621,7 +619,7 @@ void TF_Recepcao_Produto_Estornar::keyPressEvent(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_F5: b = btnOk; break;
     case Qt::Key_F4: b = btnCancel; break;
-    case Qt::Key_F8: b = btnConfigurar->isVisible() ? btnConfigurar : nullptr; break;
+    case Qt::Key_F8: b = btnConfigurar->isHidden() ? nullptr : btnConfigurar; break;
     case Qt::Key_F9: b = btnExecutar; break;
     case Qt::Key_F10: b = B_Sair; break;
     default: break;

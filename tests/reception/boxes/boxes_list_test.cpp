@@ -56,7 +56,7 @@ protected:
         previousRunner = ui::setModalRunner([this](QDialog& d) {
             if (auto* m = qobject_cast<TF_Mensagem_Expedicao*>(&d)) {
                 mensagens.push_back(m->lblMensagem->text().toStdString());
-                caixaMostrada = caixaMostrada || !m->painelProduto[0]->text().isEmpty();
+                caixaMostrada = caixaMostrada || m->painelProduto[0]->text().trimmed() != "Código :";
                 return 1;
             }
             return 0;

@@ -79,11 +79,12 @@ protected:
         item(7104, 9002, "00000204", 57);
         item(7105, 9002, "00000205", 0);
         item(7201, 9003, "00000301", 0);
-        registro.setSqlText("SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO \"Tipo Recepção\" FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+        registro = std::make_unique<db::Query>(db::kDataBase);
+        registro->setSqlText("SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO \"Tipo Recepção\" FROM KOVRA_VEN.RECEPCAO_PRODUTO"
                             " WHERE ID_RECEPCAO_PRODUTO = 9002");
-        registro.open();
+        registro->open();
         contexto.session = s;
-        contexto.record = &registro;
+        contexto.record = registro.get();
         contexto.codigoEmpresa = 1;
         contexto.nomeTerminal = "SEM-LEITOR"; // no settings row: typed codes only
         contexto.versaoControleEstoque = 1;
@@ -101,7 +102,7 @@ protected:
     {
         janela.reset();
         lista.reset();
-        registro.close();
+        registro.reset();
         ui::setModalRunner(std::move(previousRunner));
         ui::setErrorHandler(std::move(previousErrors));
         ui::setSoundService(std::move(previousSound));
@@ -154,7 +155,7 @@ protected:
     QTemporaryDir tmp_;
     std::unique_ptr<kovra::testing::EnvVar> tmpdir_;
     std::shared_ptr<db::Session> s;
-    db::Query registro{db::kDataBase};
+    std::unique_ptr<db::Query> registro;
     ReceptionContext contexto;
     ui::ScopedScriptedDialogs dialogos;
     std::shared_ptr<ManualScheduler> relogio = std::make_shared<ManualScheduler>();
@@ -179,7 +180,7 @@ TEST(ReversalFormats, BoxNumbersOfElevenAndHookIdsAreGroupedOthersShownAsStored)
 TEST_F(Reversal, ATypedBoxIsShownThenReversedAndTheCounterDropsAfterTheCommit)
 {
     auto& j = abre();
-    EXPECT_FALSE(j.btnConfigurar->isVisible());
+    EXPECT_TRUE(j.btnConfigurar->isHidden());
     EXPECT_FALSE(j.cbLeituraManual->isEnabled());
     le("00000201");
     ASSERT_TRUE(j.btnOk->isEnabled());
@@ -216,8 +217,9 @@ const CasoRecusa kRecusas[] = {
     {"ShippedBox", "UPDATE KOVRA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1 WHERE NUMERO_CAIXA = '00000201'", "00000201",
      "Operação não permitida! A caixa informada já foi Expedida!"},
     {"BoxOfAnotherReception", "", "00000301", "Operação não permitida! A caixa informada pertence a recepção \"9003\"!"},
+    // The dialog shows the message's carriage return as a line break.
     {"BoxOnAHook", "", "00000202",
-     "Esta Etiqueta Pertence a Gancheira 57,\r, é Necessário fazer o Estorno da Etiqueta Gancheira."},
+     "Esta Etiqueta Pertence a Gancheira 57,\n, é Necessário fazer o Estorno da Etiqueta Gancheira."},
     {"StockBoxWithoutReceivedItem",
      "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO) "
      "VALUES (99001, '00000400', 101, 5)",
@@ -626,7 +628,7 @@ TEST_F(ReversalReader, AHookLabelAndABoxLabelFromTheReaderAreReversed)
 {
     auto& j = abre();
     ASSERT_TRUE(j.ComPortLeitor.connected());
-    EXPECT_TRUE(j.btnConfigurar->isVisible());
+    EXPECT_FALSE(j.btnConfigurar->isHidden());
     EXPECT_FALSE(j.edtNumeroCaixa->isEnabled());
     leitorPty.write("G57\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return j.btnOk->isEnabled(); }, 5000));
