@@ -146,6 +146,18 @@ protected:
         janela->FormShow();
         return *janela;
     }
+    // The boxes list of product 101 of reception 9002.
+    void abreLista()
+    {
+        ListaCaixasRecepcao l;
+        l.sessao = s;
+        l.idRecepcao = 9002;
+        l.sequencialProduto = 101;
+        l.tipoRecepcao = "C";
+        lista = std::make_unique<TF_Recepcao_Produto_Detalhe_Item>(l);
+        lista->AbreLista();
+        lista->FormShow();
+    }
     void le(const std::string& texto)
     {
         janela->edtNumeroCaixa->setText(QString::fromStdString(texto));
@@ -371,14 +383,7 @@ TEST_P(PalletDecision, SameInBothWindows)
     if (c.resposta)
         dialogos->answers = {c.resposta};
     if (qual == Janela::Lista) {
-        ListaCaixasRecepcao l;
-        l.sessao = s;
-        l.idRecepcao = 9002;
-        l.sequencialProduto = 101;
-        l.tipoRecepcao = "C";
-        lista = std::make_unique<TF_Recepcao_Produto_Detalhe_Item>(l);
-        lista->AbreLista();
-        lista->FormShow();
+        abreLista();
         auto& q = *lista->Q_Item_Recepcao;
         for (int r = 1; r <= q.recordCount(); ++r) {
             q.moveTo(r);
@@ -477,14 +482,7 @@ TEST_F(Reversal, AReceptionClosedElsewhereIsRefusedByBothWindows)
 {
     auto& j = abre();
     le("00000201");
-    ListaCaixasRecepcao l;
-    l.sessao = s;
-    l.idRecepcao = 9002;
-    l.sequencialProduto = 101;
-    l.tipoRecepcao = "C";
-    lista = std::make_unique<TF_Recepcao_Produto_Detalhe_Item>(l);
-    lista->AbreLista();
-    lista->FormShow();
+    abreLista();
     ASSERT_TRUE(lista->B_Exclui->isEnabled());
     exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 9002");
     j.btnOk->click();
