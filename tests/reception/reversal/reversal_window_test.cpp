@@ -570,6 +570,21 @@ TEST_F(ReversalRfid, ARefusedTagBoxRestartsThePolling)
     EXPECT_TRUE(antena->tag.empty());
 }
 
+TEST_F(ReversalRfid, CancelAfterATagBoxPollsTheAntennaAgain)
+{
+    auto& j = abreComTag();
+    antena->tag = "E200A1";
+    relogio->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(j.btnOk->isEnabled());
+    ASSERT_FALSE(j.timerRfidAtivo());
+    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(&j, &f4);
+    EXPECT_FALSE(j.btnOk->isEnabled());
+    EXPECT_TRUE(j.timerRfidAtivo());
+    EXPECT_TRUE(antena->tag.empty());
+    EXPECT_TRUE(existe(7101));
+}
+
 TEST_F(ReversalRfid, NoPollingWithoutTheStockVersionTwoOrWithoutATagSource)
 {
     contexto.versaoControleEstoque = 1;
