@@ -38,9 +38,8 @@ protected:
              " SEQUENCIAL_ROMANEIO) VALUES (800, '00000071', 9901)");
         item(7001, 9001, "00000071", 0);
         exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ITEM_PEDIDO_LOTE = 600 WHERE ID_ITEM_RECEPCAO_PRODUTO = 7001");
-        // The demo's reversal reception (802, hook 57, tag E2008024) set aside.
+        // The demo's reversal reception (802, hook 57) set aside.
         exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
-        exec("DELETE FROM KOVRA_PCP.TAG_RFID WHERE ID_TAG_RFID = 8024");
         exec("DELETE FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57");
         exec("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO) VALUES (57, 1)");
         item(7002, 9002, "00000072", 57);

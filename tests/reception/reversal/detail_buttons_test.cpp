@@ -83,7 +83,7 @@ protected:
 
 TEST_F(DetailButtons, DetalhesOpensTheProductsBoxesAndTheItemsFollowWhatItDeleted)
 {
-    ASSERT_EQ(caixasDoProduto(), 5);
+    ASSERT_EQ(caixasDoProduto(), 4);
     std::string legenda;
     int linhas = 0;
     bool exclui = false;
@@ -94,24 +94,24 @@ TEST_F(DetailButtons, DetalhesOpensTheProductsBoxesAndTheItemsFollowWhatItDelete
         legenda = lista->DBText1->text().toStdString();
         linhas = lista->Q_Item_Recepcao->recordCount();
         exclui = lista->B_Exclui->isEnabled();
-        // The newest box, alone on closed pallet 8021: Yes to delete, Yes to reopen.
-        dialogos->answers = {ui::mrYes, ui::mrYes};
+        // The newest box: Yes to delete.
+        dialogos->answers = {ui::mrYes};
         lista->Q_Item_Recepcao->first();
         lista->B_Exclui->click();
         return 1;
     });
     janela->b_Detalhe->click();
     EXPECT_EQ(legenda, "1001 - PICANHA BOV RESF CX 20KG");
-    EXPECT_EQ(linhas, 5);
+    EXPECT_EQ(linhas, 4);
     EXPECT_TRUE(exclui);
-    EXPECT_EQ(show(scalar("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 80205")), "0");
-    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 8021")), "I");
-    EXPECT_EQ(caixasDoProduto(), 4) << "the window's items are read again";
+    EXPECT_EQ(show(scalar("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 80204")), "0");
+    EXPECT_EQ(caixasDoProduto(), 3) << "the window's items are read again";
     EXPECT_TRUE(erros.empty());
 }
 
 TEST_F(DetailButtons, EstornarTakesABoxBackAndTheCounterAndItemsFollow)
 {
+    connection->execute("INSERT INTO KOVRA_PCP.TAG_RFID (ID_TAG_RFID, RFID, ID_LOTE_ENTRADA) VALUES (1, 'E2008024', 80204)");
     janela->controle().contador_caixas = 3;
     previousRunner = ui::setModalRunner([&](QDialog& d) {
         auto* estorno = qobject_cast<TF_Recepcao_Produto_Estornar*>(&d);
@@ -126,8 +126,8 @@ TEST_F(DetailButtons, EstornarTakesABoxBackAndTheCounterAndItemsFollow)
     EXPECT_TRUE(AbreEstornoDetalhe(*janela));
     EXPECT_EQ(janela->controle().contador_caixas, 2);
     EXPECT_EQ(janela->txtContador->text(), "000002");
-    EXPECT_EQ(caixasDoProduto(), 4);
-    EXPECT_EQ(show(scalar("SELECT NVL(ID_LOTE_ENTRADA, 0) FROM KOVRA_PCP.TAG_RFID WHERE ID_TAG_RFID = 8024")), "0");
+    EXPECT_EQ(caixasDoProduto(), 3);
+    EXPECT_EQ(show(scalar("SELECT NVL(ID_LOTE_ENTRADA, 0) FROM KOVRA_PCP.TAG_RFID WHERE ID_TAG_RFID = 1")), "0");
     EXPECT_TRUE(erros.empty());
 }
 

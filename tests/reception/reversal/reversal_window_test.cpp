@@ -66,9 +66,8 @@ protected:
              " VALUES (9002, 1, 'C', 'N')");
         exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO)"
              " VALUES (9003, 1, 'C', 'N')");
-        // The demo's reversal reception (802, hook 57, tag E2008024) set aside.
+        // The demo's reversal reception (802, hook 57) set aside.
         exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
-        exec("DELETE FROM KOVRA_PCP.TAG_RFID WHERE ID_TAG_RFID = 8024");
         exec("DELETE FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57");
         exec("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO, DATA_CRIACAO)"
              " VALUES (57, 101, TO_DATE('17/12/2026', 'DD/MM/YYYY'))");
