@@ -1,4 +1,5 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/U_Recepcao_Produto_Detalhe_Item.h" // boxes list
 
 #include "common/Rotinas.h"
 #include "common/U_KOVRA.h"
@@ -670,6 +671,9 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     ui::connectGuarded(btnContador, &QToolButton::clicked, this, [this](bool) { btnContadorClick(); });
     ui::connectGuarded(edtLayoutEtiqueta, &QLineEdit::editingFinished, this, [this] { edtLayoutEtiquetaExit(); });
     ui::connectGuarded(btnLayoutEtiqueta, &QToolButton::clicked, this, [this](bool) { btnLayoutEtiquetaClick(); });
+    // --- boxes list ---
+    ui::connectGuarded(b_Detalhe, &QToolButton::clicked, this, [this](bool) { AbreDetalhesRecepcao(*this); });
+    // --- end boxes list ---
 }
 
 ViewInputs TF_Recepcao_Produto_Detalhe::entradas() const

@@ -4,7 +4,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
+#include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
+#include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
+#include "reception/U_MensagemExpedicao.h"
 #include "reception/item_deletion.h"
 
 #include <QGridLayout>
@@ -56,6 +59,13 @@ const Coluna kColunas[] = {
 };
 
 double numero(const db::Field& f) { return f.isNull() ? 0 : f.asFloat(); }
+
+// A refusal in the scanned-box message, as text only: no box was read here, so none is shown.
+void recusa(const std::string& texto)
+{
+    PreparaMensagemExpedicao("", "", 0, 0, 0, 0);
+    ExibeMensagemExpedicao(texto, 20);
+}
 
 } // namespace
 
@@ -221,8 +231,8 @@ bool TF_Recepcao_Produto_Detalhe_Item::excluiLinha()
     auto& q = *Q_Item_Recepcao;
     const double gancheira = numero(q.fieldByName("ID_GANCHEIRA"));
     if (gancheira != 0) {
-        ui::showWarning("Esta Etiqueta pertence a Gancheira " + db::formatFloat(gancheira) + "\r" +
-                        " É Necessário Fazer o Estorno da Etiqueta Gancheira.");
+        recusa("Esta Etiqueta pertence a Gancheira " + db::formatFloat(gancheira) + "\r" +
+               " É Necessário Fazer o Estorno da Etiqueta Gancheira.");
         return false;
     }
     const auto r = EstornaItemRecepcao(*lista_.sessao, numero(q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO")), 0,
@@ -238,8 +248,8 @@ void TF_Recepcao_Produto_Detalhe_Item::B_ExcluiClick()
     if (!q.active() || q.isEmpty())
         return;
     if (lista_.tipoRecepcao == "X") {
-        ui::showWarning(std::string("Não é possível excluir itens avulsos de Exportação!") + "\r" +
-                        "Se precisar exclua a recepção e lance novamente.");
+        recusa(std::string("Não é possível excluir itens avulsos de Exportação!") + "\r" +
+               "Se precisar exclua a recepção e lance novamente.");
         return;
     }
     // The right and the state as the database has them now, not as the window was opened.
@@ -275,6 +285,56 @@ void TF_Recepcao_Produto_Detalhe_Item::B_ExcluiClick()
         q.gotoBookmark(marca);
         if (!excluiLinha())
             break;
+    }
+}
+
+void AbreDetalhesRecepcao(TF_Recepcao_Produto_Detalhe& janela)
+{
+    auto& controle = janela.controle();
+    const ReceptionContext& contexto = controle.contexto;
+    const bool leitor = contexto.formaEntrada() == "L";
+    struct Leitor {
+        ReceptionDetailController& c;
+        bool ativo;
+        ~Leitor()
+        {
+            if (ativo)
+                c.RetomaLeitor();
+        }
+    } retoma{controle, leitor};
+    if (leitor)
+        controle.SuspendeLeitor();
+    auto valor = [](db::Query& q, const char* campo) {
+        return q.fieldByName(campo).isNull() ? db::Value{} : q.fieldByName(campo).value();
+    };
+    if (janela.GroupBoxProdutos->isVisibleTo(&janela)) {
+        auto& itens = janela.Q_Item_Recepcao_Produto;
+        if (!itens.active() || itens.isEmpty())
+            return;
+        const db::Value produto = valor(itens, "SEQUENCIAL_PRODUTO");
+        TF_Recepcao_Produto_Detalhe_Item lista(
+            ListaCaixasRecepcao::de(contexto, produto.number().value_or(0),
+                                    itens.fieldByName("CODIGO_DESCRICAO_PRODUTO").asString()),
+            &janela);
+        lista.AbreLista();
+        ui::execModal(lista);
+        janela.AtualizaItensRecepcao();
+        if (itens.active() && !produto.isNull())
+            itens.locate("SEQUENCIAL_PRODUTO", produto);
+        janela.HabilitaDocumentoEntrada();
+    } else if (janela.GroupBoxMateriais->isVisibleTo(&janela)) {
+        auto& itens = janela.Q_Item_Recepcao_Material;
+        if (!itens.active() || itens.isEmpty())
+            return;
+        const db::Value material = valor(itens, "CODIGO_MATERIAL");
+        TF_Recepcao_Produto_Detalhe_Material_Item lista(contexto.session, contexto.idRecepcao(),
+                                                        material.number().value_or(0),
+                                                        itens.fieldByName("NOME").asString(), &janela);
+        lista.AbreLista();
+        ui::execModal(lista);
+        janela.AtualizaItensRecepcao();
+        if (itens.active() && !material.isNull())
+            itens.locate("CODIGO_MATERIAL", material);
     }
 }
 

@@ -4,11 +4,13 @@
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
+#include "reception/U_MensagemExpedicao.h"
 
 #include "demo_database.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/widgets.h"
 
 #include <QItemSelectionModel>
 
@@ -34,6 +36,9 @@ protected:
         sqlite::OracleDialect::setUser(*connection, "KOVRA");
         exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9002, 1, 'C', 'R', 9902)");
+        // The demo's reversal reception (802, hook 57) set aside.
+        exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
+        exec("DELETE FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57");
         exec("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO) VALUES (57, 1)");
         exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
         exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
@@ -46,9 +51,19 @@ protected:
                  std::to_string(7100 + i) + ", 9002, 1, '0000010" + std::to_string(i) + "', " + std::to_string(10 * i) +
                  ", " + std::to_string(i) + ", 1)");
         previousHandler = ui::setErrorHandler([this](const std::exception& e) { errors.push_back(e.what()); });
+        // The scanned-box message: its text and whether it showed a box.
+        previousRunner = ui::setModalRunner([this](QDialog& d) {
+            if (auto* m = qobject_cast<TF_Mensagem_Expedicao*>(&d)) {
+                mensagens.push_back(m->lblMensagem->text().toStdString());
+                caixaMostrada = caixaMostrada || m->painelProduto[0]->text().trimmed() != "Código :";
+                return 1;
+            }
+            return 0;
+        });
     }
     void TearDown() override
     {
+        ui::setModalRunner(std::move(previousRunner));
         janela.reset();
         ui::setErrorHandler(previousHandler);
         DemoDatabase::TearDown();
@@ -109,7 +124,10 @@ protected:
     std::shared_ptr<db::Session> s;
     std::unique_ptr<TF_Recepcao_Produto_Detalhe_Item> janela;
     ui::ErrorHandler previousHandler;
+    ui::ModalRunner previousRunner;
     std::vector<std::string> errors;
+    std::vector<std::string> mensagens;
+    bool caixaMostrada = false;
 };
 
 TEST_F(BoxesList, OpenPalletFirstThenNewestFirstWithTotals)
@@ -157,13 +175,16 @@ TEST_F(BoxesList, ThreeSelectedWithAHookBoxSecondDeletesTheFirstAndStops)
     auto& w = abre();
     ASSERT_EQ(itens(), (std::vector<int>{7104, 7103, 7102, 7101}));
     marca({0, 1, 2});
+    PreparaMensagemExpedicao("00000103" "7891000100101" "0010000" "3" "261217" "01", "0", 1, 0, 0, 0);
     ui::ScopedScriptedDialogs d;
     d->answers = {ui::mrYes};
     w.B_Exclui->click();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(d->texts(), (std::vector<std::string>{"Deseja excluir todos os registros selecionados?",
-                                                    "Esta Etiqueta pertence a Gancheira 57\r É Necessário Fazer o "
-                                                    "Estorno da Etiqueta Gancheira."}));
+    EXPECT_EQ(d->texts(), (std::vector<std::string>{"Deseja excluir todos os registros selecionados?"}));
+    // A box read elsewhere and never shown must not appear beside this refusal.
+    EXPECT_EQ(mensagens, (std::vector<std::string>{"Esta Etiqueta pertence a Gancheira 57\n É Necessário Fazer o "
+                                                   "Estorno da Etiqueta Gancheira."}));
+    EXPECT_FALSE(caixaMostrada);
     EXPECT_EQ(existe(7104), "0");
     EXPECT_EQ(existe(7103), "1");
     EXPECT_EQ(existe(7102), "1");
@@ -229,8 +250,9 @@ TEST_F(BoxesList, ExportReceptionDeletesNothing)
     marca({0, 1});
     ui::ScopedScriptedDialogs d;
     w.B_Exclui->click();
-    EXPECT_EQ(d->texts(), (std::vector<std::string>{"Não é possível excluir itens avulsos de Exportação!\rSe precisar "
-                                                    "exclua a recepção e lance novamente."}));
+    EXPECT_TRUE(d->texts().empty());
+    EXPECT_EQ(mensagens, (std::vector<std::string>{"Não é possível excluir itens avulsos de Exportação!\nSe precisar "
+                                                   "exclua a recepção e lance novamente."}));
     EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9002"), "4");
 }
 

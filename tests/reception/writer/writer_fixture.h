@@ -74,6 +74,10 @@ public:
     void SetUp() override
     {
         LabelTest::SetUp();
+        // The demo's reception 802 (taking boxes back) has received items and a hook of its own; these
+        // tests count every item and hook as theirs.
+        session->execute("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
+        session->execute("DELETE FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57");
         dialogs.emplace();
         anterior = ui::setSoundService(std::make_unique<ui::RecordingSound>());
         som = static_cast<ui::RecordingSound*>(&ui::sound());
