@@ -17,31 +17,10 @@
 #include <QTimer>
 
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 namespace kovra::host {
 namespace {
-
-std::vector<int> posicoes(const std::string& texto)
-{
-    std::vector<int> out;
-    std::stringstream ss(texto);
-    std::string parte;
-    while (std::getline(ss, parte, ',')) {
-        std::size_t fim = 0;
-        int n = 0;
-        try {
-            n = std::stoi(parte, &fim);
-        } catch (const std::exception&) {
-            fim = 0;
-        }
-        if (fim != parte.size() || n < 1)
-            throw std::invalid_argument("--justify: line numbers from 1, separated by commas: " + texto);
-        out.push_back(n);
-    }
-    return out;
-}
 
 // The search entry named by its text or its number from 1.
 int entrada(const reception::TF_Recepcao_Produto_Inconsistencias& w, const std::string& nome)
@@ -100,7 +79,7 @@ int run(const std::vector<std::string>& argumentos)
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || (o.has("--justify") != o.has("--text")))
         throw std::invalid_argument("usage: kovra-host divergences DB --user U --reception ID [--search ENTRY OP TEXT]"
                                     " [--justify N,... --text T] [--undo]");
-    const std::vector<int> marcadas = o.has("--justify") ? posicoes(o.value("--justify")) : std::vector<int>{};
+    const std::vector<int> marcadas = o.positions("--justify");
     static int argc = 1;
     static char name[] = "kovra-host";
     static char* argv[] = {name, nullptr};
