@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 namespace kovra::host {
@@ -26,6 +27,23 @@ int Options::integer(const std::string& name, int fallback, int min, int max) co
     if (v < min || v > max)
         throw std::invalid_argument(name + " must be between " + std::to_string(min) + " and " + std::to_string(max));
     return v;
+}
+
+std::vector<int> Options::positions(const std::string& name) const
+{
+    std::vector<int> out;
+    const auto it = values.find(name);
+    if (it == values.end())
+        return out;
+    std::stringstream ss(it->second);
+    std::string parte;
+    while (std::getline(ss, parte, ',')) {
+        if (parte.empty() || parte.size() > 9 || parte.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(parte) < 1)
+            throw std::invalid_argument(name + ": positions from 1, separated by commas: " + it->second);
+        out.push_back(std::stoi(parte));
+    }
+    return out;
 }
 
 Options parseOptions(const std::vector<std::string>& args, const std::set<std::string>& withValue,

@@ -25,6 +25,9 @@ struct Options {
     std::string value(const std::string& name, const std::string& fallback = {}) const; // the last one given
     // A whole number in [min, max]; std::invalid_argument naming the option otherwise.
     int integer(const std::string& name, int fallback, int min, int max) const;
+    // The option's list of positions from 1 separated by commas ("2,5"); empty when not given;
+    // std::invalid_argument naming the option otherwise.
+    std::vector<int> positions(const std::string& name) const;
 };
 Options parseOptions(const std::vector<std::string>& args, const std::set<std::string>& withValue,
                      const std::set<std::string>& flags);

@@ -9,6 +9,8 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/translation.h"
 #include "reception/U_Login.h"
+#include "reception/U_RDivergenciaRecepcaoFisica.h"
+#include "reception/reception_report.h"
 #include "reception/reception_opening.h"
 #include "reception/reception_post_rules.h"
 
@@ -237,7 +239,7 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     B_Encerra = AddButton("B_Encerra", "En&cerrar", QString::fromUtf8("Encerra a Recepção de Produto"));
     B_RelDivergencias = AddButton("B_RelDivergencias", QString::fromUtf8("&Relatório Divergência"),
                                   QString::fromUtf8("Imprime Relatório de Divergências"));
-    // The reception report, the closing and the divergence report come with their own windows.
+    // The closing comes with its own flow; the reports follow the current row.
     B_Imprime->setEnabled(false);
     B_Encerra->setEnabled(false);
     B_RelDivergencias->setEnabled(false);
@@ -365,6 +367,7 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
         if (marcado && MainTable->active())
             AtualizaGrid();
     });
+    LigaRelatorios();
 }
 
 TF_Recepcao_Produto::~TF_Recepcao_Produto()
@@ -442,6 +445,7 @@ void TF_Recepcao_Produto::FormShow()
         q.open();
         V_IMPRIME_RECEPCAO_PRODUTO = q.isEmpty() ? 0 : q.fields()[0]->asFloat();
     }
+    HabilitaRelatorios();
     Q_Parametros->close();
     Q_Parametros->paramByName("CODIGO_EMPRESA").setAsFloat(EmpresaSelecionada());
     Q_Parametros->open();
@@ -523,8 +527,7 @@ void TF_Recepcao_Produto::MainTableAfterScroll()
     // Closing and reopening come with their own flow: the button shows what it would do.
     B_Encerra->setEnabled(false);
     Encerrar1->setEnabled(false);
-    B_Imprime->setEnabled(false);
-    Imprime2->setEnabled(false);
+    HabilitaRelatorios();
 }
 
 void TF_Recepcao_Produto::MainTableAfterInsert()
@@ -628,6 +631,64 @@ void TF_Recepcao_Produto::B_ExcluiClick()
     if (ui::ask(ui::windowText(kJanela, "IDS_0"), {ui::mrYes, ui::mrNo}) != ui::mrYes)
         return;
     forms::ExcluiRegistroTabela(*MainTable, [](std::uint8_t) {});
+}
+
+// ---- Reports of the list ---------------------------------------------------------------------
+
+void TF_Recepcao_Produto::LigaRelatorios()
+{
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
+    ui::connectGuarded(B_RelDivergencias, &QToolButton::clicked, this, [this](bool) { B_RelDivergenciasClick(); });
+    ui::connectGuarded(RelatrioDivergncia1, &QAction::triggered, this, [this](bool) { B_RelDivergencias->click(); });
+    // A list that opens empty or is read again moves no row: the buttons follow all the same.
+    connect(DS_MainTable.get(), &ui::DataSource::changed, this, [this](int change, int) {
+        if (change == int(db::Query::Change::Reset) || change == int(db::Query::Change::Closed))
+            HabilitaRelatorios();
+    });
+}
+
+void TF_Recepcao_Produto::HabilitaRelatorios()
+{
+    const bool temLinha = MainTable->active() && !MainTable->isEmpty();
+    const bool encerrada = temLinha && !MainTable->fieldByName("Data Encerramento").isNull();
+    // The pop-up's "Imprime" stays off, as the list was designed.
+    B_Imprime->setEnabled(encerrada && V_IMPRIME_RECEPCAO_PRODUTO != 0);
+    B_RelDivergencias->setEnabled(temLinha);
+    RelatrioDivergncia1->setEnabled(temLinha);
+}
+
+void TF_Recepcao_Produto::B_ImprimeClick()
+{
+    if (!B_Imprime->isEnabled())
+        return;
+    const double id = MainTable->fieldByName("ID_RECEPCAO_PRODUTO").asFloat();
+    RelatorioRecepcao relatorio(MainTable->session(), id, MainTable->fieldByName("Descrição Tipo Recepção").asString());
+    if (!relatorio.visualiza(this))
+        return; // looked at only: not printed
+    relatorio.marcaImpresso();
+    // The row read again: a later save of the reception writes back what is stored, not the old 0.
+    MainTable->refresh();
+    MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id));
+}
+
+void TF_Recepcao_Produto::B_RelDivergenciasClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    auto& q = *MainTable;
+    // The report of the reception's own day, company and reception; the window itself stays hidden.
+    TF_RDivergenciaRecepcaoFisica relatorio(this);
+    relatorio.FormShow();
+    relatorio.selecionaEmpresa(q.fieldByName("Código Empresa").asFloat());
+    const db::Field& recebida = q.fieldByName("Data Recepção");
+    const QString dia =
+        recebida.isNull() ? QString() : QString::fromStdString(db::formatDate(db::dateOnly(recebida.asDateTime())));
+    relatorio.edtDataInicial->setText(dia);
+    relatorio.edtDataFinal->setText(dia);
+    relatorio.edtRecepcao->setValue(q.fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
+    if (!relatorio.edtRecepcaoExit())
+        return;
+    relatorio.B_VisualizaClick();
 }
 
 } // namespace kovra::reception

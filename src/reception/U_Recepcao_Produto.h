@@ -108,6 +108,13 @@ public:
     void MainTableBeforePost();
     void MainTableBeforeDelete();
 
+    // Reports of the list: the reception report of the current (closed) reception, previewed and,
+    // once printed, marked printed; the divergence report of its day and reception.
+    void B_ImprimeClick();
+    void B_RelDivergenciasClick();
+    // Both report buttons for the current row and the user's print right.
+    void HabilitaRelatorios();
+
     // Fills the context for opening the current record of company `codigoEmpresa`.
     void PreparaAbertura(double codigoEmpresa);
     // The password confirmation of one opening (TF_Login over the services' authenticator).
@@ -116,6 +123,7 @@ public:
 private:
     void AplicaPortoes();              // buttons by rights, rows and the selected type
     void AbreDetalhe(const std::function<void(forms::TF_DetailGrid5&)>& entrada);
+    void LigaRelatorios();             // the report buttons' wiring
     ReceptionServices servicos_;
     DetailWindowFactory fabrica_;
     ReceptionContext contexto_;

@@ -26,8 +26,9 @@ const std::vector<std::string> kSql = {
     "       DECODE(R.TIPO_RECEPCAO, 'N', LE.NUMERO_CAIXA, C.NUMERO_CAIXA) NUMERO_CAIXA_LIDO,",
     "       DECODE(R.TIPO_RECEPCAO, 'N', IPL.PESO, C.PESO) PESO_LIDO,",
     "       H.SITUACAO,",
-    "       (SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO HJ",
-    "         WHERE HJ.ID_RECEPCAO_PRODUTO = H.ID_RECEPCAO_PRODUTO AND HJ.DATA_JUSTIFICATIVA IS NOT NULL) QUANTIDADE_JUSTIFICADO",
+    // Every row of the reception is in this inner select (the search filters the outer one): the
+    // count over all of them is the reception's count, taken once rather than once per row.
+    "       COUNT(H.DATA_JUSTIFICATIVA) OVER () QUANTIDADE_JUSTIFICADO",
     "  FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO H, KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I,",
     "       KOVRA_VEN.PRODUTO P, KOVRA_VEN.PRODUTO PE, KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C,",
     "       KOVRA_VEN.ITEM_PEDIDO_LOTE IPL, KOVRA_PCP.LOTE_ENTRADA LE",
@@ -161,6 +162,14 @@ TF_Recepcao_Produto_Inconsistencias::TF_Recepcao_Produto_Inconsistencias(std::sh
     Q_HistoricoRecepcaoProduto->cachedUpdates = true;
     // An update object without statements: the check boxes never reach the database.
     Q_HistoricoRecepcaoProduto->setUpdateObject(std::make_shared<db::UpdateSql>());
+    // The expected box's date comes through a DECODE, which tells no type: both dates are dates, both
+    // weights show three decimals.
+    for (const char* c : {"DATA_PRODUCAO_TRANSFERIDO", "DATA_PRODUCAO_LIDO"})
+        Q_HistoricoRecepcaoProduto->defineField(c, db::FieldType::Date);
+    for (const char* c : {"PESO_TRANSFERIDO", "PESO_LIDO"}) {
+        Q_HistoricoRecepcaoProduto->defineField(c, db::FieldType::Float);
+        Q_HistoricoRecepcaoProduto->fieldByName(c).displayFormat = "0.000";
+    }
     sqlInconsistencias = kSql;
 
     // Band 1 holds the received item, band 2 the box expected: a stock return receives boxes that

@@ -138,29 +138,30 @@ void RelatorioRecepcao::monta()
     } linhas[] = {{"TIPO", "Tipo Recepção :", 60},     {"ENTIDADE", "Entidade :", 76},      {"PEDIDO", "Pedido :", 92},
                   {"DOCUMENTO", "Documento Entrada :", 108}, {"ORDEM", "Ordem Compra :", 124}, {"DATA", "Data Recepção :", 140},
                   {"MOTIVO", "Motivo Devolução :", 156}};
+    // Captions wide enough for one line each, values beside them.
     for (const auto& l : linhas)
-        h.add(report::labelElement(l.nome, QString::fromUtf8(l.texto), 0, l.y, 120, true));
-    h.add(report::labelElement("vTipo", "", 125, 60, 300, false));
-    h.add(report::fieldElement("ENTIDADE", 125, 76, 420, Qt::AlignLeft));
-    h.add(report::fieldElement("NUMERO_PEDIDO", 125, 92, 200, Qt::AlignLeft));
-    h.add(report::fieldElement("NUMERO_NOTA_ENTRADA", 125, 108, 120, Qt::AlignLeft));
-    h.add(report::labelElement("L_Serie", "Série :", 250, 108, 50, true));
-    h.add(report::fieldElement("SERIE", 300, 108, 60, Qt::AlignLeft));
-    h.add(report::fieldElement("ORDEM_COMPRA", 125, 124, 200, Qt::AlignLeft));
-    h.add(report::labelElement("vData", "", 125, 140, 120, false));
-    h.add(report::fieldElement("MOTIVO_DEVOLUCAO", 125, 156, 300, Qt::AlignLeft));
-    h.add(report::labelElement("L_Empresa", "Empresa :", 420, 60, 80, true));
-    h.add(report::fieldElement("EMPRESA", 500, 60, 230, Qt::AlignLeft));
-    h.add(report::labelElement("L_Codigo", "Código :", 420, 92, 80, true));
-    h.add(report::fieldElement("ID_RECEPCAO_PRODUTO", 500, 92, 120, Qt::AlignLeft));
-    h.add(report::labelElement("L_Almox", "Almoxarifado :", 420, 108, 80, true));
-    h.add(report::fieldElement("ALMOXARIFADO", 500, 108, 230, Qt::AlignLeft));
-    h.add(report::labelElement("L_Transp", "Transportadora :", 420, 124, 80, true));
-    h.add(report::fieldElement("TRANSPORTADORA", 500, 124, 230, Qt::AlignLeft));
-    h.add(report::labelElement("L_Placa", "Placa Veículo :", 420, 140, 80, true));
-    h.add(report::fieldElement("PLACA_VEICULO", 500, 140, 120, Qt::AlignLeft));
-    h.add(report::labelElement("L_Obs", "Observações :", 0, 172, 120, true));
-    h.add(report::fieldElement("OBSERVACAO", 125, 172, 600, Qt::AlignLeft));
+        h.add(report::labelElement(l.nome, QString::fromUtf8(l.texto), 0, l.y, 135, true));
+    h.add(report::labelElement("vTipo", "", 140, 60, 260, false));
+    h.add(report::fieldElement("ENTIDADE", 140, 76, 590, Qt::AlignLeft));
+    h.add(report::fieldElement("NUMERO_PEDIDO", 140, 92, 200, Qt::AlignLeft));
+    h.add(report::fieldElement("NUMERO_NOTA_ENTRADA", 140, 108, 110, Qt::AlignLeft));
+    h.add(report::labelElement("L_Serie", "Série :", 255, 108, 50, true));
+    h.add(report::fieldElement("SERIE", 305, 108, 60, Qt::AlignLeft));
+    h.add(report::fieldElement("ORDEM_COMPRA", 140, 124, 200, Qt::AlignLeft));
+    h.add(report::labelElement("vData", "", 140, 140, 120, false));
+    h.add(report::fieldElement("MOTIVO_DEVOLUCAO", 140, 156, 260, Qt::AlignLeft));
+    h.add(report::labelElement("L_Empresa", "Empresa :", 400, 60, 115, true));
+    h.add(report::fieldElement("EMPRESA", 515, 60, 215, Qt::AlignLeft));
+    h.add(report::labelElement("L_Codigo", "Código :", 400, 92, 115, true));
+    h.add(report::fieldElement("ID_RECEPCAO_PRODUTO", 515, 92, 120, Qt::AlignLeft));
+    h.add(report::labelElement("L_Almox", "Almoxarifado :", 400, 108, 115, true));
+    h.add(report::fieldElement("ALMOXARIFADO", 515, 108, 215, Qt::AlignLeft));
+    h.add(report::labelElement("L_Transp", "Transportadora :", 400, 124, 115, true));
+    h.add(report::fieldElement("TRANSPORTADORA", 515, 124, 215, Qt::AlignLeft));
+    h.add(report::labelElement("L_Placa", "Placa Veículo :", 400, 140, 115, true));
+    h.add(report::fieldElement("PLACA_VEICULO", 515, 140, 120, Qt::AlignLeft));
+    h.add(report::labelElement("L_Obs", "Observações :", 0, 172, 135, true));
+    h.add(report::fieldElement("OBSERVACAO", 140, 172, 590, Qt::AlignLeft));
     h.beforePrint = [this](report::Band& b, int) {
         const auto& q = *Q_RRecepcao;
         b.find("ppLblTitulo")->text = QString::fromStdString("Recepção de Produtos - " + db::formatFloat(id_));

@@ -2,9 +2,9 @@
 
 #include "platform/db/field.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <map>
@@ -15,6 +15,144 @@ namespace {
 constexpr int kRowRole = Qt::UserRole + 1; // query row of a data line, -1 on a group line
 }
 
+// The grid's lines as the view asks for them: one line per group (when grouped) with the group's
+// rows below it, or the rows alone. Only the grouping is kept; every cell, check and colour is read
+// from the query when it is shown, so a large query costs no more than the lines on screen.
+class BandedModel : public QAbstractItemModel {
+public:
+    explicit BandedModel(TDBBandedGrid& grid) : QAbstractItemModel(&grid), grid_(grid) {}
+
+    struct Grupo {
+        QString chave;
+        std::vector<int> linhas; // query rows, in query order
+    };
+
+    void comeca() { beginResetModel(); }
+    void termina() { endResetModel(); }
+
+    // Everything the lines need, read once per refresh.
+    QStringList titulos;
+    std::vector<int> colunas; // query column of each grid column (after the check column)
+    int colunaCheck = -1;     // query column of the check field; -1 without one
+    bool temCheck = false;
+    bool agrupado = false;
+    std::vector<Grupo> grupos;    // grouped
+    std::vector<int> linhas;      // not grouped: the query rows
+    std::vector<std::pair<int, int>> posicao; // query row -> (group or -1, line)
+
+    int offset() const { return temCheck ? 1 : 0; }
+
+    // The query row of a line; -1 for a group line.
+    int linhaDaConsulta(const QModelIndex& i) const
+    {
+        if (!agrupado)
+            return linhas[static_cast<std::size_t>(i.row())];
+        if (i.internalId() == 0)
+            return -1;
+        return grupos[static_cast<std::size_t>(i.internalId() - 1)].linhas[static_cast<std::size_t>(i.row())];
+    }
+
+    QModelIndex indiceDaLinha(int linha, int coluna) const
+    {
+        if (linha < 0 || static_cast<std::size_t>(linha) >= posicao.size())
+            return {};
+        const auto [grupo, pos] = posicao[static_cast<std::size_t>(linha)];
+        if (pos < 0)
+            return {};
+        return grupo < 0 ? createIndex(pos, coluna, quintptr(0)) : createIndex(pos, coluna, quintptr(grupo + 1));
+    }
+
+    void linhaMudou(int linha)
+    {
+        const QModelIndex a = indiceDaLinha(linha, 0);
+        if (a.isValid())
+            emit dataChanged(a, indiceDaLinha(linha, columnCount({}) - 1));
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override
+    {
+        if (!hasIndex(row, column, parent))
+            return {};
+        if (!parent.isValid())
+            return createIndex(row, column, quintptr(0));
+        return createIndex(row, column, quintptr(parent.row() + 1));
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid() || child.internalId() == 0)
+            return {};
+        return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        if (parent.column() > 0)
+            return 0;
+        if (!parent.isValid())
+            return static_cast<int>(agrupado ? grupos.size() : linhas.size());
+        if (agrupado && parent.internalId() == 0)
+            return static_cast<int>(grupos[static_cast<std::size_t>(parent.row())].linhas.size());
+        return 0;
+    }
+
+    int columnCount(const QModelIndex&) const override { return static_cast<int>(titulos.size()); }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titulos.size())
+            return titulos[section];
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        if (!i.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (temCheck && i.column() == 0 && linhaDaConsulta(i) >= 0)
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || !grid_.query_ || !grid_.query_->active())
+            return {};
+        const int linha = linhaDaConsulta(i);
+        if (role == kRowRole)
+            return linha;
+        if (linha < 0) // a group line: its key in the first column
+            return role == Qt::DisplayRole && i.column() == 0 ? QVariant(grupos[static_cast<std::size_t>(i.row())].chave)
+                                                              : QVariant();
+        if (role == Qt::ForegroundRole) {
+            const auto cor = grid_.rowTextColor ? grid_.rowTextColor(*grid_.query_, linha) : std::nullopt;
+            return cor ? QVariant(*cor) : QVariant();
+        }
+        if (temCheck && i.column() == 0)
+            return role == Qt::CheckStateRole ? QVariant(int(grid_.isChecked(linha) ? Qt::Checked : Qt::Unchecked)) : QVariant();
+        if (role != Qt::DisplayRole)
+            return {};
+        const int c = i.column() - offset();
+        return c >= 0 && static_cast<std::size_t>(c) < colunas.size() ? grid_.cellText(linha, colunas[static_cast<std::size_t>(c)])
+                                                                      : QVariant();
+    }
+
+    bool setData(const QModelIndex& i, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !temCheck || i.column() != 0)
+            return false;
+        const int linha = linhaDaConsulta(i);
+        if (linha < 0)
+            return false;
+        grid_.setChecked(linha, static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+        return true;
+    }
+
+private:
+    TDBBandedGrid& grid_;
+};
+
 TDBBandedGrid::TDBBandedGrid(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -23,7 +161,7 @@ TDBBandedGrid::TDBBandedGrid(QWidget* parent) : QWidget(parent)
     bandStrip_ = new QWidget(this);
     bandStrip_->setFixedHeight(22);
     view_ = new QTreeView(this);
-    model_ = new QStandardItemModel(this);
+    model_ = new BandedModel(*this);
     view_->setModel(model_);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -32,13 +170,6 @@ TDBBandedGrid::TDBBandedGrid(QWidget* parent) : QWidget(parent)
     layout->addWidget(view_);
     connect(view_->header(), &QHeaderView::sectionResized, this, [this] { layoutBands(); });
     connect(view_->header(), &QHeaderView::geometriesChanged, this, [this] { layoutBands(); });
-    connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-        if (building_ || checkField_.empty() || item->column() != 0 || !item->isCheckable())
-            return;
-        const int row = item->data(kRowRole).toInt();
-        if (row >= 0)
-            setChecked(row, item->checkState() == Qt::Checked);
-    });
 }
 
 TDBBandedGrid::~TDBBandedGrid()
@@ -60,7 +191,7 @@ void TDBBandedGrid::setQuery(db::Query* query)
             if (c == db::Query::Change::Destroyed) {
                 query_ = nullptr;
                 listener_ = 0;
-                model_->removeRows(0, model_->rowCount());
+                refresh();
             } else if (c == db::Query::Change::Opened || c == db::Query::Change::Closed || c == db::Query::Change::Reset ||
                        c == db::Query::Change::RowInserted || c == db::Query::Change::RowRemoved) {
                 refresh();
@@ -124,74 +255,56 @@ QString TDBBandedGrid::cellText(int row, int column) const
 void TDBBandedGrid::refresh()
 {
     building_ = true;
-    model_->clear();
+    auto& m = *model_;
+    m.comeca();
+    m.titulos.clear();
+    m.colunas.clear();
+    m.grupos.clear();
+    m.linhas.clear();
+    m.posicao.clear();
     order_.clear();
-    QStringList titles;
-    if (!checkField_.empty())
-        titles << QString();
+    m.temCheck = !checkField_.empty();
+    if (m.temCheck)
+        m.titulos << QString();
     for (const auto& c : columns_)
-        titles << QString::fromStdString(c.caption);
-    model_->setHorizontalHeaderLabels(titles);
-    if (query_ && query_->active()) {
-        const int checkColumn = checkField_.empty() ? -1 : queryColumn(checkField_);
-        const int groupColumn = groupField_.empty() ? -1 : queryColumn(groupField_);
-        std::vector<int> colunas;
+        m.titulos << QString::fromStdString(c.caption);
+    const bool aberta = query_ && query_->active();
+    m.colunaCheck = aberta && m.temCheck ? queryColumn(checkField_) : -1;
+    const int groupColumn = aberta && !groupField_.empty() ? queryColumn(groupField_) : -1;
+    m.agrupado = groupColumn >= 0;
+    if (aberta) {
         for (const auto& c : columns_)
-            colunas.push_back(queryColumn(c.field));
-        std::map<QString, QStandardItem*> grupos;
-        std::vector<std::pair<QStandardItem*, std::vector<int>>> ordemGrupos;
+            m.colunas.push_back(queryColumn(c.field));
         const int rows = query_->recordCount();
-        for (int r = 0; r < rows; ++r) {
-            QList<QStandardItem*> line;
-            if (!checkField_.empty()) {
-                auto* check = new QStandardItem;
-                check->setCheckable(true);
-                check->setCheckState(checkColumn >= 0 && query_->valueAt(r, checkColumn).number().value_or(0) == 1
-                                         ? Qt::Checked
-                                         : Qt::Unchecked);
-                line << check;
+        m.posicao.assign(static_cast<std::size_t>(rows), {-1, -1});
+        if (!m.agrupado) {
+            for (int r = 0; r < rows; ++r) {
+                m.posicao[static_cast<std::size_t>(r)] = {-1, r};
+                m.linhas.push_back(r);
             }
-            for (int c : colunas)
-                line << new QStandardItem(cellText(r, c));
-            const auto cor = rowTextColor ? rowTextColor(*query_, r) : std::nullopt;
-            for (auto* item : line) {
-                item->setData(r, kRowRole);
-                item->setEditable(false);
-                if (cor)
-                    item->setForeground(*cor);
-            }
-            if (groupColumn < 0) {
-                model_->appendRow(line);
-                order_.push_back(r);
-                continue;
-            }
-            const QString chave = cellText(r, groupColumn);
-            auto it = grupos.find(chave);
-            if (it == grupos.end()) {
-                auto* grupo = new QStandardItem(chave);
-                grupo->setData(-1, kRowRole);
-                grupo->setEditable(false);
-                QList<QStandardItem*> cabecalho{grupo};
-                for (int k = 1; k < titles.size(); ++k) {
-                    auto* vazio = new QStandardItem;
-                    vazio->setData(-1, kRowRole);
-                    vazio->setEditable(false);
-                    cabecalho << vazio;
+            order_ = m.linhas;
+        } else {
+            // Groups in the order their first row comes.
+            std::map<QString, int> indice;
+            for (int r = 0; r < rows; ++r) {
+                QString chave = cellText(r, groupColumn);
+                auto it = indice.find(chave);
+                if (it == indice.end()) {
+                    it = indice.emplace(chave, static_cast<int>(m.grupos.size())).first;
+                    m.grupos.push_back({std::move(chave), {}});
                 }
-                model_->appendRow(cabecalho);
-                view_->setFirstColumnSpanned(model_->rowCount() - 1, QModelIndex(), true);
-                it = grupos.emplace(chave, grupo).first;
-                ordemGrupos.push_back({grupo, {}});
+                auto& linhas = m.grupos[static_cast<std::size_t>(it->second)].linhas;
+                m.posicao[static_cast<std::size_t>(r)] = {it->second, static_cast<int>(linhas.size())};
+                linhas.push_back(r);
             }
-            it->second->appendRow(line);
-            for (auto& [g, linhas] : ordemGrupos)
-                if (g == it->second)
-                    linhas.push_back(r);
+            for (const auto& g : m.grupos)
+                order_.insert(order_.end(), g.linhas.begin(), g.linhas.end());
         }
-        for (const auto& [g, linhas] : ordemGrupos)
-            order_.insert(order_.end(), linhas.begin(), linhas.end());
     }
-    const int offset = checkField_.empty() ? 0 : 1;
+    m.termina();
+    for (std::size_t g = 0; g < m.grupos.size(); ++g)
+        view_->setFirstColumnSpanned(static_cast<int>(g), QModelIndex(), true);
+    const int offset = m.offset();
     for (std::size_t i = 0; i < columns_.size(); ++i)
         view_->setColumnHidden(static_cast<int>(i) + offset, !columns_[i].visible);
     building_ = false;
@@ -215,24 +328,14 @@ void TDBBandedGrid::setChecked(int row, bool on)
     if (keep > 0)
         query_->moveTo(keep);
     building_ = false;
-    // The line's check box follows.
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int i = 0; i < model_->rowCount(parent); ++i) {
-            const QModelIndex idx = model_->index(i, 0, parent);
-            if (idx.data(kRowRole).toInt() == row) {
-                building_ = true;
-                model_->setData(idx, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-                building_ = false;
-            }
-            walk(idx);
-        }
-    };
-    walk(QModelIndex());
+    model_->linhaMudou(row); // the line's check box follows
 }
 
 bool TDBBandedGrid::isChecked(int row) const
 {
-    const int c = checkField_.empty() ? -1 : queryColumn(checkField_);
+    if (!query_ || !query_->active() || row < 0 || row >= query_->recordCount())
+        return false;
+    const int c = model_->colunaCheck >= 0 ? model_->colunaCheck : (checkField_.empty() ? -1 : queryColumn(checkField_));
     return c >= 0 && query_->valueAt(row, c).number().value_or(0) == 1;
 }
 

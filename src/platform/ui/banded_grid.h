@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-class QStandardItemModel;
 class QLabel;
 class QHBoxLayout;
 
 namespace kovra::ui {
+
+class BandedModel;
 
 struct BandedColumn {
     std::string field;   // the query's field
@@ -47,7 +48,8 @@ public:
     // Text colour of a query row (0-based); nothing keeps the default.
     std::function<std::optional<QColor>(const db::Query& q, int row)> rowTextColor;
 
-    // Rebuilds the rows from the query (after it opened or its rows changed).
+    // Reads the rows' grouping again from the query (after it opened or its rows changed); the
+    // cells are read from the query as they are shown.
     void refresh();
     void expandAll();
     // Query rows (0-based) in the order the grid shows them (group by group).
@@ -64,6 +66,7 @@ public:
     std::vector<QLabel*> bandLabels() const { return bandLabels_; }
 
 private:
+    friend class BandedModel;
     void layoutBands();
     int queryColumn(const std::string& field) const;
     QString cellText(int row, int queryColumn) const;
@@ -74,7 +77,7 @@ private:
     std::vector<std::string> bands_;
     std::vector<BandedColumn> columns_;
     QTreeView* view_;
-    QStandardItemModel* model_;
+    BandedModel* model_;
     QWidget* bandStrip_;
     std::vector<QLabel*> bandLabels_;
     std::vector<int> order_;

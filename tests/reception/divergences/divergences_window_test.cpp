@@ -3,7 +3,10 @@
 #include "demo_database.h"
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractItemModel>
+#include <QColor>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +210,41 @@ TEST_F(DivergencesWindow, AnEmptyJustificationShowsThePackagesMessage)
     EXPECT_NE(dialogos->texts().back().find("Informe a justificativa."), std::string::npos);
     EXPECT_EQ(justificados(), "");
     EXPECT_FALSE(s->inTransaction());
+}
+
+TEST_F(DivergencesWindow, TheGridShowsTheQueryGroupedAndAClickMarksTheRow)
+{
+    exec("UPDATE KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO SET DATA_JUSTIFICATIVA = SYSDATE, JUSTIFICATIVA = 'AVARIA'"
+         " WHERE ID_HISTORICO_RECEPCAO_PRODUTO = 934");
+    TF_Recepcao_Produto_Inconsistencias f(s, 9301, "E");
+    f.show();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
+    ASSERT_EQ(m->rowCount(), 1) << "one product, one group line";
+    const QModelIndex grupo = m->index(0, 0);
+    EXPECT_EQ(m->data(grupo).toString().toStdString(), "1001 - PICANHA BOVINA RESFRIADA");
+    ASSERT_EQ(m->rowCount(grupo), 5);
+    EXPECT_TRUE(f.cxGrid1->view()->isExpanded(grupo));
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString().toStdString(), "Caixa");
+    // Lines in grid order; the cells read from the query.
+    const auto ordem = f.cxGrid1->rowsInGridOrder();
+    auto& q = *f.Q_HistoricoRecepcaoProduto;
+    for (int i = 0; i < 5; ++i) {
+        const int linha = ordem[static_cast<std::size_t>(i)];
+        const std::string situacao = q.fieldByName("SITUACAO").displayTextFor(q.valueAt(linha, q.fieldByName("SITUACAO").index()));
+        EXPECT_EQ(m->data(m->index(i, 7, grupo)).toString().toStdString(), situacao);
+        const bool justificada = !q.valueAt(linha, q.fieldByName("DATA_JUSTIFICATIVA").index()).isNull();
+        EXPECT_EQ(m->data(m->index(i, 1, grupo), Qt::ForegroundRole).value<QColor>() == QColor(Qt::gray), justificada);
+    }
+    // The operator's click on a check box marks that row in the query's cache.
+    const QModelIndex check = m->index(2, 0, grupo);
+    EXPECT_TRUE(m->flags(check) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m->flags(grupo) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(m->setData(check, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(f.cxGrid1->isChecked(ordem[2]));
+    EXPECT_EQ(m->data(check, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    f.cxGrid1->invertChecks();
+    EXPECT_EQ(m->data(check, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(m->data(m->index(0, 0, grupo), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 TEST(JustificationDialog, APasteLongerThanTwoHundredCharactersIsCut)

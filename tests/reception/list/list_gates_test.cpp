@@ -48,9 +48,9 @@ TEST_F(ReceptionList, ListsTheSelectedCompanyAndTypeByState)
     w->cbAbertos->click();
     w->SelecionaTipo("C");
     EXPECT_EQ(mine(*w), (std::vector<int>{12}));
-    // The reports and the closing are not offered yet.
+    // An open reception is not printed; its divergence report is offered. The closing is not yet.
     EXPECT_FALSE(w->B_Imprime->isEnabled());
-    EXPECT_FALSE(w->B_RelDivergencias->isEnabled());
+    EXPECT_TRUE(w->B_RelDivergencias->isEnabled());
     EXPECT_FALSE(w->B_Encerra->isEnabled());
 }
 

@@ -94,4 +94,36 @@ TEST_F(ReceptionReport, APreviewLeavesItUnprintedAPrintMarksItAndThatIsCommitted
     report::setPrinterChoice(escolha);
 }
 
+TEST_F(ReceptionReport, TheDemoTransfer800WithItsFourBoxesRead)
+{
+    // The four announced boxes of shipping list 800 as the reader writes them: two of product 101,
+    // one of 102, one of 103.
+    const struct {
+        int id;
+        const char* caixa;
+        int produto;
+        double peso;
+        int pecas;
+    } caixas[] = {{8001, "00000201001", 101, 21.45, 12},
+                  {8002, "00000201002", 101, 20.8, 11},
+                  {8003, "00000201003", 102, 24.95, 6},
+                  {8004, "00000201004", 103, 25.1, 4}};
+    for (const auto& c : caixas)
+        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+             " NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (" +
+             std::to_string(c.id) + ", 800, " + std::to_string(c.produto) + ", '" + c.caixa + "', " + std::to_string(c.peso) +
+             ", " + std::to_string(c.pecas) + ")");
+    RelatorioRecepcao r(s, 800, "Transferência Produto");
+    const QString pdf = QDir(pasta.path()).filePath("recepcao-800.pdf");
+    ASSERT_TRUE(r.gravaPdf(pdf.toStdString()));
+    const QString texto = kovra::testing::pdfText(pdf);
+    for (const char* esperado : {"Recepção de Produtos - 800", "Entrada Produtos", "Placa Veículo :", "DEF4G56",
+                                 "1001 - PICANHA BOVINA RESFRIADA", "1002 - CONTRAFILE BOVINO RESFRIADO",
+                                 "1003 - ACEM BOVINO CONGELADO", "21,450", "20,800", "24,950", "25,100",
+                                 "42,250", "Peças: 23", "Total Geral:", "Peças: 33", "92,300", "23,075"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    EXPECT_EQ(texto.count("Produto :"), 3) << "one group per product";
+    EXPECT_EQ(texto.count("Total do Produto:"), 3);
+}
+
 } // namespace

@@ -1,0 +1,170 @@
+// kovra-host divergences DB --user U --reception ID [--search ENTRY OP TEXT] [--justify N,... --text T] [--undo]
+// The divergence window of a reception as that user works it, unattended: its lines in the grid's
+// order (numbered from 1), optionally searched first (ENTRY: the field list's text or its number from
+// 1; OP: "Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"), then the lines N
+// marked and justified with the text T, or every justification of the reception undone. Messages go
+// to standard error.
+#include "command_options.h"
+#include "commands.h"
+
+#include "platform/db/format.h"
+#include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/ui/guard.h"
+#include "reception/U_Recepcao_Produto_Inconsistencias.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+// The search entry named by its text or its number from 1.
+int entrada(const reception::TF_Recepcao_Produto_Inconsistencias& w, const std::string& nome)
+{
+    const auto& entradas = w.entradas();
+    for (std::size_t i = 0; i < entradas.size(); ++i)
+        if (entradas[i].texto == nome || std::to_string(i + 1) == nome)
+            return static_cast<int>(i);
+    std::string lista;
+    for (const auto& e : entradas)
+        lista += "\n  " + e.texto;
+    throw std::invalid_argument("--search: no field \"" + nome + "\"; the window offers:" + lista);
+}
+
+std::string celula(db::Query& q, int row, const char* campo)
+{
+    db::Field* f = q.findField(campo);
+    return f ? f->displayTextFor(q.valueAt(row, f->index())) : std::string();
+}
+
+void mostra(reception::TF_Recepcao_Produto_Inconsistencias& w)
+{
+    auto& q = *w.Q_HistoricoRecepcaoProduto;
+    const auto& bandas = w.cxGrid1->bands();
+    int n = 0;
+    for (int row : w.cxGrid1->rowsInGridOrder()) {
+        std::cout << ++n << ". " << celula(q, row, "PRODUTO_DESC") << " | " << bandas.at(1) << ": "
+                  << celula(q, row, "DATA_PRODUCAO_TRANSFERIDO") << " " << celula(q, row, "NUMERO_CAIXA_TRANSFERIDO")
+                  << " " << celula(q, row, "PESO_TRANSFERIDO") << " | " << bandas.at(2) << ": "
+                  << celula(q, row, "DATA_PRODUCAO_LIDO") << " " << celula(q, row, "NUMERO_CAIXA_LIDO") << " "
+                  << celula(q, row, "PESO_LIDO") << " | " << celula(q, row, "SITUACAO");
+        if (const std::string j = celula(q, row, "JUSTIFICATIVA"); !j.empty())
+            std::cout << " | justificada: " << j;
+        std::cout << "\n";
+    }
+    std::cout << "divergencias=" << n << " desfazer=" << (w.B_Desfazer->isEnabled() ? "S" : "N") << "\n";
+}
+
+int run(const std::vector<std::string>& argumentos)
+{
+    // --search takes three words.
+    std::vector<std::string> args;
+    std::vector<std::string> busca;
+    for (std::size_t i = 0; i < argumentos.size(); ++i) {
+        if (argumentos[i] != "--search") {
+            args.push_back(argumentos[i]);
+            continue;
+        }
+        if (i + 3 >= argumentos.size())
+            throw std::invalid_argument("--search: ENTRY OP TEXT");
+        busca.assign(argumentos.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                     argumentos.begin() + static_cast<std::ptrdiff_t>(i) + 4);
+        i += 3;
+    }
+    const Options o = parseOptions(args, {"--user", "--reception", "--justify", "--text"}, {"--undo"});
+    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || (o.has("--justify") != o.has("--text")))
+        throw std::invalid_argument("usage: kovra-host divergences DB --user U --reception ID [--search ENTRY OP TEXT]"
+                                    " [--justify N,... --text T] [--undo]");
+    const std::vector<int> marcadas = o.positions("--justify");
+    static int argc = 1;
+    static char name[] = "kovra-host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    auto previousHandler = ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    auto sessao = openDataBase(o.positional[0]);
+    struct Fim {
+        std::shared_ptr<db::Session>& s;
+        ui::ErrorHandler& h;
+        std::unique_ptr<ui::DialogService>& d;
+        ~Fim()
+        {
+            ui::setErrorHandler(std::move(h));
+            ui::setDialogService(std::move(d));
+            s->close();
+            s->unregister();
+        }
+    } fim{sessao, previousHandler, previous};
+
+    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
+        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    const double id = o.integer("--reception", 0, 1, 999999999);
+    const auto recepcao = sessao->execute("SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                          {{"ID", id}});
+    if (recepcao.rows.empty())
+        throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
+    int rc = 0;
+    reception::TF_Recepcao_Produto_Inconsistencias w(sessao, id, db::valueToString(recepcao.rows[0][0]));
+    w.FormShow();
+    if (!busca.empty()) {
+        w.cmbCampo->setCurrentIndex(entrada(w, busca[0]));
+        const int op = w.cmbOperador->findText(QString::fromStdString(busca[1]));
+        if (op < 0)
+            throw std::invalid_argument("--search: no operator \"" + busca[1] + "\"");
+        w.cmbOperador->setCurrentIndex(op);
+        w.edtPesquisa->setText(QString::fromStdString(busca[2]));
+        if (!w.B_PesquisaClick())
+            rc = 1;
+    }
+    mostra(w);
+    if (!marcadas.empty()) {
+        const auto ordem = w.cxGrid1->rowsInGridOrder();
+        for (int n : marcadas) {
+            if (n > static_cast<int>(ordem.size()))
+                throw std::invalid_argument("--justify: the window shows " + std::to_string(ordem.size()) + " lines");
+            w.cxGrid1->setChecked(ordem[static_cast<std::size_t>(n - 1)], true);
+        }
+        // The operator types the text into the justification dialog and confirms it.
+        const QString texto = QString::fromStdString(o.value("--text"));
+        QTimer::singleShot(0, &w, [&w, texto] {
+            w.F_Recepcao_Produto_Justificar->Memo1->setPlainText(texto);
+            w.F_Recepcao_Produto_Justificar->SpeedButton2Click();
+        });
+        const auto justificadas = [&] {
+            return sessao->execute("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO"
+                                   " WHERE ID_RECEPCAO_PRODUTO = :ID AND DATA_JUSTIFICATIVA IS NOT NULL",
+                                   {{"ID", id}})
+                .rows.at(0)
+                .at(0)
+                .number()
+                .value_or(0);
+        };
+        const double antes = justificadas();
+        w.SpeedButton4Click();
+        if (justificadas() <= antes)
+            rc = 1; // refused: the message says why
+        mostra(w);
+    }
+    if (o.has("--undo")) {
+        if (!w.B_Desfazer->isEnabled()) {
+            std::cerr << "nenhuma justificativa a desfazer\n";
+            rc = 1;
+        } else {
+            w.B_DesfazerClick();
+            mostra(w);
+        }
+    }
+    return rc;
+}
+
+const Command command{"divergences",
+                      "divergences DB --user U --reception ID [--search ENTRY OP TEXT] [--justify N,... --text T] [--undo]\n"
+                      "                        a reception's divergences: list, search, justify, undo",
+                      &run};
+
+} // namespace
+} // namespace kovra::host
