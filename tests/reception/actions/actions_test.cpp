@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using namespace kovra;
 using namespace kovra::reception;
 using namespace kovra::reception::test;
+using kovra::test::show;
 
 namespace {
 

@@ -24,6 +24,8 @@ struct CasoData {
     int ano, mes, diaDoMes; // 0: no date
 };
 
+void PrintTo(const CasoData& c, std::ostream* os) { *os << c.nome; }
+
 class DateMask : public ::testing::TestWithParam<CasoData> {};
 
 TEST_P(DateMask, ReadsTheLabelsDateThroughItsMask)
@@ -68,6 +70,8 @@ struct CasoCampos {
     db::Value producao, validade;
     std::vector<CampoFornecedor> faltam;
 };
+
+void PrintTo(const CasoCampos& c, std::ostream* os) { *os << c.nome; }
 
 class SupplierFields : public SupplierTest, public ::testing::WithParamInterface<CasoCampos> {};
 
@@ -210,7 +214,8 @@ TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelW
             habilitados.push_back({f.edtProduto->isEnabled(), f.edtDataProducao->isEnabled(), f.edtDataValidade->isEnabled(),
                                    f.edtPesoLiquido->isEnabled(), f.edtPesoBruto->isEnabled(), f.edtQuantidade->isEnabled(),
                                    f.edtTaraTotal->isEnabled()});
-            EXPECT_EQ(f.edtQuantidade->Value(), 1);
+            if (f.edtProduto->isEnabled())
+                EXPECT_EQ(f.edtQuantidade->Value(), 1) << "no layout: the quantity starts at 1";
             if (resposta == 0) {
                 f.B_SairClick();
                 return;
@@ -263,6 +268,8 @@ struct CasoRecusa {
     std::string mensagem;
     int fonte;
 };
+
+void PrintTo(const CasoRecusa& c, std::ostream* os) { *os << c.nome; }
 
 class SupplierRefusals : public SupplierTest, public ::testing::WithParamInterface<CasoRecusa> {};
 

@@ -57,7 +57,7 @@ TEST_F(SupplierRouting, SupplierCodesKeepTheirLastLetterTypedOrFromTheReader)
 
 TEST_F(SupplierRouting, WithoutSupplierLabelsTheLastLetterIsStillCut)
 {
-    contexto.parametrosVen = reception::SettingsRow({});
+    contexto.parametrosVen = reception::SettingsRow();
     const auto o = reader->ProcessaCodigoBarras(codigo37("00001234") + "  A");
     // 40 characters with blanks: not a marked code; "A" cut, blanks removed, read as 37.
     ASSERT_FALSE(o.recusa) << o.recusa->texto;
