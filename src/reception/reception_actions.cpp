@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 
 namespace kovra::reception {
 
@@ -298,7 +299,8 @@ std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& jane
 
     // Antenna: connected at show, closed with the window; its last tag is the writer's.
     acoes->antena = std::make_shared<AntenaRecepcao>(servicos.scheduler);
-    if (!servicos.rfid)
+    // A window made again over the same services takes the place of the earlier one's antenna and frame.
+    if (!servicos.rfid || std::dynamic_pointer_cast<AntenaRecepcao>(servicos.rfid))
         servicos.rfid = acoes->antena;
     DetailHooks& ganchos = controle.hooks;
     ganchos.ConfiguraAntenaRFID = [antena = acoes->antena, &ctx] { antena->Configura(ctx.nomeTerminal, ctx.codigoEmpresa); };
@@ -313,9 +315,10 @@ std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& jane
     if (painel && painel->layout())
         painel->layout()->addWidget(acoes->frame);
     pallets::TF_FramePaletizar* frame = acoes->frame;
-    if (!servicos.palletizer)
+    const QPointer<QWidget> painelVivo(painel);
+    if (!servicos.palletizer || std::dynamic_pointer_cast<PalletizadorFrame>(servicos.palletizer))
         servicos.palletizer = std::make_shared<PalletizadorFrame>(
-            *frame, [j, painel] { return painel && painel->isVisibleTo(j) && j->cbPaletizar->isChecked(); });
+            *frame, [j, painelVivo] { return painelVivo && painelVivo->isVisibleTo(j) && j->cbPaletizar->isChecked(); });
     ganchos.PreparaFramePaletizar = [j, frame, &ctx] {
         const double produto = produtoDaLinha(j->Q_Item_Recepcao_Produto);
         frame->PrepararFrame(ctx.codigoEmpresa, produto, 1, 0, ctx.idRecepcao(), "R");

@@ -100,7 +100,8 @@ bool ImprimeEtiquetasPesagem(double codigoEmpresa, const std::function<bool()>& 
 bool TeclaPallet(pallets::TF_FramePaletizar& frame, int tecla, Qt::KeyboardModifiers modificadores,
                  const std::function<void()>& atualizaGrid);
 
-// The pallet frame behind the writer's seam; `visivel` says whether the pallet panel shows.
+// The pallet frame behind the writer's seam; `visivel` says whether the pallet panel shows (false
+// once the window that holds the frame is gone).
 class PalletizadorFrame : public Palletizer {
 public:
     PalletizadorFrame(pallets::TF_FramePaletizar& frame, std::function<bool()> visivel)
