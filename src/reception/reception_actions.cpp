@@ -48,7 +48,7 @@ AntenaRecepcao::~AntenaRecepcao()
 
 bool AntenaRecepcao::Configura(const std::string& estacao, double codigoEmpresa)
 {
-    UltimaTag = "0";
+    UltimaTag.assign(1, '0'); // no tag yet
     pendente_.clear();
     falhaMostrada_ = false;
     utiliza_ = ConfiguraAntenaRFID(estacao, ssClient, "0", codigoEmpresa, leitor, modelo);

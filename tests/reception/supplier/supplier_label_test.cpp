@@ -214,8 +214,9 @@ TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelW
             habilitados.push_back({f.edtProduto->isEnabled(), f.edtDataProducao->isEnabled(), f.edtDataValidade->isEnabled(),
                                    f.edtPesoLiquido->isEnabled(), f.edtPesoBruto->isEnabled(), f.edtQuantidade->isEnabled(),
                                    f.edtTaraTotal->isEnabled()});
-            if (f.edtProduto->isEnabled())
+            if (f.edtProduto->isEnabled()) {
                 EXPECT_EQ(f.edtQuantidade->Value(), 1) << "no layout: the quantity starts at 1";
+            }
             if (resposta == 0) {
                 f.B_SairClick();
                 return;
