@@ -1,5 +1,5 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
-//                      [--station NAME] [--labels FILE] [--print-labels LANG]
+//                      [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 namespace kovra::host {
@@ -116,7 +117,8 @@ public:
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched));
-        if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog))
+        if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog)
+            || dialog->objectName() == "F_SelecionarBalanca")
             return false;
         // Answered once its own event loop runs: a dialog that processes events while it shows
         // would otherwise be answered before that loop starts, and wait for ever.
@@ -198,15 +200,65 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
     throw std::runtime_error("reception " + std::to_string(id) + " is not in the list");
 }
 
+// --- scale choice
+// --choose-scale N: the detail window's "Balança" picks the station's scale item N; the window closes
+// so that its next showing loads the new default.
+class EscolhaBalanca : public QObject {
+public:
+    explicit EscolhaBalanca(std::string descricao) : descricao_(std::move(descricao)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched->objectName() == "F_SelecionarBalanca") {
+            auto* dialog = static_cast<QWidget*>(watched);
+            QTimer::singleShot(50, dialog, [this, dialog] {
+                auto* combo = filho<QComboBox>(dialog, "cmbBalanca");
+                combo->setCurrentIndex(combo->findText(QString::fromStdString(descricao_)));
+                std::cout << "balança escolhida: " << combo->currentText().toStdString() << "\n";
+                filho<QToolButton>(dialog, "spSelecionar")->click();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::string descricao_;
+};
+
+// Opens the reception's detail window once and presses "Balança" in it; true when the window closed.
+bool escolheBalanca(QToolButton* altera)
+{
+    bool fechou = false;
+    QTimer vigia;
+    QElapsedTimer relogio;
+    relogio.start();
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (ehJanelaDetalhe(w) && w->isVisible()) {
+                vigia.stop();
+                espera(300);
+                filho<QToolButton>(w, "SpeedButton2")->click(); // returns once the window closed
+                fechou = !w->isVisible();
+                return;
+            }
+        if (relogio.elapsed() > 20000)
+            vigia.stop();
+    });
+    vigia.start(50);
+    altera->click();
+    vigia.stop();
+    return fechou;
+}
+// --- end scale choice
+
 int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
-                                    "--print-labels"},
+                                    "--print-labels", "--choose-scale"},
                                    {"--unattended"});
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") || !o.has("--reader-frames")
         || !o.has("--screenshot"))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
-                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] [--print-labels LANG]");
+                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
@@ -292,6 +344,25 @@ int run(const std::vector<std::string>& args)
         throw std::runtime_error("the library showed no reception list");
     escolheRecepcao(lista, empresa, tipo, id);
     auto* altera = filho<QToolButton>(lista, "B_Altera");
+    // --- scale choice
+    std::unique_ptr<EscolhaBalanca> escolha;
+    if (o.has("--choose-scale") && altera->isEnabled()) {
+        const int item = o.integer("--choose-scale", 0, 1, 999999999);
+        auto d = sessao->execute("SELECT I.DESCRICAO_BALANCA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM I, KOVRA_PCP.PARAMETRO_BALANCA P "
+                                 "WHERE P.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA AND P.ESTACAO = :S "
+                                 "AND P.CODIGO_EMPRESA = :E AND I.ID_PARAMETRO_BALANCA_ITEM = :I",
+                                 {{"S", estacao}, {"E", empresa}, {"I", item}});
+        if (d.rows.empty())
+            throw std::runtime_error("station " + estacao + " has no scale item " + std::to_string(item));
+        escolha = std::make_unique<EscolhaBalanca>(db::valueToString(d.rows[0][0]));
+        app.installEventFilter(escolha.get());
+        if (!escolheBalanca(altera)) {
+            std::cerr << "kovra-host reception: the scale choice did not close the detail window\n";
+            rc = 1;
+        }
+        app.removeEventFilter(escolha.get());
+    }
+    // --- end scale choice
     if (!altera->isEnabled()) {
         std::cerr << "kovra-host reception: reception " << id << " of type " << tipo
                   << " cannot be opened: the list offers no window for its type\n";
@@ -369,7 +440,7 @@ int run(const std::vector<std::string>& args)
 
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
-                      "[--station NAME] [--labels FILE] [--print-labels LANG]\n"
+                      "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM]\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
                       "                        the detail window (password from KOVRA_DB_PASSWORD)",

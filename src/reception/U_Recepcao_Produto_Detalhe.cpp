@@ -14,6 +14,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "reception/reception_actions.h"
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -441,7 +442,22 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     montaTela();
     OnShow = [this](QObject*) { FormShow(); };
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
+    // --- window actions
+    acoes_ = LigaAcoesDetalhe(*this);
+    // --- end window actions
 }
+
+// --- window actions
+void TF_Recepcao_Produto_Detalhe::B_NovoClick()
+{
+    TF_DetailGrid5::B_NovoClick();
+    for (const char* nome : {"cxDataAbate", "cxDataValidade", "EdtNumeroLote"}) {
+        auto* e = findChild<QLineEdit*>(nome);
+        if (e && e->isVisibleTo(this))
+            e->clear();
+    }
+}
+// --- end window actions
 
 TF_Recepcao_Produto_Detalhe::~TF_Recepcao_Produto_Detalhe() = default;
 
@@ -452,8 +468,8 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     SpeedButton3 = AddButton("SpeedButton3", "S&canner");
     btnEstornar = AddButton("btnEstornar", "&Estornar");
     btnCarregarGRF = AddButton("btnCarregarGRF", "&Carregar GRF");
-    // The items dialog, the scale choice and the reversal come with their own windows; the reader
-    // port set-up has no set-up dialog yet and the GRF loading is not wired to this window yet.
+    // The items dialog and the reversal come with their own windows; the reader port set-up has no
+    // set-up dialog yet. Balança, Carregar GRF and Estornar are switched by the window actions.
     for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar, SpeedButton3, btnCarregarGRF})
         b->setEnabled(false);
 

@@ -35,6 +35,8 @@
 
 namespace kovra::reception {
 
+struct AcoesDetalhe; // reception_actions.h
+
 inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
 inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
 inline constexpr const char* kChavePortaImpressora = "PORTIMPRESSORA";
@@ -195,6 +197,11 @@ public:
     // counts.
     std::function<int()> PedeLoginSupervisor;
 
+    // --- window actions (reception_actions.h): antenna, pallet frame, Balança, GRF, Estornar
+    AcoesDetalhe& acoes() { return *acoes_; }
+    void B_NovoClick() override;
+    // --- end window actions
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     // Key preview: the manual barcode box (Ctrl+Shift+R or Ctrl+Shift+F3 on Leitor).
@@ -224,6 +231,7 @@ private:
     bool NovaPesagem_ = false;
     int vNovoProdMaterial_ = 0;
     int formaAnterior_ = feLeitor;
+    std::shared_ptr<AcoesDetalhe> acoes_; // window actions
 };
 
 } // namespace kovra::reception

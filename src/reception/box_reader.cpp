@@ -226,8 +226,11 @@ LeituraCaixa BoxReader::ProcessaCodigoBarras(const std::string& entrada)
     LeituraCaixa r;
     std::string dados = text::trim(entrada);
     const std::size_t l = dados.size();
-    // An internal weighing code carries a final "A": its layout must keep the fixed places.
-    if ((l == 38 || l == 41) && dados.back() == 'A') {
+    const bool fornecedor = ctx_.parametrosVen.number("UTILIZA_LEITURA_ETQ_FORNECEDOR") == 1;
+    // An internal weighing code carries a final "A": its layout must keep the fixed places. It is
+    // the plant's own box, read as such also where supplier labels are read.
+    const bool marcado = (l == 38 || l == 41) && dados.back() == 'A';
+    if (marcado) {
         dados.pop_back();
         const auto layout = BarcodeLayout::carrega(*ctx_.session, static_cast<int>(dados.size()));
         if (auto m = layout.confereCodigoInterno(!ctx_.prefixoEmpresaEtiqueta.empty())) {
@@ -238,12 +241,12 @@ LeituraCaixa BoxReader::ProcessaCodigoBarras(const std::string& entrada)
                                   19, true),
                           dados);
         }
-    } else if (l != 38 && l != 41 && !dados.empty() && dados.back() == 'A') {
-        dados.pop_back();
+    } else if (!fornecedor && !dados.empty() && dados.back() == 'A') {
+        dados.pop_back(); // a supplier's code keeps its last letter
     }
     std::erase(dados, ' ');
 
-    if (ctx_.parametrosVen.number("UTILIZA_LEITURA_ETQ_FORNECEDOR") == 1) {
+    if (fornecedor && !marcado) {
         r.etiquetaFornecedor = true;
         r.recebido = hooks_.AdicionaItemEtiquetaFornecedor && hooks_.AdicionaItemEtiquetaFornecedor(dados);
         return r;

@@ -146,7 +146,7 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
                 {"ID_RECEPCAO_ITEM_RASTREADO", rastreado ? nuloSeZero(item.rastrId) : db::Value()},
                 {"SEQUENCIAL_PRODUTO_ORIGEM", nuloSeZero(item.sequencialProdutoOrigem)},
                 {"DATA_ABATE", abate && dataPreenchida(item.dataAbate) ? item.dataAbate : db::Value()},
-                {"DATA_VALIDADE", contexto_.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1
+                {"DATA_VALIDADE", (perfil_.gravaValidadeSempre || contexto_.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1)
                                           && dataPreenchida(item.dataValidade)
                                       ? item.dataValidade
                                       : db::Value()},

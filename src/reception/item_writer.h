@@ -55,9 +55,12 @@ struct ItemWriterProfile {
     bool gravaNotaEntradaETerminal = true;
     // Implied decimals of barcode weights when the layout has no NUMERO_DECIMAIS item.
     int decimaisPadrao = 3;
+    // The validity date is written whatever UTILIZA_DATA_VALIDADE_RECEPCAO says (a supplier's
+    // label carries its own).
+    bool gravaValidadeSempre = false;
 
     static ItemWriterProfile recepcao() { return {}; }
-    static ItemWriterProfile etiquetaFornecedor() { return {FechaPallet::NaoFechado, true, 3}; }
+    static ItemWriterProfile etiquetaFornecedor() { return {FechaPallet::NaoFechado, true, 3, true}; }
     static ItemWriterProfile devolucao() { return {FechaPallet::NaoFechado, false, 2}; }
 };
 

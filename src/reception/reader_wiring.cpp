@@ -3,6 +3,7 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Rotinas.h"
 #include "reception/item_writer.h"
+#include "reception/supplier_label_reader.h"
 
 #include <QLineEdit>
 
@@ -42,6 +43,9 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
     ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
         return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
     };
+    // --- supplier labels
+    ganchos.AdicionaItemEtiquetaFornecedor = LeitorFornecedorDaJanela(janela, contexto, servicos);
+    // --- end supplier labels
     auto leitor = std::make_shared<BoxReader>(
         contexto, servicos, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); },
         ChecksDaRecepcao(contexto), ganchos);

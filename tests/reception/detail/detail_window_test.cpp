@@ -121,7 +121,7 @@ TEST_F(DetailWindowTest, ShowLaysOutAPurchaseAndTheEntryFormChangesIt)
     EXPECT_EQ(w("dbAlmoxarifado")->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(registro->fieldByName("Código Almoxarifado").asInteger(), 10);
     EXPECT_FALSE(w("b_Detalhe")->isEnabled());
-    EXPECT_FALSE(w("SpeedButton2")->isEnabled());
+    EXPECT_TRUE(w("SpeedButton2")->isEnabled()) << "the scale choice";
     EXPECT_FALSE(w("btnEstornar")->isEnabled());
     EXPECT_TRUE(j.controle().ComPortLeitor.connected());
     EXPECT_TRUE(j.controle().balanca.ComPortBalanca.connected());
