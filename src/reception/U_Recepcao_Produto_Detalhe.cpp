@@ -1,4 +1,5 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h" // boxes list
 
 #include "common/Rotinas.h"
@@ -444,6 +445,7 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
     // --- window actions
     acoes_ = LigaAcoesDetalhe(*this);
+    acoes_->abrirEstorno = [this] { AbreEstornoDetalhe(*this); };
     // --- end window actions
 }
 
