@@ -9,6 +9,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/translation.h"
 #include "reception/U_Login.h"
+#include "reception/reception_closing.h"
 #include "reception/reception_opening.h"
 #include "reception/reception_post_rules.h"
 
@@ -361,6 +362,10 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     for (QCheckBox* c : {cbAbertos, cbEncerrados, CheckBox2})
         ui::connectGuarded(c, &QCheckBox::clicked, this, atualiza);
     ui::connectGuarded(cbPeriodo, &QCheckBox::clicked, this, [this](bool) { cbPeriodoClick(); });
+    // --- closing ---
+    ui::connectGuarded(B_Encerra, &QToolButton::clicked, this, [this](bool) { B_EncerraClick(); });
+    ui::connectGuarded(Encerrar1, &QAction::triggered, this, [this](bool) { B_EncerraClick(); });
+    // --- end closing ---
     ui::connectGuarded(rgTipoRecepcaoItens, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado && MainTable->active())
             AtualizaGrid();
@@ -520,9 +525,12 @@ void TF_Recepcao_Produto::MainTableAfterScroll()
     const bool aberta = !temLinha || MainTable->fieldByName("Data Encerramento").isNull();
     B_Encerra->setText(aberta ? "En&cerrar" : "Desfaz En&cerrar");
     Encerrar1->setText(aberta ? "Encerrar" : "Desfaz Encerrar");
-    // Closing and reopening come with their own flow: the button shows what it would do.
-    B_Encerra->setEnabled(false);
-    Encerrar1->setEnabled(false);
+    // --- closing ---
+    // A closed reception whose process finished can no longer be reopened here.
+    const bool podeEncerrar = temLinha && (aberta || MainTable->fieldByName("DATA_FIM_PROCESSO").isNull());
+    B_Encerra->setEnabled(podeEncerrar);
+    Encerrar1->setEnabled(podeEncerrar);
+    // --- end closing ---
     B_Imprime->setEnabled(false);
     Imprime2->setEnabled(false);
 }
@@ -629,5 +637,30 @@ void TF_Recepcao_Produto::B_ExcluiClick()
         return;
     forms::ExcluiRegistroTabela(*MainTable, [](std::uint8_t) {});
 }
+
+// --- closing ---
+void TF_Recepcao_Produto::B_EncerraClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    const bool encerrar = MainTable->fieldByName("Data Encerramento").isNull();
+    // The rules of the save read the reception's own company, whether or not a window was opened.
+    PreparaAbertura(MainTable->fieldByName("Código Empresa").asFloat());
+    contexto_.encerrou = false;
+    ReceptionClosing encerramento(*MainTable, servicos_, this);
+    if (ajusteEncerramento)
+        ajusteEncerramento(encerramento.seams);
+    const db::Value id = MainTable->fieldByName("ID_RECEPCAO_PRODUTO").value();
+    encerramento.seams.depois = [this, id] {
+        AtualizaGrid();
+        MainTable->locate("ID_RECEPCAO_PRODUTO", id);
+        MainTableAfterScroll();
+    };
+    if (encerrar)
+        encerramento.Encerra();
+    else
+        encerramento.DesfazEncerramento();
+}
+// --- end closing ---
 
 } // namespace kovra::reception
