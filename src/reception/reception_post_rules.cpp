@@ -99,10 +99,20 @@ std::string textoCampo(db::Query& q, const std::string& nome)
     return db::valueToString(f->value());
 }
 
+// Whether the operator changed a field: numbers by their value (a window may write 2002 back as
+// 2002.0), everything else by its text.
 bool mudou(db::Query& q, const std::string& nome)
 {
     db::Field* f = campo(q, nome);
-    return f && !(f->value() == f->oldValue());
+    if (!f)
+        return false;
+    const db::Value agora = f->value(), antes = f->oldValue();
+    if (agora.isNull() != antes.isNull())
+        return true;
+    const auto a = agora.number(), b = antes.number();
+    if (a && b)
+        return *a != *b;
+    return db::valueToString(agora) != db::valueToString(antes);
 }
 
 void recusaAviso(const std::string& mensagem, const std::string& titulo = {})
@@ -408,14 +418,14 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
              // the ones not received yet, so a transfer read to its last box would never close.
              if (tipoDe(r) != "E" || c.parametrosVen.number("VALIDA_DOC_REC_TRANSF_PRODUTO") != 1)
                  return;
-             if (!inserindo(r)) {
-                 bool documentoMudou = false;
-                 for (const char* f : {"NUMERO_ROMANEIO", "Número Nota Entrada", "Série", "Código Entidade",
-                                       "TIPO_DOCUMENTO"})
-                     documentoMudou = documentoMudou || mudou(r, f);
-                 if (!documentoMudou)
-                     return;
-             }
+             // The document the check looks up: the outgoing invoice for kind N, the shipping list
+             // otherwise (a window clearing the invoice fields of a shipping-list reception changes
+             // no document).
+             const bool porNota = texto(r, "TIPO_DOCUMENTO") == "N";
+             if (!inserindo(r) && !mudou(r, "TIPO_DOCUMENTO")
+                 && !(porNota ? mudou(r, "Número Nota Entrada") || mudou(r, "Série") || mudou(r, "Código Entidade")
+                              : mudou(r, "NUMERO_ROMANEIO")))
+                 return;
              consistencia(numero(r, "NUMERO_ROMANEIO"), numero(r, "Número Nota Entrada"), numero(r, "Código Empresa"),
                           numero(r, "Código Entidade"), texto(r, "Série"), texto(r, "TIPO_DOCUMENTO"));
          }},

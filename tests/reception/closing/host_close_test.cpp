@@ -1,5 +1,6 @@
-// kovra-host reception --close: the demo's closable reception closed, reopened and closed again by
-// the host as its own process, unattended, the outside service a loopback responder of the test.
+// kovra-host reception --close: a reception ready to close (two boxes received on an open pallet)
+// closed, reopened and closed again by the host as its own process, unattended, the outside
+// service a loopback responder of the test.
 #include "reception/list/list_fixture.h"
 
 #include "webhook/webhook_responder.h"
@@ -44,8 +45,17 @@ protected:
     }
 };
 
-TEST_F(HostClosing, ClosesReopensAndClosesTheDemoReceptionUnattended)
+TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)
 {
+    addReception(810, "E", "L");
+    other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P' WHERE ID_RECEPCAO_PRODUTO = 810");
+    other->execute("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, "
+                   " ID_RECEPCAO_PRODUTO) VALUES (810, 'I', 'R', 101, 10, 810)");
+    for (int i : {1, 2})
+        other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                       " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, ID_PALLET, CODIGO_ALMOXARIFADO) "
+                       " VALUES (:I, 810, 101, :C, 20.5, 10, 810, 10)",
+                       {{"I", 8100 + i}, {"C", "0000081000" + std::to_string(i)}});
     host::WebhookResponder responder;
     ASSERT_TRUE(responder.listen());
     other->execute("UPDATE KOVRA_MAT.INTEGRACAO_API SET URL = :U, SENHA = 'Senha-Do-Teste-8' WHERE NOME = 'DolvantiWebhooks'",
@@ -69,6 +79,8 @@ TEST_F(HostClosing, ClosesReopensAndClosesTheDemoReceptionUnattended)
         EXPECT_EQ(show(row[0]), "Integração Concluida");
     EXPECT_NE(show(scalar("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810")),
               "<null>");
+    EXPECT_NE(out.find("Deseja encerrá-los agora ?"), std::string::npos) << out;
+    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 810")), "C");
     EXPECT_EQ(out.find("Senha-Do-Teste-8"), std::string::npos);
 }
 

@@ -212,12 +212,20 @@ const std::vector<Regra> kRegras{
     {"TransferReadToItsLastBoxStillSaves",
      [](ClosingFixture& f) {
          // Every announced box of list 800 received: none is left "not received".
-         sql(f, "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'R', NUMERO_ROMANEIO = 800 "
-                "WHERE ID_RECEPCAO_PRODUTO = 9300");
+         sql(f, "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'R', NUMERO_ROMANEIO = 800, "
+                "NUMERO_NOTA_ENTRADA = 2201, SERIE = '1' WHERE ID_RECEPCAO_PRODUTO = 9300");
          sql(f, "UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 93001 "
                 "WHERE SEQUENCIAL_ROMANEIO = 800");
      },
-     [](db::Query& q) { define(q, "OBSERVACAO", "conferida"); },
+     [](db::Query& q) {
+         define(q, "OBSERVACAO", "conferida");
+         // The window writes the document back as it shows it (the same values, other types) and
+         // clears the invoice fields a shipping-list reception does not use.
+         define(q, "Código Entidade", 2002.0);
+         define(q, "NUMERO_ROMANEIO", 800.0);
+         define(q, "Número Nota Entrada", {});
+         define(q, "Série", {});
+     },
      {}},
     {"InactiveEntity", [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 1"); },
      [](db::Query&) {}, {r::kMsgEntidadeInativa}},
