@@ -205,19 +205,23 @@ int QuantidadeItensRecepcao(double idRecepcao)
     return rs.rows.empty() ? 0 : static_cast<int>(rs.rows[0][0].number().value_or(0));
 }
 
-ViewInputs EntradasDaRecepcao(const db::Query& registro, const ReceptionContext& c)
+ViewInputs EntradasDoRegistro(const ReceptionContext& c)
 {
-    auto& r = const_cast<db::Query&>(registro);
     ViewInputs in;
-    in.tipo = tipoDe(r);
-    in.formaEntrada = IndiceFormaEntrada(texto(r, "Forma Entrada"));
-    in.tipoDocumento = texto(r, "TIPO_DOCUMENTO");
+    const std::string tipo = c.tipoRecepcao();
+    in.tipo = tipo.empty() ? std::string{} : tipo.substr(0, 1);
+    in.formaEntrada = IndiceFormaEntrada(c.formaEntrada());
+    in.tipoDocumento = c.texto("TIPO_DOCUMENTO");
     in.versaoControleEstoque = c.versaoControleEstoque;
     in.codigoPaisEmpresa = c.codigoPaisEmpresa.number().value_or(0);
-    in.estado = inserindo(r) ? EstadoRegistro::Insert : alterando(r) ? EstadoRegistro::Edit : EstadoRegistro::Browse;
-    in.encerrada = c.encerrou;
-    in.pedidoVenda = !nulo(r, "SEQUENCIAL_PEDIDO_VENDA");
-    in.temItens = QuantidadeItensRecepcao(numero(r, "ID_RECEPCAO_PRODUTO")) > 0;
+    if (c.record && c.record->active()) {
+        const auto s = c.record->state();
+        in.estado = s == db::DataSetState::Insert ? EstadoRegistro::Insert
+                    : s == db::DataSetState::Edit ? EstadoRegistro::Edit
+                                                  : EstadoRegistro::Browse;
+    }
+    in.pedidoVenda = !c.campo("SEQUENCIAL_PEDIDO_VENDA").isNull() && !c.texto("SEQUENCIAL_PEDIDO_VENDA").empty();
+    in.permitirPesagemAutomatica = c.funcionario.number("PERMITIR_PESAGEM_RECEPCAO_AUT") == 1;
     const SettingsRow& p = c.parametrosVen;
     in.taraRecepcao = p.text("TARA_RECEPCAO");
     in.utilizaAlmoxPadrao = static_cast<int>(p.number("UTILIZA_ALMOX_PADRAO_RECEPCAO"));
@@ -230,6 +234,16 @@ ViewInputs EntradasDaRecepcao(const db::Query& registro, const ReceptionContext&
     in.solicitaPlaca = static_cast<int>(p.number("SOLICITA_PLACA_RECEPCAO"));
     in.solicitaPecuarista = static_cast<int>(p.number("SOLICITA_PECUARISTA_RECEPCAO"));
     in.utilizaTransfRastreado = static_cast<int>(p.number("UTILIZA_TRANSF_PROD_RASTREADO"));
+    return in;
+}
+
+ViewInputs EntradasDaRecepcao(const db::Query& registro, const ReceptionContext& c)
+{
+    ReceptionContext daRecepcao = c;
+    daRecepcao.record = const_cast<db::Query*>(&registro);
+    ViewInputs in = EntradasDoRegistro(daRecepcao);
+    in.encerrada = c.encerrou;
+    in.temItens = QuantidadeItensRecepcao(daRecepcao.idRecepcao()) > 0;
     return in;
 }
 

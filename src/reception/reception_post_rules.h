@@ -82,7 +82,10 @@ void consistencia(double p_sequencial_romaneio, double p_numero_nota_saida, doub
 // The received items of the reception as stored (the rules count these, not what a window shows).
 int QuantidadeItensRecepcao(double idRecepcao);
 
-// The layout inputs of the reception as its record and settings give them (no station, no window).
+// The layout inputs that the reception's record (contexto.record) and settings give (no station, no
+// window, neither the closed state nor the items).
+ViewInputs EntradasDoRegistro(const ReceptionContext& contexto);
+// The same for a record being saved, with its stored items and the opening's closed state.
 ViewInputs EntradasDaRecepcao(const db::Query& registro, const ReceptionContext& contexto);
 
 // Whether the detail window of the reception's type shows its warehouse field able to take the
