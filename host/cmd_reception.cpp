@@ -1,5 +1,6 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
-//                      [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM]
+//                      [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]
+// kovra-host reception DB --user U --open ID --close [--unattended] [--station NAME]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
@@ -7,7 +8,9 @@
 // followed by CR LF, saves the detail window's picture and closes it; what the printer received
 // goes to --labels FILE. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
 // the label language LANG before the first frame. Unattended, every message box is printed and answered with its default
-// button. The user's password comes from KOVRA_DB_PASSWORD.
+// button. With --close the reception is then closed, reopened and closed again from the list's
+// "Encerrar" button (the frames and the picture may be left out). The user's password comes from
+// KOVRA_DB_PASSWORD.
 #include "command_options.h"
 #include "commands.h"
 #include "extension_library.h"
@@ -45,6 +48,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::host {
@@ -254,16 +258,21 @@ int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
                                     "--print-labels", "--choose-scale"},
-                                   {"--unattended"});
-    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") || !o.has("--reader-frames")
-        || !o.has("--screenshot"))
+                                   {"--unattended", "--close"});
+    const bool fecha = o.has("--close");
+    const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
+    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open")
+        || (leitura && (!o.has("--reader-frames") || !o.has("--screenshot"))) || (!leitura && !fecha))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
-                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM]");
+                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] "
+                                    "[--print-labels LANG] [--choose-scale ITEM] [--close]\n"
+                                    "       kovra-host reception DB --user U --open ID --close [--unattended] "
+                                    "[--station NAME]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
     std::vector<std::string> quadros;
-    {
+    if (leitura) {
         std::ifstream in(o.value("--reader-frames"));
         if (!in)
             throw std::runtime_error("cannot read " + o.value("--reader-frames"));
@@ -308,7 +317,7 @@ int run(const std::vector<std::string>& args)
                                  {{"E", empresa}, {"S", estacao}});
     const std::string portaLeitor = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][0]);
     const std::string portaImpressora = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][1]);
-    if (portaLeitor.empty())
+    if (leitura && portaLeitor.empty())
         throw std::runtime_error("station " + estacao + " has no reader port for company "
                                  + std::to_string(static_cast<long long>(empresa)));
     {
@@ -327,7 +336,9 @@ int run(const std::vector<std::string>& args)
 
     // A private work folder for the run's port mapping, the label printer's port captured.
     PortCapture trabalho(portaImpressora, "");
-    ReaderLine leitor(portaLeitor);
+    std::optional<ReaderLine> leitor;
+    if (leitura)
+        leitor.emplace(portaLeitor);
     Respondedor respondedor;
     if (o.has("--unattended"))
         app.installEventFilter(&respondedor);
@@ -363,7 +374,9 @@ int run(const std::vector<std::string>& args)
         app.removeEventFilter(escolha.get());
     }
     // --- end scale choice
-    if (!altera->isEnabled()) {
+    if (!leitura) {
+        // Only the closing.
+    } else if (!altera->isEnabled()) {
         std::cerr << "kovra-host reception: reception " << id << " of type " << tipo
                   << " cannot be opened: the list offers no window for its type\n";
         rc = 1;
@@ -406,7 +419,7 @@ int run(const std::vector<std::string>& args)
             }
             for (const auto& q : quadros) {
                 std::cout << "> " << q << "\n";
-                leitor.write(q);
+                leitor->write(q);
                 espera(400);
             }
             espera(300);
@@ -422,6 +435,29 @@ int run(const std::vector<std::string>& args)
         if (!viu && rc == 0)
             rc = 1;
     }
+    // --- closing ---
+    if (fecha && rc == 0) {
+        // Closed, reopened and closed again, as the operator would from the list.
+        auto* encerra = filho<QToolButton>(lista, "B_Encerra");
+        for (int vez = 0; vez < 3 && rc == 0; ++vez) {
+            escolheRecepcao(lista, empresa, tipo, id);
+            if (!encerra->isEnabled()) {
+                std::cerr << "kovra-host reception: reception " << id << " cannot be closed or reopened here\n";
+                rc = 1;
+                break;
+            }
+            std::cout << "> " << encerra->text().remove('&').toStdString() << "\n";
+            encerra->click(); // returns when the closing or reopening ended
+            auto estado = sessao->execute("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO "
+                                          "WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                          {{"ID", id}});
+            const bool encerrada = !estado.rows.empty() && !estado.rows[0][0].isNull();
+            std::cout << "recepção " << id << ": " << (encerrada ? "encerrada" : "aberta") << "\n";
+            if (encerrada != (vez != 1))
+                rc = 1;
+        }
+    }
+    // --- end closing ---
     auto itens = sessao->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
                                  {{"ID", id}});
     std::cout << "itens da recepção " << id << ": " << db::valueToString(itens.rows.at(0).at(0)) << "\n";
@@ -440,10 +476,12 @@ int run(const std::vector<std::string>& args)
 
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
-                      "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM]\n"
+                      "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
-                      "                        the detail window (password from KOVRA_DB_PASSWORD)",
+                      "                        the detail window; --close closes, reopens and closes it from "
+                      "the list\n"
+                      "                        (password from KOVRA_DB_PASSWORD)",
                       &run};
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "reception/U_Login.h"
 #include "reception/U_RDivergenciaRecepcaoFisica.h"
 #include "reception/reception_report.h"
+#include "reception/reception_closing.h"
 #include "reception/reception_opening.h"
 #include "reception/reception_post_rules.h"
 
@@ -363,6 +364,10 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     for (QCheckBox* c : {cbAbertos, cbEncerrados, CheckBox2})
         ui::connectGuarded(c, &QCheckBox::clicked, this, atualiza);
     ui::connectGuarded(cbPeriodo, &QCheckBox::clicked, this, [this](bool) { cbPeriodoClick(); });
+    // --- closing ---
+    ui::connectGuarded(B_Encerra, &QToolButton::clicked, this, [this](bool) { B_EncerraClick(); });
+    ui::connectGuarded(Encerrar1, &QAction::triggered, this, [this](bool) { B_EncerraClick(); });
+    // --- end closing ---
     ui::connectGuarded(rgTipoRecepcaoItens, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado && MainTable->active())
             AtualizaGrid();
@@ -524,9 +529,12 @@ void TF_Recepcao_Produto::MainTableAfterScroll()
     const bool aberta = !temLinha || MainTable->fieldByName("Data Encerramento").isNull();
     B_Encerra->setText(aberta ? "En&cerrar" : "Desfaz En&cerrar");
     Encerrar1->setText(aberta ? "Encerrar" : "Desfaz Encerrar");
-    // Closing and reopening come with their own flow: the button shows what it would do.
-    B_Encerra->setEnabled(false);
-    Encerrar1->setEnabled(false);
+    // --- closing ---
+    // A closed reception whose process finished can no longer be reopened here.
+    const bool podeEncerrar = temLinha && (aberta || MainTable->fieldByName("DATA_FIM_PROCESSO").isNull());
+    B_Encerra->setEnabled(podeEncerrar);
+    Encerrar1->setEnabled(podeEncerrar);
+    // --- end closing ---
     HabilitaRelatorios();
 }
 
@@ -690,5 +698,30 @@ void TF_Recepcao_Produto::B_RelDivergenciasClick()
         return;
     relatorio.B_VisualizaClick();
 }
+
+// --- closing ---
+void TF_Recepcao_Produto::B_EncerraClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    const bool encerrar = MainTable->fieldByName("Data Encerramento").isNull();
+    // The rules of the save read the reception's own company, whether or not a window was opened.
+    PreparaAbertura(MainTable->fieldByName("Código Empresa").asFloat());
+    contexto_.encerrou = false;
+    ReceptionClosing encerramento(*MainTable, servicos_, this);
+    if (ajusteEncerramento)
+        ajusteEncerramento(encerramento.seams);
+    const db::Value id = MainTable->fieldByName("ID_RECEPCAO_PRODUTO").value();
+    encerramento.seams.depois = [this, id] {
+        AtualizaGrid();
+        MainTable->locate("ID_RECEPCAO_PRODUTO", id);
+        MainTableAfterScroll();
+    };
+    if (encerrar)
+        encerramento.Encerra();
+    else
+        encerramento.DesfazEncerramento();
+}
+// --- end closing ---
 
 } // namespace kovra::reception

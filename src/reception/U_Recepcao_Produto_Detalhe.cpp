@@ -1,6 +1,7 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h" // boxes list
+#include "reception/reception_post_rules.h"
 
 #include "common/Rotinas.h"
 #include "common/U_KOVRA.h"
@@ -384,37 +385,11 @@ void ReceptionDetailController::FechaDispositivos()
 
 ViewInputs ReceptionDetailController::Entradas() const
 {
-    ViewInputs in;
-    const std::string tipo = contexto.tipoRecepcao();
-    in.tipo = tipo.empty() ? std::string{} : tipo.substr(0, 1);
-    in.formaEntrada = IndiceFormaEntrada(contexto.formaEntrada());
-    in.tipoDocumento = contexto.texto("TIPO_DOCUMENTO");
-    in.versaoControleEstoque = contexto.versaoControleEstoque;
-    in.codigoPaisEmpresa = contexto.codigoPaisEmpresa.number().value_or(0);
-    if (contexto.record && contexto.record->active()) {
-        const auto s = contexto.record->state();
-        in.estado = s == db::DataSetState::Insert ? EstadoRegistro::Insert
-                    : s == db::DataSetState::Edit ? EstadoRegistro::Edit
-                                                  : EstadoRegistro::Browse;
-    }
+    ViewInputs in = EntradasDoRegistro(contexto); // record and settings: shared with the save rules
     in.encerrada = contexto.encerrou || preenchido(contexto.campo("Usuário Encerramento")) ||
                    preenchido(contexto.campo("Data Encerramento"));
-    in.pedidoVenda = preenchido(contexto.campo("SEQUENCIAL_PEDIDO_VENDA"));
     in.tipoLeitor = parametroPeriferico.TipoLeitor;
     in.protocoloBalancaPrix = parametroPeriferico.protocoloBalancaPrix;
-    in.permitirPesagemAutomatica = contexto.funcionario.number("PERMITIR_PESAGEM_RECEPCAO_AUT") == 1;
-    const SettingsRow& p = contexto.parametrosVen;
-    in.taraRecepcao = p.text("TARA_RECEPCAO");
-    in.utilizaAlmoxPadrao = static_cast<int>(p.number("UTILIZA_ALMOX_PADRAO_RECEPCAO"));
-    in.almoxarifadoPadrao = p["ALMOXARIFADO_PADRAO_RECEPCAO"];
-    in.solicitaSifCompra = static_cast<int>(p.number("SOLICITA_SIF_COMPRA_PRODUTOS"));
-    in.utilizaDataAbate = static_cast<int>(p.number("UTILIZA_DATA_ABATE_RECEPCAO"));
-    in.utilizaDataValidade = static_cast<int>(p.number("UTILIZA_DATA_VALIDADE_RECEPCAO"));
-    in.utilizaNumeroLote = static_cast<int>(p.number("UTILIZA_NUMERO_LOTE_RECEPCAO"));
-    in.confirmarPesoTransferencia = static_cast<int>(p.number("CONFIRMAR_PESO_TRANSFERENCIA"));
-    in.solicitaPlaca = static_cast<int>(p.number("SOLICITA_PLACA_RECEPCAO"));
-    in.solicitaPecuarista = static_cast<int>(p.number("SOLICITA_PECUARISTA_RECEPCAO"));
-    in.utilizaTransfRastreado = static_cast<int>(p.number("UTILIZA_TRANSF_PROD_RASTREADO"));
     return in;
 }
 

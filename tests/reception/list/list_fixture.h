@@ -114,13 +114,15 @@ protected:
         DemoDatabase::TearDown();
     }
 
-    // A reception written and committed by another station.
+    // A reception written and committed by another station (shipping list 800, warehouse 10: the
+    // save rules accept it as it stands).
     void addReception(int id, const std::string& tipo, const std::string& forma, bool closed = false, int company = 1)
     {
         other->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, DATA_RECEPCAO, "
-                       "TIPO_RECEPCAO, FORMA_ENTRADA, ID_ENTIDADE, DATA_ENCERRAMENTO, TIPO_DOCUMENTO, ORIGEM, IMPRESSO) "
+                       "TIPO_RECEPCAO, FORMA_ENTRADA, ID_ENTIDADE, DATA_ENCERRAMENTO, TIPO_DOCUMENTO, NUMERO_ROMANEIO, "
+                       "CODIGO_ALMOXARIFADO, ORIGEM, IMPRESSO) "
                        "VALUES (:ID, :EMPRESA, TO_DATE('15/12/2026', 'DD/MM/YYYY'), :TIPO, :FORMA, 1, "
-                       "CASE WHEN :FECHADA = 1 THEN TO_DATE('16/12/2026', 'DD/MM/YYYY') END, 'R', 'M', 0)",
+                       "CASE WHEN :FECHADA = 1 THEN TO_DATE('16/12/2026', 'DD/MM/YYYY') END, 'R', 800, 10, 'M', 0)",
                        {{"ID", id}, {"EMPRESA", company}, {"TIPO", tipo}, {"FORMA", forma}, {"FECHADA", closed ? 1 : 0}});
     }
 

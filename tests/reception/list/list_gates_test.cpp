@@ -48,10 +48,10 @@ TEST_F(ReceptionList, ListsTheSelectedCompanyAndTypeByState)
     w->cbAbertos->click();
     w->SelecionaTipo("C");
     EXPECT_EQ(mine(*w), (std::vector<int>{12}));
-    // An open reception is not printed; its divergence report is offered. The closing is not yet.
+    // An open reception is not printed; its divergence report is offered; it may be closed.
     EXPECT_FALSE(w->B_Imprime->isEnabled());
     EXPECT_TRUE(w->B_RelDivergencias->isEnabled());
-    EXPECT_FALSE(w->B_Encerra->isEnabled());
+    EXPECT_TRUE(w->B_Encerra->isEnabled());
 }
 
 TEST_F(ReceptionList, ClosedElsewhereAfterLoadingOpensReadOnly)
@@ -211,6 +211,7 @@ TEST_F(ReceptionList, NewReceptionGetsItsDefaultsAndIsWritten)
         d.MainTable->fieldByName("Código Almoxarifado").setAsInteger(10);
         d.MainTable->fieldByName("Ano Ordem Compra").setAsInteger(2025);
         d.MainTable->fieldByName("Número Ordem Compra").setAsInteger(77);
+        d.MainTable->fieldByName("NUMERO_ROMANEIO").setAsInteger(800); // the document its kind asks for
         d.Grava();
     });
     w->B_Novo->click();

@@ -18,9 +18,25 @@ std::vector<std::string> names()
 
 TEST(ReceptionPostRules, RunInTheirOrder)
 {
-    EXPECT_EQ(names(), (std::vector<std::string>{"categoria", "descricao do tipo", "descricao da forma de entrada",
-                                                  "ordem de compra", "recepcao encerrada", "entidade",
-                                                  "data da recepcao"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"categoria",
+                                                  "descricao do tipo",
+                                                  "descricao da forma de entrada",
+                                                  "devolucao pelo boletim",
+                                                  "rastreados",
+                                                  "ordem de compra",
+                                                  "recepcao encerrada",
+                                                  "entidade",
+                                                  "ordem de compra obrigatoria",
+                                                  "data da recepcao",
+                                                  "almoxarifado dos itens",
+                                                  "documento",
+                                                  "lotes da nota cancelada",
+                                                  "pesagem do balancao",
+                                                  "transportadora",
+                                                  "consistencia da transferencia",
+                                                  "entidades ativas",
+                                                  "almoxarifado informado",
+                                                  "consistencia de entrada"}));
 }
 
 TEST(ReceptionPostRules, DescriptionsOfTypeAndEntryForm)
@@ -28,7 +44,7 @@ TEST(ReceptionPostRules, DescriptionsOfTypeAndEntryForm)
     const std::pair<const char*, const char*> tipos[] = {
         {"A", "Retorno de Armazenagem"}, {"C", "Compra de Produtos"}, {"D", "Devolução"},
         {"E", "Transferência Produto"},  {"M", "Entrada Material"},   {"N", "Retorno Estoque (NFe Cancelada)"},
-        {"R", "Produto Rastreado"},      {"X", "Exportação"},         {"T", ""}, {"", ""}};
+        {"R", "Produto Rastreado"},      {"X", "Transferência Triangular"}, {"T", ""}, {"", ""}};
     for (auto [letra, descricao] : tipos)
         EXPECT_EQ(reception::DescricaoTipoRecepcao(letra), descricao) << letra;
     const std::pair<const char*, const char*> formas[] = {
@@ -73,13 +89,14 @@ TEST_F(PostRules, DerivedFieldsAreCompletedAndWritten)
 {
     rec().edit();
     rec().fieldByName("Tipo Recepção").setAsString("X");
+    rec().fieldByName("SEQUENCIAL_PEDIDO_EXPORT_LOCAL").setAsInteger(7001); // a local export order
     rec().fieldByName("Forma Entrada").setAsString("B");
     rec().fieldByName("codigo_categoria").setAsString("CMP");
     rec().fieldByName("Ano Ordem Compra").setAsInteger(2026);
     rec().fieldByName("Número Ordem Compra").setAsInteger(15);
     EXPECT_TRUE(save().empty());
     EXPECT_EQ(rec().state(), db::DataSetState::Browse);
-    EXPECT_EQ(rec().fieldByName("Descrição Tipo Recepção").asString(), "Exportação");
+    EXPECT_EQ(rec().fieldByName("Descrição Tipo Recepção").asString(), "Transferência Triangular");
     EXPECT_EQ(rec().fieldByName("Descrição Forma Entrada").asString(), "Balança");
     EXPECT_EQ(rec().fieldByName("Ordem Compra").asString(), "2026-15");
     EXPECT_EQ(stored("ID_CATEGORIA_RECEPCAO_PRODUTO"), "2"); // the id of category CMP
