@@ -13,6 +13,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "reception/reception_header_wiring.h" // header lookups
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -438,6 +439,9 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     Q_Item_Recepcao_Produto.setSqlText(kSqlItemRecepcaoProduto);
     Q_Item_Recepcao_Material.setSqlText(kSqlItemRecepcaoMaterial);
     montaTela();
+    // --- header lookups ---
+    cabecalho_ = new HeaderLookupsWiring(*this);
+    // --- end header lookups ---
     OnShow = [this](QObject*) { FormShow(); };
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
 }

@@ -35,6 +35,10 @@
 
 namespace kovra::reception {
 
+// --- header lookups ---
+class HeaderLookupsWiring;
+// --- end header lookups ---
+
 inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
 inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
 inline constexpr const char* kChavePortaImpressora = "PORTIMPRESSORA";
@@ -195,6 +199,11 @@ public:
     // counts.
     std::function<int()> PedeLoginSupervisor;
 
+    // --- header lookups ---
+    // The header searches and exit checks (owned by the window).
+    HeaderLookupsWiring& cabecalho() { return *cabecalho_; }
+    // --- end header lookups ---
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     // Key preview: the manual barcode box (Ctrl+Shift+R or Ctrl+Shift+F3 on Leitor).
@@ -224,6 +233,9 @@ private:
     bool NovaPesagem_ = false;
     int vNovoProdMaterial_ = 0;
     int formaAnterior_ = feLeitor;
+    // --- header lookups ---
+    HeaderLookupsWiring* cabecalho_ = nullptr;
+    // --- end header lookups ---
 };
 
 } // namespace kovra::reception
