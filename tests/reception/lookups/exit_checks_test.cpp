@@ -27,15 +27,6 @@ struct CasoSaida {
 
 void PrintTo(const CasoSaida& c, std::ostream* os) { *os << c.nome; }
 
-db::Value valorDe(const std::string& s)
-{
-    char* fim = nullptr;
-    const double n = std::strtod(s.c_str(), &fim);
-    if (!s.empty() && fim && *fim == '\0' && s[0] != '0')
-        return db::Value(n);
-    return s == "<null>" ? db::Value{} : db::Value(s);
-}
-
 const std::string kAdv = ".:: Advertência ::.";
 auto entidade = [](ReceptionHeaderLookups& c, ReceptionExtras&) { return c.DBEdit1Exit(); };
 auto nota = [](ReceptionHeaderLookups& c, ReceptionExtras&) { return c.DBEdit3Exit(); };
@@ -129,7 +120,7 @@ TEST_P(ExitCheck, MessageRecordAndFocus)
     const auto& c = GetParam();
     poe("Tipo Recepção", db::Value(c.tipo));
     for (const auto& [campo, v] : c.antes)
-        poe(campo, valorDe(v));
+        poe(campo, test::valorDe(v));
     ReceptionHeaderLookups cab = cabecalho();
     cab.permiteEnderecarCamara = c.camara;
     ReceptionExtras extras(contexto, pesquisador());

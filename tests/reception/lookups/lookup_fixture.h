@@ -12,6 +12,7 @@
 #include "reception/reception_extras.h"
 #include "reception/reception_header_lookups.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -46,6 +47,18 @@ inline constexpr const char* kSqlRegistroCabecalho =
     "  LEFT JOIN kovra_ven.pedido pv ON pv.sequencial_pedido = rp.sequencial_pedido_venda\n"
     "  LEFT JOIN kovra_fin.cliente cli ON cli.codigo_cliente = pv.codigo_cliente\n"
     " WHERE rp.ID_RECEPCAO_PRODUTO = 800";
+
+// A value as a table writes it: "<null>", a number (no leading zero), or a text ("01" stays text).
+inline db::Value valorDe(const std::string& s)
+{
+    if (s == "<null>")
+        return {};
+    char* fim = nullptr;
+    const double n = std::strtod(s.c_str(), &fim);
+    if (!s.empty() && fim && *fim == '\0' && s[0] != '0')
+        return db::Value(n);
+    return db::Value(s);
+}
 
 // What the operator saw: standard boxes and large message windows, kind, caption and text.
 struct Visto {

@@ -31,15 +31,6 @@ struct CasoBusca {
 
 void PrintTo(const CasoBusca& c, std::ostream* os) { *os << c.nome; }
 
-db::Value valorDe(const std::string& s)
-{
-    char* fim = nullptr;
-    const double n = std::strtod(s.c_str(), &fim);
-    if (!s.empty() && fim && *fim == '\0' && s[0] != '0')
-        return db::Value(n);
-    return db::Value(s);
-}
-
 const CasoBusca kBuscas[] = {
     {"EntityOfATransferOffersCustomersAndSuppliers", "E", {},
      [](auto& c, auto&) { return c.B_EntidadeClick(); }, 2,
@@ -93,7 +84,7 @@ TEST_P(HeaderSearch, OffersItsRowsAndWritesTheChoice)
     const auto& c = GetParam();
     poe("Tipo Recepção", db::Value(c.tipo));
     for (const auto& [campo, v] : c.antes)
-        poe(campo, valorDe(v));
+        poe(campo, test::valorDe(v));
     ReceptionHeaderLookups cab = cabecalho();
     ReceptionExtras extras(contexto, pesquisador());
 
