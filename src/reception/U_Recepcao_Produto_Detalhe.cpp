@@ -413,6 +413,9 @@ ViewInputs ReceptionDetailController::Entradas() const
     in.solicitaPlaca = static_cast<int>(p.number("SOLICITA_PLACA_RECEPCAO"));
     in.solicitaPecuarista = static_cast<int>(p.number("SOLICITA_PECUARISTA_RECEPCAO"));
     in.utilizaTransfRastreado = static_cast<int>(p.number("UTILIZA_TRANSF_PROD_RASTREADO"));
+    // --- header lookups ---
+    in.classificaPorFaixaPeso = ClassificaPorFaixaPeso(contexto, contexto.campo("CODIGO_CATEGORIA"));
+    // --- end header lookups ---
     return in;
 }
 

@@ -224,13 +224,12 @@ Pesquisador PesquisaGlobal(QWidget* parent)
     };
 }
 
-bool ClassificaPorFaixaPeso(const db::Value& codigoCategoria)
+bool ClassificaPorFaixaPeso(const ReceptionContext& contexto, const db::Value& codigoCategoria)
 {
     if (vazio(codigoCategoria))
         return false;
-    const db::Value v = U_KOVRA::RetornaCampo("KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO", "CLASSIFICAR_POR_FAIXA_PESO",
-                                              "CODIGO_CATEGORIA", "", codigoCategoria);
-    return NumeroDe(v).value_or(0) == 1;
+    return LeLinha(contexto, kSqlCategoria, {{"CODIGO_CATEGORIA", codigoCategoria}})
+               .number("CLASSIFICAR_POR_FAIXA_PESO") == 1;
 }
 
 // ---- ReceptionHeaderLookups

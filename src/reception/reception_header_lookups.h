@@ -125,6 +125,6 @@ bool RegistroEditando(const ReceptionContext& contexto);
 void GravaCampo(ReceptionContext& contexto, const std::string& nome, const db::Value& valor);
 
 // Whether the category classifies by weight range (CLASSIFICAR_POR_FAIXA_PESO = 1).
-bool ClassificaPorFaixaPeso(const db::Value& codigoCategoria);
+bool ClassificaPorFaixaPeso(const ReceptionContext& contexto, const db::Value& codigoCategoria);
 
 } // namespace kovra::reception

@@ -202,9 +202,9 @@ TEST_F(HeaderExits, TheCategoryIdFollowsTheCode)
     poe("CODIGO_CATEGORIA", db::Value("FXP"));
     cabecalho().DBEditCategoriaExit();
     EXPECT_EQ(valor("ID_CATEGORIA_RECEPCAO_PRODUTO"), "1101");
-    EXPECT_TRUE(ClassificaPorFaixaPeso(db::Value("FXP")));
-    EXPECT_FALSE(ClassificaPorFaixaPeso(db::Value("TRF")));
-    EXPECT_FALSE(ClassificaPorFaixaPeso(db::Value{}));
+    EXPECT_TRUE(ClassificaPorFaixaPeso(contexto, db::Value("FXP")));
+    EXPECT_FALSE(ClassificaPorFaixaPeso(contexto, db::Value("TRF")));
+    EXPECT_FALSE(ClassificaPorFaixaPeso(contexto, db::Value{}));
 }
 
 TEST_F(HeaderExits, LanguageDescriptionOrNoneOrNotFound)

@@ -163,6 +163,7 @@ TEST_F(HeaderWindow, AWeightRangeCategoryTakesTheProductEntryAway)
     auto& j = abre();
     ASSERT_TRUE(w<QWidget>("DBEditCategoria")->isVisibleTo(&j));
     EXPECT_FALSE(w<QWidget>("edProduto")->isEnabled());
+    EXPECT_EQ(w<QWidget>("edProduto")->property("cor").toInt(), static_cast<int>(Cor::FaceBotao));
     EXPECT_EQ(valor("ID_CATEGORIA_RECEPCAO_PRODUTO"), "1101");
     EXPECT_EQ(valor("DESCRICAO_CATEGORIA"), "CLASSIFICACAO POR FAIXA DE PESO");
 

@@ -72,6 +72,20 @@ protected:
     void SetUp() override
     {
         DemoDatabase::SetUp();
+        // The refusals' own rows: an inactive cattle owner, customer and carrier.
+        for (const char* sql : {
+                 "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, ATIVA)"
+                 " VALUES (1102, 8102, 'ANTONIO SOUZA LIMA', '987.654.321-09', 0)",
+                 "INSERT INTO KOVRA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, CODIGO_PECUARISTA, CODIGO_ENTIDADE)"
+                 " VALUES (1102, 1102, 8102, 8102)",
+                 "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, ATIVA)"
+                 " VALUES (1103, 3101, 'MERCADO CENTRAL LTDA', '33.444.555/0001-66', 0)",
+                 "INSERT INTO KOVRA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (1103, 1)",
+                 "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA)"
+                 " VALUES (1104, 6002, 'TRANSPORTADORA PARADA LTDA', 0)",
+                 "INSERT INTO KOVRA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL)"
+                 " VALUES (1101, 1104, 'TRANSPORTADORA PARADA LTDA')"})
+            connection->execute(sql);
         sessao = session(db::kDataBase);
         registro = std::make_unique<db::Query>(db::kDataBase);
         registro->setSqlText(kSqlRegistroCabecalho);
