@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "reception/reception_actions.h"
+#include "reception/reception_header_wiring.h" // header lookups
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -390,6 +391,9 @@ ViewInputs ReceptionDetailController::Entradas() const
                    preenchido(contexto.campo("Data Encerramento"));
     in.tipoLeitor = parametroPeriferico.TipoLeitor;
     in.protocoloBalancaPrix = parametroPeriferico.protocoloBalancaPrix;
+    // --- header lookups ---
+    in.classificaPorFaixaPeso = ClassificaPorFaixaPeso(contexto, contexto.campo("CODIGO_CATEGORIA"));
+    // --- end header lookups ---
     return in;
 }
 
@@ -416,6 +420,9 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     Q_Item_Recepcao_Produto.setSqlText(kSqlItemRecepcaoProduto);
     Q_Item_Recepcao_Material.setSqlText(kSqlItemRecepcaoMaterial);
     montaTela();
+    // --- header lookups ---
+    cabecalho_ = new HeaderLookupsWiring(*this);
+    // --- end header lookups ---
     OnShow = [this](QObject*) { FormShow(); };
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
     // --- window actions

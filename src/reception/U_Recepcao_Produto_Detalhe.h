@@ -36,6 +36,9 @@
 namespace kovra::reception {
 
 struct AcoesDetalhe; // reception_actions.h
+// --- header lookups ---
+class HeaderLookupsWiring;
+// --- end header lookups ---
 
 inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
 inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
@@ -201,6 +204,10 @@ public:
     AcoesDetalhe& acoes() { return *acoes_; }
     void B_NovoClick() override;
     // --- end window actions
+    // --- header lookups ---
+    // The header searches and exit checks (owned by the window).
+    HeaderLookupsWiring& cabecalho() { return *cabecalho_; }
+    // --- end header lookups ---
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -232,6 +239,9 @@ private:
     int vNovoProdMaterial_ = 0;
     int formaAnterior_ = feLeitor;
     std::shared_ptr<AcoesDetalhe> acoes_; // window actions
+    // --- header lookups ---
+    HeaderLookupsWiring* cabecalho_ = nullptr;
+    // --- end header lookups ---
 };
 
 } // namespace kovra::reception
