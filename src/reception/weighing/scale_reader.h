@@ -1,0 +1,34 @@
+#pragma once
+// The reception's scale read end to end: what the scale's connection receives (serial packets,
+// TCP data) goes through the frame pipeline into the weighing machine, and what the machine decides
+// is handed to the window. A connection made, lost or closed drops half and waiting frames. The
+// panel is asked for its state at each frame; nothing here pumps messages or blocks.
+#include "reception/reception_scale.h"
+#include "reception/weighing/scale_pipeline.h"
+#include "reception/weighing/weighing_machine.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace kovra::reception {
+
+class ScaleReader : public QObject {
+    Q_OBJECT
+public:
+    ScaleReader(ReceptionScale& balanca, Scheduler& scheduler, const TParametrizacaoPeriferico& parametros,
+                ScaleFramePipeline::Painel painel, ScaleFramePipeline::Aplica aplica, QObject* parent = nullptr);
+    ~ScaleReader() override;
+
+    WeighingMachine& maquina() { return maquina_; }
+    ScaleFramePipeline& pipeline() { return *pipeline_; }
+
+private:
+    ReceptionScale& balanca_;
+    WeighingMachine maquina_;
+    std::unique_ptr<ScaleFramePipeline> pipeline_;
+    ScaleFramePipeline::Painel painel_;
+};
+
+} // namespace kovra::reception
