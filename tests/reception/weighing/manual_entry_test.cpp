@@ -10,6 +10,7 @@
 #include "reception/reception_manual_entry.h"
 #include "reception/weighing/scale_reader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,7 +154,7 @@ protected:
         p.ComandoLeituraPrix = 'R';
         balanca.setParametros(p);
         leitor = std::make_unique<reception::ScaleReader>(
-            balanca, *relogio, p,
+            balanca, *relogio,
             [this] {
                 reception::PainelPesagem painel;
                 painel.produto = 1001;
@@ -193,6 +194,18 @@ protected:
         a.habilitaBotao = [this](bool b) { botaoLigado = b; };
         return a;
     }
+    // What the scale received within `ms` (the port writes from the event loop).
+    std::string recebido(int ms)
+    {
+        std::string r;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            r += pty.read(1, 10);
+        }
+        return r;
+    }
     // The scale's answer to a read command: a settled 20,650 kg.
     void responde() { pty.write("\x02 S 0020650\x03"); }
 
@@ -218,8 +231,7 @@ TEST_F(RequestProtocol, OneCommandByteOneWeighingAndTheButtonBackAfterTheWait)
     EXPECT_EQ(pesagens, 0);
 
     botao.B_PesagemClick(estado(), false);
-    EXPECT_EQ(pty.read(1), "R");
-    EXPECT_EQ(pty.read(1, 100), "") << "exactly one command character";
+    EXPECT_EQ(recebido(300), "R") << "exactly one command character";
     EXPECT_EQ(pesagens, 0) << "the click only asks";
 
     responde();
@@ -233,7 +245,7 @@ TEST_F(RequestProtocol, OneCommandByteOneWeighingAndTheButtonBackAfterTheWait)
 
     // While the wait runs a click asks nothing.
     botao.B_PesagemClick(estado(), false);
-    EXPECT_EQ(pty.read(1, 100), "");
+    EXPECT_EQ(recebido(200), "");
     relogio->advance(3999ms);
     EXPECT_FALSE(botaoLigado);
     relogio->advance(1ms);
