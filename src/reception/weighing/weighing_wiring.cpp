@@ -161,6 +161,9 @@ struct PesagemJanela : QObject {
         leitor->janela.formaEntrada = forma();
         leitor->janela.portaImpressora = janela.cbPortaImpressora->currentText().toStdString();
         leitor->janela.tara = valor("edtTara");
+        leitor->janela.permiteEnderecarCamara = janela.controle().permiteEnderecarCamara;
+        if (auto* idioma = controle<QLineEdit>("edtIdioma"))
+            leitor->janela.idioma = idioma->text().toStdString();
         try {
             r = confirmacao->ExecutaPesagemProduto(painelConfirmacao());
         } catch (...) {
