@@ -414,4 +414,37 @@ LayoutRetorno LayoutRetornoArmazenagem(db::Session& s, const db::Value& idArmaze
     return r;
 }
 
+ImportacaoRetorno ImportaRetornoArmazenagem(const ReceptionContext& contexto, const LayoutRetorno& layout,
+                                            const std::string& caminho, const std::function<bool()>& validaNota,
+                                            const std::function<bool(const std::string&)>& processa,
+                                            const std::function<void(int, int)>& progresso)
+{
+    ImportacaoRetorno r;
+    if (numero(contexto.campo("Código Entidade")) == 0) {
+        r.erro = "ATENÇÃO! É obrigatório informar a Entidade . Por favor verifique.";
+        return r;
+    }
+    if (contexto.texto("Número Nota Entrada").empty()) {
+        r.erro = "ATENÇÃO! É obrigatório informar a Nota de Entrada . Por favor verifique.";
+        return r;
+    }
+    if (!layout.codigoBarra) {
+        r.erro = "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.";
+        return r;
+    }
+    const ArquivoRetorno arquivo = LeArquivoRetornoArmazenagem(caminho, layout.tamanhoLinha, *layout.codigoBarra, progresso);
+    if (!arquivo.erro.empty()) {
+        r.erro = arquivo.erro;
+        return r;
+    }
+    for (const std::string& codigo : arquivo.codigos) {
+        if (validaNota && !validaNota())
+            continue;
+        ++r.lidas;
+        if (processa && processa(codigo))
+            ++r.recebidas;
+    }
+    return r;
+}
+
 } // namespace kovra::reception

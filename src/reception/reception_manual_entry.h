@@ -165,4 +165,18 @@ struct LayoutRetorno {
 };
 LayoutRetorno LayoutRetornoArmazenagem(db::Session& sessao, const db::Value& idArmazemExportacao);
 
+// btnRecepcaoProdutoArmazenagemClick once the file is chosen: the header's entity and invoice, the
+// layout's barcode field and the file's structure are checked before anything is received; then
+// each line's barcode passes the document-number rule and the read-code path, whose own messages
+// report the lines that fail, and the import goes on to the end.
+struct ImportacaoRetorno {
+    std::string erro;   // a check before the import (nothing received)
+    int lidas = 0;      // codes handed to the read-code path
+    int recebidas = 0;  // ... that it received
+};
+ImportacaoRetorno ImportaRetornoArmazenagem(const ReceptionContext& contexto, const LayoutRetorno& layout,
+                                            const std::string& caminho, const std::function<bool()>& validaNota,
+                                            const std::function<bool(const std::string& codigo)>& processa,
+                                            const std::function<void(int linha, int total)>& progresso = {});
+
 } // namespace kovra::reception

@@ -8,6 +8,7 @@
 #include "platform/ui/guard.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Rotinas.h"
+#include "reception/U_Recepcao_Produto_Sequencia.h"
 #include "reception/box_checks.h"
 #include "reception/reader_wiring.h"
 #include "reception/reception_manual_entry.h"
@@ -261,6 +262,10 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     ganchos.DefineImpressaoEtiqueta = [&janela](double) { return janela.cbImprimeEtq->isChecked(); };
     ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
         return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
+    };
+    ganchos.pedeSequencia = [&janela, &contexto]() {
+        TF_Recepcao_Produto_Sequencia dialogo(contexto, &janela);
+        return dialogo.Pede();
     };
     ItemWriter* escritor = p->escritor.get();
     p->leitor = std::make_unique<BoxReader>(

@@ -362,5 +362,45 @@ TEST_F(StorageReturnFile, ALineOfTheWrongLengthStopsEverything)
               "Arquivo Inexistente !");
 }
 
+class StorageReturnImport : public ReaderFixture {};
+
+TEST_F(StorageReturnImport, TheHeaderAndTheLayoutAreCheckedThenEveryBarcodeIsReadToTheEnd)
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath("retorno.txt");
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("AAAAAAAA000000001234\nBBBBBBBB            \nCCCCCCCC000000001236\n");
+    }
+    reception::LayoutRetorno layout;
+    layout.tamanhoLinha = 20;
+    std::vector<std::string> lidos;
+    auto processa = [&](const std::string& c) {
+        lidos.push_back(c);
+        return c != "000000001236"; // the read path refuses this one (its own message)
+    };
+    const std::string completo = "SELECT 3001 \"Código Entidade\", '5501' \"Número Nota Entrada\" FROM DUAL";
+    auto importa = [&](const std::string& cabecalho) {
+        record->close();
+        record->setSqlText(cabecalho);
+        record->open();
+        return reception::ImportaRetornoArmazenagem(contexto, layout, caminho.toStdString(), [] { return true; }, processa);
+    };
+    EXPECT_EQ(importa("SELECT 0 \"Código Entidade\", '5501' \"Número Nota Entrada\" FROM DUAL").erro,
+              "ATENÇÃO! É obrigatório informar a Entidade . Por favor verifique.");
+    EXPECT_EQ(importa("SELECT 3001 \"Código Entidade\", '' \"Número Nota Entrada\" FROM DUAL").erro,
+              "ATENÇÃO! É obrigatório informar a Nota de Entrada . Por favor verifique.");
+    EXPECT_EQ(importa(completo).erro,
+              "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.");
+    EXPECT_TRUE(lidos.empty());
+    layout.codigoBarra = reception::CampoArquivo{9, 12};
+    const auto r = importa(completo);
+    EXPECT_TRUE(r.erro.empty()) << r.erro;
+    EXPECT_EQ(lidos, (std::vector<std::string>{"000000001234", "000000001236"}));
+    EXPECT_EQ(r.lidas, 2);
+    EXPECT_EQ(r.recebidas, 1);
+}
+
 } // namespace
 } // namespace kovra::test
