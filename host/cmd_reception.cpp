@@ -14,7 +14,6 @@
 #include "port_capture.h"
 
 #include "devsim/scale_sim.h"
-#include "forms/NumEdit.h"
 
 #include "common/Rotinas.h"
 #include "common/RotinasPeriferico.h"
@@ -206,7 +205,8 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
 // --entry-form F chooses the entry form (L, B, M, P, A), --product C types the product (its exit
 // runs), --auto-weigh ticks "Pesagem Automática", --scale-sim WEIGHTS maps the station's default
 // scale port to a pseudo-terminal and sends the weights ("0x3,20,650x5": weight, times) as the
-// station's scale would, one frame every 150 ms, with the weight field focused.
+// station's scale would, one frame every 150 ms, with the weight field focused, "Imprimir Etiqueta"
+// ticked and the label language 1 when none is typed.
 class PesagemSimulada {
 public:
     static std::unique_ptr<PesagemSimulada> de(const Options& o, std::shared_ptr<db::Connection> conexao, double empresa,
@@ -253,16 +253,25 @@ public:
         if (automatica_)
             if (auto* c = detalhe->findChild<QCheckBox*>("cbPesoAutomatico"); c && !c->isChecked())
                 c->click();
-        auto* produto = detalhe->findChild<TNumEdit*>("edProduto");
-        auto* peso = detalhe->findChild<TNumEdit*>("edPeso");
+        // The weighed boxes get their labels, in the plant's first language unless one is given.
+        if (!quadros_.empty()) {
+            if (auto* c = detalhe->findChild<QCheckBox*>("cbImprimeEtq"); c && !c->isChecked())
+                c->click();
+            if (auto* idioma = detalhe->findChild<QLineEdit*>("edtIdioma"); idioma && idioma->text().trimmed().isEmpty())
+                idioma->setText("1");
+        }
+        // The library's own edit classes are not the host's: the edits are reached as line edits and
+        // the product's exit by its signal's name.
+        auto* produto = detalhe->findChild<QLineEdit*>("edProduto");
+        auto* peso = detalhe->findChild<QLineEdit*>("edPeso");
         if (produto_ > 0 && produto) {
-            produto->setValue(produto_);
-            emit produto->exited();
+            produto->setText(QString::number(produto_, 'f', 0));
+            QMetaObject::invokeMethod(produto, "exited");
             std::cout << "produto " << produto_ << ": "
                       << detalhe->findChild<QLabel*>("L_Produto")->text().toStdString() << "\n";
         }
         for (const std::string& q : quadros_) {
-            detalhe->activateWindow();
+            QApplication::setActiveWindow(detalhe);
             if (peso && peso->isEnabled())
                 peso->setFocus(Qt::OtherFocusReason);
             linha_->write(q);

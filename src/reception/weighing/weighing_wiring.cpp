@@ -13,6 +13,7 @@
 #include "reception/reader_wiring.h"
 #include "reception/reception_manual_entry.h"
 #include "reception/reception_weighing.h"
+#include "reception/weighing/hook_writer.h"
 #include "reception/weighing/scale_reader.h"
 
 #include <QAbstractButton>
@@ -21,14 +22,20 @@
 namespace kovra::reception {
 
 struct PesagemJanela : QObject {
-    PesagemJanela(TF_Recepcao_Produto_Detalhe& j, ReceptionContext& c, ReceptionServices& s)
+    PesagemJanela(TF_Recepcao_Produto_Detalhe& j, ReceptionContext& c, const ReceptionServices& s)
         : QObject(&j), janela(j), ctx(c), servicos(s)
     {
+        // A weighing prints through the label engine and writes its hook rows unless the caller
+        // gives its own.
+        if (!servicos.labels)
+            servicos.labels = std::make_shared<EngineLabelRequester>();
+        if (!servicos.hooks)
+            servicos.hooks = std::make_shared<DbHookWriter>(ctx);
     }
 
     TF_Recepcao_Produto_Detalhe& janela;
     ReceptionContext& ctx;
-    ReceptionServices& servicos;
+    ReceptionServices servicos;
     std::unique_ptr<ItemWriter> escritor;
     std::shared_ptr<std::optional<LeituraPesagem>> atual = std::make_shared<std::optional<LeituraPesagem>>();
     std::unique_ptr<BoxReader> leitor;
@@ -257,7 +264,7 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
 {
     auto* p = new PesagemJanela(janela, contexto, servicos);
     p->relogio = servicos.scheduler ? servicos.scheduler : std::make_shared<QtScheduler>();
-    p->escritor = std::make_unique<ItemWriter>(contexto, servicos);
+    p->escritor = std::make_unique<ItemWriter>(contexto, p->servicos);
     ReaderHooks ganchos;
     ganchos.DefineImpressaoEtiqueta = [&janela](double) { return janela.cbImprimeEtq->isChecked(); };
     ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
@@ -269,7 +276,7 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     };
     ItemWriter* escritor = p->escritor.get();
     p->leitor = std::make_unique<BoxReader>(
-        contexto, servicos,
+        contexto, p->servicos,
         EscritorDaPesagem([escritor](const ItemRecepcao& i) { return escritor->GravaItemRecepcao(i); }, p->atual),
         ChecksDaRecepcao(contexto), ganchos);
     p->confirmacao = std::make_unique<ConfirmacaoPesagem>(
