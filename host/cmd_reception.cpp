@@ -1,5 +1,6 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
 //                      [--station NAME] [--labels FILE] [--print-labels LANG]
+//                      [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
@@ -205,8 +206,7 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
 // --entry-form F chooses the entry form (L, B, M, P, A), --product C types the product (its exit
 // runs), --auto-weigh ticks "Pesagem Automática", --scale-sim WEIGHTS maps the station's default
 // scale port to a pseudo-terminal and sends the weights ("0x3,20,650x5": weight, times) as the
-// station's scale would, one frame every 150 ms, with the weight field focused, "Imprimir Etiqueta"
-// ticked and the label language 1 when none is typed.
+// station's scale would, one frame every 150 ms, with the weight field focused (labels: --print-labels).
 class PesagemSimulada {
 public:
     static std::unique_ptr<PesagemSimulada> de(const Options& o, std::shared_ptr<db::Connection> conexao, double empresa,
@@ -253,13 +253,6 @@ public:
         if (automatica_)
             if (auto* c = detalhe->findChild<QCheckBox*>("cbPesoAutomatico"); c && !c->isChecked())
                 c->click();
-        // The weighed boxes get their labels, in the plant's first language unless one is given.
-        if (!quadros_.empty()) {
-            if (auto* c = detalhe->findChild<QCheckBox*>("cbImprimeEtq"); c && !c->isChecked())
-                c->click();
-            if (auto* idioma = detalhe->findChild<QLineEdit*>("edtIdioma"); idioma && idioma->text().trimmed().isEmpty())
-                idioma->setText("1");
-        }
         // The library's own edit classes are not the host's: the edits are reached as line edits and
         // the product's exit by its signal's name.
         auto* produto = detalhe->findChild<QLineEdit*>("edProduto");
@@ -297,7 +290,8 @@ int run(const std::vector<std::string>& args)
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") || !o.has("--reader-frames")
         || !o.has("--screenshot"))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
-                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] [--print-labels LANG]");
+                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] [--print-labels LANG] "
+                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
@@ -466,6 +460,7 @@ int run(const std::vector<std::string>& args)
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
                       "[--station NAME] [--labels FILE] [--print-labels LANG]\n"
+                      "                        [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
                       "                        the detail window (password from KOVRA_DB_PASSWORD)",
