@@ -1,5 +1,6 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
 //                      [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]
+//                      [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]
 // kovra-host reception DB --user U --open ID --close [--unattended] [--station NAME]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
@@ -15,6 +16,8 @@
 #include "commands.h"
 #include "extension_library.h"
 #include "port_capture.h"
+
+#include "devsim/scale_sim.h"
 
 #include "common/Rotinas.h"
 #include "common/RotinasPeriferico.h"
@@ -254,18 +257,99 @@ bool escolheBalanca(QToolButton* altera)
 }
 // --- end scale choice
 
+// ---- weighing: entry form, product, automatic weighing and a simulated scale ----------------
+// --entry-form F chooses the entry form (L, B, M, P, A), --product C types the product (its exit
+// runs), --auto-weigh ticks "Pesagem Automática", --scale-sim WEIGHTS maps the station's default
+// scale port to a pseudo-terminal and sends the weights ("0x3,20,650x5": weight, times) as the
+// station's scale would, one frame every 150 ms, with the weight field focused (labels: --print-labels).
+class PesagemSimulada {
+public:
+    static std::unique_ptr<PesagemSimulada> de(const Options& o, std::shared_ptr<db::Connection> conexao, double empresa,
+                                               const std::string& estacao)
+    {
+        if (!o.has("--entry-form") && !o.has("--product") && !o.has("--auto-weigh") && !o.has("--scale-sim"))
+            return nullptr;
+        auto p = std::make_unique<PesagemSimulada>();
+        p->forma_ = o.value("--entry-form", "");
+        if (!p->forma_.empty() && std::string("LBMPA").find(p->forma_) == std::string::npos)
+            throw std::invalid_argument("--entry-form takes L, B, M, P or A");
+        p->produto_ = o.has("--product") ? o.integer("--product", 0, 1, 999999999) : 0;
+        p->automatica_ = o.has("--auto-weigh");
+        if (o.has("--scale-sim")) {
+            TParametrizacaoPeriferico parametros;
+            auto sessao = db::Session::create(db::kDataBase, std::move(conexao));
+            CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, parametros);
+            sessao->close();
+            sessao->unregister();
+            if (!parametros.Parametrizado || parametros.balancaComunicacao != "S" || parametros.PortaComunicacao.empty())
+                throw std::runtime_error("station " + estacao + " has no serial default scale");
+            const devsim::ScaleSim sim(parametros, devsim::Transport::Serial);
+            for (const QByteArray& q : sim.frames(devsim::parseWeights(o.value("--scale-sim"))))
+                p->quadros_.push_back(q.toStdString());
+            p->porta_ = parametros.PortaComunicacao;
+        }
+        return p;
+    }
+    // Maps the scale's port (after the run's work folder exists).
+    void ligaBalanca()
+    {
+        if (!porta_.empty())
+            linha_ = std::make_unique<ReaderLine>(porta_);
+    }
+    // Once the detail window is up: entry form, automatic weighing, product, then the scale.
+    void pesa(QWidget* detalhe)
+    {
+        if (!forma_.empty()) {
+            const auto indice = std::string("LBMPA").find(forma_);
+            if (auto* r = detalhe->findChild<QRadioButton*>(QString("rgFormaEntrada%1").arg(indice)))
+                r->click();
+            espera(200);
+        }
+        if (automatica_)
+            if (auto* c = detalhe->findChild<QCheckBox*>("cbPesoAutomatico"); c && !c->isChecked())
+                c->click();
+        // The library's own edit classes are not the host's: the edits are reached as line edits and
+        // the product's exit by its signal's name.
+        auto* produto = detalhe->findChild<QLineEdit*>("edProduto");
+        auto* peso = detalhe->findChild<QLineEdit*>("edPeso");
+        if (produto_ > 0 && produto) {
+            produto->setText(QString::number(produto_, 'f', 0));
+            QMetaObject::invokeMethod(produto, "exited");
+            std::cout << "produto " << produto_ << ": "
+                      << detalhe->findChild<QLabel*>("L_Produto")->text().toStdString() << "\n";
+        }
+        for (const std::string& q : quadros_) {
+            QApplication::setActiveWindow(detalhe);
+            if (peso && peso->isEnabled())
+                peso->setFocus(Qt::OtherFocusReason);
+            linha_->write(q);
+            espera(150);
+        }
+    }
+
+private:
+    std::string forma_;
+    double produto_ = 0;
+    bool automatica_ = false;
+    std::string porta_;
+    std::vector<std::string> quadros_;
+    std::unique_ptr<ReaderLine> linha_;
+};
+// ---- end weighing ------------------------------------------------------------------------------
+
 int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
-                                    "--print-labels", "--choose-scale"},
-                                   {"--unattended", "--close"});
+                                    "--print-labels", "--choose-scale", "--entry-form", "--product", "--scale-sim"},
+                                   {"--unattended", "--close", "--auto-weigh"});
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open")
         || (leitura && (!o.has("--reader-frames") || !o.has("--screenshot"))) || (!leitura && !fecha))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
                                     "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] "
-                                    "[--print-labels LANG] [--choose-scale ITEM] [--close]\n"
+                                    "[--print-labels LANG] [--choose-scale ITEM] [--close] "
+                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]\n"
                                     "       kovra-host reception DB --user U --open ID --close [--unattended] "
                                     "[--station NAME]");
     const std::string banco = o.positional[0];
@@ -339,6 +423,9 @@ int run(const std::vector<std::string>& args)
     std::optional<ReaderLine> leitor;
     if (leitura)
         leitor.emplace(portaLeitor);
+    auto pesagem = PesagemSimulada::de(o, connection, empresa, estacao); // weighing
+    if (pesagem)
+        pesagem->ligaBalanca();
     Respondedor respondedor;
     if (o.has("--unattended"))
         app.installEventFilter(&respondedor);
@@ -417,6 +504,8 @@ int run(const std::vector<std::string>& args)
                     espera(100);
                 }
             }
+            if (pesagem)
+                pesagem->pesa(detalhe); // weighing
             for (const auto& q : quadros) {
                 std::cout << "> " << q << "\n";
                 leitor->write(q);
@@ -477,6 +566,7 @@ int run(const std::vector<std::string>& args)
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
                       "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]\n"
+                      "                        [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
                       "                        the detail window; --close closes, reopens and closes it from "

@@ -254,6 +254,7 @@ void registerLabelRoutines(RoutineRegistry& r);
 void registerDivergenceRoutines(RoutineRegistry& r);
 void registerLoginRoutines(RoutineRegistry& r);
 void registerReceptionRoutines(RoutineRegistry& r);
+void registerExportReceptionRoutines(RoutineRegistry& r);
 
 void registerRoutines(RoutineRegistry& r)
 {
@@ -296,6 +297,7 @@ void registerRoutines(RoutineRegistry& r)
     registerHistoryRoutines(r);
     registerStockRoutines(r);
     registerReceptionRoutines(r);
+    registerExportReceptionRoutines(r);
 }
 
 } // namespace kovra::plantdb

@@ -7,6 +7,7 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/database_authenticator.h"
 #include "reception/reader_wiring.h"
+#include "reception/weighing/weighing_wiring.h"
 
 #include <QPointer>
 
@@ -40,6 +41,7 @@ DetailWindowFactory FabricaPadrao()
             return nullptr;
         auto janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
         LigaLeitorCaixas(*janela, contexto, servicos);
+        LigaPesagem(*janela, contexto, servicos); // the weighing panel
         return janela;
     };
 }

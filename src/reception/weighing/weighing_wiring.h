@@ -1,0 +1,25 @@
+#pragma once
+// The detail window's weighing panel: the scale read (ScaleReader) shows the weight and arms the
+// confirmation, the confirm button (BotaoPesagem, with the request protocol) runs the weighing
+// confirmation (ConfirmacaoPesagem) through a box reader over the item writer, and the product
+// field's exit fills the panel (LeProdutoDigitado). Everything lives with the window.
+#include "reception/reception_context.h"
+#include "reception/reception_services.h"
+
+namespace kovra::reception {
+
+class TF_Recepcao_Produto_Detalhe;
+class ConfirmacaoPesagem;
+class BotaoPesagem;
+class ScaleReader;
+
+// What LigaPesagem attached to the window (owned by the window).
+struct PesagemJanela;
+PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+
+// For tests and the host: the parts of an attached weighing.
+ConfirmacaoPesagem& Confirmacao(PesagemJanela& p);
+BotaoPesagem& Botao(PesagemJanela& p);
+ScaleReader& Leitor(PesagemJanela& p);
+
+} // namespace kovra::reception
