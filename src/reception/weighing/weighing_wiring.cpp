@@ -1,5 +1,7 @@
 #include "reception/weighing/weighing_wiring.h"
 
+#include "reception/reception_actions.h"
+
 #include "forms/NumEdit.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/format.h"
@@ -11,6 +13,7 @@
 #include "reception/U_Recepcao_Produto_Sequencia.h"
 #include "reception/box_checks.h"
 #include "reception/reader_wiring.h"
+#include "reception/reception_actions.h"
 #include "reception/reception_manual_entry.h"
 #include "reception/reception_weighing.h"
 #include "reception/weighing/hook_writer.h"
@@ -307,7 +310,18 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
         if (auto r = RecusaDe(c))
             ApresentaRecusa(*r);
     };
-    a.quantidadeEtiquetas = [] { return true; }; // the label-quantity dialog belongs to the window's actions
+    // Entry form P with labels: the label-quantity dialog repeats this window's weighing per label.
+    janela.acoes().executaPesagem = [p] { return p->executa(); };
+    a.quantidadeEtiquetas = [&janela] {
+        auto& acoes = janela.acoes();
+        return ImprimeEtiquetasPesagem(
+            janela.controle().contexto.codigoEmpresa, acoes.executaPesagem,
+            [&janela] {
+                if (janela.Q_Item_Recepcao_Produto.active())
+                    janela.AtualizaItensRecepcao();
+            },
+            &janela, acoes.executaModal);
+    };
     a.ValidaNumeroNotaTransferencia = [p] {
         if (auto r = RecusaDe(ValidaNumeroNotaTransferencia(p->ctx))) {
             ApresentaRecusa(*r);
