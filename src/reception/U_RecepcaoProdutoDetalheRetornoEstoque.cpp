@@ -268,6 +268,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     connect(btnNumeroDocumento, &QToolButton::clicked, this, [this] { btnNumeroDocumentoClick(); });
     connect(edtEntidade, &QLineEdit::editingFinished, this, [this] { edtEntidadeExit(); });
     connect(edtProduto, &QLineEdit::editingFinished, this, [this] { edtProdutoExit(); });
+    connect(edtNumeroCaixa, &QLineEdit::editingFinished, this, [this] { edtNumeroCaixaExit(); });
     connect(btnPesagem, &QToolButton::clicked, this, [this] { btnPesagemClick(); });
     connect(b_Detalhe, &QToolButton::clicked, this, [this] { b_DetalheClick(); });
     connect(btnEstornar, &QToolButton::clicked, this, [this] { btnEstornarClick(); });
@@ -511,6 +512,26 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtNumeroDocumentoExit()
     escreveCampo("Número Nota Entrada", db::Value(doc.notaSaida));
     escreveCampo("DOCUMENTO", db::Value(doc.notaSaida));
     escreveCampo("Série", db::Value(doc.serie));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtNumeroCaixaExit()
+{
+    const std::string caixa = texto(edtNumeroCaixa);
+    if (caixa.empty())
+        return;
+    // A box of the document gives its pieces and product.
+    auto r = controle_->leitor.validaCaixa(caixa);
+    if (auto* rec = std::get_if<Recusa>(&r)) {
+        if (controle_->leitor.hooks().mostraRecusa)
+            controle_->leitor.hooks().mostraRecusa(*rec);
+        else
+            ApresentaRecusa(*rec);
+        return;
+    }
+    const auto& c = std::get<CaixaDocumento>(r);
+    edtPecas->setText(QString::fromStdString(db::formatFloat(c.quantidade)));
+    edtProduto->setText(QString::fromStdString(c.codigoProduto));
+    edtProdutoExit();
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::edtProdutoExit()

@@ -104,6 +104,7 @@ public:
     void edtNumeroDocumentoExit();
     void btnNumeroDocumentoClick();
     void edtEntidadeExit();
+    void edtNumeroCaixaExit();
     void edtProdutoExit();
     void btnPesagemClick();
     void b_DetalheClick();

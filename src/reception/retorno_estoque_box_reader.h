@@ -71,6 +71,8 @@ public:
                             RetornoEstoqueHooks hooks = {});
 
     JanelaRetorno janela;
+    // What the path asks of the window (set by the window; tests record refusals through it).
+    RetornoEstoqueHooks& hooks() { return hooks_; }
 
     // A serial reader packet (ComDataPacketLeitorPacket): trimmed, the header saved first.
     LeituraCaixa LeituraPorta(const std::string& pacote);
