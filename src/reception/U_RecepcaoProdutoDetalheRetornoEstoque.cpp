@@ -124,6 +124,12 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     controle_->painel = [this] { return painel(); };
     controle_->aplicaPesagem = [this](const ResultadoLeitura& r) { aplicaPesagem(r); };
     controle_->depoisDaLeitura = [this](const LeituraCaixa&) { AtualizaItensRecepcao(); };
+    // A new or changed header is stored before its box, and stays in edit.
+    controle_->leitor.hooks().gravaCabecalho = [this] {
+        Grava();
+        if (MainTable && MainTable->state() == db::DataSetState::Browse)
+            MainTable->edit();
+    };
     pesquisa = [this](const std::string& sql, int resultado, int padrao, int operador, const db::Params& p) {
         forms::TF_PesquisaGlobal5 busca(this);
         return busca.Open(sql, resultado, padrao, operador, forms::pgWordSearch, "", p);
@@ -131,7 +137,14 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     OnShow = [this](QObject*) { FormShow(); };
 }
 
-TF_RecepcaoProdutoDetalheRetornoEstoque::~TF_RecepcaoProdutoDetalheRetornoEstoque() = default;
+TF_RecepcaoProdutoDetalheRetornoEstoque::~TF_RecepcaoProdutoDetalheRetornoEstoque()
+{
+    // Edits that lose the focus while the window goes must not reach its handlers.
+    for (QObject* filho : findChildren<QObject*>())
+        filho->disconnect(this);
+    if (controle_)
+        controle_->depoisDaLeitura = nullptr;
+}
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
 {

@@ -1,5 +1,6 @@
 #include "reception/retorno_estoque_box_reader.h"
 
+#include "common/U_KOVRA.h"
 #include "reception/U_MensagemExpedicao.h"
 #include "reception/U_Recepcao_Produto_Rotinas.h"
 #include "platform/db/clock.h"
@@ -173,10 +174,11 @@ LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& da
         return recusa(r, refusal("LOTE", "Atenção! Informe o Número do Lote!", 22, "edtNumeroLote"));
     if (RecepcaoEncerrada())
         return recusa(r, refusal("ENCERRADA", "Recepção encerrada!\rImpossível adicionar algum item.", 20));
-    // 4: the header is saved before its first box.
+    // 4: a new or changed header is saved before the box.
     if (ctx_.record && hooks_.gravaCabecalho) {
         const auto estado = ctx_.record->state();
-        if (estado == db::DataSetState::Insert || estado == db::DataSetState::Edit)
+        if (estado == db::DataSetState::Insert ||
+            (estado == db::DataSetState::Edit && U_KOVRA::RegistroAlterado(ctx_.record)))
             hooks_.gravaCabecalho();
     }
     if (dados.empty())

@@ -169,6 +169,7 @@ TEST_F(ReceptionList, ARefusedDeleteKeepsTheGatesOfTheType)
     other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (6500, 65, '00006500', 101, 20, 1)");
     auto w = showList("N");
+    ASSERT_TRUE(locate(*w, 65)); // the demo has stock returns of its own
     CapturedErrors errors;
     ui::ScopedScriptedDialogs script;
     script->answers = {ui::mrYes};

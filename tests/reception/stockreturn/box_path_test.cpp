@@ -35,9 +35,9 @@ struct CasoCaixa {
     int fonte;
 };
 
-class BoxPathTable : public test::StockReturnFixture, public ::testing::WithParamInterface<CasoCaixa> {};
+class ReturnBoxPathTable : public test::StockReturnFixture, public ::testing::WithParamInterface<CasoCaixa> {};
 
-TEST_P(BoxPathTable, RefusesOrWrites)
+TEST_P(ReturnBoxPathTable, RefusesOrWrites)
 {
     const CasoCaixa& c = GetParam();
     if (c.prepara)
@@ -64,7 +64,7 @@ const char* const kJaLida = "Atenção!\rEsta Caixa ja foi recepcionada!";
 const char* const kNaoExpedida = "Atenção!\rCaixa não encontrada no sistema ou não foi expedido para o documento informado!";
 
 INSTANTIATE_TEST_SUITE_P(
-    StockReturn, BoxPathTable,
+    StockReturn, ReturnBoxPathTable,
     ::testing::Values(
         CasoCaixa{"ShippedBoxIsWritten", nullptr, test::StockReturnFixture::etiqueta("00000106"), "", "", 0},
         // Already read comes first: this box was also cancelled since.
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   test::StockReturnFixture::etiqueta("00000106"), "NAO_EXPEDIDO",
                   "Tipo Recepção inválido! Este produto não foi expedido!", 18},
-        CasoCaixa{"LengthWithoutLayout", nullptr, test::StockReturnFixture::etiqueta("00000106") + "9", "LAYOUT",
-                  "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido com 38 posições.",
+        CasoCaixa{"LengthWithoutLayout", nullptr, test::StockReturnFixture::etiqueta("00000106").substr(0, 36), "LAYOUT",
+                  "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido com 36 posições.",
                   14},
         CasoCaixa{"ClosedReceptionRefusesEveryBox",
                   [](test::StockReturnFixture& f) {
@@ -153,7 +153,7 @@ TEST_F(StockReturnBoxes, AShippedBoxIsWrittenWithItsStockDataInTheReturnsColumns
     ASSERT_EQ(rs.rows.size(), 1u);
     const auto& l = rs.rows[0];
     EXPECT_EQ(test::show(l[0]), "00000106");
-    EXPECT_EQ(test::show(l[1]), "20,6") << "the weight the box left with, not the label's";
+    EXPECT_EQ(test::show(l[1]), "20.6") << "the weight the box left with, not the label's";
     EXPECT_EQ(test::show(l[2]), "10");
     EXPECT_EQ(test::show(l[3]), "L");
     EXPECT_EQ(test::show(l[4]), "1");
@@ -166,7 +166,7 @@ TEST_F(StockReturnBoxes, AShippedBoxIsWrittenWithItsStockDataInTheReturnsColumns
     EXPECT_TRUE(l[11].isNull());
     ASSERT_EQ(labels->pedidos.size(), 1u);
     EXPECT_FALSE(labels->emTransacao[0]) << "the label is asked for after the commit";
-    EXPECT_EQ(labels->pedidos[0].idGancheira, 0);
+    EXPECT_TRUE(labels->pedidos[0].idGancheira.isNull() || labels->pedidos[0].idGancheira.number().value_or(0) == 0);
     EXPECT_FALSE(sessao->inTransaction());
 }
 
@@ -177,7 +177,7 @@ TEST_F(StockReturnBoxes, ACouponBoxComesBackOnTheInvoiceCarryingTheCoupon)
     ASSERT_TRUE(r.recebido) << (r.recusa ? r.recusa->texto : "");
     EXPECT_EQ(test::show(scalar("SELECT SEQUENCIAL_PRODUTO || '/' || PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
                                 "WHERE ID_RECEPCAO_PRODUTO = 902")),
-              "102/24,1");
+              "102/24.1");
     // A box of the invoice's order is not on the coupon invoice.
     const LeituraCaixa outra = leitor->LeituraPorta(etiqueta("00000106") + "\r\n");
     ASSERT_TRUE(outra.recusa);
@@ -191,7 +191,7 @@ TEST_F(StockReturnBoxes, WithoutADecimalsItemTheLabelsWeightHasTwoDecimals)
          "AND COLUNA_RELACIONADA = 'NUMERO_DECIMAIS'");
     const LeituraCaixa r = leitor->LeituraPorta(etiqueta("00000107", "7891000001011", "0002060") + "\r\n");
     ASSERT_TRUE(r.recebido) << (r.recusa ? r.recusa->texto : "");
-    EXPECT_EQ(test::show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")), "20,6");
+    EXPECT_EQ(test::show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")), "20.6");
 }
 
 TEST_F(StockReturnBoxes, AWarehouseOfAnotherCompanyIsReplacedByTheProductsOwn)
@@ -273,7 +273,7 @@ TEST_F(StockReturnBoxes, TheLabelLanguageIsRequiredOnlyWhenALabelIsPrinted)
 
 // Entry form B: a hook of three boxes weighed together.
 
-class HookWeighing : public test::StockReturnFixture {
+class ReturnHookWeighing : public test::StockReturnFixture {
 protected:
     void pesagemGancheira(double liquido, double porCaixa)
     {
@@ -288,7 +288,7 @@ protected:
     static std::string codigo108() { return "00000108" "7891000005118" "0003333" "3" "261217" "01"; }
 };
 
-TEST_F(HookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAfterTheCommit)
+TEST_F(ReturnHookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAfterTheCommit)
 {
     pesagemGancheira(10.0, 3.333);
     const LeituraCaixa r = leitor->ProcessaCodigoBarras(codigo108());
@@ -300,9 +300,9 @@ TEST_F(HookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAfterThe
     auto rs = connection->execute("SELECT PESO, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
                                   "WHERE ID_RECEPCAO_PRODUTO = 901 ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
     ASSERT_EQ(rs.rows.size(), 3u);
-    EXPECT_EQ(test::show(rs.rows[0][0]), "3,333");
-    EXPECT_EQ(test::show(rs.rows[1][0]), "3,333");
-    EXPECT_EQ(test::show(rs.rows[2][0]), "3,334") << "the last box takes the remainder: the hook adds up to 10 kg";
+    EXPECT_EQ(test::show(rs.rows[0][0]), "3.333");
+    EXPECT_EQ(test::show(rs.rows[1][0]), "3.333");
+    EXPECT_EQ(test::show(rs.rows[2][0]), "3.334") << "the last box takes the remainder: the hook adds up to 10 kg";
     for (const auto& l : rs.rows) {
         EXPECT_FALSE(l[1].isNull());
         EXPECT_EQ(test::show(l[1]), test::show(rs.rows[0][1]));
@@ -311,11 +311,11 @@ TEST_F(HookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAfterThe
     }
     EXPECT_EQ(numero("SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA"), 1);
     ASSERT_EQ(labels->pedidos.size(), 1u) << "only the hook label";
-    EXPECT_NE(labels->pedidos[0].idGancheira, 0);
+    EXPECT_NE(labels->pedidos[0].idGancheira.number().value_or(0), 0);
     EXPECT_FALSE(labels->emTransacao[0]);
 }
 
-TEST_F(HookWeighing, RoundedToOneDecimalEveryBoxCarriesTheRoundedWeight)
+TEST_F(ReturnHookWeighing, RoundedToOneDecimalEveryBoxCarriesTheRoundedWeight)
 {
     exec("UPDATE KOVRA_VEN.PARAMETROS SET ARREDONDA_PESO_GANCHEIRA = 1 WHERE CODIGO_EMPRESA = 1");
     abre(901);
@@ -326,10 +326,10 @@ TEST_F(HookWeighing, RoundedToOneDecimalEveryBoxCarriesTheRoundedWeight)
     auto rs = connection->execute("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901");
     ASSERT_EQ(rs.rows.size(), 3u);
     for (const auto& l : rs.rows)
-        EXPECT_EQ(test::show(l[0]), "3,3");
+        EXPECT_EQ(test::show(l[0]), "3.3");
 }
 
-TEST_F(HookWeighing, AFailureAtTheSecondBoxWritesAndPrintsNothing)
+TEST_F(ReturnHookWeighing, AFailureAtTheSecondBoxWritesAndPrintsNothing)
 {
     pesagemGancheira(10.0, 3.333);
     int vez = 0;

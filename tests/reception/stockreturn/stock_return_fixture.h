@@ -46,7 +46,7 @@ public:
 };
 
 class StockReturnFixture : public DemoDatabase {
-protected:
+public:
     void SetUp() override
     {
         DemoDatabase::SetUp();

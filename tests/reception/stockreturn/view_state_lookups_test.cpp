@@ -21,9 +21,9 @@ struct CasoTela {
     std::function<void(const RetornoEstoqueViewState&)> confere;
 };
 
-class ViewStateTable : public ::testing::TestWithParam<CasoTela> {};
+class ReturnViewStateTable : public ::testing::TestWithParam<CasoTela> {};
 
-TEST_P(ViewStateTable, Layout) { GetParam().confere(CalculaTelaRetorno(GetParam().entrada)); }
+TEST_P(ReturnViewStateTable, Layout) { GetParam().confere(CalculaTelaRetorno(GetParam().entrada)); }
 
 EntradaTelaRetorno entrada(std::function<void(EntradaTelaRetorno&)> f)
 {
@@ -34,7 +34,7 @@ EntradaTelaRetorno entrada(std::function<void(EntradaTelaRetorno&)> f)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StockReturn, ViewStateTable,
+    StockReturn, ReturnViewStateTable,
     ::testing::Values(
         CasoTela{"KeyboardReaderShowsTheBarcodeBar", entrada([](auto& e) { e.tipoLeitor = "L"; }),
                  [](const RetornoEstoqueViewState& v) {
@@ -118,9 +118,9 @@ struct CasoDocumento {
     std::vector<double> encontrados; // SEQUENCIAL_NOTA_SAIDA, in the order found
 };
 
-class DocumentLookupTable : public test::DemoDatabase, public ::testing::WithParamInterface<CasoDocumento> {};
+class ReturnDocumentLookupTable : public test::DemoDatabase, public ::testing::WithParamInterface<CasoDocumento> {};
 
-TEST_P(DocumentLookupTable, FindsTheEntitysDocuments)
+TEST_P(ReturnDocumentLookupTable, FindsTheEntitysDocuments)
 {
     const auto& c = GetParam();
     auto s = session(db::kDataBase);
@@ -140,7 +140,7 @@ const std::string kNota =
     "SITUACAO, DATA_SAIDA, ESPECIE) VALUES ";
 
 INSTANTIATE_TEST_SUITE_P(
-    StockReturn, DocumentLookupTable,
+    StockReturn, ReturnDocumentLookupTable,
     ::testing::Values(
         CasoDocumento{"CancelledInvoiceOfTheClient", {}, false, 3001, 1503, {9003}},
         CasoDocumento{"CancelledInvoiceCarryingACoupon", {}, false, 3001, 1504, {9004}},

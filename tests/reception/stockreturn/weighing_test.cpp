@@ -32,9 +32,9 @@ struct CasoPesagem {
     int fonte;
 };
 
-class WeighingTable : public ::testing::TestWithParam<CasoPesagem> {};
+class ReturnWeighingTable : public ::testing::TestWithParam<CasoPesagem> {};
 
-TEST_P(WeighingTable, CodeAndWeights)
+TEST_P(ReturnWeighingTable, CodeAndWeights)
 {
     const CasoPesagem& c = GetParam();
     const auto r = MontaPesagemRetorno(c.entrada);
@@ -61,7 +61,7 @@ ConfirmacaoRetorno com(double peso, std::function<void(ConfirmacaoRetorno&)> f)
 const char* const kFaixa = "Peso líquido fora da faixa permitida (acima de 1 e abaixo de 300 kg)!";
 
 INSTANTIATE_TEST_SUITE_P(
-    StockReturn, WeighingTable,
+    StockReturn, ReturnWeighingTable,
     ::testing::Values(
         CasoPesagem{"Box123OneAndAHalfKilos", base(1.5), "0000012378910000010110001500324071701", 1.5, 1.5, "", 0},
         CasoPesagem{"WithTheCompanyPrefixTheBoxHasElevenDigits", com(1.5, [](auto& c) { c.prefixoEmpresa = true; }),

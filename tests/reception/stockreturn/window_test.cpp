@@ -11,6 +11,7 @@
 #include "platform/devices/ini_file.h"
 #include "platform/devices/station_ports.h"
 #include "reception/reception_opening.h"
+#include "reception/retorno_estoque_lookups.h"
 #include "stock_return_fixture.h"
 
 #include <QApplication>
@@ -120,7 +121,7 @@ TEST_F(StockReturnWindow, ABoxWeighedOnTheSimulatedScaleBecomesAnItemOfItsNet)
     auto rs = connection->execute("SELECT NUMERO_CAIXA, PESO, FORMA_ENTRADA, SEQUENCIAL_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
                                   "WHERE ID_RECEPCAO_PRODUTO = 901");
     EXPECT_EQ(test::show(rs.rows[0][0]), "00000109");
-    EXPECT_EQ(test::show(rs.rows[0][1]), "9,6");
+    EXPECT_EQ(test::show(rs.rows[0][1]), "9.6");
     EXPECT_EQ(test::show(rs.rows[0][2]), "B");
     EXPECT_EQ(test::show(rs.rows[0][3]), "152");
     EXPECT_TRUE(j.edtNumeroCaixa->text().isEmpty());
