@@ -189,3 +189,75 @@ TEST_F(StockReturnWindow, TheListsFactoryOpensTheStockReturnWindowForTypeN)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StockReturnWindow, ANumberInTwoSeriesOpensTheSearchWhichAnswersWithTheDocumentsKey)
+{
+    exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+         "SITUACAO, DATA_SAIDA, ESPECIE) VALUES (9105, 1503, '2', 1, 3001, 'C', DATE '2026-12-17', 'NFe')");
+    auto& j = mostra();
+    registro->edit();
+    std::vector<db::Params> buscas;
+    double resposta = 9003; // the operator picks the older one, series 1
+    j.pesquisa = [&](const std::string&, int, int, int, const db::Params& p) {
+        buscas.push_back(p);
+        return db::Value(resposta);
+    };
+    j.edtNumeroDocumento->setText("1503");
+    j.edtNumeroDocumentoExit();
+    ASSERT_EQ(buscas.size(), 1u) << "two documents carry the number: the operator chooses";
+    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9003");
+    EXPECT_EQ(test::show(contexto.campo("SERIE_NOTA_SAIDA")), "1");
+    EXPECT_EQ(j.txtSerie->text().toStdString(), "1");
+
+    // One document only: taken without asking.
+    j.edtNumeroDocumento->setText("1504");
+    j.edtNumeroDocumentoExit();
+    EXPECT_EQ(buscas.size(), 1u);
+    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9004");
+
+    // None: the message names the number and the situation required.
+    j.edtNumeroDocumento->setText("1501");
+    j.edtNumeroDocumentoExit();
+    ASSERT_FALSE(dialogos->shown.empty());
+    EXPECT_EQ(dialogos->shown.back().text, "Documento Fiscal 1501, não localizado. O Documento deverá estar Cancelado.");
+    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9004");
+}
+
+TEST_F(StockReturnWindow, TheDocumentSearchNeedsAnEntity)
+{
+    auto& j = mostra();
+    bool buscou = false;
+    j.pesquisa = [&](const std::string&, int, int, int, const db::Params&) {
+        buscou = true;
+        return db::Value();
+    };
+    j.edtEntidade->clear();
+    j.btnNumeroDocumentoClick();
+    EXPECT_FALSE(buscou);
+    ASSERT_FALSE(dialogos->shown.empty());
+    EXPECT_EQ(dialogos->shown.back().text, "Atenção! É necessário infiormar uma Entidade. Por favor verifique.");
+}
+
+TEST_F(StockReturnWindow, ReversalGoesThroughTheSeamAndRefreshesTheItems)
+{
+    auto& j = mostra();
+    ASSERT_TRUE(j.controle().LeCodigo(etiqueta("00000106"), false).recebido);
+    ASSERT_EQ(j.Q_ItemRecepcaoProduto.recordCount(), 1);
+    int chamadas = 0;
+    j.abrirEstorno = [&](ReceptionContext& c) {
+        ++chamadas;
+        EXPECT_EQ(c.idRecepcao(), 901);
+        // The reversal takes the box back.
+        exec("DELETE FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 901");
+        exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901");
+    };
+    j.btnEstornar->click();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(j.Q_ItemRecepcaoProduto.recordCount(), 0);
+    j.abrirEstorno = nullptr;
+    j.btnEstornar->click(); // not connected: nothing happens
+}
+
+} // namespace
