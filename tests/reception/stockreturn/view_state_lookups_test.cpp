@@ -142,8 +142,8 @@ const std::string kNota =
 INSTANTIATE_TEST_SUITE_P(
     StockReturn, ReturnDocumentLookupTable,
     ::testing::Values(
-        CasoDocumento{"CancelledInvoiceOfTheClient", {}, false, 3001, 1503, {9003}},
-        CasoDocumento{"CancelledInvoiceCarryingACoupon", {}, false, 3001, 1504, {9004}},
+        CasoDocumento{"CancelledInvoiceOfTheClient", {}, false, 3001, 1503, {9503}},
+        CasoDocumento{"CancelledInvoiceCarryingACoupon", {}, false, 3001, 1504, {9504}},
         CasoDocumento{"AnInvoiceNotCancelledIsNotFound", {}, false, 3001, 1501, {}},
         CasoDocumento{"AuthorisedOrDeniedWhenTheCompanyReceivesBeforeCancelling",
                       {kNota + "(9101, 1601, '1', 1, 3001, NULL, 'I', DATE '2026-12-10', 'NFe')",
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {kNota + "(9104, 1604, '2', 2, NULL, NULL, 'C', DATE '2026-12-10', 'NFe')"}, false, 2002, 1604, {9104}},
         CasoDocumento{"OneNumberInTwoSeriesNewestFirst",
                       {kNota + "(9105, 1503, '2', 1, 3001, NULL, 'C', DATE '2026-12-17', 'NFe')"}, false, 3001, 1503,
-                      {9105, 9003}}),
+                      {9105, 9503}}),
     [](const ::testing::TestParamInfo<CasoDocumento>& i) { return std::string(i.param.nome); });
 
 using StockReturnLookups = test::DemoDatabase;

@@ -199,7 +199,7 @@ TEST_F(StockReturnWindow, ANumberInTwoSeriesOpensTheSearchWhichAnswersWithTheDoc
     auto& j = mostra();
     registro->edit();
     std::vector<db::Params> buscas;
-    double resposta = 9003; // the operator picks the older one, series 1
+    double resposta = 9503; // the operator picks the older one, series 1
     j.pesquisa = [&](const std::string&, int, int, int, const db::Params& p) {
         buscas.push_back(p);
         return db::Value(resposta);
@@ -207,7 +207,7 @@ TEST_F(StockReturnWindow, ANumberInTwoSeriesOpensTheSearchWhichAnswersWithTheDoc
     j.edtNumeroDocumento->setText("1503");
     j.edtNumeroDocumentoExit();
     ASSERT_EQ(buscas.size(), 1u) << "two documents carry the number: the operator chooses";
-    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9003");
+    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9503");
     EXPECT_EQ(test::show(contexto.campo("SERIE_NOTA_SAIDA")), "1");
     EXPECT_EQ(j.txtSerie->text().toStdString(), "1");
 
@@ -215,14 +215,14 @@ TEST_F(StockReturnWindow, ANumberInTwoSeriesOpensTheSearchWhichAnswersWithTheDoc
     j.edtNumeroDocumento->setText("1504");
     j.edtNumeroDocumentoExit();
     EXPECT_EQ(buscas.size(), 1u);
-    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9004");
+    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9504");
 
     // None: the message names the number and the situation required.
     j.edtNumeroDocumento->setText("1501");
     j.edtNumeroDocumentoExit();
     ASSERT_FALSE(dialogos->shown.empty());
     EXPECT_EQ(dialogos->shown.back().text, "Documento Fiscal 1501, não localizado. O Documento deverá estar Cancelado.");
-    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9004");
+    EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9504");
 }
 
 TEST_F(StockReturnWindow, TheDocumentSearchNeedsAnEntity)
