@@ -411,8 +411,8 @@ void TF_Recepcao_Produto::SelecionaTipo(const std::string& tipo)
 
 bool TF_Recepcao_Produto::TipoTemJanela() const
 {
-    // The stock-return window (type N) comes with its own issue.
-    return fabrica_ && TipoSelecionado() != "N";
+    // Every type has its window (type N: the stock-return window).
+    return static_cast<bool>(fabrica_);
 }
 
 void TF_Recepcao_Produto::AplicaPortoes()

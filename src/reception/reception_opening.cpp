@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/U_RecepcaoProdutoDetalheRetornoEstoque.h"
 #include "reception/database_authenticator.h"
 #include "reception/reader_wiring.h"
 #include "reception/weighing/weighing_wiring.h"
@@ -32,13 +33,15 @@ std::vector<QPointer<TF_Recepcao_Produto>>& abertas()
 }
 
 // The windows the export's list opens, unless one is set with DefineFabricaJanelaDetalhe: the
-// detail window for every type but N (the stock return has a window of its own, not built yet).
+// stock-return window for type N, the detail window for every other type.
 DetailWindowFactory FabricaPadrao()
 {
     return [](const std::string& tipo, ReceptionContext& contexto, ReceptionServices& servicos,
               QWidget* dono) -> std::unique_ptr<forms::TF_DetailGrid5> {
+        // --- stock return ---
         if (tipo == "N")
-            return nullptr;
+            return std::make_unique<TF_RecepcaoProdutoDetalheRetornoEstoque>(contexto, servicos, dono);
+        // --- end stock return ---
         auto janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
         LigaLeitorCaixas(*janela, contexto, servicos);
         LigaPesagem(*janela, contexto, servicos); // the weighing panel

@@ -115,12 +115,15 @@ TEST_F(PlantDb, DemoPlantHasWhatTheWindowsNeed)
     // One company with its settings row; products with EAN-13 codes and tares.
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA.CONFIG_KOVRA"), 1);
     EXPECT_GE(count("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO_EAN WHERE LENGTH(CODIGO_EAN) = 13"), 4);
+    // EAN-13 and EAN-8 codes with their check digits (weights 1,3,... and 3,1,... from the left).
     for (const auto& row : q("SELECT CODIGO_EAN FROM KOVRA_VEN.PRODUTO_EAN").rows) {
         std::string ean = show(row[0]);
+        ASSERT_TRUE(ean.size() == 13 || ean.size() == 8) << ean;
+        const std::size_t n = ean.size() - 1;
         int sum = 0;
-        for (int i = 0; i < 12; ++i)
-            sum += (ean[i] - '0') * (i % 2 ? 3 : 1);
-        EXPECT_EQ((10 - sum % 10) % 10, ean[12] - '0') << ean;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += (ean[i] - '0') * (((n - i) % 2) ? 3 : 1);
+        EXPECT_EQ((10 - sum % 10) % 10, ean[n] - '0') << ean;
     }
     EXPECT_GT(number(one("SELECT KOVRA_VEN.PESO_BRUTO_PRODUTO(101, 0, 10, 1) FROM DUAL")), 0.0);
     // Barcode layouts for several code lengths, ZPL and fixed-width label layouts.
@@ -201,7 +204,7 @@ namespace {
 TEST(PlantDbCreate, AnInMemoryDatabaseHasSchemaDemoAndSequences)
 {
     auto conn = createDatabase(":memory:", true);
-    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO").rows[0][0]), 4.0);
+    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO").rows[0][0]), 6.0);
     EXPECT_EQ(number(conn->execute("SELECT KOVRA_PCP.SQ_LOTE_ENTRADA.NEXTVAL FROM DUAL").rows[0][0]), 1000.0);
     // The triggers came along.
     conn->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (1, 1)");

@@ -135,18 +135,18 @@ TEST_F(ReceptionList, DeleteOfAReceptionWithItemsIsRefusedByTheDatabase)
     EXPECT_FALSE(locate(*w, 51));
 }
 
-TEST_F(ReceptionList, TypesWithoutAWindowCannotBeStartedOrOpened)
+TEST_F(ReceptionList, StockReturnsOpenLikeEveryTypeAndWithoutAFactoryNothingOpens)
 {
     addReception(60, "N", "L");
     addReception(61, "E", "L");
     auto w = showList("N");
     ASSERT_EQ(mine(*w), (std::vector<int>{60}));
     ASSERT_TRUE(locate(*w, 60));
-    EXPECT_FALSE(w->B_Novo->isEnabled());
-    EXPECT_FALSE(w->B_Altera->isEnabled());
-    EXPECT_FALSE(w->Novo1->isEnabled());
-    EXPECT_FALSE(w->Altera1->isEnabled());
-    EXPECT_TRUE(w->B_Exclui->isEnabled()); // deleting an open stock return needs no window
+    EXPECT_TRUE(w->B_Novo->isEnabled());
+    EXPECT_TRUE(w->B_Altera->isEnabled());
+    EXPECT_TRUE(w->Novo1->isEnabled());
+    EXPECT_TRUE(w->Altera1->isEnabled());
+    EXPECT_TRUE(w->B_Exclui->isEnabled());
     w->SelecionaTipo("E");
     EXPECT_TRUE(w->B_Novo->isEnabled());
     EXPECT_TRUE(w->B_Altera->isEnabled());
@@ -169,14 +169,15 @@ TEST_F(ReceptionList, ARefusedDeleteKeepsTheGatesOfTheType)
     other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (6500, 65, '00006500', 101, 20, 1)");
     auto w = showList("N");
+    ASSERT_TRUE(locate(*w, 65)); // the demo has stock returns of its own
     CapturedErrors errors;
     ui::ScopedScriptedDialogs script;
     script->answers = {ui::mrYes};
     w->B_Exclui->click();
     ASSERT_EQ(errors.texts.size(), 1u);
     EXPECT_TRUE(locate(*w, 65));
-    EXPECT_FALSE(w->B_Novo->isEnabled());
-    EXPECT_FALSE(w->B_Altera->isEnabled());
+    EXPECT_TRUE(w->B_Novo->isEnabled());
+    EXPECT_TRUE(w->B_Altera->isEnabled());
 }
 
 TEST_F(ReceptionList, TheContextCarriesTheReceptionsOwnCompany)

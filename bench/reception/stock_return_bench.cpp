@@ -1,0 +1,175 @@
+// A returned box from the reader's frame to its label: on a plant with 100,000 received items (and
+// their stock boxes) and a cancelled invoice whose order shipped 20,000 boxes, each iteration hands
+// a 37-character frame of one of those boxes to the stock-return path, whose item writer inserts
+// the item and commits, and the clock stops when the printer side (LPT1, a pseudo-terminal) holds
+// the whole label. Budget: 10 ms. A second benchmark times the check that the box left on the
+// document and is not in the reception yet (budget: 1 ms).
+#include "labels/label_plant.h"
+
+#include "platform/db/format.h"
+#include "platform/db/query.h"
+#include "reception/item_writer.h"
+#include "reception/retorno_estoque_box_reader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+using namespace kovra;
+
+namespace {
+
+constexpr int kCaixasExpedidas = 20000;
+
+struct Plant : bench::LabelPlant {
+    Plant()
+        : bench::LabelPlant([](sqlite::SqliteConnection& c) {
+              c.execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+                        "FORMA_ENTRADA, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO) "
+                        "VALUES (90000, 1, 'E', 'L', 10, 1, SYSDATE)");
+              c.execute("DROP SEQUENCE KOVRA_PCP.SQ_LOTE_ENTRADA");
+              c.execute("CREATE SEQUENCE KOVRA_PCP.SQ_LOTE_ENTRADA START WITH 10000000");
+              auto gatilho = c.executeNative("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
+                                             "AND tbl_name = 'KOVRA_VEN__ITEM_RECEPCAO_PRODUTO' AND name LIKE '%_AI'");
+              for (const auto& g : gatilho.rows)
+                  c.executeNative("DROP TRIGGER \"" + db::valueToString(g[0]) + "\"");
+              c.executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                              "INSERT INTO KOVRA_VEN__ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                              "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, FORMA_ENTRADA, "
+                              "DATA_PRODUCAO) "
+                              "SELECT 5000000 + i, 90000, printf('%08d', 30000000 + i), 101, 20.5, 4, 10, 'L', 46370 FROM n");
+              c.executeNative("INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_RECEPCAO_PRODUTO, "
+                              "ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, "
+                              "CODIGO_EMPRESA, CANCELADO, EXPEDIDO) "
+                              "SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_RECEPCAO_PRODUTO, 90000, NUMERO_CAIXA, 101, 20.5, 4, "
+                              "46370, 1, 0, 0 FROM KOVRA_VEN__ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 90000");
+              for (const auto& g : gatilho.rows)
+                  c.executeNative(db::valueToString(g[1]));
+              // Order 8000 shipped 20,000 boxes; cancelled invoice 9800 billed it.
+              c.execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) "
+                        "VALUES (8000, 8000, 1, 3001, 'F')");
+              c.execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) "
+                        "VALUES (80001, 8000, 101)");
+              c.execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, "
+                        "CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SITUACAO, ESPECIE) VALUES (9800, 9800, '1', 1, 3001, 8000, 'C', 'NFe')");
+              c.executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(kCaixasExpedidas) +
+                              ") INSERT INTO KOVRA_VEN__ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, "
+                              "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, QUANTIDADE, PESO, FATURADO) "
+                              "SELECT 1000000 + i, 80001, 101, printf('%08d', 70000000 + i), 4, 20.5, 1 FROM n");
+              c.executeNative("INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
+                              "QUANTIDADE, DATA_PRODUCAO, CODIGO_EMPRESA, CANCELADO, EXPEDIDO, ID_ITEM_PEDIDO_LOTE) "
+                              "SELECT 300000 + (ID_ITEM_PEDIDO_LOTE - 1000000), NUMERO_CAIXA, 101, 20.5, 4, 46370, 1, 0, 1, "
+                              "ID_ITEM_PEDIDO_LOTE FROM KOVRA_VEN__ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = 80001");
+              c.execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+                        "FORMA_ENTRADA, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO, SEQUENCIAL_NOTA_SAIDA) "
+                        "VALUES (90001, 1, 'N', 'L', 10, 1, SYSDATE, 9800)");
+          })
+    {
+        record = std::make_unique<db::Query>(session);
+        record->setSqlText("SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", "
+                           "R.DATA_ENCERRAMENTO \"Data Encerramento\", R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", "
+                           "D.CODIGO_DESTINO, R.FORMA_ENTRADA \"Forma Entrada\", R.SEQUENCIAL_NOTA_SAIDA "
+                           "FROM KOVRA_VEN.RECEPCAO_PRODUTO R LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D "
+                           "ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO "
+                           "WHERE R.ID_RECEPCAO_PRODUTO = 90001");
+        record->open();
+        contexto.session = session;
+        contexto.record = record.get();
+        contexto.codigoEmpresa = 1;
+        contexto.nomeTerminal = "KOVRA-BENCH";
+        db::Query ven(session);
+        ven.setSqlText("SELECT * FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+        ven.open();
+        contexto.parametrosVen = reception::SettingsRow::from(ven);
+        db::Query pcp(session);
+        pcp.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+        pcp.open();
+        contexto.parametrosPcp = reception::SettingsRow::from(pcp);
+        servicos.labels = std::make_shared<reception::EngineLabelRequester>(runner.get());
+        writer = std::make_unique<reception::ItemWriter>(contexto, servicos, reception::ItemWriterProfile::devolucao());
+        writer->mensagem = [](const std::string& texto, int) { throw std::runtime_error(texto); };
+        writer->tocaSomOk = [] {};
+        reception::RetornoEstoqueHooks hooks;
+        hooks.mostraRecusa = [](const reception::Recusa& r) { throw std::runtime_error(r.id + ": " + r.texto); };
+        leitor = std::make_unique<reception::RetornoEstoqueBoxReader>(
+            contexto, servicos, [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); }, hooks);
+        leitor->janela.imprimeEtiqueta = true;
+        leitor->janela.idioma = "1";
+        leitor->janela.portaImpressora = "LPT1";
+        leitor->janela.permiteEnderecarCamara = true;
+    }
+
+    std::string caixa(int i)
+    {
+        char c[16];
+        std::snprintf(c, sizeof c, "%08d", 70000000 + i);
+        return c;
+    }
+    // The frame of the next shipped box never read back.
+    std::string quadro() { return caixa(++proxima) + "7891000001011" + "0020500" + "3" + "261201" + "04" + "\r\n"; }
+
+    std::unique_ptr<db::Query> record;
+    reception::ReceptionContext contexto;
+    reception::ReceptionServices servicos;
+    std::unique_ptr<reception::ItemWriter> writer;
+    std::unique_ptr<reception::RetornoEstoqueBoxReader> leitor;
+    int proxima = 0;
+};
+
+Plant& plant()
+{
+    static Plant p;
+    return p;
+}
+
+void BM_CaixaRetornadaAteEtiqueta(benchmark::State& state)
+{
+    Plant& p = plant();
+    std::string recebido;
+    for (auto _ : state) {
+        if (p.proxima >= kCaixasExpedidas) {
+            state.SkipWithError("every shipped box was read");
+            break;
+        }
+        const auto o = p.leitor->LeituraPorta(p.quadro());
+        if (!o.recebido) {
+            state.SkipWithError("the returned box was not written");
+            break;
+        }
+        recebido.clear();
+        while (recebido.find("^XZ\r\n") == std::string::npos)
+            recebido += p.lpt1->read(1, 5000);
+        p.runner->aguardaOcioso(std::chrono::seconds(10));
+    }
+    state.counters["bytes"] = static_cast<double>(recebido.size());
+}
+
+void BM_ValidaCaixa(benchmark::State& state)
+{
+    Plant& p = plant();
+    int i = 0;
+    for (auto _ : state) {
+        i = i % kCaixasExpedidas + 1;
+        auto r = p.leitor->validaCaixa(p.caixa(i));
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+BENCHMARK(BM_CaixaRetornadaAteEtiqueta)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ValidaCaixa)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,684 @@
+#include "reception/U_RecepcaoProdutoDetalheRetornoEstoque.h"
+
+#include "forms/C_PesquisaGlobal5.h"
+#include "platform/db/datetime.h"
+#include "platform/db/format.h"
+#include "platform/text/text.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/widgets.h"
+#include "reception/U_MensagemExpedicao.h"
+#include "reception/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/retorno_estoque_lookups.h"
+#include "reception/weighing/hook_writer.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kovra::reception {
+
+namespace {
+
+const char* const kSqlItens =
+    "SELECT item.SEQUENCIAL_PRODUTO, p.CODIGO_PRODUTO, p.CODIGO_PRODUTO || ' - ' || p.DESCRICAO_FATURAMENTO CODIGO_DESCRICAO_PRODUTO, "
+    "p.DESCRICAO DESCRICAO_PRODUTO, d.DESCRICAO DESCRICAO_DESTINO, d.CODIGO_DESTINO, item.CODIGO_ALMOXARIFADO, "
+    "a.NOME NOME_ALMOXARIFADO, SUM(item.PESO) PESO, SUM(item.PESO) / NULLIF(SUM(item.QUANTIDADE), 0) PESO_ITEM, "
+    "SUM(item.QUANTIDADE) QUANTIDADE_PC, COUNT(1) QUANTIDADE_CAIXA "
+    "FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO item "
+    "JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO d ON d.ID_DESTINO_RECEPCAO_PRODUTO = item.ID_DESTINO_RECEPCAO_PRODUTO "
+    "JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = item.SEQUENCIAL_PRODUTO "
+    "LEFT JOIN KOVRA_MAT.ALMOXARIFADO a ON a.CODIGO_ALMOXARIFADO = item.CODIGO_ALMOXARIFADO "
+    "WHERE item.ID_RECEPCAO_PRODUTO = :id_recepcao_produto "
+    "GROUP BY item.SEQUENCIAL_PRODUTO, p.CODIGO_PRODUTO, p.DESCRICAO, p.DESCRICAO_FATURAMENTO, d.DESCRICAO, "
+    "d.CODIGO_DESTINO, item.CODIGO_ALMOXARIFADO, a.NOME ORDER BY p.CODIGO_PRODUTO";
+
+template <class W>
+W* cria(QWidget* pai, const char* nome, QLayout* layout = nullptr)
+{
+    auto* w = new W(pai);
+    w->setObjectName(nome);
+    if (layout)
+        layout->addWidget(w);
+    return w;
+}
+
+ui::TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, QLayout* layout)
+{
+    auto* b = new ui::TSpeedButton(nome, texto, pai);
+    if (layout)
+        layout->addWidget(b);
+    return b;
+}
+
+QFrame* linha(QWidget* pai, const char* nome, QBoxLayout* layout)
+{
+    auto* f = cria<QFrame>(pai, nome, layout);
+    auto* l = new QHBoxLayout(f);
+    l->setContentsMargins(0, 0, 0, 0);
+    return f;
+}
+
+std::string texto(const QLineEdit* e) { return text::trim(e->text().toStdString()); }
+
+db::Value dataDe(const QLineEdit* e)
+{
+    const auto d = db::parseDateTime(texto(e));
+    return d ? db::Value(*d) : db::Value();
+}
+
+// The pallet frame of this window behind the item writer's seam.
+class FramePaletizarRetorno : public Palletizer {
+public:
+    FramePaletizarRetorno(pallets::TF_FramePaletizar& frame, QCheckBox& marcado, QWidget& painel)
+        : frame_(frame), marcado_(marcado), painel_(painel)
+    {
+    }
+    bool visivel() const override { return marcado_.isChecked() && !painel_.isHidden(); }
+    double RetornaPallet(double seq, double almoxarifado, double idRecepcao) override
+    {
+        return frame_.RetornaPallet(seq, almoxarifado, idRecepcao, 0);
+    }
+    void AtualizaGridPallet(double seq, double idRecepcao) override { frame_.AtualizaGridPallet(seq, 1, 0, idRecepcao); }
+    bool PalletCompleto(double idPallet) override
+    {
+        return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) && frame_.PalletCompleto(frame_.Q_Pallet->recNo());
+    }
+    std::string situacao(double idPallet) override
+    {
+        return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) ? frame_.Q_Pallet->fieldByName("SITUACAO").asString()
+                                                                         : std::string();
+    }
+    void FechaPallet(double idPallet, double codigoEmpresa, const std::string& porta) override
+    {
+        frame_.FechaPallet(idPallet, codigoEmpresa, porta);
+    }
+
+private:
+    pallets::TF_FramePaletizar& frame_;
+    QCheckBox& marcado_;
+    QWidget& painel_;
+};
+
+} // namespace
+
+TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque(ReceptionContext& contexto,
+                                                                                 ReceptionServices& servicos,
+                                                                                 QWidget* parent)
+    : TF_DetailGrid5(parent), Q_ItemRecepcaoProduto(contexto.session)
+{
+    setObjectName(kNomeJanelaRetornoEstoque);
+    setWindowTitle(QString::fromUtf8("Detalhe Recepção Produto"));
+    Q_ItemRecepcaoProduto.setSqlText(kSqlItens);
+    montaTela();
+    // The window's own pallet frame and hook rows, unless the opening gave others.
+    palletizer_ = std::make_shared<FramePaletizarRetorno>(*F_FramePaletizar1, *cbPaletizar, *pnlPaletizar);
+    if (!servicos.palletizer)
+        servicos.palletizer = palletizer_;
+    if (!servicos.hooks)
+        servicos.hooks = std::make_shared<DbHookWriter>(contexto);
+    controle_ = std::make_unique<RetornoEstoqueController>(contexto, servicos);
+    controle_->painel = [this] { return painel(); };
+    controle_->aplicaPesagem = [this](const ResultadoLeitura& r) { aplicaPesagem(r); };
+    controle_->depoisDaLeitura = [this](const LeituraCaixa&) { AtualizaItensRecepcao(); };
+    // A new or changed header is stored before its box, and stays in edit.
+    controle_->leitor.hooks().gravaCabecalho = [this] {
+        Grava();
+        if (MainTable && MainTable->state() == db::DataSetState::Browse)
+            MainTable->edit();
+    };
+    pesquisa = [this](const std::string& sql, int resultado, int padrao, int operador, const db::Params& p) {
+        forms::TF_PesquisaGlobal5 busca(this);
+        return busca.Open(sql, resultado, padrao, operador, forms::pgWordSearch, "", p);
+    };
+    OnShow = [this](QObject*) { FormShow(); };
+}
+
+TF_RecepcaoProdutoDetalheRetornoEstoque::~TF_RecepcaoProdutoDetalheRetornoEstoque()
+{
+    // Edits that lose the focus while the window goes must not reach its handlers.
+    for (QObject* filho : findChildren<QObject*>())
+        filho->disconnect(this);
+    if (controle_)
+        controle_->depoisDaLeitura = nullptr;
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
+{
+    auto* raiz = qobject_cast<QBoxLayout*>(layout());
+    if (!raiz) {
+        raiz = new QVBoxLayout;
+        setLayout(raiz);
+    }
+    auto* barra = linha(this, "pnlBotoes", raiz);
+    b_Detalhe = botao(this, "b_Detalhe", QString::fromUtf8("Detalhes"), barra->layout());
+    btnEstornar = botao(this, "btnEstornar", QString::fromUtf8("&Estornar"), barra->layout());
+
+    // Header.
+    auto* cab = cria<QFrame>(this, "pnlDadosRecepcao", raiz);
+    auto* g = new QGridLayout(cab);
+    auto rot = [&](const char* t, int l, int c) { g->addWidget(new QLabel(QString::fromUtf8(t), cab), l, c); };
+    rot("Data Recepção", 0, 0);
+    edtDataRecepcao = cria<QLineEdit>(cab, "edtDataRecepcao");
+    g->addWidget(edtDataRecepcao, 0, 1);
+    rot("Entidade", 1, 0);
+    edtEntidade = cria<QLineEdit>(cab, "edtEntidade");
+    g->addWidget(edtEntidade, 1, 1);
+    btnEntidade = botao(cab, "btnEntidade", "...", nullptr);
+    g->addWidget(btnEntidade, 1, 2);
+    txtEntidade = cria<QLabel>(cab, "txtEntidade");
+    g->addWidget(txtEntidade, 1, 3);
+    rot("Documento", 2, 0);
+    edtNumeroDocumento = cria<QLineEdit>(cab, "edtNumeroDocumento");
+    g->addWidget(edtNumeroDocumento, 2, 1);
+    btnNumeroDocumento = botao(cab, "btnNumeroDocumento", "...", nullptr);
+    g->addWidget(btnNumeroDocumento, 2, 2);
+    txtSerie = cria<QLabel>(cab, "txtSerie");
+    g->addWidget(txtSerie, 2, 3);
+    rgFormaEntrada = cria<QGroupBox>(cab, "rgFormaEntrada");
+    rgFormaEntrada->setTitle(QString::fromUtf8("Forma Entrada"));
+    grupoFormaEntrada = new QButtonGroup(this);
+    auto* lf = new QHBoxLayout(rgFormaEntrada);
+    int i = 0;
+    for (const char* item : {"Leitor", "Balança"}) {
+        auto* r = new QRadioButton(QString::fromUtf8(item), rgFormaEntrada);
+        r->setObjectName(QString("rgFormaEntrada%1").arg(i));
+        lf->addWidget(r);
+        grupoFormaEntrada->addButton(r, i++);
+    }
+    g->addWidget(rgFormaEntrada, 0, 4, 2, 1);
+    rot("Almoxarifado", 3, 0);
+    edtAlmoxarifado = cria<QLineEdit>(cab, "edtAlmoxarifado");
+    g->addWidget(edtAlmoxarifado, 3, 1);
+    txtAlmoxarifado = cria<QLabel>(cab, "txtAlmoxarifado");
+    g->addWidget(txtAlmoxarifado, 3, 3);
+    rot("Destino", 4, 0);
+    edtDestino = cria<QLineEdit>(cab, "edtDestino");
+    g->addWidget(edtDestino, 4, 1);
+    txtDestino = cria<QLabel>(cab, "txtDestino");
+    g->addWidget(txtDestino, 4, 3);
+
+    // Controls.
+    auto* ctl = linha(this, "pnlControles", raiz);
+    ckbPesoAutomatico = cria<QCheckBox>(ctl, "ckbPesoAutomatico", ctl->layout());
+    ckbPesoAutomatico->setText(QString::fromUtf8("Pesagem Automática"));
+    ckbGancheira = cria<QCheckBox>(ctl, "ckbGancheira", ctl->layout());
+    ckbGancheira->setText("Gancheira");
+    SpinGancheira = cria<QSpinBox>(ctl, "SpinGancheira", ctl->layout());
+    SpinGancheira->setRange(1, 9999);
+    ckbImprimeEtiqueta = cria<QCheckBox>(ctl, "ckbImprimeEtiqueta", ctl->layout());
+    ckbImprimeEtiqueta->setText("Imprimir Etiqueta");
+    cbPaletizar = cria<QCheckBox>(ctl, "cbPaletizar", ctl->layout());
+    cbPaletizar->setText("Paletizar");
+    pnlPortaImpressora = linha(ctl, "pnlPortaImpressora", static_cast<QBoxLayout*>(ctl->layout()));
+    edtIdioma = cria<QLineEdit>(pnlPortaImpressora, "edtIdioma", pnlPortaImpressora->layout());
+    txtIdioma = cria<QLabel>(pnlPortaImpressora, "txtIdioma", pnlPortaImpressora->layout());
+    txtIdioma->setText("< Nenhum >");
+    cmbPortaImpressora = cria<QComboBox>(pnlPortaImpressora, "cmbPortaImpressora", pnlPortaImpressora->layout());
+    for (const auto& p : PortasImpressora())
+        cmbPortaImpressora->addItem(QString::fromStdString(p));
+    pnlPortaImpressora->setVisible(false);
+    pnlModeloBalanca = linha(ctl, "pnlModeloBalanca", static_cast<QBoxLayout*>(ctl->layout()));
+    cmbBalanca = cria<QComboBox>(pnlModeloBalanca, "cmbBalanca", pnlModeloBalanca->layout());
+
+    // Weighing group.
+    GroupBoxPesagem = cria<QGroupBox>(this, "GroupBoxPesagem", raiz);
+    GroupBoxPesagem->setTitle(" Pesagem ");
+    auto* gp = new QGridLayout(GroupBoxPesagem);
+    auto campo = [&](const char* nome, int l, int c) {
+        auto* e = cria<QLineEdit>(GroupBoxPesagem, nome);
+        gp->addWidget(e, l, c);
+        return e;
+    };
+    edtNumeroCaixa = campo("edtNumeroCaixa", 0, 0);
+    edtProduto = campo("edtProduto", 0, 1);
+    txtProduto = cria<QLabel>(GroupBoxPesagem, "txtProduto");
+    gp->addWidget(txtProduto, 0, 2);
+    edtTara = campo("edtTara", 1, 0);
+    edtPesoBruto = campo("edtPesoBruto", 1, 1);
+    edtPesoBruto->setReadOnly(true);
+    LedProduto = cria<QLabel>(GroupBoxPesagem, "LedProduto");
+    gp->addWidget(LedProduto, 1, 2);
+    btnPesagem = botao(GroupBoxPesagem, "btnPesagem", "OK", nullptr);
+    btnPesagem->setToolTip("Confirma pesagem");
+    btnPesagem->setEnabled(false);
+    gp->addWidget(btnPesagem, 1, 3);
+    edtPecas = campo("edtPecas", 2, 0);
+    edtDataAbate = campo("edtDataAbate", 3, 0);
+    edtDataValidade = campo("edtDataValidade", 3, 1);
+    edtNumeroLote = campo("edtNumeroLote", 4, 0);
+    edtNumeroLote->setMaxLength(30);
+    txtPesoLiquido = cria<QLabel>(GroupBoxPesagem, "txtPesoLiquido");
+    txtPesoLiquido->setText("0.000");
+    gp->addWidget(txtPesoLiquido, 0, 4, 2, 1);
+
+    // Barcode bar, items, pallet panel.
+    pnlTopoCodBar = linha(this, "pnlTopoCodBar", raiz);
+    edtCodBar = cria<QLineEdit>(pnlTopoCodBar, "edtCodBar", pnlTopoCodBar->layout());
+    gridItens = cria<ui::TDBGrid>(this, "gridItens", raiz);
+    dsItens_ = std::make_unique<ui::DataSource>(this, &Q_ItemRecepcaoProduto);
+    gridItens->setDataSource(dsItens_.get());
+    pnlPaletizar = linha(this, "pnlPaletizar", raiz);
+    F_FramePaletizar1 = new pallets::TF_FramePaletizar(pnlPaletizar);
+    F_FramePaletizar1->setObjectName("F_FramePaletizar1");
+    pnlPaletizar->layout()->addWidget(F_FramePaletizar1);
+    pnlPaletizar->setVisible(false);
+
+    connect(grupoFormaEntrada, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!ativo_)
+            return;
+        escreveCampo("Forma Entrada", db::Value(id == 1 ? "B" : "L"));
+        FormaEntrada();
+    });
+    connect(cbPaletizar, &QCheckBox::clicked, this, [this] { cbPaletizarClick(); });
+    connect(ckbImprimeEtiqueta, &QCheckBox::toggled, this, [this](bool) { FormaEntrada(); });
+    connect(ckbGancheira, &QCheckBox::toggled, this, [this](bool) { FormaEntrada(); });
+    connect(edtCodBar, &QLineEdit::returnPressed, this, [this] { edtCodBarExit(); });
+    connect(edtNumeroDocumento, &QLineEdit::editingFinished, this, [this] { edtNumeroDocumentoExit(); });
+    connect(btnNumeroDocumento, &QToolButton::clicked, this, [this] { btnNumeroDocumentoClick(); });
+    connect(edtEntidade, &QLineEdit::editingFinished, this, [this] { edtEntidadeExit(); });
+    connect(edtProduto, &QLineEdit::editingFinished, this, [this] { edtProdutoExit(); });
+    connect(edtNumeroCaixa, &QLineEdit::editingFinished, this, [this] { edtNumeroCaixaExit(); });
+    connect(btnPesagem, &QToolButton::clicked, this, [this] { btnPesagemClick(); });
+    connect(b_Detalhe, &QToolButton::clicked, this, [this] { b_DetalheClick(); });
+    connect(btnEstornar, &QToolButton::clicked, this, [this] { btnEstornarClick(); });
+    connect(edtPesoBruto, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const double v = db::parseFloat(t.toStdString()).value_or(0);
+        txtPesoLiquido->setText(QString::fromStdString(db::formatFloatMask(v, "###0.000")));
+    });
+}
+
+bool TF_RecepcaoProdutoDetalheRetornoEstoque::exige() const
+{
+    return controle_->contexto.parametrosVen.number("EXIGE_RECEPCAO_CANCELAMENTO") == 1;
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::escreveCampo(const char* campo, const db::Value& valor)
+{
+    db::Query* r = controle_->contexto.record;
+    if (!r || !r->active())
+        return;
+    if (r->state() == db::DataSetState::Browse)
+        r->edit();
+    if (db::Field* f = r->findField(campo))
+        f->setValue(valor);
+}
+
+EntradaTelaRetorno TF_RecepcaoProdutoDetalheRetornoEstoque::entradas() const
+{
+    const ReceptionContext& ctx = controle_->contexto;
+    EntradaTelaRetorno e;
+    e.formaEntrada = ctx.formaEntrada() == "B" ? "B" : "L";
+    e.tipoLeitor = controle_->dispositivos.parametroPeriferico.TipoLeitor;
+    e.utilizaDataAbate = ctx.parametrosVen.number("UTILIZA_DATA_ABATE_RECEPCAO") == 1;
+    e.utilizaDataValidade = ctx.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1;
+    e.utilizaNumeroLote = ctx.parametrosVen.number("UTILIZA_NUMERO_LOTE_RECEPCAO") == 1;
+    e.taraRecepcao = ctx.parametrosVen.text("TARA_RECEPCAO");
+    e.temItens = Q_ItemRecepcaoProduto.active() && !Q_ItemRecepcaoProduto.isEmpty();
+    e.quantidadeBalancas = controle_->quantidadeBalancas;
+    e.imprimeEtiqueta = ckbImprimeEtiqueta->isChecked();
+    e.paletizar = cbPaletizar->isChecked();
+    e.gancheira = ckbGancheira->isChecked();
+    return e;
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::aplica(const RetornoEstoqueViewState& v)
+{
+    estado_ = v;
+    pnlTopoCodBar->setVisible(v.barraCodigoVisivel);
+    GroupBoxPesagem->setVisible(v.grupoPesagemVisivel);
+    pnlModeloBalanca->setVisible(v.modeloBalancaVisivel);
+    if (v.desmarcaControles) {
+        ckbPesoAutomatico->setChecked(false);
+        ckbGancheira->blockSignals(true);
+        ckbGancheira->setChecked(false);
+        ckbGancheira->blockSignals(false);
+        ckbImprimeEtiqueta->blockSignals(true);
+        ckbImprimeEtiqueta->setChecked(false);
+        ckbImprimeEtiqueta->blockSignals(false);
+    }
+    ckbPesoAutomatico->setEnabled(v.pesoAutomaticoHabilitado);
+    ckbGancheira->setEnabled(v.gancheiraHabilitada);
+    SpinGancheira->setEnabled(v.spinGancheiraHabilitado);
+    edtTara->setVisible(v.taraVisivel);
+    if (!v.taraVisivel)
+        edtTara->clear();
+    const std::pair<QLineEdit*, bool> campos[] = {
+        {edtDataAbate, v.dataAbateVisivel}, {edtDataValidade, v.dataValidadeVisivel}, {edtNumeroLote, v.numeroLoteVisivel}};
+    for (const auto& [e, visivel] : campos) {
+        e->setVisible(visivel);
+        if (!visivel)
+            e->clear();
+    }
+    GroupBoxPesagem->setMinimumHeight(v.alturaGrupo);
+    GroupBoxPesagem->setMaximumHeight(v.alturaGrupo);
+    for (QWidget* w : {static_cast<QWidget*>(edtDataRecepcao), static_cast<QWidget*>(edtEntidade),
+                       static_cast<QWidget*>(edtNumeroDocumento)})
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setReadOnly(v.cabecalhoSomenteLeitura);
+    btnEntidade->setEnabled(!v.cabecalhoSomenteLeitura);
+    btnNumeroDocumento->setEnabled(!v.cabecalhoSomenteLeitura);
+    cmbBalanca->setEnabled(v.listaBalancaHabilitada);
+    pnlPortaImpressora->setVisible(v.painelPortaVisivel);
+    pnlPaletizar->setVisible(v.painelPaletizarVisivel);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::sincronizaJanela()
+{
+    JanelaRetorno& j = controle_->leitor.janela;
+    j.formaEntrada = controle_->contexto.formaEntrada() == "B" ? 1 : 0;
+    j.dataValidadeVisivel = !edtDataValidade->isHidden();
+    j.dataValidade = dataDe(edtDataValidade);
+    j.numeroLoteVisivel = !edtNumeroLote->isHidden();
+    j.numeroLote = texto(edtNumeroLote);
+    j.gancheira = ckbGancheira->isChecked();
+    j.spinGancheira = SpinGancheira->value();
+    j.imprimeEtiqueta = ckbImprimeEtiqueta->isChecked();
+    j.pecasVisivel = !edtPecas->isHidden() && GroupBoxPesagem->isVisibleTo(this);
+    j.pecas = texto(edtPecas);
+    j.dataAbate = dataDe(edtDataAbate);
+    j.idioma = texto(edtIdioma);
+    j.idiomaFocavel = edtIdioma->isVisibleTo(this) && edtIdioma->isEnabled();
+    j.portaImpressora = cmbPortaImpressora->currentText().toStdString();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::FormShow()
+{
+    ReceptionContext& ctx = controle_->contexto;
+    ativo_ = false;
+    TF_DetailGrid5::FormShow();
+    codigoPesagemAntigo_.clear();
+    controle_->Abre();
+    cmbPortaImpressora->setCurrentIndex(0);
+    edtDataRecepcao->setText(QString::fromStdString(db::valueToString(ctx.campo("Data Recepção"), true)));
+    edtEntidade->setText(QString::fromStdString(ctx.texto("Código Entidade")));
+    txtEntidade->setText(QString::fromStdString(ctx.texto("Nome Entidade")));
+    edtNumeroDocumento->setText(QString::fromStdString(ctx.texto("NOTA_SAIDA")));
+    txtSerie->setText(QString::fromStdString(ctx.texto("SERIE_NOTA_SAIDA")));
+    edtAlmoxarifado->setText(QString::fromStdString(ctx.texto("Código Almoxarifado")));
+    edtDestino->setText(QString::fromStdString(ctx.texto("CODIGO_DESTINO")));
+    if (auto* b = grupoFormaEntrada->button(ctx.formaEntrada() == "B" ? 1 : 0))
+        b->setChecked(true);
+    cbPaletizar->setChecked(false);
+    ativo_ = true;
+    AtualizaItensRecepcao();
+    FormaEntrada();
+    if (!Q_ItemRecepcaoProduto.isEmpty())
+        F_FramePaletizar1->PrepararFrame(ctx.codigoEmpresa,
+                                         Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").asFloat(), 1, 0,
+                                         ctx.idRecepcao(), "R");
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::FormaEntrada()
+{
+    if (!ativo_)
+        return;
+    aplica(CalculaTelaRetorno(entradas()));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::AtualizaItensRecepcao()
+{
+    Q_ItemRecepcaoProduto.close();
+    Q_ItemRecepcaoProduto.paramByName("id_recepcao_produto").value = db::Value(controle_->contexto.idRecepcao());
+    Q_ItemRecepcaoProduto.open();
+    if (ativo_)
+        aplica(CalculaTelaRetorno(entradas()));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::cbPaletizarClick()
+{
+    if (cbPaletizar->isChecked() && controle_->portaImpressora1.empty()) {
+        ui::showError(kMsgPaletizarSemImpressora);
+        cbPaletizar->setChecked(false);
+        return;
+    }
+    aplica(CalculaTelaRetorno(entradas()));
+    if (!cbPaletizar->isChecked())
+        return;
+    const int i = cmbPortaImpressora->findText(QString::fromStdString(controle_->portaImpressora1));
+    cmbPortaImpressora->setCurrentIndex(i);
+    const ReceptionContext& ctx = controle_->contexto;
+    const double seq = Q_ItemRecepcaoProduto.isEmpty() ? 0 : Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").asFloat();
+    F_FramePaletizar1->PrepararFrame(ctx.codigoEmpresa, seq, 1, 0, ctx.idRecepcao(), "R");
+    F_FramePaletizar1->sequencial_produto = seq;
+    F_FramePaletizar1->porta_impressora = cmbPortaImpressora->currentText().toStdString();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtCodBarExit()
+{
+    const std::string codigo = texto(edtCodBar);
+    edtCodBar->clear();
+    if (codigo.empty())
+        return;
+    sincronizaJanela();
+    controle_->LeCodigo(codigo, false);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtEntidadeExit()
+{
+    ReceptionContext& ctx = controle_->contexto;
+    if (!ctx.record || ctx.record->state() == db::DataSetState::Browse)
+        return;
+    const auto codigo = db::parseFloat(texto(edtEntidade));
+    const db::Value nome = codigo ? NomeEntidade(*ctx.session, db::Value(*codigo)) : db::Value();
+    escreveCampo("Código Entidade", codigo ? db::Value(*codigo) : db::Value());
+    escreveCampo("Nome Entidade", nome);
+    txtEntidade->setText(QString::fromStdString(db::valueToString(nome)));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroDocumentoClick()
+{
+    if (!btnNumeroDocumento->isEnabled())
+        return;
+    ReceptionContext& ctx = controle_->contexto;
+    const std::string entidade = texto(edtEntidade);
+    if (entidade.empty()) {
+        ui::showError(kMsgEntidadeObrigatoria);
+        edtEntidade->setFocus();
+        return;
+    }
+    const db::Value escolhido = pesquisa(SqlPesquisaDocumento(exige(), false), 5, 1, 1,
+                                         {{"CODIGO_ENTIDADE", db::Value(db::parseFloat(entidade).value_or(0))}});
+    if (escolhido.isNull())
+        return;
+    if (auto d = DocumentoPorSequencial(*ctx.session, escolhido.number().value_or(0)))
+        edtNumeroDocumento->setText(QString::fromStdString(db::formatFloat(d->notaSaida)));
+    edtNumeroDocumentoExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtNumeroDocumentoExit()
+{
+    ReceptionContext& ctx = controle_->contexto;
+    const std::string numero = texto(edtNumeroDocumento);
+    if (numero.empty()) {
+        txtSerie->clear();
+        return;
+    }
+    const db::Value entidade(db::parseFloat(texto(edtEntidade)).value_or(0));
+    auto docs = LocalizaDocumentos(*ctx.session, exige(), entidade, db::Value(db::parseFloat(numero).value_or(0)));
+    if (docs.empty()) {
+        ui::showError(MensagemDocumentoNaoLocalizado(numero, exige()));
+        edtNumeroDocumento->setFocus();
+        return;
+    }
+    DocumentoSaida doc = docs.front();
+    // The same number in several series: the operator chooses which one.
+    if (docs.size() > 1) {
+        const db::Value escolhido = pesquisa(SqlPesquisaDocumento(exige(), true), 5, 1, 1,
+                                             {{"CODIGO_ENTIDADE", entidade}, {"NOTA_SAIDA", db::Value(doc.notaSaida)}});
+        if (escolhido.isNull())
+            return;
+        auto d = DocumentoPorSequencial(*ctx.session, escolhido.number().value_or(0));
+        if (!d)
+            return;
+        doc = *d;
+    }
+    txtSerie->setText(QString::fromStdString(doc.serie));
+    if (!ctx.record || ctx.record->state() == db::DataSetState::Browse)
+        return;
+    escreveCampo("SERIE_NOTA_SAIDA", db::Value(doc.serie));
+    escreveCampo("SEQUENCIAL_NOTA_SAIDA", db::Value(doc.sequencialNotaSaida));
+    escreveCampo("NOTA_SAIDA", db::Value(doc.notaSaida));
+    escreveCampo("Número Nota Entrada", db::Value(doc.notaSaida));
+    escreveCampo("DOCUMENTO", db::Value(doc.notaSaida));
+    escreveCampo("Série", db::Value(doc.serie));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtNumeroCaixaExit()
+{
+    const std::string caixa = texto(edtNumeroCaixa);
+    if (caixa.empty())
+        return;
+    // A box of the document gives its pieces and product.
+    auto r = controle_->leitor.validaCaixa(caixa);
+    if (auto* rec = std::get_if<Recusa>(&r)) {
+        if (controle_->leitor.hooks().mostraRecusa)
+            controle_->leitor.hooks().mostraRecusa(*rec);
+        else
+            ApresentaRecusa(*rec);
+        return;
+    }
+    const auto& c = std::get<CaixaDocumento>(r);
+    edtPecas->setText(QString::fromStdString(db::formatFloat(c.quantidade)));
+    edtProduto->setText(QString::fromStdString(c.codigoProduto));
+    edtProdutoExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtProdutoExit()
+{
+    ReceptionContext& ctx = controle_->contexto;
+    const std::string produto = texto(edtProduto);
+    if (db::parseFloat(produto).value_or(0) <= 0)
+        return;
+    auto rs = ctx.session->execute(
+        "SELECT P.DESCRICAO, NVL(P.TARA_PRODUCAO, 0) + NVL(P.TARA_CARRETILHA, 0) + NVL(P.TARA_GANCHEIRA, 0), "
+        "NVL(P.PESO_BRUTO * 0.15, 0), NVL(P.UTILIZA_GANCHEIRA, 0), NVL(P.QUANTIDADE_CAIXA_PALLET, 1) "
+        "FROM KOVRA_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND EXISTS ("
+        " SELECT 1 FROM KOVRA_VEN.ITEM_PEDIDO_LOTE I, KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_MAT.NOTA_SAIDA NS"
+        " WHERE I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND IP.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO"
+        " AND NS.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA)",
+        {{"CODIGO_PRODUTO", produto}, {"SEQUENCIAL_NOTA_SAIDA", ctx.campo("SEQUENCIAL_NOTA_SAIDA")}});
+    if (rs.rows.empty()) {
+        ui::showWarning("O Produto informado não foi expedido no documento " + ctx.texto("NOTA_SAIDA") +
+                        ". Por Favor verifique.");
+        edtPesoBruto->setText("0");
+        edtTara->setText("0");
+        txtProduto->clear();
+        return;
+    }
+    const auto& l = rs.rows[0];
+    txtProduto->setText(QString::fromStdString(db::valueToString(l[0])));
+    edtTara->setText(QString::fromStdString(db::formatFloatMask(l[1].number().value_or(0), "0.000")));
+    pesoMinimo_ = l[2].number().value_or(0);
+    controle_->leitor.janela.utilizaGancheira = l[3].number().value_or(0) == 1;
+    if (produto != codigoPesagemAntigo_) {
+        codigoPesagemAntigo_ = produto;
+        if (controle_->maquina)
+            controle_->maquina->arma();
+    }
+}
+
+PainelPesagem TF_RecepcaoProdutoDetalheRetornoEstoque::painel() const
+{
+    PainelPesagem p;
+    p.produto = db::parseFloat(texto(edtProduto)).value_or(0);
+    p.tara = db::parseFloat(texto(edtTara)).value_or(0);
+    p.foco = edtPesoBruto->hasFocus() ? CampoPeso::Produto : CampoPeso::Nenhum;
+    p.formaEntrada = controle_->contexto.formaEntrada() == "B" ? 1 : 0;
+    p.automatico = ckbPesoAutomatico->isChecked();
+    p.painelVisivel = GroupBoxPesagem->isVisibleTo(this);
+    p.pesoMinimo = pesoMinimo_;
+    return p;
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::aplicaPesagem(const ResultadoLeitura& r)
+{
+    if (r.ignorado)
+        return;
+    if (r.pesoProduto)
+        edtPesoBruto->setText(QString::fromStdString(db::formatFloatMask(*r.pesoProduto, "0.000")));
+    if (r.alteraBotoes) {
+        LedProduto->setText(r.ledProduto ? QStringLiteral("●") : QStringLiteral("○"));
+        btnPesagem->setEnabled(r.botaoProduto);
+    }
+    if (r.focaPeso)
+        edtPesoBruto->setFocus();
+    if (r.confirmar && btnPesagem->isEnabled())
+        btnPesagemClick();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnPesagemClick()
+{
+    sincronizaJanela();
+    CamposPesagemRetorno c;
+    c.codigoProduto = texto(edtProduto);
+    c.pesoCampo = db::parseFloat(texto(edtPesoBruto)).value_or(0);
+    c.numeroCaixa = texto(edtNumeroCaixa);
+    c.dataValidadeVisivel = !edtDataValidade->isHidden();
+    c.dataValidade = dataDe(edtDataValidade);
+    c.dataAbate = dataDe(edtDataAbate);
+    btnPesagem->setEnabled(false);
+    LedProduto->setText(QStringLiteral("○"));
+    if (controle_->ExecutaPesagemRetorno(c))
+        edtPesoBruto->setText("0");
+    edtNumeroCaixa->clear();
+    edtNumeroCaixa->setFocus();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::b_DetalheClick()
+{
+    ReceptionContext& ctx = controle_->contexto;
+    const bool leitor = ctx.formaEntrada() != "B";
+    if (leitor)
+        controle_->dispositivos.SuspendeLeitor();
+    ui::guarded([&] {
+        if (Q_ItemRecepcaoProduto.isEmpty())
+            return;
+        const db::Value seq = Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").value();
+        auto lista = ListaCaixasRecepcao::de(ctx, seq.number().value_or(0),
+                                             Q_ItemRecepcaoProduto.fieldByName("CODIGO_DESCRICAO_PRODUTO").asString());
+        TF_Recepcao_Produto_Detalhe_Item itens(std::move(lista), this);
+        itens.exec();
+        AtualizaItensRecepcao();
+        Q_ItemRecepcaoProduto.locate("SEQUENCIAL_PRODUTO", seq);
+    });
+    if (leitor)
+        controle_->dispositivos.RetomaLeitor();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEstornarClick()
+{
+    if (abrirEstorno)
+        ui::guarded([&] { abrirEstorno(controle_->contexto); });
+    if (Q_ItemRecepcaoProduto.active())
+        AtualizaItensRecepcao();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::closeEvent(QCloseEvent* e)
+{
+    TF_DetailGrid5::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    ativo_ = false;
+    controle_->Fecha(cmbPortaImpressora->currentText().toStdString());
+    ReceptionContext& ctx = controle_->contexto;
+    ui::guarded([&] {
+        if (ctx.record && ctx.record->active() && ctx.record->state() == db::DataSetState::Browse) {
+            const db::Value id = ctx.campo("ID_RECEPCAO_PRODUTO");
+            ctx.record->close();
+            ctx.record->open();
+            if (!id.isNull())
+                ctx.record->locate("ID_RECEPCAO_PRODUTO", id);
+        }
+    });
+    if (ctx.formaEntrada() == "B") {
+        edtNumeroCaixa->clear();
+        edtProduto->clear();
+        edtPecas->clear();
+    }
+}
+
+} // namespace kovra::reception

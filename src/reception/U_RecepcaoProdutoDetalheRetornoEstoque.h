@@ -1,0 +1,135 @@
+#pragma once
+// TF_RecepcaoProdutoDetalheRetornoEstoque: the record editor of a stock return (reception type N):
+// the header (entity, the outgoing document, warehouse, destination), the entry form (reader or
+// scale), the weighing group, the returned items grouped by product, and the pallet frame. A thin
+// view: the layout comes from RetornoEstoqueViewState, the devices, the reads and the weighing from
+// RetornoEstoqueController.
+#include "forms/C_DetailGrid5.h"
+#include "pallets/U_FramePaletizar.h"
+#include "reception/reception_context.h"
+#include "reception/reception_services.h"
+#include "reception/retorno_estoque_controller.h"
+#include "reception/retorno_estoque_view_state.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kovra::reception {
+
+class TF_RecepcaoProdutoDetalheRetornoEstoque : public forms::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    TF_RecepcaoProdutoDetalheRetornoEstoque(ReceptionContext& contexto, ReceptionServices& servicos,
+                                           QWidget* parent = nullptr);
+    ~TF_RecepcaoProdutoDetalheRetornoEstoque() override;
+
+    RetornoEstoqueController& controle() { return *controle_; }
+
+    // The reversal window (built on its own); set by whoever wires the reception together.
+    std::function<void(ReceptionContext&)> abrirEstorno;
+    // The searches (TF_PesquisaGlobal5 with word search); tests script them.
+    using Pesquisa = std::function<db::Value(const std::string& sql, int resultado, int padrao, int operador,
+                                             const db::Params& parametros)>;
+    Pesquisa pesquisa;
+
+    // Toolbar.
+    ui::TSpeedButton* b_Detalhe;
+    ui::TSpeedButton* btnEstornar;
+    // Header.
+    QLineEdit* edtEntidade;
+    ui::TSpeedButton* btnEntidade;
+    QLabel* txtEntidade;
+    QLineEdit* edtNumeroDocumento;
+    ui::TSpeedButton* btnNumeroDocumento;
+    QLabel* txtSerie;
+    QLineEdit* edtDataRecepcao;
+    QGroupBox* rgFormaEntrada;
+    QButtonGroup* grupoFormaEntrada;
+    QLineEdit* edtAlmoxarifado;
+    QLabel* txtAlmoxarifado;
+    QLineEdit* edtDestino;
+    QLabel* txtDestino;
+    // Controls.
+    QCheckBox* ckbPesoAutomatico;
+    QCheckBox* ckbGancheira;
+    QSpinBox* SpinGancheira;
+    QCheckBox* ckbImprimeEtiqueta;
+    QCheckBox* cbPaletizar;
+    QFrame* pnlPortaImpressora;
+    QLineEdit* edtIdioma;
+    QLabel* txtIdioma;
+    QComboBox* cmbPortaImpressora;
+    QFrame* pnlModeloBalanca;
+    QComboBox* cmbBalanca;
+    // Weighing group.
+    QGroupBox* GroupBoxPesagem;
+    QLineEdit* edtNumeroCaixa;
+    QLineEdit* edtProduto;
+    QLabel* txtProduto;
+    QLineEdit* edtTara;
+    QLineEdit* edtPesoBruto;
+    QLabel* LedProduto;
+    ui::TSpeedButton* btnPesagem;
+    QLineEdit* edtPecas;
+    QLineEdit* edtDataAbate;
+    QLineEdit* edtDataValidade;
+    QLineEdit* edtNumeroLote;
+    QLabel* txtPesoLiquido;
+    // Barcode bar, items, pallet panel.
+    QFrame* pnlTopoCodBar;
+    QLineEdit* edtCodBar;
+    ui::TDBGrid* gridItens;
+    QFrame* pnlPaletizar;
+    pallets::TF_FramePaletizar* F_FramePaletizar1;
+
+    db::Query Q_ItemRecepcaoProduto;
+
+    const RetornoEstoqueViewState& estadoAtual() const { return estado_; }
+
+    void FormShow() override;
+    void FormaEntrada();
+    void AtualizaItensRecepcao();
+    void cbPaletizarClick();
+    void edtCodBarExit();
+    void edtNumeroDocumentoExit();
+    void btnNumeroDocumentoClick();
+    void edtEntidadeExit();
+    void edtNumeroCaixaExit();
+    void edtProdutoExit();
+    void btnPesagemClick();
+    void b_DetalheClick();
+    void btnEstornarClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void montaTela();
+    void aplica(const RetornoEstoqueViewState& v);
+    EntradaTelaRetorno entradas() const;
+    void sincronizaJanela();
+    void aplicaPesagem(const ResultadoLeitura& r);
+    PainelPesagem painel() const;
+    void escreveCampo(const char* campo, const db::Value& valor);
+    bool exige() const;
+
+    std::unique_ptr<RetornoEstoqueController> controle_;
+    std::unique_ptr<ui::DataSource> dsItens_;
+    std::shared_ptr<Palletizer> palletizer_;
+    RetornoEstoqueViewState estado_;
+    bool ativo_ = false;
+    double pesoMinimo_ = 0;
+    std::string codigoPesagemAntigo_;
+};
+
+} // namespace kovra::reception
