@@ -135,6 +135,10 @@ TEST(Format, NamesWithoutRegardToCase)
     EXPECT_TRUE(sameName("Descrição", "DESCRIÇÃO"));
     EXPECT_TRUE(sameName("número nota", "NÚMERO NOTA"));
     EXPECT_FALSE(sameName("NUMERO", "NÚMERO"));
+    EXPECT_FALSE(sameName("CONSIGNATARIO", "consignatarios"));
+    EXPECT_FALSE(sameName("DESTINO", "DESTINA"));
+    // A letter outside ASCII whose capital is an ASCII letter (the long s) still matches.
+    EXPECT_TRUE(sameName("\u017fIF", "SIF"));
     EXPECT_EQ(foldName("data_base"), "DATA_BASE");
 }
 

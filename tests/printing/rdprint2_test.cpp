@@ -724,6 +724,26 @@ TEST_F(RDprint2, PravelaPageDiversosOrderObservationAndTheMemoTrimmedBack)
     EXPECT_EQ(p.text(54, 97, 2), "15") << "the company's billing date";
 }
 
+// The billing method is read once per print, not once per window or process: a change between
+// two prints of the same window shows in the second ("METODO_C" takes the window's empty first
+// consignee and destination as the reference, so two rows of one customer print "DIVERSOS").
+TEST_F(RDprint2, BillingMethodChangedBetweenTwoPrintsIsSeenByTheSecond)
+{
+    const auto pedidos = remessa({2});
+    const auto imprime = [&](TF_CertificadoInspecao& f, const char* metodo, std::int32_t numero) {
+        exec("UPDATE KOVRA.CONFIG_KOVRA SET CALCULO_FATURAMENTO = :M", {{"M", std::string(metodo)}});
+        prepara(f, "ex_impressao_guia_transito_pravela", pedidos, numero);
+        Impressao_Guia_Transito_Pravela(&f);
+        return apara(f.RDprint2.Pagina(1).text(48, 84, 30));
+    };
+    auto f = janela("ex_impressao_guia_transito_pravela", pedidos);
+    const std::string destino = imprime(*f, "METODO_A", 556);
+    EXPECT_FALSE(destino.empty());
+    EXPECT_NE(destino, "DIVERSOS");
+    EXPECT_EQ(imprime(*f, "METODO_C", 557), "DIVERSOS");
+    EXPECT_EQ(imprime(*f, "METODO_A", 558), destino);
+}
+
 TEST_F(RDprint2, PravelaEmptySealNumberLeavesItsPlaceEmpty)
 {
     exec("UPDATE KOVRA_VEN.ROMANEIO SET NUMERO_LACRE = NULL");

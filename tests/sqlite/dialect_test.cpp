@@ -424,6 +424,33 @@ TEST(Blocks, FunctionCalledFromSqlCannotEndTheCallersTransaction)
 // ---------------------------------------------------------------------------------------------
 // Session-only tables
 
+// ---------------------------------------------------------------------------------------------
+// Declared sizes
+
+// Each kind of column is kept however a statement writes the row: a text too long is refused
+// before a number too large in the same row, inserted or updated, and a number written alone is
+// still rounded or refused (in a session table too).
+TEST(DeclaredSizes, TextsAreRefusedBeforeNumbersAndNumbersKeepTheirScaleWrittenAlone)
+{
+    auto c = openOracle(":memory:");
+    for (const char* tabela : {"KOVRA.TAM", "KOVRA.TAM_SESSAO"}) {
+        SCOPED_TRACE(tabela);
+        const std::string t = tabela;
+        c->execute(std::string(t == "KOVRA.TAM" ? "CREATE TABLE " : "CREATE GLOBAL TEMPORARY TABLE ") + t +
+                   " (ID NUMBER, NOME VARCHAR2(3), PESO NUMBER(5,2), OBS VARCHAR2(2))");
+        c->execute("INSERT INTO " + t + " (ID, NOME, PESO) VALUES (1, 'abc', 1.234)");
+        EXPECT_THAT(errorOf([&] { c->execute("INSERT INTO " + t + " (ID, NOME, PESO) VALUES (2, 'abcd', 12345)"); }),
+                    HasSubstr("ORA-12899"));
+        EXPECT_THAT(errorOf([&] { c->execute("UPDATE " + t + " SET PESO = 12345, OBS = 'xyz' WHERE ID = 1"); }),
+                    HasSubstr("ORA-12899"));
+        EXPECT_THAT(errorOf([&] { c->execute("UPDATE " + t + " SET PESO = 1000 WHERE ID = 1"); }),
+                    HasSubstr("ORA-01438"));
+        c->execute("UPDATE " + t + " SET PESO = 2.345 WHERE ID = 1");
+        c->execute("UPDATE " + t + " SET NOME = 'xy' WHERE ID = 1");
+        EXPECT_EQ(rows(c->execute("SELECT ID, NOME, PESO, OBS FROM " + t)), "1|xy|2.35|<null>");
+    }
+}
+
 TEST(SessionTables, PrivateToEachConnection)
 {
     TempDir dir;

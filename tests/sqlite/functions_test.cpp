@@ -224,3 +224,27 @@ TEST(OracleFunctions, DatesAreDayNumbersSince18991230)
     c->execute("INSERT INTO KOVRA.D VALUES (:D)", {{"D", db::DateTime{45000.25}}});
     EXPECT_EQ(show(scalar(*c, "SELECT TO_CHAR(MAX(D), 'DD/MM/YYYY HH24:MI') FROM KOVRA.D WHERE D < 45001")), "15/03/2023 06:00");
 }
+
+// Rows that write the same dates with several masks, more pairs of date and mask than the texts
+// kept between calls, each row with its own texts (a date one second apart, midnight and the
+// same day's noon, two masks of one date).
+TEST(OracleFunctions, DateTextsOfManyRowsEachWithItsOwnDateAndMask)
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE TABLE KOVRA.DS (N NUMBER, D DATE)");
+    const char* datas[] = {"05/03/2024 00:00:00", "05/03/2024 12:00:00", "05/03/2024 12:00:01", "06/03/2024 00:00:00",
+                           "31/12/1999 23:59:59", "05/03/2024 00:00:00"};
+    int n = 0;
+    for (const char* d : datas)
+        c->execute("INSERT INTO KOVRA.DS VALUES (:N, TO_DATE(:D, 'DD/MM/YYYY HH24:MI:SS'))",
+                   {{"N", ++n}, {"D", std::string(d)}});
+    const auto rs = c->execute("SELECT TO_CHAR(D, 'DD/MM/YYYY'), TO_CHAR(D, 'HH24:MI:SS'), TO_CHAR(D, 'YYYY-MM-DD HH24:MI')"
+                               " FROM (SELECT N, D FROM KOVRA.DS UNION ALL SELECT N + 10, D FROM KOVRA.DS) ORDER BY N");
+    const std::string esperado = "05/03/2024|00:00:00|2024-03-05 00:00\n"
+                                 "05/03/2024|12:00:00|2024-03-05 12:00\n"
+                                 "05/03/2024|12:00:01|2024-03-05 12:00\n"
+                                 "06/03/2024|00:00:00|2024-03-06 00:00\n"
+                                 "31/12/1999|23:59:59|1999-12-31 23:59\n"
+                                 "05/03/2024|00:00:00|2024-03-05 00:00";
+    EXPECT_EQ(rows(rs), esperado + "\n" + esperado);
+}

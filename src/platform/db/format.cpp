@@ -369,6 +369,10 @@ bool sameName(std::string_view a, std::string_view b)
 {
     if (text::iequals(a, b))
         return true;
+    // Two ASCII names differ here (their folds are what iequals compared); only a name with other
+    // letters needs the full fold, which can make a non-ASCII letter ASCII.
+    if (text::isAscii(a) && text::isAscii(b))
+        return false;
     return foldName(a) == foldName(b);
 }
 

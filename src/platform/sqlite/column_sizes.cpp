@@ -169,27 +169,41 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
         return "typeof(" + v + ") IN ('text', 'blob') OR abs(" + v + ") >= " + limit + " OR (typeof(" + v +
                ") = 'real' AND " + v + " <> round(" + v + ", " + std::to_string(c.scale) + "))";
     };
-    std::string when, checks, set, columns;
+    // Texts and numbers have triggers of their own: a statement runs a trigger's whole program
+    // (registers for its condition and its statements, set up anew for every statement run)
+    // whenever it writes one of the trigger's columns, so an update of a text column does not
+    // pay for the rounding update of the numbers, nor one of a number for the text checks.
+    std::string textWhen, numberWhen, checks, set, textColumns, numberColumns;
+    const auto add = [](std::string& list, const std::string& item, const char* separator) {
+        list += (list.empty() ? "" : separator) + item;
+    };
     for (const auto& c : sizes) {
         const std::string col = quoted(c.column);
-        when += (when.empty() ? "(" : " OR (") + mayNotFit(c) + ")";
+        add(c.text ? textWhen : numberWhen, "(" + mayNotFit(c) + ")", " OR ");
         if (c.text)
-            checks += (checks.empty() ? "" : ", ") + fit(c, "NEW." + col);
+            add(checks, fit(c, "NEW." + col), ", ");
         else
-            set += (set.empty() ? "" : ", ") + col + " = " + fit(c, col);
-        columns += (columns.empty() ? "" : ", ") + col;
+            add(set, col + " = " + fit(c, col), ", ");
+        add(c.text ? textColumns : numberColumns, col, ", ");
     }
-    // The texts are checked (an error refuses the row), the numbers rounded or refused.
-    std::string body;
-    if (!checks.empty())
-        body += "SELECT " + checks + "; ";
-    if (!set.empty())
-        body += "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ";
+    // The texts are checked (an error refuses the row), the numbers rounded or refused. The engine
+    // runs the triggers of a table newest first: the numbers' are made first, so that a row with a
+    // text too long and a number too large is refused for its text, as one check of the texts
+    // before the numbers would.
     const std::string create = temporary ? "CREATE TEMP TRIGGER IF NOT EXISTS " : "CREATE TRIGGER IF NOT EXISTS ";
-    return {create + quoted(table + "__ORA_SIZES_I") + " AFTER INSERT ON " + quoted(table) + " FOR EACH ROW WHEN " + when +
-                " BEGIN " + body + "END",
-            create + quoted(table + "__ORA_SIZES_U") + " AFTER UPDATE OF " + columns + " ON " + quoted(table) +
-                " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END"};
+    std::vector<std::string> out;
+    const auto triggers = [&](const char* suffix, const std::string& columns, const std::string& when,
+                              const std::string& body) {
+        if (columns.empty())
+            return;
+        out.push_back(create + quoted(table + "__ORA_" + suffix + "_I") + " AFTER INSERT ON " + quoted(table) +
+                      " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END");
+        out.push_back(create + quoted(table + "__ORA_" + suffix + "_U") + " AFTER UPDATE OF " + columns + " ON " +
+                      quoted(table) + " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END");
+    };
+    triggers("NUMBERS", numberColumns, numberWhen, "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ");
+    triggers("SIZES", textColumns, textWhen, "SELECT " + checks + "; ");
+    return out;
 }
 
 std::optional<AlteredTable> tableGainingColumns(const std::vector<Token>& t)
@@ -216,8 +230,9 @@ std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, b
     for (std::size_t i = 0; i < columns.size(); ++i)
         create += (i ? ", " : "") + columns[i].first + " " + columns[i].second;
     create += ")";
-    std::vector<std::string> out = {"DROP TRIGGER IF EXISTS " + quoted(table.engine + "__ORA_SIZES_I"),
-                                    "DROP TRIGGER IF EXISTS " + quoted(table.engine + "__ORA_SIZES_U")};
+    std::vector<std::string> out;
+    for (const char* trigger : {"__ORA_SIZES_I", "__ORA_SIZES_U", "__ORA_NUMBERS_I", "__ORA_NUMBERS_U"})
+        out.push_back("DROP TRIGGER IF EXISTS " + quoted(table.engine + trigger));
     for (auto& trigger : columnSizeTriggers(significantTokens(create)))
         out.push_back(std::move(trigger));
     return out;

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -184,6 +186,31 @@ bool isNumberMask(const std::string& mask)
     return digit;
 }
 
+// A date as TO_CHAR writes it with a date mask. A statement writes the same few dates (a
+// shipping list's departure, a lot's expiry) with the same masks row after row, so the last texts
+// made are kept per thread: the text depends on nothing but the date and the mask.
+db::Value dateText(double days, const std::string& mask)
+{
+    struct Kept {
+        std::uint64_t days = 0; // the date's bits: equal bits, equal date
+        std::string mask;
+        db::Value text;
+        bool used = false;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local std::size_t next = 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &days, sizeof bits);
+    for (const auto& k : kept)
+        if (k.used && k.days == bits && k.mask == mask)
+            return k.text;
+    db::Value text = textResult(QString::fromStdString(oracle::formatDate(days, mask)));
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    k = Kept{bits, mask, text, true};
+    return text;
+}
+
 db::Value fnToChar(SqliteConnection&, const Args& a)
 {
     if (a[0].isNull())
@@ -200,7 +227,7 @@ db::Value fnToChar(SqliteConnection&, const Args& a)
         return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls)));
     }
     double days = a[0].isText() ? oracle::parseDate(*oracle::toText(a[0]), "") : *oracle::toNumber(a[0]);
-    return textResult(QString::fromStdString(oracle::formatDate(days, mask)));
+    return dateText(days, mask);
 }
 
 db::Value fnToDate(SqliteConnection&, const Args& a)

@@ -193,11 +193,18 @@ void Impressao::imprimeItem()
     guarda(forma_.blocoNota, forma_.bloco.size());
 }
 
+void Impressao::verificaDiversos()
+{
+    if (!calculoFaturamento_)
+        calculoFaturamento_ = RetornaConfiguracao("calculo_faturamento");
+    f_.VerificaDiversos(*calculoFaturamento_, coluna("CONSIGNATARIO"), coluna("DESTINO"));
+}
+
 void Impressao::proximaLinha()
 {
     f_.Q_Relatorio.next();
     avanca();
-    f_.VerificaDiversos();
+    verificaDiversos();
 }
 
 void Impressao::avanca()
@@ -209,7 +216,7 @@ void Impressao::avanca()
 void Impressao::proximoRegistro()
 {
     f_.Q_Relatorio.next();
-    f_.VerificaDiversos();
+    verificaDiversos();
 }
 
 void Impressao::imprimeBloco(Bloco tipo)

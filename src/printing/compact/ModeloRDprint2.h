@@ -7,6 +7,7 @@
 #include "printing/certificate_window.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -212,6 +213,10 @@ private:
     // The report's columns as looked up by name: the rows of a print read the same few columns.
     db::Field& coluna(const char* nome) const;
     mutable std::vector<std::pair<std::string, db::Field*>> colunas_;
+    // The window's VerificaDiversos on the current row, with the billing method read at the
+    // print's first row change and kept for the rest of the print (the next print reads it anew).
+    void verificaDiversos();
+    std::optional<db::Value> calculoFaturamento_;
 };
 
 // The item loop: items until the row set ends, a page full at the form's limit, and, when
