@@ -111,7 +111,7 @@ TEST_F(DetailButtons, DetalhesOpensTheProductsBoxesAndTheItemsFollowWhatItDelete
 
 TEST_F(DetailButtons, EstornarTakesABoxBackAndTheCounterAndItemsFollow)
 {
-    connection->execute("INSERT INTO KOVRA_PCP.TAG_RFID (ID_TAG_RFID, RFID, ID_LOTE_ENTRADA) VALUES (1, 'E2008024', 80204)");
+    connection->execute("INSERT INTO KOVRA_PCP.TAG_RFID (ID_TAG_RFID, RFID, ID_LOTE_ENTRADA) VALUES (1, 'E2008024', 900080204)");
     janela->controle().contador_caixas = 3;
     previousRunner = ui::setModalRunner([&](QDialog& d) {
         auto* estorno = qobject_cast<TF_Recepcao_Produto_Estornar*>(&d);
