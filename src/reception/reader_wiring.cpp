@@ -34,7 +34,8 @@ BoxChecks ChecksDaRecepcao(ReceptionContext& contexto)
     return c;
 }
 
-void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos)
+void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
+                      std::function<void(const ItemRecepcao&)> estagia)
 {
     auto escritor = std::make_shared<ItemWriter>(contexto, servicos);
     ReaderHooks ganchos;
@@ -49,7 +50,7 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
     auto leitor = std::make_shared<BoxReader>(
         contexto, servicos, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); },
         ChecksDaRecepcao(contexto), ganchos);
-    janela.setLeituraHandler([j, leitor](const std::string& quadro) {
+    janela.setLeituraHandler([j, leitor, estagia = std::move(estagia)](const std::string& quadro) {
         // What the window holds at this read: entry form, the station's cold-room addressing (it
         // picks which destinations are valid), hook pieces, printer port.
         auto& campos = leitor->janela;
@@ -63,6 +64,8 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
             campos.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
         }
         const LeituraCaixa r = leitor->LeituraPorta(quadro);
+        if (r.caixaEstagiada && estagia)
+            estagia(*r.caixaEstagiada); // written once the weighing confirms it
         for (int i = 0; i < r.caixasContadas; ++i)
             j->SomaContador();
         if (!r.idsItens.empty()) {

@@ -5,6 +5,7 @@
 #include "reception/box_reader.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
+#include <functional>
 #include <optional>
 
 namespace kovra::reception {
@@ -16,7 +17,9 @@ std::optional<Recusa> RecusaDe(const CheckOutcome& c);
 // The writer's box checks on the reception.
 BoxChecks ChecksDaRecepcao(ReceptionContext& contexto);
 // Gives the window its read handler: each frame is read by a box reader that writes through the
-// item writer; written boxes count and refresh the window's items.
-void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+// item writer; written boxes count and refresh the window's items. A transfer box that waits for
+// its weighing goes to `estagia` (the weighing panel's confirmation).
+void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
+                      std::function<void(const ItemRecepcao&)> estagia = {});
 
 } // namespace kovra::reception

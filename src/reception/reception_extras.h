@@ -10,16 +10,14 @@
 #include "reception/reception_context.h"
 #include "reception/reception_header_lookups.h"
 #include "reception/reception_view_state.h"
+#include "reception/reception_post_rules.h" // the messages shared with the save rules
 
 #include <optional>
 #include <string>
 
 namespace kovra::reception {
 
-inline constexpr const char* kMsgPecuaristaInativo =
-    "Atenção! Esse Pecuarista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
 inline constexpr const char* kMsgPesagemCancelada = "ATENÇÃO! Pesagem Balanção informada foi Cancelada.";
-inline constexpr const char* kMsgPesagemNaoLocalizada = "ATENÇÃO! Pesagem Balanção não localizada. Por favor verifique.";
 inline constexpr const char* kMsgPedidoVendaNaoEncontrado = "Pedido Venda não encontrado!";
 inline constexpr const char* kMsgSemArmazem =
     "ATENÇÃO! É necessário vincular a Entidade a um Armazém. Por favor verifique.";

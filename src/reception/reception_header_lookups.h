@@ -15,6 +15,7 @@
 // selected for printing and is left alone.
 #include "reception/reception_context.h"
 #include "reception/reception_view_state.h"
+#include "reception/reception_post_rules.h" // the messages shared with the save rules
 
 #include "platform/db/value.h"
 
@@ -46,12 +47,7 @@ Pesquisador PesquisaGlobal(QWidget* parent = nullptr);
 using MensagemPadrao = std::function<void(const std::string& texto, int tamanhoFonte)>;
 
 inline constexpr const char* kCaptionAdvertenciaCabecalho = ".:: Advertência ::.";
-inline constexpr const char* kMsgEntidadeInativa =
-    "Atenção! Essa Entidade encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ";
-inline constexpr const char* kMsgNotaFechada = "Documento Inválido! Nota Entrada informada já está Fechada! Verifique!";
 inline constexpr const char* kMsgAlmoxarifadoInvalido = "Atenção! Almoxarifado não cadastrado ou inativo no sistema! ";
-inline constexpr const char* kMsgTransportadoraInativa =
-    "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ";
 inline constexpr const char* kMsgDestinoInvalido = "Destino Inválido !";
 inline constexpr const char* kMsgDestinoObrigatorio = "Obrigatório informar um destino para recepcionar Matéria-Prima!";
 inline constexpr const char* kMsgCategoriaNaoLocalizada = "Categoria não localizada!";

@@ -6,8 +6,10 @@
 #include "platform/ui/widgets.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_RecepcaoProdutoDetalheRetornoEstoque.h"
+#include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/database_authenticator.h"
 #include "reception/reader_wiring.h"
+#include "reception/reception_weighing.h"
 #include "reception/weighing/weighing_wiring.h"
 
 #include <QPointer>
@@ -39,12 +41,24 @@ DetailWindowFactory FabricaPadrao()
     return [](const std::string& tipo, ReceptionContext& contexto, ReceptionServices& servicos,
               QWidget* dono) -> std::unique_ptr<forms::TF_DetailGrid5> {
         // --- stock return ---
-        if (tipo == "N")
-            return std::make_unique<TF_RecepcaoProdutoDetalheRetornoEstoque>(contexto, servicos, dono);
+        if (tipo == "N") {
+            auto retorno = std::make_unique<TF_RecepcaoProdutoDetalheRetornoEstoque>(contexto, servicos, dono);
+            // "Estornar": the reversal as the stock return opens it (no box counter, no tags).
+            auto* r = retorno.get();
+            r->abrirEstorno = [r, agenda = servicos.scheduler](ReceptionContext& c) {
+                AberturaEstorno a;
+                a.origem = OrigemEstorno::RetornoEstoque;
+                a.scheduler = agenda;
+                AbreEstornoRecepcao(c, std::move(a), r);
+            };
+            return retorno;
+        }
         // --- end stock return ---
         auto janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
-        LigaLeitorCaixas(*janela, contexto, servicos);
-        LigaPesagem(*janela, contexto, servicos); // the weighing panel
+        PesagemJanela* pesagem = LigaPesagem(*janela, contexto, servicos); // the weighing panel
+        // A transfer box waiting for its weighing is confirmed by the panel.
+        LigaLeitorCaixas(*janela, contexto, servicos,
+                         [pesagem](const ItemRecepcao& item) { Confirmacao(*pesagem).estagiaTransferencia(item); });
         return janela;
     };
 }

@@ -1,7 +1,5 @@
 #include "reception/weighing/weighing_wiring.h"
 
-#include "reception/reception_actions.h"
-
 #include "forms/NumEdit.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/format.h"

@@ -88,8 +88,9 @@ TEST_F(DetailActionsTest, EstornarButtonAndMenuAreOneActionOffWhenClosedOrWithou
 {
     auto* menu = janela->findChild<QAction*>("Estornar1");
     ASSERT_NE(menu, nullptr);
+    janela->acoes().abrirEstorno = nullptr; // a window given no reversal
     janela->show();
-    EXPECT_FALSE(janela->btnEstornar->isEnabled()) << "no reversal window yet";
+    EXPECT_FALSE(janela->btnEstornar->isEnabled()) << "no reversal window";
     EXPECT_FALSE(menu->isEnabled());
     janela->close();
 

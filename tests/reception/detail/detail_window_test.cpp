@@ -122,7 +122,7 @@ TEST_F(DetailWindowTest, ShowLaysOutAPurchaseAndTheEntryFormChangesIt)
     EXPECT_EQ(registro->fieldByName("Código Almoxarifado").asInteger(), 10);
     EXPECT_FALSE(w("b_Detalhe")->isEnabled());
     EXPECT_TRUE(w("SpeedButton2")->isEnabled()) << "the scale choice";
-    EXPECT_FALSE(w("btnEstornar")->isEnabled());
+    EXPECT_TRUE(w("btnEstornar")->isEnabled()) << "an open reception can take its boxes back";
     EXPECT_TRUE(j.controle().ComPortLeitor.connected());
     EXPECT_TRUE(j.controle().balanca.ComPortBalanca.connected());
     EXPECT_TRUE(w("AdrockDBDateTimeEdit1")->isEnabled()) << "a reception without items keeps its date open";
