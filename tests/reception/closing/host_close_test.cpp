@@ -47,24 +47,24 @@ protected:
 
 TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)
 {
-    addReception(810, "E", "L");
-    other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P' WHERE ID_RECEPCAO_PRODUTO = 810");
+    addReception(9810, "E", "L");
+    other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P' WHERE ID_RECEPCAO_PRODUTO = 9810");
     other->execute("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, "
-                   " ID_RECEPCAO_PRODUTO) VALUES (810, 'I', 'R', 101, 10, 810)");
+                   " ID_RECEPCAO_PRODUTO) VALUES (9810, 'I', 'R', 101, 10, 9810)");
     for (int i : {1, 2})
         other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                        " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, ID_PALLET, CODIGO_ALMOXARIFADO) "
-                       " VALUES (:I, 810, 101, :C, 20.5, 10, 810, 10)",
-                       {{"I", 8100 + i}, {"C", "0000081000" + std::to_string(i)}});
+                       " VALUES (:I, 9810, 101, :C, 20.5, 10, 9810, 10)",
+                       {{"I", 98100 + i}, {"C", "0000981000" + std::to_string(i)}});
     host::WebhookResponder responder;
     ASSERT_TRUE(responder.listen());
     other->execute("UPDATE KOVRA_MAT.INTEGRACAO_API SET URL = :U, SENHA = 'Senha-Do-Teste-8' WHERE NOME = 'DolvantiWebhooks'",
                    {{"U", "http://127.0.0.1:" + std::to_string(responder.port())}});
-    const auto [rc, out] = run({"--user", "KOVRA", "--open", "810", "--close", "--station", "KOVRA-DEMO", "--unattended"});
+    const auto [rc, out] = run({"--user", "KOVRA", "--open", "9810", "--close", "--station", "KOVRA-DEMO", "--unattended"});
     EXPECT_EQ(rc, 0) << out;
-    const auto a = out.find("recepção 810: encerrada");
-    const auto b = out.find("recepção 810: aberta", a);
-    const auto c = out.find("recepção 810: encerrada", b);
+    const auto a = out.find("recepção 9810: encerrada");
+    const auto b = out.find("recepção 9810: aberta", a);
+    const auto c = out.find("recepção 9810: encerrada", b);
     EXPECT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos) << out;
     ASSERT_EQ(responder.requests().size(), 3u) << out;
     std::vector<std::string> operacoes;
@@ -77,16 +77,16 @@ TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)
     ASSERT_EQ(rs.rows.size(), 3u);
     for (const auto& row : rs.rows)
         EXPECT_EQ(show(row[0]), "Integração Concluida");
-    EXPECT_NE(show(scalar("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810")),
+    EXPECT_NE(show(scalar("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9810")),
               "<null>");
     EXPECT_NE(out.find("Deseja encerrá-los agora ?"), std::string::npos) << out;
-    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 810")), "C");
+    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 9810")), "C");
     EXPECT_EQ(out.find("Senha-Do-Teste-8"), std::string::npos);
 }
 
 TEST_F(HostClosing, UsageNamesTheClosingForm)
 {
-    const auto [rc, out] = run({"--user", "KOVRA", "--open", "810"});
+    const auto [rc, out] = run({"--user", "KOVRA", "--open", "9810"});
     EXPECT_NE(rc, 0);
     EXPECT_NE(out.find("--open ID --close"), std::string::npos) << out;
 }
