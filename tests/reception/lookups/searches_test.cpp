@@ -40,7 +40,7 @@ const CasoBusca kBuscas[] = {
      [](auto& c, auto&) { return c.B_EntidadeClick(); }, 2, {"3001"}, "3001",
      {{"Código Entidade", "3001"}, {"Nome Entidade", "SUPERMERCADOS BOA COMPRA LTDA"}}},
     {"OrderOffersTheEntitysInvoicedOrders", "E", {{"Código Entidade", "3001"}},
-     [](auto& c, auto&) { return c.B_PedidoClick(); }, 1, {"7001"}, "7001", {{"Número Pedido", "7001"}}},
+     [](auto& c, auto&) { return c.B_PedidoClick(); }, 1, {"7001", "7003"}, "7001", {{"Número Pedido", "7001"}}},
     {"PurchaseOrderOffersApprovedOpenOrdersAndFillsYearAndNumber", "E", {{"Código Entidade", "4001"}},
      [](auto& c, auto&) { return c.B_OrdemCompraClick(); }, 3, {"145"}, "",
      {{"Ano Ordem Compra", "2026"}, {"Número Ordem Compra", "145"}}},
@@ -57,12 +57,12 @@ const CasoBusca kBuscas[] = {
      [](auto& c, auto&) { return c.SpeedButton4Click(); }, 1, {"TRF", "CMP", "FXP"}, "CMP",
      {{"CODIGO_CATEGORIA", "CMP"}}},
     {"RomaneioOffersTransferAndLocalRomaneios", "E", {},
-     [](auto& c, auto&) { return c.btnRoaneioClick(); }, 1, {"800", "500", "1101"}, "1101",
+     [](auto& c, auto&) { return c.btnRoaneioClick(); }, 1, {"800", "801", "500", "1101"}, "1101",
      {{"NUMERO_ROMANEIO", "1101"}}},
     {"ExportSalesOrderOffersTheOrdersWithTheirDestination", "X", {},
      [](auto& c, auto&) { return c.btnOvExportacaoClick(); }, 1, {"1101"}, "1101", {{"ID_ORDEM_VENDA", "1101"}}},
     {"LocalExportOrderOffersTheCompanysOrdersAndStoresTheirKey", "X", {},
-     [](auto& c, auto&) { return c.btnPedLocalClick(); }, 1, {"7001", "7002", "11101", "11102"}, "11101",
+     [](auto& c, auto&) { return c.btnPedLocalClick(); }, 1, {"7001", "7002", "7003", "11101", "11102"}, "11101",
      {{"SEQUENCIAL_PEDIDO_EXPORT_LOCAL", "1101"}, {"Número Pedido", "11101"}}},
     {"SalesOrderOffersOnlyOpenUnshippedStorageOrders", "A", {},
      [](auto& c, auto& e) { return e.btnPedidoVendaClick(c); }, 1, {"11101"}, "11101",
@@ -119,7 +119,7 @@ TEST_F(OrderSearches, TheHostsKeyZeroRowsSurvive)
     poe("Código Entidade", db::Value(3001));
     ReceptionHeaderLookups cab = cabecalho();
     cab.B_PedidoClick();
-    EXPECT_EQ(oferecidos(1), (std::set<std::string>{"7001"}));
+    EXPECT_EQ(oferecidos(1), (std::set<std::string>{"7001", "7003"}));
     poe("Código Entidade", db::Value(2002));
     cab.B_OrdemCompraClick();
     EXPECT_TRUE(oferecidos(3).empty());
