@@ -4,7 +4,7 @@
 // the item and commits, and the clock stops when the printer side (LPT1, a pseudo-terminal) holds
 // the whole label. Budget: 10 ms. A second benchmark times the check that the box left on the
 // document and is not in the reception yet (budget: 1 ms).
-#include "labels/label_plant.h"
+#include "reception_plant.h"
 
 #include "platform/db/format.h"
 #include "platform/db/query.h"
@@ -28,27 +28,7 @@ constexpr int kCaixasExpedidas = 20000;
 struct Plant : bench::LabelPlant {
     Plant()
         : bench::LabelPlant([](sqlite::SqliteConnection& c) {
-              c.execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-                        "FORMA_ENTRADA, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO) "
-                        "VALUES (90000, 1, 'E', 'L', 10, 1, SYSDATE)");
-              c.execute("DROP SEQUENCE KOVRA_PCP.SQ_LOTE_ENTRADA");
-              c.execute("CREATE SEQUENCE KOVRA_PCP.SQ_LOTE_ENTRADA START WITH 10000000");
-              auto gatilho = c.executeNative("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
-                                             "AND tbl_name = 'KOVRA_VEN__ITEM_RECEPCAO_PRODUTO' AND name LIKE '%_AI'");
-              for (const auto& g : gatilho.rows)
-                  c.executeNative("DROP TRIGGER \"" + db::valueToString(g[0]) + "\"");
-              c.executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                              "INSERT INTO KOVRA_VEN__ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                              "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, FORMA_ENTRADA, "
-                              "DATA_PRODUCAO) "
-                              "SELECT 5000000 + i, 90000, printf('%08d', 30000000 + i), 101, 20.5, 4, 10, 'L', 46370 FROM n");
-              c.executeNative("INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_RECEPCAO_PRODUTO, "
-                              "ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, "
-                              "CODIGO_EMPRESA, CANCELADO, EXPEDIDO) "
-                              "SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_RECEPCAO_PRODUTO, 90000, NUMERO_CAIXA, 101, 20.5, 4, "
-                              "46370, 1, 0, 0 FROM KOVRA_VEN__ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 90000");
-              for (const auto& g : gatilho.rows)
-                  c.executeNative(db::valueToString(g[1]));
+              bench::RecepcaoComItens(c, 90000, "E", "L", 100000, 5000000, 30000000, 4);
               // Order 8000 shipped 20,000 boxes; cancelled invoice 9800 billed it.
               c.execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) "
                         "VALUES (8000, 8000, 1, 3001, 'F')");
@@ -70,26 +50,7 @@ struct Plant : bench::LabelPlant {
                         "VALUES (90001, 1, 'N', 'L', 10, 1, SYSDATE, 9800)");
           })
     {
-        record = std::make_unique<db::Query>(session);
-        record->setSqlText("SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", "
-                           "R.DATA_ENCERRAMENTO \"Data Encerramento\", R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", "
-                           "D.CODIGO_DESTINO, R.FORMA_ENTRADA \"Forma Entrada\", R.SEQUENCIAL_NOTA_SAIDA "
-                           "FROM KOVRA_VEN.RECEPCAO_PRODUTO R LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D "
-                           "ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO "
-                           "WHERE R.ID_RECEPCAO_PRODUTO = 90001");
-        record->open();
-        contexto.session = session;
-        contexto.record = record.get();
-        contexto.codigoEmpresa = 1;
-        contexto.nomeTerminal = "KOVRA-BENCH";
-        db::Query ven(session);
-        ven.setSqlText("SELECT * FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        ven.open();
-        contexto.parametrosVen = reception::SettingsRow::from(ven);
-        db::Query pcp(session);
-        pcp.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        pcp.open();
-        contexto.parametrosPcp = reception::SettingsRow::from(pcp);
+        record = bench::ContextoDaRecepcao(contexto, session, 90001);
         servicos.labels = std::make_shared<reception::EngineLabelRequester>(runner.get());
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos, reception::ItemWriterProfile::devolucao());
         writer->mensagem = [](const std::string& texto, int) { throw std::runtime_error(texto); };
