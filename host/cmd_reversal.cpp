@@ -192,7 +192,7 @@ int run(const std::vector<std::string>& args)
         for (const auto& r : restantes.rows)
             std::cout << "item=" << db::valueToString(r[0]) << " caixa=" << db::valueToString(r[1])
                       << " gancheira=" << db::valueToString(r[2]) << " pallet=" << db::valueToString(r[3]) << "\n";
-        std::cout << "caixas=" << restantes.rows.size() << " contador=-" << contador << "\n";
+        std::cout << "caixas=" << restantes.rows.size() << " contador=" << -contador << "\n"; // boxes taken off the counter
     } catch (...) {
         restaura();
         throw;
