@@ -81,8 +81,8 @@ SequenceStore::SequenceStore(const std::string& uri)
         throw DatabaseError("cannot open the sequence store " + uri + ": " + msg);
     }
     sqlite3_busy_timeout(db_, 10000);
-    // Every step is durable before its value is handed out (a value must never come back after
-    // a crash); the write-ahead log keeps that cheap.
+    // Every reservation is durable before any of its values is handed out (a value must never
+    // come back after a crash); the write-ahead log keeps that cheap.
     caches_ = uri != ":memory:" && uri.find("mode=memory") == std::string::npos;
     if (caches_)
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
