@@ -452,8 +452,8 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     SpeedButton3 = AddButton("SpeedButton3", "S&canner");
     btnEstornar = AddButton("btnEstornar", "&Estornar");
     btnCarregarGRF = AddButton("btnCarregarGRF", "&Carregar GRF");
-    // The items dialog and the reversal come with their own windows; the reader port set-up has no
-    // set-up dialog yet. Balança, Carregar GRF and Estornar are switched by the window actions.
+    // "Detalhes" is switched on at show; the reader port has no set-up dialog. Balança, Carregar GRF
+    // and Estornar are switched by the window actions.
     for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar, SpeedButton3, btnCarregarGRF})
         b->setEnabled(false);
 
@@ -845,6 +845,9 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
         b->setChecked(true);
     formaAnterior_ = grupoFormaEntrada->checkedId();
     TF_DetailGrid5::FormShow();
+    // The list opens this window only for a reception the operator may see: its boxes too, open or
+    // closed ("Detalhes").
+    b_Detalhe->setEnabled(true);
 
     // Station, scale and reader.
     controle_.CarregaEstacao();

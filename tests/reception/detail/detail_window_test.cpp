@@ -120,7 +120,7 @@ TEST_F(DetailWindowTest, ShowLaysOutAPurchaseAndTheEntryFormChangesIt)
     EXPECT_TRUE(w<QLineEdit>("dbAlmoxarifado")->isReadOnly());
     EXPECT_EQ(w("dbAlmoxarifado")->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(registro->fieldByName("Código Almoxarifado").asInteger(), 10);
-    EXPECT_FALSE(w("b_Detalhe")->isEnabled());
+    EXPECT_TRUE(w("b_Detalhe")->isEnabled()) << "the boxes list";
     EXPECT_TRUE(w("SpeedButton2")->isEnabled()) << "the scale choice";
     EXPECT_TRUE(w("btnEstornar")->isEnabled()) << "an open reception can take its boxes back";
     EXPECT_TRUE(j.controle().ComPortLeitor.connected());

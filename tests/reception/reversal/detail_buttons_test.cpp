@@ -50,7 +50,7 @@ protected:
         janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
         janela->MainTable = registro.get();
         janela->show();
-        janela->b_Detalhe->setEnabled(true);
+        ASSERT_TRUE(janela->b_Detalhe->isEnabled()) << "Detalhes is on once the window shows";
     }
     void TearDown() override
     {
