@@ -12,6 +12,7 @@
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/retorno_estoque_lookups.h"
 #include "reception/weighing/hook_writer.h"
+#include "reception/window_building.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -36,31 +37,8 @@ const char* const kSqlItens =
     "GROUP BY item.SEQUENCIAL_PRODUTO, p.CODIGO_PRODUTO, p.DESCRICAO, p.DESCRICAO_FATURAMENTO, d.DESCRICAO, "
     "d.CODIGO_DESTINO, item.CODIGO_ALMOXARIFADO, a.NOME ORDER BY p.CODIGO_PRODUTO";
 
-template <class W>
-W* cria(QWidget* pai, const char* nome, QLayout* layout = nullptr)
-{
-    auto* w = new W(pai);
-    w->setObjectName(nome);
-    if (layout)
-        layout->addWidget(w);
-    return w;
-}
-
-ui::TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, QLayout* layout)
-{
-    auto* b = new ui::TSpeedButton(nome, texto, pai);
-    if (layout)
-        layout->addWidget(b);
-    return b;
-}
-
-QFrame* linha(QWidget* pai, const char* nome, QBoxLayout* layout)
-{
-    auto* f = cria<QFrame>(pai, nome, layout);
-    auto* l = new QHBoxLayout(f);
-    l->setContentsMargins(0, 0, 0, 0);
-    return f;
-}
+using montagem::botao;
+using montagem::cria;
 
 std::string texto(const QLineEdit* e) { return text::trim(e->text().toStdString()); }
 
@@ -153,7 +131,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         raiz = new QVBoxLayout;
         setLayout(raiz);
     }
-    auto* barra = linha(this, "pnlBotoes", raiz);
+    auto* barra = montagem::painel(this, "pnlBotoes", raiz);
     b_Detalhe = botao(this, "b_Detalhe", QString::fromUtf8("Detalhes"), barra->layout());
     btnEstornar = botao(this, "btnEstornar", QString::fromUtf8("&Estornar"), barra->layout());
 
@@ -202,7 +180,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     g->addWidget(txtDestino, 4, 3);
 
     // Controls.
-    auto* ctl = linha(this, "pnlControles", raiz);
+    auto* ctl = montagem::painel(this, "pnlControles", raiz);
     ckbPesoAutomatico = cria<QCheckBox>(ctl, "ckbPesoAutomatico", ctl->layout());
     ckbPesoAutomatico->setText(QString::fromUtf8("Pesagem Automática"));
     ckbGancheira = cria<QCheckBox>(ctl, "ckbGancheira", ctl->layout());
@@ -213,7 +191,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     ckbImprimeEtiqueta->setText("Imprimir Etiqueta");
     cbPaletizar = cria<QCheckBox>(ctl, "cbPaletizar", ctl->layout());
     cbPaletizar->setText("Paletizar");
-    pnlPortaImpressora = linha(ctl, "pnlPortaImpressora", static_cast<QBoxLayout*>(ctl->layout()));
+    pnlPortaImpressora = montagem::painel(ctl, "pnlPortaImpressora", ctl->layout());
     edtIdioma = cria<QLineEdit>(pnlPortaImpressora, "edtIdioma", pnlPortaImpressora->layout());
     txtIdioma = cria<QLabel>(pnlPortaImpressora, "txtIdioma", pnlPortaImpressora->layout());
     txtIdioma->setText("< Nenhum >");
@@ -221,7 +199,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     for (const auto& p : PortasImpressora())
         cmbPortaImpressora->addItem(QString::fromStdString(p));
     pnlPortaImpressora->setVisible(false);
-    pnlModeloBalanca = linha(ctl, "pnlModeloBalanca", static_cast<QBoxLayout*>(ctl->layout()));
+    pnlModeloBalanca = montagem::painel(ctl, "pnlModeloBalanca", ctl->layout());
     cmbBalanca = cria<QComboBox>(pnlModeloBalanca, "cmbBalanca", pnlModeloBalanca->layout());
 
     // Weighing group.
@@ -256,12 +234,12 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     gp->addWidget(txtPesoLiquido, 0, 4, 2, 1);
 
     // Barcode bar, items, pallet panel.
-    pnlTopoCodBar = linha(this, "pnlTopoCodBar", raiz);
+    pnlTopoCodBar = montagem::painel(this, "pnlTopoCodBar", raiz);
     edtCodBar = cria<QLineEdit>(pnlTopoCodBar, "edtCodBar", pnlTopoCodBar->layout());
     gridItens = cria<ui::TDBGrid>(this, "gridItens", raiz);
     dsItens_ = std::make_unique<ui::DataSource>(this, &Q_ItemRecepcaoProduto);
     gridItens->setDataSource(dsItens_.get());
-    pnlPaletizar = linha(this, "pnlPaletizar", raiz);
+    pnlPaletizar = montagem::painel(this, "pnlPaletizar", raiz);
     F_FramePaletizar1 = new pallets::TF_FramePaletizar(pnlPaletizar);
     F_FramePaletizar1->setObjectName("F_FramePaletizar1");
     pnlPaletizar->layout()->addWidget(F_FramePaletizar1);

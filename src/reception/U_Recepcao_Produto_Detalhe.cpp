@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "reception/reception_actions.h"
+#include "reception/window_building.h"
 #include "reception/reception_header_wiring.h" // header lookups
 
 #include <QAbstractSpinBox>
@@ -115,30 +116,9 @@ void mostraLampada(QLabel* led, bool ligada)
     led->setText(ligada ? QStringLiteral("●") : QStringLiteral("○"));
 }
 
-template <class W>
-W* cria(QWidget* pai, const char* nome, QLayout* layout = nullptr)
-{
-    auto* w = new W(pai);
-    w->setObjectName(nome);
-    if (layout)
-        layout->addWidget(w);
-    return w;
-}
-
-QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, QLayout* layout)
-{
-    auto* l = cria<QLabel>(pai, nome, layout);
-    l->setText(texto);
-    return l;
-}
-
-QFrame* painel(QWidget* pai, const char* nome, QLayout* layout, bool vertical = false)
-{
-    auto* f = cria<QFrame>(pai, nome, layout);
-    QBoxLayout* l = vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(f)) : new QHBoxLayout(f);
-    l->setContentsMargins(0, 0, 0, 0);
-    return f;
-}
+using montagem::cria;
+using montagem::painel;
+using montagem::rotulo;
 
 ui::TDBEdit* campoBD(QWidget* pai, const char* nome, ui::DataSource* ds, const char* campo, QLayout* layout)
 {
@@ -147,13 +127,7 @@ ui::TDBEdit* campoBD(QWidget* pai, const char* nome, ui::DataSource* ds, const c
     return e;
 }
 
-ui::TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, QLayout* layout)
-{
-    auto* b = new ui::TSpeedButton(nome, texto, pai);
-    if (layout)
-        layout->addWidget(b);
-    return b;
-}
+using montagem::botao;
 
 // A radio group: its items named "<nome>0", "<nome>1", ... and numbered in the button group.
 QGroupBox* grupoRadio(QWidget* pai, const char* nome, const QString& titulo, std::initializer_list<const char*> itens,
