@@ -1,6 +1,7 @@
 // A read box through the real item writer: the item and its stock box committed, the announced box
 // marked, one label request after the commit; a pallet read keeps what it wrote before a refusal.
 #include "reader_fixture.h"
+#include "reception/recording_labels.h"
 
 #include "reception/box_checks.h"
 #include "reception/reader_wiring.h"
@@ -9,19 +10,6 @@
 
 namespace kovra::test {
 namespace {
-
-class RecordingLabels : public reception::LabelRequester {
-public:
-    explicit RecordingLabels(std::shared_ptr<db::Session> s) : sessao(std::move(s)) {}
-    void CriarEtq(const devices::TEtiqueta& etq, bool) override
-    {
-        pedidos.push_back(etq);
-        emTransacao.push_back(sessao->inTransaction());
-    }
-    std::shared_ptr<db::Session> sessao;
-    std::vector<devices::TEtiqueta> pedidos;
-    std::vector<bool> emTransacao;
-};
 
 class EndToEnd : public ReaderFixture {
 protected:

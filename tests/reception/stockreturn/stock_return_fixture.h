@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/sound.h"
 #include "reception/item_writer.h"
+#include "reception/recording_labels.h"
 #include "reception/retorno_estoque_box_reader.h"
 #include "reception/weighing/hook_writer.h"
 #include "support/demo_database.h"
@@ -30,20 +31,6 @@ inline constexpr const char* kSqlRegistroRetorno =
     "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO\n"
     "  LEFT JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE\n"
     " WHERE R.ID_RECEPCAO_PRODUTO = :ID";
-
-// Label requests as they come, and whether a transaction was open then.
-class LabelsGravados : public reception::LabelRequester {
-public:
-    explicit LabelsGravados(std::shared_ptr<db::Session> s) : sessao(std::move(s)) {}
-    void CriarEtq(const devices::TEtiqueta& etq, bool) override
-    {
-        pedidos.push_back(etq);
-        emTransacao.push_back(sessao->inTransaction());
-    }
-    std::shared_ptr<db::Session> sessao;
-    std::vector<devices::TEtiqueta> pedidos;
-    std::vector<bool> emTransacao;
-};
 
 class StockReturnFixture : public DemoDatabase {
 public:
@@ -90,7 +77,7 @@ public:
         estacao.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO' AND CODIGO_EMPRESA = 1");
         estacao.open();
         contexto.estacao = reception::SettingsRow::from(estacao);
-        labels = std::make_shared<LabelsGravados>(sessao);
+        labels = std::make_shared<RecordingLabels>(sessao);
         servicos.labels = labels;
         servicos.hooks = std::make_shared<reception::DbHookWriter>(contexto);
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos, reception::ItemWriterProfile::devolucao());
@@ -126,7 +113,7 @@ public:
     std::unique_ptr<db::Query> registro;
     reception::ReceptionContext contexto;
     reception::ReceptionServices servicos;
-    std::shared_ptr<LabelsGravados> labels;
+    std::shared_ptr<RecordingLabels> labels;
     std::unique_ptr<reception::ItemWriter> writer;
     std::unique_ptr<reception::RetornoEstoqueBoxReader> leitor;
     std::vector<reception::Recusa> mostradas;
