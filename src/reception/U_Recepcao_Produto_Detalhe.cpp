@@ -19,6 +19,7 @@
 #include "reception/reception_actions.h"
 #include "reception/window_building.h"
 #include "reception/reception_header_wiring.h" // header lookups
+#include "reception/reception_material.h" // material weighing
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -403,6 +404,9 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     acoes_ = LigaAcoesDetalhe(*this);
     acoes_->abrirEstorno = [this] { AbreEstornoDetalhe(*this); };
     // --- end window actions
+    // --- material weighing ---
+    material_ = std::make_unique<PainelMaterial>(*this);
+    // --- end material weighing ---
 }
 
 // --- window actions

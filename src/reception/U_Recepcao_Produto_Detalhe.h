@@ -36,6 +36,7 @@
 namespace kovra::reception {
 
 struct AcoesDetalhe; // reception_actions.h
+class PainelMaterial; // material weighing (reception_material.h)
 // --- header lookups ---
 class HeaderLookupsWiring;
 // --- end header lookups ---
@@ -242,6 +243,13 @@ private:
     // --- header lookups ---
     HeaderLookupsWiring* cabecalho_ = nullptr;
     // --- end header lookups ---
+    // --- material weighing ---
+    friend class PainelMaterial;
+    std::unique_ptr<PainelMaterial> material_;
+public:
+    // The material panel (material entry, its weight and its confirm button).
+    PainelMaterial& material() { return *material_; }
+    // --- end material weighing ---
 };
 
 } // namespace kovra::reception

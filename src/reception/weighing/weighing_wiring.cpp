@@ -13,6 +13,7 @@
 #include "reception/reader_wiring.h"
 #include "reception/reception_actions.h"
 #include "reception/reception_manual_entry.h"
+#include "reception/reception_material.h" // material weighing
 #include "reception/reception_weighing.h"
 #include "reception/weighing/hook_writer.h"
 #include "reception/weighing/scale_reader.h"
@@ -105,6 +106,14 @@ struct PesagemJanela : QObject {
         p.confirmando = confirmando;
         p.pedidoPendente = botao && botao->pedidoPendente();
         p.pesoMinimo = pesoMinimo;
+        // --- material weighing ---
+        if (!p.painelProduto) {
+            PainelMaterial& m = janela.material();
+            p.pedidoPendente = m.botao().pedidoPendente();
+            p.confirmando = p.confirmando || m.confirmando();
+            p.pesoMinimo = m.pesoMinimo();
+        }
+        // --- end material weighing ---
         return p;
     }
 
@@ -124,9 +133,25 @@ struct PesagemJanela : QObject {
             lampada(r.ledProduto);
             habilita("B_Pesagem", r.botaoProduto);
             habilita("b_PesagemMaterial", r.botaoMaterial);
+            // --- material weighing ---
+            if (janela.LedMaterial) {
+                janela.LedMaterial->setProperty("ligado", r.ledMaterial);
+                janela.LedMaterial->setText(r.ledMaterial ? QStringLiteral("●") : QStringLiteral("○"));
+            }
+            // --- end material weighing ---
         }
         if (!r.confirmar)
             return;
+        // --- material weighing ---
+        // The material panel shown: its button, or its requested weighing, takes the weight.
+        if (PainelMaterial& m = janela.material(); m.visivel()) {
+            if (m.botao().pedidoPendente())
+                ui::guarded([&] { m.b_PesagemMaterialClick(true); });
+            else if (auto* b = controle<QAbstractButton>("b_PesagemMaterial"); b && b->isEnabled())
+                b->click();
+            return;
+        }
+        // --- end material weighing ---
         if (botao && botao->pedidoPendente())
             ui::guarded([&] { botao->B_PesagemClick(estado(), true); });
         else if (auto* b = controle<QAbstractButton>("B_Pesagem"); b && b->isEnabled())
@@ -343,6 +368,10 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
         janela.controle().balanca, *p->relogio, [p] { return p->painel(); },
         [p](const ResultadoLeitura& r) { p->aplica(r); });
 
+    // --- material weighing ---
+    janela.material().armaBalanca = [p] { p->balanca->maquina().arma(); };
+    janela.material().desarmaBalanca = [p] { p->balanca->maquina().confirmada(); };
+    // --- end material weighing ---
     if (auto* b = p->controle<QAbstractButton>("B_Pesagem"))
         QObject::connect(b, &QAbstractButton::clicked, p, [p] {
             ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); });
