@@ -346,9 +346,6 @@ void PainelMaterial::edMaterialExit()
     e.gancheira = janela_.cbGancheira->isChecked();
     const MaterialDigitado r = LeMaterialDigitado(*ctx.session, e);
     codigoPesagemAntigo_ = r.codigoPesagemAntigo;
-    janela_.vNovoProdMaterial_ = 0;
-    if (auto* peso = filho<TNumEdit>(janela_, "edPesoMaterial"))
-        peso->setDecimals(r.decimaisPeso);
     if (r.bloqueado) {
         for (const char* nome : {"edMaterial", "edtTaraMaterial", "edPesoMaterial"})
             poeValor(janela_, nome, 0);
@@ -365,6 +362,9 @@ void PainelMaterial::edMaterialExit()
     poeTexto(janela_, "lblGrupoMaterial", r.grupo);
     poeTexto(janela_, "lblFamiliaMaterial", r.familia);
     pesoMinimo_ = r.pesoMinimo;
+    janela_.vNovoProdMaterial_ = 0;
+    if (auto* peso = filho<TNumEdit>(janela_, "edPesoMaterial"))
+        peso->setDecimals(r.decimaisPeso);
     if (r.encontrado && armaBalanca)
         armaBalanca();
 }
