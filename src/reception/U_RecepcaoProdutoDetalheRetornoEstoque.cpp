@@ -10,15 +10,19 @@
 #include "platform/ui/widgets.h"
 #include "reception/U_MensagemExpedicao.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/reception_actions.h"
 #include "reception/retorno_estoque_lookups.h"
 #include "reception/weighing/hook_writer.h"
 #include "reception/window_building.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kovra::reception {
 
@@ -102,6 +106,8 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     controle_->painel = [this] { return painel(); };
     controle_->aplicaPesagem = [this](const ResultadoLeitura& r) { aplicaPesagem(r); };
     controle_->depoisDaLeitura = [this](const LeituraCaixa&) { AtualizaItensRecepcao(); };
+    ui::connectGuarded(&controle_->dispositivos.balanca, &ReceptionScale::estadoMudou, this,
+                       [this] { AtualizaIndicadorBalanca(); });
     // A new or changed header is stored before its box, and stays in edit.
     controle_->leitor.hooks().gravaCabecalho = [this] {
         Grava();
@@ -120,8 +126,10 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::~TF_RecepcaoProdutoDetalheRetornoEstoqu
     // Edits that lose the focus while the window goes must not reach its handlers.
     for (QObject* filho : findChildren<QObject*>())
         filho->disconnect(this);
-    if (controle_)
+    if (controle_) {
         controle_->depoisDaLeitura = nullptr;
+        QObject::disconnect(&controle_->dispositivos.balanca, nullptr, this, nullptr);
+    }
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
@@ -171,11 +179,15 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     rot("Almoxarifado", 3, 0);
     edtAlmoxarifado = cria<QLineEdit>(cab, "edtAlmoxarifado");
     g->addWidget(edtAlmoxarifado, 3, 1);
+    btnAlmoxarifado = botao(cab, "btnAlmoxarifado", "...", nullptr);
+    g->addWidget(btnAlmoxarifado, 3, 2);
     txtAlmoxarifado = cria<QLabel>(cab, "txtAlmoxarifado");
     g->addWidget(txtAlmoxarifado, 3, 3);
     rot("Destino", 4, 0);
     edtDestino = cria<QLineEdit>(cab, "edtDestino");
     g->addWidget(edtDestino, 4, 1);
+    btnDestino = botao(cab, "btnDestino", "...", nullptr);
+    g->addWidget(btnDestino, 4, 2);
     txtDestino = cria<QLabel>(cab, "txtDestino");
     g->addWidget(txtDestino, 4, 3);
 
@@ -193,6 +205,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     cbPaletizar->setText("Paletizar");
     pnlPortaImpressora = montagem::painel(ctl, "pnlPortaImpressora", ctl->layout());
     edtIdioma = cria<QLineEdit>(pnlPortaImpressora, "edtIdioma", pnlPortaImpressora->layout());
+    btnIdioma = botao(pnlPortaImpressora, "btnIdioma", "...", pnlPortaImpressora->layout());
     txtIdioma = cria<QLabel>(pnlPortaImpressora, "txtIdioma", pnlPortaImpressora->layout());
     txtIdioma->setText("< Nenhum >");
     cmbPortaImpressora = cria<QComboBox>(pnlPortaImpressora, "cmbPortaImpressora", pnlPortaImpressora->layout());
@@ -211,8 +224,16 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         gp->addWidget(e, l, c);
         return e;
     };
-    edtNumeroCaixa = campo("edtNumeroCaixa", 0, 0);
-    edtProduto = campo("edtProduto", 0, 1);
+    // The box number and the product, each with its search button.
+    auto comBotao = [&](const char* painel, const char* nome, const char* nomeBotao, ui::TSpeedButton*& b, int c) {
+        auto* f = montagem::painel(GroupBoxPesagem, painel, nullptr);
+        gp->addWidget(f, 0, c);
+        auto* e = cria<QLineEdit>(f, nome, f->layout());
+        b = botao(f, nomeBotao, "...", f->layout());
+        return e;
+    };
+    edtNumeroCaixa = comBotao("pnlNumeroCaixa", "edtNumeroCaixa", "btnNumeroCaixa", btnNumeroCaixa, 0);
+    edtProduto = comBotao("pnlProduto", "edtProduto", "btnProduto", btnProduto, 1);
     txtProduto = cria<QLabel>(GroupBoxPesagem, "txtProduto");
     gp->addWidget(txtProduto, 0, 2);
     edtTara = campo("edtTara", 1, 0);
@@ -232,6 +253,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     txtPesoLiquido = cria<QLabel>(GroupBoxPesagem, "txtPesoLiquido");
     txtPesoLiquido->setText("0.000");
     gp->addWidget(txtPesoLiquido, 0, 4, 2, 1);
+    lblDescricaoGrupo = cria<QLabel>(GroupBoxPesagem, "lblDescricaoGrupo");
+    gp->addWidget(lblDescricaoGrupo, 5, 0);
+    lblDescricaoFamilia = cria<QLabel>(GroupBoxPesagem, "lblDescricaoFamilia");
+    gp->addWidget(lblDescricaoFamilia, 5, 1);
 
     // Barcode bar, items, pallet panel.
     pnlTopoCodBar = montagem::painel(this, "pnlTopoCodBar", raiz);
@@ -258,6 +283,23 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     connect(edtNumeroDocumento, &QLineEdit::editingFinished, this, [this] { edtNumeroDocumentoExit(); });
     connect(btnNumeroDocumento, &QToolButton::clicked, this, [this] { btnNumeroDocumentoClick(); });
     connect(edtEntidade, &QLineEdit::editingFinished, this, [this] { edtEntidadeExit(); });
+    // The header's searches and checks, the weighing group's searches, the scale list.
+    const std::pair<ui::TSpeedButton*, void (TF_RecepcaoProdutoDetalheRetornoEstoque::*)()> botoes[] = {
+        {btnEntidade, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnEntidadeClick},
+        {btnAlmoxarifado, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnAlmoxarifadoClick},
+        {btnDestino, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnDestinoClick},
+        {btnIdioma, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnIdiomaClick},
+        {btnNumeroCaixa, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroCaixaClick},
+        {btnProduto, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnProdutoClick}};
+    for (const auto& [b, clique] : botoes)
+        ui::connectGuarded(b, &QToolButton::clicked, this, [this, clique](bool) { (this->*clique)(); });
+    const std::pair<QLineEdit*, void (TF_RecepcaoProdutoDetalheRetornoEstoque::*)()> saidas[] = {
+        {edtAlmoxarifado, &TF_RecepcaoProdutoDetalheRetornoEstoque::edtAlmoxarifadoExit},
+        {edtDestino, &TF_RecepcaoProdutoDetalheRetornoEstoque::edtDestinoExit},
+        {edtIdioma, &TF_RecepcaoProdutoDetalheRetornoEstoque::edtIdiomaExit}};
+    for (const auto& [e, saida] : saidas)
+        ui::connectGuarded(e, &QLineEdit::editingFinished, this, [this, saida] { (this->*saida)(); });
+    ui::connectGuarded(cmbBalanca, &QComboBox::activated, this, [this](int) { TrocaBalanca(); });
     connect(edtProduto, &QLineEdit::editingFinished, this, [this] { edtProdutoExit(); });
     connect(edtNumeroCaixa, &QLineEdit::editingFinished, this, [this] { edtNumeroCaixaExit(); });
     connect(btnPesagem, &QToolButton::clicked, this, [this] { btnPesagemClick(); });
@@ -267,6 +309,12 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         const double v = db::parseFloat(t.toStdString()).value_or(0);
         txtPesoLiquido->setText(QString::fromStdString(db::formatFloatMask(v, "###0.000")));
     });
+}
+
+bool TF_RecepcaoProdutoDetalheRetornoEstoque::editando() const
+{
+    const db::Query* r = controle_->contexto.record;
+    return r && r->active() && r->state() != db::DataSetState::Browse;
 }
 
 bool TF_RecepcaoProdutoDetalheRetornoEstoque::exige() const
@@ -370,6 +418,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::FormShow()
     TF_DetailGrid5::FormShow();
     codigoPesagemAntigo_.clear();
     controle_->Abre();
+    preencheBalancas();
     cmbPortaImpressora->setCurrentIndex(0);
     edtDataRecepcao->setText(QString::fromStdString(db::valueToString(ctx.campo("Data Recepção"), true)));
     edtEntidade->setText(QString::fromStdString(ctx.texto("Código Entidade")));
@@ -388,6 +437,32 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::FormShow()
         F_FramePaletizar1->PrepararFrame(ctx.codigoEmpresa,
                                          Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").asFloat(), 1, 0,
                                          ctx.idRecepcao(), "R");
+    AtualizaIndicadorBalanca();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::preencheBalancas()
+{
+    db::Query& q = controle_->qryBalanca;
+    cmbBalanca->clear();
+    for (int i = 0; i < q.recordCount(); ++i)
+        cmbBalanca->addItem(QString::fromStdString(db::valueToString(q.valueAt(i, 0))),
+                            static_cast<int>(q.valueAt(i, 2).number().value_or(0)));
+    cmbBalanca->setCurrentIndex(cmbBalanca->findData(controle_->itemBalanca));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::TrocaBalanca()
+{
+    if (cmbBalanca->currentIndex() < 0)
+        return;
+    if (controle_->TrocaBalanca(cmbBalanca->currentData().toInt()))
+        FormaEntrada();
+    AtualizaIndicadorBalanca();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::AtualizaIndicadorBalanca()
+{
+    if (GroupBoxPesagem->isVisibleTo(this))
+        LedProduto->setToolTip(QString::fromStdString(controle_->IndicadorBalanca()));
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::FormaEntrada()
@@ -395,6 +470,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::FormaEntrada()
     if (!ativo_)
         return;
     aplica(CalculaTelaRetorno(entradas()));
+    AtualizaIndicadorBalanca();
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::AtualizaItensRecepcao()
@@ -445,6 +521,160 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtEntidadeExit()
     escreveCampo("Código Entidade", codigo ? db::Value(*codigo) : db::Value());
     escreveCampo("Nome Entidade", nome);
     txtEntidade->setText(QString::fromStdString(db::valueToString(nome)));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEntidadeClick()
+{
+    if (!btnEntidade->isEnabled())
+        return;
+    const db::Value escolhido = pesquisa(SqlPesquisaEntidade(), 2, 1, 3, {});
+    if (escolhido.isNull())
+        return;
+    escreveCampo("Código Entidade", escolhido);
+    edtEntidade->setText(QString::fromStdString(db::valueToString(escolhido)));
+    edtEntidadeExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnAlmoxarifadoClick()
+{
+    if (!btnAlmoxarifado->isEnabled())
+        return;
+    const db::Value escolhido =
+        pesquisa(SqlPesquisaAlmoxarifado(), 2, 1, 1, {{"CODIGO_EMPRESA", db::Value(controle_->contexto.codigoEmpresa)}});
+    if (escolhido.isNull())
+        return;
+    escreveCampo("Código Almoxarifado", escolhido);
+    edtAlmoxarifado->setText(QString::fromStdString(db::valueToString(escolhido)));
+    edtAlmoxarifadoExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtAlmoxarifadoExit()
+{
+    if (!editando())
+        return;
+    ReceptionContext& ctx = controle_->contexto;
+    const std::string codigo = texto(edtAlmoxarifado);
+    const auto limpa = [&] {
+        escreveCampo("Código Almoxarifado", db::Value());
+        escreveCampo("Descrição Almoxarifado", db::Value());
+        txtAlmoxarifado->clear();
+    };
+    if (codigo.empty()) {
+        limpa();
+        return;
+    }
+    const auto numero = db::parseFloat(codigo);
+    const db::Value nome =
+        numero ? NomeAlmoxarifado(*ctx.session, ctx.codigoEmpresa, db::Value(*numero)) : db::Value();
+    if (nome.isNull()) {
+        ui::showError(kMsgAlmoxarifadoInvalido);
+        limpa();
+        edtAlmoxarifado->clear();
+        edtAlmoxarifado->setFocus();
+        return;
+    }
+    escreveCampo("Código Almoxarifado", db::Value(*numero));
+    escreveCampo("Descrição Almoxarifado", nome);
+    txtAlmoxarifado->setText(QString::fromStdString(db::valueToString(nome)));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnDestinoClick()
+{
+    if (!btnDestino->isEnabled())
+        return;
+    const db::Value escolhido =
+        pesquisa(SqlPesquisaDestino(controle_->leitor.janela.permiteEnderecarCamara), 2, 1, 1, {});
+    if (escolhido.isNull())
+        return;
+    escreveCampo("CODIGO_DESTINO", escolhido);
+    edtDestino->setText(QString::fromStdString(db::valueToString(escolhido)));
+    edtDestinoExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtDestinoExit()
+{
+    ReceptionContext& ctx = controle_->contexto;
+    const std::string codigo = texto(edtDestino);
+    const auto limpa = [&](bool tudo) {
+        if (tudo)
+            escreveCampo("CODIGO_DESTINO", db::Value());
+        escreveCampo("DESCRICAO_DESTINO_RECEPCAO", db::Value());
+        escreveCampo("ID_DESTINO_RECEPCAO_PRODUTO", db::Value());
+        txtDestino->clear();
+    };
+    if (codigo.empty() || db::parseFloat(codigo) == 0.0) {
+        limpa(false);
+        return;
+    }
+    const auto d = LocalizaDestino(*ctx.session, controle_->leitor.janela.permiteEnderecarCamara, codigo);
+    if (!d) {
+        ui::showError(kMsgDestinoNaoLocalizado);
+        limpa(true);
+        edtDestino->clear();
+        edtDestino->setFocus();
+        return;
+    }
+    escreveCampo("CODIGO_DESTINO", db::Value(d->codigo));
+    escreveCampo("DESCRICAO_DESTINO_RECEPCAO", db::Value(d->descricao));
+    escreveCampo("ID_DESTINO_RECEPCAO_PRODUTO", db::Value(d->idDestino));
+    txtDestino->setText(QString::fromStdString(d->descricao));
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnIdiomaClick()
+{
+    if (!btnIdioma->isEnabled())
+        return;
+    const db::Value escolhido = pesquisa(SqlPesquisaIdioma(), 2, 1, 1, {});
+    if (escolhido.isNull())
+        return;
+    edtIdioma->setText(QString::fromStdString(db::valueToString(escolhido)));
+    edtIdiomaExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::edtIdiomaExit()
+{
+    const std::string id = texto(edtIdioma);
+    if (id.empty()) {
+        txtIdioma->setText("< Nenhum >");
+        return;
+    }
+    const db::Value descricao = DescricaoIdioma(*controle_->contexto.session, id);
+    txtIdioma->setText(QString::fromStdString(descricao.isNull() ? std::string() : db::valueToString(descricao)));
+    if (descricao.isNull() && controle_->mensagem)
+        controle_->mensagem(kMsgIdiomaNaoEncontrado, 25);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroCaixaClick()
+{
+    if (!btnNumeroCaixa->isEnabled())
+        return;
+    edtNumeroCaixa->setFocus();
+    const ReceptionContext& ctx = controle_->contexto;
+    // Only the boxes of the product being weighed, once one is.
+    const std::string produto = texto(edtProduto);
+    const bool porProduto = !produto.empty() && produto == codigoPesagemAntigo_;
+    db::Params p{{"SEQUENCIAL_NOTA_SAIDA", ctx.campo("SEQUENCIAL_NOTA_SAIDA")},
+                 {"ID_RECEPCAO_PRODUTO", db::Value(ctx.idRecepcao())}};
+    if (porProduto)
+        p.push_back({"CODIGO_PRODUTO", db::Value(produto)});
+    const db::Value escolhido = pesquisa(SqlPesquisaCaixasDocumento(porProduto), 1, 1, 1, p);
+    if (escolhido.isNull())
+        return;
+    edtNumeroCaixa->setText(QString::fromStdString(db::valueToString(escolhido)));
+    edtNumeroCaixaExit();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnProdutoClick()
+{
+    if (!btnProduto->isEnabled())
+        return;
+    edtProduto->setFocus();
+    const db::Value escolhido = pesquisa(SqlPesquisaProdutosDocumento(), 2, 1, 1,
+                                         {{"SEQUENCIAL_NOTA_SAIDA", controle_->contexto.campo("SEQUENCIAL_NOTA_SAIDA")}});
+    if (escolhido.isNull())
+        return;
+    edtProduto->setText(QString::fromStdString(db::valueToString(escolhido)));
+    edtProdutoExit();
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroDocumentoClick()
@@ -529,34 +759,43 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtProdutoExit()
 {
     ReceptionContext& ctx = controle_->contexto;
     const std::string produto = texto(edtProduto);
-    if (db::parseFloat(produto).value_or(0) <= 0)
-        return;
-    auto rs = ctx.session->execute(
-        "SELECT P.DESCRICAO, NVL(P.TARA_PRODUCAO, 0) + NVL(P.TARA_CARRETILHA, 0) + NVL(P.TARA_GANCHEIRA, 0), "
-        "NVL(P.PESO_BRUTO * 0.15, 0), NVL(P.UTILIZA_GANCHEIRA, 0), NVL(P.QUANTIDADE_CAIXA_PALLET, 1) "
-        "FROM KOVRA_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND EXISTS ("
-        " SELECT 1 FROM KOVRA_VEN.ITEM_PEDIDO_LOTE I, KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_MAT.NOTA_SAIDA NS"
-        " WHERE I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND IP.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO"
-        " AND NS.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA)",
-        {{"CODIGO_PRODUTO", produto}, {"SEQUENCIAL_NOTA_SAIDA", ctx.campo("SEQUENCIAL_NOTA_SAIDA")}});
-    if (rs.rows.empty()) {
-        ui::showWarning("O Produto informado não foi expedido no documento " + ctx.texto("NOTA_SAIDA") +
-                        ". Por Favor verifique.");
-        edtPesoBruto->setText("0");
-        edtTara->setText("0");
-        txtProduto->clear();
-        return;
+    if (db::parseFloat(produto).value_or(0) > 0) {
+        if (text::trim(ctx.texto("NOTA_SAIDA")).empty()) {
+            ui::showWarning(kMsgDocumentoObrigatorio);
+            edtNumeroDocumento->setFocus();
+        } else {
+            const auto p = ProdutoDoDocumento(*ctx.session, ctx.campo("SEQUENCIAL_NOTA_SAIDA"), produto);
+            if (!p) {
+                ui::showWarning(MensagemProdutoNaoExpedido(ctx.texto("NOTA_SAIDA")));
+                edtPesoBruto->setText("0");
+                edtTara->setText("0");
+                txtProduto->clear();
+                edtProduto->setFocus();
+                return;
+            }
+            txtProduto->setText(QString::fromStdString(p->descricao));
+            edtTara->setText(QString::fromStdString(db::formatFloatMask(p->taraTotal, "0.000")));
+            pesoMinimo_ = p->pesoMinimo;
+            if (produto != codigoPesagemAntigo_) {
+                codigoPesagemAntigo_ = produto;
+                if (controle_->maquina)
+                    controle_->maquina->arma();
+            }
+            lblDescricaoGrupo->setText(QString::fromStdString(p->grupo));
+            lblDescricaoFamilia->setText(QString::fromStdString(p->familia));
+            controle_->leitor.janela.utilizaGancheira = p->utilizaGancheira;
+            quantidadePecaGancheira_ = p->quantidadePecaGancheira;
+        }
     }
-    const auto& l = rs.rows[0];
-    txtProduto->setText(QString::fromStdString(db::valueToString(l[0])));
-    edtTara->setText(QString::fromStdString(db::formatFloatMask(l[1].number().value_or(0), "0.000")));
-    pesoMinimo_ = l[2].number().value_or(0);
-    controle_->leitor.janela.utilizaGancheira = l[3].number().value_or(0) == 1;
-    if (produto != codigoPesagemAntigo_) {
-        codigoPesagemAntigo_ = produto;
-        if (controle_->maquina)
-            controle_->maquina->arma();
-    }
+    aplicaSpinGancheira();
+}
+
+// SpinGancheira: the product's boxes per hook when its hook is weighed with a label, else 1.
+void TF_RecepcaoProdutoDetalheRetornoEstoque::aplicaSpinGancheira()
+{
+    const bool gancheira = controle_->contexto.formaEntrada() == "B" && ckbGancheira->isChecked() &&
+                           ckbImprimeEtiqueta->isChecked() && controle_->leitor.janela.utilizaGancheira;
+    SpinGancheira->setValue(gancheira ? std::max(1, static_cast<int>(quantidadePecaGancheira_)) : 1);
 }
 
 PainelPesagem TF_RecepcaoProdutoDetalheRetornoEstoque::painel() const
@@ -633,6 +872,60 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEstornarClick()
         ui::guarded([&] { abrirEstorno(controle_->contexto); });
     if (Q_ItemRecepcaoProduto.active())
         AtualizaItensRecepcao();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::atualizaGridPallet()
+{
+    const double seq = Q_ItemRecepcaoProduto.active() && !Q_ItemRecepcaoProduto.isEmpty()
+                           ? Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").asFloat()
+                           : 0;
+    F_FramePaletizar1->AtualizaGridPallet(seq, 1, 0, controle_->contexto.idRecepcao());
+}
+
+bool TF_RecepcaoProdutoDetalheRetornoEstoque::FormKeyDown(QWidget* alvo, int tecla, Qt::KeyboardModifiers modificadores)
+{
+    if ((modificadores & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) != Qt::NoModifier)
+        return false;
+    const auto podeFocar = [this](QWidget* w) { return w->isVisibleTo(this) && w->isEnabled(); };
+    if (GroupBoxPesagem->isVisibleTo(this)) {
+        QWidget* campo = tecla == Qt::Key_F2 ? edtProduto : tecla == Qt::Key_F6 ? edtPesoBruto : nullptr;
+        if (campo && podeFocar(campo)) {
+            campo->setFocus();
+            return true;
+        }
+    }
+    if (pnlPaletizar->isVisibleTo(this) &&
+        TeclaPallet(*F_FramePaletizar1, tecla, modificadores, [this] { atualizaGridPallet(); }))
+        return true;
+    if (tecla != Qt::Key_F3)
+        return false;
+    // F3 in a field presses its search button (edtNumeroCaixaKeyDown, edtProdutoKeyDown and the
+    // header's); the button itself acts only while enabled.
+    const std::pair<QLineEdit*, ui::TSpeedButton*> buscas[] = {
+        {edtEntidade, btnEntidade},         {edtNumeroDocumento, btnNumeroDocumento},
+        {edtAlmoxarifado, btnAlmoxarifado}, {edtDestino, btnDestino},
+        {edtIdioma, btnIdioma},             {edtNumeroCaixa, btnNumeroCaixa},
+        {edtProduto, btnProduto}};
+    for (const auto& [campo, botao] : buscas) {
+        if (alvo != campo)
+            continue;
+        if (botao->isEnabled())
+            botao->click();
+        return true;
+    }
+    return false;
+}
+
+bool TF_RecepcaoProdutoDetalheRetornoEstoque::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->window() == this) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        bool usada = false;
+        ui::guarded([&] { usada = FormKeyDown(static_cast<QWidget*>(alvo), k->key(), k->modifiers()); });
+        if (usada)
+            return true;
+    }
+    return TF_DetailGrid5::eventFilter(alvo, evento);
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::closeEvent(QCloseEvent* e)

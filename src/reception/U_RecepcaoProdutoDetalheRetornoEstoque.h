@@ -56,8 +56,10 @@ public:
     QGroupBox* rgFormaEntrada;
     QButtonGroup* grupoFormaEntrada;
     QLineEdit* edtAlmoxarifado;
+    ui::TSpeedButton* btnAlmoxarifado;
     QLabel* txtAlmoxarifado;
     QLineEdit* edtDestino;
+    ui::TSpeedButton* btnDestino;
     QLabel* txtDestino;
     // Controls.
     QCheckBox* ckbPesoAutomatico;
@@ -67,6 +69,7 @@ public:
     QCheckBox* cbPaletizar;
     QFrame* pnlPortaImpressora;
     QLineEdit* edtIdioma;
+    ui::TSpeedButton* btnIdioma;
     QLabel* txtIdioma;
     QComboBox* cmbPortaImpressora;
     QFrame* pnlModeloBalanca;
@@ -74,7 +77,9 @@ public:
     // Weighing group.
     QGroupBox* GroupBoxPesagem;
     QLineEdit* edtNumeroCaixa;
+    ui::TSpeedButton* btnNumeroCaixa;
     QLineEdit* edtProduto;
+    ui::TSpeedButton* btnProduto;
     QLabel* txtProduto;
     QLineEdit* edtTara;
     QLineEdit* edtPesoBruto;
@@ -85,6 +90,8 @@ public:
     QLineEdit* edtDataValidade;
     QLineEdit* edtNumeroLote;
     QLabel* txtPesoLiquido;
+    QLabel* lblDescricaoGrupo;
+    QLabel* lblDescricaoFamilia;
     // Barcode bar, items, pallet panel.
     QFrame* pnlTopoCodBar;
     QLineEdit* edtCodBar;
@@ -103,15 +110,33 @@ public:
     void edtCodBarExit();
     void edtNumeroDocumentoExit();
     void btnNumeroDocumentoClick();
+    void btnEntidadeClick();
     void edtEntidadeExit();
+    void btnAlmoxarifadoClick();
+    void edtAlmoxarifadoExit();
+    void btnDestinoClick();
+    void edtDestinoExit();
+    void btnIdiomaClick();
+    void edtIdiomaExit();
+    void btnNumeroCaixaClick();
     void edtNumeroCaixaExit();
+    void btnProdutoClick();
     void edtProdutoExit();
+    // The window's keys (it sees them before its controls): F2 product and F6 weight while the
+    // weighing group shows; F3, F7, F8 the pallet frame's buttons while its panel shows; F3 in a
+    // field with a search presses its button. True when the key was used.
+    bool FormKeyDown(QWidget* alvo, int tecla, Qt::KeyboardModifiers modificadores);
+    // The scale list's choice: that scale item's settings and port.
+    void TrocaBalanca();
+    // The scale lamp's hint: "Balança Ativada." or "Balança Desativada.".
+    void AtualizaIndicadorBalanca();
     void btnPesagemClick();
     void b_DetalheClick();
     void btnEstornarClick();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void montaTela();
@@ -122,6 +147,10 @@ private:
     PainelPesagem painel() const;
     void escreveCampo(const char* campo, const db::Value& valor);
     bool exige() const;
+    bool editando() const;
+    void preencheBalancas();
+    void atualizaGridPallet();
+    void aplicaSpinGancheira();
 
     std::unique_ptr<RetornoEstoqueController> controle_;
     std::unique_ptr<ui::DataSource> dsItens_;
@@ -129,6 +158,7 @@ private:
     RetornoEstoqueViewState estado_;
     bool ativo_ = false;
     double pesoMinimo_ = 0;
+    double quantidadePecaGancheira_ = 1;
     std::string codigoPesagemAntigo_;
 };
 

@@ -18,12 +18,14 @@ namespace kovra::reception {
 
 namespace {
 
-// The station's scales, the default first, with the station row's cold-room and printer settings.
+// The station's scales, the default first.
 const char* const kSqlBalancasEstacao =
-    "SELECT NVL(P.PERMITE_ENDERECAR_CAMARA, 0), P.PORTA_IMPRESSORA_1 "
-    "FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM PB, KOVRA_PCP.PARAMETRO_BALANCA P "
-    "WHERE P.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-    "AND P.ESTACAO = :NOME_ESTACAO ORDER BY NVL(PB.PADRAO, 0) DESC, PB.ID_PARAMETRO_BALANCA_ITEM";
+    "SELECT PB.DESCRICAO_BALANCA, PB.ID_BALANCA, PB.ID_PARAMETRO_BALANCA_ITEM, "
+    "NVL(P.PERMITE_ENDERECAR_CAMARA, 0) PERMITE_ENDERECAR_CAMARA, P.PORTA_IMPRESSORA_1 "
+    "FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM PB, KOVRA_PCP.BALANCA B, KOVRA_PCP.PARAMETRO_BALANCA P "
+    "WHERE B.ID_BALANCA = PB.ID_BALANCA AND P.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA "
+    "AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.ESTACAO = :NOME_ESTACAO "
+    "ORDER BY NVL(PB.PADRAO, 0) DESC, PB.ID_PARAMETRO_BALANCA_ITEM";
 
 double dia(const db::Value& v)
 {
@@ -39,8 +41,9 @@ double dia(const db::Value& v)
 
 RetornoEstoqueController::RetornoEstoqueController(ReceptionContext& c, ReceptionServices& s)
     : contexto(c), servicos(s), dispositivos(c, s), writer(c, s, ItemWriterProfile::devolucao()),
-      leitor(c, s, [this](const ItemRecepcao& i) { return writer.GravaItemRecepcao(i); })
+      leitor(c, s, [this](const ItemRecepcao& i) { return writer.GravaItemRecepcao(i); }), qryBalanca(c.session)
 {
+    qryBalanca.setSqlText(kSqlBalancasEstacao);
     mensagem = [](const std::string& t, int fonte) { ExibeMensagemExpedicao(t, fonte); };
     dispositivos.setLeituraHandler([this](const std::string& codigo) { LeCodigo(codigo, true); });
     QObject::connect(&dispositivos.balanca.ComDataPacketBalanca, &devices::DataPacket::packet,
@@ -63,18 +66,37 @@ std::string RetornoEstoqueController::arquivoPortaImpressora() const
 void RetornoEstoqueController::Abre()
 {
     dispositivos.CarregaEstacao();
-    const TParametrizacaoPeriferico& p = dispositivos.parametroPeriferico;
 
-    auto rs = contexto.session->execute(kSqlBalancasEstacao, {{"CODIGO_EMPRESA", contexto.codigoEmpresa},
-                                                              {"NOME_ESTACAO", contexto.nomeTerminal}});
-    quantidadeBalancas = static_cast<int>(rs.rows.size());
-    leitor.janela.permiteEnderecarCamara = !rs.rows.empty() && rs.rows[0][0].number().value_or(0) == 1;
-    portaImpressora1 = rs.rows.empty() ? std::string() : text::trim(db::valueToString(rs.rows[0][1]));
+    qryBalanca.close();
+    qryBalanca.paramByName("CODIGO_EMPRESA").value = db::Value(contexto.codigoEmpresa);
+    qryBalanca.paramByName("NOME_ESTACAO").value = db::Value(contexto.nomeTerminal);
+    qryBalanca.open();
+    quantidadeBalancas = qryBalanca.recordCount();
+    itemBalanca = 0;
+    leitor.janela.permiteEnderecarCamara = false;
+    portaImpressora1.clear();
+    if (!qryBalanca.isEmpty()) {
+        itemBalanca = qryBalanca.fieldByName("ID_PARAMETRO_BALANCA_ITEM").asInteger();
+        leitor.janela.permiteEnderecarCamara = qryBalanca.fieldByName("PERMITE_ENDERECAR_CAMARA").asInteger() == 1;
+        portaImpressora1 = text::trim(qryBalanca.fieldByName("PORTA_IMPRESSORA_1").asString());
+        CarregaParametrizacaoPeriferico(static_cast<int>(contexto.codigoEmpresa), contexto.nomeTerminal, itemBalanca,
+                                        dispositivos.parametroPeriferico);
+    }
 
     // A new machine and delay line for each opening: nothing of the last one survives.
+    montaPesagem(false);
+    dispositivos.ConfiguraLeitor();
+    abreBalanca();
+    aberto_ = true;
+}
+
+void RetornoEstoqueController::montaPesagem(bool armada)
+{
     pipeline.reset();
-    maquina = std::make_unique<WeighingMachine>(p, WeighingMachine::Perfil::RetornoEstoque);
+    maquina = std::make_unique<WeighingMachine>(dispositivos.parametroPeriferico, WeighingMachine::Perfil::RetornoEstoque);
     maquina->Reinicia();
+    if (armada)
+        maquina->arma();
     if (servicos.scheduler)
         pipeline = std::make_unique<ScaleFramePipeline>(
             *maquina, *servicos.scheduler,
@@ -83,15 +105,34 @@ void RetornoEstoqueController::Abre()
                 if (aplicaPesagem)
                     aplicaPesagem(r);
             });
+}
 
-    dispositivos.ConfiguraLeitor();
-    dispositivos.balanca.setParametros(p);
+void RetornoEstoqueController::abreBalanca()
+{
+    dispositivos.balanca.setParametros(dispositivos.parametroPeriferico);
     try {
         dispositivos.balanca.InicializaBalanca(false);
     } catch (const OperatorError& e) {
         ui::showWarning(e.what());
     }
-    aberto_ = true;
+}
+
+bool RetornoEstoqueController::TrocaBalanca(int idItem)
+{
+    if (!aberto_ || !qryBalanca.active() || !qryBalanca.locate("ID_PARAMETRO_BALANCA_ITEM", db::Value(idItem)))
+        return false;
+    const bool armada = maquina && maquina->NovaPesagem();
+    // The old scale stops first: its port closes and none of its frames is read any more.
+    if (pipeline)
+        pipeline->Reinicia();
+    dispositivos.balanca.FechaBalanca();
+    itemBalanca = idItem;
+    CarregaParametrizacaoPeriferico(static_cast<int>(contexto.codigoEmpresa), contexto.nomeTerminal, idItem,
+                                    dispositivos.parametroPeriferico);
+    dispositivos.balancaSelecionada = qryBalanca.fieldByName("DESCRICAO_BALANCA").asString();
+    montaPesagem(armada);
+    abreBalanca();
+    return true;
 }
 
 void RetornoEstoqueController::Fecha(const std::string& portaImpressora)

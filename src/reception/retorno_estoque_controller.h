@@ -50,12 +50,24 @@ public:
     // After each box read or weighed (the window refreshes its items).
     std::function<void(const LeituraCaixa&)> depoisDaLeitura;
 
-    // The station's scales (first the default one) and whether it may address cold rooms.
+    // The station's scales, the default first (DESCRICAO_BALANCA, ID_BALANCA,
+    // ID_PARAMETRO_BALANCA_ITEM, PERMITE_ENDERECAR_CAMARA, PORTA_IMPRESSORA_1), reopened on each
+    // opening; the scale item in use; whether the station may address cold rooms (its first row).
+    db::Query qryBalanca;
     int quantidadeBalancas = 0;
+    int itemBalanca = 0;
     std::string portaImpressora1;  // the default scale row's PORTA_IMPRESSORA_1
 
     // Each (re)opening: station, reader, scale and weighing start afresh.
     void Abre();
+    // The scale list's choice (TrocaBalanca): the old scale port closed, the station's settings of
+    // that scale item loaded, a weighing machine for them (still armed when the last one was, no
+    // frame of the old scale left), the new scale opened. False when the window is not open or the
+    // item is not one of the station's.
+    bool TrocaBalanca(int idParametroBalancaItem);
+    // "Balança Ativada." or "Balança Desativada." (the scale lamp's hint).
+    std::string IndicadorBalanca() const { return dispositivos.balanca.Indicador(); }
+
     // Closing: ports closed, the printer port stored in the station folder.
     void Fecha(const std::string& portaImpressora);
     std::string arquivoPortaImpressora() const;
@@ -73,6 +85,8 @@ public:
     std::function<void(const std::string&, int)> mensagem;
 
 private:
+    void montaPesagem(bool armada);
+    void abreBalanca();
     bool aberto_ = false;
 };
 

@@ -129,4 +129,67 @@ db::Value DescricaoIdioma(db::Session& sessao, const std::string& idIdioma)
     return rs.rows.empty() ? db::Value() : rs.rows[0][0];
 }
 
+namespace {
+
+// The order lots that left on the document.
+const char* const kJuncaoLotesDocumento =
+    " FROM kovra_ven.produto p, kovra_ven.item_pedido_lote i, kovra_pcp.lote_entrada le, kovra_ven.item_pedido ip,"
+    " kovra_ven.pedido pd, kovra_mat.nota_saida ns"
+    " WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_item_pedido = ip.sequencial_item_pedido"
+    " AND ip.sequencial_pedido = pd.sequencial_pedido AND pd.sequencial_pedido = ns.sequencial_pedido"
+    " AND le.id_item_pedido_lote = i.id_item_pedido_lote AND ns.sequencial_nota_saida = :SEQUENCIAL_NOTA_SAIDA";
+
+} // namespace
+
+std::string SqlPesquisaCaixasDocumento(bool porProduto)
+{
+    return std::string("SELECT le.numero_caixa \"Numero Caixa\", p.codigo_produto \"Código Produto\", i.peso \"Peso\", "
+                       "i.quantidade \"Quantidade\"") +
+           kJuncaoLotesDocumento +
+           " AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_recepcao_produto irp"
+           " WHERE irp.id_recepcao_produto = :ID_RECEPCAO_PRODUTO AND irp.numero_caixa = le.numero_caixa)" +
+           (porProduto ? " AND p.codigo_produto = :CODIGO_PRODUTO" : "");
+}
+
+std::string SqlPesquisaProdutosDocumento()
+{
+    return std::string("SELECT DISTINCT p.descricao \"Descrição\", p.codigo_produto \"Produto\"") + kJuncaoLotesDocumento;
+}
+
+std::string MensagemProdutoNaoExpedido(const std::string& notaSaida)
+{
+    return "O Produto informado não foi expedido no documento " + notaSaida + ". Por Favor verifique.";
+}
+
+std::optional<ProdutoDocumento> ProdutoDoDocumento(db::Session& sessao, const db::Value& sequencialNotaSaida,
+                                                   const std::string& codigoProduto)
+{
+    auto rs = sessao.execute(std::string("SELECT p.sequencial_produto, p.descricao, "
+                                         "NVL(p.tara_producao, 0) + NVL(p.tara_carretilha, 0) + NVL(p.tara_gancheira, 0), "
+                                         "NVL(p.peso_bruto * 0.15, 0), NVL(p.utiliza_gancheira, 0), "
+                                         "NVL(p.quantidade_caixa_pallet, 1)") +
+                                 kJuncaoLotesDocumento + " AND p.codigo_produto = :CODIGO_PRODUTO",
+                             {{"SEQUENCIAL_NOTA_SAIDA", sequencialNotaSaida}, {"CODIGO_PRODUTO", codigoProduto}});
+    if (rs.rows.empty())
+        return std::nullopt;
+    const auto& l = rs.rows[0];
+    ProdutoDocumento p;
+    p.sequencialProduto = l[0].number().value_or(0);
+    p.descricao = db::valueToString(l[1]);
+    p.taraTotal = l[2].number().value_or(0);
+    p.pesoMinimo = l[3].number().value_or(0);
+    p.utilizaGancheira = l[4].number().value_or(0) == 1;
+    p.quantidadePecaGancheira = l[5].number().value_or(1);
+    auto gf = sessao.execute("SELECT g.nome, f.nome FROM kovra_ven.produto p, kovra_mat.material m, kovra_mat.grupo g, "
+                             "kovra_mat.familia f WHERE m.codigo_material = p.codigo_material "
+                             "AND m.codigo_grupo = g.codigo_grupo AND f.codigo_familia = m.codigo_familia "
+                             "AND g.codigo_familia = f.codigo_familia AND p.codigo_produto = :CODIGO_PRODUTO",
+                             {{"CODIGO_PRODUTO", codigoProduto}});
+    if (!gf.rows.empty()) {
+        p.grupo = db::valueToString(gf.rows[0][0]);
+        p.familia = db::valueToString(gf.rows[0][1]);
+    }
+    return p;
+}
+
 } // namespace kovra::reception

@@ -63,6 +63,29 @@ std::string SqlPesquisaIdioma();
 inline constexpr const char* kMsgIdiomaNaoEncontrado = "Idioma informado não encontrado!";
 db::Value DescricaoIdioma(db::Session& sessao, const std::string& idIdioma);
 
+// The weighing group's searches over the order lots of the reception's document (parameter
+// :SEQUENCIAL_NOTA_SAIDA): the boxes this reception (:ID_RECEPCAO_PRODUTO) has not received yet,
+// of one product (:CODIGO_PRODUTO) when `porProduto`; and the products shipped on it. Coupon boxes
+// are not offered.
+std::string SqlPesquisaCaixasDocumento(bool porProduto);
+std::string SqlPesquisaProdutosDocumento();
+
+// A product typed in the weighing group, as shipped on the document.
+inline constexpr const char* kMsgDocumentoObrigatorio =
+    "ATENÇÃO! É necessário informar o Número do Documento. Por favor verifique.";
+std::string MensagemProdutoNaoExpedido(const std::string& notaSaida);
+struct ProdutoDocumento {
+    double sequencialProduto = 0;
+    std::string descricao;
+    double taraTotal = 0;     // production, reel and hook tares
+    double pesoMinimo = 0;    // 15 % of the product's gross weight
+    bool utilizaGancheira = false;
+    double quantidadePecaGancheira = 1; // boxes of its hook (QUANTIDADE_CAIXA_PALLET)
+    std::string grupo, familia;
+};
+std::optional<ProdutoDocumento> ProdutoDoDocumento(db::Session& sessao, const db::Value& sequencialNotaSaida,
+                                                   const std::string& codigoProduto);
+
 // Palletizing needs the station's first printer port.
 inline constexpr const char* kMsgPaletizarSemImpressora =
     "Atenção! É para realizar Paletização é necessário configurar a Impressora nos Parametros de "

@@ -2,22 +2,14 @@
 // generic scale on pseudo-terminals: reader frames become items; a box weighed on the simulated
 // scale becomes an item of the weighed net; palletizing needs the station's printer; the printer
 // port is stored in the station folder; the list opens the window for type N.
-#include "reception/U_RecepcaoProdutoDetalheRetornoEstoque.h"
-
-#include "common/Rotinas.h"
-#include "devices/pty_pair.h"
-#include "devices/station_fixture.h"
 #include "devsim/scale_sim.h"
 #include "platform/devices/ini_file.h"
-#include "platform/devices/station_ports.h"
 #include "reception/reception_opening.h"
 #include "reception/retorno_estoque_lookups.h"
-#include "stock_return_fixture.h"
+#include "stock_return_window_fixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,52 +19,7 @@ using namespace kovra::reception;
 
 namespace {
 
-class StockReturnWindow : public test::StockReturnFixture {
-protected:
-    void SetUp() override
-    {
-        test::StockReturnFixture::SetUp();
-        ASSERT_TRUE(tmp_.isValid());
-        tmpdir_ = std::make_unique<kovra::testing::EnvVar>("TMPDIR", tmp_.path().toStdString());
-        estacaoDir_ = std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp_.filePath("estacao").toStdString());
-        ASSERT_TRUE(QDir().mkpath(tmp_.filePath("estacao")));
-        devices::StationPorts mapa;
-        mapa.map("COM1", balancaPty.slavePath());
-        mapa.map("COM2", leitorPty.slavePath());
-        mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
-        servicos.scheduler = relogioManual;
-    }
-    void TearDown() override
-    {
-        janela.reset();
-        test::StockReturnFixture::TearDown();
-    }
-
-    TF_RecepcaoProdutoDetalheRetornoEstoque& mostra()
-    {
-        janela = std::make_unique<TF_RecepcaoProdutoDetalheRetornoEstoque>(contexto, servicos);
-        janela->controle().leitor.hooks().mostraRecusa = [this](const Recusa& r) { mostradas.push_back(r); };
-        janela->controle().mensagem = [this](const std::string& t, int) { mensagens.push_back(t); };
-        janela->controle().writer.tocaSomOk = [] {};
-        janela->MainTable = registro.get();
-        janela->show();
-        return *janela;
-    }
-    template <class W = QWidget>
-    W* w(const char* nome)
-    {
-        auto* x = janela->findChild<W*>(nome);
-        EXPECT_NE(x, nullptr) << nome;
-        return x;
-    }
-
-    QTemporaryDir tmp_;
-    std::unique_ptr<kovra::testing::EnvVar> tmpdir_, estacaoDir_;
-    kovra::testing::PtyPair balancaPty, leitorPty;
-    std::shared_ptr<ManualScheduler> relogioManual = std::make_shared<ManualScheduler>();
-    std::unique_ptr<TF_RecepcaoProdutoDetalheRetornoEstoque> janela;
-    std::vector<std::string> mensagens;
-};
+class StockReturnWindow : public test::StockReturnWindowFixture {};
 
 TEST_F(StockReturnWindow, ReaderFramesOnThePtyBecomeItemsAndARepeatedBoxIsRefused)
 {
