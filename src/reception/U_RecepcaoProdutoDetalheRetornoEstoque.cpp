@@ -43,6 +43,7 @@ const char* const kSqlItens =
 
 using montagem::botao;
 using montagem::cria;
+using J = TF_RecepcaoProdutoDetalheRetornoEstoque;
 
 std::string texto(const QLineEdit* e) { return text::trim(e->text().toStdString()); }
 
@@ -284,19 +285,19 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     connect(btnNumeroDocumento, &QToolButton::clicked, this, [this] { btnNumeroDocumentoClick(); });
     connect(edtEntidade, &QLineEdit::editingFinished, this, [this] { edtEntidadeExit(); });
     // The header's searches and checks, the weighing group's searches, the scale list.
-    const std::pair<ui::TSpeedButton*, void (TF_RecepcaoProdutoDetalheRetornoEstoque::*)()> botoes[] = {
-        {btnEntidade, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnEntidadeClick},
-        {btnAlmoxarifado, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnAlmoxarifadoClick},
-        {btnDestino, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnDestinoClick},
-        {btnIdioma, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnIdiomaClick},
-        {btnNumeroCaixa, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroCaixaClick},
-        {btnProduto, &TF_RecepcaoProdutoDetalheRetornoEstoque::btnProdutoClick}};
+    const std::pair<ui::TSpeedButton*, Handler> botoes[] = {
+        {btnEntidade, &J::btnEntidadeClick},
+        {btnAlmoxarifado, &J::btnAlmoxarifadoClick},
+        {btnDestino, &J::btnDestinoClick},
+        {btnIdioma, &J::btnIdiomaClick},
+        {btnNumeroCaixa, &J::btnNumeroCaixaClick},
+        {btnProduto, &J::btnProdutoClick}};
     for (const auto& [b, clique] : botoes)
         ui::connectGuarded(b, &QToolButton::clicked, this, [this, clique](bool) { (this->*clique)(); });
-    const std::pair<QLineEdit*, void (TF_RecepcaoProdutoDetalheRetornoEstoque::*)()> saidas[] = {
-        {edtAlmoxarifado, &TF_RecepcaoProdutoDetalheRetornoEstoque::edtAlmoxarifadoExit},
-        {edtDestino, &TF_RecepcaoProdutoDetalheRetornoEstoque::edtDestinoExit},
-        {edtIdioma, &TF_RecepcaoProdutoDetalheRetornoEstoque::edtIdiomaExit}};
+    const std::pair<QLineEdit*, Handler> saidas[] = {
+        {edtAlmoxarifado, &J::edtAlmoxarifadoExit},
+        {edtDestino, &J::edtDestinoExit},
+        {edtIdioma, &J::edtIdiomaExit}};
     for (const auto& [e, saida] : saidas)
         ui::connectGuarded(e, &QLineEdit::editingFinished, this, [this, saida] { (this->*saida)(); });
     ui::connectGuarded(cmbBalanca, &QComboBox::activated, this, [this](int) { TrocaBalanca(); });
@@ -511,6 +512,71 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtCodBarExit()
     controle_->LeCodigo(codigo, false);
 }
 
+void TF_RecepcaoProdutoDetalheRetornoEstoque::buscaCampo(ui::TSpeedButton* botao, QLineEdit* campo,
+                                                         const std::string& sql, int resultado,
+                                                         const db::Params& parametros, const char* coluna,
+                                                         Handler saida, int operador)
+{
+    if (!botao->isEnabled())
+        return;
+    const db::Value escolhido = pesquisa(sql, resultado, 1, operador, parametros);
+    if (escolhido.isNull())
+        return;
+    if (coluna)
+        escreveCampo(coluna, escolhido);
+    campo->setText(QString::fromStdString(db::valueToString(escolhido)));
+    (this->*saida)();
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEntidadeClick()
+{
+    // The entity search opens on its name (operator 3).
+    buscaCampo(btnEntidade, edtEntidade, SqlPesquisaEntidade(), 2, {}, "Código Entidade", &J::edtEntidadeExit, 3);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnAlmoxarifadoClick()
+{
+    buscaCampo(btnAlmoxarifado, edtAlmoxarifado, SqlPesquisaAlmoxarifado(), 2,
+               {{"CODIGO_EMPRESA", db::Value(controle_->contexto.codigoEmpresa)}}, "Código Almoxarifado",
+               &J::edtAlmoxarifadoExit);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnDestinoClick()
+{
+    buscaCampo(btnDestino, edtDestino, SqlPesquisaDestino(controle_->leitor.janela.permiteEnderecarCamara), 2, {},
+               "CODIGO_DESTINO", &TF_RecepcaoProdutoDetalheRetornoEstoque::edtDestinoExit);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnIdiomaClick()
+{
+    buscaCampo(btnIdioma, edtIdioma, SqlPesquisaIdioma(), 2, {}, nullptr, &J::edtIdiomaExit);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroCaixaClick()
+{
+    if (btnNumeroCaixa->isEnabled())
+        edtNumeroCaixa->setFocus();
+    const ReceptionContext& ctx = controle_->contexto;
+    // Only the boxes of the product being weighed, once one is.
+    const std::string produto = texto(edtProduto);
+    const bool porProduto = !produto.empty() && produto == codigoPesagemAntigo_;
+    db::Params p{{"SEQUENCIAL_NOTA_SAIDA", ctx.campo("SEQUENCIAL_NOTA_SAIDA")},
+                 {"ID_RECEPCAO_PRODUTO", db::Value(ctx.idRecepcao())}};
+    if (porProduto)
+        p.push_back({"CODIGO_PRODUTO", db::Value(produto)});
+    buscaCampo(btnNumeroCaixa, edtNumeroCaixa, SqlPesquisaCaixasDocumento(porProduto), 1, p, nullptr,
+               &J::edtNumeroCaixaExit);
+}
+
+void TF_RecepcaoProdutoDetalheRetornoEstoque::btnProdutoClick()
+{
+    if (btnProduto->isEnabled())
+        edtProduto->setFocus();
+    buscaCampo(btnProduto, edtProduto, SqlPesquisaProdutosDocumento(), 2,
+               {{"SEQUENCIAL_NOTA_SAIDA", controle_->contexto.campo("SEQUENCIAL_NOTA_SAIDA")}}, nullptr,
+               &J::edtProdutoExit);
+}
+
 void TF_RecepcaoProdutoDetalheRetornoEstoque::edtEntidadeExit()
 {
     ReceptionContext& ctx = controle_->contexto;
@@ -521,31 +587,6 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtEntidadeExit()
     escreveCampo("Código Entidade", codigo ? db::Value(*codigo) : db::Value());
     escreveCampo("Nome Entidade", nome);
     txtEntidade->setText(QString::fromStdString(db::valueToString(nome)));
-}
-
-void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEntidadeClick()
-{
-    if (!btnEntidade->isEnabled())
-        return;
-    const db::Value escolhido = pesquisa(SqlPesquisaEntidade(), 2, 1, 3, {});
-    if (escolhido.isNull())
-        return;
-    escreveCampo("Código Entidade", escolhido);
-    edtEntidade->setText(QString::fromStdString(db::valueToString(escolhido)));
-    edtEntidadeExit();
-}
-
-void TF_RecepcaoProdutoDetalheRetornoEstoque::btnAlmoxarifadoClick()
-{
-    if (!btnAlmoxarifado->isEnabled())
-        return;
-    const db::Value escolhido =
-        pesquisa(SqlPesquisaAlmoxarifado(), 2, 1, 1, {{"CODIGO_EMPRESA", db::Value(controle_->contexto.codigoEmpresa)}});
-    if (escolhido.isNull())
-        return;
-    escreveCampo("Código Almoxarifado", escolhido);
-    edtAlmoxarifado->setText(QString::fromStdString(db::valueToString(escolhido)));
-    edtAlmoxarifadoExit();
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::edtAlmoxarifadoExit()
@@ -578,19 +619,6 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtAlmoxarifadoExit()
     txtAlmoxarifado->setText(QString::fromStdString(db::valueToString(nome)));
 }
 
-void TF_RecepcaoProdutoDetalheRetornoEstoque::btnDestinoClick()
-{
-    if (!btnDestino->isEnabled())
-        return;
-    const db::Value escolhido =
-        pesquisa(SqlPesquisaDestino(controle_->leitor.janela.permiteEnderecarCamara), 2, 1, 1, {});
-    if (escolhido.isNull())
-        return;
-    escreveCampo("CODIGO_DESTINO", escolhido);
-    edtDestino->setText(QString::fromStdString(db::valueToString(escolhido)));
-    edtDestinoExit();
-}
-
 void TF_RecepcaoProdutoDetalheRetornoEstoque::edtDestinoExit()
 {
     ReceptionContext& ctx = controle_->contexto;
@@ -620,17 +648,6 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtDestinoExit()
     txtDestino->setText(QString::fromStdString(d->descricao));
 }
 
-void TF_RecepcaoProdutoDetalheRetornoEstoque::btnIdiomaClick()
-{
-    if (!btnIdioma->isEnabled())
-        return;
-    const db::Value escolhido = pesquisa(SqlPesquisaIdioma(), 2, 1, 1, {});
-    if (escolhido.isNull())
-        return;
-    edtIdioma->setText(QString::fromStdString(db::valueToString(escolhido)));
-    edtIdiomaExit();
-}
-
 void TF_RecepcaoProdutoDetalheRetornoEstoque::edtIdiomaExit()
 {
     const std::string id = texto(edtIdioma);
@@ -642,39 +659,6 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtIdiomaExit()
     txtIdioma->setText(QString::fromStdString(descricao.isNull() ? std::string() : db::valueToString(descricao)));
     if (descricao.isNull() && controle_->mensagem)
         controle_->mensagem(kMsgIdiomaNaoEncontrado, 25);
-}
-
-void TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroCaixaClick()
-{
-    if (!btnNumeroCaixa->isEnabled())
-        return;
-    edtNumeroCaixa->setFocus();
-    const ReceptionContext& ctx = controle_->contexto;
-    // Only the boxes of the product being weighed, once one is.
-    const std::string produto = texto(edtProduto);
-    const bool porProduto = !produto.empty() && produto == codigoPesagemAntigo_;
-    db::Params p{{"SEQUENCIAL_NOTA_SAIDA", ctx.campo("SEQUENCIAL_NOTA_SAIDA")},
-                 {"ID_RECEPCAO_PRODUTO", db::Value(ctx.idRecepcao())}};
-    if (porProduto)
-        p.push_back({"CODIGO_PRODUTO", db::Value(produto)});
-    const db::Value escolhido = pesquisa(SqlPesquisaCaixasDocumento(porProduto), 1, 1, 1, p);
-    if (escolhido.isNull())
-        return;
-    edtNumeroCaixa->setText(QString::fromStdString(db::valueToString(escolhido)));
-    edtNumeroCaixaExit();
-}
-
-void TF_RecepcaoProdutoDetalheRetornoEstoque::btnProdutoClick()
-{
-    if (!btnProduto->isEnabled())
-        return;
-    edtProduto->setFocus();
-    const db::Value escolhido = pesquisa(SqlPesquisaProdutosDocumento(), 2, 1, 1,
-                                         {{"SEQUENCIAL_NOTA_SAIDA", controle_->contexto.campo("SEQUENCIAL_NOTA_SAIDA")}});
-    if (escolhido.isNull())
-        return;
-    edtProduto->setText(QString::fromStdString(db::valueToString(escolhido)));
-    edtProdutoExit();
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::btnNumeroDocumentoClick()

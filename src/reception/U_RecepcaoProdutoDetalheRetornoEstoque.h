@@ -139,6 +139,7 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
+    using Handler = void (TF_RecepcaoProdutoDetalheRetornoEstoque::*)();
     void montaTela();
     void aplica(const RetornoEstoqueViewState& v);
     EntradaTelaRetorno entradas() const;
@@ -149,6 +150,10 @@ private:
     bool exige() const;
     bool editando() const;
     void preencheBalancas();
+    // A search button: while it is enabled, the search; the choice goes into the field (and into
+    // `coluna` of the reception when given) and the field's exit check runs.
+    void buscaCampo(ui::TSpeedButton* botao, QLineEdit* campo, const std::string& sql, int resultado,
+                    const db::Params& parametros, const char* coluna, Handler saida, int operador = 1);
     void atualizaGridPallet();
     void aplicaSpinGancheira();
 
