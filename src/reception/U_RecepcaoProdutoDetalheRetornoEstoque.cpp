@@ -338,7 +338,7 @@ EntradaTelaRetorno TF_RecepcaoProdutoDetalheRetornoEstoque::entradas() const
 {
     const ReceptionContext& ctx = controle_->contexto;
     EntradaTelaRetorno e;
-    e.formaEntrada = ctx.formaEntrada() == "B" ? "B" : "L";
+    e.formaEntrada.assign(1, ctx.formaEntrada() == "B" ? 'B' : 'L');
     e.tipoLeitor = controle_->dispositivos.parametroPeriferico.TipoLeitor;
     e.utilizaDataAbate = ctx.parametrosVen.number("UTILIZA_DATA_ABATE_RECEPCAO") == 1;
     e.utilizaDataValidade = ctx.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1;

@@ -171,6 +171,37 @@ TEST_F(StockReturnWindowActions, TheProductSearchListsTheDocumentsProductsAndSet
     EXPECT_EQ(j.SpinGancheira->value(), 1) << "not a hook product";
 }
 
+TEST_F(StockReturnWindowActions, HeaderSearchesWriteTheChoiceAndRunTheFieldsCheckAndALockedHeaderSearchesNothing)
+{
+    exec("INSERT INTO KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO (ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, "
+         "DESCRICAO_DESTINO_RECEPCAO, DESCRICAO, ID_CAMARA, ATIVO) VALUES (5, '05', 'DOCA', 'DOCA', NULL, 1)");
+    auto& j = mostra();
+    pesquisaReal(j);
+    registro->edit();
+
+    escolha = "02";
+    QTest::keyClick(j.edtDestino, Qt::Key_F3);
+    ASSERT_EQ(buscas.size(), 1u);
+    EXPECT_EQ(coluna(buscas[0], 1), (std::vector<std::string>{"01", "02"})) << "the station addresses cold rooms";
+    EXPECT_EQ(test::show(contexto.campo("ID_DESTINO_RECEPCAO_PRODUTO")), "2");
+    EXPECT_EQ(j.txtDestino->text().toStdString(), "ESTOQUE CONGELADOS");
+
+    escolha = "11";
+    QTest::keyClick(j.edtAlmoxarifado, Qt::Key_F3);
+    ASSERT_EQ(buscas.size(), 2u);
+    EXPECT_EQ(coluna(buscas[1], 1), (std::vector<std::string>{"10", "11"}));
+    EXPECT_EQ(test::show(contexto.campo("Código Almoxarifado")), "11");
+    EXPECT_EQ(j.txtAlmoxarifado->text().toStdString(), "ALMOXARIFADO EMBALAGENS");
+
+    // A reception with items keeps its entity and document: their searches do not open.
+    registro->cancel();
+    ASSERT_TRUE(j.controle().LeCodigo(etiqueta("00000106"), false).recebido);
+    ASSERT_TRUE(j.estadoAtual().cabecalhoSomenteLeitura);
+    QTest::keyClick(j.edtEntidade, Qt::Key_F3);
+    QTest::keyClick(j.edtNumeroDocumento, Qt::Key_F3);
+    EXPECT_EQ(buscas.size(), 2u);
+}
+
 // ---- the header's and the product's exit checks ---------------------------------------------------
 
 struct CasoSaida {
