@@ -12,6 +12,7 @@
 // button. With --close the reception is then closed, reopened and closed again from the list's
 // "Encerrar" button (the frames and the picture may be left out). The user's password comes from
 // KOVRA_DB_PASSWORD.
+#include "cmd_stock_return.h" // stock return
 #include "command_options.h"
 #include "commands.h"
 #include "extension_library.h"
@@ -337,8 +338,11 @@ private:
 };
 // ---- end weighing ------------------------------------------------------------------------------
 
-int run(const std::vector<std::string>& args)
+int run(std::vector<std::string> args)
 {
+    // --- stock return: its options are its own
+    auto retorno = RetornoEstoqueNaEstacao::separa(args);
+    // --- end stock return
     const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
                                     "--print-labels", "--choose-scale", "--entry-form", "--product", "--scale-sim"},
                                    {"--unattended", "--close", "--auto-weigh"});
@@ -426,6 +430,8 @@ int run(const std::vector<std::string>& args)
     auto pesagem = PesagemSimulada::de(o, connection, empresa, estacao); // weighing
     if (pesagem)
         pesagem->ligaBalanca();
+    if (retorno) // stock return
+        retorno->prepara(banco, tipo, empresa, estacao);
     Respondedor respondedor;
     if (o.has("--unattended"))
         app.installEventFilter(&respondedor);
@@ -506,6 +512,8 @@ int run(const std::vector<std::string>& args)
             }
             if (pesagem)
                 pesagem->pesa(detalhe); // weighing
+            if (retorno && !retorno->conduz(detalhe)) // stock return
+                rc = 1;
             for (const auto& q : quadros) {
                 std::cout << "> " << q << "\n";
                 leitor->write(q);
@@ -571,7 +579,8 @@ const Command command{"reception",
                       "and save\n"
                       "                        the detail window; --close closes, reopens and closes it from "
                       "the list\n"
-                      "                        (password from KOVRA_DB_PASSWORD)",
+                      "                        (password from KOVRA_DB_PASSWORD)\n"
+                      "                        stock return (type N): " + std::string(RetornoEstoqueNaEstacao::uso()),
                       &run};
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_P(HookLabels, ThreeLabelsGiveThreeBoxNumbersOneHookAndOneHookLabel)
     // No box labels: the hook's label, once, for the last row.
     ASSERT_EQ(requester->pedidos.size(), 1u);
     EXPECT_EQ(show(requester->pedidos[0].idGancheira), show(db::Value(r.idGancheira)));
-    EXPECT_EQ(requester->pedidos[0].idLayoutImpressao, 1); // LAYOUT_GANCHEIRA
+    EXPECT_EQ(requester->pedidos[0].idLayoutImpressao, conta("SELECT LAYOUT_GANCHEIRA FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
     EXPECT_EQ(som->beeps, 3);
 }
 
