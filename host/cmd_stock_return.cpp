@@ -2,11 +2,11 @@
 //                      [--entry-form L|B] [--box N [--hook N] --scale-sim WEIGHTS [--auto-weigh]]
 // The stock-return window at the station. --palletize ticks "Paletizar" (the window refuses it
 // when the station has no first printer port); --print-labels ticks "Imprimir Etiqueta" and types
-// the label language; --box types the returned box's number into the weighing group (its exit
-// fills product and pieces from the outgoing document; entry form B), --hook ticks "Gancheira" with that many
-// boxes, and the station's default serial scale, mapped to a pseudo-terminal, sends the weights of
-// --scale-sim ("0x3,10,000x5": weight, times) one frame every 150 ms while the weight field has
-// the focus. The operator confirms with the weighing button once it is enabled, unless
+// the label language; --box types the returned box's number into the weighing group of entry form
+// B (its exit fills product and pieces from the outgoing document), --hook ticks "Gancheira" with
+// that many boxes, and the station's default serial scale, mapped to a pseudo-terminal, sends the
+// weights of --scale-sim ("0x3,10,000x5": weight, times) one frame every 150 ms while the weight
+// field has the focus. The operator confirms with the weighing button once it is enabled, unless
 // --auto-weigh lets the window confirm by itself.
 #include "cmd_stock_return.h"
 
