@@ -185,7 +185,7 @@ TEST_F(ActionsTest, GrfLoadingOffersTheWindowsFourLabelLayouts)
                [&](QWidget& w) { aberta = dynamic_cast<devices::TF_ImpressaoEtiquetaInternaGRF*>(&w) != nullptr; });
     EXPECT_TRUE(aberta);
     // Box and hanging-rail layouts of the sales settings, pallet and hook layouts of production.
-    EXPECT_EQ(lista("SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 99 ORDER BY NUMERO"), "1,1,1,3");
+    EXPECT_EQ(lista("SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 99 ORDER BY NUMERO"), "1,1,3,6");
 }
 
 class Antena : public RfidLink {
