@@ -146,7 +146,7 @@ std::optional<devices::TEtiqueta> ImprimeEtiquetaRecepcao(const ReceptionContext
     etq.atualizaPrateleira = false;
     etq.codigoEmpresa = contexto.codigoEmpresa;
     etq.portaImpressora = text::trim(pedido.portaImpressora);
-    etq.usaSpoolImpressora = false;
+    etq.usaSpoolImpressora = pedido.usaSpool;
     etq.qtdEtiquetas = 1;
     if (contexto.session)
         etq.dataBaseName = contexto.session->alias();

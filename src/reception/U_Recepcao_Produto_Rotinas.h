@@ -59,6 +59,7 @@ struct PedidoEtiqueta {
     double idLayoutEtiqueta = 0;        // the product's layout (DefineImpressaoEtiqueta)
     bool imprimeMarcado = true;
     std::string portaImpressora;
+    bool usaSpool = false;              // the label goes through the station's spooler
 };
 std::optional<devices::TEtiqueta> ImprimeEtiquetaRecepcao(const ReceptionContext& contexto, const PedidoEtiqueta& pedido,
                                                           const MensagemFn& mensagem);

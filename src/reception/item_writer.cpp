@@ -261,6 +261,7 @@ void ItemWriter::pedeEtiqueta(double idItem, double idGancheira, const ItemRecep
         item.idLayoutEtiqueta != 0 ? item.idLayoutEtiqueta : contexto_.parametrosVen.number("ID_LAYOUT_TESTEIRA_RECEPCAO");
     pedido.imprimeMarcado = idGancheira != 0 || item.imprimeEtiqueta;
     pedido.portaImpressora = item.portaImpressora;
+    pedido.usaSpool = perfil_.spoolDaEstacao && contexto_.estacao.number("USA_SPOOL_IMPRESSAO_ETIQUETA") == 1;
     auto etq = ImprimeEtiquetaRecepcao(contexto_, pedido, aviso);
     if (!etq)
         return;

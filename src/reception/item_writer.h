@@ -58,10 +58,13 @@ struct ItemWriterProfile {
     // The validity date is written whatever UTILIZA_DATA_VALIDADE_RECEPCAO says (a supplier's
     // label carries its own).
     bool gravaValidadeSempre = false;
+    // Box and hook labels go through the spooler when the station says so
+    // (USA_SPOOL_IMPRESSAO_ETIQUETA); the reception window's always go to the port.
+    bool spoolDaEstacao = false;
 
     static ItemWriterProfile recepcao() { return {}; }
     static ItemWriterProfile etiquetaFornecedor() { return {FechaPallet::NaoFechado, true, 3, true}; }
-    static ItemWriterProfile devolucao() { return {FechaPallet::NaoFechado, false, 2}; }
+    static ItemWriterProfile devolucao() { return {FechaPallet::NaoFechado, false, 2, false, true}; }
 };
 
 struct ItemWriteOutcome {
