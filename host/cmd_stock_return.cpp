@@ -99,7 +99,7 @@ T* controle(QWidget* janela, const char* nome)
 
 std::string texto(const QString& t) { return t.simplified().toStdString(); }
 
-// Enter in a field, as the operator leaves it.
+// A key pressed and released in a field (Enter: the operator leaves it).
 void tecla(QWidget* w, int chave)
 {
     QKeyEvent aperta(QEvent::KeyPress, chave, Qt::NoModifier);
@@ -203,7 +203,10 @@ bool RetornoEstoqueNaEstacao::conduz(QWidget* janela)
             auto* imprime = controle<QCheckBox>(janela, "ckbImprimeEtiqueta");
             if (!imprime->isChecked())
                 imprime->click();
-            controle<QLineEdit>(janela, "edtIdioma")->setText(QString::fromStdString(idioma_));
+            auto* idioma = controle<QLineEdit>(janela, "edtIdioma");
+            idioma->setFocus(Qt::OtherFocusReason);
+            idioma->setText(QString::fromStdString(idioma_));
+            tecla(idioma, Qt::Key_Return); // its check
             espera(100);
             std::cout << "Imprimir Etiqueta: " << (imprime->isChecked() ? "marcado" : "desmarcado") << ", idioma "
                       << idioma_ << "\n";
