@@ -127,6 +127,7 @@ TEST_F(StockReturnWindowActions, PalletKeysPressTheFramesButtonsWhileItsPanelSho
 
 TEST_F(StockReturnWindowActions, TheBoxSearchOffersTheDocumentsBoxesNotYetReceivedAndTheChoiceFillsTheWeighing)
 {
+    exec("UPDATE KOVRA_VEN.PRODUTO SET TARA_PRODUCAO = 0.5 WHERE CODIGO_PRODUTO = '1051'"); // a tare to fill
     auto& j = mostraBalancaComUmaCaixaLida();
     escolha = "00000108";
     QTest::keyClick(j.edtNumeroCaixa, Qt::Key_F3);
