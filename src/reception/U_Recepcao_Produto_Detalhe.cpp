@@ -400,7 +400,7 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     cabecalho_ = new HeaderLookupsWiring(*this);
     // --- end header lookups ---
     // --- weighing panel ---
-    painelPesagem_ = new WeighingPanelWiring(*this);
+    painelPesagem_ = std::make_unique<WeighingPanelWiring>(*this);
     // --- end weighing panel ---
     OnShow = [this](QObject*) { FormShow(); };
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });

@@ -255,7 +255,9 @@ private:
     HeaderLookupsWiring* cabecalho_ = nullptr;
     // --- end header lookups ---
     // --- weighing panel ---
-    WeighingPanelWiring* painelPesagem_ = nullptr;
+    // Owned here, not as a child: it stops watching the window's events before the window's
+    // widgets go.
+    std::unique_ptr<WeighingPanelWiring> painelPesagem_;
     // --- end weighing panel ---
     // --- material weighing ---
     friend class PainelMaterial;

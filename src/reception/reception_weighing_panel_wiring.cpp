@@ -29,7 +29,7 @@ const char* const kCaptionAdvertencia = ".:: Advertência ::.";
 } // namespace
 
 WeighingPanelWiring::WeighingPanelWiring(TF_Recepcao_Produto_Detalhe& janela, Pesquisador p)
-    : QObject(&janela), pesquisa(p ? std::move(p) : PesquisaGlobal(&janela)), janela_(janela)
+    : pesquisa(p ? std::move(p) : PesquisaGlobal(&janela)), janela_(janela)
 {
     liga();
 }

@@ -15,6 +15,8 @@ namespace kovra::reception {
 
 class TF_Recepcao_Produto_Detalhe;
 
+// Not a child of the window: the window owns it and ends it before its widgets go (it watches the
+// application's events).
 class WeighingPanelWiring : public QObject {
 public:
     // `pesquisa` null: the library's search window.
