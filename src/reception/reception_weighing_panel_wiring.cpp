@@ -309,11 +309,16 @@ bool WeighingPanelWiring::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // Leaving the box number runs its exit (not a pop-up or another window taking the activation).
-    if (tipo == QEvent::FocusOut && nome == QLatin1String("edtNumeroCaixa") && janela_.ativo()) {
+    // Leaving the box number runs its exit, leaving the entry form sets the weight again (not a
+    // pop-up or another window taking the activation).
+    if (tipo == QEvent::FocusOut && janela_.ativo()) {
         const auto motivo = static_cast<QFocusEvent*>(event)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+            return false;
+        if (nome == QLatin1String("edtNumeroCaixa"))
             ui::guarded([&] { edtNumeroCaixaExit(); });
+        else if (watched->parent() == janela_.rgFormaEntrada)
+            AjustaPesoPorNumeroCaixa();
     }
     return false;
 }

@@ -2,8 +2,8 @@
 // Connects the product side of the weighing panel (reception_weighing_panel.h) to the reception
 // detail window: the box number's exit, search button and F3; the product's search button
 // (B_Produto, put beside the product) and F3; the weight and pieces edits' change, exit and keys;
-// the menu items Produto (F2), Confirma (F5) and Peso (F6); and the show step that closes the
-// weight to a user who must weigh by box number. Controls are found by their design names; the
+// the menu items Produto (F2), Confirma (F5) and Peso (F6); and closing the weight to a user who
+// must weigh by box number (the show's step, and on leaving the entry form). Controls are found by their design names; the
 // material panel's are only focused or clicked, never decided here.
 #include "reception/reception_header_lookups.h"
 

@@ -173,6 +173,12 @@ TEST_F(PanelWindow, ABoxOfTheInvoiceFillsTheManualPanelAndIsWeighedAtOnce)
     // The next box starts from its number again.
     EXPECT_TRUE(caixa->text().isEmpty());
     EXPECT_FALSE(peso->isEnabled());
+
+    // Leaving the entry form closes the weight again to this user.
+    peso->setEnabled(true);
+    w("rgFormaEntrada2")->setFocus(Qt::TabFocusReason);
+    caixa->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(peso->isEnabled());
 }
 
 TEST_F(PanelWindow, ABoxTheInvoiceDoesNotAnnounceIsRefusedAndTheProductOpens)
