@@ -5,6 +5,7 @@
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 #include "reception/reception_manual_entry.h"
+#include "reception/weighing/weighing_code.h"
 
 namespace kovra::reception {
 
@@ -31,16 +32,6 @@ const char* const kSqlProdutoPesoPadrao =
     "  FROM KOVRA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :CODIGO_PRODUTO";
 
 bool vazio(const db::Value& v) { return v.isNull() || text::trim(db::valueToString(v)).empty(); }
-
-bool soDigitos(const std::string& s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 SettingsRow produto(const ReceptionContext& contexto, double codigoProduto)
 {
@@ -77,26 +68,33 @@ PesquisaCaixa PesquisaNumeroCaixa(const ReceptionContext& contexto)
     p.campoResultado = 1;
     p.campoPadrao = 2;
     p.operadorPadrao = 3;
+    // The shipping list and the export order must be given first.
+    struct Documento {
+        const char* tipo;
+        const char* campo;
+        const char* filtro;
+        const char* mensagem;
+        const char* foco;
+    };
+    static const Documento kDocumentos[] = {
+        {"R", "NUMERO_ROMANEIO", "   AND C.SEQUENCIAL_ROMANEIO = :DOCUMENTO", "Informe o Romaneio antes!", "dbRomaneio"},
+        {"P", "SEQUENCIAL_PEDIDO_EXPORTACAO", "   AND C.SEQUENCIAL_PEDIDO = :DOCUMENTO",
+         "Informe o Pedido Exportação antes!", "dbPedExportacao"},
+    };
     const std::string documento = text::trim(contexto.texto("TIPO_DOCUMENTO"));
-    if (documento == "R") {
-        if (vazio(contexto.campo("NUMERO_ROMANEIO"))) {
-            r.mensagem = "Informe o Romaneio antes!";
+    const Documento* d = nullptr;
+    for (const auto& x : kDocumentos)
+        if (documento == x.tipo)
+            d = &x;
+    if (d) {
+        if (vazio(contexto.campo(d->campo))) {
+            r.mensagem = d->mensagem;
             r.fonte = 22;
-            r.foco = "dbRomaneio";
+            r.foco = d->foco;
             return r;
         }
-        p.sql += "   AND C.SEQUENCIAL_ROMANEIO = :DOCUMENTO";
-        p.parametros.emplace_back("DOCUMENTO", db::Value(NumeroDe(contexto.campo("NUMERO_ROMANEIO")).value_or(-1)));
-    } else if (documento == "P") {
-        if (vazio(contexto.campo("SEQUENCIAL_PEDIDO_EXPORTACAO"))) {
-            r.mensagem = "Informe o Pedido Exportação antes!";
-            r.fonte = 22;
-            r.foco = "dbPedExportacao";
-            return r;
-        }
-        p.sql += "   AND C.SEQUENCIAL_PEDIDO = :DOCUMENTO";
-        p.parametros.emplace_back("DOCUMENTO",
-                                  db::Value(NumeroDe(contexto.campo("SEQUENCIAL_PEDIDO_EXPORTACAO")).value_or(-1)));
+        p.sql += d->filtro;
+        p.parametros.emplace_back("DOCUMENTO", db::Value(NumeroDe(contexto.campo(d->campo)).value_or(-1)));
     } else if (documento == "N") {
         // The invoice number is a number in the list; a text that is none finds no box.
         p.sql += "   AND C.NUMERO_NOTA_SAIDA = :NUMERO_NOTA\n   AND C.SERIE = :SERIE";
@@ -114,14 +112,10 @@ PesquisaCaixa PesquisaNumeroCaixa(const ReceptionContext& contexto)
 
 std::string RecusaNumeroCaixa(const std::string& numero, bool prefixoEmpresa)
 {
-    const std::string caixa = text::trim(numero);
-    const std::size_t largura = prefixoEmpresa ? 11 : 8;
-    const auto primeiro = caixa.find_first_not_of('0');
-    const std::size_t significativos = primeiro == std::string::npos ? 0 : caixa.size() - primeiro;
-    if (soDigitos(caixa) && significativos <= largura)
+    if (!CampoCaixa(numero, prefixoEmpresa).empty())
         return {};
-    return "Número da caixa (" + caixa + ") inválido! Informe somente números, até " + std::to_string(largura) +
-           " dígitos.";
+    return "Número da caixa (" + text::trim(numero) + ") inválido! Informe somente números, até " +
+           std::to_string(prefixoEmpresa ? 11 : 8) + " dígitos.";
 }
 
 SaidaNumeroCaixa ConfereNumeroCaixa(const ReceptionContext& contexto, const std::string& numero, int formaEntrada)

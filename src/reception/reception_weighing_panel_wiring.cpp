@@ -243,10 +243,10 @@ void WeighingPanelWiring::edPesoExit()
 
 // ---- menu keys
 
-void WeighingPanelWiring::Produto1Click()
+void WeighingPanelWiring::focaCampos(std::initializer_list<const char*> nomes)
 {
-    janela_.setNovoProdMaterial(1);
-    for (const char* nome : {"edProduto", "edMaterial"}) {
+    // Each in turn when it can take the focus: the product's, then the material's.
+    for (const char* nome : nomes) {
         auto* e = controle<QLineEdit>(nome);
         if (!podeFocar(e))
             continue;
@@ -255,16 +255,13 @@ void WeighingPanelWiring::Produto1Click()
     }
 }
 
-void WeighingPanelWiring::Peso1Click()
+void WeighingPanelWiring::Produto1Click()
 {
-    for (const char* nome : {"edPeso", "edPesoMaterial"}) {
-        auto* e = controle<QLineEdit>(nome);
-        if (!podeFocar(e))
-            continue;
-        e->setFocus(Qt::ShortcutFocusReason);
-        e->selectAll();
-    }
+    janela_.setNovoProdMaterial(1);
+    focaCampos({"edProduto", "edMaterial"});
 }
+
+void WeighingPanelWiring::Peso1Click() { focaCampos({"edPeso", "edPesoMaterial"}); }
 
 void WeighingPanelWiring::Confirma1Click()
 {

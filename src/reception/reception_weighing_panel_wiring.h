@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <initializer_list>
+
 class QAction;
 
 namespace kovra::reception {
@@ -48,6 +50,7 @@ private:
     double valor(const char* nome) const;
     int formaEntrada() const;
     bool podeFocar(QWidget* w) const;
+    void focaCampos(std::initializer_list<const char*> nomes);
 
     TF_Recepcao_Produto_Detalhe& janela_;
     double produtoMinimo_ = -1;   // the product whose minimum weight is kept
