@@ -373,6 +373,31 @@ TEST_F(PanelWindow, F2AndF6TakeTheFocusAndF5ConfirmsOnlyFromTheWeight)
     EXPECT_DOUBLE_EQ(ultimoPeso(), 20);
 }
 
+TEST_F(PanelWindow, OnAMaterialReceptionF2AndF6TakeTheMaterialsFieldsAndF5ItsButton)
+{
+    connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'M' WHERE ID_RECEPCAO_PRODUTO = 810",
+                        {});
+    abre("M", false);
+    auto* material = w<TNumEdit>("edMaterial");
+    auto* peso = w<TNumEdit>("edPesoMaterial");
+    auto* outro = w("edtLayoutEtiqueta");
+    outro->parentWidget()->setVisible(true);
+    outro->setFocus(Qt::TabFocusReason);
+    tecla(outro, Qt::Key_F2);
+    ASSERT_TRUE(material->hasFocus());
+    QTest::keyClicks(material, "5001");
+    tecla(material, Qt::Key_F6);
+    ASSERT_TRUE(peso->hasFocus());
+    QTest::keyClicks(peso, "12,5");
+    ASSERT_TRUE(w("b_PesagemMaterial")->isEnabled());
+    tecla(peso, Qt::Key_F5);
+    auto rs = connection->execute("SELECT CODIGO_MATERIAL, PESO FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
+                                  "WHERE ID_RECEPCAO_PRODUTO = 810");
+    ASSERT_EQ(rs.rows.size(), 1u) << (mensagens.empty() ? "" : mensagens.back());
+    EXPECT_EQ(*rs.rows[0][0].number(), 5001);
+    EXPECT_NEAR(*rs.rows[0][1].number(), 12.5, 1e-9);
+}
+
 TEST_F(PanelWindow, EnterInTheStandardWeightConfirmsIt)
 {
     connection->execute("UPDATE KOVRA_VEN.PRODUTO SET PERMITE_PESO_PADRAO = 1, TIPO_PESO_PADRAO = 'A', "
