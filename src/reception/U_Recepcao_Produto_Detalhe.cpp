@@ -20,6 +20,7 @@
 #include "reception/window_building.h"
 #include "reception/reception_header_wiring.h" // header lookups
 #include "reception/reception_material.h" // material weighing
+#include "reception/reception_weighing_panel_wiring.h" // weighing panel
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -398,6 +399,9 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     // --- header lookups ---
     cabecalho_ = new HeaderLookupsWiring(*this);
     // --- end header lookups ---
+    // --- weighing panel ---
+    painelPesagem_ = std::make_unique<WeighingPanelWiring>(*this);
+    // --- end weighing panel ---
     OnShow = [this](QObject*) { FormShow(); };
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
     // --- window actions

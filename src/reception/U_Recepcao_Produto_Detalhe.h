@@ -40,6 +40,9 @@ class PainelMaterial; // material weighing (reception_material.h)
 // --- header lookups ---
 class HeaderLookupsWiring;
 // --- end header lookups ---
+// --- weighing panel ---
+class WeighingPanelWiring;
+// --- end weighing panel ---
 
 inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
 inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
@@ -209,6 +212,14 @@ public:
     // The header searches and exit checks (owned by the window).
     HeaderLookupsWiring& cabecalho() { return *cabecalho_; }
     // --- end header lookups ---
+    // --- weighing panel ---
+    // The product side of the weighing panel as typed: box number, product search, weight edits
+    // and the Produto (F2), Confirma (F5) and Peso (F6) keys (owned by the window).
+    WeighingPanelWiring& painelPesagem() { return *painelPesagem_; }
+    void setNovaPesagem(bool v) { NovaPesagem_ = v; }
+    int novoProdMaterial() const { return vNovoProdMaterial_; }
+    void setNovoProdMaterial(int v) { vNovoProdMaterial_ = v; }
+    // --- end weighing panel ---
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -243,6 +254,11 @@ private:
     // --- header lookups ---
     HeaderLookupsWiring* cabecalho_ = nullptr;
     // --- end header lookups ---
+    // --- weighing panel ---
+    // Owned here, not as a child: it stops watching the window's events before the window's
+    // widgets go.
+    std::unique_ptr<WeighingPanelWiring> painelPesagem_;
+    // --- end weighing panel ---
     // --- material weighing ---
     friend class PainelMaterial;
     std::unique_ptr<PainelMaterial> material_;

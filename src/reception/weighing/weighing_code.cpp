@@ -30,13 +30,17 @@ std::string preenche(const std::string& s, std::size_t largura)
 
 } // namespace
 
+std::string CampoCaixa(const std::string& numeroCaixa, bool prefixoEmpresa)
+{
+    const std::string caixa = text::trim(numeroCaixa);
+    return soDigitos(caixa) ? preenche(caixa, prefixoEmpresa ? 11 : 8) : std::string{};
+}
+
 std::variant<std::string, CodigoRecusado> CodigoPesagemInterna(const PesagemInterna& p)
 {
-    const std::string caixa = text::trim(p.numeroCaixa);
-    const std::size_t larguraCaixa = p.prefixoEmpresa ? 11 : 8;
-    const std::string campoCaixa = soDigitos(caixa) ? preenche(caixa, larguraCaixa) : std::string{};
+    const std::string campoCaixa = CampoCaixa(p.numeroCaixa, p.prefixoEmpresa);
     if (campoCaixa.empty())
-        return CodigoRecusado{"Número da caixa (" + caixa + ") inválido!"};
+        return CodigoRecusado{"Número da caixa (" + text::trim(p.numeroCaixa) + ") inválido!"};
 
     const std::string ean = text::trim(p.ean);
     const std::string campoEan = soDigitos(ean) && ean.size() <= 13 ? std::string(13 - ean.size(), '0') + ean : std::string{};

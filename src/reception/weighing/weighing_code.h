@@ -25,6 +25,11 @@ struct CodigoRecusado {
     std::string mensagem;      // what the operator is told
 };
 
+// The box field of the code: the number, all digits, left-padded with zeros to 8 (11 when the
+// company's code is printed on labels); empty when it is not digits or does not fit (leading zeros
+// do not count).
+std::string CampoCaixa(const std::string& numeroCaixa, bool prefixoEmpresa);
+
 // The code, or why it cannot be made.
 std::variant<std::string, CodigoRecusado> CodigoPesagemInterna(const PesagemInterna& p);
 

@@ -196,6 +196,9 @@ struct PesagemJanela : QObject {
         leitor->janela.portaImpressora = janela.cbPortaImpressora->currentText().toStdString();
         leitor->janela.tara = valor("edtTara");
         leitor->janela.permiteEnderecarCamara = janela.controle().permiteEnderecarCamara;
+        // The pieces typed on Manual and Peso Padrão go with the weighing.
+        if (auto* pecas = controle<TNumEdit>("edPecas"))
+            leitor->janela.pecas = db::formatFloat(pecas->Value());
         if (auto* idioma = controle<QLineEdit>("edtIdioma"))
             leitor->janela.idioma = idioma->text().toStdString();
         try {
