@@ -20,6 +20,7 @@
 #include "reception/window_building.h"
 #include "reception/reception_header_wiring.h" // header lookups
 #include "reception/reception_material.h" // material weighing
+#include "reception/export_storage_wiring.h" // export and storage-return buttons
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -407,6 +408,9 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     // --- material weighing ---
     material_ = std::make_unique<PainelMaterial>(*this);
     // --- end material weighing ---
+    // --- export and storage-return buttons
+    botoesLote_ = LigaBotoesRecepcaoLote(*this);
+    // --- end export and storage-return buttons
 }
 
 // --- window actions

@@ -40,6 +40,7 @@ class PainelMaterial; // material weighing (reception_material.h)
 // --- header lookups ---
 class HeaderLookupsWiring;
 // --- end header lookups ---
+class BotoesRecepcaoLote; // --- export and storage-return buttons (export_storage_wiring.h)
 
 inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
 inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
@@ -209,6 +210,9 @@ public:
     // The header searches and exit checks (owned by the window).
     HeaderLookupsWiring& cabecalho() { return *cabecalho_; }
     // --- end header lookups ---
+    // --- export and storage-return buttons
+    BotoesRecepcaoLote& botoesLote() { return *botoesLote_; }
+    // --- end export and storage-return buttons
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -243,6 +247,7 @@ private:
     // --- header lookups ---
     HeaderLookupsWiring* cabecalho_ = nullptr;
     // --- end header lookups ---
+    BotoesRecepcaoLote* botoesLote_ = nullptr; // --- export and storage-return buttons
     // --- material weighing ---
     friend class PainelMaterial;
     std::unique_ptr<PainelMaterial> material_;
