@@ -55,6 +55,20 @@ protected:
         return {"--choose-scale", "2", "--print-labels", "1", "--entry-form", "B", "--product", "1001", "--auto-weigh",
                 "--scale-sim", "0x3,20,650x5,0x3,19,800x5", "--labels", labels};
     }
+    // The run's output and the plant after it: two boxes of 20,650 and 19,800 kg gross, two labels.
+    void confereDuasCaixas(const std::string& out)
+    {
+        EXPECT_NE(out.find("itens da recepção 810: 2"), std::string::npos) << out;
+        auto pesos = connection->openSibling()->execute(
+            "SELECT PESO + TARA_TOTAL FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810 ORDER BY 1 DESC");
+        ASSERT_EQ(pesos.rows.size(), 2u) << out;
+        EXPECT_NEAR(*pesos.rows[0][0].number(), 20.65, 1e-9);
+        EXPECT_NEAR(*pesos.rows[1][0].number(), 19.8, 1e-9);
+        QFile l(labels);
+        ASSERT_TRUE(l.open(QIODevice::ReadOnly)) << out;
+        EXPECT_EQ(l.readAll().count("^XZ"), 2);
+        EXPECT_TRUE(QFile::exists(picture));
+    }
     QString frames, picture, labels;
 };
 
@@ -72,16 +86,19 @@ TEST_F(HostScale, TheChosenNetworkScaleWeighsTwoBoxesIntoTheReception)
     ASSERT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("balança escolhida: BALANCA REDE"), std::string::npos) << out;
     EXPECT_NE(out.find("balança simulada em 127.0.0.1:" + std::to_string(port)), std::string::npos) << out;
-    EXPECT_NE(out.find("itens da recepção 810: 2"), std::string::npos) << out;
-    auto pesos = connection->openSibling()->execute(
-        "SELECT PESO + TARA_TOTAL FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810 ORDER BY 1 DESC");
-    ASSERT_EQ(pesos.rows.size(), 2u);
-    EXPECT_NEAR(*pesos.rows[0][0].number(), 20.65, 1e-9);
-    EXPECT_NEAR(*pesos.rows[1][0].number(), 19.8, 1e-9);
-    QFile l(labels);
-    ASSERT_TRUE(l.open(QIODevice::ReadOnly)) << out;
-    EXPECT_EQ(l.readAll().count("^XZ"), 2);
-    EXPECT_TRUE(QFile::exists(picture));
+    confereDuasCaixas(out);
+}
+
+// Without a choice the station's default scale, the serial one, is weighed on (its port on a
+// pseudo-terminal).
+TEST_F(HostScale, WithoutAChoiceTheDefaultSerialScaleWeighs)
+{
+    QStringList args = pesagem();
+    args.erase(args.begin(), args.begin() + 2); // no --choose-scale
+    const auto [rc, out] = run(args);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("balança simulada em"), std::string::npos) << out;
+    confereDuasCaixas(out);
 }
 
 TEST_F(HostScale, ABusyPortOfTheNetworkScaleIsSaidPlainly)
