@@ -8,7 +8,6 @@
 #include "reception/reception_view_state.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
@@ -156,7 +155,11 @@ void BotoesRecepcaoLote::btnRecepcaoProdutoArmazenagemClick()
             ggProgresso->setRange(0, std::max(total, 1));
             ggProgresso->setValue(linha);
         }
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // the gauge repaints
+        // Painted now: the import runs on this thread, and no other event may run inside it.
+        if (lbInformation)
+            lbInformation->repaint();
+        if (ggProgresso)
+            ggProgresso->repaint();
     };
     // Each barcode goes the way a read one goes: the document-number rule and the box checks run
     // there, and a refused line shows its own message before the next line is read.

@@ -1,21 +1,13 @@
 #pragma once
-// The detail window as the list's factory makes it, on a copy of the demo plant, offscreen: the
-// station's scale (COM1) and reader (COM2) on pseudo-terminals, messages scripted, labels recorded,
-// the scheduler driven by hand.
+// The detail window as the list's factory makes it, at the demo station (StationWindow), offscreen,
+// labels recorded.
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/reception_opening.h"
 
 #include "../recording_labels.h"
-#include "common/Rotinas.h"
-#include "devices/pty_pair.h"
-#include "devices/station_fixture.h"
-#include "platform/devices/station_ports.h"
-#include "platform/ui/dialogs.h"
-#include "support/demo_database.h"
+#include "../station_window.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,26 +34,13 @@ inline std::string SqlRegistroRecepcao(int id)
            " WHERE R.ID_RECEPCAO_PRODUTO = " + std::to_string(id);
 }
 
-class FactoryWindow : public DemoDatabase {
+class FactoryWindow : public StationWindow {
 protected:
-    void SetUp() override
-    {
-        DemoDatabase::SetUp();
-        ASSERT_TRUE(tmp.isValid());
-        tmpdir = std::make_unique<kovra::testing::EnvVar>("TMPDIR", tmp.path().toStdString());
-        estacaoDir = std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp.filePath("estacao").toStdString());
-        ASSERT_TRUE(QDir().mkpath(tmp.filePath("estacao")));
-        devices::StationPorts mapa;
-        mapa.map("COM1", balancaPty.slavePath());
-        mapa.map("COM2", leitorPty.slavePath());
-        mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
-    }
-
     void TearDown() override
     {
         janela.reset();
         registro.reset();
-        DemoDatabase::TearDown();
+        StationWindow::TearDown();
     }
 
     void exec(const std::string& sql, const db::Params& p = {}) { connection->execute(sql, p); }
@@ -110,14 +89,9 @@ protected:
         return *janela;
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<kovra::testing::EnvVar> tmpdir, estacaoDir;
-    kovra::testing::PtyPair balancaPty, leitorPty;
-    ui::ScopedScriptedDialogs dialogos;
     std::unique_ptr<db::Query> registro;
     reception::ReceptionContext contexto;
     reception::ReceptionServices servicos;
-    std::shared_ptr<reception::ManualScheduler> relogio = std::make_shared<reception::ManualScheduler>();
     std::shared_ptr<RecordingLabels> etiquetas;
     std::unique_ptr<reception::TF_Recepcao_Produto_Detalhe> janela;
 };

@@ -1,13 +1,9 @@
 // kovra-host reception weighing on the scale the operator picks: the network scale of the demo
 // station served on its loopback port, the host as its own process on a copy of the demo plant.
-#include "support/demo_database.h"
+#include "../host_process.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTcpServer>
-
-#include <filesystem>
 
 namespace kovra::test {
 namespace {
@@ -17,7 +13,6 @@ protected:
     void SetUp() override
     {
         DemoDatabase::SetUp();
-        std::filesystem::create_directories(path + "-tmp");
         frames = QString::fromStdString(path + "-frames.txt");
         QFile f(frames);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // no reader frames: the scale does the work
@@ -33,22 +28,10 @@ protected:
     }
     std::pair<int, std::string> run(const QStringList& args)
     {
-        QProcess p;
-        p.setProgram(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"));
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KOVRA_DB_PASSWORD", kDemoPassword);
-        env.insert("TMPDIR", QString::fromStdString(path + "-tmp"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList all{"reception", QString::fromStdString(path), "--user", "KOVRA", "--open", "810",
-                        "--reader-frames", frames, "--screenshot", picture, "--station", "KOVRA-DEMO", "--unattended"};
-        all << args;
-        p.setArguments(all);
-        p.start();
-        if (!p.waitForFinished(120000))
-            return {-1, "timeout"};
-        return {p.exitCode(), p.readAll().toStdString()};
+        QStringList todos{"--user", "KOVRA", "--open", "810", "--reader-frames", frames, "--screenshot", picture,
+                          "--station", "KOVRA-DEMO", "--unattended"};
+        todos << args;
+        return RodaHost("reception", path, todos);
     }
     QStringList pesagem() const
     {

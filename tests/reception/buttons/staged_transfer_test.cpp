@@ -4,12 +4,8 @@
 #include "buttons_fixture.h"
 
 #include "forms/NumEdit.h"
-#include "platform/devices/data_packet.h"
 
 #include <QLineEdit>
-#include <QTest>
-
-using namespace std::chrono_literals;
 
 namespace kovra::test {
 namespace {
@@ -25,30 +21,18 @@ protected:
         exec("UPDATE KOVRA_VEN.PRODUTO SET TIPO_CLASSIFICACAO = 'CCO' WHERE SEQUENCIAL_PRODUTO IN "
              "(SELECT SEQUENCIAL_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = '00000201001')");
     }
-    // One settled frame of the demo scale, read after the station's waiting time.
-    void pesa(int gramas)
-    {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "\x02S %016d\x03", gramas);
-        const int antes = quadros;
-        balancaPty.write(buf);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return quadros > antes; }, 5000));
-        relogio->advance(1s);
-    }
     template <class W>
     W* controle(const char* nome)
     {
         return janela->findChild<W*>(nome);
     }
-    int quadros = 0;
 };
 
 TEST_F(StagedTransfer, TheReadersBoxWaitsForTheScaleAndItsSettledWeightWritesItOnce)
 {
     auto& j = abre(800);
     ASSERT_TRUE(j.controle().balanca.ComPortBalanca.connected());
-    QObject::connect(&j.controle().balanca.ComDataPacketBalanca, &devices::DataPacket::packet,
-                     [this](const QByteArray&) { ++quadros; });
+    contaQuadros(j.controle().balanca);
     ASSERT_TRUE(j.GroupBoxPesagem->isVisibleTo(&j)) << "a transfer confirmed at the scale shows the weighing";
     j.cbPesoAutomatico->setChecked(true);
     const double antes = itens(800);
