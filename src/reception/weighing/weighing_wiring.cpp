@@ -406,8 +406,13 @@ void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item)
     p.poeValor("edtTara", codigo.empty() ? 0 : p.leitor->CalculaTaraProduto(codigo));
     p.poeValor("edPecas", item.pecas);
     p.saidaProduto();
-    for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"})
+    ReceptionViewState cores;
+    for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"}) {
         p.habilita(nome, false);
+        cores[nome].cor = Cor::Menu;
+    }
+    cores["edPeso"].cor = Cor::Info;
+    AplicaEstadoTela(p.janela, cores);
     if (auto* e = p.controle<QLineEdit>("edPeso")) {
         e->setReadOnly(true);
         e->setFocus(Qt::OtherFocusReason);

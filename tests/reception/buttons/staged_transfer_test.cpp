@@ -50,6 +50,8 @@ TEST_F(StagedTransfer, TheReadersBoxWaitsForTheScaleAndItsSettledWeightWritesItO
     EXPECT_FALSE(caixa->isEnabled());
     EXPECT_TRUE(peso->isReadOnly());
     EXPECT_TRUE(peso->hasFocus());
+    EXPECT_EQ(peso->property("cor").toInt(), static_cast<int>(reception::Cor::Info)) << "the weight stands out";
+    EXPECT_EQ(produto->property("cor").toInt(), static_cast<int>(reception::Cor::Menu));
     const double tara = controle<TNumEdit>("edtTara")->Value();
 
     pesa(0);
