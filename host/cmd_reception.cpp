@@ -42,6 +42,10 @@
 #include <QCheckBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -260,9 +264,11 @@ bool escolheBalanca(QToolButton* altera)
 
 // ---- weighing: entry form, product, automatic weighing and a simulated scale ----------------
 // --entry-form F chooses the entry form (L, B, M, P, A), --product C types the product (its exit
-// runs), --auto-weigh ticks "Pesagem Automática", --scale-sim WEIGHTS maps the station's default
-// scale port to a pseudo-terminal and sends the weights ("0x3,20,650x5": weight, times) as the
-// station's scale would, one frame every 150 ms, with the weight field focused (labels: --print-labels).
+// runs), --auto-weigh ticks "Pesagem Automática", --scale-sim WEIGHTS plays the weights
+// ("0x3,20,650x5": weight, times) as the station's scale would, one frame every 150 ms, with the
+// weight field focused (labels: --print-labels). The scale is the one the window weighs on: the
+// station's default, or the item --choose-scale makes the default. A serial scale's port is mapped
+// to a pseudo-terminal; a network scale is served on its own loopback address and port.
 class PesagemSimulada {
 public:
     static std::unique_ptr<PesagemSimulada> de(const Options& o, std::shared_ptr<db::Connection> conexao, double empresa,
@@ -279,26 +285,60 @@ public:
         if (o.has("--scale-sim")) {
             TParametrizacaoPeriferico parametros;
             auto sessao = db::Session::create(db::kDataBase, std::move(conexao));
-            CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, parametros);
+            const int item = o.has("--choose-scale") ? o.integer("--choose-scale", 0, 1, 999999999) : 0;
+            if (item > 0)
+                CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, item, parametros);
+            else
+                CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, parametros);
             sessao->close();
             sessao->unregister();
-            if (!parametros.Parametrizado || parametros.balancaComunicacao != "S" || parametros.PortaComunicacao.empty())
-                throw std::runtime_error("station " + estacao + " has no serial default scale");
-            const devsim::ScaleSim sim(parametros, devsim::Transport::Serial);
+            const std::string qual = item > 0 ? "scale item " + std::to_string(item) : "the default scale";
+            if (!parametros.Parametrizado)
+                throw std::runtime_error("station " + estacao + " has no " + qual);
+            if (parametros.balancaComunicacao == "I") {
+                const QHostAddress endereco(QString::fromStdString(parametros.balancaIP));
+                if (!endereco.isLoopback() || parametros.balancaIpPorta == 0)
+                    throw std::runtime_error("--scale-sim: " + qual + " of station " + estacao + " is at " +
+                                             parametros.balancaIP + ":" + std::to_string(parametros.balancaIpPorta) +
+                                             ", not a loopback address and port this run can serve");
+                p->rede_ = true;
+                p->porta_ = std::to_string(parametros.balancaIpPorta);
+            } else if (parametros.balancaComunicacao == "S" && !parametros.PortaComunicacao.empty()) {
+                p->porta_ = parametros.PortaComunicacao;
+            } else {
+                throw std::runtime_error("--scale-sim: " + qual + " of station " + estacao +
+                                         " has neither a serial port nor a network address");
+            }
+            const devsim::ScaleSim sim(parametros, p->rede_ ? devsim::Transport::Tcp : devsim::Transport::Serial);
             for (const QByteArray& q : sim.frames(devsim::parseWeights(o.value("--scale-sim"))))
-                p->quadros_.push_back(q.toStdString());
-            p->porta_ = parametros.PortaComunicacao;
+                p->quadros_.push_back(q);
+            p->descricao_ = qual + " (" + (p->rede_ ? "127.0.0.1:" : "") + p->porta_ + ")";
         }
         return p;
     }
-    // Maps the scale's port (after the run's work folder exists).
+    // Maps the serial scale's port (after the run's work folder exists) or listens where the
+    // network scale is, before the detail window connects to it.
     void ligaBalanca()
     {
-        if (!porta_.empty())
+        if (porta_.empty())
+            return;
+        if (!rede_) {
             linha_ = std::make_unique<ReaderLine>(porta_);
+            return;
+        }
+        servidor_ = std::make_unique<QTcpServer>();
+        const auto numero = static_cast<quint16>(std::stoi(porta_));
+        if (!servidor_->listen(QHostAddress::LocalHost, numero))
+            throw std::runtime_error("--scale-sim: cannot serve " + descricao_ + ": port " + porta_ + " is busy (" +
+                                     servidor_->errorString().toStdString() + ")");
+        QObject::connect(servidor_.get(), &QTcpServer::newConnection, servidor_.get(), [this] {
+            while (QTcpSocket* s = servidor_->nextPendingConnection())
+                cliente_ = s; // the window's latest connection is the scale's line
+        });
+        std::cout << "balança simulada em 127.0.0.1:" << porta_ << "\n";
     }
     // Once the detail window is up: entry form, automatic weighing, product, then the scale.
-    void pesa(QWidget* detalhe)
+    bool pesa(QWidget* detalhe)
     {
         if (!forma_.empty()) {
             const auto indice = std::string("LBMPA").find(forma_);
@@ -319,22 +359,42 @@ public:
             std::cout << "produto " << produto_ << ": "
                       << detalhe->findChild<QLabel*>("L_Produto")->text().toStdString() << "\n";
         }
-        for (const std::string& q : quadros_) {
+        if (rede_ && !quadros_.empty()) {
+            QElapsedTimer relogio;
+            relogio.start();
+            while ((!cliente_ || cliente_->state() != QAbstractSocket::ConnectedState) && relogio.elapsed() < 5000)
+                espera(50);
+            if (!cliente_ || cliente_->state() != QAbstractSocket::ConnectedState) {
+                std::cerr << "kovra-host reception: the detail window did not connect to " << descricao_ << "\n";
+                return false;
+            }
+        }
+        for (const QByteArray& q : quadros_) {
             QApplication::setActiveWindow(detalhe);
             if (peso && peso->isEnabled())
                 peso->setFocus(Qt::OtherFocusReason);
-            linha_->write(q);
+            if (rede_) {
+                cliente_->write(q);
+                cliente_->flush();
+            } else {
+                linha_->write(q.toStdString());
+            }
             espera(150);
         }
+        return true;
     }
 
 private:
     std::string forma_;
     double produto_ = 0;
     bool automatica_ = false;
-    std::string porta_;
-    std::vector<std::string> quadros_;
+    bool rede_ = false;
+    std::string porta_;       // serial port name, or the network scale's TCP port
+    std::string descricao_;
+    std::vector<QByteArray> quadros_;
     std::unique_ptr<ReaderLine> linha_;
+    std::unique_ptr<QTcpServer> servidor_;
+    QPointer<QTcpSocket> cliente_;
 };
 // ---- end weighing ------------------------------------------------------------------------------
 
@@ -510,8 +570,8 @@ int run(std::vector<std::string> args)
                     espera(100);
                 }
             }
-            if (pesagem)
-                pesagem->pesa(detalhe); // weighing
+            if (pesagem && !pesagem->pesa(detalhe)) // weighing
+                rc = 1;
             if (retorno && !retorno->conduz(detalhe)) // stock return
                 rc = 1;
             for (const auto& q : quadros) {

@@ -21,6 +21,7 @@
 #include "reception/reception_header_wiring.h" // header lookups
 #include "reception/reception_material.h" // material weighing
 #include "reception/reception_weighing_panel_wiring.h" // weighing panel
+#include "reception/export_storage_wiring.h" // export and storage-return buttons
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -411,6 +412,9 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     // --- material weighing ---
     material_ = std::make_unique<PainelMaterial>(*this);
     // --- end material weighing ---
+    // --- export and storage-return buttons
+    botoesLote_ = LigaBotoesRecepcaoLote(*this);
+    // --- end export and storage-return buttons
 }
 
 // --- window actions

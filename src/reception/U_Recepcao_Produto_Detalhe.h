@@ -43,6 +43,7 @@ class HeaderLookupsWiring;
 // --- weighing panel ---
 class WeighingPanelWiring;
 // --- end weighing panel ---
+class BotoesRecepcaoLote; // --- export and storage-return buttons (export_storage_wiring.h)
 
 inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
 inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
@@ -220,6 +221,9 @@ public:
     int novoProdMaterial() const { return vNovoProdMaterial_; }
     void setNovoProdMaterial(int v) { vNovoProdMaterial_ = v; }
     // --- end weighing panel ---
+    // --- export and storage-return buttons
+    BotoesRecepcaoLote& botoesLote() { return *botoesLote_; }
+    // --- end export and storage-return buttons
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -259,6 +263,7 @@ private:
     // widgets go.
     std::unique_ptr<WeighingPanelWiring> painelPesagem_;
     // --- end weighing panel ---
+    BotoesRecepcaoLote* botoesLote_ = nullptr; // --- export and storage-return buttons
     // --- material weighing ---
     friend class PainelMaterial;
     std::unique_ptr<PainelMaterial> material_;

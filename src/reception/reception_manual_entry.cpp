@@ -389,10 +389,12 @@ ArquivoRetorno LeArquivoRetornoArmazenagem(const std::string& caminho, int taman
         if (progresso)
             progresso(i + 1, r.linhas);
     }
-    for (const QString& l : linhas) {
-        const std::string codigo = l.mid(campo.posicao - 1, campo.tamanho).trimmed().toStdString();
-        if (!codigo.empty())
+    for (int i = 0; i < r.linhas; ++i) {
+        const std::string codigo = linhas[i].mid(campo.posicao - 1, campo.tamanho).trimmed().toStdString();
+        if (!codigo.empty()) {
             r.codigos.push_back(codigo);
+            r.linhasCodigos.push_back(i + 1);
+        }
     }
     return r;
 }
@@ -414,36 +416,56 @@ LayoutRetorno LayoutRetornoArmazenagem(db::Session& s, const db::Value& idArmaze
     return r;
 }
 
+std::string ValidaCabecalhoRetornoArmazenagem(const ReceptionContext& contexto)
+{
+    if (numero(contexto.campo("Código Entidade")) == 0)
+        return "ATENÇÃO! É obrigatório informar a Entidade . Por favor verifique.";
+    if (text::trim(contexto.texto("Número Nota Entrada")).empty())
+        return "ATENÇÃO! É obrigatório informar a Nota de Entrada . Por favor verifique.";
+    return {};
+}
+
+std::string ValidaLayoutRetornoArmazenagem(const LayoutRetorno& layout)
+{
+    if (!layout.codigoBarra)
+        return "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.";
+    return {};
+}
+
 ImportacaoRetorno ImportaRetornoArmazenagem(const ReceptionContext& contexto, const LayoutRetorno& layout,
                                             const std::string& caminho, const std::function<bool()>& validaNota,
                                             const std::function<bool(const std::string&)>& processa,
-                                            const std::function<void(int, int)>& progresso)
+                                            const std::function<void(FaseImportacao, int, int)>& progresso)
 {
     ImportacaoRetorno r;
-    if (numero(contexto.campo("Código Entidade")) == 0) {
-        r.erro = "ATENÇÃO! É obrigatório informar a Entidade . Por favor verifique.";
+    r.erro = ValidaCabecalhoRetornoArmazenagem(contexto);
+    if (r.erro.empty())
+        r.erro = ValidaLayoutRetornoArmazenagem(layout);
+    if (!r.erro.empty())
         return r;
-    }
-    if (contexto.texto("Número Nota Entrada").empty()) {
-        r.erro = "ATENÇÃO! É obrigatório informar a Nota de Entrada . Por favor verifique.";
-        return r;
-    }
-    if (!layout.codigoBarra) {
-        r.erro = "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.";
-        return r;
-    }
-    const ArquivoRetorno arquivo = LeArquivoRetornoArmazenagem(caminho, layout.tamanhoLinha, *layout.codigoBarra, progresso);
+    const ArquivoRetorno arquivo = LeArquivoRetornoArmazenagem(
+        caminho, layout.tamanhoLinha, *layout.codigoBarra, [&](int linha, int total) {
+            if (progresso)
+                progresso(FaseImportacao::Verificando, linha, total);
+        });
     if (!arquivo.erro.empty()) {
         r.erro = arquivo.erro;
+        r.erroArquivo = true;
         return r;
     }
-    for (const std::string& codigo : arquivo.codigos) {
-        if (validaNota && !validaNota())
-            continue;
-        ++r.lidas;
-        if (processa && processa(codigo))
-            ++r.recebidas;
+    if (progresso)
+        progresso(FaseImportacao::Importando, 0, arquivo.linhas);
+    for (std::size_t i = 0; i < arquivo.codigos.size(); ++i) {
+        if (!validaNota || validaNota()) {
+            ++r.lidas;
+            if (processa && processa(arquivo.codigos[i]))
+                ++r.recebidas;
+        }
+        if (progresso)
+            progresso(FaseImportacao::Importando, arquivo.linhasCodigos[i], arquivo.linhas);
     }
+    if (progresso)
+        progresso(FaseImportacao::Importando, arquivo.linhas, arquivo.linhas);
     return r;
 }
 

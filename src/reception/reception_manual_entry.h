@@ -149,6 +149,7 @@ struct CampoArquivo {
 };
 struct ArquivoRetorno {
     std::vector<std::string> codigos; // the barcode of every line that has one, in order
+    std::vector<int> linhasCodigos;   // the line (from 1) of each of them
     int linhas = 0;
     std::string erro;                 // the structure is wrong: nothing is received
 };
@@ -165,18 +166,26 @@ struct LayoutRetorno {
 };
 LayoutRetorno LayoutRetornoArmazenagem(db::Session& sessao, const db::Value& idArmazemExportacao);
 
+// The header a storage return is imported into: its entity and its entry invoice. Empty: complete.
+std::string ValidaCabecalhoRetornoArmazenagem(const ReceptionContext& contexto);
+// The layout's barcode field. Empty: present.
+std::string ValidaLayoutRetornoArmazenagem(const LayoutRetorno& layout);
+
 // btnRecepcaoProdutoArmazenagemClick once the file is chosen: the header's entity and invoice, the
 // layout's barcode field and the file's structure are checked before anything is received; then
 // each line's barcode passes the document-number rule and the read-code path, whose own messages
 // report the lines that fail, and the import goes on to the end.
 struct ImportacaoRetorno {
-    std::string erro;   // a check before the import (nothing received)
-    int lidas = 0;      // codes handed to the read-code path
-    int recebidas = 0;  // ... that it received
+    std::string erro;        // a check before the import (nothing received)
+    bool erroArquivo = false; // ... of the file itself (missing, a line of the wrong length)
+    int lidas = 0;           // codes handed to the read-code path
+    int recebidas = 0;       // ... that it received
 };
+// The two passes the gauge follows: the file's structure, then the import.
+enum class FaseImportacao { Verificando, Importando };
 ImportacaoRetorno ImportaRetornoArmazenagem(const ReceptionContext& contexto, const LayoutRetorno& layout,
                                             const std::string& caminho, const std::function<bool()>& validaNota,
                                             const std::function<bool(const std::string& codigo)>& processa,
-                                            const std::function<void(int linha, int total)>& progresso = {});
+                                            const std::function<void(FaseImportacao, int linha, int total)>& progresso = {});
 
 } // namespace kovra::reception

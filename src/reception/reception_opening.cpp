@@ -58,7 +58,7 @@ DetailWindowFactory FabricaPadrao()
         PesagemJanela* pesagem = LigaPesagem(*janela, contexto, servicos); // the weighing panel
         // A transfer box waiting for its weighing is confirmed by the panel.
         LigaLeitorCaixas(*janela, contexto, servicos,
-                         [pesagem](const ItemRecepcao& item) { Confirmacao(*pesagem).estagiaTransferencia(item); });
+                         [pesagem](const ItemRecepcao& item) { EstagiaTransferencia(*pesagem, item); });
         return janela;
     };
 }

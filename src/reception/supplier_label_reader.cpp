@@ -529,6 +529,13 @@ std::function<bool(const std::string&)> LeitorFornecedorDaJanela(TF_Recepcao_Pro
     leitor->ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
         return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
     };
+    // A header being typed is stored before its label (and stays in edit); a save that fails
+    // raises, and the label is not read.
+    leitor->ganchos.gravaCabecalho = [j] {
+        j->Grava();
+        if (j->MainTable && j->MainTable->state() == db::DataSetState::Browse)
+            j->MainTable->edit();
+    };
     leitor->ganchos.completaValores = [j, &contexto](ValoresEtiquetaFornecedor& v) {
         return CompletaPorDialogo(v, contexto.campo("Código Entidade"), j);
     };

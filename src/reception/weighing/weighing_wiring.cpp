@@ -233,6 +233,16 @@ struct PesagemJanela : QObject {
             for (const char* nome : {"L_Produto", "lblDescricaoFamilia", "lblDescricaoGrupo"})
                 texto(nome, "");
         }
+        // --- staged transfer
+        if (r.transferenciaGravada) {
+            for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"})
+                habilita(nome, true);
+            if (auto* e = controle<QLineEdit>("edPeso"))
+                e->setReadOnly(false);
+            if (forma() == 0)
+                habilita("GroupBoxPesagem", false);
+        }
+        // --- end staged transfer
         if (!r.idsItens.empty()) {
             janela.AtualizaItensRecepcao();
             janela.HabilitaDocumentoEntrada();
@@ -383,6 +393,35 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
         QObject::connect(e, &TNumEdit::exited, p, [p] { ui::guarded([&] { p->saidaProduto(); }); });
     return p;
 }
+
+// --- staged transfer
+void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item)
+{
+    p.confirmacao->estagiaTransferencia(item);
+    auto rs = p.ctx.session->execute("SELECT /*PRG #315*/ CODIGO_PRODUTO FROM KOVRA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :S",
+                                     {{"S", item.sequencialProduto}});
+    const std::string codigo = rs.rows.empty() ? std::string() : db::valueToString(rs.rows[0][0]);
+    for (const char* nome : {"GroupBoxPesagem", "pnlProduto", "edtNumeroCaixa", "edProduto", "edtTara", "edPecas", "edPeso"})
+        p.habilita(nome, true);
+    if (auto* e = p.controle<QLineEdit>("edtNumeroCaixa"))
+        e->setText(QString::fromStdString(item.numeroCaixa));
+    p.poeValor("edProduto", db::parseFloat(codigo).value_or(0));
+    p.poeValor("edtTara", codigo.empty() ? 0 : p.leitor->CalculaTaraProduto(codigo));
+    p.poeValor("edPecas", item.pecas);
+    p.saidaProduto();
+    ReceptionViewState cores;
+    for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"}) {
+        p.habilita(nome, false);
+        cores[nome].cor = Cor::Menu;
+    }
+    cores["edPeso"].cor = Cor::Info;
+    AplicaEstadoTela(p.janela, cores);
+    if (auto* e = p.controle<QLineEdit>("edPeso")) {
+        e->setReadOnly(true);
+        e->setFocus(Qt::OtherFocusReason);
+    }
+}
+// --- end staged transfer
 
 ConfirmacaoPesagem& Confirmacao(PesagemJanela& p) { return *p.confirmacao; }
 BotaoPesagem& Botao(PesagemJanela& p) { return *p.botao; }

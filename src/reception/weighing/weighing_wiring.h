@@ -5,6 +5,7 @@
 // field's exit fills the panel (LeProdutoDigitado). Everything lives with the window.
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
+#include "reception/item_writer.h"
 
 namespace kovra::reception {
 
@@ -16,6 +17,13 @@ class ScaleReader;
 // What LigaPesagem attached to the window (owned by the window).
 struct PesagemJanela;
 PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+
+// --- staged transfer
+// A transfer box the reader staged for its weighing: the confirmation keeps it, and the panel shows
+// it (box number, product, tare and pieces locked, the weight edit focused for the scale) until the
+// scale's weight writes it.
+void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item);
+// --- end staged transfer
 
 // For tests and the host: the parts of an attached weighing.
 ConfirmacaoPesagem& Confirmacao(PesagemJanela& p);

@@ -5,11 +5,7 @@
 
 #include "webhook/webhook_responder.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include <filesystem>
+#include "reception/host_process.h"
 
 using namespace kovra;
 using namespace kovra::test;
@@ -19,30 +15,7 @@ namespace {
 class HostClosing : public ReceptionList {
 protected:
     // Runs kovra-host reception, answering the responder's requests meanwhile.
-    std::pair<int, std::string> run(const QStringList& args)
-    {
-        std::filesystem::create_directories(path + "-tmp");
-        QProcess p;
-        p.setProgram(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"));
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KOVRA_DB_PASSWORD", kDemoPassword);
-        env.insert("TMPDIR", QString::fromStdString(path + "-tmp"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList all{"reception", QString::fromStdString(path)};
-        all << args;
-        p.setArguments(all);
-        p.start();
-        for (int i = 0; i < 2400 && !p.waitForFinished(50); ++i)
-            QCoreApplication::processEvents();
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return {-1, "timeout"};
-        }
-        return {p.exitCode(), p.readAll().toStdString()};
-    }
+    std::pair<int, std::string> run(const QStringList& args) { return RodaHost("reception", path, args); }
 };
 
 TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)

@@ -2,9 +2,9 @@
 // copy of the demo plant.
 #include "list_fixture.h"
 
+#include "../host_process.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -14,24 +14,7 @@ namespace {
 class HostReception : public ReceptionList {
 protected:
     // Runs kovra-host reception with args after the database; exit code, output and errors.
-    std::pair<int, std::string> run(const QStringList& args)
-    {
-        QProcess p;
-        p.setProgram(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"));
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KOVRA_DB_PASSWORD", kDemoPassword);
-        env.insert("TMPDIR", QString::fromStdString(path + "-tmp"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList all{"reception", QString::fromStdString(path)};
-        all << args;
-        p.setArguments(all);
-        p.start();
-        if (!p.waitForFinished(120000))
-            return {-1, "timeout"};
-        return {p.exitCode(), p.readAll().toStdString()};
-    }
+    std::pair<int, std::string> run(const QStringList& args) { return RodaHost("reception", path, args); }
 
     void SetUp() override
     {

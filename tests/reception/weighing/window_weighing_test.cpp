@@ -5,41 +5,23 @@
 #include "reception/weighing/weighing_wiring.h"
 
 #include "../detail/reception_record.h"
-#include "common/Rotinas.h"
-#include "devices/pty_pair.h"
-#include "devices/station_fixture.h"
+#include "../station_window.h"
 #include "forms/NumEdit.h"
-#include "platform/devices/station_ports.h"
-#include "platform/ui/dialogs.h"
-#include "support/demo_database.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
 
 namespace kovra::test {
 namespace {
 
 using reception::TF_Recepcao_Produto_Detalhe;
 
-class WindowWeighing : public DemoDatabase {
+class WindowWeighing : public StationWindow {
 protected:
     void SetUp() override
     {
-        DemoDatabase::SetUp();
-        ASSERT_TRUE(tmp.isValid());
-        tmpdir = std::make_unique<kovra::testing::EnvVar>("TMPDIR", tmp.path().toStdString());
-        estacaoDir = std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp.filePath("estacao").toStdString());
-        ASSERT_TRUE(QDir().mkpath(tmp.filePath("estacao")));
-        devices::StationPorts mapa;
-        mapa.map("COM1", balancaPty.slavePath());
-        mapa.map("COM2", leitorPty.slavePath());
-        mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+        StationWindow::SetUp();
         connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'C', FORMA_ENTRADA = 'B', "
                             "TIPO_DOCUMENTO = 'N' WHERE ID_RECEPCAO_PRODUTO = 900",
                             {});
@@ -67,20 +49,9 @@ protected:
     {
         janela.reset();
         registro.reset();
-        DemoDatabase::TearDown();
+        StationWindow::TearDown();
     }
 
-    // One frame of the demo scale (STX, settled "S", 16 digits of grams with 3 decimals, ETX),
-    // read after the station's waiting time.
-    void pesa(int gramas)
-    {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "\x02S %016d\x03", gramas);
-        const int antes = quadros;
-        balancaPty.write(buf);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return quadros > antes; }, 5000));
-        relogio->advance(1s);
-    }
     int itens()
     {
         return static_cast<int>(*connection->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
@@ -89,23 +60,16 @@ protected:
                                       .number());
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<kovra::testing::EnvVar> tmpdir, estacaoDir;
-    kovra::testing::PtyPair balancaPty, leitorPty;
-    ui::ScopedScriptedDialogs dialogos;
     std::unique_ptr<db::Query> registro;
     reception::ReceptionContext contexto;
     reception::ReceptionServices servicos;
-    std::shared_ptr<reception::ManualScheduler> relogio = std::make_shared<reception::ManualScheduler>();
     std::unique_ptr<TF_Recepcao_Produto_Detalhe> janela;
-    int quadros = 0;
 };
 
 TEST_F(WindowWeighing, ASettledBoxIsWeighedOnceAndTheScaleMustDropBeforeTheNext)
 {
     ASSERT_TRUE(janela->controle().balanca.ComPortBalanca.connected());
-    QObject::connect(&janela->controle().balanca.ComDataPacketBalanca, &devices::DataPacket::packet,
-                     [this](const QByteArray&) { ++quadros; });
+    contaQuadros(janela->controle().balanca);
     const int antes = itens();
     janela->cbPesoAutomatico->setChecked(true);
     janela->cbImprimeEtq->setChecked(false);
