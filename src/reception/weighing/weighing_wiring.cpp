@@ -258,7 +258,7 @@ struct PesagemJanela : QObject {
         e.codigo = valor("edProduto");
         e.formaEntrada = forma();
         e.gancheira = janela.cbGancheira->isChecked();
-        e.taraRecepcao = ctx.texto("v_tara_recepcao").empty() ? "P" : ctx.texto("v_tara_recepcao");
+        e.taraRecepcao = ctx.parametrosVen.text("TARA_RECEPCAO");
         e.codigoPesagemAntigo = codigoPesagemAntigo;
         const ProdutoDigitado r = LeProdutoDigitado(ctx, e, [this](const std::string& codigo) {
             return leitor->CalculaTaraProduto(codigo);

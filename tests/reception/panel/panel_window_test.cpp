@@ -68,6 +68,8 @@ protected:
                             {{"F", db::Value(forma)}});
         abreRegistro();
         contexto.loginConfirmado = true;
+        if (parametrosVen)
+            contexto.parametrosVen = *parametrosVen;
         contexto.funcionario = reception::SettingsRow(
             {{"PESO_MANUAL", db::Value(1)}, {"OBRIGA_NUMERO_CAIXA_RECEPCAO", db::Value(porCaixa ? 1 : 0)}});
         servicos.scheduler = relogio;
@@ -147,6 +149,7 @@ protected:
     std::optional<std::string> escolha;
     std::string colunaEscolha = "Caixa";
     int pesquisas = 0;
+    std::optional<reception::SettingsRow> parametrosVen; // the company's settings, when a test gives them
 };
 
 TEST_F(PanelWindow, ABoxOfTheInvoiceFillsTheManualPanelAndIsWeighedAtOnce)
@@ -415,6 +418,29 @@ TEST_F(PanelWindow, EnterInTheStandardWeightConfirmsIt)
     tecla(peso, Qt::Key_Return);
     ASSERT_EQ(itens810(), 1) << (mensagens.empty() ? "" : mensagens.back());
     EXPECT_DOUBLE_EQ(ultimoPeso(), 20);
+}
+
+// The product's tare is taken only where the company weighs with the product's tare ("P"); with
+// "B" the tare field is hidden, and a tare filled into it would be taken off every weight unseen.
+TEST_F(PanelWindow, TheProductsTareIsTakenOnlyWhenTheCompanyWeighsWithIt)
+{
+    connection->execute("UPDATE KOVRA_VEN.PRODUTO SET TARA_CARRETILHA = 2.5, TIPO_CLASSIFICACAO = 'CCO' "
+                        "WHERE CODIGO_PRODUTO = '1001'",
+                        {});
+    for (const char* tara : {"P", "B"}) {
+        SCOPED_TRACE(tara);
+        parametrosVen = reception::SettingsRow({{"TARA_RECEPCAO", db::Value(tara)}});
+        abre("M", false);
+        auto* produto = w<TNumEdit>("edProduto");
+        produto->setValue(1001);
+        emit produto->exited();
+        const double taraMostrada = w<TNumEdit>("edtTara")->Value();
+        if (std::string(tara) == "P")
+            EXPECT_GE(taraMostrada, 2.5);
+        else
+            EXPECT_DOUBLE_EQ(taraMostrada, 0);
+        janela.reset();
+    }
 }
 
 } // namespace
