@@ -4,6 +4,7 @@
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
+#include "reception/field_values.h"
 
 #include <QFile>
 
@@ -13,13 +14,8 @@ namespace kovra::reception {
 
 namespace {
 
-std::string texto(const db::Value& v) { return text::trim(db::valueToString(v)); }
-double numero(const db::Value& v)
-{
-    if (auto n = v.number())
-        return *n;
-    return db::parseFloat(db::valueToString(v)).value_or(0);
-}
+using campos::numero;
+using campos::texto;
 const db::Value& celula(const db::ResultSet& rs, std::size_t coluna = 0)
 {
     static const db::Value nulo;
@@ -207,6 +203,24 @@ FaixaPeso LocalizaProdutoPeso(db::Session& s, const db::Value& idCategoria, doub
 
 // ---- the confirm button -------------------------------------------------------------------
 
+void AguardaProximoPedido(Scheduler& scheduler, Scheduler::Id& espera,
+                          const std::function<void(const std::string&)>& lblPeso,
+                          const std::function<void(bool)>& habilitaBotao)
+{
+    // The scale is asked again only after the wait, with the button off meanwhile.
+    if (habilitaBotao)
+        habilitaBotao(false);
+    if (espera != 0)
+        scheduler.cancel(espera);
+    espera = scheduler.after(kEsperaPedido, [&espera, lblPeso, habilitaBotao] {
+        espera = 0;
+        if (lblPeso)
+            lblPeso("Aguardando Pesagem...");
+        if (habilitaBotao)
+            habilitaBotao(true);
+    });
+}
+
 BotaoPesagem::~BotaoPesagem()
 {
     if (espera_ != 0)
@@ -248,18 +262,7 @@ void BotaoPesagem::B_PesagemClick(const Estado& e, bool doPacote)
         if (acoes_.ExecutaPesagemProduto)
             acoes_.ExecutaPesagemProduto();
         if (e.protocolo && e.produto > 0) {
-            // The scale is asked again only after the wait, with the button off meanwhile.
-            if (acoes_.habilitaBotao)
-                acoes_.habilitaBotao(false);
-            if (espera_ != 0)
-                scheduler_.cancel(espera_);
-            espera_ = scheduler_.after(kEspera, [this] {
-                espera_ = 0;
-                if (acoes_.lblPeso)
-                    acoes_.lblPeso("Aguardando Pesagem...");
-                if (acoes_.habilitaBotao)
-                    acoes_.habilitaBotao(true);
-            });
+            AguardaProximoPedido(scheduler_, espera_, acoes_.lblPeso, acoes_.habilitaBotao);
         }
     } else {
         // 4. A click asks the scale for its weight: one command character.

@@ -6,6 +6,7 @@
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +67,14 @@ FaixaPeso LocalizaProdutoPeso(db::Session& sessao, const db::Value& idCategoria,
 
 // ---- the confirm button and the request protocol -----------------------------------------
 
+// After a requested weighing is recorded, the scale is asked again only after this wait: the confirm
+// button off meanwhile, then "Aguardando Pesagem..." and the button back. A new wait replaces the
+// running one; `espera` holds it (0 when none runs) and must outlive it.
+inline constexpr std::chrono::milliseconds kEsperaPedido{4000};
+void AguardaProximoPedido(Scheduler& scheduler, Scheduler::Id& espera,
+                          const std::function<void(const std::string&)>& lblPeso,
+                          const std::function<void(bool)>& habilitaBotao);
+
 // B_PesagemClick. With the request protocol (the scale answers a one-character read command), a
 // click asks the scale for a weight and only that answer completes the weighing; after it, the
 // button waits 4000 ms off before it can ask again (a timer: nothing blocks meanwhile).
@@ -105,7 +114,7 @@ public:
     void contaPesagem() { ++contador_; }
     bool aguardando() const { return espera_ != 0; }   // the 4000 ms wait runs
 
-    static constexpr std::chrono::milliseconds kEspera{4000};
+    static constexpr std::chrono::milliseconds kEspera = kEsperaPedido;
 
 private:
     Scheduler& scheduler_;

@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/field_values.h"
 #include "reception/reception_view_state.h"
 #include "reception/weighing/hook_writer.h"
 
@@ -24,13 +25,8 @@ namespace kovra::reception {
 
 namespace {
 
-std::string texto(const db::Value& v) { return text::trim(db::valueToString(v)); }
-double numero(const db::Value& v)
-{
-    if (auto n = v.number())
-        return *n;
-    return db::parseFloat(db::valueToString(v)).value_or(0);
-}
+using campos::numero;
+using campos::texto;
 
 // The search of the material field.
 const char* const kSqlPesquisaMaterial =
@@ -169,19 +165,9 @@ bool BotaoPesagemMaterial::b_PesagemMaterialClick(const Estado& e, bool doPacote
     if (acoes_.depois)
         acoes_.depois();
     if (e.protocolo && e.material > 0) {
-        // The scale is asked again only after the wait, with the button off meanwhile (whatever
-        // the next weighing's set-up above switched on).
-        if (acoes_.habilitaBotao)
-            acoes_.habilitaBotao(false);
-        if (espera_ != 0)
-            scheduler_.cancel(espera_);
-        espera_ = scheduler_.after(kEspera, [this] {
-            espera_ = 0;
-            if (acoes_.lblPeso)
-                acoes_.lblPeso("Aguardando Pesagem...");
-            if (acoes_.habilitaBotao)
-                acoes_.habilitaBotao(true);
-        });
+        // The button stays off through the wait, whatever the next weighing's set-up above
+        // switched on.
+        AguardaProximoPedido(scheduler_, espera_, acoes_.lblPeso, acoes_.habilitaBotao);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // through the plant's package. The engine takes the window's fields as values and says what to
 // show; PainelMaterial connects it to the window's material panel.
 #include "reception/reception_context.h"
+#include "reception/reception_manual_entry.h"
 #include "reception/reception_services.h"
 
 #include <QObject>
@@ -116,7 +117,7 @@ public:
     bool NovaPesagem() const { return novaPesagem_; }
     bool aguardando() const { return espera_ != 0; }
 
-    static constexpr std::chrono::milliseconds kEspera{4000};
+    static constexpr std::chrono::milliseconds kEspera = kEsperaPedido;
 
 private:
     Scheduler& scheduler_;

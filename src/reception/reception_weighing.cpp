@@ -7,6 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 #include "reception/box_number.h"
+#include "reception/field_values.h"
 #include "reception/weighing/hook_writer.h"
 #include "reception/weighing/weighing_code.h"
 
@@ -17,13 +18,8 @@ namespace kovra::reception {
 
 namespace {
 
-std::string texto(const db::Value& v) { return text::trim(db::valueToString(v)); }
-double numero(const db::Value& v)
-{
-    if (auto n = v.number())
-        return *n;
-    return db::parseFloat(db::valueToString(v)).value_or(0);
-}
+using campos::numero;
+using campos::texto;
 
 bool linhaDoProduto(db::Session& s, const std::string& coluna, const std::string& codigoProduto)
 {
