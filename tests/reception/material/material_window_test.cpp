@@ -8,11 +8,8 @@
 #include "reception/weighing/weighing_wiring.h"
 
 #include "../detail/reception_record.h"
-#include "common/Rotinas.h"
-#include "devices/pty_pair.h"
-#include "devices/station_fixture.h"
+#include "../station_window.h"
 #include "forms/NumEdit.h"
-#include "platform/devices/station_ports.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
 #include "platform/db/format.h"
@@ -36,19 +33,11 @@ namespace {
 
 using reception::TF_Recepcao_Produto_Detalhe;
 
-class MaterialWindow : public DemoDatabase {
+class MaterialWindow : public StationWindow {
 protected:
     void SetUp() override
     {
-        DemoDatabase::SetUp();
-        ASSERT_TRUE(tmp.isValid());
-        tmpdir = std::make_unique<kovra::testing::EnvVar>("TMPDIR", tmp.path().toStdString());
-        estacaoDir = std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp.filePath("estacao").toStdString());
-        ASSERT_TRUE(QDir().mkpath(tmp.filePath("estacao")));
-        devices::StationPorts mapa;
-        mapa.map("COM1", balancaPty.slavePath());
-        mapa.map("COM2", leitorPty.slavePath());
-        mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+        StationWindow::SetUp();
         // The shop-floor messages are windows of their own: their texts are read when shown.
         anterior = ui::setModalRunner([this](QDialog& d) {
             if (auto* l = d.findChild<QLabel*>("lblMsg"))
@@ -62,7 +51,7 @@ protected:
         janela.reset();
         registro.reset();
         ui::setModalRunner(anterior);
-        DemoDatabase::TearDown();
+        StationWindow::TearDown();
     }
 
     // Reception 900 as a reception of materials with this entry form, opened in the window.
@@ -110,16 +99,11 @@ protected:
                                      .number());
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<kovra::testing::EnvVar> tmpdir, estacaoDir;
-    kovra::testing::PtyPair balancaPty, leitorPty;
-    ui::ScopedScriptedDialogs dialogos;
     ui::ModalRunner anterior;
     std::vector<std::string> mensagens;
     std::unique_ptr<db::Query> registro;
     reception::ReceptionContext contexto;
     reception::ReceptionServices servicos;
-    std::shared_ptr<reception::ManualScheduler> relogio = std::make_shared<reception::ManualScheduler>();
     std::unique_ptr<TF_Recepcao_Produto_Detalhe> janela;
 };
 
@@ -221,9 +205,7 @@ TEST_F(MaterialWindow, RequestProtocolOneCommandByteOneWeighingAndTheButtonBackA
     abre("B");
     ASSERT_TRUE(janela->controle().balanca.ComPortBalanca.connected());
     ASSERT_TRUE(janela->material().visivel());
-    int quadros = 0;
-    QObject::connect(&janela->controle().balanca.ComDataPacketBalanca, &devices::DataPacket::packet,
-                     [&](const QByteArray&) { ++quadros; });
+    contaQuadros(janela->controle().balanca);
     // One frame of the demo scale (STX, settled "S", 16 digits of grams, ETX), read after the
     // station's waiting time (100 ms).
     auto responde = [&](int gramas) {
