@@ -53,38 +53,6 @@ db::Value dataDe(const QLineEdit* e)
     return d ? db::Value(*d) : db::Value();
 }
 
-// The pallet frame of this window behind the item writer's seam.
-class FramePaletizarRetorno : public Palletizer {
-public:
-    FramePaletizarRetorno(pallets::TF_FramePaletizar& frame, QCheckBox& marcado, QWidget& painel)
-        : frame_(frame), marcado_(marcado), painel_(painel)
-    {
-    }
-    bool visivel() const override { return marcado_.isChecked() && !painel_.isHidden(); }
-    double RetornaPallet(double seq, double almoxarifado, double idRecepcao) override
-    {
-        return frame_.RetornaPallet(seq, almoxarifado, idRecepcao, 0);
-    }
-    void AtualizaGridPallet(double seq, double idRecepcao) override { frame_.AtualizaGridPallet(seq, 1, 0, idRecepcao); }
-    bool PalletCompleto(double idPallet) override
-    {
-        return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) && frame_.PalletCompleto(frame_.Q_Pallet->recNo());
-    }
-    std::string situacao(double idPallet) override
-    {
-        return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) ? frame_.Q_Pallet->fieldByName("SITUACAO").asString()
-                                                                         : std::string();
-    }
-    void FechaPallet(double idPallet, double codigoEmpresa, const std::string& porta) override
-    {
-        frame_.FechaPallet(idPallet, codigoEmpresa, porta);
-    }
-
-private:
-    pallets::TF_FramePaletizar& frame_;
-    QCheckBox& marcado_;
-    QWidget& painel_;
-};
 
 } // namespace
 
@@ -98,7 +66,9 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     Q_ItemRecepcaoProduto.setSqlText(kSqlItens);
     montaTela();
     // The window's own pallet frame and hook rows, unless the opening gave others.
-    palletizer_ = std::make_shared<FramePaletizarRetorno>(*F_FramePaletizar1, *cbPaletizar, *pnlPaletizar);
+    // The pallet frame behind the item writer's seam, while "Paletizar" is ticked and its panel shows.
+    palletizer_ = std::make_shared<PalletizadorFrame>(
+        *F_FramePaletizar1, [this] { return cbPaletizar->isChecked() && !pnlPaletizar->isHidden(); });
     if (!servicos.palletizer)
         servicos.palletizer = palletizer_;
     if (!servicos.hooks)
@@ -151,20 +121,19 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     rot("Data Recepção", 0, 0);
     edtDataRecepcao = cria<QLineEdit>(cab, "edtDataRecepcao");
     g->addWidget(edtDataRecepcao, 0, 1);
-    rot("Entidade", 1, 0);
-    edtEntidade = cria<QLineEdit>(cab, "edtEntidade");
-    g->addWidget(edtEntidade, 1, 1);
-    btnEntidade = botao(cab, "btnEntidade", "...", nullptr);
-    g->addWidget(btnEntidade, 1, 2);
-    txtEntidade = cria<QLabel>(cab, "txtEntidade");
-    g->addWidget(txtEntidade, 1, 3);
-    rot("Documento", 2, 0);
-    edtNumeroDocumento = cria<QLineEdit>(cab, "edtNumeroDocumento");
-    g->addWidget(edtNumeroDocumento, 2, 1);
-    btnNumeroDocumento = botao(cab, "btnNumeroDocumento", "...", nullptr);
-    g->addWidget(btnNumeroDocumento, 2, 2);
-    txtSerie = cria<QLabel>(cab, "txtSerie");
-    g->addWidget(txtSerie, 2, 3);
+    // A field of the header: its caption, the edit, its search button and what the code names.
+    auto linha = [&](const char* rotulo, int l, QLineEdit*& edit, const char* nomeEdit, ui::TSpeedButton*& btn,
+                     const char* nomeBotao, QLabel*& txt, const char* nomeTxt) {
+        rot(rotulo, l, 0);
+        edit = cria<QLineEdit>(cab, nomeEdit);
+        g->addWidget(edit, l, 1);
+        btn = botao(cab, nomeBotao, "...", nullptr);
+        g->addWidget(btn, l, 2);
+        txt = cria<QLabel>(cab, nomeTxt);
+        g->addWidget(txt, l, 3);
+    };
+    linha("Entidade", 1, edtEntidade, "edtEntidade", btnEntidade, "btnEntidade", txtEntidade, "txtEntidade");
+    linha("Documento", 2, edtNumeroDocumento, "edtNumeroDocumento", btnNumeroDocumento, "btnNumeroDocumento", txtSerie, "txtSerie");
     rgFormaEntrada = cria<QGroupBox>(cab, "rgFormaEntrada");
     rgFormaEntrada->setTitle(QString::fromUtf8("Forma Entrada"));
     grupoFormaEntrada = new QButtonGroup(this);
@@ -177,20 +146,8 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         grupoFormaEntrada->addButton(r, i++);
     }
     g->addWidget(rgFormaEntrada, 0, 4, 2, 1);
-    rot("Almoxarifado", 3, 0);
-    edtAlmoxarifado = cria<QLineEdit>(cab, "edtAlmoxarifado");
-    g->addWidget(edtAlmoxarifado, 3, 1);
-    btnAlmoxarifado = botao(cab, "btnAlmoxarifado", "...", nullptr);
-    g->addWidget(btnAlmoxarifado, 3, 2);
-    txtAlmoxarifado = cria<QLabel>(cab, "txtAlmoxarifado");
-    g->addWidget(txtAlmoxarifado, 3, 3);
-    rot("Destino", 4, 0);
-    edtDestino = cria<QLineEdit>(cab, "edtDestino");
-    g->addWidget(edtDestino, 4, 1);
-    btnDestino = botao(cab, "btnDestino", "...", nullptr);
-    g->addWidget(btnDestino, 4, 2);
-    txtDestino = cria<QLabel>(cab, "txtDestino");
-    g->addWidget(txtDestino, 4, 3);
+    linha("Almoxarifado", 3, edtAlmoxarifado, "edtAlmoxarifado", btnAlmoxarifado, "btnAlmoxarifado", txtAlmoxarifado, "txtAlmoxarifado");
+    linha("Destino", 4, edtDestino, "edtDestino", btnDestino, "btnDestino", txtDestino, "txtDestino");
 
     // Controls.
     auto* ctl = montagem::painel(this, "pnlControles", raiz);

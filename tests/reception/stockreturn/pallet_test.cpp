@@ -23,7 +23,7 @@ TEST_F(ReturnPallet, AFullPalletIsClosedWithTheBoxAndItsLabelPrintedAfterTheComm
     frame.runner = runner.get();
     frame.setSessao(session);
     frame.PrepararFrame(1, 101, 1, 0, 901, "R");
-    servicos.palletizer = std::make_shared<FramePalletizer>(frame);
+    servicos.palletizer = FramePalletizer(frame);
     ItemWriter w(contexto, servicos, ItemWriterProfile::devolucao());
     w.mensagem = [this](const std::string& t, int fonte) { grandes.push_back({t, fonte}); };
     std::vector<Recusa> recusas;

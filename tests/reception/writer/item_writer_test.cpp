@@ -282,7 +282,7 @@ TEST_F(WriterTest, APalletReachingItsCountWithSituationIIsClosedAndItsLabelPrint
     frame.runner = runner.get();
     frame.setSessao(session);
     frame.PrepararFrame(1, 102, 1, 0, 800, "R");
-    servicos.palletizer = std::make_shared<FramePalletizer>(frame);
+    servicos.palletizer = FramePalletizer(frame);
     auto w = writer();
 
     ASSERT_TRUE(w.GravaItemRecepcao(caixa("00000201003", 102, 24.95)).gravou);
@@ -318,7 +318,7 @@ TEST_F(WriterTest, APalletLabelTheFrameRefusesLeavesThePalletOpenAndTheBoxReceiv
     frame.runner = runner.get();
     frame.setSessao(session);
     frame.PrepararFrame(1, 102, 1, 0, 800, "R");
-    servicos.palletizer = std::make_shared<FramePalletizer>(frame);
+    servicos.palletizer = FramePalletizer(frame);
     auto w = writer();
     auto r = w.GravaItemRecepcao(caixa("00000201003", 102, 24.95));
     ASSERT_TRUE(r.gravou) << r.mensagem;

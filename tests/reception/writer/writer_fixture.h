@@ -5,6 +5,7 @@
 #include "devices/labels/label_fixture.h"
 
 #include "reception/item_writer.h"
+#include "reception/reception_actions.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
 #include "reception/weighing/hook_writer.h"
@@ -41,33 +42,11 @@ private:
     EngineLabelRequester engine_;
 };
 
-// The reception's pallet frame behind the writer's seam.
-class FramePalletizer : public Palletizer {
-public:
-    explicit FramePalletizer(pallets::TF_FramePaletizar& frame) : frame_(frame) {}
-    bool visivel() const override { return true; }
-    double RetornaPallet(double seq, double almoxarifado, double idRecepcao) override
-    {
-        return frame_.RetornaPallet(seq, almoxarifado, idRecepcao, 0);
-    }
-    void AtualizaGridPallet(double seq, double idRecepcao) override { frame_.AtualizaGridPallet(seq, 1, 0, idRecepcao); }
-    bool PalletCompleto(double idPallet) override
-    {
-        return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) && frame_.PalletCompleto(frame_.Q_Pallet->recNo());
-    }
-    std::string situacao(double idPallet) override
-    {
-        return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) ? frame_.Q_Pallet->fieldByName("SITUACAO").asString()
-                                                                         : std::string();
-    }
-    void FechaPallet(double idPallet, double codigoEmpresa, const std::string& porta) override
-    {
-        frame_.FechaPallet(idPallet, codigoEmpresa, porta);
-    }
-
-private:
-    pallets::TF_FramePaletizar& frame_;
-};
+// The pallet frame behind the writer's seam, its panel always showing.
+inline std::shared_ptr<Palletizer> FramePalletizer(pallets::TF_FramePaletizar& frame)
+{
+    return std::make_shared<reception::PalletizadorFrame>(frame, [] { return true; });
+}
 
 class WriterTest : public devices::test::LabelTest {
 public:
