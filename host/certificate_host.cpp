@@ -93,7 +93,8 @@ std::vector<std::string> relatorioSql()
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",
         "       P.CODIGO_EMPRESA,",
-        "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
+        "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO "
+        "MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
         "       P.OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO,",
@@ -163,11 +164,11 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, s
 
     // The orders and their company.
     f.Q_Pedidos.setSql({"SELECT P.SEQUENCIAL_PEDIDO, P.OBSERVACAO_CERTIFICADO, P.CODIGO_EMPRESA",
-                        "  FROM KOVRA_VEN.PEDIDO P",
-                        " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos),
+                        "  FROM KOVRA_VEN.PEDIDO P", " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos),
                         " ORDER BY P.SEQUENCIAL_PEDIDO"});
     f.Q_Pedidos.open();
-    if (f.Q_Pedidos.recordCount() != static_cast<int>(std::set<std::int64_t>(doc.pedidos.begin(), doc.pedidos.end()).size()))
+    if (f.Q_Pedidos.recordCount() !=
+        static_cast<int>(std::set<std::int64_t>(doc.pedidos.begin(), doc.pedidos.end()).size()))
         throw OperatorError("Pedido não encontrado.");
     std::set<std::int64_t> empresas;
     f.DBGrid2.SelectedRows.clear();
@@ -181,22 +182,18 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, s
     f.DBMemo1.Text = f.Q_Pedidos.fieldByName("OBSERVACAO_CERTIFICADO").asString();
     const std::int64_t empresa = *empresas.begin();
 
-    f.Q_Empresa.setSql({"SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.UF,",
-                        "       E.CIDADE || ' - ' || E.UF CIDADE,",
-                        "       E.NOME_EMPRESA, E.RAMO_ATIVIDADE",
-                        "  FROM KOVRA_FIS.EMPRESA E",
+    f.Q_Empresa.setSql({"SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.UF,", "       E.CIDADE || ' - ' || E.UF CIDADE,",
+                        "       E.NOME_EMPRESA, E.RAMO_ATIVIDADE", "  FROM KOVRA_FIS.EMPRESA E",
                         " WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
     f.Q_Empresa.paramByName("CODIGO_EMPRESA").setAsInteger(empresa);
     f.Q_Empresa.open();
 
     f.Q_Verifica_Imprime_Dados.setSql({"SELECT IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA",
-                                       "  FROM KOVRA_VEN.PARAMETROS",
-                                       " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+                                       "  FROM KOVRA_VEN.PARAMETROS", " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
     f.Q_Verifica_Imprime_Dados.paramByName("CODIGO_EMPRESA").setAsInteger(empresa);
     f.Q_Verifica_Imprime_Dados.open();
 
-    f.Q_SIF.setSql({"SELECT DISTINCT E.SIF",
-                    "  FROM KOVRA_VEN.PEDIDO P",
+    f.Q_SIF.setSql({"SELECT DISTINCT E.SIF", "  FROM KOVRA_VEN.PEDIDO P",
                     "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
                     " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos)});
     f.Q_SIF.open();
@@ -239,26 +236,25 @@ void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertifi
     db::Query itens(session);
     itens.setSql({"DELETE FROM KOVRA_VEN.TEMP_CERTIFICADO_AVULSA"});
     itens.execSql();
-    itens.setSql({"INSERT INTO KOVRA_VEN.TEMP_CERTIFICADO_AVULSA",
-                  "       (ID_TEMP_CERTIFICADO_AVULSA, SEQUENCIAL_PRODUTO, PESO, VOLUME, NATUREZA, DESCRICAO)",
-                  "SELECT ROW_NUMBER() OVER (ORDER BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO, N.SEQUENCIAL_NOTA_SAIDA),",
-                  "       I.SEQUENCIAL_PRODUTO, I.PESO, I.QUANTIDADE, PR.NATUREZA_VOLUME,",
-                  "       NVL(PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO)",
-                  "  FROM KOVRA_MAT.NOTA_SAIDA N",
-                  "  JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
-                  "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
-                  " WHERE N.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"});
+    itens.setSql(
+        {"INSERT INTO KOVRA_VEN.TEMP_CERTIFICADO_AVULSA",
+         "       (ID_TEMP_CERTIFICADO_AVULSA, SEQUENCIAL_PRODUTO, PESO, VOLUME, NATUREZA, DESCRICAO)",
+         "SELECT ROW_NUMBER() OVER (ORDER BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO, N.SEQUENCIAL_NOTA_SAIDA),",
+         "       I.SEQUENCIAL_PRODUTO, I.PESO, I.QUANTIDADE, PR.NATUREZA_VOLUME,",
+         "       NVL(PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO)", "  FROM KOVRA_MAT.NOTA_SAIDA N",
+         "  JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
+         "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
+         " WHERE N.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"});
     itens.paramByName("CHAVE").setAsInteger(0);
     itens.execSql();
     f.Q_Certificado_Avulsa.setSql({"SELECT DESCRICAO, PESO, VOLUME, NATUREZA",
-                                   "  FROM KOVRA_VEN.TEMP_CERTIFICADO_AVULSA",
-                                   " ORDER BY ID_TEMP_CERTIFICADO_AVULSA"});
+                                   "  FROM KOVRA_VEN.TEMP_CERTIFICADO_AVULSA", " ORDER BY ID_TEMP_CERTIFICADO_AVULSA"});
     f.Q_Certificado_Avulsa.open();
 
-    f.Q_Empresa.setSql({"SELECT E.CODIGO_EMPRESA, E.CIDADE || ' - ' || E.UF DESCRICAO_CIDADE",
-                        "  FROM KOVRA_FIS.EMPRESA E",
-                        " WHERE E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KOVRA_VEN.PEDIDO P",
-                        "                             WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos) + ")"});
+    f.Q_Empresa.setSql(
+        {"SELECT E.CODIGO_EMPRESA, E.CIDADE || ' - ' || E.UF DESCRICAO_CIDADE", "  FROM KOVRA_FIS.EMPRESA E",
+         " WHERE E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KOVRA_VEN.PEDIDO P",
+         "                             WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos) + ")"});
     f.Q_Empresa.open();
     if (f.Q_Empresa.isEmpty())
         throw OperatorError("Pedido não encontrado.");
@@ -418,7 +414,8 @@ std::int32_t inteiro(const std::string& nome, const std::string& valor, std::int
         usados = 0;
     }
     if (valor.empty() || usados != valor.size() || v < minimo || v > maximo)
-        valorInvalido(nome, valor, ("a whole number from " + std::to_string(minimo) + " to " + std::to_string(maximo)).c_str());
+        valorInvalido(nome, valor,
+                      ("a whole number from " + std::to_string(minimo) + " to " + std::to_string(maximo)).c_str());
     return static_cast<std::int32_t>(v);
 }
 

@@ -21,22 +21,22 @@ namespace kovra::host {
 std::vector<std::string> relatorioSql();
 
 struct DocumentoCertificado {
-    std::vector<std::int64_t> pedidos;  // orders to print
+    std::vector<std::int64_t> pedidos; // orders to print
     std::int32_t numeroDocumento = 0;
-    bool guia = false;                  // transit guide (document kind "G") or certificate
-    int relatorio = 1;                  // the report the procedure writes: 1 RDprint1, 2 RDprint2
+    bool guia = false; // transit guide (document kind "G") or certificate
+    int relatorio = 1; // the report the procedure writes: 1 RDprint1, 2 RDprint2
 };
 
 // How the host prints through one print export: the window the export takes, the report the
 // procedure writes and the page the host opens it with, and the document kind.
 struct PerfilImpressao {
     const char* exportacao;
-    bool avulsa;                 // TF_CertificadoInspecaoAvulsa instead of TF_CertificadoInspecao
-    int relatorio;               // 1 RDprint1, 2 RDprint2
+    bool avulsa;   // TF_CertificadoInspecaoAvulsa instead of TF_CertificadoInspecao
+    int relatorio; // 1 RDprint1, 2 RDprint2
     int linhas, colunas;
     textprint::Lpp lpp;
     textprint::Fonte fonte;
-    bool guia;                   // transit guide (kind "G") or certificate ("C")
+    bool guia; // transit guide (kind "G") or certificate ("C")
 };
 
 // One row per print export of the library's interface, in its order.

@@ -68,8 +68,10 @@ void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
     const int atual = q.recNo(); // the row the window works on stays current
     for (int r = 0; r < q.recordCount(); ++r) {
         q.moveTo(r + 1);
-        std::cout << q.fieldByName("SEQUENCIA").displayText() << " item=" << q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").displayText()
-                  << " caixa=" << q.fieldByName("NUMERO_CAIXA").displayText() << " peso=" << q.fieldByName("PESO").displayText()
+        std::cout << q.fieldByName("SEQUENCIA").displayText()
+                  << " item=" << q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").displayText()
+                  << " caixa=" << q.fieldByName("NUMERO_CAIXA").displayText()
+                  << " peso=" << q.fieldByName("PESO").displayText()
                   << " destino=" << q.fieldByName("CODIGO_DESTINO").displayText()
                   << " pallet=" << q.fieldByName("ID_PALLET").displayText()
                   << " gancheira=" << q.fieldByName("ID_GANCHEIRA").displayText() << "\n";
@@ -81,17 +83,18 @@ void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
               << " peso_total=" << w.lblPesoTotal->text().toStdString()
               << " peso_medio_caixa=" << w.lblPesoMedioCaixa->text().toStdString()
               << " peso_medio_peca=" << w.lblPesoMedioPeca->text().toStdString()
-              << " exclui=" << (w.B_Exclui->isEnabled() ? "S" : "N") << " altera=" << (w.B_Altera->isEnabled() ? "S" : "N")
-              << "\n";
+              << " exclui=" << (w.B_Exclui->isEnabled() ? "S" : "N")
+              << " altera=" << (w.B_Altera->isEnabled() ? "S" : "N") << "\n";
 }
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--user", "--reception", "--product", "--select", "--answer", "--destination"},
-                                   {"--all", "--delete"});
+    const Options o = parseOptions(
+        args, {"--user", "--reception", "--product", "--select", "--answer", "--destination"}, {"--all", "--delete"});
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || !o.has("--product"))
-        throw std::invalid_argument("usage: kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all]"
-                                    " [--delete] [--answer yes|no] [--destination CODE]");
+        throw std::invalid_argument(
+            "usage: kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all]"
+            " [--delete] [--answer yes|no] [--destination CODE]");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
@@ -101,7 +104,8 @@ int run(const std::vector<std::string>& args)
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     auto previous = ui::setDialogService(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
-    auto previousHandler = ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    auto previousHandler =
+        ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
     auto sessao = openDataBase(o.positional[0]);
     int rc = 0;
     try {
@@ -163,10 +167,11 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"boxes",
-                      "boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete] [--answer yes|no]"
-                      " [--destination CODE]  a product's received boxes: list, delete, change destination",
-                      &run};
+const Command command{
+    "boxes",
+    "boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete] [--answer yes|no]"
+    " [--destination CODE]  a product's received boxes: list, delete, change destination",
+    &run};
 
 } // namespace
 } // namespace kovra::host

@@ -69,7 +69,8 @@ int run(const std::vector<std::string>& args)
         else if (path.empty() && args[i].rfind("--", 0) != 0)
             path = args[i];
         else {
-            std::cerr << "usage: kovra-host demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]\n";
+            std::cerr
+                << "usage: kovra-host demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]\n";
             return 2;
         }
     }
@@ -77,8 +78,8 @@ int run(const std::vector<std::string>& args)
     static char name[] = "kovra-host";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    auto connection = path.empty() ? kovra::plantdb::createDatabase(":memory:", true)
-                                   : kovra::plantdb::openPlantConnection(path);
+    auto connection =
+        path.empty() ? kovra::plantdb::createDatabase(":memory:", true) : kovra::plantdb::openPlantConnection(path);
     auto session = kovra::db::Session::create(kovra::db::kDataBase, connection);
     int rc = 0;
     {
@@ -100,9 +101,10 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-kovra::host::Command command{"demo-browse",
-                             "demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]  browse and edit "
-                             "reception categories",
-                             &run};
+kovra::host::Command command{
+    "demo-browse",
+    "demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]  browse and edit "
+    "reception categories",
+    &run};
 
 } // namespace

@@ -18,8 +18,9 @@ int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args, {"--company", "--from", "--to", "--reception", "--pdf"}, {});
     if (o.positional.size() != 1 || !o.has("--pdf"))
-        throw std::invalid_argument("usage: kovra-host divergence-report DB --company C --from DD/MM/YYYY --to DD/MM/YYYY "
-                                    "[--reception N] --pdf FILE");
+        throw std::invalid_argument(
+            "usage: kovra-host divergence-report DB --company C --from DD/MM/YYYY --to DD/MM/YYYY "
+            "[--reception N] --pdf FILE");
     static int argc = 1;
     static char name[] = "kovra-host";
     static char* argv[] = {name, nullptr};
@@ -55,9 +56,9 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"divergence-report",
-                      "divergence-report DB --company C --from D --to D [--reception N] --pdf FILE  invoice divergences",
-                      &run};
+const Command command{
+    "divergence-report",
+    "divergence-report DB --company C --from D --to D [--reception N] --pdf FILE  invoice divergences", &run};
 
 } // namespace
 } // namespace kovra::host

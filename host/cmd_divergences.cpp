@@ -76,7 +76,8 @@ int run(const std::vector<std::string>& argumentos)
         i += 3;
     }
     const Options o = parseOptions(args, {"--user", "--reception", "--justify", "--text"}, {"--undo"});
-    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || (o.has("--justify") != o.has("--text")))
+    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") ||
+        (o.has("--justify") != o.has("--text")))
         throw std::invalid_argument("usage: kovra-host divergences DB --user U --reception ID [--search ENTRY OP TEXT]"
                                     " [--justify N,... --text T] [--undo]");
     const std::vector<int> marcadas = o.positions("--justify");
@@ -85,7 +86,8 @@ int run(const std::vector<std::string>& argumentos)
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto previousHandler = ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    auto previousHandler =
+        ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
     auto sessao = openDataBase(o.positional[0]);
     struct Fim {
         std::shared_ptr<db::Session>& s;
@@ -103,8 +105,8 @@ int run(const std::vector<std::string>& argumentos)
     if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
         sqlite::OracleDialect::setUser(*c, o.value("--user"));
     const double id = o.integer("--reception", 0, 1, 999999999);
-    const auto recepcao = sessao->execute("SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                          {{"ID", id}});
+    const auto recepcao = sessao->execute(
+        "SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID", {{"ID", id}});
     if (recepcao.rows.empty())
         throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
     int rc = 0;
@@ -135,9 +137,10 @@ int run(const std::vector<std::string>& argumentos)
             w.F_Recepcao_Produto_Justificar->SpeedButton2Click();
         });
         const auto justificadas = [&] {
-            return sessao->execute("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO"
-                                   " WHERE ID_RECEPCAO_PRODUTO = :ID AND DATA_JUSTIFICATIVA IS NOT NULL",
-                                   {{"ID", id}})
+            return sessao
+                ->execute("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO"
+                          " WHERE ID_RECEPCAO_PRODUTO = :ID AND DATA_JUSTIFICATIVA IS NOT NULL",
+                          {{"ID", id}})
                 .rows.at(0)
                 .at(0)
                 .number()
@@ -161,10 +164,11 @@ int run(const std::vector<std::string>& argumentos)
     return rc;
 }
 
-const Command command{"divergences",
-                      "divergences DB --user U --reception ID [--search ENTRY OP TEXT] [--justify N,... --text T] [--undo]\n"
-                      "                        a reception's divergences: list, search, justify, undo",
-                      &run};
+const Command command{
+    "divergences",
+    "divergences DB --user U --reception ID [--search ENTRY OP TEXT] [--justify N,... --text T] [--undo]\n"
+    "                        a reception's divergences: list, search, justify, undo",
+    &run};
 
 } // namespace
 } // namespace kovra::host

@@ -71,6 +71,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-kovra::host::Command command{"export", "export DB --sql SELECT (--xlsx F | --pdf F)  rows to a spreadsheet or PDF", &run};
+kovra::host::Command command{"export", "export DB --sql SELECT (--xlsx F | --pdf F)  rows to a spreadsheet or PDF",
+                             &run};
 
 } // namespace

@@ -95,7 +95,8 @@ int run(const std::vector<std::string>& args)
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     auto previousDialogs = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto previousErrors = ui::setErrorHandler([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
+    auto previousErrors =
+        ui::setErrorHandler([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
     auto session = db::Session::create(db::kDataBase, plantdb::openPlantConnection(database));
     int rc = 0;
     {

@@ -8,8 +8,8 @@
 #include "port_capture.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
+#include "devices/station_label_output.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 
@@ -32,11 +32,11 @@ double numero(const db::Value& v) { return v.number().value_or(0); }
 
 int run(const std::vector<std::string>& args)
 {
-    Options o = parseOptions(args,
-                                   {"--layout", "--box", "--pallet", "--number", "--count", "--line", "--port",
-                                    "--transaction", "--capture", "--spool-folder", "--station", "--company", "--shelf",
-                                    "--slaughter-lot"},
-                                   {"--register", "--spool"});
+    Options o =
+        parseOptions(args,
+                     {"--layout", "--box", "--pallet", "--number", "--count", "--line", "--port", "--transaction",
+                      "--capture", "--spool-folder", "--station", "--company", "--shelf", "--slaughter-lot"},
+                     {"--register", "--spool"});
     if (o.positional.size() != 1 || !o.has("--layout") || (o.has("--box") == o.has("--pallet")))
         throw std::invalid_argument(kUsage);
     const std::string transacao = o.value("--transaction");
@@ -117,9 +117,10 @@ int run(const std::vector<std::string>& args)
         const int caixa = o.integer("--box", 0, 1, 2147483647);
         if (!e.geraLoteEntrada)
             e.idLoteEntrada = caixa; // a registering request makes new boxes like this one
-        auto rs = session->execute("SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, DATA_VALIDADE, "
-                                   "TARA_TOTAL, CODIGO_SIF FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
-                                   {{"ID", caixa}});
+        auto rs =
+            session->execute("SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, DATA_VALIDADE, "
+                             "TARA_TOTAL, CODIGO_SIF FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
+                             {{"ID", caixa}});
         if (rs.rows.empty())
             throw std::runtime_error("box " + std::to_string(caixa) + " not found");
         const auto& r = rs.rows[0];
@@ -151,12 +152,13 @@ int run(const std::vector<std::string>& args)
         throw std::runtime_error("the label job did not end within 60 s");
 
     if (e.geraLoteEntrada) {
-        auto rs = session->execute("SELECT LE.ID_LOTE_ENTRADA, LE.NUMERO_CAIXA, LE.PESO, P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM "
-                                   "FROM KOVRA_PCP.LOTE_ENTRADA LE "
-                                   "LEFT JOIN KOVRA_PCP.ITEM_PRATELEIRA I ON I.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA "
-                                   "LEFT JOIN KOVRA_PCP.PRATELEIRA P ON P.ID_PRATELEIRA = I.ID_PRATELEIRA "
-                                   "WHERE LE.ID_LOTE_ENTRADA > :M ORDER BY LE.ID_LOTE_ENTRADA",
-                                   {{"M", maior.rows[0][0]}});
+        auto rs = session->execute(
+            "SELECT LE.ID_LOTE_ENTRADA, LE.NUMERO_CAIXA, LE.PESO, P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM "
+            "FROM KOVRA_PCP.LOTE_ENTRADA LE "
+            "LEFT JOIN KOVRA_PCP.ITEM_PRATELEIRA I ON I.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA "
+            "LEFT JOIN KOVRA_PCP.PRATELEIRA P ON P.ID_PRATELEIRA = I.ID_PRATELEIRA "
+            "WHERE LE.ID_LOTE_ENTRADA > :M ORDER BY LE.ID_LOTE_ENTRADA",
+            {{"M", maior.rows[0][0]}});
         for (const auto& r : rs.rows) {
             std::cout << "caixa registrada: id=" << db::valueToString(r[0]) << " numero=" << db::valueToString(r[1])
                       << " peso=" << db::valueToString(r[2]);
@@ -167,13 +169,14 @@ int run(const std::vector<std::string>& args)
             std::cout << "\n";
         }
     } else if (e.atualizaPrateleira) {
-        auto rs = session->execute("SELECT P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM FROM KOVRA_PCP.ITEM_PRATELEIRA I, "
-                                   "KOVRA_PCP.PRATELEIRA P, KOVRA_PCP.LOTE_ENTRADA LE WHERE P.ID_PRATELEIRA = I.ID_PRATELEIRA "
-                                   "AND LE.ID_LOTE_ENTRADA = I.ID_LOTE_ENTRADA AND LE.NUMERO_CAIXA = :N",
-                                   {{"N", e.numeroCaixa}});
+        auto rs = session->execute(
+            "SELECT P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM FROM KOVRA_PCP.ITEM_PRATELEIRA I, "
+            "KOVRA_PCP.PRATELEIRA P, KOVRA_PCP.LOTE_ENTRADA LE WHERE P.ID_PRATELEIRA = I.ID_PRATELEIRA "
+            "AND LE.ID_LOTE_ENTRADA = I.ID_LOTE_ENTRADA AND LE.NUMERO_CAIXA = :N",
+            {{"N", e.numeroCaixa}});
         for (const auto& r : rs.rows)
-            std::cout << "caixa " << e.numeroCaixa << " prateleira: corredor " << db::valueToString(r[0]) << " prateleira "
-                      << db::valueToString(r[1]) << " ordem " << db::valueToString(r[2]) << "\n";
+            std::cout << "caixa " << e.numeroCaixa << " prateleira: corredor " << db::valueToString(r[0])
+                      << " prateleira " << db::valueToString(r[1]) << " ordem " << db::valueToString(r[2]) << "\n";
     }
     if (o.has("--capture"))
         station.writeTo(o.value("--capture"));

@@ -17,7 +17,8 @@
 namespace kovra::host {
 namespace {
 
-const char* const kUsage = "usage: kovra-host label-out PORT FILE [--work-file [--spool]] [--capture OUT] [--spool-folder DIR]";
+const char* const kUsage =
+    "usage: kovra-host label-out PORT FILE [--work-file [--spool]] [--capture OUT] [--spool-folder DIR]";
 
 int run(const std::vector<std::string>& args)
 {

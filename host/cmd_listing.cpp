@@ -42,13 +42,14 @@ int run(const std::vector<std::string>& args)
             std::cerr << "kovra-host listing: " << erro.toStdString() << "\n";
             return 1;
         }
-        if (o.has("--png") && !kovra::report::renderPage(pages.front(), 1.0).save(QString::fromStdString(o.value("--png")), "PNG")) {
+        if (o.has("--png") &&
+            !kovra::report::renderPage(pages.front(), 1.0).save(QString::fromStdString(o.value("--png")), "PNG")) {
             std::cerr << "kovra-host listing: cannot write " << o.value("--png") << "\n";
             return 1;
         }
-        std::cout << titulo.toStdString() << ": " << grade.query->recordCount() << " rows, " << pages.size() << " page(s), "
-                  << (listagem.Colocacao.paisagem ? "landscape" : "portrait") << ", " << listagem.Colocacao.colunas.size()
-                  << " of " << grade.query->fieldCount() << " columns\n";
+        std::cout << titulo.toStdString() << ": " << grade.query->recordCount() << " rows, " << pages.size()
+                  << " page(s), " << (listagem.Colocacao.paisagem ? "landscape" : "portrait") << ", "
+                  << listagem.Colocacao.colunas.size() << " of " << grade.query->fieldCount() << " columns\n";
         grade = {};
         session->close();
     } catch (const std::exception& e) {

@@ -25,8 +25,8 @@ namespace {
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o =
-        parseOptions(args, {"--reception", "--product", "--boxes", "--port", "--capture", "--screenshot", "--company"}, {});
+    const Options o = parseOptions(
+        args, {"--reception", "--product", "--boxes", "--port", "--capture", "--screenshot", "--company"}, {});
     if (o.positional.size() != 1 || !o.has("--reception") || !o.has("--product") || !o.has("--boxes"))
         throw std::invalid_argument("usage: kovra-host pallets DB --reception R --product P --boxes N [--port P] "
                                     "[--capture OUT] [--screenshot FILE]");
@@ -74,11 +74,16 @@ int run(const std::vector<std::string>& args)
             db::Transaction t = sessao->startTransaction();
             const double pallet = frame.RetornaPallet(produto, almoxarifado, recepcao, 0);
             const auto id = sessao->execute("SELECT KOVRA_VEN.SQ_ITEM_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL").rows[0][0];
-            sessao->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                            "SEQUENCIAL_PRODUTO, ID_PALLET, NUMERO_CAIXA, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, "
-                            "DATA_PRODUCAO, NOME_TERMINAL) VALUES (:I, :R, :P, :PA, :N, 20, 1, :A, SYSDATE, 'KOVRA-DEMO')",
-                            {{"I", id}, {"R", recepcao}, {"P", produto}, {"PA", pallet},
-                             {"N", "R" + db::valueToString(id)}, {"A", almoxarifado}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                "SEQUENCIAL_PRODUTO, ID_PALLET, NUMERO_CAIXA, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, "
+                "DATA_PRODUCAO, NOME_TERMINAL) VALUES (:I, :R, :P, :PA, :N, 20, 1, :A, SYSDATE, 'KOVRA-DEMO')",
+                {{"I", id},
+                 {"R", recepcao},
+                 {"P", produto},
+                 {"PA", pallet},
+                 {"N", "R" + db::valueToString(id)},
+                 {"A", almoxarifado}});
             t.commit();
             // A full pallet is closed and gets its label.
             frame.AtualizaGridPallet(produto, 1, 0, recepcao);

@@ -34,8 +34,8 @@ int run(const std::vector<std::string>& args)
             rc = 1;
         } else {
             janela.SpeedButton2Click();
-            std::cout << "pesagem_ok=" << (janela.pesagem_ok ? "S" : "N") << " cancelou=" << (janela.cancelou ? "S" : "N")
-                      << "\n";
+            std::cout << "pesagem_ok=" << (janela.pesagem_ok ? "S" : "N")
+                      << " cancelou=" << (janela.cancelou ? "S" : "N") << "\n";
         }
     }
     ui::setDialogService(std::move(previous));

@@ -10,11 +10,10 @@
 
 #include <QApplication>
 
-
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -155,8 +154,9 @@ int run(const std::vector<std::string>& args)
         auto standalone = std::make_unique<TF_CertificadoInspecaoAvulsa>();
         configuraJanelaHost(*window);
         standalone->Memo1.WrapWidth = window->Memo1.WrapWidth;
-        textprint::TextReport& report =
-            perfil->avulsa ? standalone->RDprint1 : perfil->relatorio == 2 ? window->RDprint2 : window->RDprint1;
+        textprint::TextReport& report = perfil->avulsa           ? standalone->RDprint1
+                                        : perfil->relatorio == 2 ? window->RDprint2
+                                                                 : window->RDprint1;
         std::vector<std::string> refusals;
         report.OnErrorEvent = [&](const std::string& m) { refusals.push_back(m); };
 
@@ -197,8 +197,7 @@ int run(const std::vector<std::string>& args)
         for (const auto& m : refusals)
             std::cerr << "kovra-host print: " << m << "\n";
         if (rc == 0)
-            std::cout << base << ".txt\n" << base << ".pdf\n"
-                      << report.PaginaAtual() << " page(s)\n";
+            std::cout << base << ".txt\n" << base << ".pdf\n" << report.PaginaAtual() << " page(s)\n";
     }
     return rc;
 }

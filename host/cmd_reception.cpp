@@ -31,21 +31,21 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QTimer>
-#include <QToolButton>
-#include <QHostAddress>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -70,8 +70,8 @@ public:
     {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[128];
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0
-            || ::ptsname_r(master_, name, sizeof name) != 0)
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof name) != 0)
             throw std::runtime_error("cannot create a pseudo-terminal");
         slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // kept open: nothing written is lost
         termios t{};
@@ -129,8 +129,8 @@ public:
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched));
-        if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog)
-            || dialog->objectName() == "F_SelecionarBalanca")
+        if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog) ||
+            dialog->objectName() == "F_SelecionarBalanca")
             return false;
         // Answered once its own event loop runs: a dialog that processes events while it shows
         // would otherwise be answered before that loop starts, and wait for ever.
@@ -220,7 +220,8 @@ public:
     explicit EscolhaBalanca(std::string descricao) : descricao_(std::move(descricao)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && watched->objectName() == "F_SelecionarBalanca") {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            watched->objectName() == "F_SelecionarBalanca") {
             auto* dialog = static_cast<QWidget*>(watched);
             QTimer::singleShot(50, dialog, [this, dialog] {
                 auto* combo = filho<QComboBox>(dialog, "cmbBalanca");
@@ -271,8 +272,8 @@ bool escolheBalanca(QToolButton* altera)
 // to a pseudo-terminal; a network scale is served on its own loopback address and port.
 class PesagemSimulada {
 public:
-    static std::unique_ptr<PesagemSimulada> de(const Options& o, std::shared_ptr<db::Connection> conexao, double empresa,
-                                               const std::string& estacao)
+    static std::unique_ptr<PesagemSimulada> de(const Options& o, std::shared_ptr<db::Connection> conexao,
+                                               double empresa, const std::string& estacao)
     {
         if (!o.has("--entry-form") && !o.has("--product") && !o.has("--auto-weigh") && !o.has("--scale-sim"))
             return nullptr;
@@ -389,7 +390,7 @@ private:
     double produto_ = 0;
     bool automatica_ = false;
     bool rede_ = false;
-    std::string porta_;       // serial port name, or the network scale's TCP port
+    std::string porta_; // serial port name, or the network scale's TCP port
     std::string descricao_;
     std::vector<QByteArray> quadros_;
     std::unique_ptr<ReaderLine> linha_;
@@ -403,13 +404,14 @@ int run(std::vector<std::string> args)
     // --- stock return: its options are its own
     auto retorno = RetornoEstoqueNaEstacao::separa(args);
     // --- end stock return
-    const Options o = parseOptions(args, {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
+    const Options o = parseOptions(args,
+                                   {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
                                     "--print-labels", "--choose-scale", "--entry-form", "--product", "--scale-sim"},
                                    {"--unattended", "--close", "--auto-weigh"});
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
-    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open")
-        || (leitura && (!o.has("--reader-frames") || !o.has("--screenshot"))) || (!leitura && !fecha))
+    if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") ||
+        (leitura && (!o.has("--reader-frames") || !o.has("--screenshot"))) || (!leitura && !fecha))
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
                                     "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] "
                                     "[--print-labels LANG] [--choose-scale ITEM] [--close] "
@@ -466,15 +468,17 @@ int run(std::vector<std::string> args)
     const std::string portaLeitor = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][0]);
     const std::string portaImpressora = porta.rows.empty() ? std::string() : db::valueToString(porta.rows[0][1]);
     if (leitura && portaLeitor.empty())
-        throw std::runtime_error("station " + estacao + " has no reader port for company "
-                                 + std::to_string(static_cast<long long>(empresa)));
+        throw std::runtime_error("station " + estacao + " has no reader port for company " +
+                                 std::to_string(static_cast<long long>(empresa)));
     {
         db::Query q(sessao);
         q.setSql({"insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)"});
         int ordem = 1;
         for (const auto& [nome, valor] : std::vector<std::pair<std::string, std::string>>{
-                 {"SERVER NAME", banco}, {"USER NAME", usuario},
-                 {"DEFAULT COMPANY", std::to_string(static_cast<long long>(empresa))}, {"LANGUAGE", "1"}}) {
+                 {"SERVER NAME", banco},
+                 {"USER NAME", usuario},
+                 {"DEFAULT COMPANY", std::to_string(static_cast<long long>(empresa))},
+                 {"LANGUAGE", "1"}}) {
             q.paramByName("name").setAsString("*BDE*" + nome);
             q.paramByName("c_value").setAsString(valor);
             q.paramByName("n_value").setAsInteger(ordem++);
@@ -512,10 +516,11 @@ int run(std::vector<std::string> args)
     std::unique_ptr<EscolhaBalanca> escolha;
     if (o.has("--choose-scale") && altera->isEnabled()) {
         const int item = o.integer("--choose-scale", 0, 1, 999999999);
-        auto d = sessao->execute("SELECT I.DESCRICAO_BALANCA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM I, KOVRA_PCP.PARAMETRO_BALANCA P "
-                                 "WHERE P.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA AND P.ESTACAO = :S "
-                                 "AND P.CODIGO_EMPRESA = :E AND I.ID_PARAMETRO_BALANCA_ITEM = :I",
-                                 {{"S", estacao}, {"E", empresa}, {"I", item}});
+        auto d = sessao->execute(
+            "SELECT I.DESCRICAO_BALANCA FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM I, KOVRA_PCP.PARAMETRO_BALANCA P "
+            "WHERE P.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA AND P.ESTACAO = :S "
+            "AND P.CODIGO_EMPRESA = :E AND I.ID_PARAMETRO_BALANCA_ITEM = :I",
+            {{"S", estacao}, {"E", empresa}, {"I", item}});
         if (d.rows.empty())
             throw std::runtime_error("station " + estacao + " has no scale item " + std::to_string(item));
         escolha = std::make_unique<EscolhaBalanca>(db::valueToString(d.rows[0][0]));
@@ -561,7 +566,8 @@ int run(std::vector<std::string> args)
                     imprime->click();
                     espera(100);
                 } else if (!imprime || !imprime->isChecked()) {
-                    std::cerr << "kovra-host reception: the window offers no \"Imprimir Etiqueta\" for this reception\n";
+                    std::cerr
+                        << "kovra-host reception: the window offers no \"Imprimir Etiqueta\" for this reception\n";
                 }
                 if (auto* idioma = detalhe->findChild<QLineEdit*>("edtIdioma")) {
                     idioma->setFocus();
@@ -640,7 +646,8 @@ const Command command{"reception",
                       "                        the detail window; --close closes, reopens and closes it from "
                       "the list\n"
                       "                        (password from KOVRA_DB_PASSWORD)\n"
-                      "                        stock return (type N): " + std::string(RetornoEstoqueNaEstacao::uso()),
+                      "                        stock return (type N): " +
+                          std::string(RetornoEstoqueNaEstacao::uso()),
                       &run};
 
 } // namespace

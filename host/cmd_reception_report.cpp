@@ -72,9 +72,9 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"reception-report",
-                      "reception-report DB --user U --reception ID --pdf FILE  a reception's report as PDF (marks it printed)",
-                      &run};
+const Command command{
+    "reception-report",
+    "reception-report DB --user U --reception ID --pdf FILE  a reception's report as PDF (marks it printed)", &run};
 
 } // namespace
 } // namespace kovra::host

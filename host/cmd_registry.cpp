@@ -63,7 +63,8 @@ int run(const std::vector<std::string>& arguments)
     return 0;
 }
 
-const kovra::host::Command command{"registry", "registry [--modules] [LIBRARY]    list the SOAP registrations the library makes at load (per module)",
-                                   &run};
+const kovra::host::Command command{
+    "registry", "registry [--modules] [LIBRARY]    list the SOAP registrations the library makes at load (per module)",
+    &run};
 
 } // namespace

@@ -67,8 +67,9 @@ void mostra(reception::TF_Recepcao_Produto_Estornar& w, const std::string& lido)
     std::cout << "lido=" << lido << " ok=" << (w.btnOk->isEnabled() ? "S" : "N");
     if (w.btnOk->isEnabled())
         std::cout << (w.lendoGancheira() ? " gancheira=" : " caixa=") << w.lblNumeroSerie->text().toStdString()
-                  << " produto=\"" << w.lblProduto->text().toStdString() << "\" quantidade="
-                  << w.lblQuantidade->text().toStdString() << " peso_bruto=" << w.lblPesoBruto->text().toStdString()
+                  << " produto=\"" << w.lblProduto->text().toStdString()
+                  << "\" quantidade=" << w.lblQuantidade->text().toStdString()
+                  << " peso_bruto=" << w.lblPesoBruto->text().toStdString()
                   << " tara=" << w.lblTara->text().toStdString()
                   << " peso_liquido=" << w.lblPesoLiquido->text().toStdString();
     std::cout << "\n";
@@ -84,13 +85,15 @@ void confirma(reception::TF_Recepcao_Produto_Estornar& w)
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(
-        args, {"--user", "--reception", "--type", "--reader-frames", "--rfid-sim", "--answer", "--station", "--stock-version"},
-        {});
+    const Options o = parseOptions(args,
+                                   {"--user", "--reception", "--type", "--reader-frames", "--rfid-sim", "--answer",
+                                    "--station", "--stock-version"},
+                                   {});
     const int fontes = int(o.has("--type")) + int(o.has("--reader-frames")) + int(o.has("--rfid-sim"));
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || fontes != 1)
-        throw std::invalid_argument("usage: kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE"
-                                    " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N]");
+        throw std::invalid_argument(
+            "usage: kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE"
+            " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N]");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
@@ -109,7 +112,8 @@ int run(const std::vector<std::string>& args)
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     auto previous = ui::setDialogService(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
-    auto previousHandler = ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    auto previousHandler =
+        ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
     auto previousRunner = ui::setModalRunner([](QDialog& d) {
         if (auto* m = qobject_cast<pallets::TF_ImpressaoEtiquetasMensagem*>(&d)) {
             std::cerr << "mensagem: " << m->Panel1Caption->text().toStdString() << "\n";
@@ -175,7 +179,8 @@ int run(const std::vector<std::string>& args)
         }
         if (o.has("--rfid-sim")) {
             if (!w.timerRfidAtivo())
-                std::cerr << "a estação " << contexto.nomeTerminal << " não lê etiquetas RFID nesta versão de estoque\n";
+                std::cerr << "a estação " << contexto.nomeTerminal
+                          << " não lê etiquetas RFID nesta versão de estoque\n";
             for (const auto& tag : separa(o.value("--rfid-sim"), ',')) {
                 antena->tag = tag;
                 relogio->advance(std::chrono::seconds(1));
@@ -184,15 +189,17 @@ int run(const std::vector<std::string>& args)
             }
         }
         w.close();
-        const auto restantes = sessao->execute("SELECT I.ID_ITEM_RECEPCAO_PRODUTO, I.NUMERO_CAIXA, NVL(I.ID_GANCHEIRA, 0),"
-                                               "       NVL(I.ID_PALLET, 0)"
-                                               "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I"
-                                               " WHERE I.ID_RECEPCAO_PRODUTO = :ID ORDER BY I.ID_ITEM_RECEPCAO_PRODUTO",
-                                               {{"ID", idRecepcao}});
+        const auto restantes =
+            sessao->execute("SELECT I.ID_ITEM_RECEPCAO_PRODUTO, I.NUMERO_CAIXA, NVL(I.ID_GANCHEIRA, 0),"
+                            "       NVL(I.ID_PALLET, 0)"
+                            "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I"
+                            " WHERE I.ID_RECEPCAO_PRODUTO = :ID ORDER BY I.ID_ITEM_RECEPCAO_PRODUTO",
+                            {{"ID", idRecepcao}});
         for (const auto& r : restantes.rows)
             std::cout << "item=" << db::valueToString(r[0]) << " caixa=" << db::valueToString(r[1])
                       << " gancheira=" << db::valueToString(r[2]) << " pallet=" << db::valueToString(r[3]) << "\n";
-        std::cout << "caixas=" << restantes.rows.size() << " contador=" << -contador << "\n"; // boxes taken off the counter
+        std::cout << "caixas=" << restantes.rows.size() << " contador=" << -contador
+                  << "\n"; // boxes taken off the counter
     } catch (...) {
         restaura();
         throw;

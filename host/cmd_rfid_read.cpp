@@ -25,8 +25,7 @@ int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args, {"--station", "--company", "--tags", "--link-box"}, {});
     if (o.positional.size() != 1 || !o.has("--station") || !o.has("--company") || !o.has("--tags"))
-        throw std::invalid_argument(
-            "usage: kovra-host rfid-read DB --station S --company C --tags K [--link-box ID]");
+        throw std::invalid_argument("usage: kovra-host rfid-read DB --station S --company C --tags K [--link-box ID]");
     const int empresa = o.integer("--company", 0, 1, 999999);
     const int quantas = o.integer("--tags", 0, 1, 100000);
     const int caixa = o.integer("--link-box", 0, 1, 999999999);
@@ -89,12 +88,12 @@ int run(const std::vector<std::string>& args)
     });
 
     if (!ConfiguraAntenaRFID(o.value("--station"), socket, "0", empresa, leitor, modelo))
-        throw std::runtime_error("station " + o.value("--station") + " has no TCP antenna for company "
-                                 + std::to_string(empresa));
+        throw std::runtime_error("station " + o.value("--station") + " has no TCP antenna for company " +
+                                 std::to_string(empresa));
     if (socket.state() == QAbstractSocket::UnconnectedState)
         return 1; // the antenna has no address, or the message said why
-    std::cout << "antena " << leitor.antena << " modelo " << int(modelo) << ", delimitador \""
-              << leitor.delimitador << "\"" << std::endl;
+    std::cout << "antena " << leitor.antena << " modelo " << int(modelo) << ", delimitador \"" << leitor.delimitador
+              << "\"" << std::endl;
     QTimer::singleShot(kTimeoutMs, &app, [&] {
         std::cerr << "kovra-host rfid-read: " << lidas << " of " << quantas << " tags came\n";
         fim(1);

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -82,8 +81,8 @@ int run(const std::vector<std::string>& args)
 {
     const RunOptions o = parse(args);
     if (!std::filesystem::exists(o.database))
-        throw std::runtime_error("no database at " + o.database + " (create one with: kovra-host init-db "
-                                 + o.database + " --demo)");
+        throw std::runtime_error("no database at " + o.database + " (create one with: kovra-host init-db " +
+                                 o.database + " --demo)");
 
     static int argc = 1;
     static char name[] = "kovra-host";

@@ -12,9 +12,9 @@
 
 #include <QCoreApplication>
 
+#include <QTimer>
 #include <functional>
 #include <memory>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -38,8 +38,8 @@ struct Pty {
     {
         master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[128];
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0
-            || ::ptsname_r(master, name, sizeof name) != 0)
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, name, sizeof name) != 0)
             throw std::runtime_error("cannot open a pseudo-terminal");
         path = name;
         // Held open so that the line never hangs up between readers.
@@ -52,15 +52,17 @@ struct Pty {
     }
     ~Pty()
     {
-        if (slave >= 0) ::close(slave);
-        if (master >= 0) ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
     }
 };
 
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--station", "--item", "--company", "--tcp", "--weights", "--chunks"},
-                                   {"--pty", "--junk"});
+    const Options o =
+        parseOptions(args, {"--station", "--item", "--company", "--tcp", "--weights", "--chunks"}, {"--pty", "--junk"});
     if (o.positional.size() != 1 || !o.has("--station") || !o.has("--weights") || (o.has("--pty") == o.has("--tcp")))
         throw std::invalid_argument("usage: kovra-host scale-sim DB --station S [--item N] [--company C] "
                                     "(--pty|--tcp PORT) --weights 12,345x4,0,500x3 [--chunks PLAN] [--junk]");

@@ -29,6 +29,7 @@ int run(const std::vector<std::string>& args)
     return failures == 0 ? 0 : 1;
 }
 
-kovra::host::Command command{"sql", "sql DB                run SQL read from standard input on database DB (or :memory:)", &run};
+kovra::host::Command command{
+    "sql", "sql DB                run SQL read from standard input on database DB (or :memory:)", &run};
 
 } // namespace

@@ -44,8 +44,8 @@ struct RetornoEstoqueNaEstacao::Linha {
     {
         master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char nome[128];
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0
-            || ::ptsname_r(master, nome, sizeof nome) != 0)
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, nome, sizeof nome) != 0)
             throw std::runtime_error("cannot create a pseudo-terminal");
         slave = ::open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC); // held open: the line never hangs up
         termios t{};
@@ -142,10 +142,9 @@ std::unique_ptr<RetornoEstoqueNaEstacao> RetornoEstoqueNaEstacao::separa(std::ve
         tem = tem || proprias.count(a) || a == "--palletize";
     if (!tem)
         return nullptr;
-    auto o = parseOptions(tira({"--box", "--hook", "--entry-form", "--scale-sim", "--print-labels"},
-                               {"--palletize", "--auto-weigh"}),
-                          {"--box", "--hook", "--entry-form", "--scale-sim", "--print-labels"},
-                          {"--palletize", "--auto-weigh"});
+    auto o = parseOptions(
+        tira({"--box", "--hook", "--entry-form", "--scale-sim", "--print-labels"}, {"--palletize", "--auto-weigh"}),
+        {"--box", "--hook", "--entry-form", "--scale-sim", "--print-labels"}, {"--palletize", "--auto-weigh"});
     std::unique_ptr<RetornoEstoqueNaEstacao> r(new RetornoEstoqueNaEstacao);
     r->paletizar_ = o.has("--palletize");
     r->automatica_ = o.has("--auto-weigh");
@@ -169,8 +168,8 @@ void RetornoEstoqueNaEstacao::prepara(const std::string& banco, const std::strin
                                       const std::string& estacao)
 {
     if (tipo != "N")
-        throw std::invalid_argument("--palletize, --box and --hook work on a stock return (type N), not on type "
-                                    + tipo);
+        throw std::invalid_argument("--palletize, --box and --hook work on a stock return (type N), not on type " +
+                                    tipo);
     if (pesos_.empty())
         return;
     Options o;

@@ -85,8 +85,8 @@ int run(const std::vector<std::string>& args)
 
     WebhookResponder responder(tls);
     if (!responder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": "
-                                 + responder.errorString().toStdString());
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                                 responder.errorString().toStdString());
     responder.setScript([](const WebhookRequest& r) {
         std::cout << describe(r) << std::flush;
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();

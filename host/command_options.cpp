@@ -38,8 +38,8 @@ std::vector<int> Options::positions(const std::string& name) const
     std::stringstream ss(it->second);
     std::string parte;
     while (std::getline(ss, parte, ',')) {
-        if (parte.empty() || parte.size() > 9 || parte.find_first_not_of("0123456789") != std::string::npos
-            || std::stoi(parte) < 1)
+        if (parte.empty() || parte.size() > 9 || parte.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(parte) < 1)
             throw std::invalid_argument(name + ": positions from 1, separated by commas: " + it->second);
         out.push_back(std::stoi(parte));
     }
@@ -85,8 +85,8 @@ std::shared_ptr<db::Session> openDataBase(const std::string& path)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        throw std::runtime_error("no database file " + path + " (create one with: kovra-host init-db " + path
-                                 + " --demo)");
+        throw std::runtime_error("no database file " + path + " (create one with: kovra-host init-db " + path +
+                                 " --demo)");
     return db::Session::create(db::kDataBase, plantdb::openPlantConnection(path));
 }
 

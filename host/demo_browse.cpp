@@ -41,16 +41,15 @@ TF_CategoriaRecepcao::TF_CategoriaRecepcao(QWidget* parent) : forms::TF_EntryGri
     setObjectName("F_CategoriaRecepcao");
     setWindowTitle("Categorias de Recepção");
     MainTable->setSql({"SELECT ID_CATEGORIA_RECEPCAO_PRODUTO, CODIGO_CATEGORIA, DESCRICAO_CATEGORIA, PESO_MINIMO",
-                       "  FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO", "/* Clausula WHERE */",
-                       "/* Clausula ORDER BY */", "ORDER BY CODIGO_CATEGORIA"});
+                       "  FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                       "ORDER BY CODIGO_CATEGORIA"});
     UPD_MainTable->insertSql = {
         "INSERT INTO KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO (ID_CATEGORIA_RECEPCAO_PRODUTO, CODIGO_CATEGORIA, "
         "DESCRICAO_CATEGORIA, PESO_MINIMO) VALUES (:ID_CATEGORIA_RECEPCAO_PRODUTO, :CODIGO_CATEGORIA, "
         ":DESCRICAO_CATEGORIA, :PESO_MINIMO)"};
-    UPD_MainTable->modifySql = {
-        "UPDATE KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO SET CODIGO_CATEGORIA = :CODIGO_CATEGORIA, "
-        "DESCRICAO_CATEGORIA = :DESCRICAO_CATEGORIA, PESO_MINIMO = :PESO_MINIMO "
-        "WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :OLD_ID_CATEGORIA_RECEPCAO_PRODUTO"};
+    UPD_MainTable->modifySql = {"UPDATE KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO SET CODIGO_CATEGORIA = :CODIGO_CATEGORIA, "
+                                "DESCRICAO_CATEGORIA = :DESCRICAO_CATEGORIA, PESO_MINIMO = :PESO_MINIMO "
+                                "WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :OLD_ID_CATEGORIA_RECEPCAO_PRODUTO"};
     UPD_MainTable->deleteSql = {"DELETE FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO "
                                 "WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :OLD_ID_CATEGORIA_RECEPCAO_PRODUTO"};
     MainTable->afterOpen = [this](db::Query& q) {
@@ -104,9 +103,10 @@ void TF_CategoriaRecepcao::B_LocalizaClick()
         propria = std::make_unique<forms::TF_PesquisaGlobal5>(this);
         pesquisa = propria.get();
     }
-    const db::Value id = pesquisa->Open("SELECT CODIGO_CATEGORIA \"Código\", DESCRICAO_CATEGORIA \"Descrição\", "
-                                        "ID_CATEGORIA_RECEPCAO_PRODUTO \"Id\" FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
-                                        3, 2, 3, forms::pgWordSearch, "");
+    const db::Value id =
+        pesquisa->Open("SELECT CODIGO_CATEGORIA \"Código\", DESCRICAO_CATEGORIA \"Descrição\", "
+                       "ID_CATEGORIA_RECEPCAO_PRODUTO \"Id\" FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
+                       3, 2, 3, forms::pgWordSearch, "");
     if (!id.isNull())
         MainTable->locate("ID_CATEGORIA_RECEPCAO_PRODUTO", id);
 }

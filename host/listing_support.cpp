@@ -15,8 +15,8 @@ GradeConsulta abreConsulta(const std::shared_ptr<db::Session>& session, const st
                            const std::vector<int>& larguras)
 {
     const QString texto = QString::fromStdString(sql).trimmed();
-    if (!texto.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)
-        && !texto.startsWith(QStringLiteral("WITH"), Qt::CaseInsensitive))
+    if (!texto.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) &&
+        !texto.startsWith(QStringLiteral("WITH"), Qt::CaseInsensitive))
         throw std::runtime_error("only a SELECT can be listed");
     GradeConsulta g;
     g.query = std::make_unique<db::Query>(session);

@@ -51,10 +51,11 @@ PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder
     if (!port.empty()) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[128];
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0)
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof name) != 0)
             throw std::runtime_error("cannot create a pseudo-terminal");
         slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // kept open: nothing written is lost
-        termios t {};
+        termios t{};
         ::tcgetattr(slave_, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(slave_, TCSANOW, &t);
@@ -64,7 +65,7 @@ PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder
         lastRead_ = nowMs();
         reader_ = std::thread([this] {
             while (!stop_) {
-                pollfd p {master_, POLLIN, 0};
+                pollfd p{master_, POLLIN, 0};
                 if (::poll(&p, 1, 20) <= 0)
                     continue;
                 char buf[4096];
@@ -96,8 +97,8 @@ void PortCapture::writeTo(const std::string& path)
 {
     const std::string bytes = received();
     QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
         throw std::runtime_error("cannot write " + path);
 }
 

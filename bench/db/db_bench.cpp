@@ -20,14 +20,17 @@ constexpr int kRows = 100000;
 
 std::shared_ptr<Session> makeSession(const QTemporaryDir& dir)
 {
-    auto session = Session::create("Bench_Base", kovra::sqlite::SqliteConnection::open(dir.filePath("bench.db").toStdString()));
+    auto session =
+        Session::create("Bench_Base", kovra::sqlite::SqliteConnection::open(dir.filePath("bench.db").toStdString()));
     session->execute("CREATE TABLE item (id INTEGER PRIMARY KEY, descricao VARCHAR2(40), peso NUMBER(12,3), "
                      "data_producao DATE, id_recepcao NUMBER(10))");
     Transaction t = session->startTransaction();
     for (int i = 1; i <= kRows; ++i)
-        session->execute("INSERT INTO item VALUES (:id, :d, :p, :dt, :r)",
-                         {{"id", i}, {"d", "CAIXA " + std::to_string(i)}, {"p", 10.0 + i % 1000 / 8.0},
-                          {"dt", DateTime{45000.0 + i % 365}}, {"r", i / 500}});
+        session->execute("INSERT INTO item VALUES (:id, :d, :p, :dt, :r)", {{"id", i},
+                                                                            {"d", "CAIXA " + std::to_string(i)},
+                                                                            {"p", 10.0 + i % 1000 / 8.0},
+                                                                            {"dt", DateTime{45000.0 + i % 365}},
+                                                                            {"r", i / 500}});
     t.commit();
     return session;
 }
@@ -91,7 +94,8 @@ double rawWalkSeconds(const std::string& path)
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id", -1, &st,
+                       nullptr);
     const auto start = std::chrono::steady_clock::now();
     double checksum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {

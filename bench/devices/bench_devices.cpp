@@ -54,7 +54,7 @@ struct Station {
         drain = std::thread([this] {
             char buf[8192];
             while (!stop) {
-                pollfd p {lpt1.masterFd(), POLLIN, 0};
+                pollfd p{lpt1.masterFd(), POLLIN, 0};
                 if (::poll(&p, 1, 20) > 0 && ::read(lpt1.masterFd(), buf, sizeof buf) <= 0)
                     break;
             }

@@ -39,8 +39,8 @@ std::string dadosBalanca()
     std::string data;
     for (int i = 0; i < kQuadros; ++i) {
         std::string digitos = std::to_string(peso(rng));
-        std::string quadro = " " + std::string(i % 4 == 0 ? "U" : "S") + " " + std::string(16 - digitos.size(), '0')
-                             + digitos + "      ";
+        std::string quadro = " " + std::string(i % 4 == 0 ? "U" : "S") + " " + std::string(16 - digitos.size(), '0') +
+                             digitos + "      ";
         data += '\x02' + quadro;
     }
     return data;

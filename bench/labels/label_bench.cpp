@@ -35,10 +35,11 @@ void etiqueta(benchmark::State& state, double layout, const std::string& fim)
         const int id = ++p.proximaCaixa;
         {
             auto t = p.session->startTransaction();
-            p.session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
-                               "DATA_PRODUCAO, DATA_VALIDADE, CODIGO_EMPRESA, QUANTIDADE) "
-                               "VALUES (:ID, :N, 101, 20.65, SYSDATE, SYSDATE + 30, 1, 4)",
-                               {{"ID", id}, {"N", std::to_string(id)}});
+            p.session->execute(
+                "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
+                "DATA_PRODUCAO, DATA_VALIDADE, CODIGO_EMPRESA, QUANTIDADE) "
+                "VALUES (:ID, :N, 101, 20.65, SYSDATE, SYSDATE + 30, 1, 4)",
+                {{"ID", id}, {"N", std::to_string(id)}});
             devices::TEtiqueta e;
             e.imprimeTesteira = true;
             e.numeroCaixa = "ISENTO";
@@ -61,7 +62,11 @@ void BM_EtiquetaZPL(benchmark::State& state) { etiqueta(state, 1, "^XZ\r\n"); }
 void BM_EtiquetaLarguraFixa(benchmark::State& state) { etiqueta(state, 2, "\r\n"); }
 
 BENCHMARK(BM_EtiquetaZPL)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_EtiquetaLarguraFixa)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_EtiquetaLarguraFixa)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 } // namespace
 

@@ -34,10 +34,11 @@ struct LabelPlant {
         const std::string path = dir.filePath("plant.db").toStdString();
         plantdb::createDatabase(path, true);
         auto conn = plantdb::openPlantConnection(path);
-        conn->executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                            "INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
-                            "DATA_PRODUCAO, CODIGO_EMPRESA, QUANTIDADE) "
-                            "SELECT 100000 + i, printf('%08d', 100000 + i), 101, 20.5, 46370, 1, 4 FROM n");
+        conn->executeNative(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
+            "DATA_PRODUCAO, CODIGO_EMPRESA, QUANTIDADE) "
+            "SELECT 100000 + i, printf('%08d', 100000 + i), 101, 20.5, 46370, 1, 4 FROM n");
         if (extra)
             extra(*conn);
         session = db::Session::create("Data_Base", conn);

@@ -33,8 +33,7 @@ struct Plant : bench::LabelPlant {
                                  "ID_LOTE_ENTRADA) SELECT k + 1, 1 + k % 50, 1 + k / 50, "
                                  "CASE WHEN k % 50 < 25 THEN 100001 + k / 2 END FROM n");
           })
-    {
-    }
+    {}
     // Slots taken by the boxes the benchmark registered or placed go free again.
     void liberaSlots()
     {
@@ -74,8 +73,9 @@ void BM_OcupaPrateleira(benchmark::State& state)
         {
             auto t = p.session->startTransaction();
             if (state.range(0) == 1)
-                p.session->execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 250001 WHERE ORDEM = 50 AND "
-                                   "ID_PRATELEIRA IN (SELECT ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA WHERE SEQUENCIAL_PRODUTO = 150)");
+                p.session->execute(
+                    "UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 250001 WHERE ORDEM = 50 AND "
+                    "ID_PRATELEIRA IN (SELECT ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA WHERE SEQUENCIAL_PRODUTO = 150)");
             state.ResumeTiming();
             if (!job.OcupaPrateleira() || job.idItemPrateleira.isNull())
                 state.SkipWithError("no slot taken");
@@ -139,9 +139,23 @@ void BM_EtiquetaPrateleiraLotes(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }
 
-BENCHMARK(BM_OcupaPrateleira)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_OcupaPrateleiraComCommit)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_EtiquetaPrateleiraLotes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_OcupaPrateleira)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_OcupaPrateleiraComCommit)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_EtiquetaPrateleiraLotes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 } // namespace
 

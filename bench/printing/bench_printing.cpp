@@ -26,10 +26,10 @@
 #include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
 #include "printing/intermediate/procedures.h"
+#include "printing/print_routines.h"
 #include "printing/shared/procedures.h"
 #include "printing/simple/procedures.h"
 #include "printing/standalone/ModeloAvulso.h"
-#include "printing/print_routines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,14 +76,16 @@ struct Remessa {
             const std::int64_t pedido = kPrimeiroPedido + k;
             const std::int64_t nota = 5100 + k;
             pedidos.push_back(pedido);
-            conn->execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_CLIENTE, CODIGO_EMPRESA,"
-                          " SEQUENCIAL_ROMANEIO, OBSERVACAO_CERTIFICADO)"
-                          " VALUES (:P, :N, :C, 1, 500, 'MANTER SOB REFRIGERACAO')",
-                          {{"P", pedido}, {"N", 50 + k}, {"C", 10 + k % 2}});
-            conn->execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
-                          " CODIGO_EMPRESA, DATA_EMISSAO, MARCA)"
-                          " VALUES (:NS, :NUM, '1', :P, 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
-                          {{"NS", nota}, {"NUM", 46000 + k}, {"P", pedido}});
+            conn->execute(
+                "INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_CLIENTE, CODIGO_EMPRESA,"
+                " SEQUENCIAL_ROMANEIO, OBSERVACAO_CERTIFICADO)"
+                " VALUES (:P, :N, :C, 1, 500, 'MANTER SOB REFRIGERACAO')",
+                {{"P", pedido}, {"N", 50 + k}, {"C", 10 + k % 2}});
+            conn->execute(
+                "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
+                " CODIGO_EMPRESA, DATA_EMISSAO, MARCA)"
+                " VALUES (:NS, :NUM, '1', :P, 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
+                {{"NS", nota}, {"NUM", 46000 + k}, {"P", pedido}});
             for (int i = 0; i < itensPorPedido; ++i) {
                 const std::int64_t produto = 10001 + (k * itensPorPedido + i) % catalogo;
                 const std::int64_t item = 1000000 + k * 10000 + i;
@@ -97,9 +99,10 @@ struct Remessa {
                               " VALUES (:IPL, :IP)",
                               {{"IPL", item}, {"IP", item}});
                 for (int c = 0; c < kCaixasPorItem; ++c)
-                    conn->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF,"
-                                  " DATA_VALIDADE) VALUES (:ID, :IPL, '1234', TO_DATE('01/02/2027', 'DD/MM/YYYY'))",
-                                  {{"ID", ++caixa}, {"IPL", item}});
+                    conn->execute(
+                        "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF,"
+                        " DATA_VALIDADE) VALUES (:ID, :IPL, '1234', TO_DATE('01/02/2027', 'DD/MM/YYYY'))",
+                        {{"ID", ++caixa}, {"IPL", item}});
             }
         }
         conn->commit();
@@ -237,8 +240,10 @@ struct Exportacao {
 
 const Exportacao kExportacoes[] = {
     {"ex_impressao_certificado_sanitario_marunde", printing::Impressao_Certificado_Sanitario_Marunde, nullptr},
-    {"ex_impressao_certificado_sanitario_marunde_ferlisco", printing::Impressao_Certificado_Sanitario_Marunde_Ferlisco, nullptr},
-    {"ex_impressao_certificado_sanitario_marunde_dravana", printing::Impressao_Certificado_Sanitario_Marunde_Dravana, nullptr},
+    {"ex_impressao_certificado_sanitario_marunde_ferlisco", printing::Impressao_Certificado_Sanitario_Marunde_Ferlisco,
+     nullptr},
+    {"ex_impressao_certificado_sanitario_marunde_dravana", printing::Impressao_Certificado_Sanitario_Marunde_Dravana,
+     nullptr},
     {"ex_ImpressaoCertificadoSanitarioMarundeSolmaro", printing::ImpressaoCertificadoSanitarioMarundeSolmaro, nullptr},
     {"ex_impressao_certificado_sanitario_nuvrale", printing::Impressao_Certificado_Sanitario_Nuvrale, nullptr},
     {"ex_impressao_certificado_sanitario_tilbaro", printing::Impressao_Certificado_Sanitario_Tilbaro, nullptr},
@@ -249,7 +254,8 @@ const Exportacao kExportacoes[] = {
     {"ex_impressao_certificado_sanitario_pindoro", printing::Impressao_Certificado_Sanitario_Pindoro, nullptr},
     {"ex_impressao_certificado_sanitario_velmora", printing::Impressao_Certificado_Sanitario_Velmora, nullptr},
     {"ex_impressao_certificado_sanitario_traskel", printing::Impressao_Certificado_Sanitario_Traskel, nullptr},
-    {"ex_impressao_certificado_sanitario_mirvaldo_bexlund", printing::Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, nullptr},
+    {"ex_impressao_certificado_sanitario_mirvaldo_bexlund", printing::Impressao_Certificado_Sanitario_Mirvaldo_Bexlund,
+     nullptr},
     {"ex_impressao_guia_transito_traskel", printing::Impressao_Guia_Transito_Traskel, nullptr},
     {"ex_impressao_guia_transito_pindoro", printing::Impressao_Guia_Transito_Pindoro, nullptr},
     {"ex_impressao_guia_transito_zambrel", printing::Impressao_Guia_Transito_Velmora, nullptr},
@@ -264,7 +270,8 @@ const Exportacao kExportacoes[] = {
     {"ex_impressao_certificado_sanitario_mirvaldo", printing::Impressao_Certificado_Sanitario_Mirvaldo, nullptr},
     {"ex_impressao_certificado_sanitario_lumbrac", printing::Impressao_Certificado_Sanitario_Lumbrac, nullptr},
     {"ex_impressao_guia_transito_avulso_velmora", nullptr, printing::Impressao_Guia_Transito_Avulso_Velmora},
-    {"ex_impressao_certificado_sanitario_avulso_velmora", nullptr, printing::Impressao_Certificado_Sanitario_Avulso_Velmora},
+    {"ex_impressao_certificado_sanitario_avulso_velmora", nullptr,
+     printing::Impressao_Certificado_Sanitario_Avulso_Velmora},
     {"ex_impressao_certificado_sanitario_kestoval", printing::ImpressaoCertificadoSanitarioKestoval, nullptr},
     {"ex_impressao_guia_transito_ruskard", printing::ImpressaoGuiaTransitoRuskard, nullptr},
     {"ex_ImpressaoGuiaTransitoKestoval", printing::ImpressaoGuiaTransitoKestoval, nullptr},
@@ -351,7 +358,8 @@ void BM_CertificadoPindoro(benchmark::State& state)
     r.conn->execute("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'G', SEQUENCIAL_ROMANEIO = 500, CODIGO_CLIENTE ="
                     " (SELECT P.CODIGO_CLIENTE FROM KOVRA_VEN.PEDIDO P"
                     " WHERE P.SEQUENCIAL_PEDIDO = KOVRA_MAT.NOTA_SAIDA.SEQUENCIAL_PEDIDO)");
-    r.conn->execute("UPDATE KOVRA_VEN.PRODUTO SET CODIGO_PRODUTO = TO_CHAR(SEQUENCIAL_PRODUTO), ESPECIE_VOLUME = 'CAIXA'");
+    r.conn->execute(
+        "UPDATE KOVRA_VEN.PRODUTO SET CODIGO_PRODUTO = TO_CHAR(SEQUENCIAL_PRODUTO), ESPECIE_VOLUME = 'CAIXA'");
     int paginas = 0;
     for (auto _ : state) {
         r.conn->begin();
@@ -382,7 +390,8 @@ BENCHMARK(BM_CertificadoPindoro)->Unit(benchmark::kMillisecond);
 #define KOVRA_BENCH_EXPORT(nome, procedimento)                                                                         \
     BENCHMARK_CAPTURE(BM_ExportacaoRemessaDemo, nome, #nome, printing::procedimento)->Unit(benchmark::kMillisecond)
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde, Impressao_Certificado_Sanitario_Marunde);
-KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde_ferlisco, Impressao_Certificado_Sanitario_Marunde_Ferlisco);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde_ferlisco,
+                   Impressao_Certificado_Sanitario_Marunde_Ferlisco);
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_marunde_dravana, Impressao_Certificado_Sanitario_Marunde_Dravana);
 KOVRA_BENCH_EXPORT(ex_ImpressaoCertificadoSanitarioMarundeSolmaro, ImpressaoCertificadoSanitarioMarundeSolmaro);
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_nuvrale, Impressao_Certificado_Sanitario_Nuvrale);
@@ -396,7 +405,8 @@ KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_pindoro, Impressao_Certifi
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_traskel, Impressao_Certificado_Sanitario_Traskel);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pindoro, Impressao_Guia_Transito_Pindoro);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_traskel, Impressao_Guia_Transito_Traskel);
-KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund, Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
+KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_mirvaldo_bexlund,
+                   Impressao_Certificado_Sanitario_Mirvaldo_Bexlund);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_ostrenz, Impressao_Guia_Transito_Ostrenz);
 KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_pravela, Impressao_Guia_Transito_Pravela);
 KOVRA_BENCH_EXPORT(ex_impressao_certificado_sanitario_velmora, Impressao_Certificado_Sanitario_Velmora);

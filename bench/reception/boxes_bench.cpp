@@ -28,7 +28,7 @@ using namespace kovra::reception;
 namespace {
 
 constexpr int kItens = 100000;
-constexpr int kRecepcoes = 20;            // 5,000 boxes each
+constexpr int kRecepcoes = 20; // 5,000 boxes each
 constexpr int kCaixasGancheira = 50;
 
 struct Planta {
@@ -49,20 +49,23 @@ struct Planta {
         sessao = db::Session::create("Data_Base", conexao);
         db::Transaction t = sessao->startTransaction();
         for (int r = 0; r < kRecepcoes; ++r)
-            sessao->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO,"
-                            " TIPO_DOCUMENTO) VALUES (:R, 1, 'C', 'N')",
-                            {{"R", 7000 + r}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO,"
+                " TIPO_DOCUMENTO) VALUES (:R, 1, 'C', 'N')",
+                {{"R", 7000 + r}});
         for (int i = 0; i < kItens; ++i)
-            sessao->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
-                            " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO,"
-                            " QUANTIDADE) VALUES (:I, :R, 101, 1, 10, :N, :K, 2)",
-                            {{"I", 500000 + i},
-                             {"R", 7000 + i / (kItens / kRecepcoes)},
-                             {"N", std::to_string(60000000 + i)},
-                             {"K", 20.0 + (i % 50) / 10.0}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+                " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO,"
+                " QUANTIDADE) VALUES (:I, :R, 101, 1, 10, :N, :K, 2)",
+                {{"I", 500000 + i},
+                 {"R", 7000 + i / (kItens / kRecepcoes)},
+                 {"N", std::to_string(60000000 + i)},
+                 {"K", 20.0 + (i % 50) / 10.0}});
         t.commit();
-        registro.setSqlText("SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO \"Tipo Recepção\" FROM KOVRA_VEN.RECEPCAO_PRODUTO"
-                            " WHERE ID_RECEPCAO_PRODUTO = 7000");
+        registro.setSqlText(
+            "SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO \"Tipo Recepção\" FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+            " WHERE ID_RECEPCAO_PRODUTO = 7000");
         registro.open();
         contexto.session = sessao;
         contexto.record = &registro;
@@ -75,13 +78,15 @@ struct Planta {
     {
         const int g = ++proximaGancheira;
         db::Transaction t = sessao->startTransaction();
-        sessao->execute("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO) VALUES (:G, 101)", {{"G", g}});
+        sessao->execute("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO) VALUES (:G, 101)",
+                        {{"G", g}});
         for (int i = 0; i < kCaixasGancheira; ++i) {
             const int id = ++proximoItem;
-            sessao->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
-                            " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, ID_GANCHEIRA)"
-                            " VALUES (:I, 7000, 101, 1, :N, 20, 1, :G)",
-                            {{"I", id}, {"N", std::to_string(80000000 + id)}, {"G", g}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+                " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, ID_GANCHEIRA)"
+                " VALUES (:I, 7000, 101, 1, :N, 20, 1, :G)",
+                {{"I", id}, {"N", std::to_string(80000000 + id)}, {"G", g}});
         }
         t.commit();
         return g;
@@ -129,11 +134,12 @@ void BM_EstornaGancheira50Caixas(benchmark::State& state)
         janela.Executar();
         janela.btnOkClick();
         state.PauseTiming();
-        falhou = falhou || p.sessao->execute("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_GANCHEIRA = :G",
-                                             {{"G", g}})
-                                   .rows[0][0]
-                                   .number()
-                                   .value_or(-1) != 0;
+        falhou =
+            falhou || p.sessao->execute("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_GANCHEIRA = :G",
+                                        {{"G", g}})
+                              .rows[0][0]
+                              .number()
+                              .value_or(-1) != 0;
         state.ResumeTiming();
     }
     if (falhou)

@@ -41,14 +41,15 @@ struct Planta {
         sessao->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'E', FORMA_ENTRADA = 'L', "
                         "TIPO_DOCUMENTO = 'N' WHERE ID_RECEPCAO_PRODUTO = 900");
         for (int i = 0; i < kItens; ++i)
-            sessao->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                            "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO, "
-                            "QUANTIDADE, FORMA_ENTRADA) VALUES (:I, 900, :P, :D, 10, :N, :K, 1, 'L')",
-                            {{"I", 500000 + i},
-                             {"P", 101 + i % 4},
-                             {"D", 1 + (i / 4) % 2},
-                             {"N", std::to_string(70000000 + i)},
-                             {"K", 20.0 + (i % 50) / 10.0}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO, "
+                "QUANTIDADE, FORMA_ENTRADA) VALUES (:I, 900, :P, :D, 10, :N, :K, 1, 'L')",
+                {{"I", 500000 + i},
+                 {"P", 101 + i % 4},
+                 {"D", 1 + (i / 4) % 2},
+                 {"N", std::to_string(70000000 + i)},
+                 {"K", 20.0 + (i % 50) / 10.0}});
         t.commit();
 
         registro = test::abreRegistroRecepcao900();

@@ -30,12 +30,17 @@ inline void RecepcaoComItens(sqlite::SqliteConnection& c, int id, const std::str
                                    "AND tbl_name = 'KOVRA_VEN__ITEM_RECEPCAO_PRODUTO' AND name LIKE '%_AI'");
     for (const auto& g : gatilho.rows)
         c.executeNative("DROP TRIGGER \"" + db::valueToString(g[0]) + "\"");
-    c.executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :N) "
-                    "INSERT INTO KOVRA_VEN__ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, FORMA_ENTRADA, DATA_PRODUCAO) "
-                    "SELECT :ITEM + i, :ID, printf('%08d', :CAIXA + i), 101, 20.5, :PECAS, 10, :FORMA, 46370 FROM n",
-                    {{"N", itens}, {"ITEM", primeiroItem}, {"ID", id}, {"CAIXA", primeiraCaixa}, {"PECAS", pecas},
-                     {"FORMA", forma}});
+    c.executeNative(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :N) "
+        "INSERT INTO KOVRA_VEN__ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+        "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, FORMA_ENTRADA, DATA_PRODUCAO) "
+        "SELECT :ITEM + i, :ID, printf('%08d', :CAIXA + i), 101, 20.5, :PECAS, 10, :FORMA, 46370 FROM n",
+        {{"N", itens},
+         {"ITEM", primeiroItem},
+         {"ID", id},
+         {"CAIXA", primeiraCaixa},
+         {"PECAS", pecas},
+         {"FORMA", forma}});
     c.executeNative("INSERT INTO KOVRA_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_RECEPCAO_PRODUTO, "
                     "ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, "
                     "CODIGO_EMPRESA, CANCELADO, EXPEDIDO) "
@@ -52,14 +57,15 @@ inline std::unique_ptr<db::Query> ContextoDaRecepcao(reception::ReceptionContext
                                                      const std::shared_ptr<db::Session>& session, int id)
 {
     auto record = std::make_unique<db::Query>(session);
-    record->setSqlText("SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", "
-                       "R.DATA_RECEPCAO \"Data Recepção\", R.DATA_ENCERRAMENTO \"Data Encerramento\", "
-                       "R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", D.CODIGO_DESTINO, R.FORMA_ENTRADA \"Forma Entrada\", "
-                       "R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_DOCUMENTO, "
-                       "R.SEQUENCIAL_NOTA_SAIDA "
-                       "FROM KOVRA_VEN.RECEPCAO_PRODUTO R LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D "
-                       "ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO "
-                       "WHERE R.ID_RECEPCAO_PRODUTO = :ID");
+    record->setSqlText(
+        "SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", "
+        "R.DATA_RECEPCAO \"Data Recepção\", R.DATA_ENCERRAMENTO \"Data Encerramento\", "
+        "R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", D.CODIGO_DESTINO, R.FORMA_ENTRADA \"Forma Entrada\", "
+        "R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_DOCUMENTO, "
+        "R.SEQUENCIAL_NOTA_SAIDA "
+        "FROM KOVRA_VEN.RECEPCAO_PRODUTO R LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D "
+        "ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO "
+        "WHERE R.ID_RECEPCAO_PRODUTO = :ID");
     record->paramByName("ID").value = db::Value(id);
     record->open();
     contexto.session = session;

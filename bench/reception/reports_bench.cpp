@@ -33,33 +33,39 @@ struct Planta {
         plantdb::createDatabase(path, true);
         auto conn = plantdb::openPlantConnection(path);
         // A table function of as many rows as asked.
-        plantdb::routinesOf(*conn).addTableFunction("KOVRA.PKG_BENCH.PPL_LINHAS", {"N", "TEXTO", "VALOR"}, {"P_N"},
-                                                    [](sqlite::RoutineContext& ctx) {
-                                                        sqlite::TableRows rows;
-                                                        const auto n = ctx.integer(0).value_or(0);
-                                                        rows.reserve(static_cast<std::size_t>(n));
-                                                        for (std::int64_t i = 0; i < n; ++i)
-                                                            rows.push_back({db::Value(i), db::Value("linha"),
-                                                                            db::Value(static_cast<double>(i) / 4)});
-                                                        return rows;
-                                                    });
+        plantdb::routinesOf(*conn).addTableFunction(
+            "KOVRA.PKG_BENCH.PPL_LINHAS", {"N", "TEXTO", "VALOR"}, {"P_N"}, [](sqlite::RoutineContext& ctx) {
+                sqlite::TableRows rows;
+                const auto n = ctx.integer(0).value_or(0);
+                rows.reserve(static_cast<std::size_t>(n));
+                for (std::int64_t i = 0; i < n; ++i)
+                    rows.push_back({db::Value(i), db::Value("linha"), db::Value(static_cast<double>(i) / 4)});
+                return rows;
+            });
         sessao = db::Session::create("Data_Base", conn);
         sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         db::Transaction t = sessao->startTransaction();
         sessao->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-                        "ID_ENTIDADE, DATA_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) VALUES (9501, 1, 'E', 1, SYSDATE, 'R', 9951)");
+                        "ID_ENTIDADE, DATA_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) VALUES (9501, 1, 'E', 1, "
+                        "SYSDATE, 'R', 9951)");
         for (int c = 0; c < kCaixas; ++c)
-            sessao->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                            "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (:I, 9501, :P, :N, :W, 1)",
-                            {{"I", 950000 + c}, {"P", 101 + c % 4}, {"N", std::to_string(95000000 + c)}, {"W", 18 + (c % 7) * 0.5}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (:I, 9501, :P, :N, :W, 1)",
+                {{"I", 950000 + c},
+                 {"P", 101 + c % 4},
+                 {"N", std::to_string(95000000 + c)},
+                 {"W", 18 + (c % 7) * 0.5}});
         for (int d = 0; d < kDivergencias; ++d) {
-            sessao->execute("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, "
-                            "SEQUENCIAL_PRODUTO, PESO, SEQUENCIAL_ROMANEIO) VALUES (:I, :N, :P, 20, 9951)",
-                            {{"I", 960000 + d}, {"N", std::to_string(96000000 + d)}, {"P", 101 + d % 4}});
-            sessao->execute("INSERT INTO KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO (ID_HISTORICO_RECEPCAO_PRODUTO, "
-                            "ID_RECEPCAO_PRODUTO, ID_CONSISTENCIA_ITEM_RECEPCAO, SEQUENCIAL_PRODUTO, SITUACAO, JUSTIFICADO) "
-                            "VALUES (:H, 9501, :C, :P, 'FALTOU', 0)",
-                            {{"H", 970000 + d}, {"C", 960000 + d}, {"P", 101 + d % 4}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, "
+                "SEQUENCIAL_PRODUTO, PESO, SEQUENCIAL_ROMANEIO) VALUES (:I, :N, :P, 20, 9951)",
+                {{"I", 960000 + d}, {"N", std::to_string(96000000 + d)}, {"P", 101 + d % 4}});
+            sessao->execute(
+                "INSERT INTO KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO (ID_HISTORICO_RECEPCAO_PRODUTO, "
+                "ID_RECEPCAO_PRODUTO, ID_CONSISTENCIA_ITEM_RECEPCAO, SEQUENCIAL_PRODUTO, SITUACAO, JUSTIFICADO) "
+                "VALUES (:H, 9501, :C, :P, 'FALTOU', 0)",
+                {{"H", 970000 + d}, {"C", 960000 + d}, {"P", 101 + d % 4}});
         }
         t.commit();
     }

@@ -34,9 +34,9 @@ void BM_WeighingMachineFrame(benchmark::State& state)
     painel.foco = CampoPeso::Produto;
     painel.pesoMinimo = 3;
     painel.automatico = true;
-    const std::vector<std::string> ciclo = {quadro(0, true),      quadro(8000, false), quadro(12100, false),
-                                            quadro(12345, true),  quadro(12345, true), quadro(12345, true),
-                                            quadro(4000, false),  quadro(0, true)};
+    const std::vector<std::string> ciclo = {quadro(0, true),     quadro(8000, false), quadro(12100, false),
+                                            quadro(12345, true), quadro(12345, true), quadro(12345, true),
+                                            quadro(4000, false), quadro(0, true)};
     std::size_t i = 0;
     int confirmadas = 0;
     for (auto _ : state) {

@@ -47,15 +47,15 @@ struct Plant : bench::LabelPlant {
         atual = std::make_shared<std::optional<reception::LeituraPesagem>>();
         leitor = std::make_unique<reception::BoxReader>(
             contexto, servicos,
-            reception::EscritorDaPesagem([this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); },
-                                         atual),
+            reception::EscritorDaPesagem(
+                [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); }, atual),
             reception::BoxChecks{}, std::move(hooks));
         leitor->janela.formaEntrada = 1;
         leitor->janela.idioma = "1";
         leitor->janela.portaImpressora = "LPT1";
         leitor->janela.permiteEnderecarCamara = 1;
-        confirmacao = std::make_unique<reception::ConfirmacaoPesagem>(contexto, reception::LeitorDaPesagem(*leitor, atual),
-                                                                      reception::ItemWriterFn{});
+        confirmacao = std::make_unique<reception::ConfirmacaoPesagem>(
+            contexto, reception::LeitorDaPesagem(*leitor, atual), reception::ItemWriterFn{});
     }
 
     std::unique_ptr<db::Query> record;
@@ -126,7 +126,11 @@ void BM_QuadroEstavelAteEtiqueta(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }
 
-BENCHMARK(BM_QuadroEstavelAteEtiqueta)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_QuadroEstavelAteEtiqueta)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 } // namespace
 

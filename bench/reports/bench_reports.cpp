@@ -26,9 +26,12 @@ struct Fixture {
                          "PESO NUMBER(12,3), DATA DATE, SITUACAO VARCHAR2(1))");
         auto transacao = session->startTransaction();
         for (int i = 1; i <= 5000; ++i)
-            session->execute("INSERT INTO KOVRA.ITEM VALUES (:i, :c, :d, :p, TO_DATE('15/03/2024', 'DD/MM/YYYY') + :i, 'A')",
-                             {{"i", i}, {"c", "C" + std::to_string(i)}, {"d", "Corte bovino embalado " + std::to_string(i)},
-                              {"p", i * 1.125}});
+            session->execute(
+                "INSERT INTO KOVRA.ITEM VALUES (:i, :c, :d, :p, TO_DATE('15/03/2024', 'DD/MM/YYYY') + :i, 'A')",
+                {{"i", i},
+                 {"c", "C" + std::to_string(i)},
+                 {"d", "Corte bovino embalado " + std::to_string(i)},
+                 {"p", i * 1.125}});
         transacao.commit();
         query = std::make_unique<kovra::db::Query>(session);
         query->setSql({"SELECT ID, CODIGO, DESCRICAO, PESO, DATA, SITUACAO FROM KOVRA.ITEM ORDER BY ID"});

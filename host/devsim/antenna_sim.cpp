@@ -12,8 +12,7 @@ AntennaSim::AntennaSim(const std::vector<std::string>& tags, const std::string& 
               return chunk(readings, plan);
           }(),
           intervalMs, true, parent)
-{
-}
+{}
 
 QByteArray AntennaSim::reading(const std::string& tag, const std::string& delimiter)
 {

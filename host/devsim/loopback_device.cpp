@@ -18,8 +18,8 @@ LoopbackDevice::~LoopbackDevice() = default;
 quint16 LoopbackDevice::listen(quint16 port)
 {
     if (!server_.listen(QHostAddress::LocalHost, port))
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": "
-                                 + server_.errorString().toStdString());
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                                 server_.errorString().toStdString());
     return server_.serverPort();
 }
 
@@ -51,12 +51,15 @@ void LoopbackDevice::accept()
 void LoopbackDevice::play(QTcpSocket* socket)
 {
     QPointer<QTcpSocket> target(socket);
-    auto* player = new Player(chunks_, intervalMs_, [target](const QByteArray& data) {
-        if (target && target->state() == QAbstractSocket::ConnectedState) {
-            target->write(data);
-            target->flush();
-        }
-    }, socket);
+    auto* player = new Player(
+        chunks_, intervalMs_,
+        [target](const QByteArray& data) {
+            if (target && target->state() == QAbstractSocket::ConnectedState) {
+                target->write(data);
+                target->flush();
+            }
+        },
+        socket);
     connect(player, &Player::finished, this, [this] {
         ++played_;
         emit played();

@@ -24,9 +24,7 @@ std::vector<WeightRun> parseWeights(const std::string& text)
 {
     std::vector<WeightRun> runs;
     std::size_t i = 0;
-    auto fail = [&] {
-        throw std::invalid_argument("weights '" + text + "': use e.g. 12,345x4,0,500x3");
-    };
+    auto fail = [&] { throw std::invalid_argument("weights '" + text + "': use e.g. 12,345x4,0,500x3"); };
     auto number = [&](std::string& out) {
         const std::size_t from = i;
         while (i < text.size() && isDigit(text[i]))
@@ -67,8 +65,7 @@ std::vector<WeightRun> parseWeights(const std::string& text)
     return runs;
 }
 
-ScaleSim::ScaleSim(const TParametrizacaoPeriferico& settings, Transport transport)
-    : s_(settings), transport_(transport)
+ScaleSim::ScaleSim(const TParametrizacaoPeriferico& settings, Transport transport) : s_(settings), transport_(transport)
 {
     hasStart_ = transport == Transport::Tcp || (s_.CaracterInicio > 0 && s_.CaracterInicio < 256);
     hasEnd_ = transport == Transport::Serial && s_.CaracterFim > 0 && s_.CaracterFim < 256;
@@ -86,10 +83,10 @@ ScaleSim::ScaleSim(const TParametrizacaoPeriferico& settings, Transport transpor
     }
     const int usable = bodyLength_ - (hasEnd_ ? 1 : 0);
     const int first = transport == Transport::Serial && hasStart_ ? 2 : 1;
-    if (weightEnd > usable || s_.PosicoesInicioEstab > usable || s_.PosicoesInicioPeso < first
-        || (s_.PosicoesInicioEstab > 0 && s_.PosicoesInicioEstab < first))
-        throw std::invalid_argument("the scale's fields do not fit in a frame of " + std::to_string(bodyLength_)
-                                    + " bytes");
+    if (weightEnd > usable || s_.PosicoesInicioEstab > usable || s_.PosicoesInicioPeso < first ||
+        (s_.PosicoesInicioEstab > 0 && s_.PosicoesInicioEstab < first))
+        throw std::invalid_argument("the scale's fields do not fit in a frame of " + std::to_string(bodyLength_) +
+                                    " bytes");
 }
 
 QByteArray ScaleSim::blankBody() const

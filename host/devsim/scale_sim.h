@@ -38,8 +38,8 @@ public:
     // in TamanhoString bytes at PosicoesInicioPeso.
     QByteArray frame(long double weight, bool settled = true) const;
     QByteArray negativeFrame(long double weight) const; // "-" ahead of the digits
-    QByteArray junkFrame() const;                        // letters in the weight field
-    QByteArray shortFrame(long double weight) const;     // one byte less than a frame
+    QByteArray junkFrame() const;                       // letters in the weight field
+    QByteArray shortFrame(long double weight) const;    // one byte less than a frame
     // A bracket-protocol frame: "[" text "]", with "U" ahead of the text when not settled.
     QByteArray bracketFrame(const std::string& text, bool settled = true) const;
 

@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <regex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 
 #ifndef KOVRA_PLANTDB_DIR

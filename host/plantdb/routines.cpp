@@ -34,9 +34,8 @@ db::Value getEmpresa(RoutineContext& ctx) { return ctx.packageVariable("PKG_KOVR
 db::Value userRight(RoutineContext& ctx, const char* column)
 {
     const std::string user = sessionUser(ctx);
-    auto r = ctx.execute(std::string("SELECT NVL(") + column +
-                             ", 0) V FROM KOVRA.PERMISSAO_USUARIO WHERE USERNAME = :U",
-                         {{"U", user}});
+    auto r = ctx.execute(
+        std::string("SELECT NVL(") + column + ", 0) V FROM KOVRA.PERMISSAO_USUARIO WHERE USERNAME = :U", {{"U", user}});
     if (r.rows.empty())
         return db::Value(std::int64_t{0});
     return db::Value(asInt(r) == 1 ? std::int64_t{1} : std::int64_t{0});
@@ -143,8 +142,8 @@ void setarDataUtilizacao(RoutineContext& ctx)
     auto id = ctx.number(0);
     if (!id)
         ctx.raiseApplicationError(20020, "Layout Etiqueta não informado.");
-    updateOrRaise(ctx, "UPDATE KOVRA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = :ID", {{"ID", *id}},
-                  20021, "Layout Etiqueta (" + numberText(*id) + ") não localizado.");
+    updateOrRaise(ctx, "UPDATE KOVRA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = :ID",
+                  {{"ID", *id}}, 20021, "Layout Etiqueta (" + numberText(*id) + ") não localizado.");
 }
 
 // ---- KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM -----------------------------------------------
@@ -160,7 +159,8 @@ void setarPortaSerialBalanca(RoutineContext& ctx)
     std::smatch m;
     if (!std::regex_match(p, m, com) || std::stoi(m[1].str()) > 20)
         ctx.raiseApplicationError(20031, "Porta serial inválida: " + porta.value_or("") + ".");
-    updateOrRaise(ctx, "UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = :PORTA WHERE ID_PARAMETRO_BALANCA_ITEM = :ID",
+    updateOrRaise(ctx,
+                  "UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = :PORTA WHERE ID_PARAMETRO_BALANCA_ITEM = :ID",
                   {{"PORTA", p}, {"ID", *id}}, 20032, "Item da balança (" + numberText(*id) + ") não localizado.");
 }
 
@@ -175,9 +175,10 @@ void adicionaCaixaPallet(RoutineContext& ctx)
     const auto [idPallet, pallet] = palletOf(ctx, 0, "SITUACAO, SEQUENCIAL_PRODUTO, ID_CAMARA, NVL(TIPO, 'N') TIPO");
     if (asText(pallet, 0) == "C")
         ctx.raiseApplicationError(20043, "Pallet " + numberText(idPallet) + " está fechado.");
-    auto box = ctx.execute("SELECT SEQUENCIAL_PRODUTO, ID_PALLET, NVL(CANCELADO, 0) CANCELADO, NVL(EXPEDIDO, 0) EXPEDIDO, "
-                           "NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :L",
-                           {{"L", *idLote}});
+    auto box =
+        ctx.execute("SELECT SEQUENCIAL_PRODUTO, ID_PALLET, NVL(CANCELADO, 0) CANCELADO, NVL(EXPEDIDO, 0) EXPEDIDO, "
+                    "NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :L",
+                    {{"L", *idLote}});
     if (box.rows.empty())
         ctx.raiseApplicationError(20044, "Caixa (lote " + numberText(*idLote) + ") não cadastrada.");
     const std::string caixa = asText(box, 4);
@@ -204,7 +205,8 @@ void adicionaCaixaPallet(RoutineContext& ctx)
                 "WHERE ID_LOTE_ENTRADA = :L",
                 {{"P", idPallet}, {"C", camara}, {"PC", palletCamara}, {"L", *idLote}});
     if (idCamara && isNull(pallet, 2))
-        ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_CAMARA = :C WHERE ID_PALLET = :P", {{"C", *idCamara}, {"P", idPallet}});
+        ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_CAMARA = :C WHERE ID_PALLET = :P",
+                    {{"C", *idCamara}, {"P", idPallet}});
 }
 
 // ---- KOVRA_FRO.DESCRICAO_EQUIPAMENTO ------------------------------------------------------
@@ -235,8 +237,9 @@ db::Value dataFaturamento(RoutineContext& ctx)
     auto empresa = ctx.number(0);
     if (!empresa)
         return {};
-    auto r = ctx.execute("SELECT NVL(TRUNC(DATA_FATURAMENTO), TRUNC(SYSDATE)) FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
-                         {{"E", *empresa}});
+    auto r = ctx.execute(
+        "SELECT NVL(TRUNC(DATA_FATURAMENTO), TRUNC(SYSDATE)) FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+        {{"E", *empresa}});
     if (r.rows.empty())
         r = ctx.execute("SELECT TRUNC(SYSDATE) FROM DUAL");
     const auto& v = cell(r);

@@ -38,7 +38,7 @@ std::map<double, Figuras> figuras(RoutineContext& ctx, const db::Value& nota, co
     for (const auto& r : ctx.execute("SELECT CODIGO_MATERIAL, SUM(QUANTIDADE), SUM(PESO) FROM KOVRA_MAT.ITEM_ENTRADA"
                                      " WHERE SEQUENCIAL_NOTA_ENTRADA = :S GROUP BY CODIGO_MATERIAL",
                                      {{"S", nota}})
-                              .rows) {
+                             .rows) {
         auto& m = f[numero(r[0])];
         m.qtdeNota += numero(r[1]);
         m.pesoNota += numero(r[2]);
@@ -50,7 +50,7 @@ std::map<double, Figuras> figuras(RoutineContext& ctx, const db::Value& nota, co
                                      "   AND R.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND " +
                                          condicaoRecepcao + " GROUP BY P.CODIGO_MATERIAL",
                                      recepcoes)
-                              .rows) {
+                             .rows) {
         auto& m = f[numero(r[0])];
         m.qtdeRecepcao += numero(r[1]);
         m.pesoRecepcao += numero(r[2]);
@@ -60,7 +60,7 @@ std::map<double, Figuras> figuras(RoutineContext& ctx, const db::Value& nota, co
                                      " WHERE R.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND " +
                                          condicaoRecepcao + " GROUP BY I.CODIGO_MATERIAL",
                                      recepcoes)
-                              .rows) {
+                             .rows) {
         auto& m = f[numero(r[0])];
         m.qtdeRecepcao += numero(r[1]);
         m.pesoRecepcao += numero(r[2]);
@@ -114,11 +114,27 @@ TableRows divergenciaRecepcao(RoutineContext& ctx)
                 comoResolver = db::Value(difPeso < 0 ? std::string("Emitir nota fiscal de devolução da diferença.")
                                                      : std::string("Solicitar nota fiscal complementar da diferença."));
             }
-            rows.push_back({rec[2], rec[3], rec[0], db::Value(material), db::Value(), db::Value(material), cell(mat, 0),
-                            db::Value(tolerancia / 100), db::Value(m.qtdeNota), db::Value(m.pesoNota),
-                            db::Value(m.qtdeRecepcao), db::Value(m.pesoRecepcao), db::Value(0.0), db::Value(0.0),
-                            db::Value(0.0), db::Value(0.0), db::Value(0.0), db::Value(0.0), db::Value(difQtde),
-                            db::Value(difPeso), comoResolver});
+            rows.push_back({rec[2],
+                            rec[3],
+                            rec[0],
+                            db::Value(material),
+                            db::Value(),
+                            db::Value(material),
+                            cell(mat, 0),
+                            db::Value(tolerancia / 100),
+                            db::Value(m.qtdeNota),
+                            db::Value(m.pesoNota),
+                            db::Value(m.qtdeRecepcao),
+                            db::Value(m.pesoRecepcao),
+                            db::Value(0.0),
+                            db::Value(0.0),
+                            db::Value(0.0),
+                            db::Value(0.0),
+                            db::Value(0.0),
+                            db::Value(0.0),
+                            db::Value(difQtde),
+                            db::Value(difPeso),
+                            comoResolver});
         }
         for (std::size_t i = primeira; i < rows.size(); ++i)
             rows[i][4] = divergencias.empty() ? db::Value() : db::Value(divergencias);
@@ -132,7 +148,8 @@ TableRows divergenciaNota(RoutineContext& ctx)
 {
     TableRows rows;
     for (const auto& [material, m] : figuras(ctx, ctx.arg(0), {{"S", ctx.arg(0)}}, "R.SEQUENCIAL_NOTA_ENTRADA = :S"))
-        rows.push_back({db::Value(m.pesoRecepcao - m.pesoNota), db::Value(m.qtdeRecepcao - m.qtdeNota), db::Value(material)});
+        rows.push_back(
+            {db::Value(m.pesoRecepcao - m.pesoNota), db::Value(m.qtdeRecepcao - m.qtdeNota), db::Value(material)});
     return rows;
 }
 
@@ -141,16 +158,23 @@ TableRows divergenciaNota(RoutineContext& ctx)
 void registerDivergenceRoutines(sqlite::RoutineRegistry& r)
 {
     // Per reception with an entry invoice and material: invoice, received, difference, tolerance.
-    r.addTableFunction("KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO",
-                       {"NOTA_ENTRADA", "SERIE", "ID_RECEPCAO_PRODUTO", "CODIGO_MATERIAL", "DIVERGENCIA",
-                        "CODIGO_PRODUTO", "DESCRICAO_MATERIAL", "TOLERANCIA", "QTDE_NOTA", "PESO_NOTA", "QTDE_RECEPCAO",
-                        "PESO_RECEPCAO", "AJUSTE_ENTRADA", "AJUSTE_SAIDA", "QTDE_NF_COMPLEMENTO", "PESO_NF_COMPLEMENTO",
-                        "QTDE_NF_DEVOLUCAO", "PESO_NF_DEVOLUCAO", "DIFERENCA_QTDE", "DIFERENCA_PESO", "COMO_RESOLVER"},
-                       {"P_CODIGO_EMPRESA", "P_ID_RECEPCAO_PRODUTO", "P_DATA_INICIAL", "P_DATA_FINAL"},
-                       divergenciaRecepcao);
+    r.addTableFunction(
+        "KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO", {"NOTA_ENTRADA",        "SERIE",
+                                                                    "ID_RECEPCAO_PRODUTO", "CODIGO_MATERIAL",
+                                                                    "DIVERGENCIA",         "CODIGO_PRODUTO",
+                                                                    "DESCRICAO_MATERIAL",  "TOLERANCIA",
+                                                                    "QTDE_NOTA",           "PESO_NOTA",
+                                                                    "QTDE_RECEPCAO",       "PESO_RECEPCAO",
+                                                                    "AJUSTE_ENTRADA",      "AJUSTE_SAIDA",
+                                                                    "QTDE_NF_COMPLEMENTO", "PESO_NF_COMPLEMENTO",
+                                                                    "QTDE_NF_DEVOLUCAO",   "PESO_NF_DEVOLUCAO",
+                                                                    "DIFERENCA_QTDE",      "DIFERENCA_PESO",
+                                                                    "COMO_RESOLVER"},
+        {"P_CODIGO_EMPRESA", "P_ID_RECEPCAO_PRODUTO", "P_DATA_INICIAL", "P_DATA_FINAL"}, divergenciaRecepcao);
     // The differences received minus invoiced of one entry invoice, per material.
-    r.addTableFunction("KOVRA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA", {"DIFERENCA_PESO", "DIFERENCA_QTDE", "CODIGO_MATERIAL"},
-                       {"P_SEQUENCIAL_NOTA_ENTRADA"}, divergenciaNota);
+    r.addTableFunction("KOVRA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA",
+                       {"DIFERENCA_PESO", "DIFERENCA_QTDE", "CODIGO_MATERIAL"}, {"P_SEQUENCIAL_NOTA_ENTRADA"},
+                       divergenciaNota);
 }
 
 } // namespace kovra::plantdb

@@ -45,7 +45,8 @@ void alocarPallet(RoutineContext& ctx)
     if (ocupadas > 0 && asInt(e, 5) == 0 && asInt(there, 1) > 0)
         ctx.raiseApplicationError(20086, "Endereço " + busca + " não permite misturar produtos.");
     db::Value camara = idCamara != 0 ? db::Value(idCamara) : cell(e, 6);
-    ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE ID_PALLET = :P",
+    ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE "
+                "ID_PALLET = :P",
                 {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
     ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) "
                 "WHERE ID_PALLET = :P",
@@ -61,7 +62,8 @@ void desalocarPallet(RoutineContext& ctx)
         ctx.raiseApplicationError(20087, "Pallet " + numberText(idPallet) + " não está endereçado.");
     const db::Value endereco = cell(pallet, 0);
     ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P", {{"P", idPallet}});
-    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P", {{"P", idPallet}});
+    ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = NULL WHERE ID_PALLET = :P",
+                {{"P", idPallet}});
     ctx.execute("UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET ALOCADO = 0 WHERE ID_ENDERECO_ALMOXARIFADO = :E "
                 "AND NOT EXISTS (SELECT 1 FROM KOVRA_PCP.PALLET WHERE ID_ENDERECO_ALMOXARIFADO = :E)",
                 {{"E", endereco}});
@@ -98,13 +100,15 @@ void incluirMaterial(RoutineContext& ctx)
         ctx.raiseApplicationError(20070, "Recepção não encontrada.");
     if (!material || asInt(ctx.execute("SELECT COUNT(1) FROM KOVRA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M",
                                        {{"M", *material}})) == 0)
-        ctx.raiseApplicationError(20071, "Material " + (material ? numberText(*material) : std::string()) + " não cadastrado.");
+        ctx.raiseApplicationError(20071, "Material " + (material ? numberText(*material) : std::string()) +
+                                             " não cadastrado.");
     if (!peso || *peso <= 0)
         ctx.raiseApplicationError(20072, "Peso do material deve ser maior que zero.");
     if (quantidade < 0)
         ctx.raiseApplicationError(20073, "Quantidade do material não pode ser negativa.");
     auto id = ctx.execute("SELECT KOVRA_VEN.SQ_ITEM_RECEPCAO_MATERIAL.NEXTVAL FROM DUAL");
-    ctx.execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, "
+    ctx.execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, ID_RECEPCAO_PRODUTO, "
+                "CODIGO_MATERIAL, "
                 "PESO, QUANTIDADE, FORMA_ENTRADA, USUARIO, DATA_CRIACAO) "
                 "VALUES (:ID, :R, :M, :P, :Q, :F, USER, SYSDATE)",
                 {{"ID", cell(id)},

@@ -5,7 +5,6 @@
 #include "plantdb/routines_util.h"
 #include "platform/db/format.h"
 
-
 namespace kovra::plantdb {
 
 using sqlite::RoutineContext;
@@ -21,7 +20,8 @@ db::Value ocupaPrateleira(RoutineContext& ctx)
     db::Value lote = ctx.param("ID_LOTE_ENTRADA");
     if (lote.isNull()) {
         const db::Value numero = ctx.param("NUMERO_CAIXA");
-        auto rs = ctx.execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :N", {{"N", numero}});
+        auto rs =
+            ctx.execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :N", {{"N", numero}});
         if (rs.rows.empty())
             ctx.raiseApplicationError(-20001, "Caixa " + db::valueToString(numero) + " não encontrada.");
         if (rs.rows.size() > 1)
@@ -32,7 +32,8 @@ db::Value ocupaPrateleira(RoutineContext& ctx)
     // through the indexes of the kind's shelves (IX_PRATELEIRA_43, IX_ITEM_PRATELEIRA_44); only
     // the slot chosen comes back.
     const auto daClasse = [&](const char* p) {
-        return std::string(" AND ") + p + (tipo == "P" ? ".SEQUENCIAL_PRODUTO = :PRODUTO" : ".SEQUENCIAL_PRODUTO IS NULL");
+        return std::string(" AND ") + p +
+               (tipo == "P" ? ".SEQUENCIAL_PRODUTO = :PRODUTO" : ".SEQUENCIAL_PRODUTO IS NULL");
     };
     const db::Params produto = tipo == "P" ? db::Params{{"PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}} : db::Params{};
 
@@ -51,18 +52,20 @@ db::Value ocupaPrateleira(RoutineContext& ctx)
     const std::string ordem =
         cheia ? "(SELECT MIN(I2.ORDEM) FROM KOVRA_PCP.ITEM_PRATELEIRA I2 WHERE I2.ID_LOTE_ENTRADA IS NULL "
                 "AND I2.ID_PRATELEIRA IN (SELECT P2.ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA P2 "
-                "WHERE (P2.NUMERO_PRATELEIRA = P.NUMERO_PRATELEIRA OR (P2.NUMERO_PRATELEIRA IS NULL AND P.NUMERO_PRATELEIRA IS NULL))" +
+                "WHERE (P2.NUMERO_PRATELEIRA = P.NUMERO_PRATELEIRA OR (P2.NUMERO_PRATELEIRA IS NULL AND "
+                "P.NUMERO_PRATELEIRA IS NULL))" +
                     daClasse("P2") + "))"
               : "(SELECT NVL(MAX(I2.ORDEM), 0) + 1 FROM KOVRA_PCP.PRATELEIRA P2, KOVRA_PCP.ITEM_PRATELEIRA I2 "
-                "WHERE I2.ID_PRATELEIRA = P2.ID_PRATELEIRA AND I2.ID_LOTE_ENTRADA IS NOT NULL" + daClasse("P2") + ")";
+                "WHERE I2.ID_PRATELEIRA = P2.ID_PRATELEIRA AND I2.ID_LOTE_ENTRADA IS NOT NULL" +
+                    daClasse("P2") + ")";
     // Per shelf its free slot of that order, each shelf's found once (DISTINCT keeps the derived
     // rows from being recomputed by the outer filter and sort); the first by corridor, shelf
     // number and id (one order per shelf number) is taken.
     auto candidato = ctx.execute(
         "SELECT ID FROM (SELECT ID FROM (SELECT DISTINCT P.ID_PRATELEIRA, P.CORREDOR, P.NUMERO_PRATELEIRA, "
         "(SELECT MIN(I.ID_ITEM_PRATELEIRA) FROM KOVRA_PCP.ITEM_PRATELEIRA I WHERE I.ID_PRATELEIRA = P.ID_PRATELEIRA "
-        "AND I.ID_LOTE_ENTRADA IS NULL AND I.ORDEM = " + ordem + ") ID FROM KOVRA_PCP.PRATELEIRA P WHERE 1 = 1" +
-            daClasse("P") +
+        "AND I.ID_LOTE_ENTRADA IS NULL AND I.ORDEM = " +
+            ordem + ") ID FROM KOVRA_PCP.PRATELEIRA P WHERE 1 = 1" + daClasse("P") +
             ") WHERE ID IS NOT NULL ORDER BY CORREDOR, NUMERO_PRATELEIRA, ID) WHERE ROWNUM = 1",
         produto);
     if (candidato.rows.empty())
@@ -88,7 +91,8 @@ void registerLabelRoutines(sqlite::RoutineRegistry& r)
     });
     // The state of a production programme as the production control names it ("Iniciada", ...).
     r.addFunction("KOVRA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_TABELA_PCP", [](RoutineContext& ctx) {
-        auto rs = ctx.execute("SELECT SITUACAO FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID", {{"ID", ctx.arg(0)}});
+        auto rs =
+            ctx.execute("SELECT SITUACAO FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID", {{"ID", ctx.arg(0)}});
         return rs.rows.empty() ? db::Value() : rs.rows[0][0];
     });
     // Deletes a box with the reason of the failed print in the package variables, which are reset

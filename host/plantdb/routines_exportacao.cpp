@@ -17,7 +17,8 @@ void setRecepcaoTriangular(RoutineContext& ctx)
 {
     const double flag = ctx.number(0).value_or(0);
     ctx.execute("DELETE FROM KOVRA.KOVRA_SESSION WHERE NAME = :N", {{"N", kChaveTriangular}});
-    ctx.execute("INSERT INTO KOVRA.KOVRA_SESSION (NAME, N_VALUE) VALUES (:N, :V)", {{"N", kChaveTriangular}, {"V", flag}});
+    ctx.execute("INSERT INTO KOVRA.KOVRA_SESSION (NAME, N_VALUE) VALUES (:N, :V)",
+                {{"N", kChaveTriangular}, {"V", flag}});
 }
 
 bool triangular(RoutineContext& ctx)
@@ -55,7 +56,8 @@ void fazerRecepcaoExportacao(RoutineContext& ctx)
     auto caixas = ctx.execute(
         "SELECT L.NUMERO_CAIXA, L.SEQUENCIAL_PRODUTO, L.PESO, L.QUANTIDADE, L.DATA_PRODUCAO, L.ID_ITEM_PEDIDO_LOTE, "
         "L.TARA_TOTAL FROM KOVRA_PCP.LOTE_ENTRADA L, KOVRA_VEN.ITEM_PEDIDO_LOTE IL, KOVRA_VEN.ITEM_PEDIDO IP "
-        "WHERE IL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
+        "WHERE IL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = "
+        "IL.SEQUENCIAL_ITEM_PEDIDO "
         "AND IP.SEQUENCIAL_PEDIDO = :PEDIDO AND NVL(L.CANCELADO, 0) = 0 AND L.ID_RECEPCAO_PRODUTO IS NULL "
         "AND NOT EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, KOVRA_VEN.RECEPCAO_PRODUTO X "
         "WHERE X.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND I.NUMERO_CAIXA = L.NUMERO_CAIXA "
@@ -67,8 +69,16 @@ void fazerRecepcaoExportacao(RoutineContext& ctx)
                     "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, CODIGO_ALMOXARIFADO, QUANTIDADE, PESO, FORMA_ENTRADA, USUARIO, "
                     "DATA_PRODUCAO, ID_DESTINO_RECEPCAO_PRODUTO, TARA_TOTAL, DATA_CRIACAO) "
                     "VALUES (:I, :R, :P, :C, :A, :Q, :PESO, 'L', USER, :D, :DEST, :T, SYSDATE)",
-                    {{"I", cell(item)}, {"R", id}, {"P", c[1]}, {"C", c[0]}, {"A", cell(rp, 1)}, {"Q", c[3]},
-                     {"PESO", c[2]}, {"D", c[4]}, {"DEST", cell(rp, 2)}, {"T", c[6]}});
+                    {{"I", cell(item)},
+                     {"R", id},
+                     {"P", c[1]},
+                     {"C", c[0]},
+                     {"A", cell(rp, 1)},
+                     {"Q", c[3]},
+                     {"PESO", c[2]},
+                     {"D", c[4]},
+                     {"DEST", cell(rp, 2)},
+                     {"T", c[6]}});
         ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1, ID_ITEM_PEDIDO_LOTE = :IL "
                     "WHERE ID_ITEM_RECEPCAO_PRODUTO = :I",
                     {{"IL", c[5]}, {"I", cell(item)}});

@@ -47,8 +47,9 @@ void geraHistoricoRecepcao(RoutineContext& ctx)
     const std::string tipoRecepcao = asText(rp, 0);
     const std::string tipoDocumento = asText(rp, 1);
 
-    ctx.execute("DELETE FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID AND NVL(JUSTIFICADO, 0) = 0",
-                {{"ID", *id}});
+    ctx.execute(
+        "DELETE FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID AND NVL(JUSTIFICADO, 0) = 0",
+        {{"ID", *id}});
     std::set<std::string> justified;
     for (const auto& row : ctx.execute("SELECT NUMERO_CAIXA, SITUACAO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
                                        "WHERE ID_RECEPCAO_PRODUTO = :ID",
@@ -115,20 +116,21 @@ void geraHistoricoRecepcao(RoutineContext& ctx)
         if (justified.count(key(d.numeroCaixa, d.situacao)))
             continue;
         auto seq = ctx.execute("SELECT KOVRA_VEN.SQ_HISTORICO_RECEPCAO_PRODUTO.NEXTVAL ID FROM DUAL");
-        ctx.execute("INSERT INTO KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO (ID_HISTORICO_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                    "ID_ITEM_RECEPCAO_PRODUTO, ID_CONSISTENCIA_ITEM_RECEPCAO, ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_PRODUTO, "
-                    "NUMERO_CAIXA, SITUACAO, PESO_ESPERADO, PESO_RECEBIDO, JUSTIFICADO, DATA_CRIACAO) "
-                    "VALUES (:H, :ID, :ITEM, :CONS, :IPL, :SEQ, :CAIXA, :SIT, :PE, :PR, 0, SYSDATE)",
-                    {{"H", cell(seq)},
-                     {"ID", *id},
-                     {"ITEM", d.idItem},
-                     {"CONS", d.idConsistencia},
-                     {"IPL", d.idItemPedidoLote},
-                     {"SEQ", d.sequencialProduto},
-                     {"CAIXA", d.numeroCaixa},
-                     {"SIT", d.situacao},
-                     {"PE", d.pesoEsperado},
-                     {"PR", d.pesoRecebido}});
+        ctx.execute(
+            "INSERT INTO KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO (ID_HISTORICO_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+            "ID_ITEM_RECEPCAO_PRODUTO, ID_CONSISTENCIA_ITEM_RECEPCAO, ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_PRODUTO, "
+            "NUMERO_CAIXA, SITUACAO, PESO_ESPERADO, PESO_RECEBIDO, JUSTIFICADO, DATA_CRIACAO) "
+            "VALUES (:H, :ID, :ITEM, :CONS, :IPL, :SEQ, :CAIXA, :SIT, :PE, :PR, 0, SYSDATE)",
+            {{"H", cell(seq)},
+             {"ID", *id},
+             {"ITEM", d.idItem},
+             {"CONS", d.idConsistencia},
+             {"IPL", d.idItemPedidoLote},
+             {"SEQ", d.sequencialProduto},
+             {"CAIXA", d.numeroCaixa},
+             {"SIT", d.situacao},
+             {"PE", d.pesoEsperado},
+             {"PR", d.pesoRecebido}});
     }
 }
 

@@ -43,9 +43,10 @@ void gerarConsistenciaArmazenagem(RoutineContext& ctx)
         ctx.raiseApplicationError(20112, "Recepção " + numberText(*id) + " sem número de documento.");
 
     // Column names come from the fixed list above, never from data.
-    auto existe = ctx.execute("SELECT COUNT(*) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = :CAIXA AND "
-                                  + coluna + " = :CHAVE AND NVL(CANCELADO, 0) = 0",
-                              {{"CAIXA", caixa}, {"CHAVE", chave}});
+    auto existe =
+        ctx.execute("SELECT COUNT(*) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = :CAIXA AND " +
+                        coluna + " = :CHAVE AND NVL(CANCELADO, 0) = 0",
+                    {{"CAIXA", caixa}, {"CHAVE", chave}});
     if (asInt(existe) > 0)
         return;
     auto lote = ctx.execute("SELECT ID_LOTE_ENTRADA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO, CODIGO_SIF "
@@ -58,11 +59,20 @@ void gerarConsistenciaArmazenagem(RoutineContext& ctx)
                                              "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO"));
     ctx.execute("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, CODIGO_EMPRESA, "
                 "CODIGO_EMPRESA_ORIGEM, CODIGO_EMPRESA_DESTINO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, "
-                "DATA_PRODUCAO, ID_LOTE_ENTRADA, SERIE, CANCELADO, " + coluna + ") VALUES (:ID, :EMPRESA, :EMPRESA, :EMPRESA, "
-                ":CAIXA, :PRODUTO, :PESO, :QUANTIDADE, :DATA, :LOTE, :SERIE, 0, :CHAVE)",
-                {{"ID", novo}, {"EMPRESA", empresa}, {"CAIXA", caixa}, {"PRODUTO", cell(lote, 1)}, {"PESO", cell(lote, 2)},
-                 {"QUANTIDADE", cell(lote, 3)}, {"DATA", cell(lote, 4)}, {"LOTE", cell(lote, 0)},
-                 {"SERIE", cell(rp, 5)}, {"CHAVE", chave}});
+                "DATA_PRODUCAO, ID_LOTE_ENTRADA, SERIE, CANCELADO, " +
+                    coluna +
+                    ") VALUES (:ID, :EMPRESA, :EMPRESA, :EMPRESA, "
+                    ":CAIXA, :PRODUTO, :PESO, :QUANTIDADE, :DATA, :LOTE, :SERIE, 0, :CHAVE)",
+                {{"ID", novo},
+                 {"EMPRESA", empresa},
+                 {"CAIXA", caixa},
+                 {"PRODUTO", cell(lote, 1)},
+                 {"PESO", cell(lote, 2)},
+                 {"QUANTIDADE", cell(lote, 3)},
+                 {"DATA", cell(lote, 4)},
+                 {"LOTE", cell(lote, 0)},
+                 {"SERIE", cell(rp, 5)},
+                 {"CHAVE", chave}});
 }
 
 } // namespace

@@ -21,10 +21,7 @@ constexpr int kKeyLength = 32;
 
 using text::upperAscii;
 
-std::string toHex(const std::string& bytes)
-{
-    return QByteArray::fromStdString(bytes).toHex().toStdString();
-}
+std::string toHex(const std::string& bytes) { return QByteArray::fromStdString(bytes).toHex().toStdString(); }
 
 std::string fromHex(const std::string& hex)
 {
@@ -117,12 +114,13 @@ void createUser(db::Connection& conn, const std::string& user, const std::string
     if (!found.rows.empty() && std::get<std::int64_t>(found.rows[0][0].storage()) > 0)
         throw DatabaseError("ORA-20103: Usuário " + name + " já cadastrado.");
     const std::string salt = newSalt();
-    conn.execute("INSERT INTO KOVRA.USUARIO (USERNAME, USER_ID, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, ATIVO, DATA_CRIACAO) "
-                 "SELECT :USERNAME, NVL(MAX(USER_ID), 0) + 1, :SALT, :HASH, :ITERACOES, 1, SYSDATE FROM KOVRA.USUARIO",
-                 {{"USERNAME", name},
-                  {"SALT", toHex(salt)},
-                  {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
-                  {"ITERACOES", kIterations}});
+    conn.execute(
+        "INSERT INTO KOVRA.USUARIO (USERNAME, USER_ID, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES, ATIVO, DATA_CRIACAO) "
+        "SELECT :USERNAME, NVL(MAX(USER_ID), 0) + 1, :SALT, :HASH, :ITERACOES, 1, SYSDATE FROM KOVRA.USUARIO",
+        {{"USERNAME", name},
+         {"SALT", toHex(salt)},
+         {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
+         {"ITERACOES", kIterations}});
 }
 
 void setPassword(db::Connection& conn, const std::string& user, const std::string& password)
@@ -130,12 +128,13 @@ void setPassword(db::Connection& conn, const std::string& user, const std::strin
     const std::string name = checkedName(user);
     checkPassword(password);
     const std::string salt = newSalt();
-    auto r = conn.execute("UPDATE KOVRA.USUARIO SET SENHA_SALT = :SALT, SENHA_HASH = :HASH, SENHA_ITERACOES = :ITERACOES "
-                          "WHERE USERNAME = :USERNAME",
-                          {{"USERNAME", name},
-                           {"SALT", toHex(salt)},
-                           {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
-                           {"ITERACOES", kIterations}});
+    auto r =
+        conn.execute("UPDATE KOVRA.USUARIO SET SENHA_SALT = :SALT, SENHA_HASH = :HASH, SENHA_ITERACOES = :ITERACOES "
+                     "WHERE USERNAME = :USERNAME",
+                     {{"USERNAME", name},
+                      {"SALT", toHex(salt)},
+                      {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
+                      {"ITERACOES", kIterations}});
     if (r.rowsAffected == 0)
         throw DatabaseError("ORA-20104: Usuário " + name + " não cadastrado.");
 }
@@ -166,8 +165,8 @@ bool authenticate(db::Connection& conn, const std::string& user, const std::stri
                 salt = fromHex(std::get<std::string>(row[0].storage()));
                 hash = storedHash;
                 iterations = stored;
-                usable = (row[3].isInteger() && std::get<std::int64_t>(row[3].storage()) == 1)
-                      || (row[3].isFloat() && std::get<double>(row[3].storage()) == 1.0);
+                usable = (row[3].isInteger() && std::get<std::int64_t>(row[3].storage()) == 1) ||
+                         (row[3].isFloat() && std::get<double>(row[3].storage()) == 1.0);
             }
         }
     }

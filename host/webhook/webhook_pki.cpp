@@ -48,9 +48,9 @@ WebhookPki makeWebhookPki(const QString& folder)
                   "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     extFile.close();
     const QList<QStringList> steps = {
-        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", pki.caFile, "-days", "2",
-         "-subj", "/CN=Kovra Webhook Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-         "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", pki.caFile, "-days", "2", "-subj",
+         "/CN=Kovra Webhook Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+         "keyUsage=critical,keyCertSign,cRLSign"},
         {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", pki.keyFile, "-out", csr, "-subj", "/CN=127.0.0.1"},
         {"x509", "-req", "-in", csr, "-CA", pki.caFile, "-CAkey", caKey, "-CAcreateserial", "-out", pki.certFile,
          "-days", "2", "-extfile", ext},

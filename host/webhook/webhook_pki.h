@@ -7,10 +7,10 @@
 namespace kovra::host {
 
 struct WebhookPki {
-    QString caFile;     // the authority's certificate (PEM): what a client must trust
-    QString certFile;   // the server's certificate, signed by the authority
-    QString keyFile;    // the server's private key
-    QString error;      // empty when made
+    QString caFile;   // the authority's certificate (PEM): what a client must trust
+    QString certFile; // the server's certificate, signed by the authority
+    QString keyFile;  // the server's private key
+    QString error;    // empty when made
     bool ok() const { return error.isEmpty(); }
     // The server side of a QSslServer: certificate and key loaded (null certificate on failure).
     QSslConfiguration serverConfiguration() const;

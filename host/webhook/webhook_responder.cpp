@@ -24,25 +24,44 @@ QByteArray WebhookRequest::header(const QByteArray& name) const
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 414: return "URI Too Long";
-    case 415: return "Unsupported Media Type";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 511: return "Network Authentication Required";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 511:
+        return "Network Authentication Required";
+    default:
+        return "Status";
     }
 }
 
@@ -135,8 +154,8 @@ void WebhookResponder::read(QTcpSocket* socket)
 
 void WebhookResponder::respond(QTcpSocket* socket, const WebhookRequest& request)
 {
-    const WebhookReply reply = script_ ? script_(request)
-                                       : WebhookReply::answer(200, R"({"status":"OK","message":"Recebido"})");
+    const WebhookReply reply =
+        script_ ? script_(request) : WebhookReply::answer(200, R"({"status":"OK","message":"Recebido"})");
     switch (reply.kind) {
     case WebhookReply::Kind::Stall:
         return;

@@ -20,7 +20,7 @@ namespace kovra::host {
 
 struct WebhookRequest {
     QByteArray method;
-    QByteArray target;   // path and query as sent
+    QByteArray target; // path and query as sent
     QByteArray version;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;

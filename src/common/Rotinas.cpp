@@ -7,8 +7,8 @@
 #include <QDir>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
@@ -29,30 +29,41 @@ std::u32string decode(std::string_view s)
         const auto b0 = static_cast<unsigned char>(s[i]);
         int len = 0;
         char32_t cp = 0;
-        if (b0 < 0x80) { len = 1; cp = b0; }
-        else if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; }
-        else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; }
-        else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; }
+        if (b0 < 0x80) {
+            len = 1;
+            cp = b0;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            len = 2;
+            cp = b0 & 0x1F;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            len = 3;
+            cp = b0 & 0x0F;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            len = 4;
+            cp = b0 & 0x07;
+        }
         bool ok = len > 0 && i + len <= s.size();
         for (int k = 1; ok && k < len; ++k) {
             const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (b & 0x3F);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
         }
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-                   || (cp >= 0xD800 && cp <= 0xDFFF)))
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
             ok = false;
-        if (!ok) { len = 1; cp = b0; }
+        if (!ok) {
+            len = 1;
+            cp = b0;
+        }
         out.push_back(cp);
         i += static_cast<std::size_t>(len);
     }
     return out;
 }
 
-std::string encode(const std::u32string& s)
-{
-    return textprint::toUtf8(s);
-}
+std::string encode(const std::u32string& s) { return textprint::toUtf8(s); }
 
 } // namespace
 
@@ -73,10 +84,7 @@ std::string RemoveEspacosDireita(const std::string& texto)
     return last == std::string::npos ? std::string() : texto.substr(0, last + 1);
 }
 
-std::string RemoveEspacos(const std::string& texto)
-{
-    return RemoveEspacosEsquerda(RemoveEspacosDireita(texto));
-}
+std::string RemoveEspacos(const std::string& texto) { return RemoveEspacosEsquerda(RemoveEspacosDireita(texto)); }
 
 std::string AlinhaDireita(const std::string& texto, int largura)
 {
@@ -206,8 +214,7 @@ std::string RetornaPastaPrivada(const std::string& prefixo)
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         throw OperatorError("A pasta de trabalho \"" + pasta + "\" não pertence a este usuário.");
     if ((st.st_mode & 077) != 0 && ::chmod(semBarra.c_str(), 0700) != 0)
-        throw OperatorError("A pasta de trabalho \"" + pasta + "\" não pode ser protegida: "
-                            + std::strerror(errno));
+        throw OperatorError("A pasta de trabalho \"" + pasta + "\" não pode ser protegida: " + std::strerror(errno));
     return pasta;
 }
 

@@ -2,9 +2,9 @@
 
 #include "common/Rotinas.h"
 #include "platform/db/query.h"
-#include "platform/text/text.h"
 #include "platform/devices/data_packet.h"
 #include "platform/devices/waiter.h"
+#include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 
 #include <QAbstractSocket>
@@ -28,16 +28,10 @@ void advertencia(const std::string& texto)
     ui::dialogs().message(m);
 }
 
-std::string maiusculas(const std::string& s)
-{
-    return text::upper(s);
-}
+std::string maiusculas(const std::string& s) { return text::upper(s); }
 
 // Port names are kept in upper case ("com1" is "COM1"); a device path keeps its case.
-std::string nomePorta(const std::string& s)
-{
-    return (!s.empty() && s.front() == '/') ? s : maiusculas(s);
-}
+std::string nomePorta(const std::string& s) { return (!s.empty() && s.front() == '/') ? s : maiusculas(s); }
 
 std::string primeiroCaractere(const std::string& s)
 {
@@ -60,20 +54,36 @@ void aplicaLinha(devices::SerialPort& porta, int bitsDados, double bitsParada, T
 {
     if (bitsDados >= 5 && bitsDados <= 8)
         porta.setDataBits(bitsDados);
-    porta.setStopBits(bitsParada == 1 ? devices::StopBits::One
+    porta.setStopBits(bitsParada == 1     ? devices::StopBits::One
                       : bitsParada == 1.5 ? devices::StopBits::OneAndHalf
                                           : devices::StopBits::Two);
     switch (paridade) {
-    case ppNenhum: porta.setParity(devices::Parity::None); break;
-    case ppPar: porta.setParity(devices::Parity::Even); break;
-    case ppImpar: porta.setParity(devices::Parity::Odd); break;
-    case ppMarca: porta.setParity(devices::Parity::Mark); break;
-    default: porta.setParity(devices::Parity::Space); break;
+    case ppNenhum:
+        porta.setParity(devices::Parity::None);
+        break;
+    case ppPar:
+        porta.setParity(devices::Parity::Even);
+        break;
+    case ppImpar:
+        porta.setParity(devices::Parity::Odd);
+        break;
+    case ppMarca:
+        porta.setParity(devices::Parity::Mark);
+        break;
+    default:
+        porta.setParity(devices::Parity::Space);
+        break;
     }
     switch (fluxo) {
-    case cfHardware: porta.setFlowControl(devices::FlowControl::Hardware); break;
-    case cfSoftware: porta.setFlowControl(devices::FlowControl::Software); break;
-    default: porta.setFlowControl(devices::FlowControl::None); break;
+    case cfHardware:
+        porta.setFlowControl(devices::FlowControl::Hardware);
+        break;
+    case cfSoftware:
+        porta.setFlowControl(devices::FlowControl::Software);
+        break;
+    default:
+        porta.setFlowControl(devices::FlowControl::None);
+        break;
     }
 }
 
@@ -86,29 +96,33 @@ bool umDe(int valor, std::initializer_list<int> lista)
 }
 
 // Start and stop strings go to the device as Windows-1252 bytes.
-QByteArray bytesDispositivo(const std::string& s)
-{
-    return QString::fromStdString(s).toLatin1();
-}
+QByteArray bytesDispositivo(const std::string& s) { return QString::fromStdString(s).toLatin1(); }
 
 } // namespace
 
 TParidadePeriferico ParidadeDoTexto(const std::string& texto)
 {
     const std::string t = maiusculas(texto);
-    if (t == "NENHUM") return ppNenhum;
-    if (t == "PAR") return ppPar;
-    if (t == "ÍMPAR") return ppImpar;
-    if (t == "MARCA") return ppMarca;
+    if (t == "NENHUM")
+        return ppNenhum;
+    if (t == "PAR")
+        return ppPar;
+    if (t == "ÍMPAR")
+        return ppImpar;
+    if (t == "MARCA")
+        return ppMarca;
     return ppEspaco;
 }
 
 TControleFluxo ControleFluxoDoTexto(const std::string& texto, TControleFluxo atual)
 {
     const std::string t = maiusculas(texto);
-    if (t == "NENHUM") return cfNenhum;
-    if (t == "HARDWARE") return cfHardware;
-    if (t == "SOFTWARE") return cfSoftware;
+    if (t == "NENHUM")
+        return cfNenhum;
+    if (t == "HARDWARE")
+        return cfHardware;
+    if (t == "SOFTWARE")
+        return cfSoftware;
     return atual;
 }
 
@@ -158,7 +172,8 @@ std::vector<std::string> SqlParametrizacaoPeriferico(bool comItem)
         "       P.STRING_INICIO_LEITOR_PH, P.STRING_FIM_LEITOR_PH, P.TAMANHO_MEDICAO_PH, P.POSICAO_INICIO_MEDICAO_PH,",
         "       P.NUMERO_DECIMAIS_MEDICAO_PH, P.TAMANHO_STRING_LEITOR_PH,",
         "       P.USA_SPOOL_IMPRESSAO_ETIQUETA, P.TERMINAL_SEM_PORTA_SERIAL, P.UTILIZA_RFID,",
-        "       P.EQUIP_CLAS_UTILIZA, P.EQUIP_CLAS_CONFIRMACAO_AUTO, P.EQUIP_CLAS_CARC_INI_STR, P.EQUIP_CLAS_CARC_FIM_STR,",
+        "       P.EQUIP_CLAS_UTILIZA, P.EQUIP_CLAS_CONFIRMACAO_AUTO, P.EQUIP_CLAS_CARC_INI_STR, "
+        "P.EQUIP_CLAS_CARC_FIM_STR,",
         "       P.EQUIP_CLAS_PORTA, P.EQUIP_CLAS_BITS_SEGUNDOS, P.EQUIP_CLAS_BITS_DADOS, P.EQUIP_CLAS_BITS_PARADA,",
         "       P.EQUIP_CLAS_PARIDADE, P.EQUIP_CLAS_CONTROLE_FLUXO,",
         "       P.EQUIP_CLAS_INICIO_TOUCINHO, P.EQUIP_CLAS_TAMANHO_TOUCINHO, P.EQUIP_CLAS_INICIO_LOMBO,",
@@ -198,7 +213,8 @@ const CamposLeitor kLeitores[] = {
     {"", &P::PortaComunicacaoLeitor, &P::TipoLeitor, &P::StringInicioLeitor, &P::StringFimLeitor,
      &P::BitsSegundosLeitor, &P::BitsDadosLeitor, &P::BitsParadaLeitor, &P::ParidadeLeitor, &P::ControleFluxoLeitor},
     {"_2", &P::PortaComunicacaoLeitor2, &P::TipoLeitor2, &P::StringInicioLeitor2, &P::StringFimLeitor2,
-     &P::BitsSegundosLeitor2, &P::BitsDadosLeitor2, &P::BitsParadaLeitor2, &P::ParidadeLeitor2, &P::ControleFluxoLeitor2},
+     &P::BitsSegundosLeitor2, &P::BitsDadosLeitor2, &P::BitsParadaLeitor2, &P::ParidadeLeitor2,
+     &P::ControleFluxoLeitor2},
     {"_PH", &P::PortaComunicacaoLeitorPH, &P::TipoLeitorPH, &P::StringInicioLeitorPH, &P::StringFimLeitorPH,
      &P::BitsSegundosLeitorPH, &P::BitsDadosLeitorPH, &P::BitsParadaLeitorPH, &P::ParidadeLeitorPH,
      &P::ControleFluxoLeitorPH},
@@ -396,8 +412,8 @@ bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
             return false;
         try {
             if (!PortaSerialExiste(p.PortaComunicacao)) {
-                advertencia("Porta de Comunicação parametrizada \"" + p.PortaComunicacao
-                            + "\" não existe ou está indisponível.");
+                advertencia("Porta de Comunicação parametrizada \"" + p.PortaComunicacao +
+                            "\" não existe ou está indisponível.");
                 return false;
             }
             serial->open(MapaPortasEstacao());
@@ -421,8 +437,8 @@ bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
         } else {
             // The connection is made in the background: wait for it or for its error, a bounded time.
             bool falhou = false;
-            const auto conexao = QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
-                                                  [&falhou] { falhou = true; });
+            const auto conexao =
+                QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [&falhou] { falhou = true; });
             socket->connectToHost(QString::fromStdString(p.balancaIP), p.balancaIpPorta);
             const bool respondeu = devices::waiter().waitFor(
                 [&] { return falhou || socket->state() == QAbstractSocket::ConnectedState; }, kEsperaConexaoBalanca);
@@ -434,8 +450,8 @@ bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
         }
         if (!erro.empty()) {
             socket->abort();
-            advertencia("Não foi possível abrir a porta de comunicação \"" + p.balancaIP + ":"
-                        + std::to_string(p.balancaIpPorta) + "\"\r" + erro);
+            advertencia("Não foi possível abrir a porta de comunicação \"" + p.balancaIP + ":" +
+                        std::to_string(p.balancaIpPorta) + "\"\r" + erro);
         }
         return false;
     }
@@ -545,9 +561,10 @@ void GravaPortaSerialBalanca(const TParametrizacaoPeriferico& p, const std::stri
     if (RemoveEspacos(nomePorta).empty())
         return;
     db::Query q("data_base");
-    q.setSql({"begin",
-              "  kovra_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, :p_porta);",
-              "end;"});
+    q.setSql(
+        {"begin",
+         "  kovra_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, :p_porta);",
+         "end;"});
     db::Param& id = q.paramByName("p_id_parametro_balanca_item");
     id.value = p.id_parametro_balanca_item;
     id.dataType = p.id_parametro_balanca_item.isFloat() ? db::FieldType::Float : db::FieldType::Integer;

@@ -19,7 +19,9 @@ class QObject;
 
 namespace kovra {
 
-namespace devices { class DataPacket; }
+namespace devices {
+class DataPacket;
+}
 
 enum TParidadePeriferico : std::uint8_t { ppNenhum = 0, ppPar = 1, ppImpar = 2, ppMarca = 3, ppEspaco = 4 };
 enum TControleFluxo : std::uint8_t { cfNenhum = 0, cfHardware = 1, cfSoftware = 2 };

@@ -67,18 +67,21 @@ bool nomeValido(const std::string& name)
 std::string NomeRecursoIntegracao(TRecursoIntegracaoProtheus recurso)
 {
     static const char* const names[] = {
-        "riGRUPO", "riFAMILIA", "riPRODUTO", "riRECEBIMENTOANIMAIS", "riACERTOPECUARISTA", "riABATE", "riQUARTEIO",
-        "riDESOSSA", "riRECLASSIFICACAO", "riREPROCESSO", "riINVENTARIO", "riROMANEIOEXPEDICAO",
-        "riDEVOLUCAOFISICA", "riRECEPCAOPRODUTO"};
+        "riGRUPO",      "riFAMILIA",           "riPRODUTO",         "riRECEBIMENTOANIMAIS", "riACERTOPECUARISTA",
+        "riABATE",      "riQUARTEIO",          "riDESOSSA",         "riRECLASSIFICACAO",    "riREPROCESSO",
+        "riINVENTARIO", "riROMANEIOEXPEDICAO", "riDEVOLUCAOFISICA", "riRECEPCAOPRODUTO"};
     return std::string(names[static_cast<int>(recurso)]).substr(2);
 }
 
 std::string NomeProcesso(TLogEtiquetaProcesso processo)
 {
     switch (processo) {
-    case TLogEtiquetaProcesso::EXPEDICAO: return "EXPEDICAO";
-    case TLogEtiquetaProcesso::RECEPCAO: return "RECEPCAO";
-    case TLogEtiquetaProcesso::DEVOLUCAO: return "DEVOLUCAO";
+    case TLogEtiquetaProcesso::EXPEDICAO:
+        return "EXPEDICAO";
+    case TLogEtiquetaProcesso::RECEPCAO:
+        return "RECEPCAO";
+    case TLogEtiquetaProcesso::DEVOLUCAO:
+        return "DEVOLUCAO";
     }
     return {};
 }
@@ -86,9 +89,12 @@ std::string NomeProcesso(TLogEtiquetaProcesso processo)
 std::string ConverteHexUnicode(const std::string& hex)
 {
     auto digit = [&hex](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         throw OperatorError("Texto hexadecimal inválido: " + hex);
     };
     std::u16string units;
@@ -332,9 +338,8 @@ std::string RetornaNomeEstacao(const std::optional<std::string>& clientName, con
 {
     std::string nome = clientName.value_or("");
     const std::string t = trim(nome);
-    const bool inutil = t.empty() || t == "Console" || t == "MS Sans Serif"
-                        || QString::fromStdString(t).size() < 4 || nome.find('?') != std::string::npos
-                        || nome.find("ÿ") != std::string::npos;
+    const bool inutil = t.empty() || t == "Console" || t == "MS Sans Serif" || QString::fromStdString(t).size() < 4 ||
+                        nome.find('?') != std::string::npos || nome.find("ÿ") != std::string::npos;
     if (inutil)
         nome = QString::fromStdString(computerName).left(15).toStdString();
     return upper(nome);
@@ -370,8 +375,8 @@ int RetornaEntidadeAtiva(double idEntidade)
 bool IntegracaoProtheusConfigurada()
 {
     db::Query q(kDataBase);
-    q.setSql({" SELECT COUNT(*) QTD ", "   FROM KOVRA_MAT.INTEGRACAO_API I ", "  WHERE UPPER(I.NOME) LIKE '%PROTHEUS%' ",
-              "    AND I.URL IS NOT NULL "});
+    q.setSql({" SELECT COUNT(*) QTD ", "   FROM KOVRA_MAT.INTEGRACAO_API I ",
+              "  WHERE UPPER(I.NOME) LIKE '%PROTHEUS%' ", "    AND I.URL IS NOT NULL "});
     q.defineField("QTD", db::FieldType::Integer);
     q.open();
     return q.fieldByName("QTD").asInteger() > 0;
@@ -386,15 +391,13 @@ bool ExecutaIntegracaoProtheus(TRecursoIntegracaoProtheus recurso, const std::st
         db::Query q(kDataBase);
         q.setSql({" SELECT IR.STORED_PROCEDURE ",
                   "   FROM KOVRA_MAT.INTEGRACAO_RECURSO IR, KOVRA_MAT.INTEGRACAO_API IA ",
-                  "  WHERE IR.NOME_RECURSO = :NOME_RECURSO ",
-                  "    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API ",
-                  "    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' ",
-                  "    AND IA.URL IS NOT NULL "});
+                  "  WHERE IR.NOME_RECURSO = :NOME_RECURSO ", "    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API ",
+                  "    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' ", "    AND IA.URL IS NOT NULL "});
         q.paramByName("NOME_RECURSO").setAsString(nomeRecurso);
         q.open();
         if (q.isEmpty()) {
-            ui::showInformation("Recurso (" + nomeRecurso
-                       + ") não lozalizado no Console de Integração. Por favor verifique.");
+            ui::showInformation("Recurso (" + nomeRecurso +
+                                ") não lozalizado no Console de Integração. Por favor verifique.");
             return false;
         }
         procedimento = trim(q.fieldByName("STORED_PROCEDURE").asString());
@@ -495,10 +498,10 @@ void GravaLogLeituraEtiqueta(const std::string& chave, const std::string& codbar
     auto session = db::Session::byAlias(kDataBase);
     auto tx = session->startTransaction(); // a savepoint inside a caller's transaction
     db::Query q(session);
-    q.setSql({" insert into kovra.log_leitura_etiqueta ",
-              "   (id_log_leitura_etiqueta, usuario, data, terminal, codbar, chave, processo) ",
-              " values ",
-              "   (kovra.sq_log_leitura_etiqueta.nextval, trim(user), sysdate, :terminal, :codbar, :chave, :processo) "});
+    q.setSql(
+        {" insert into kovra.log_leitura_etiqueta ",
+         "   (id_log_leitura_etiqueta, usuario, data, terminal, codbar, chave, processo) ", " values ",
+         "   (kovra.sq_log_leitura_etiqueta.nextval, trim(user), sysdate, :terminal, :codbar, :chave, :processo) "});
     q.paramByName("terminal").setAsString(terminal);
     q.paramByName("codbar").setAsString(codbar);
     q.paramByName("chave").setAsString(chave);

@@ -14,9 +14,9 @@
 
 #include <concepts>
 #include <memory>
-#include <type_traits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QImage;
@@ -28,8 +28,19 @@ using db::Value;
 // Resources of the ERP integration, in this order (the resource name is the value's name
 // without the leading "ri").
 enum class TRecursoIntegracaoProtheus {
-    riGRUPO, riFAMILIA, riPRODUTO, riRECEBIMENTOANIMAIS, riACERTOPECUARISTA, riABATE, riQUARTEIO,
-    riDESOSSA, riRECLASSIFICACAO, riREPROCESSO, riINVENTARIO, riROMANEIOEXPEDICAO, riDEVOLUCAOFISICA,
+    riGRUPO,
+    riFAMILIA,
+    riPRODUTO,
+    riRECEBIMENTOANIMAIS,
+    riACERTOPECUARISTA,
+    riABATE,
+    riQUARTEIO,
+    riDESOSSA,
+    riRECLASSIFICACAO,
+    riREPROCESSO,
+    riINVENTARIO,
+    riROMANEIOEXPEDICAO,
+    riDEVOLUCAOFISICA,
     riRECEPCAOPRODUTO
 };
 std::string NomeRecursoIntegracao(TRecursoIntegracaoProtheus recurso); // "RECEPCAOPRODUTO"
@@ -91,8 +102,8 @@ bool RegistroAlterado(const db::Query* query);
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const Value& valor); // NULL or blob: OperatorError("Tipo de dado inválido!")
 template <class T>
-    requires std::same_as<std::remove_cvref_t<T>, bool>
-void InsereClausulaIn(int, T) // a flag is no list member
+requires std::same_as < std::remove_cvref_t<T>,
+bool > void InsereClausulaIn(int, T) // a flag is no list member
 {
     throw OperatorError("Tipo de dado inválido!");
 }

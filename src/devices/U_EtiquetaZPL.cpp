@@ -122,9 +122,10 @@ bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, con
     std::string r = resolucao;
     if (r.empty()) {
         const std::string estacao = U_KOVRA::RetornaNomeEstacao();
-        auto rs = sessao.execute("SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM KOVRA_PCP.PARAMETRO_BALANCA "
-                                 "WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA AND UPPER(ESTACAO) = UPPER(:ESTACAO)",
-                                 {{"ESTACAO", estacao}});
+        auto rs =
+            sessao.execute("SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM KOVRA_PCP.PARAMETRO_BALANCA "
+                           "WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA AND UPPER(ESTACAO) = UPPER(:ESTACAO)",
+                           {{"ESTACAO", estacao}});
         if (rs.rows.empty()) {
             r = "1";
         } else {
@@ -135,7 +136,8 @@ bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, con
                                     ". Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi).");
         }
     } else if (r != "1" && r != "2" && r != "3") {
-        throw OperatorError("Resolução da impressora Zebra inválida (\"" + r + "\"). Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi).");
+        throw OperatorError("Resolução da impressora Zebra inválida (\"" + r +
+                            "\"). Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi).");
     }
 
     auto layout = sessao.execute("SELECT SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI, LAYOUT_ETIQUETA_600DPI "
@@ -189,7 +191,6 @@ bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, con
     return true;
 }
 
-
 namespace {
 
 bool emBranco(const std::string& s)
@@ -200,10 +201,7 @@ bool emBranco(const std::string& s)
     return true;
 }
 
-bool generic(const std::string& porta)
-{
-    return equalsIgnoreCase(porta, "GENERIC");
-}
+bool generic(const std::string& porta) { return equalsIgnoreCase(porta, "GENERIC"); }
 
 std::string erroConexao(const std::string& porta)
 {

@@ -2,8 +2,8 @@
 
 #include "devices/label_blocks.h"
 #include "devices/label_runner.h"
-#include "platform/db/errors.h"
 #include "platform/db/datetime.h"
+#include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
@@ -82,7 +82,8 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
     }
     if (db::Query* q = job->etiqueta.Q_ParametrosAdicionais; q && q->active()) {
         for (q->first(); !q->eof(); q->next())
-            job->parametrosAdicionais.emplace_back(q->fieldByName("parametro").asString(), q->fieldByName("valor").asString());
+            job->parametrosAdicionais.emplace_back(q->fieldByName("parametro").asString(),
+                                                   q->fieldByName("valor").asString());
         q->first();
     }
     try {
@@ -98,7 +99,8 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
         usuario = db::valueToString(Primeiro(chamador->execute("SELECT USER FROM DUAL")));
     } catch (const DatabaseError&) {
     }
-    job->chaveSessao_ = usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
+    job->chaveSessao_ =
+        usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
 
     auto fila = runner.handle();
     chamador->afterCommit([fila, job] { fila.enfileira(job); });
@@ -202,7 +204,8 @@ void TGeraEtiquetaTesteira::AtualizaTela(bool inicio)
         }
         if (db::Query* q = e.Q_SaldoProducao) {
             try {
-                const std::string codigo = q->active() && !q->eof() ? q->fieldByName("CODIGO_PRODUTO").asString() : std::string();
+                const std::string codigo =
+                    q->active() && !q->eof() ? q->fieldByName("CODIGO_PRODUTO").asString() : std::string();
                 q->close();
                 q->open();
                 if (!codigo.empty())
@@ -410,8 +413,9 @@ std::string TGeraEtiquetaTesteira::GeraNumeroCaixa()
         // The factory code keeps its value.
     }
     try {
-        const Value empresa = Primeiro(Executa(
-            "SELECT CODIGO_EMPRESA FROM KOVRA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :LINHA", {{"LINHA", linha}}));
+        const Value empresa =
+            Primeiro(Executa("SELECT CODIGO_EMPRESA FROM KOVRA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :LINHA",
+                             {{"LINHA", linha}}));
         auto config = Executa("SELECT p.formato_numero_caixa, p.imprime_empresa, e.sif "
                               "FROM KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA p, KOVRA_FIS.EMPRESA e "
                               "WHERE p.codigo_empresa = e.codigo_empresa AND p.codigo_empresa = :EMPRESA",
@@ -490,15 +494,19 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
         const double id = ProximoValor("kovra_pcp.sq_lote_entrada");
         e.idLoteEntradaGerado = Value(id);
         Executa(
-            "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, "
-            "tipo_movimento, especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, tara_total, "
+            "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, "
+            "peso, "
+            "tipo_movimento, especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, "
+            "tara_total, "
             "reimpressao, producao, reprocessamento, tara_embalagem, tara_caixa, id_tabela_pcp, id_idioma, "
             "id_item_tabela_pcp, data_impressa, data_abate, id_lote_anterior, data_congelamento, sexo, codigo_sif, "
             "id_local_producao, id_linha_producao, id_ordem_venda, id_pallet, nome_terminal, peso_padrao_real, "
             "ID_PROCESSO, AGRUPARPROCESSO, UTILIZA_PROCESSO_PRODUCAO, QTDE_VARA, ID_RECIPIENTE_INDUSTRIAL, "
             "TARA_TOTAL_VARA, PESO_RECIPIENTE, ID_RECEPCAO_ORIGEM, ID_RASTREIO_ORIGEM) VALUES (:ID, :NUMERO_CAIXA, "
-            "TRUNC(:DATA_PRODUCAO), :SEQUENCIAL_PRODUTO, :PESO, :TIPO_MOVIMENTO, :ESPECIE_MOVIMENTO, :ID_PARAMETRO_LOTE, "
-            "TRUNC(:DATA_VALIDADE), :QUANTIDADE, :TIPO_EMBALAGEM, :TARA_TOTAL, :REIMPRESSAO, :PRODUCAO, :REPROCESSAMENTO, "
+            "TRUNC(:DATA_PRODUCAO), :SEQUENCIAL_PRODUTO, :PESO, :TIPO_MOVIMENTO, :ESPECIE_MOVIMENTO, "
+            ":ID_PARAMETRO_LOTE, "
+            "TRUNC(:DATA_VALIDADE), :QUANTIDADE, :TIPO_EMBALAGEM, :TARA_TOTAL, :REIMPRESSAO, :PRODUCAO, "
+            ":REPROCESSAMENTO, "
             ":TARA_EMBALAGEM, :TARA_CAIXA, :ID_TABELA_PCP, :ID_IDIOMA, :ID_ITEM_TABELA_PCP, TRUNC(:DATA_IMPRESSA), "
             ":DATA_ABATE, :ID_LOTE_ANTERIOR, :DATA_CONGELAMENTO, :SEXO, :CODIGO_SIF, :ID_LOCAL_PRODUCAO, "
             ":ID_LINHA_PRODUCAO, :ID_ORDEM_VENDA, :ID_PALLET, :NOME_TERMINAL, :PESO_PADRAO_REAL, :ID_PROCESSO, "
@@ -554,21 +562,24 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
                     {{"LOTE", e.idLoteEntradaGerado}, {"ID", idEtiqueta}});
 
         if (e.geraProducaoAutomatica) {
-            const Value idProducao = Primeiro(Executa(
-                "SELECT kovra_pcp.sq_producao_automatica.nextval id_producao_automatica FROM dual"));
-            const std::string stringPlc = e.PreEtiquetasLeitura + "%" + db::formatFloatMask(e.PreEtiquetaQtdePecas, "00") +
-                                          "%" + db::formatFloat(static_cast<double>(e.pesoLiquido) * 1000) + "g";
-            Executa("INSERT INTO kovra_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, "
-                    "id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, "
-                    "id_tabela_pcp, origem_automatica) VALUES (:ID, :LINHA, :PRE, :LOTE, :DATA_PRODUCAO, SYSDATE, USER, "
-                    ":STRING_PLC, 'Gerado Lote Entrada (Saída de Produção)', :ID_TABELA_PCP, 0)",
-                    {{"ID", idProducao},
-                     {"LINHA", static_cast<double>(e.idLinhaProducao)},
-                     {"PRE", e.PreEtiquetaID},
-                     {"LOTE", e.idLoteEntradaGerado},
-                     {"DATA_PRODUCAO", e.dataProducao},
-                     {"STRING_PLC", stringPlc},
-                     {"ID_TABELA_PCP", e.idTabelaPcp}});
+            const Value idProducao =
+                Primeiro(Executa("SELECT kovra_pcp.sq_producao_automatica.nextval id_producao_automatica FROM dual"));
+            const std::string stringPlc = e.PreEtiquetasLeitura + "%" +
+                                          db::formatFloatMask(e.PreEtiquetaQtdePecas, "00") + "%" +
+                                          db::formatFloat(static_cast<double>(e.pesoLiquido) * 1000) + "g";
+            Executa(
+                "INSERT INTO kovra_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+                "id_pre_etiqueta, "
+                "id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, "
+                "id_tabela_pcp, origem_automatica) VALUES (:ID, :LINHA, :PRE, :LOTE, :DATA_PRODUCAO, SYSDATE, USER, "
+                ":STRING_PLC, 'Gerado Lote Entrada (Saída de Produção)', :ID_TABELA_PCP, 0)",
+                {{"ID", idProducao},
+                 {"LINHA", static_cast<double>(e.idLinhaProducao)},
+                 {"PRE", e.PreEtiquetaID},
+                 {"LOTE", e.idLoteEntradaGerado},
+                 {"DATA_PRODUCAO", e.dataProducao},
+                 {"STRING_PLC", stringPlc},
+                 {"ID_TABELA_PCP", e.idTabelaPcp}});
         }
         t.commit();
     } catch (const std::exception& ex) {
@@ -593,27 +604,30 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
 void TGeraEtiquetaTesteira::ReprocessaCaixaAnterior()
 {
     const Value anterior = etiqueta.idLoteAnteriorRep;
-    auto rs = Executa("SELECT le.id_lote_entrada, le.sequencial_produto, "
-                      "NVL(le.codigo_almoxarifado, (SELECT m.codigo_almoxarifado FROM kovra_ven.produto p, kovra_mat.material m "
-                      "WHERE p.sequencial_produto = le.sequencial_produto AND m.codigo_material = p.codigo_material)) almoxarifado, "
-                      "le.numero_caixa, le.data_producao, le.peso, le.tipo_movimento, le.especie_movimento "
-                      "FROM KOVRA_PCP.LOTE_ENTRADA le WHERE le.id_lote_entrada = :ANTERIOR",
-                      {{"ANTERIOR", anterior}});
+    auto rs = Executa(
+        "SELECT le.id_lote_entrada, le.sequencial_produto, "
+        "NVL(le.codigo_almoxarifado, (SELECT m.codigo_almoxarifado FROM kovra_ven.produto p, kovra_mat.material m "
+        "WHERE p.sequencial_produto = le.sequencial_produto AND m.codigo_material = p.codigo_material)) almoxarifado, "
+        "le.numero_caixa, le.data_producao, le.peso, le.tipo_movimento, le.especie_movimento "
+        "FROM KOVRA_PCP.LOTE_ENTRADA le WHERE le.id_lote_entrada = :ANTERIOR",
+        {{"ANTERIOR", anterior}});
     if (rs.rows.empty())
         return;
     const auto& r = rs.rows[0];
-    Executa("UPDATE KOVRA_PCP.LOTE_ENTRADA SET REPROCESSAMENTO = 1, CANCELADO = 1 WHERE ID_LOTE_ENTRADA = :ID", {{"ID", r[0]}});
-    Executa("BEGIN kovra_pcp.pkg_conta_corrente_lote.incluir(:ID, NULL, NULL, NULL, NULL, NULL, :PRODUTO, :ALMOXARIFADO, "
-            ":CAIXA, :DATA_PRODUCAO, :PESO, :ID2, :TIPO, :ESPECIE, NULL, 'S', 0); END;",
-            {{"ID", r[0]},
-             {"PRODUTO", r[1]},
-             {"ALMOXARIFADO", r[2]},
-             {"CAIXA", r[3]},
-             {"DATA_PRODUCAO", r[4]},
-             {"PESO", r[5]},
-             {"ID2", r[0]},
-             {"TIPO", r[6]},
-             {"ESPECIE", r[7]}});
+    Executa("UPDATE KOVRA_PCP.LOTE_ENTRADA SET REPROCESSAMENTO = 1, CANCELADO = 1 WHERE ID_LOTE_ENTRADA = :ID",
+            {{"ID", r[0]}});
+    Executa(
+        "BEGIN kovra_pcp.pkg_conta_corrente_lote.incluir(:ID, NULL, NULL, NULL, NULL, NULL, :PRODUTO, :ALMOXARIFADO, "
+        ":CAIXA, :DATA_PRODUCAO, :PESO, :ID2, :TIPO, :ESPECIE, NULL, 'S', 0); END;",
+        {{"ID", r[0]},
+         {"PRODUTO", r[1]},
+         {"ALMOXARIFADO", r[2]},
+         {"CAIXA", r[3]},
+         {"DATA_PRODUCAO", r[4]},
+         {"PESO", r[5]},
+         {"ID2", r[0]},
+         {"TIPO", r[6]},
+         {"ESPECIE", r[7]}});
 }
 
 void TGeraEtiquetaTesteira::DesfazEtiqueta(const std::string& motivo)
@@ -717,20 +731,23 @@ void TGeraEtiquetaTesteira::MarcaSegundaVia(bool impressa)
     Executa("UPDATE KOVRA_PCP.LOTE_ENTRADA SET segunda_via = :SV WHERE numero_caixa = :CAIXA",
             {{"SV", impressa ? 1 : 0}, {"CAIXA", e.numeroCaixa}});
     if (impressa)
-        Executa("INSERT INTO KOVRA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) VALUES (:LOTE, :MOTIVO, :ESTACAO)",
+        Executa("INSERT INTO KOVRA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) VALUES (:LOTE, "
+                ":MOTIVO, :ESTACAO)",
                 {{"LOTE", e.idLoteEntrada}, {"MOTIVO", e.idMotivoSegundaVia}, {"ESTACAO", e.nomeTerminal}});
     t.commit();
 }
 
 void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
 {
-    const db::Params chave{{"CRACHA", etq.cracha.substr(0, 4)}, {"DATA", comoData(etq.dataAbate)}, {"EMPRESA", etq.codigoEmpresa}};
-    const std::string onde = " WHERE SUBSTR(CRACHA, 1, 4) = :CRACHA AND DATA_ABATE = TRUNC(:DATA) AND CODIGO_EMPRESA = :EMPRESA";
+    const db::Params chave{
+        {"CRACHA", etq.cracha.substr(0, 4)}, {"DATA", comoData(etq.dataAbate)}, {"EMPRESA", etq.codigoEmpresa}};
+    const std::string onde =
+        " WHERE SUBSTR(CRACHA, 1, 4) = :CRACHA AND DATA_ABATE = TRUNC(:DATA) AND CODIGO_EMPRESA = :EMPRESA";
     auto t = sessao->startTransaction();
     bool marcar = true;
     if (etq.seta2ViaImpressa) {
-        auto rs = Executa("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEGUNDA_VIA = 1, USUARIO_SEGUNDA_VIA = TRIM(USER)" + onde +
-                              " AND NVL(IMPRIMIU, 0) = 1",
+        auto rs = Executa("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEGUNDA_VIA = 1, USUARIO_SEGUNDA_VIA = TRIM(USER)" +
+                              onde + " AND NVL(IMPRIMIU, 0) = 1",
                           chave);
         marcar = rs.rowsAffected == 0;
     }

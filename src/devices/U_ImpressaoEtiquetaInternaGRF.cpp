@@ -31,8 +31,7 @@ TF_ImpressaoEtiquetaInternaGRF::TF_ImpressaoEtiquetaInternaGRF(QWidget* parent)
     Q_Grf.defineField("SELECIONADO", db::FieldType::Integer);
     Q_GrfItem.cachedUpdates = true;
     Q_GrfItem.setSql({"SELECT 1 SELECIONADO, G.ID_ARQUIVOS_GRF, g.nome_arquivo, lpad(' ', 254) status,",
-                      "       P.DESCRICAO DESCRICAO_PACOTE",
-                      "  FROM KOVRA_PCP.ARQUIVOS_GRF G",
+                      "       P.DESCRICAO DESCRICAO_PACOTE", "  FROM KOVRA_PCP.ARQUIVOS_GRF G",
                       "  JOIN KOVRA_PCP.PACOTE_GRF P ON P.ID_PACOTE_GRF = G.ID_PACOTE_GRF",
                       " WHERE G.ID_PACOTE_GRF IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 1)",
                       " ORDER BY G.ID_PACOTE_GRF, G.ID_ARQUIVOS_GRF"});
@@ -133,9 +132,18 @@ void TF_ImpressaoEtiquetaInternaGRF::marcaTodos(const std::function<int(int)>& n
     Q_Grf.gotoBookmark(atual);
 }
 
-void TF_ImpressaoEtiquetaInternaGRF::btnSelecionarTodosClick() { marcaTodos([](int) { return 1; }); }
-void TF_ImpressaoEtiquetaInternaGRF::btnDesmarcarTodosClick() { marcaTodos([](int) { return 0; }); }
-void TF_ImpressaoEtiquetaInternaGRF::btnInverterSelecaoClick() { marcaTodos([](int m) { return m == 0 ? 1 : 0; }); }
+void TF_ImpressaoEtiquetaInternaGRF::btnSelecionarTodosClick()
+{
+    marcaTodos([](int) { return 1; });
+}
+void TF_ImpressaoEtiquetaInternaGRF::btnDesmarcarTodosClick()
+{
+    marcaTodos([](int) { return 0; });
+}
+void TF_ImpressaoEtiquetaInternaGRF::btnInverterSelecaoClick()
+{
+    marcaTodos([](int m) { return m == 0 ? 1 : 0; });
+}
 
 void InverteMarca(db::Query& lista)
 {

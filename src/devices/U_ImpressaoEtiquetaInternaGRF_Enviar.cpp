@@ -136,7 +136,8 @@ bool TF_ImpressaoEtiquetaInternaGRF_Enviar::enviaArquivo()
         Q_ArqGRF.close();
         Q_ArqGRF.paramByName("ID_ARQUIVOS_GRF").value = id;
         Q_ArqGRF.open();
-        const std::string conteudo = Q_ArqGRF.isEmpty() ? std::string() : bytesDoValor(Q_ArqGRF.fieldByName("ARQUIVO").value());
+        const std::string conteudo =
+            Q_ArqGRF.isEmpty() ? std::string() : bytesDoValor(Q_ArqGRF.fieldByName("ARQUIVO").value());
         Q_ArqGRF.close();
         saida->write(QByteArray::fromStdString(conteudo));
         saida->close();

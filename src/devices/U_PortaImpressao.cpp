@@ -34,8 +34,8 @@ std::optional<std::string> LePortaImpressao()
     if (!f.exists())
         return std::nullopt;
     if (!f.open(QIODevice::ReadOnly))
-        throw OperatorError("Não foi possível ler o arquivo \"" + f.fileName().toStdString() + "\": "
-                            + f.errorString().toStdString());
+        throw OperatorError("Não foi possível ler o arquivo \"" + f.fileName().toStdString() +
+                            "\": " + f.errorString().toStdString());
     std::string linha = f.readLine().toStdString();
     if (const auto fim = linha.find_first_of("\r\n"); fim != std::string::npos)
         linha.resize(fim);
@@ -50,10 +50,10 @@ void GravaPortaImpressao(const std::string& porta)
     QFile::remove(caminho);
     QSaveFile f(caminho);
     const std::string linha = Utf8ParaCp1252("[PORTA] " + porta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size())
-        || !f.commit())
-        throw OperatorError("Não foi possível gravar o arquivo \"" + caminho.toStdString() + "\": "
-                            + f.errorString().toStdString());
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size()) || !f.commit())
+        throw OperatorError("Não foi possível gravar o arquivo \"" + caminho.toStdString() +
+                            "\": " + f.errorString().toStdString());
 }
 
 TF_PortaImpressao::TF_PortaImpressao(QWidget* parent) : TF_Single_Form5(parent)

@@ -82,18 +82,13 @@ void bind(db::Query& q, const char* nome, const db::Value& v)
     p.dataType = v.isInteger() ? db::FieldType::Integer : db::FieldType::Float;
 }
 
-double numero(const db::Field& f)
-{
-    return f.value().number().value_or(0);
-}
+double numero(const db::Field& f) { return f.value().number().value_or(0); }
 
 // The key of the company's tag row, or nothing.
 std::optional<double> tagDaEmpresa(const std::string& tag, double codigoEmpresa)
 {
     db::Query q(U_KOVRA::kDataBase);
-    q.setSql({"SELECT id_tag_rfid",
-              "  FROM kovra_pcp.tag_rfid",
-              " WHERE rfid = :TagAtual",
+    q.setSql({"SELECT id_tag_rfid", "  FROM kovra_pcp.tag_rfid", " WHERE rfid = :TagAtual",
               "   AND codigo_empresa = :codigo_empresa"});
     q.paramByName("TagAtual").setAsString(tag);
     bind(q, "codigo_empresa", chave(codigoEmpresa));
@@ -108,9 +103,12 @@ std::optional<double> tagDaEmpresa(const std::string& tag, double codigoEmpresa)
 const char* NomeColunaTagRFID(TColunaTagRFID coluna)
 {
     switch (coluna) {
-    case TColunaTagRFID::id_registro_abate: return "id_registro_abate";
-    case TColunaTagRFID::id_lote_entrada: return "id_lote_entrada";
-    case TColunaTagRFID::id_carcaca_pesagem: return "id_carcaca_pesagem";
+    case TColunaTagRFID::id_registro_abate:
+        return "id_registro_abate";
+    case TColunaTagRFID::id_lote_entrada:
+        return "id_lote_entrada";
+    case TColunaTagRFID::id_carcaca_pesagem:
+        return "id_carcaca_pesagem";
     }
     return "id_lote_entrada";
 }
@@ -151,8 +149,7 @@ bool ConfiguraAntenaRFID(const std::string& estacao, QTcpSocket& socket, const s
     return true;
 }
 
-void ConectaAntenaRFID(QTcpSocket& socket, const std::string& endereco, const std::string& host,
-                       const db::Value& porta)
+void ConectaAntenaRFID(QTcpSocket& socket, const std::string& endereco, const std::string& host, const db::Value& porta)
 {
     const double numeroPorta = porta.number().value_or(0);
     if (host.empty() || numeroPorta == 0 || socket.state() != QAbstractSocket::UnconnectedState)
@@ -194,12 +191,18 @@ void EnviaEnderecoLocalAntena(QTcpSocket& socket)
 int CodigoErroSocket(QAbstractSocket::SocketError erro)
 {
     switch (erro) {
-    case QAbstractSocket::ConnectionRefusedError: return 10061;
-    case QAbstractSocket::HostNotFoundError: return 11001;
-    case QAbstractSocket::SocketTimeoutError: return 10060;
-    case QAbstractSocket::RemoteHostClosedError: return 10054;
-    case QAbstractSocket::NetworkError: return 10050;
-    default: return 0;
+    case QAbstractSocket::ConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::HostNotFoundError:
+        return 11001;
+    case QAbstractSocket::SocketTimeoutError:
+        return 10060;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 10054;
+    case QAbstractSocket::NetworkError:
+        return 10050;
+    default:
+        return 0;
     }
 }
 
@@ -277,8 +280,8 @@ void ExtraiTextoDelimitado(const std::string& texto, const std::string& delimita
 
 std::string LeTagRFID(const std::string& leitura, const std::string& /*anterior*/, const TReaderRFID& leitor)
 {
-    const std::string s = leitor.tamanho_tag > 0 ? leitura.substr(0, static_cast<std::size_t>(leitor.tamanho_tag))
-                                                 : std::string();
+    const std::string s =
+        leitor.tamanho_tag > 0 ? leitura.substr(0, static_cast<std::size_t>(leitor.tamanho_tag)) : std::string();
     std::string tag;
     ExtraiTextoDelimitado(s, leitor.delimitador, tag);
     return tag;
@@ -289,27 +292,23 @@ void ValidaTagRFID(const std::string& tag)
     if (tag.empty())
         return;
     db::Query q(U_KOVRA::kDataBase);
-    q.setSql({"SELECT t.*,",
-              "       (SELECT MAX(c.descricao)",
-              "          FROM kovra_pcp.lote_entrada l",
+    q.setSql({"SELECT t.*,", "       (SELECT MAX(c.descricao)", "          FROM kovra_pcp.lote_entrada l",
               "          JOIN kovra_mat.camara c ON c.id_camara = l.id_camara",
               "         WHERE l.id_lote_entrada = t.id_lote_entrada) camara_lote_entrada,",
-              "       (SELECT MAX(c.descricao)",
-              "          FROM kovra_pec.historico_abertura_camara_item hi",
+              "       (SELECT MAX(c.descricao)", "          FROM kovra_pec.historico_abertura_camara_item hi",
               "          JOIN kovra_pec.historico_abertura_camara h",
               "            ON h.id_historico_abertura_camara = hi.id_historico_abertura_camara",
               "          JOIN kovra_mat.camara c ON c.id_camara = h.id_camara",
               "         WHERE hi.id_registro_abate = t.id_registro_abate) camara_registro_abate",
-              "  FROM kovra_pcp.tag_rfid t",
-              " WHERE t.rfid = :tag"});
+              "  FROM kovra_pcp.tag_rfid t", " WHERE t.rfid = :tag"});
     q.paramByName("tag").setAsString(tag);
     q.open();
     if (q.isEmpty())
         return;
     q.first();
     if (numero(q.fieldByName("ID_REGISTRO_ABATE")) != 0)
-        throw OperatorError("Atenção!\r\nEste Tag já está cadastrado no sistema e encontra-se alocado na Camara: "
-                            + q.fieldByName("CAMARA_REGISTRO_ABATE").asString());
+        throw OperatorError("Atenção!\r\nEste Tag já está cadastrado no sistema e encontra-se alocado na Camara: " +
+                            q.fieldByName("CAMARA_REGISTRO_ABATE").asString());
     if (numero(q.fieldByName("ID_LOTE_ENTRADA")) != 0)
         throw OperatorError(kTagAlocada);
 }
@@ -320,10 +319,8 @@ void RetornaCaixaTag(const std::string& tag, std::string& caixa)
     if (tag.empty())
         return;
     db::Query q(U_KOVRA::kDataBase);
-    q.setSql({"SELECT l.numero_caixa",
-              "  FROM kovra_pcp.tag_rfid t",
-              "  JOIN kovra_pcp.lote_entrada l ON l.id_lote_entrada = t.id_lote_entrada",
-              " WHERE t.rfid = :tag"});
+    q.setSql({"SELECT l.numero_caixa", "  FROM kovra_pcp.tag_rfid t",
+              "  JOIN kovra_pcp.lote_entrada l ON l.id_lote_entrada = t.id_lote_entrada", " WHERE t.rfid = :tag"});
     q.paramByName("tag").setAsString(tag);
     q.open();
     if (!q.isEmpty()) {
@@ -338,8 +335,7 @@ void InsereTagRFID(const std::string& tag, double codigoEmpresa)
     const db::Value idTag = chave(id);
     db::Query q(U_KOVRA::kDataBase);
     q.setSql({"INSERT INTO kovra_pcp.tag_rfid",
-              "  (ID_TAG_RFID, CODIGO_EMPRESA, RFID, IDENTIFICACAO, USUARIO, DATA_OPERACAO)",
-              "VALUES",
+              "  (ID_TAG_RFID, CODIGO_EMPRESA, RFID, IDENTIFICACAO, USUARIO, DATA_OPERACAO)", "VALUES",
               "  (:ID_TAG_RFID, :CODIGO_EMPRESA, :RFID, :IDENTIFICACAO, user, trunc(sysdate))"});
     bind(q, "ID_TAG_RFID", idTag);
     bind(q, "CODIGO_EMPRESA", chave(codigoEmpresa));
@@ -353,13 +349,10 @@ void AtualizaTagRFID(TColunaTagRFID coluna, double idTagRfid, double idLocal, do
     // The column name comes from the enumeration only: no text of the caller reaches the SQL.
     const std::string c = NomeColunaTagRFID(coluna);
     db::Query q(U_KOVRA::kDataBase);
-    q.setSql({"UPDATE kovra_pcp.tag_rfid",
-              "   SET data_operacao = sysdate,",
+    q.setSql({"UPDATE kovra_pcp.tag_rfid", "   SET data_operacao = sysdate,",
               banda > 0 ? "       banda = :banda," : "       banda = null,",
-              idLocal != 0 ? "       " + c + " = :id_local," : "       " + c + " = null,",
-              "       usuario = user",
-              " WHERE id_tag_rfid = :id_tag_rfid",
-              "   AND " + c + " IS NULL"});
+              idLocal != 0 ? "       " + c + " = :id_local," : "       " + c + " = null,", "       usuario = user",
+              " WHERE id_tag_rfid = :id_tag_rfid", "   AND " + c + " IS NULL"});
     if (banda > 0) {
         q.addSql("   AND banda IS NULL");
         bind(q, "banda", chave(banda));

@@ -176,8 +176,8 @@ bool TBalanca::Recusa(std::string motivo)
 
 bool TBalanca::ConfiguracaoValida() const
 {
-    if (TamanhoBuffer < 0 || QuantidadeVerificacoesPeso < 0 || CasasDecimaisPeso < 0
-        || CasasDecimaisPeso > kMaxCasasDecimais)
+    if (TamanhoBuffer < 0 || QuantidadeVerificacoesPeso < 0 || CasasDecimaisPeso < 0 ||
+        CasasDecimaisPeso > kMaxCasasDecimais)
         return false;
     if (ProtocoloCapturaPeso == 2)
         return true;
@@ -255,8 +255,8 @@ bool TBalanca::lerPesoColchetes(std::string_view s, long double& peso)
         ++QuantidadeVezesPesoVerificado;
     else
         QuantidadeVezesPesoVerificado = 0;
-    if (UtilizaEstabilizacaoBalanca == 0
-        && (QuantidadeVezesPesoVerificado < QuantidadeVerificacoesPeso || QuantidadeVerificacoesPeso == 0))
+    if (UtilizaEstabilizacaoBalanca == 0 &&
+        (QuantidadeVezesPesoVerificado < QuantidadeVerificacoesPeso || QuantidadeVerificacoesPeso == 0))
         FPesoEstavel = false;
     FPesoAnterior = FPeso; // the weight reported before this frame
     peso = valor;
@@ -328,9 +328,9 @@ void TBalanca::processarString(std::string_view stringBalanca)
         ++QuantidadeVezesPesoVerificado;
     else
         QuantidadeVezesPesoVerificado = 0;
-    FPesoEstavel = FormaEnvioPeso == 1
-                   || (UtilizaEstabilizacaoBalanca == 1 && lerCaracterEstabilizacao(s) == CaracterPesoEstavel)
-                   || (UtilizaEstabilizacaoBalanca == 0 && QuantidadeVezesPesoVerificado >= QuantidadeVerificacoesPeso);
+    FPesoEstavel = FormaEnvioPeso == 1 ||
+                   (UtilizaEstabilizacaoBalanca == 1 && lerCaracterEstabilizacao(s) == CaracterPesoEstavel) ||
+                   (UtilizaEstabilizacaoBalanca == 0 && QuantidadeVezesPesoVerificado >= QuantidadeVerificacoesPeso);
     if (QuantidadeVerificacoesPeso == 0 && UtilizaEstabilizacaoBalanca == 0)
         FPesoEstavel = false;
     if (UtilizaProtocoloPrt1)

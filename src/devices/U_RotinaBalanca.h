@@ -28,21 +28,21 @@ public:
     std::string CaracterPesoEstavel;               // the byte there that marks a settled weight
     std::int16_t PosicaoInicioPeso = 0;            // weight field, counted without CR and LF
     std::int16_t TamanhoPeso = 0;
-    std::int16_t CasasDecimaisPeso = 0;            // implied decimals (0 to 18)
+    std::int16_t CasasDecimaisPeso = 0; // implied decimals (0 to 18)
     // 1: stability from the stability byte; 0: from repeated equal readings; other: never
     // settled by the positional rule on its own.
     std::int16_t UtilizaEstabilizacaoBalanca = 0;
-    std::int16_t QuantidadeVerificacoesPeso = 0;   // repetitions after the first reading
-    bool StringProcessada = false;                 // the last frame was taken as a reading
-    bool UtilizaProtocoloPrt1 = false;             // every positional reading is settled
-    std::int16_t ProtocoloCapturaPeso = 0;         // 2: bracket protocol ("[12.5]")
-    std::int32_t CaracterInicioString = 0;         // byte that starts a frame in socket data
-    db::DateTime UltimaLeituraBalanca{};           // kept for the owner; not read here
-    std::int16_t TamanhoBuffer = 0;                // socket frame length (25 when 0); > 0 also
-                                                   // cuts longer frames and refuses shorter ones
-    std::int16_t FormaEnvioPeso = 0;               // 1: a weighing-sequence number leads the weight
+    std::int16_t QuantidadeVerificacoesPeso = 0; // repetitions after the first reading
+    bool StringProcessada = false;               // the last frame was taken as a reading
+    bool UtilizaProtocoloPrt1 = false;           // every positional reading is settled
+    std::int16_t ProtocoloCapturaPeso = 0;       // 2: bracket protocol ("[12.5]")
+    std::int32_t CaracterInicioString = 0;       // byte that starts a frame in socket data
+    db::DateTime UltimaLeituraBalanca{};         // kept for the owner; not read here
+    std::int16_t TamanhoBuffer = 0;              // socket frame length (25 when 0); > 0 also
+                                                 // cuts longer frames and refuses shorter ones
+    std::int16_t FormaEnvioPeso = 0;             // 1: a weighing-sequence number leads the weight
     std::int16_t PosicaoInicioIndicadorPesagem = 0;
-    std::int16_t TamanhoIndicadorPesagem = 0;      // recomputed for every frame in sequence mode
+    std::int16_t TamanhoIndicadorPesagem = 0; // recomputed for every frame in sequence mode
 
     // Counters; they carry over from frame to frame and from product to product.
     std::int32_t QuantidadeVezesPesoVerificado = 0; // consecutive readings equal to the previous

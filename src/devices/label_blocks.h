@@ -10,19 +10,18 @@ namespace kovra::devices {
 // also when the delete fails.
 inline const std::string& BlocoDesfazLoteEntrada()
 {
-    static const std::string texto =
-        "BEGIN\n"
-        "  kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 1;\n"
-        "  kovra_pcp.pkg_lote_entrada.v_motivo_nao_impressao := :MOTIVO;\n"
-        "  BEGIN\n"
-        "    DELETE FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID;\n"
-        "  EXCEPTION\n"
-        "    WHEN OTHERS THEN\n"
-        "      kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 0;\n"
-        "      RAISE;\n"
-        "  END;\n"
-        "  kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 0;\n"
-        "END;";
+    static const std::string texto = "BEGIN\n"
+                                     "  kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 1;\n"
+                                     "  kovra_pcp.pkg_lote_entrada.v_motivo_nao_impressao := :MOTIVO;\n"
+                                     "  BEGIN\n"
+                                     "    DELETE FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID;\n"
+                                     "  EXCEPTION\n"
+                                     "    WHEN OTHERS THEN\n"
+                                     "      kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 0;\n"
+                                     "      RAISE;\n"
+                                     "  END;\n"
+                                     "  kovra_pcp.pkg_lote_entrada.v_cancelando_impressao := 0;\n"
+                                     "END;";
     return texto;
 }
 
@@ -117,7 +116,8 @@ inline const std::string& BlocoGravaLoteAbate()
         "  UPDATE kovra_pcp.lote_entrada_lote_abate SET quantidade_peca = quantidade_peca + :QUANTIDADE_PECA\n"
         "   WHERE id_lote_entrada = :ID_LOTE_ENTRADA AND id_lote_abate = :ID_LOTE_ABATE;\n"
         "  IF SQL%ROWCOUNT = 0 THEN\n"
-        "    INSERT INTO kovra_pcp.lote_entrada_lote_abate (quantidade_peca, id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate)\n"
+        "    INSERT INTO kovra_pcp.lote_entrada_lote_abate (quantidade_peca, id_lote_entrada_lote_abate, "
+        "id_lote_entrada, id_lote_abate)\n"
         "    VALUES (:QUANTIDADE_PECA, :ID, :ID_LOTE_ENTRADA, :ID_LOTE_ABATE);\n"
         "  END IF;\n"
         "END;";

@@ -16,10 +16,9 @@ namespace kovra::devices {
 
 namespace {
 
-constexpr char16_t kAltos[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                 0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+constexpr char16_t kAltos[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 // Lines of a text file joined with no separator (CR LF, LF or a lone CR end a line).
 std::string juntaLinhas(const QByteArray& dados)
@@ -87,7 +86,8 @@ bool ImprimeArquivoPorta(const std::string& arquivo, const std::string& porta, c
 
     QByteArray dados;
     switch (leArquivo(arquivo, dados)) {
-    case Leitura::Ok: break;
+    case Leitura::Ok:
+        break;
     case Leitura::Acesso:
         mensagem("Problemas ao acessar o arquivo de impressão \"" + arquivo + "\"!", 20);
         return true;
@@ -188,7 +188,9 @@ int ImprimeArquivoSpool(const std::string& arquivo, const std::string& impressor
     try {
         job = spooler->createJob(nome, kNomeDocumentoSpool);
     } catch (const SpoolError& e) {
-        mensagem("Problemas ao adicionar a impressão na fila de Impressão!\r\rCódigo Técnico do Erro => " + codigo(e.code()), 9);
+        mensagem("Problemas ao adicionar a impressão na fila de Impressão!\r\rCódigo Técnico do Erro => " +
+                     codigo(e.code()),
+                 9);
         return falha(e.code());
     }
 
@@ -203,8 +205,8 @@ int ImprimeArquivoSpool(const std::string& arquivo, const std::string& impressor
         job->startDocument(kNomeDocumentoSpool, kFormatoRaw);
         job->write(dados);
     } catch (const SpoolError& e) {
-        mensagem("Problemas ao transferir dados da impressão para fila de Impressão!\r\rCódigo Técnico do Erro => "
-                     + codigo(e.code()),
+        mensagem("Problemas ao transferir dados da impressão para fila de Impressão!\r\rCódigo Técnico do Erro => " +
+                     codigo(e.code()),
                  9);
         return falha(e.code());
     }
@@ -212,7 +214,9 @@ int ImprimeArquivoSpool(const std::string& arquivo, const std::string& impressor
     try {
         job->finish();
     } catch (const SpoolError& e) {
-        mensagem("Problemas ao escalonar impressão na fila de Impressão!\r\rCódigo Técnico do Erro => " + codigo(e.code()), 9);
+        mensagem("Problemas ao escalonar impressão na fila de Impressão!\r\rCódigo Técnico do Erro => " +
+                     codigo(e.code()),
+                 9);
         return falha(e.code());
     }
     return 0;

@@ -12,8 +12,8 @@
 #include "platform/db/sql_text.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/read_only_scope.h"
-#include "platform/textprint/textreport.h"
 #include "platform/text/text.h"
+#include "platform/textprint/textreport.h"
 
 #include <QTemporaryFile>
 
@@ -26,7 +26,6 @@ using db::FieldType;
 using db::Value;
 
 namespace {
-
 
 bool blank(const std::string& s) { return text::trimView(s).empty(); }
 
@@ -46,10 +45,10 @@ std::string quoted(const std::string& s)
 struct Parametro {
     const char* nome;
     FieldType tipo;
-    bool fixo;          // known to fixed-width layouts
-    bool zpl;           // known to ZPL layouts
-    bool soInterna;     // ZPL internal labels only
-    bool naoInterna;    // ZPL: not for internal labels
+    bool fixo;       // known to fixed-width layouts
+    bool zpl;        // known to ZPL layouts
+    bool soInterna;  // ZPL internal labels only
+    bool naoInterna; // ZPL: not for internal labels
 };
 
 constexpr Parametro kParametros[] = {
@@ -100,8 +99,9 @@ Value TGeraEtiquetaTesteira::ValorParametro(const std::string& nome, bool zpl, b
     const TEtiqueta& e = etiqueta;
     auto empresaDaLinha = [&]() -> Value {
         if (e.idLinhaProducao != 0) {
-            Value v = Primeiro(Executa("SELECT CODIGO_EMPRESA FROM KOVRA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :LINHA",
-                                       {{"LINHA", static_cast<double>(e.idLinhaProducao)}}));
+            Value v =
+                Primeiro(Executa("SELECT CODIGO_EMPRESA FROM KOVRA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :LINHA",
+                                 {{"LINHA", static_cast<double>(e.idLinhaProducao)}}));
             if (!v.isNull() || zpl)
                 return v;
         }
@@ -111,44 +111,77 @@ Value TGeraEtiquetaTesteira::ValorParametro(const std::string& nome, bool zpl, b
         // A request that registers its boxes names no existing one: its label shows the box
         // registered for it (a layout keyed by the stock box would otherwise find nothing).
         const bool semCaixa = e.idLoteEntrada.isNull() || e.idLoteEntrada.number().value_or(0) == 0;
-        return semCaixa && e.geraLoteEntrada && !e.idLoteEntradaGerado.isNull() ? e.idLoteEntradaGerado : e.idLoteEntrada;
+        return semCaixa && e.geraLoteEntrada && !e.idLoteEntradaGerado.isNull() ? e.idLoteEntradaGerado
+                                                                                : e.idLoteEntrada;
     }
-    if (nome == "NUMERO_CAIXA") return e.numeroCaixa;
-    if (nome == "ID_IDIOMA") return e.idIdioma;
+    if (nome == "NUMERO_CAIXA")
+        return e.numeroCaixa;
+    if (nome == "ID_IDIOMA")
+        return e.idIdioma;
     if (nome == "MAQUINA") {
-        Value v = Primeiro(Executa("SELECT ID_PARAMETRO_BALANCA FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE UPPER(ESTACAO) = UPPER(:ESTACAO)",
-                                   {{"ESTACAO", U_KOVRA::RetornaNomeEstacao()}}));
+        Value v = Primeiro(Executa(
+            "SELECT ID_PARAMETRO_BALANCA FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE UPPER(ESTACAO) = UPPER(:ESTACAO)",
+            {{"ESTACAO", U_KOVRA::RetornaNomeEstacao()}}));
         return v.isNull() ? v : Value(db::valueToString(v));
     }
-    if (nome == "DATA_IMPRESSA") return e.dataImpressa;
-    if (nome == "DATA_PRODUCAO" || nome == "DATA") return e.dataProducao;
-    if (nome == "PESO" || nome == "PESO_LIQUIDO") return static_cast<double>(e.pesoLiquido);
-    if (nome == "NUMERO_LOTE") return e.numeroLote;
-    if (nome == "DATA_VALIDADE") return zpl ? e.dataValidade : db::dateOnly(e.dataValidade);
-    if (nome == "QUANTIDADE") return static_cast<double>(e.qtdPC);
-    if (nome == "CODIGO_PRODUTO") return e.codigoProduto;
-    if (nome == "TARA_CAIXA") return static_cast<double>(e.taraCaixa);
-    if (nome == "TARA_EMBALAGEM") return static_cast<double>(e.taraEmbalagem);
-    if (nome == "PESO_BRUTO") return static_cast<double>(e.pesoBruto);
-    if (nome == "SEQUENCIAL_PRODUTO") return e.sequencialProduto;
-    if (nome == "EMPRESA" && internaEmpresa) return e.codigoProduto;
-    if (nome == "CODIGO_EMPRESA" || nome == "EMPRESA") return empresaDaLinha();
-    if (nome == "CLIENTE") return e.codigoCliente;
-    if (nome == "CODIGO_FABRICA") return e.codigoFabricaCodBar;
-    if (nome == "PRODUTO_SIMILAR") return e.codigoProdutoSimilar;
-    if (nome == "SEQUENCIAL_PRODUTO_SIMILAR") return e.sequencialProdutoSimilar;
-    if (nome == "ID_CARCACA_PESAGEM") return e.idCarcacaPesagem;
-    if (nome == "CRACHA") return e.cracha;
-    if (nome == "DATA_ABATE") return e.dataAbate;
-    if (nome == "EMPRESA_CONECTADA") return Primeiro(Executa("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA EMPRESA FROM DUAL"));
-    if (nome == "ID_PALLET") return e.idPallet;
-    if (nome == "ID_GANCHEIRA") return e.idGancheira;
-    if (nome == "BANDA") return e.banda;
-    if (nome == "RASTREABILIDADE") return e.rastreabilidade;
-    if (nome == "ID_TABELA_PCP") return e.idTabelaPcp;
-    if (nome == "ID_ITEM_TABELA_PCP") return e.idItemTabelaPcp;
-    if (nome == "REPRESENTANTE" || nome == "QUANTIDADE_ETIQUETAS") return quantidadeEtiquetasInternas;
-    if (nome == "CODIGO_BARRA") return e.codigoBarrasEtiquetaInterna;
+    if (nome == "DATA_IMPRESSA")
+        return e.dataImpressa;
+    if (nome == "DATA_PRODUCAO" || nome == "DATA")
+        return e.dataProducao;
+    if (nome == "PESO" || nome == "PESO_LIQUIDO")
+        return static_cast<double>(e.pesoLiquido);
+    if (nome == "NUMERO_LOTE")
+        return e.numeroLote;
+    if (nome == "DATA_VALIDADE")
+        return zpl ? e.dataValidade : db::dateOnly(e.dataValidade);
+    if (nome == "QUANTIDADE")
+        return static_cast<double>(e.qtdPC);
+    if (nome == "CODIGO_PRODUTO")
+        return e.codigoProduto;
+    if (nome == "TARA_CAIXA")
+        return static_cast<double>(e.taraCaixa);
+    if (nome == "TARA_EMBALAGEM")
+        return static_cast<double>(e.taraEmbalagem);
+    if (nome == "PESO_BRUTO")
+        return static_cast<double>(e.pesoBruto);
+    if (nome == "SEQUENCIAL_PRODUTO")
+        return e.sequencialProduto;
+    if (nome == "EMPRESA" && internaEmpresa)
+        return e.codigoProduto;
+    if (nome == "CODIGO_EMPRESA" || nome == "EMPRESA")
+        return empresaDaLinha();
+    if (nome == "CLIENTE")
+        return e.codigoCliente;
+    if (nome == "CODIGO_FABRICA")
+        return e.codigoFabricaCodBar;
+    if (nome == "PRODUTO_SIMILAR")
+        return e.codigoProdutoSimilar;
+    if (nome == "SEQUENCIAL_PRODUTO_SIMILAR")
+        return e.sequencialProdutoSimilar;
+    if (nome == "ID_CARCACA_PESAGEM")
+        return e.idCarcacaPesagem;
+    if (nome == "CRACHA")
+        return e.cracha;
+    if (nome == "DATA_ABATE")
+        return e.dataAbate;
+    if (nome == "EMPRESA_CONECTADA")
+        return Primeiro(Executa("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA EMPRESA FROM DUAL"));
+    if (nome == "ID_PALLET")
+        return e.idPallet;
+    if (nome == "ID_GANCHEIRA")
+        return e.idGancheira;
+    if (nome == "BANDA")
+        return e.banda;
+    if (nome == "RASTREABILIDADE")
+        return e.rastreabilidade;
+    if (nome == "ID_TABELA_PCP")
+        return e.idTabelaPcp;
+    if (nome == "ID_ITEM_TABELA_PCP")
+        return e.idItemTabelaPcp;
+    if (nome == "REPRESENTANTE" || nome == "QUANTIDADE_ETIQUETAS")
+        return quantidadeEtiquetasInternas;
+    if (nome == "CODIGO_BARRA")
+        return e.codigoBarrasEtiquetaInterna;
     return {};
 }
 
@@ -203,7 +236,9 @@ void TGeraEtiquetaTesteira::ParametrosZPL(const std::string& sqlLayout, TParamet
     std::vector<std::string> declarados;
     for (const std::string& n : db::sqlParamNames(sqlLayout))
         declarados.push_back(db::foldName(n));
-    auto declarado = [&](const char* n) { return std::find(declarados.begin(), declarados.end(), n) != declarados.end(); };
+    auto declarado = [&](const char* n) {
+        return std::find(declarados.begin(), declarados.end(), n) != declarados.end();
+    };
     const bool interna = etiqueta.etiquetaInterna;
     for (const Parametro& def : kParametros) {
         if (!def.zpl || !declarado(def.nome))
@@ -250,8 +285,9 @@ bool TGeraEtiquetaTesteira::ImprimeEtiquetaLayout(bool secundaria)
     return resultado;
 }
 
-std::string TGeraEtiquetaTesteira::MontaColunaLayout(const std::vector<Value>& campo, const std::vector<std::string>& nomes,
-                                                     const db::ResultSet& dados, bool& unicode) const
+std::string TGeraEtiquetaTesteira::MontaColunaLayout(const std::vector<Value>& campo,
+                                                     const std::vector<std::string>& nomes, const db::ResultSet& dados,
+                                                     bool& unicode) const
 {
     // campo: TIPO, FORMATO, TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO, ordem_registro, FIXO
     const std::string tipo = db::valueToString(campo[0]);
@@ -279,11 +315,11 @@ std::string TGeraEtiquetaTesteira::MontaColunaLayout(const std::vector<Value>& c
         if (ft == FieldType::Unknown) {
             // An expression: its kind is the kind of the value it gave.
             const Value& v = dados.rows.empty() ? Value() : dados.rows[0][i];
-            ft = v.isInteger() ? FieldType::Integer
-                 : v.isFloat() ? FieldType::Float
+            ft = v.isInteger()    ? FieldType::Integer
+                 : v.isFloat()    ? FieldType::Float
                  : v.isDateTime() ? FieldType::DateTime
-                 : v.isBlob() ? FieldType::Blob
-                              : FieldType::String;
+                 : v.isBlob()     ? FieldType::Blob
+                                  : FieldType::String;
         }
         switch (ft) {
         case FieldType::Integer:
@@ -345,7 +381,8 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
             Mensagem("O Layout Informado(" + db::formatFloat(id) + ") encontra-se inativo! Por favor, verifique!", 20);
             throw OperatorError("Operation aborted");
         }
-        const std::string sqlDados = blank(e.sqlFixaImpressao) ? db::valueToString(row[2]) : text::trim(e.sqlFixaImpressao);
+        const std::string sqlDados =
+            blank(e.sqlFixaImpressao) ? db::valueToString(row[2]) : text::trim(e.sqlFixaImpressao);
         const db::Params params = ParametrosFixos(sqlDados);
         // Layout SQL is data: it runs read-only.
         auto dados = sqlite::executeReadOnly(*conn, sqlDados, params);
@@ -353,11 +390,12 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
         for (const auto& c : dados.columns)
             nomes.push_back(c.name);
 
-        auto campos = Executa("SELECT l.TIPO, l.FORMATO, l.TAMANHO, l.CONTEUDO, l.ELIMINA_ESPACO_VAZIO, r.ordem ordem_registro, r.FIXO "
-                              "FROM KOVRA_VEN.LAYOUT_EXP_REGISTRO r JOIN KOVRA_VEN.LAYOUT_EXP_CAMPO l "
-                              "ON l.id_layout_exp_registro = r.id_layout_exp_registro "
-                              "WHERE r.id_layout_exp = :ID ORDER BY r.ordem, l.ordem",
-                              {{"ID", row[0]}});
+        auto campos = Executa(
+            "SELECT l.TIPO, l.FORMATO, l.TAMANHO, l.CONTEUDO, l.ELIMINA_ESPACO_VAZIO, r.ordem ordem_registro, r.FIXO "
+            "FROM KOVRA_VEN.LAYOUT_EXP_REGISTRO r JOIN KOVRA_VEN.LAYOUT_EXP_CAMPO l "
+            "ON l.id_layout_exp_registro = r.id_layout_exp_registro "
+            "WHERE r.id_layout_exp = :ID ORDER BY r.ordem, l.ordem",
+            {{"ID", row[0]}});
         bool unicode = false;
         std::string lista;
         for (const auto& campo : campos.rows) {
@@ -366,11 +404,12 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
                 continue;
             lista += lista.empty() ? "SELECT " + coluna : ",\r" + coluna;
         }
-        const std::string final = lista.empty() ? "SELECT NULL LINHA FROM (" + sqlDados + ")"
-                                                : lista + "   FROM (" + sqlDados + ")";
+        const std::string final =
+            lista.empty() ? "SELECT NULL LINHA FROM (" + sqlDados + ")" : lista + "   FROM (" + sqlDados + ")";
         auto saidaSql = sqlite::executeReadOnly(*conn, final, params);
         if (saidaSql.rows.empty()) {
-            std::string msg = "Etiqueta não impressa, faça a pesagem novamente.Layout (" + db::formatFloat(id) + ") ! Parametros: ";
+            std::string msg =
+                "Etiqueta não impressa, faça a pesagem novamente.Layout (" + db::formatFloat(id) + ") ! Parametros: ";
             for (const auto& [nome, valor] : params)
                 msg += nome + " = " + db::valueToString(valor) + "\r";
             msg += "Total parametros: " + std::to_string(params.size());
@@ -383,7 +422,9 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
             for (const auto& linha : saidaSql.rows)
                 for (std::size_t c = 0; c < linha.size(); ++c) {
                     const std::string v = db::valueToString(linha[c]);
-                    texto += saidaSql.columns[c].name.find("UNICODE") != std::string::npos ? U_KOVRA::ConverteHexUnicode(v) : v;
+                    texto += saidaSql.columns[c].name.find("UNICODE") != std::string::npos
+                                 ? U_KOVRA::ConverteHexUnicode(v)
+                                 : v;
                 }
             try {
                 runner->saida().EnviaTextoImpressora(texto, e.portaImpressora);
@@ -415,7 +456,8 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
             const std::string bytes = textprint::toWindows1252(textprint::toU32(conteudo));
             if (arquivo->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
                 !arquivo->flush())
-                throw OperatorError("Não foi possível gravar o arquivo de impressão " + arquivo->fileName().toStdString());
+                throw OperatorError("Não foi possível gravar o arquivo de impressão " +
+                                    arquivo->fileName().toStdString());
             arquivo->close();
             resultado = true;
             linhasProntas = true;
@@ -423,8 +465,9 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
     } catch (const FimRequisicao&) {
         throw;
     } catch (const std::exception& ex) {
-        const std::string msg = "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" + db::valueToString(row[0]) +
-                                " - " + db::valueToString(row[1]) + "!" + "\r" + "\r" + ex.what();
+        const std::string msg = "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" +
+                                db::valueToString(row[0]) + " - " + db::valueToString(row[1]) + "!" + "\r" + "\r" +
+                                ex.what();
         Mensagem(msg, 9);
         DesfazEtiqueta("03-" + msg);
         resultado = false;
@@ -437,8 +480,9 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
     if (linhasProntas) {
         const std::string caminho = arquivo->fileName().toStdString();
         LabelOutput::Sink sink = [this](const std::string& texto, int fonte) { Mensagem(texto, fonte); };
-        const bool enviado = e.usaSpoolImpressora ? runner->saida().ImprimeArquivoSpool(caminho, std::string(), sink) == 0
-                                                  : !runner->saida().ImprimeArquivoPorta(caminho, e.portaImpressora, sink);
+        const bool enviado = e.usaSpoolImpressora
+                                 ? runner->saida().ImprimeArquivoSpool(caminho, std::string(), sink) == 0
+                                 : !runner->saida().ImprimeArquivoPorta(caminho, e.portaImpressora, sink);
         if (!enviado) {
             resultado = false;
             DesfazEtiqueta("04-Falha na impressão");

@@ -56,8 +56,8 @@ struct LabelRunner::State {
     std::mutex m;
     std::condition_variable cv;
     std::deque<std::shared_ptr<TGeraEtiquetaTesteira>> fila; // port jobs waiting, in order
-    int pendentes = 0;                                        // jobs queued or running
-    int esperando = 0;                                        // jobs waiting for screen work
+    int pendentes = 0;                                       // jobs queued or running
+    int esperando = 0;                                       // jobs waiting for screen work
     bool parando = false;
     std::thread trabalhador;
     std::vector<SessaoGuardada> sessoes; // free label sessions
@@ -234,7 +234,8 @@ int LabelRunner::esperandoInterface() const
     return s_->esperando;
 }
 
-std::shared_ptr<db::Session> LabelRunner::sessaoLivre(const std::shared_ptr<db::Session>& chamador, const std::string& chave)
+std::shared_ptr<db::Session> LabelRunner::sessaoLivre(const std::shared_ptr<db::Session>& chamador,
+                                                      const std::string& chave)
 {
     if (!chamador || !chamador->connected())
         return nullptr;
@@ -294,7 +295,8 @@ template <class Cond>
 bool aguarda(LabelRunner::State& s, std::chrono::milliseconds limite, Cond cond)
 {
     const auto fim = std::chrono::steady_clock::now() + limite;
-    const bool bombeia = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool bombeia =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     for (;;) {
         {
             std::unique_lock l(s.m);

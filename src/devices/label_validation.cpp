@@ -7,8 +7,8 @@
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
-#include "platform/text/text.h"
 #include "platform/db/session.h"
+#include "platform/text/text.h"
 
 #include <cmath>
 
@@ -122,9 +122,10 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
             if (!rs.rows.empty()) {
                 const auto& r = rs.rows[0];
                 const double f = r[0].number().value_or(0);
-                const double restante = arredonda2(r[1].number().value_or(0) * f -
-                                                   (r[2].number().value_or(0) + arredonda2(r[3].number().value_or(0) * f) +
-                                                    r[4].number().value_or(0)));
+                const double restante =
+                    arredonda2(r[1].number().value_or(0) * f -
+                               (r[2].number().value_or(0) + arredonda2(r[3].number().value_or(0) * f) +
+                                r[4].number().value_or(0)));
                 auto mensagem = [&](double qtd) {
                     return "Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (" + texto(qtd) +
                            ") ultrapassou a quantidade restante possível(" + texto(restante) +
@@ -155,7 +156,8 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         // 4. The order and the lot are looked up whatever came before.
         Value ordem, lote;
         try {
-            ordem = Primeiro(Executa("SELECT ID_TABELA_PCP FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID", {{"ID", e.idTabelaPcp}}));
+            ordem = Primeiro(Executa("SELECT ID_TABELA_PCP FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID",
+                                     {{"ID", e.idTabelaPcp}}));
         } catch (const std::exception&) {
         }
         try {
@@ -212,21 +214,23 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         // 6. A generic order item is closed once its boxes pass the planned quantity.
         if (validouEtq && e.OrdemProducaoGenerica) {
             try {
-                auto rs = Executa(
-                    "SELECT COUNT(le.ID_LOTE_ENTRADA), NVL(SUM(le.PESO), 0), MAX(i.SITUACAO), "
-                    "MAX(i.QUANTIDADE_PRODUZIR + i.QUANTIDADE_PRODUZIR * NVL(i.TOLERANCIA, 0) / 100) "
-                    "FROM KOVRA_PCP.ITEM_TABELA_PCP i JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = i.SEQUENCIAL_PRODUTO "
-                    "JOIN KOVRA_PCP.LOTE_ENTRADA le ON le.ID_TABELA_PCP = :ORDEM AND le.ID_ITEM_TABELA_PCP = i.ID_ITEM_TABELA_PCP "
-                    "AND le.SEQUENCIAL_PRODUTO = p.SEQUENCIAL_PRODUTO "
-                    "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
-                    {{"ORDEM", e.idTabelaPcp}, {"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}});
+                auto rs = Executa("SELECT COUNT(le.ID_LOTE_ENTRADA), NVL(SUM(le.PESO), 0), MAX(i.SITUACAO), "
+                                  "MAX(i.QUANTIDADE_PRODUZIR + i.QUANTIDADE_PRODUZIR * NVL(i.TOLERANCIA, 0) / 100) "
+                                  "FROM KOVRA_PCP.ITEM_TABELA_PCP i JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = "
+                                  "i.SEQUENCIAL_PRODUTO "
+                                  "JOIN KOVRA_PCP.LOTE_ENTRADA le ON le.ID_TABELA_PCP = :ORDEM AND "
+                                  "le.ID_ITEM_TABELA_PCP = i.ID_ITEM_TABELA_PCP "
+                                  "AND le.SEQUENCIAL_PRODUTO = p.SEQUENCIAL_PRODUTO "
+                                  "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
+                                  {{"ORDEM", e.idTabelaPcp}, {"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}});
                 const auto& r = rs.rows.at(0);
                 if (r[0].number().value_or(0) > 0 && db::valueToString(r[2]) == "A") {
                     const bool unidades = e.unidadeMedidaProduto == "U";
-                    const double total = unidades ? r[0].number().value_or(0) + (e.etiquetaRetornoMateriaPrima ? e.qtdEtiquetas : 1)
-                                                  : r[1].number().value_or(0) + (e.etiquetaRetornoMateriaPrima
-                                                                                     ? e.pesoRetornoMateriaPrima
-                                                                                     : static_cast<double>(e.pesoLiquido));
+                    const double total =
+                        unidades ? r[0].number().value_or(0) + (e.etiquetaRetornoMateriaPrima ? e.qtdEtiquetas : 1)
+                                 : r[1].number().value_or(0) + (e.etiquetaRetornoMateriaPrima
+                                                                    ? e.pesoRetornoMateriaPrima
+                                                                    : static_cast<double>(e.pesoLiquido));
                     if (total > r[3].number().value_or(0)) {
                         Executa("UPDATE KOVRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'C' WHERE ID_ITEM_TABELA_PCP = :ITEM "
                                 "AND SEQUENCIAL_PRODUTO = :PRODUTO",
@@ -244,7 +248,8 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         if (validouEtq && e.validaIdiomaProduto) {
             Value descricao;
             try {
-                descricao = Primeiro(Executa("SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = :S AND (ID_IDIOMA = :IDIOMA)",
+                descricao = Primeiro(Executa("SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = "
+                                             ":S AND (ID_IDIOMA = :IDIOMA)",
                                              {{"S", e.sequencialProduto}, {"IDIOMA", e.idIdioma}}));
             } catch (const std::exception&) {
             }
@@ -254,8 +259,9 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 
         // 8. The weight range.
         if (validouEtq && e.validaPesoMinimoMaximo && (e.pesoLiquido > e.pesoMaximo || e.pesoLiquido < e.pesoMinimo))
-            falha("Peso inválido!\rDeve estar entre " + db::formatFloatMask(static_cast<double>(e.pesoMinimo), "0.000") +
-                      " Kg e " + db::formatFloatMask(static_cast<double>(e.pesoMaximo), "0.000") + " Kg",
+            falha("Peso inválido!\rDeve estar entre " +
+                      db::formatFloatMask(static_cast<double>(e.pesoMinimo), "0.000") + " Kg e " +
+                      db::formatFloatMask(static_cast<double>(e.pesoMaximo), "0.000") + " Kg",
                   23);
     }
 
@@ -270,8 +276,10 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
             if (!rs.rows.empty()) {
                 const double limite = std::floor(agora) + rs.rows[0][0].number().value_or(0);
                 if (std::floor(e.dataProducao.days) > limite)
-                    falha("Data de Produção(" + db::formatDate(db::DateTime{std::floor(e.dataProducao.days)}) + ") inválida!!" +
-                              "\r" + "A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro Estoque\") é " +
+                    falha("Data de Produção(" + db::formatDate(db::DateTime{std::floor(e.dataProducao.days)}) +
+                              ") inválida!!" + "\r" +
+                              "A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro "
+                              "Estoque\") é " +
                               db::formatDate(db::DateTime{limite}) + "." + "\r" +
                               "Altere o parâmetro ou modifique a data de produção na Ordem de Produção.",
                           20);
@@ -286,8 +294,9 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         falha("Data de Validade(" + db::formatDate(db::DateTime{std::floor(e.dataValidade.days)}) + ") inválida!!", 20);
 
     auto situacaoOrdem = [&]() {
-        auto v = Primeiro(Executa("SELECT SUBSTR(kovra_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:ORDEM), 1, 30) FROM DUAL",
-                                  {{"ORDEM", e.idTabelaPcp}}));
+        auto v = Primeiro(Executa(
+            "SELECT SUBSTR(kovra_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:ORDEM), 1, 30) FROM DUAL",
+            {{"ORDEM", e.idTabelaPcp}}));
         return db::valueToString(v);
     };
     const std::string naoIniciada = "Ordem de Produção não Iniciada pelo Controle de Produção!";
@@ -330,9 +339,10 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         if (insuficiente && db::foldName(o.unidadeMedida) == "KG")
             falha("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " +
                       db::formatFloatMask(o.pesoRecepcionado, "#####0.00") + " Kg, Quantidade Produzida " +
-                      db::formatFloatMask(o.pesoProduzido, "#####0.00") + " Kg. Ordem de Recebimento " + texto(o.idOrdemRecebimento) +
-                      " de " + db::formatDate(db::DateTime{std::floor(o.dataRecebimento.days)}) + " ID. Rastreio: " +
-                      texto(o.idRastreioOrigem),
+                      db::formatFloatMask(o.pesoProduzido, "#####0.00") + " Kg. Ordem de Recebimento " +
+                      texto(o.idOrdemRecebimento) + " de " +
+                      db::formatDate(db::DateTime{std::floor(o.dataRecebimento.days)}) +
+                      " ID. Rastreio: " + texto(o.idRastreioOrigem),
                   18);
     }
 
@@ -349,11 +359,13 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
     // 15. The return balance: checked for every raw-material return, whatever came before.
     if (e.etiquetaRetornoMateriaPrima) {
         try {
-            auto rs = Executa(kSaldoRetorno, {{"SEQUENCIAL_PRODUTO", e.sequencialProduto}, {"ID_TABELA_PCP", e.idTabelaPcp}});
+            auto rs =
+                Executa(kSaldoRetorno, {{"SEQUENCIAL_PRODUTO", e.sequencialProduto}, {"ID_TABELA_PCP", e.idTabelaPcp}});
             if (!rs.rows.empty()) {
                 const double saldo = rs.rows[0][0].number().value_or(0);
                 if (saldo - e.pesoRetornoMateriaPrima < 0)
-                    falha("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos " +
+                    falha("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário "
+                          "que exista ao menos " +
                               db::formatFloatMask(e.pesoRetornoMateriaPrima - saldo, "#,##0.000") +
                               "Kg lançados na Entrada da Produção !",
                           25);

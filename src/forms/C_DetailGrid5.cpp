@@ -19,11 +19,12 @@ const char* const kJanela = "TF_DetailGrid5";
 
 void registraTextos()
 {
-    ui::registerTexts(kJanela, {
-        {"IDS_0", "Deseja excluir registro?", "¿Desea eliminar el registro?", "Delete the record?"},
-        {"IDS_1", "Dados alterados. Deseja gravar o registro?", "Datos modificados. ¿Desea grabar el registro?",
-         "Data changed. Save the record?"},
-    });
+    ui::registerTexts(kJanela,
+                      {
+                          {"IDS_0", "Deseja excluir registro?", "¿Desea eliminar el registro?", "Delete the record?"},
+                          {"IDS_1", "Dados alterados. Deseja gravar o registro?",
+                           "Datos modificados. ¿Desea grabar el registro?", "Data changed. Save the record?"},
+                      });
 }
 
 std::shared_ptr<db::Session> sessaoDe(db::Query& tabela)
@@ -116,7 +117,8 @@ void GravaRegistro(db::Query& tabela, const std::function<void(std::uint8_t)>& o
 
 void ExcluiRegistroTabela(db::Query& tabela, const std::function<void(std::uint8_t)>& onCommit)
 {
-    gravaNaTransacao(tabela, 1, [&] { tabela.deleteRecord(); }, onCommit, descartaAlteracoes);
+    gravaNaTransacao(
+        tabela, 1, [&] { tabela.deleteRecord(); }, onCommit, descartaAlteracoes);
 }
 
 // ---- TF_DetailGrid5

@@ -60,8 +60,8 @@ public:
     ui::TMenuItem* Modifica1;
     ui::TMenuItem* Exclui1;
 
-    db::Query* MainTable = nullptr;          // the browse window's query (not owned)
-    QPointer<QWidget> FirstTabField;         // focused when the window is shown
+    db::Query* MainTable = nullptr;  // the browse window's query (not owned)
+    QPointer<QWidget> FirstTabField; // focused when the window is shown
     std::function<void(std::uint8_t)> OnCommit = [](std::uint8_t) {};
     std::function<void()> OnCancel = [] {};
     bool NO_Insert = false;
@@ -79,7 +79,7 @@ public:
     // Operations for descendants.
     void Novo();
     void Altera();
-    void Grava();      // writes what the controls still hold to the record first
+    void Grava(); // writes what the controls still hold to the record first
     void Cancela();
     void ExecutaOnExit();
     void CliqueTitulo(ui::TDBGrid& grid, int column);

@@ -333,8 +333,9 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Global_Form5(parent)
     ui::connectGuarded(B_Filtro, &QToolButton::clicked, this, [this](bool) { B_FiltroClick(); });
     ui::connectGuarded(B_Print, &QToolButton::clicked, this, [this](bool) { B_PrintClick(); });
     ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
-    const std::pair<ui::TMenuItem*, ui::TSpeedButton*> itens[] = {
-        {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {Imprime1, B_Print}, {Sair1, B_Sair}};
+    const std::pair<ui::TMenuItem*, ui::TSpeedButton*> itens[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
+                                                                  {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
+                                                                  {Imprime1, B_Print}, {Sair1, B_Sair}};
     for (auto [item, botao] : itens)
         ui::connectGuarded(item, &QAction::triggered, this, [botao](bool) { botao->click(); });
 }
@@ -433,7 +434,8 @@ void TF_EntryGrid5::B_SairClick() { close(); }
 
 void TF_EntryGrid5::CliqueTitulo(ui::TDBGrid& grid, int column)
 {
-    OrdenaGrid(grid, column, [](Linhas linhas, const std::string& campo) { return OrdenaBrowse(std::move(linhas), campo); });
+    OrdenaGrid(grid, column,
+               [](Linhas linhas, const std::string& campo) { return OrdenaBrowse(std::move(linhas), campo); });
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::TDBGrid& pGrid, int /*Column*/)

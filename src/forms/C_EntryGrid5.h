@@ -35,9 +35,9 @@ public:
     ui::TSpeedButton* B_Cancela;
     ui::TSpeedButton* Navigator_Insert; // DBNavigator1: insert and delete only
     ui::TSpeedButton* Navigator_Delete;
-    QTableWidget* DBCtrlGrid1;          // one criterion per row
+    QTableWidget* DBCtrlGrid1; // one criterion per row
 
-    std::vector<Criterio> Q_Criterio;   // the criteria being edited
+    std::vector<Criterio> Q_Criterio; // the criteria being edited
     bool OK = false;
 
     // Shows the dialog over the query; on OK with valid criteria rewrites and reopens it.
@@ -48,8 +48,8 @@ public:
     void AdicionaCriterio();
     void ExcluiCriterio();
     void DBComboBox2Change(int row);
-    void LeLinhas();              // controls -> Q_Criterio
-    void MostraLinhas();          // Q_Criterio -> controls
+    void LeLinhas();     // controls -> Q_Criterio
+    void MostraLinhas(); // Q_Criterio -> controls
 
 private:
     void criaLinha(int row, const Criterio& c);
@@ -79,13 +79,13 @@ public:
     ui::TMenuItem* Imprime1;
     ui::TMenuItem* Sair1;
 
-    std::unique_ptr<db::Query> MainTable;          // cached updates through UPD_MainTable
+    std::unique_ptr<db::Query> MainTable; // cached updates through UPD_MainTable
     std::shared_ptr<db::UpdateSql> UPD_MainTable;
-    std::unique_ptr<ui::DataSource> DS_MainTable;  // after MainTable: destroyed first
-    std::vector<Criterio> Q_Criterio_Filtro2;      // the criteria in force
+    std::unique_ptr<ui::DataSource> DS_MainTable; // after MainTable: destroyed first
+    std::vector<Criterio> Q_Criterio_Filtro2;     // the criteria in force
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
 
-    ui::TDBGrid* Grid = nullptr;                   // the grid a listing reproduces
+    ui::TDBGrid* Grid = nullptr; // the grid a listing reproduces
     std::string Log_Kovra;
 
     bool NoInsert() const { return NO_Insert; }

@@ -101,7 +101,8 @@ void TF_Listagem5::CriaRelatorio(ui::TDBGrid& Grid)
     CriaRelatorio(dados, dados ? ColunasDaGrade(Grid) : std::vector<ColunaListagem>{}, TipoGradeListagem::DataGrid);
 }
 
-void TF_Listagem5::CriaRelatorio(db::Query* dataSet, const std::vector<ColunaListagem>& colunas, TipoGradeListagem grade)
+void TF_Listagem5::CriaRelatorio(db::Query* dataSet, const std::vector<ColunaListagem>& colunas,
+                                 TipoGradeListagem grade)
 {
     Report.dataSet = dataSet;
     if (!dataSet)
@@ -113,11 +114,22 @@ void TF_Listagem5::CriaRelatorio(db::Query* dataSet, const std::vector<ColunaLis
             QRBand4().find(nome)->left += Colocacao.deslocamentoRodape;
     }
     for (const ColunaColocada& c : Colocacao.colunas) {
-        ColumnHeaderBand1().add(Element{.kind = ElementKind::Label, .name = "Titulo_" + c.coluna.campo, .left = c.left,
-                                        .top = 2, .width = c.width, .height = 16, .alignment = c.alinhamento,
-                                        .text = QString::fromStdString(c.coluna.titulo), .bold = true});
-        DetailBand1().add(Element{.kind = ElementKind::DataText, .name = "Dado_" + c.coluna.campo, .left = c.left,
-                                  .top = 1, .width = c.width, .height = 15, .alignment = c.alinhamento,
+        ColumnHeaderBand1().add(Element{.kind = ElementKind::Label,
+                                        .name = "Titulo_" + c.coluna.campo,
+                                        .left = c.left,
+                                        .top = 2,
+                                        .width = c.width,
+                                        .height = 16,
+                                        .alignment = c.alinhamento,
+                                        .text = QString::fromStdString(c.coluna.titulo),
+                                        .bold = true});
+        DetailBand1().add(Element{.kind = ElementKind::DataText,
+                                  .name = "Dado_" + c.coluna.campo,
+                                  .left = c.left,
+                                  .top = 1,
+                                  .width = c.width,
+                                  .height = 15,
+                                  .alignment = c.alinhamento,
                                   .field = c.coluna.campo});
     }
 }

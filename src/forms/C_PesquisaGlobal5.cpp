@@ -1,9 +1,9 @@
 #include "forms/C_PesquisaGlobal5.h"
 
 #include "platform/db/errors.h"
+#include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "platform/text/text.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -36,7 +36,10 @@ TF_PesquisaGlobal*& F_PesquisaGlobal()
 }
 
 namespace {
-bool isRowid(const std::string& name) { return QString::fromStdString(name).compare("ROWID", Qt::CaseInsensitive) == 0; }
+bool isRowid(const std::string& name)
+{
+    return QString::fromStdString(name).compare("ROWID", Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
@@ -260,13 +263,13 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
 {
     {
         ui::WaitCursor cursor;
-        const ModoCaixa modo = RadioMinuscula->isChecked() ? ModoCaixa::Minusculas
+        const ModoCaixa modo = RadioMinuscula->isChecked()  ? ModoCaixa::Minusculas
                                : RadioIdentico->isChecked() ? ModoCaixa::Identico
                                                             : ModoCaixa::Maiusculas;
         std::string valor;
-        auto linhas = AplicaPesquisa(Query->sql(), ComboBox1->currentText().toStdString(),
-                                     ComboBox2->currentText().toStdString(), Word_Search->text().toStdString(), modo,
-                                     kParametroPesquisa, valor);
+        auto linhas =
+            AplicaPesquisa(Query->sql(), ComboBox1->currentText().toStdString(), ComboBox2->currentText().toStdString(),
+                           Word_Search->text().toStdString(), modo, kParametroPesquisa, valor);
         Query->close();
         Query->setSql(linhas);
         Query->paramByName(kParametroPesquisa).setAsString(valor);
@@ -486,10 +489,8 @@ void TF_PesquisaGlobal::keyPressEvent(QKeyEvent* e)
 
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
-    const std::string palavra = QString::fromStdString(Word_Search->text().toStdString())
-                                    .trimmed()
-                                    .toUpper()
-                                    .toStdString();
+    const std::string palavra =
+        QString::fromStdString(Word_Search->text().toStdString()).trimmed().toUpper().toStdString();
     std::string valor = RadioIniciado->isChecked()     ? palavra + "%"
                         : RadioFinalizado->isChecked() ? "%" + palavra
                                                        : "%" + palavra + "%";

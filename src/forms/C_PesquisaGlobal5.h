@@ -82,9 +82,9 @@ protected:
 
 protected:
     // What the older variants do differently.
-    bool ocultaRowid_ = true;      // ROWID is neither a search field nor a visible column
-    bool aceitaUnico_ = true;      // a search with one hit accepts it at once
-    bool desabilitaVazio_ = true;  // no search for an empty word
+    bool ocultaRowid_ = true;     // ROWID is neither a search field nor a visible column
+    bool aceitaUnico_ = true;     // a search with one hit accepts it at once
+    bool desabilitaVazio_ = true; // no search for an empty word
 
 private:
     void reabre();

@@ -13,8 +13,8 @@ namespace kovra::forms {
 
 namespace {
 
-const char* const kZooms[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
-                              "50%",               "75%",            "100%",           "150%"};
+const char* const kZooms[] = {
+    "Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"};
 
 ui::TSpeedButton* grupoBotao(TF_Preview* w, const char* nome, const char* dica)
 {
@@ -28,8 +28,10 @@ TF_Preview::TF_Preview(QWidget* parent) : TF_Global_Form5(parent, 50, 87)
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
     B_Sair = AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    B_Imprime = AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
-    B_SalvaPdf = AddButton(QStringLiteral("B_SalvaPdf"), QStringLiteral("Salvar &PDF"), QStringLiteral("Salvar o relatório em PDF"));
+    B_Imprime =
+        AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    B_SalvaPdf = AddButton(QStringLiteral("B_SalvaPdf"), QStringLiteral("Salvar &PDF"),
+                           QStringLiteral("Salvar o relatório em PDF"));
     B_SalvaPdf->hide();
     AddSeparator(QStringLiteral("Divisor1"));
     SpeedButton3 = grupoBotao(this, "SpeedButton3", "Primeira página");
@@ -67,11 +69,13 @@ TF_Preview::TF_Preview(QWidget* parent) : TF_Global_Form5(parent, 50, 87)
     ClientLayout->addWidget(L_Status);
 
     PopupMenu1 = AddPopupMenu(QStringLiteral("PopupMenu1"));
-    Imprime1 = AddMenuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 = AddMenuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator();
     Irparapgina1 = AddMenuItem(PopupMenu1, QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
                                QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = AddMenuItem(PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Zoom1 =
+        AddMenuItem(PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator();
     Sair1 = AddMenuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
 
@@ -139,10 +143,9 @@ void TF_Preview::B_ImprimeClick()
 
 void TF_Preview::B_SalvaPdfClick()
 {
-    const QString path = EscolheArquivoPdf
-                             ? EscolheArquivoPdf(this)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), QString(),
-                                                            QStringLiteral("PDF (*.pdf)"));
+    const QString path = EscolheArquivoPdf ? EscolheArquivoPdf(this)
+                                           : QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), QString(),
+                                                                          QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;

@@ -24,8 +24,7 @@ bool perguntaSobrescreve(const std::string& caminho)
     if (!QFileInfo::exists(QString::fromStdString(caminho)))
         return true;
     return ui::ask("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?", {ui::mrYes, ui::mrNo},
-                   ui::MsgType::Warning)
-           == ui::mrYes;
+                   ui::MsgType::Warning) == ui::mrYes;
 }
 
 } // namespace
@@ -44,7 +43,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
     setWindowTitle(QStringLiteral("Relatorio"));
     B_Visualiza = AddButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
                             QString::fromUtf8("Exibir o relatório em vídeo"));
-    B_Imprime = AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QString::fromUtf8("Imprimir o relatório"));
+    B_Imprime =
+        AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QString::fromUtf8("Imprimir o relatório"));
     B_Exportar = AddButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"));
     B_Exportar->hide();
     B_Envia = AddButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
@@ -53,7 +53,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
     AddSeparator(QStringLiteral("Divisor1"));
     ui::connectGuarded(B_Visualiza, &QToolButton::clicked, this,
                        [this](bool) { CliqueGuardado(EventoVisualizaFilho, B_Visualiza); });
-    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { CliqueGuardado(EventoImprimeFilho, B_Imprime); });
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this,
+                       [this](bool) { CliqueGuardado(EventoImprimeFilho, B_Imprime); });
     ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
     FormCreate();
 }
@@ -105,14 +106,14 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const std::string& d
         planilha.Tipada = true;
         GravaPlanilha(Q_Registro, planilha, destino);
     } catch (const std::exception& e) {
-        ui::showInformation(std::string("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office "
-                                        "ou OpenOffice.\n")
-                            + e.what());
+        ui::showInformation(
+            std::string("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office "
+                        "ou OpenOffice.\n") +
+            e.what());
         return;
     }
-    if (ui::ask("Exportação concluída! \r\nDeseja visualizar a planilha?", {ui::mrYes, ui::mrNo}, ui::MsgType::Confirmation,
-                ".:: Processo Concluído ::.")
-        == ui::mrYes) {
+    if (ui::ask("Exportação concluída! \r\nDeseja visualizar a planilha?", {ui::mrYes, ui::mrNo},
+                ui::MsgType::Confirmation, ".:: Processo Concluído ::.") == ui::mrYes) {
         if (!AbreArquivo() || !AbreArquivo()(QString::fromStdString(destino)))
             ui::showWarning("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes "
                             "softwares estão instalado!",

@@ -18,26 +18,61 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
     report::Band& cab = Report.pageHeader;
     cab.name = "QRBand2";
     cab.height = 56;
-    cab.add(Element{.kind = ElementKind::Label, .name = "QRLabel1", .left = largura - 400, .top = 0, .width = 400,
-                    .height = 22, .alignment = Qt::AlignRight, .text = QStringLiteral("Título do Relatório"),
-                    .fontSize = 12, .bold = true});
-    cab.add(Element{.kind = ElementKind::Image, .name = "QRImage1", .left = 0, .top = 0, .width = 145, .height = 47,
+    cab.add(Element{.kind = ElementKind::Label,
+                    .name = "QRLabel1",
+                    .left = largura - 400,
+                    .top = 0,
+                    .width = 400,
+                    .height = 22,
+                    .alignment = Qt::AlignRight,
+                    .text = QStringLiteral("Título do Relatório"),
+                    .fontSize = 12,
+                    .bold = true});
+    cab.add(Element{.kind = ElementKind::Image,
+                    .name = "QRImage1",
+                    .left = 0,
+                    .top = 0,
+                    .width = 145,
+                    .height = 47,
                     .image = FiguraPadrao()});
-    cab.add(Element{.kind = ElementKind::Line, .name = "QRShape2", .left = 0, .top = 54, .width = largura, .height = 1});
+    cab.add(
+        Element{.kind = ElementKind::Line, .name = "QRShape2", .left = 0, .top = 54, .width = largura, .height = 1});
 
     report::Band& rod = Report.pageFooter;
     rod.name = "QRBand4";
     rod.height = 22;
-    rod.add(Element{.kind = ElementKind::Label, .name = "QRLabel4", .left = 0, .top = 6, .width = 250, .height = 15,
+    rod.add(Element{.kind = ElementKind::Label,
+                    .name = "QRLabel4",
+                    .left = 0,
+                    .top = 6,
+                    .width = 250,
+                    .height = 15,
                     .text = QStringLiteral(" KOVRA - Sistemas Corporativos")});
-    rod.add(Element{.kind = ElementKind::Label, .name = "QRLabel5", .left = 380, .top = 6, .width = 55, .height = 15,
+    rod.add(Element{.kind = ElementKind::Label,
+                    .name = "QRLabel5",
+                    .left = 380,
+                    .top = 6,
+                    .width = 55,
+                    .height = 15,
                     .text = QStringLiteral("Emissão:")});
-    rod.add(Element{.kind = ElementKind::DateTime, .name = "QRSysData1", .left = 438, .top = 6, .width = 130, .height = 15});
-    rod.add(Element{.kind = ElementKind::Label, .name = "QRLabel6", .left = 626, .top = 6, .width = 50, .height = 15,
+    rod.add(Element{
+        .kind = ElementKind::DateTime, .name = "QRSysData1", .left = 438, .top = 6, .width = 130, .height = 15});
+    rod.add(Element{.kind = ElementKind::Label,
+                    .name = "QRLabel6",
+                    .left = 626,
+                    .top = 6,
+                    .width = 50,
+                    .height = 15,
                     .text = QStringLiteral("Página:")});
-    rod.add(Element{.kind = ElementKind::PageNumber, .name = "QRSysData2", .left = largura - 40, .top = 6, .width = 40,
-                    .height = 15, .alignment = Qt::AlignRight});
-    rod.add(Element{.kind = ElementKind::Line, .name = "ShapeRodape", .left = 0, .top = 2, .width = largura, .height = 1});
+    rod.add(Element{.kind = ElementKind::PageNumber,
+                    .name = "QRSysData2",
+                    .left = largura - 40,
+                    .top = 6,
+                    .width = 40,
+                    .height = 15,
+                    .alignment = Qt::AlignRight});
+    rod.add(
+        Element{.kind = ElementKind::Line, .name = "ShapeRodape", .left = 0, .top = 2, .width = largura, .height = 1});
 
     Logotipo = [] { return U_KOVRA::RetornaLogotipoEmpresa(); };
     Report.beforePrint = [this](report::Report&) { CarregaLogotipo(); };

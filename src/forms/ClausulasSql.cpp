@@ -35,7 +35,7 @@ std::optional<db::Value> numeroBrasileiro(const std::string& t)
     if (i < t.size() && t[i] == '-')
         s += t[i++];
     auto digito = [&](size_t k) { return k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])); };
-    size_t grupo = 0;      // digits since the start or the last "."
+    size_t grupo = 0; // digits since the start or the last "."
     bool pontos = false;
     while (i < t.size() && t[i] != ',') {
         if (digito(i)) {
@@ -122,9 +122,8 @@ Predicado MontaPredicado(const std::string& operador, const std::string& valor, 
     throw OperatorError("Operador de pesquisa inválido: " + operador);
 }
 
-Linhas AplicaPesquisa(Linhas linhas, const std::string& coluna, const std::string& operador,
-                      const std::string& texto, ModoCaixa modo, const std::string& parametro,
-                      std::string& valorBind)
+Linhas AplicaPesquisa(Linhas linhas, const std::string& coluna, const std::string& operador, const std::string& texto,
+                      ModoCaixa modo, const std::string& parametro, std::string& valorBind)
 {
     int w = UltimaLinhaCom(linhas, kClausulaWhere);
     const int o = UltimaLinhaCom(linhas, kClausulaOrderBy);
@@ -207,8 +206,8 @@ void OrdenaGrid(ui::TDBGrid& grid, int column, const std::function<Linhas(Linhas
 
 const std::vector<std::string>& OperadoresFiltro()
 {
-    static const std::vector<std::string> ops{"CONTENDO", "DENTRO", "DIFERENTE", "ENTRE", "FINALIZADO", "IGUAL",
-                                              "INICIADO", "MAIOR", "MAIOR IGUAL", "MENOR", "MENOR IGUAL", "NULO"};
+    static const std::vector<std::string> ops{"CONTENDO", "DENTRO", "DIFERENTE",   "ENTRE", "FINALIZADO",  "IGUAL",
+                                              "INICIADO", "MAIOR",  "MAIOR IGUAL", "MENOR", "MENOR IGUAL", "NULO"};
     return ops;
 }
 
@@ -244,9 +243,9 @@ FiltroSql MontaFiltro(const Linhas& sql, const std::vector<Criterio>& criterios,
                       const std::vector<std::string>& parametrosExistentes)
 {
     static const std::map<std::string, std::string> sqlDoOperador{
-        {"CONTENDO", "LIKE"}, {"DENTRO", "IN"},      {"DIFERENTE", "<>"},   {"ENTRE", "BETWEEN"},
-        {"FINALIZADO", "LIKE"}, {"IGUAL", "="},      {"INICIADO", "LIKE"},  {"MAIOR", ">"},
-        {"MAIOR IGUAL", ">="}, {"MENOR", "<"},       {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"}};
+        {"CONTENDO", "LIKE"},   {"DENTRO", "IN"}, {"DIFERENTE", "<>"},   {"ENTRE", "BETWEEN"},
+        {"FINALIZADO", "LIKE"}, {"IGUAL", "="},   {"INICIADO", "LIKE"},  {"MAIOR", ">"},
+        {"MAIOR IGUAL", ">="},  {"MENOR", "<"},   {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"}};
 
     FiltroSql f;
     f.linhas = sql;

@@ -46,9 +46,8 @@ Predicado MontaPredicado(const std::string& operador, const std::string& valor, 
 // Replaces the search condition of the statement: the old filter block goes (the sort block
 // stays) and "/* Clausula WHERE */" with one WHERE line takes its place. The value to bind to
 // parametro is returned in valorBind.
-Linhas AplicaPesquisa(Linhas linhas, const std::string& coluna, const std::string& operador,
-                      const std::string& texto, ModoCaixa modo, const std::string& parametro,
-                      std::string& valorBind);
+Linhas AplicaPesquisa(Linhas linhas, const std::string& coluna, const std::string& operador, const std::string& texto,
+                      ModoCaixa modo, const std::string& parametro, std::string& valorBind);
 
 // Sort by a column title, in the three ways the windows do it:
 // search window: the sort block is replaced (the marker is always there);
@@ -79,13 +78,13 @@ struct Criterio {
 const std::vector<std::string>& OperadoresFiltro();
 
 struct FiltroSql {
-    Linhas linhas;   // the statement with the new filter block, without the sort block
-    Linhas cauda;    // the sort block, to go after the filter
+    Linhas linhas;                    // the statement with the new filter block, without the sort block
+    Linhas cauda;                     // the sort block, to go after the filter
     db::Params parametros;            // criterion parameters and their values
     std::vector<db::FieldType> tipos; // bind type of each criterion parameter
     int criterios = 0;
-    Linhas completo() const;          // linhas + cauda
-    Linhas teste() const;             // linhas + the always-false condition
+    Linhas completo() const; // linhas + cauda
+    Linhas teste() const;    // linhas + the always-false condition
 };
 
 // The date message of a criterion whose value is not a date ("Data Inválida!..."); the filter is

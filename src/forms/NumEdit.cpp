@@ -222,10 +222,13 @@ void TNumEdit::focusOutEvent(QFocusEvent* e)
     else
         kovra::ui::sound().beep();
     // Take the focus back once the focus change that is under way has finished.
-    QMetaObject::invokeMethod(this, [this] {
-        setFocus(Qt::OtherFocusReason);
-        selectAll();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent* e)

@@ -72,8 +72,7 @@ double PageViewer::scale() const
 
 QString PageViewer::statusText() const
 {
-    return pages_.empty() ? QString()
-                          : QStringLiteral("Página %1 de %2").arg(page_).arg(pageCount());
+    return pages_.empty() ? QString() : QStringLiteral("Página %1 de %2").arg(page_).arg(pageCount());
 }
 
 void PageViewer::resizeEvent(QResizeEvent* e)

@@ -11,8 +11,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -39,12 +39,12 @@ void GravaPlanilha(db::Query& dados, const Planilha& planilha, const std::string
     const QFileInfo info(alvo);
     QTemporaryFile temporario(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX.tmp")));
     if (!temporario.open())
-        throw OperatorError("Não foi possível gravar em " + info.absolutePath().toStdString() + ": "
-                                + temporario.errorString().toStdString());
+        throw OperatorError("Não foi possível gravar em " + info.absolutePath().toStdString() + ": " +
+                            temporario.errorString().toStdString());
     const std::string caminhoTemp = temporario.fileName().toStdString();
     // The file others read as they read the folder's other files, not the temporary file's 0600.
-    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                              | QFileDevice::ReadOther);
+    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther);
     temporario.close();
 
     lxw_workbook* livro = workbook_new(caminhoTemp.c_str());
@@ -53,9 +53,11 @@ void GravaPlanilha(db::Query& dados, const Planilha& planilha, const std::string
     std::string falha;
     auto confere = [&](lxw_error e, int linha, int coluna) {
         if (e != LXW_NO_ERROR && falha.empty())
-            falha = "linha " + std::to_string(linha + 1) + ", coluna " + std::to_string(coluna + 1) + ": " + lxw_strerror(e);
+            falha = "linha " + std::to_string(linha + 1) + ", coluna " + std::to_string(coluna + 1) + ": " +
+                    lxw_strerror(e);
     };
-    lxw_worksheet* folha = workbook_add_worksheet(livro, planilha.AbaDados.empty() ? nullptr : planilha.AbaDados.c_str());
+    lxw_worksheet* folha =
+        workbook_add_worksheet(livro, planilha.AbaDados.empty() ? nullptr : planilha.AbaDados.c_str());
     if (planilha.AbaVazia)
         workbook_add_worksheet(livro, nullptr);
     lxw_format* fData = workbook_add_format(livro);
@@ -88,8 +90,8 @@ void GravaPlanilha(db::Query& dados, const Planilha& planilha, const std::string
             if (planilha.Tipada) {
                 db::FieldType tipo = f.dataType();
                 if (tipo == db::FieldType::Unknown)
-                    tipo = v.isInteger() ? db::FieldType::Integer
-                           : v.isFloat() ? db::FieldType::Float
+                    tipo = v.isInteger()    ? db::FieldType::Integer
+                           : v.isFloat()    ? db::FieldType::Float
                            : v.isDateTime() ? db::FieldType::DateTime
                                             : db::FieldType::String;
                 const auto n = v.number();
@@ -115,8 +117,8 @@ void GravaPlanilha(db::Query& dados, const Planilha& planilha, const std::string
     }
     for (int c = 0; c < campos; ++c)
         if (larguras[static_cast<size_t>(c)] > 0)
-            worksheet_set_column(folha, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), larguras[static_cast<size_t>(c)],
-                                 nullptr);
+            worksheet_set_column(folha, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                 larguras[static_cast<size_t>(c)], nullptr);
     const lxw_error erro = workbook_close(livro);
     if (!falha.empty())
         throw OperatorError("Não foi possível gravar a planilha " + destino + " (" + falha + ")");

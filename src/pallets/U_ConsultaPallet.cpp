@@ -95,7 +95,8 @@ void TF_ConsultaPallet::NumEdit2Exit()
 
 void TF_ConsultaPallet::b_palletClick()
 {
-    const db::Value v = PesquisaGlobal(this, "SELECT ID_PALLET \"Pallet\", SITUACAO \"Situação\" FROM KOVRA_PCP.PALLET "
+    const db::Value v = PesquisaGlobal(this,
+                                       "SELECT ID_PALLET \"Pallet\", SITUACAO \"Situação\" FROM KOVRA_PCP.PALLET "
                                        "WHERE SITUACAO IN ('C', 'I')",
                                        0, 0, forms::pgSingle, "ID_PALLET");
     if (auto n = v.number()) {
@@ -106,8 +107,9 @@ void TF_ConsultaPallet::b_palletClick()
 
 void TF_ConsultaPallet::b_produtoClick()
 {
-    const db::Value v = PesquisaGlobal(this, "SELECT CODIGO_PRODUTO \"Produto\", DESCRICAO \"descrição\" FROM KOVRA_VEN.PRODUTO",
-                                       0, 1, forms::pgSingle, "CODIGO_PRODUTO");
+    const db::Value v =
+        PesquisaGlobal(this, "SELECT CODIGO_PRODUTO \"Produto\", DESCRICAO \"descrição\" FROM KOVRA_VEN.PRODUTO", 0, 1,
+                       forms::pgSingle, "CODIGO_PRODUTO");
     if (v.isNull())
         return;
     if (auto n = db::parseFloat(db::valueToString(v))) {

@@ -216,10 +216,12 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
         "SELECT PA.ID_PALLET, PA.TIPO,\n"
         "       CASE PA.TIPO WHEN 'M' THEN 'MISTO' WHEN 'N' THEN 'NORMAL' END TIPO_DESCRICAO,\n"
         "       PA.ID_CAMARA, PA.ID_CONTRATO, PA.SITUACAO,\n"
-        "       CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END SITUACAO_DESCRICAO,\n"
+        "       CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END "
+        "SITUACAO_DESCRICAO,\n"
         "       CASE WHEN PA.TIPO = 'M' THEN 'MISTO'\n"
         "            ELSE SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 100) END PRODUTO,\n"
-        "       CASE WHEN CL.CODIGO_CLIENTE IS NOT NULL THEN SUBSTR(CL.CODIGO_CLIENTE || ' - ' || CL.RAZAO_SOCIAL, 1, 100) END CLIENTE,\n"
+        "       CASE WHEN CL.CODIGO_CLIENTE IS NOT NULL THEN SUBSTR(CL.CODIGO_CLIENTE || ' - ' || CL.RAZAO_SOCIAL, 1, "
+        "100) END CLIENTE,\n"
         "       (SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA LE WHERE LE.ID_PALLET = PA.ID_PALLET) QUANTIDADE_CAIXA,\n"
         "       PA.ID_ENDERECO_ALMOXARIFADO,\n"
         "       CASE WHEN E.ID_ENDERECO_ALMOXARIFADO IS NOT NULL THEN E.BUSCA || ' - ' || E.DESCRICAO END ENDERECO,\n"
@@ -243,8 +245,9 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
     grdEndPallet->setDataSource(DS_EnderecamentoPallet.get());
 
     Q_Parametros = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_Parametros->setSqlText("select /*PRG# 6312*/ mensagem_automatica, imp_etiqueta_montagem_pallet, "
-                             "informa_camara_enderecamento\n  from kovra_pcp.parametros\n where codigo_empresa = :codigo_empresa");
+    Q_Parametros->setSqlText(
+        "select /*PRG# 6312*/ mensagem_automatica, imp_etiqueta_montagem_pallet, "
+        "informa_camara_enderecamento\n  from kovra_pcp.parametros\n where codigo_empresa = :codigo_empresa");
     Q_BuscaPallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
     Q_BuscaPallet->setSqlText(
         "SELECT /*PRG# 6304*/ PA.*,\n"
@@ -293,7 +296,8 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
 TF_EnderecamentoPallet::~TF_EnderecamentoPallet()
 {
     // Children losing the focus while the window is taken apart must not call back into it.
-    for (QObject* o : std::initializer_list<QObject*>{EdtCodBar, nEdtEndereco, nEdtCamara, rbSaida, ComDataPacketLeitor})
+    for (QObject* o :
+         std::initializer_list<QObject*>{EdtCodBar, nEdtEndereco, nEdtCamara, rbSaida, ComDataPacketLeitor})
         o->disconnect(this);
     if (dialogoProprio_)
         F_ImpressaoEtiquetasMensagem() = nullptr; // a child of this window: freed with it
@@ -331,8 +335,8 @@ void TF_EnderecamentoPallet::CarregaParametros()
     Q_Parametros->close();
     Q_Parametros->paramByName("codigo_empresa").value = U_KOVRA::RetornaEmpresa();
     Q_Parametros->open();
-    informaCamara_ = !Q_Parametros->isEmpty() &&
-                     Q_Parametros->fieldByName("INFORMA_CAMARA_ENDERECAMENTO").asInteger() != 0;
+    informaCamara_ =
+        !Q_Parametros->isEmpty() && Q_Parametros->fieldByName("INFORMA_CAMARA_ENDERECAMENTO").asInteger() != 0;
     pnlCamara->setVisible(informaCamara_);
 }
 
@@ -402,9 +406,9 @@ void TF_EnderecamentoPallet::ProcessaLeitura(const std::string& lido)
         return;
     case TipoLeitura::Camara: {
         const auto id = NumeroEtiqueta(resto(texto, 'C'));
-        const db::Value codigo = id ? U_KOVRA::RetornaCampo("KOVRA_MAT.CAMARA", "CODIGO_CAMARA", "ID_CAMARA", "",
-                                                            db::Value(*id))
-                                    : db::Value();
+        const db::Value codigo =
+            id ? U_KOVRA::RetornaCampo("KOVRA_MAT.CAMARA", "CODIGO_CAMARA", "ID_CAMARA", "", db::Value(*id))
+               : db::Value();
         if (!codigo.number()) {
             lblCamara->clear();
             ui::showError(kCamaraNaoEncontrada);
@@ -494,15 +498,16 @@ void TF_EnderecamentoPallet::LePalletCodigoBarras(const std::string& texto)
 
 bool TF_EnderecamentoPallet::ValidaMisturaProdutos(double idPallet, double idEndereco, double idCamara)
 {
-    const db::Value produto = primeiro(executa("SELECT SEQUENCIAL_PRODUTO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
-                                               {{"P", idPallet}}));
+    const db::Value produto =
+        primeiro(executa("SELECT SEQUENCIAL_PRODUTO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", idPallet}}));
     const db::Params filtro = {{"CAMARA", idCamara}, {"ENDERECO", idEndereco}, {"PRODUTO", numero(produto)}};
     const auto outros = executa(
         "SELECT P.CODIGO_PRODUTO, P.DESCRICAO,\n"
         "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
         "         WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND X.ID_CAMARA = E.ID_CAMARA) QTDE\n"
         "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-        "  JOIN KOVRA_PCP.PALLET PA ON PA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND PA.ID_CAMARA = E.ID_CAMARA\n"
+        "  JOIN KOVRA_PCP.PALLET PA ON PA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND PA.ID_CAMARA = "
+        "E.ID_CAMARA\n"
         "  JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO\n"
         " WHERE E.ID_CAMARA = :CAMARA AND NVL(E.PERMITE_MISTURAR_PRODUTOS, 0) = 0\n"
         "   AND (:ENDERECO = 0 OR E.ID_ENDERECO_ALMOXARIFADO = :ENDERECO)\n"
@@ -632,8 +637,10 @@ void TF_EnderecamentoPallet::nEdtEnderecoExit()
     if (!informaCamara_)
         nEdtCamara->setValue(0);
     const auto rs = executa(
-        "SELECT E.ID_ENDERECO_ALMOXARIFADO, E.BUSCA, E.DESCRICAO, C.CODIGO_CAMARA, E.TIPO_ENDERECO, NVL(E.ALOCADO, 0),\n"
-        "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) QTDE,\n"
+        "SELECT E.ID_ENDERECO_ALMOXARIFADO, E.BUSCA, E.DESCRICAO, C.CODIGO_CAMARA, E.TIPO_ENDERECO, NVL(E.ALOCADO, "
+        "0),\n"
+        "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X WHERE X.ID_ENDERECO_ALMOXARIFADO = "
+        "E.ID_ENDERECO_ALMOXARIFADO) QTDE,\n"
         "       NVL(E.NUMERO_POSICOES, 0), E.ID_DESTINO_ABATE\n"
         "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
         "  JOIN KOVRA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA\n"
@@ -674,14 +681,15 @@ void TF_EnderecamentoPallet::nEdtEnderecoExit()
 
 void TF_EnderecamentoPallet::VerificaEnderecoBloqueado(double idEndereco)
 {
-    const auto rs = executa(
-        "SELECT m.descricao\n"
-        "  FROM kovra_mat.historico_bloqueio_endereco h\n"
-        "  JOIN kovra_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = h.id_endereco_almoxarifado\n"
-        "  LEFT JOIN kovra_mat.motivo_bloqueio_endereco m ON m.id_motivo_bloqueio_endereco = h.id_motivo_bloqueio_endereco\n"
-        " WHERE h.id_endereco_almoxarifado = :id AND h.tipo = 'B' AND e.situacao = 'B'\n"
-        " ORDER BY h.data DESC",
-        {{"id", idEndereco}});
+    const auto rs =
+        executa("SELECT m.descricao\n"
+                "  FROM kovra_mat.historico_bloqueio_endereco h\n"
+                "  JOIN kovra_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = h.id_endereco_almoxarifado\n"
+                "  LEFT JOIN kovra_mat.motivo_bloqueio_endereco m ON m.id_motivo_bloqueio_endereco = "
+                "h.id_motivo_bloqueio_endereco\n"
+                " WHERE h.id_endereco_almoxarifado = :id AND h.tipo = 'B' AND e.situacao = 'B'\n"
+                " ORDER BY h.data DESC",
+                {{"id", idEndereco}});
     if (rs.rows.empty())
         return;
     // The address on screen must not stay the target of the next pallet.
@@ -702,13 +710,12 @@ void TF_EnderecamentoPallet::nEdtCamaraExit()
         V_ID_CAMARA = 0;
         return;
     }
-    const auto rs = executa(
-        "SELECT DISTINCT C.ID_CAMARA, C.DESCRICAO\n"
-        "  FROM KOVRA_MAT.CAMARA C\n"
-        "  JOIN KOVRA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_CAMARA = C.ID_CAMARA\n"
-        "  JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        " WHERE C.ATIVO = 1 AND C.CODIGO_CAMARA = :CODIGO AND A.CODIGO_EMPRESA = :EMPRESA",
-        {{"CODIGO", v_new_camara}, {"EMPRESA", U_KOVRA::RetornaEmpresa()}});
+    const auto rs = executa("SELECT DISTINCT C.ID_CAMARA, C.DESCRICAO\n"
+                            "  FROM KOVRA_MAT.CAMARA C\n"
+                            "  JOIN KOVRA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_CAMARA = C.ID_CAMARA\n"
+                            "  JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
+                            " WHERE C.ATIVO = 1 AND C.CODIGO_CAMARA = :CODIGO AND A.CODIGO_EMPRESA = :EMPRESA",
+                            {{"CODIGO", v_new_camara}, {"EMPRESA", U_KOVRA::RetornaEmpresa()}});
     if (rs.rows.empty()) {
         lblCamara->clear();
         ui::showError(kCamaraNaoEncontrada);
@@ -758,13 +765,14 @@ void TF_EnderecamentoPallet::AtualizaLista()
 
 void TF_EnderecamentoPallet::b_enderecoClick()
 {
-    std::string sql = "SELECT /*PRG# 6304*/ E.BUSCA \"Código\", E.DESCRICAO \"Descrição\"\n"
-                      "  FROM KOVRA_MAT.V_ALMOXARIFADO A, KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-                      " WHERE A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND C.ID_CAMARA = E.ID_CAMARA\n"
-                      "   AND E.ATIVO = 1 AND NVL(E.SITUACAO, 'L') <> 'B' AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                      "   AND ((E.TIPO_ENDERECO = 'U' AND NVL(E.ALOCADO, 0) = 0) OR E.TIPO_ENDERECO = 'L'\n"
-                      "        OR (E.TIPO_ENDERECO = 'C' AND (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
-                      "             WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) < NVL(E.NUMERO_POSICOES, 0)))\n";
+    std::string sql =
+        "SELECT /*PRG# 6304*/ E.BUSCA \"Código\", E.DESCRICAO \"Descrição\"\n"
+        "  FROM KOVRA_MAT.V_ALMOXARIFADO A, KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
+        " WHERE A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND C.ID_CAMARA = E.ID_CAMARA\n"
+        "   AND E.ATIVO = 1 AND NVL(E.SITUACAO, 'L') <> 'B' AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   AND ((E.TIPO_ENDERECO = 'U' AND NVL(E.ALOCADO, 0) = 0) OR E.TIPO_ENDERECO = 'L'\n"
+        "        OR (E.TIPO_ENDERECO = 'C' AND (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
+        "             WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) < NVL(E.NUMERO_POSICOES, 0)))\n";
     db::Params params = {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}};
     if (informaCamara_) {
         sql += "   AND C.CODIGO_CAMARA = :CODIGO_CAMARA\n";
@@ -782,11 +790,11 @@ void TF_EnderecamentoPallet::b_enderecoClick()
 
 void TF_EnderecamentoPallet::b_CamaraClick()
 {
-    const std::string sql =
-        "SELECT /*PRG# 6886*/DISTINCT C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.NUMERO_CAMARA \"Número Câmara\"\n"
-        "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
-        " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
+    const std::string sql = "SELECT /*PRG# 6886*/DISTINCT C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", "
+                            "C.NUMERO_CAMARA \"Número Câmara\"\n"
+                            "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
+                            " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
+                            "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
     const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "C.DESCRICAO",
                                                {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}});
     if (!escolhido.number() && !escolhido.isText())

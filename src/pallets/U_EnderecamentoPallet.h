@@ -23,7 +23,7 @@
 namespace kovra::devices {
 class DataPacket;
 class SerialPort;
-}
+} // namespace kovra::devices
 
 namespace kovra::pallets {
 

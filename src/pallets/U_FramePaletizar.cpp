@@ -17,18 +17,14 @@ namespace {
 
 // The filter shared by the pallet list and the open-pallet search: origin 'R', the product, and
 // the reception or return-lot switches (1 restricts to the given id, 0 takes any).
-constexpr const char* kFiltro =
-    " WHERE p.origem = 'R'\n"
-    "   AND p.sequencial_produto = :sequencial_produto\n"
-    "   AND (:recepcao = 0 OR p.id_recepcao_produto = :id_recepcao_produto)\n"
-    "   AND (:devolucao = 0 OR p.id_lote_devolucao = :id_lote_devolucao)";
+constexpr const char* kFiltro = " WHERE p.origem = 'R'\n"
+                                "   AND p.sequencial_produto = :sequencial_produto\n"
+                                "   AND (:recepcao = 0 OR p.id_recepcao_produto = :id_recepcao_produto)\n"
+                                "   AND (:devolucao = 0 OR p.id_lote_devolucao = :id_lote_devolucao)";
 
 double numero(const db::Field& f) { return f.isNull() ? 0.0 : f.asFloat(); }
 
-std::string textoNumero(const db::Value& v)
-{
-    return v.isNull() ? std::string() : db::valueToString(v);
-}
+std::string textoNumero(const db::Value& v) { return v.isNull() ? std::string() : db::valueToString(v); }
 
 } // namespace
 
@@ -58,25 +54,27 @@ TF_FramePaletizar::TF_FramePaletizar(QWidget* parent) : QFrame(parent)
     caixa->addWidget(pnlBottom);
 
     Q_Pallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_Pallet->setSqlText(std::string(
-        "SELECT p.id_pallet,\n"
-        "       pr.quantidade_caixa_pallet capacidade,\n"
-        "       (SELECT COUNT(1) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p.id_pallet) etiquetas_pallet,\n"
-        "       pr.quantidade_caixa_pallet - (SELECT COUNT(1) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p.id_pallet) restante,\n"
-        "       c.descricao camara,\n"
-        "       ea.descricao endereco,\n"
-        "       CASE WHEN p.situacao = 'I' THEN 0 ELSE 1 END ordem,\n"
-        "       p.situacao\n"
-        "  FROM kovra_pcp.pallet p\n"
-        "  JOIN kovra_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto\n"
-        "  LEFT JOIN kovra_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = p.id_endereco_almoxarifado\n"
-        "  LEFT JOIN kovra_mat.camara c ON c.id_camara = ea.id_camara\n") +
-        kFiltro + "\n ORDER BY ordem, p.id_pallet DESC");
+    Q_Pallet->setSqlText(std::string("SELECT p.id_pallet,\n"
+                                     "       pr.quantidade_caixa_pallet capacidade,\n"
+                                     "       (SELECT COUNT(1) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = "
+                                     "p.id_pallet) etiquetas_pallet,\n"
+                                     "       pr.quantidade_caixa_pallet - (SELECT COUNT(1) FROM kovra_pcp.lote_entrada "
+                                     "le WHERE le.id_pallet = p.id_pallet) restante,\n"
+                                     "       c.descricao camara,\n"
+                                     "       ea.descricao endereco,\n"
+                                     "       CASE WHEN p.situacao = 'I' THEN 0 ELSE 1 END ordem,\n"
+                                     "       p.situacao\n"
+                                     "  FROM kovra_pcp.pallet p\n"
+                                     "  JOIN kovra_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto\n"
+                                     "  LEFT JOIN kovra_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = "
+                                     "p.id_endereco_almoxarifado\n"
+                                     "  LEFT JOIN kovra_mat.camara c ON c.id_camara = ea.id_camara\n") +
+                         kFiltro + "\n ORDER BY ordem, p.id_pallet DESC");
     Q_Pallet->afterScroll = [this](db::Query&) { Q_PalletAfterScroll(); };
 
     Q_BuscaPallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_BuscaPallet->setSqlText(std::string("SELECT nvl(MAX(p.id_pallet),0) id_pallet\n  FROM kovra_pcp.pallet p\n") + kFiltro +
-                              "\n   AND p.situacao = 'I'");
+    Q_BuscaPallet->setSqlText(std::string("SELECT nvl(MAX(p.id_pallet),0) id_pallet\n  FROM kovra_pcp.pallet p\n") +
+                              kFiltro + "\n   AND p.situacao = 'I'");
 
     Q_Parametros = std::make_unique<db::Query>(U_KOVRA::kDataBase);
     Q_Parametros->setSqlText("SELECT desmontar_pallet_ler_etq_exp, codigo_empresa\n"
@@ -153,8 +151,8 @@ void TF_FramePaletizar::AtualizaGridPallet(double sequencial_produto_, double re
         throw;
     }
     static const std::pair<const char*, const char*> titulos[] = {
-        {"ID_PALLET", "Pallet"},   {"CAPACIDADE", "Cap."}, {"ETIQUETAS_PALLET", "Qntd"},
-        {"RESTANTE", "Restante"},  {"CAMARA", "Câmara"},   {"ENDERECO", "Endereço"}};
+        {"ID_PALLET", "Pallet"},  {"CAPACIDADE", "Cap."}, {"ETIQUETAS_PALLET", "Qntd"},
+        {"RESTANTE", "Restante"}, {"CAMARA", "Câmara"},   {"ENDERECO", "Endereço"}};
     for (const auto& [campo, titulo] : titulos)
         if (auto* f = Q_Pallet->findField(campo))
             f->displayLabel = titulo;
@@ -165,8 +163,8 @@ void TF_FramePaletizar::AtualizaGridPallet(double sequencial_produto_, double re
     AtualizaBotoes();
 }
 
-double TF_FramePaletizar::RetornaPallet(double SequencialProduto, double CodigoAlmoxarifado,
-                                        double id_recepcao_produto, double id_lote_devolucao)
+double TF_FramePaletizar::RetornaPallet(double SequencialProduto, double CodigoAlmoxarifado, double id_recepcao_produto,
+                                        double id_lote_devolucao)
 {
     double recepcao = 0, devolucao = 0, idRecepcao = 0, idLote = 0;
     if (id_recepcao_produto == 0 && id_lote_devolucao > 0) {
@@ -213,17 +211,18 @@ double TF_FramePaletizar::NovoPallet(double SequencialProduto, double CodigoAlmo
     if (Q_Parametros->active() && !Q_Parametros->isEmpty())
         desmontar = static_cast<double>(Q_Parametros->fieldByName("DESMONTAR_PALLET_LER_ETQ_EXP").asInteger());
     db::Query q(sessao());
-    q.setSqlText("BEGIN\n"
-                 "  INSERT INTO kovra_pcp.pallet (id_pallet, sequencial_produto, data_abertura, usuario_abertura, situacao,\n"
-                 "    codigo_almoxarifado, codigo_cliente, id_camara, id_ordem_venda, desmontar_automatico, id_destino_abate,\n"
-                 "    tipo, tara_pallet, tara_rack, tara_strech, tara_cantoneira, id_recepcao_produto, id_lote_devolucao,\n"
-                 "    origem, nome_terminal)\n"
-                 "  VALUES (:id_pallet, :sequencial_produto, sysdate, trim(user), 'I',\n"
-                 "    :codigo_almoxarifado, NULL, NULL, NULL, :desmontar_automatico, NULL,\n"
-                 "    'N', 0, 0, 0, 0, :id_recepcao_produto, :id_lote_devolucao,\n"
-                 "    :origem, :nome_terminal);\n"
-                 "  COMMIT;\n"
-                 "END;");
+    q.setSqlText(
+        "BEGIN\n"
+        "  INSERT INTO kovra_pcp.pallet (id_pallet, sequencial_produto, data_abertura, usuario_abertura, situacao,\n"
+        "    codigo_almoxarifado, codigo_cliente, id_camara, id_ordem_venda, desmontar_automatico, id_destino_abate,\n"
+        "    tipo, tara_pallet, tara_rack, tara_strech, tara_cantoneira, id_recepcao_produto, id_lote_devolucao,\n"
+        "    origem, nome_terminal)\n"
+        "  VALUES (:id_pallet, :sequencial_produto, sysdate, trim(user), 'I',\n"
+        "    :codigo_almoxarifado, NULL, NULL, NULL, :desmontar_automatico, NULL,\n"
+        "    'N', 0, 0, 0, 0, :id_recepcao_produto, :id_lote_devolucao,\n"
+        "    :origem, :nome_terminal);\n"
+        "  COMMIT;\n"
+        "END;");
     q.paramByName("id_pallet").setAsFloat(id);
     q.paramByName("sequencial_produto").setAsFloat(SequencialProduto);
     q.paramByName("codigo_almoxarifado").setAsFloat(CodigoAlmoxarifado);
@@ -305,11 +304,10 @@ bool TF_FramePaletizar::PalletCompleto(int linha) const
 
 void TF_FramePaletizar::btnEncerrarPalletClick()
 {
-    const double empresa = Q_Parametros->active() && !Q_Parametros->isEmpty()
-                               ? numero(Q_Parametros->fieldByName("CODIGO_EMPRESA"))
-                               : 0;
-    EncerrarPallet(Q_Pallet->active() && !Q_Pallet->isEmpty() ? numero(Q_Pallet->fieldByName("ID_PALLET")) : 0,
-                   empresa, porta_impressora);
+    const double empresa =
+        Q_Parametros->active() && !Q_Parametros->isEmpty() ? numero(Q_Parametros->fieldByName("CODIGO_EMPRESA")) : 0;
+    EncerrarPallet(Q_Pallet->active() && !Q_Pallet->isEmpty() ? numero(Q_Pallet->fieldByName("ID_PALLET")) : 0, empresa,
+                   porta_impressora);
 }
 
 void TF_FramePaletizar::btnEtiquetaPalletClick()

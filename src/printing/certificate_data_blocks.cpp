@@ -14,8 +14,8 @@ namespace kovra::printing {
 
 namespace {
 
-constexpr std::uint16_t kTexto = textprint::Estilo::Comprimir17; // 64: the blocks' texts
-constexpr std::uint16_t kData = textprint::Estilo::Normal10;     // 16: the city and date line
+constexpr std::uint16_t kTexto = textprint::Estilo::Comprimir17;  // 64: the blocks' texts
+constexpr std::uint16_t kData = textprint::Estilo::Normal10;      // 16: the city and date line
 constexpr std::uint16_t kObsGeral = textprint::Estilo::Expandido; // 8: the general observation
 
 struct Posicao {
@@ -148,14 +148,14 @@ struct PosicoesGuia {
         observacao2, cidadeM, diaM, mesM, anoM, cidade, dia, mes, ano;
 };
 
-constexpr PosicoesGuia kQuillam{{23, 25}, {23, 55}, {23, 71},  {23, 92},  {23, 107}, {24, 31},  {24, 95},  {25, 28},
-                                {25, 98}, {26, 39}, {26, 52},  {26, 45},  {26, 50},  {26, 97},  {27, 30},  {27, 92},
-                                {28, 96}, {28, 40}, {29, 80},  {29, 75},  {30, 15},  {31, 15},  {32, 25},  {32, 77},
-                                {32, 95}, {32, 126}, {33, 45}, {33, 86},  {33, 96},  {34, 125}};
+constexpr PosicoesGuia kQuillam{{23, 25}, {23, 55},  {23, 71}, {23, 92}, {23, 107}, {24, 31}, {24, 95}, {25, 28},
+                                {25, 98}, {26, 39},  {26, 52}, {26, 45}, {26, 50},  {26, 97}, {27, 30}, {27, 92},
+                                {28, 96}, {28, 40},  {29, 80}, {29, 75}, {30, 15},  {31, 15}, {32, 25}, {32, 77},
+                                {32, 95}, {32, 126}, {33, 45}, {33, 86}, {33, 96},  {34, 125}};
 
-constexpr PosicoesGuia kGrenvik{{23, 25}, {23, 49}, {23, 71},  {23, 92},  {23, 107}, {26, 31},  {26, 95},  {27, 28},
-                                {27, 98}, {28, 39}, {28, 52},  {28, 52},  {28, 58},  {28, 97},  {29, 30},  {29, 92},
-                                {30, 96}, {31, 40}, {31, 80},  {32, 75},  {32, 15},  {33, 15},  {34, 45},  {34, 90},
+constexpr PosicoesGuia kGrenvik{{23, 25},  {23, 49},  {23, 71}, {23, 92}, {23, 107}, {26, 31}, {26, 95}, {27, 28},
+                                {27, 98},  {28, 39},  {28, 52}, {28, 52}, {28, 58},  {28, 97}, {29, 30}, {29, 92},
+                                {30, 96},  {31, 40},  {31, 80}, {32, 75}, {32, 15},  {33, 15}, {34, 45}, {34, 90},
                                 {34, 100}, {34, 130}, {33, 45}, {33, 86}, {33, 96},  {34, 125}};
 
 void imprimeRodapeGuia(TF_CertificadoInspecao& f, const PosicoesGuia& p)
@@ -199,15 +199,9 @@ void imprimeRodapeGuia(TF_CertificadoInspecao& f, const PosicoesGuia& p)
 
 } // namespace
 
-void TF_CertificadoInspecao::ImprimeRodapeGuiaQuillam()
-{
-    imprimeRodapeGuia(*this, kQuillam);
-}
+void TF_CertificadoInspecao::ImprimeRodapeGuiaQuillam() { imprimeRodapeGuia(*this, kQuillam); }
 
-void TF_CertificadoInspecao::ImprimeRodapeGuiaGrenvik()
-{
-    imprimeRodapeGuia(*this, kGrenvik);
-}
+void TF_CertificadoInspecao::ImprimeRodapeGuiaGrenvik() { imprimeRodapeGuia(*this, kGrenvik); }
 
 void TF_CertificadoInspecao::ImprimeRodapeGuiaMarcaGrenvik()
 {
@@ -284,7 +278,7 @@ void TF_CertificadoInspecao::ImprimeRodapeCertificadoGrenvik()
         r.imp({23, 129}, r.graus());
         r.imp({24, 5}, edObsGeral.Text, kObsGeral);
         r.imp({25, 28}, r.transferencia(edtPontoEmbarque, "PONTO_EMBARQUE"));
-        r.imp({25, 92}, CheckBox2.Checked               ? edtRemetente.Text
+        r.imp({25, 92}, CheckBox2.Checked              ? edtRemetente.Text
                         : !edit_remetente.Text.empty() ? edit_remetente.Text
                                                        : r.relatorio("REMETENTE"));
         if (i)

@@ -112,7 +112,10 @@ struct Memo {
             while (rest.size() > w) {
                 std::size_t cut = std::u32string::npos;
                 for (std::size_t k = w; k > 0; --k)
-                    if (rest[k] == U' ') { cut = k; break; }
+                    if (rest[k] == U' ') {
+                        cut = k;
+                        break;
+                    }
                 if (cut == std::u32string::npos || cut == 0) {
                     out.push_back(textprint::toUtf8(rest.substr(0, w)));
                     rest.erase(0, w);
@@ -163,15 +166,15 @@ public:
     TF_CertificadoInspecao& operator=(const TF_CertificadoInspecao&) = delete;
 
     // Components.
-    db::Query Q_Empresa;                 // CIDADE, NOME_EMPRESA of the chosen company
-    textprint::TextReport RDprint1;      // 44 lines, 136 columns, 6 lpi, 17 cpi
-    db::Query Q_Relatorio;               // one row per printed item
-    DBGrid DBGrid2;                      // selected rows of Q_Pedidos
-    db::Query Q_Pedidos;                 // SEQUENCIAL_PEDIDO, OBSERVACAO_CERTIFICADO
-    db::Query Q_Verifica_Imprime_Dados;  // IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA
-    db::Query Q_SIF;                     // SIF of the orders in the order list
-    textprint::TextReport RDprint2;      // 50 lines, 92 columns, 6 lpi, 10 cpi
-    RadioGroup AdrockRadioGroup1;        // 0 guide, 1 sanitary certificate, 2 additional certificate
+    db::Query Q_Empresa;                // CIDADE, NOME_EMPRESA of the chosen company
+    textprint::TextReport RDprint1;     // 44 lines, 136 columns, 6 lpi, 17 cpi
+    db::Query Q_Relatorio;              // one row per printed item
+    DBGrid DBGrid2;                     // selected rows of Q_Pedidos
+    db::Query Q_Pedidos;                // SEQUENCIAL_PEDIDO, OBSERVACAO_CERTIFICADO
+    db::Query Q_Verifica_Imprime_Dados; // IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA
+    db::Query Q_SIF;                    // SIF of the orders in the order list
+    textprint::TextReport RDprint2;     // 50 lines, 92 columns, 6 lpi, 10 cpi
+    RadioGroup AdrockRadioGroup1;       // 0 guide, 1 sanitary certificate, 2 additional certificate
     Edit edSerie{"0"};
     Edit edGrau2{"GRAUS"};
     NumEdit edVias;
@@ -179,18 +182,18 @@ public:
     Edit edit_notas;
     Edit edit_consignatario;
     Edit edit_destino;
-    CheckBox CheckBox1{true};            // "Imprime Data de Validade"
-    TimeEdit AdrockDateTimeEdit3;        // seal time
+    CheckBox CheckBox1{true};     // "Imprime Data de Validade"
+    TimeEdit AdrockDateTimeEdit3; // seal time
     Edit edtPontoEmbarque;
     Edit edtMarca;
     Edit edtEstabelecimentoOrigem;
     Edit edtRemetente;
     Edit edtEmbarcador;
-    CheckBox CheckBox2;                  // "Com Desdobramento de Transferência"
+    CheckBox CheckBox2; // "Com Desdobramento de Transferência"
     Edit EdtSIF;
-    Memo DBMemo1;                        // OBSERVACAO_CERTIFICADO of the current order
-    Memo Memo1;                          // "Observações Corpo"
-    Edit edObsGeral;                     // "Observação Geral"
+    Memo DBMemo1;    // OBSERVACAO_CERTIFICADO of the current order
+    Memo Memo1;      // "Observações Corpo"
+    Edit edObsGeral; // "Observação Geral"
     Edit edit_embarcador;
     Edit edit_remetente;
     DateEdit edit_data_emissao;
@@ -218,7 +221,8 @@ public:
     // The same with what it reads found beforehand: the billing-method setting
     // (CALCULO_FATURAMENTO) and the CONSIGNATARIO and DESTINO fields of Q_Relatorio, so that a
     // print reads the setting and looks the fields up once instead of once per item.
-    void VerificaDiversos(const db::Value& calculoFaturamento, const db::Field& consignatario, const db::Field& destino);
+    void VerificaDiversos(const db::Value& calculoFaturamento, const db::Field& consignatario,
+                          const db::Field& destino);
     std::string RetiraQuebraLinha(const std::string& texto) const;
 
     // Data blocks of single plants' forms, printed on RDprint1 below the item lines; every
@@ -233,31 +237,28 @@ public:
 // The stand-alone certificate window (form "F_CertificadoInspecaoAvulsa").
 class TF_CertificadoInspecaoAvulsa {
 public:
-    TF_CertificadoInspecaoAvulsa()
-    {
-        ConfiguraFormulario(RDprint1, 44, 136, textprint::Fonte::S17cpp);
-    }
+    TF_CertificadoInspecaoAvulsa() { ConfiguraFormulario(RDprint1, 44, 136, textprint::Fonte::S17cpp); }
     TF_CertificadoInspecaoAvulsa(const TF_CertificadoInspecaoAvulsa&) = delete;
     TF_CertificadoInspecaoAvulsa& operator=(const TF_CertificadoInspecaoAvulsa&) = delete;
 
-    Edit Edit2;                          // consignee
-    Edit Edit3{"PLACA: "};               // means of transport
-    Edit Edit4;                          // destination
-    Edit Edit5{"00:00:00"};              // seal time
-    Edit Edit6;                          // seal number
-    Edit Edit7{"03"};                    // copies
-    db::Query Q_Certificado_Avulsa;      // DESCRICAO, PESO, VOLUME, NATUREZA
-    textprint::TextReport RDprint1;      // 44 lines, 136 columns, 6 lpi, 17 cpi
-    Edit Edit9{"1"};                     // invoice series
-    Edit Edit8;                          // invoice number
-    db::Query Q_Empresa;                 // DESCRICAO_CIDADE
-    Edit Edit10{"0"};                    // graus number
-    Edit Edit11{"GRAUS"};                // graus label
-    Edit Edit12;                         // loading point
-    Edit Edit13;                         // sender
-    Edit Edit14;                         // origin establishment
-    Edit Edit15;                         // shipper
-    Memo Memo1;                          // observation
+    Edit Edit2;                     // consignee
+    Edit Edit3{"PLACA: "};          // means of transport
+    Edit Edit4;                     // destination
+    Edit Edit5{"00:00:00"};         // seal time
+    Edit Edit6;                     // seal number
+    Edit Edit7{"03"};               // copies
+    db::Query Q_Certificado_Avulsa; // DESCRICAO, PESO, VOLUME, NATUREZA
+    textprint::TextReport RDprint1; // 44 lines, 136 columns, 6 lpi, 17 cpi
+    Edit Edit9{"1"};                // invoice series
+    Edit Edit8;                     // invoice number
+    db::Query Q_Empresa;            // DESCRICAO_CIDADE
+    Edit Edit10{"0"};               // graus number
+    Edit Edit11{"GRAUS"};           // graus label
+    Edit Edit12;                    // loading point
+    Edit Edit13;                    // sender
+    Edit Edit14;                    // origin establishment
+    Edit Edit15;                    // shipper
+    Memo Memo1;                     // observation
 
     std::string RetiraQuebraLinha(const std::string& texto) const;
 };

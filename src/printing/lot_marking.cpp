@@ -2,10 +2,7 @@
 
 namespace kovra::printing {
 
-std::string TipoDocumento(const TF_CertificadoInspecao& f)
-{
-    return f.AdrockRadioGroup1.ItemIndex == 0 ? "G" : "C";
-}
+std::string TipoDocumento(const TF_CertificadoInspecao& f) { return f.AdrockRadioGroup1.ItemIndex == 0 ? "G" : "C"; }
 
 namespace {
 db::Query& comBloco(db::Query& q, const std::string& tagSelect, const std::string& tagUpdate)
@@ -17,13 +14,10 @@ db::Query& comBloco(db::Query& q, const std::string& tagSelect, const std::strin
 
 // The block's text and parameters stay as they are for the whole print, so do the parameters.
 MarcacaoPorLinha::MarcacaoPorLinha(const std::string& tagSelect, const std::string& tagUpdate)
-    : q_(db::kDataBase),
-      parPedido_(comBloco(q_, tagSelect, tagUpdate).paramByName("SEQUENCIAL_PEDIDO")),
-      parProduto_(q_.paramByName("SEQUENCIAL_PRODUTO")),
-      parTipo_(q_.paramByName("TIPO_DOCUMENTO")),
+    : q_(db::kDataBase), parPedido_(comBloco(q_, tagSelect, tagUpdate).paramByName("SEQUENCIAL_PEDIDO")),
+      parProduto_(q_.paramByName("SEQUENCIAL_PRODUTO")), parTipo_(q_.paramByName("TIPO_DOCUMENTO")),
       parNumero_(q_.paramByName("NUMERO_DOCUMENTO"))
-{
-}
+{}
 
 void MarcacaoPorLinha::marca(TF_CertificadoInspecao& f)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Marking of the shipped production lots with the kind and number of the document that covered
 // them (KOVRA_PCP.LOTE_ENTRADA.TIPO_DOCUMENTO / NUMERO_DOCUMENTO).
-#include "printing/lot_marking_block.h"
 #include "printing/certificate_window.h"
+#include "printing/lot_marking_block.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +17,8 @@ std::string TipoDocumento(const TF_CertificadoInspecao& f);
 // nothing. Database errors pass through.
 class MarcacaoPorLinha {
 public:
-    explicit MarcacaoPorLinha(const std::string& tagSelect = std::string(), const std::string& tagUpdate = std::string());
+    explicit MarcacaoPorLinha(const std::string& tagSelect = std::string(),
+                              const std::string& tagUpdate = std::string());
     void marca(TF_CertificadoInspecao& f);
 
 private:

@@ -31,7 +31,8 @@ inline std::vector<std::string> BlocoMarcacaoLotes(bool porLinha, const std::str
         l.push_back("               AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
         l.push_back("               AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)");
     } else {
-        l.push_back("               AND IP.SEQUENCIAL_PEDIDO IN (select numero from kovra.clausula_in where chave = 0))");
+        l.push_back(
+            "               AND IP.SEQUENCIAL_PEDIDO IN (select numero from kovra.clausula_in where chave = 0))");
     }
     l.push_back(" LOOP");
     l.push_back("   UPDATE " + (tagUpdate.empty() ? std::string() : tagUpdate + " ") + "KOVRA_PCP.LOTE_ENTRADA");

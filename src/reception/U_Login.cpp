@@ -45,8 +45,8 @@ TF_Login::TF_Login(Authenticator& autenticador, QWidget* parent) : forms::TFilte
 bool TF_Login::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter anywhere in the dialog confirms (FormKeyDown), instead of moving to the next field.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ui::guarded([this] { B_OkClick(); });

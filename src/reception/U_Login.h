@@ -20,14 +20,14 @@ class TF_Login : public forms::TFilter5 {
 public:
     TF_Login(Authenticator& autenticador, QWidget* parent = nullptr);
 
-    QLabel* Label1;                 // "Digite o nome e a Senha do Usuário"
-    QLabel* Label2;                 // "Usuário"
-    QLabel* Label3;                 // "Senha"
-    QLineEdit* Edit1;               // user name (the caller may lock it)
-    QLineEdit* Edit2;               // password, shown as "*", kept as typed
+    QLabel* Label1;   // "Digite o nome e a Senha do Usuário"
+    QLabel* Label2;   // "Usuário"
+    QLabel* Label3;   // "Senha"
+    QLineEdit* Edit1; // user name (the caller may lock it)
+    QLineEdit* Edit2; // password, shown as "*", kept as typed
     QMenu* PopupMenu1;
-    ui::TMenuItem* Ok1;             // Enter
-    ui::TMenuItem* Cancel1;         // Esc
+    ui::TMenuItem* Ok1;     // Enter
+    ui::TMenuItem* Cancel1; // Esc
 
     // The last confirmation: conectou, the confirmed user and its database id; MrResult 0 while
     // shown, 6 confirmed, 7 refused, 2 cancelled.

@@ -17,8 +17,8 @@ namespace kovra::reception {
 
 // What the message shows of a box: the texts of the two status bars.
 struct DadosMensagemExpedicao {
-    std::array<std::string, 4> produto;     // code (EAN), product, weight, date
-    std::array<std::string, 4> quantidade;  // ordered, shipped, minimum, maximum
+    std::array<std::string, 4> produto;    // code (EAN), product, weight, date
+    std::array<std::string, 4> quantidade; // ordered, shipped, minimum, maximum
 };
 
 // The stored state of one message.
@@ -38,7 +38,7 @@ class TF_Mensagem_Expedicao : public QDialog {
 public:
     explicit TF_Mensagem_Expedicao(QWidget* parent = nullptr);
 
-    int ID = 0;                 // 1: a plain message
+    int ID = 0; // 1: a plain message
     QFrame* PanelMsg;
     QLabel* lblMensagem;
     QStatusBar* BarProduto;

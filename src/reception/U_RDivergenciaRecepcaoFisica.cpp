@@ -31,20 +31,26 @@ struct Coluna {
     bool peso; // "#,0.0000" and summed
 };
 const Coluna kColunas[] = {
-    {"QTDE_NOTA", "Pç", 282, 40, false},           {"PESO_NOTA", "Kg", 322, 62, true},
-    {"QTDE_RECEPCAO", "Pç", 384, 40, false},       {"PESO_RECEPCAO", "Kg", 424, 62, true},
-    {"AJUSTE_ENTRADA", "Ajus. Entr.", 486, 62, true}, {"AJUSTE_SAIDA", "Ajus. Sai.", 548, 62, true},
-    {"QTDE_NF_COMPLEMENTO", "Pç", 610, 40, false}, {"PESO_NF_COMPLEMENTO", "Kg", 650, 62, true},
-    {"QTDE_NF_DEVOLUCAO", "Pç", 712, 40, false},   {"PESO_NF_DEVOLUCAO", "Kg", 752, 62, true},
-    {"DIFERENCA_QTDE", "Pç", 814, 40, false},      {"DIFERENCA_PESO", "Kg", 854, 62, true},
+    {"QTDE_NOTA", "Pç", 282, 40, false},
+    {"PESO_NOTA", "Kg", 322, 62, true},
+    {"QTDE_RECEPCAO", "Pç", 384, 40, false},
+    {"PESO_RECEPCAO", "Kg", 424, 62, true},
+    {"AJUSTE_ENTRADA", "Ajus. Entr.", 486, 62, true},
+    {"AJUSTE_SAIDA", "Ajus. Sai.", 548, 62, true},
+    {"QTDE_NF_COMPLEMENTO", "Pç", 610, 40, false},
+    {"PESO_NF_COMPLEMENTO", "Kg", 650, 62, true},
+    {"QTDE_NF_DEVOLUCAO", "Pç", 712, 40, false},
+    {"PESO_NF_DEVOLUCAO", "Kg", 752, 62, true},
+    {"DIFERENCA_QTDE", "Pç", 814, 40, false},
+    {"DIFERENCA_PESO", "Kg", 854, 62, true},
 };
 // Captions over the columns: text, left, width.
 struct Faixa {
     const char* titulo;
     double esquerda, largura;
 };
-const Faixa kFaixas[] = {{"Nota Fiscal", 282, 102}, {"Recepção", 384, 102}, {"( - )", 486, 62}, {"( + )", 548, 62},
-                         {"NF Compl.", 610, 102},  {"NF Dev.", 712, 102},  {"Diferença", 814, 102}};
+const Faixa kFaixas[] = {{"Nota Fiscal", 282, 102}, {"Recepção", 384, 102}, {"( - )", 486, 62},     {"( + )", 548, 62},
+                         {"NF Compl.", 610, 102},   {"NF Dev.", 712, 102},  {"Diferença", 814, 102}};
 
 } // namespace
 
@@ -92,8 +98,10 @@ TF_RDivergenciaRecepcaoFisica::TF_RDivergenciaRecepcaoFisica(QWidget* parent) : 
                           " ORDER BY EMPRESA");
     Q_Relatorio = std::make_unique<db::Query>(db::kDataBase);
     Q_Relatorio->setSqlText(
-        "SELECT T.*, TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') P_PERIODO\n"
-        "  FROM TABLE(KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:P_CODIGO_EMPRESA, :P_ID_RECEPCAO_PRODUTO,\n"
+        "SELECT T.*, TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') "
+        "P_PERIODO\n"
+        "  FROM TABLE(KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:P_CODIGO_EMPRESA, "
+        ":P_ID_RECEPCAO_PRODUTO,\n"
         "                                                                    :P_DATA_INICIAL, :P_DATA_FINAL)) T\n"
         " ORDER BY T.NOTA_ENTRADA, T.SERIE, T.ID_RECEPCAO_PRODUTO, T.CODIGO_MATERIAL");
     Q_Relatorio->afterOpen = [](db::Query& q) {
@@ -221,28 +229,29 @@ void TF_RDivergenciaRecepcaoFisica::btnRecepcaoClick()
         d1 = *inicial;
         d2 = *final;
     }
-    const db::Params params{{"CODIGO_EMPRESA", empresa()}, {"PERIODO", periodo ? 1 : 0}, {"DATA_INICIAL", d1}, {"DATA_FINAL", d2}};
+    const db::Params params{
+        {"CODIGO_EMPRESA", empresa()}, {"PERIODO", periodo ? 1 : 0}, {"DATA_INICIAL", d1}, {"DATA_FINAL", d2}};
     auto* pesquisa = forms::F_PesquisaGlobal5();
     std::unique_ptr<forms::TF_PesquisaGlobal5> local;
     if (!pesquisa) {
         local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
         pesquisa = local.get();
     }
-    const db::Value escolhido = pesquisa->Open(
-        "SELECT L.ID_LOTE_DEVOLUCAO \"Código\", B.DATA \"Data\", E.FANTASIA \"Entidade\"\n"
-        "  FROM KOVRA_VEN.BOLETIM_OCORRENCIA_DEV B, KOVRA_VEN.LOTE_DEVOLUCAO L, KOVRA_VEN.ENTIDADE E\n"
-        " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
-        "   AND E.CODIGO_ENTIDADE (+) = B.CODIGO_CLIENTE\n"
-        "   AND B.GERA_RECEPCAO_FISICA = 1\n"
-        "   AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND (:PERIODO = 0 OR TRUNC(B.DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL)\n"
-        "UNION ALL\n"
-        "SELECT R.ID_RECEPCAO_PRODUTO \"Código\", R.DATA_RECEPCAO \"Data\", E.NOME \"Entidade\"\n"
-        "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ENTIDADE E\n"
-        " WHERE E.ID_ENTIDADE (+) = R.ID_ENTIDADE\n"
-        "   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND (:PERIODO = 0 OR TRUNC(R.DATA_RECEPCAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL)",
-        0, 1, 3, forms::pgWordSearch, "\"Data\" DESC, \"Código\"", params);
+    const db::Value escolhido =
+        pesquisa->Open("SELECT L.ID_LOTE_DEVOLUCAO \"Código\", B.DATA \"Data\", E.FANTASIA \"Entidade\"\n"
+                       "  FROM KOVRA_VEN.BOLETIM_OCORRENCIA_DEV B, KOVRA_VEN.LOTE_DEVOLUCAO L, KOVRA_VEN.ENTIDADE E\n"
+                       " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+                       "   AND E.CODIGO_ENTIDADE (+) = B.CODIGO_CLIENTE\n"
+                       "   AND B.GERA_RECEPCAO_FISICA = 1\n"
+                       "   AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                       "   AND (:PERIODO = 0 OR TRUNC(B.DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL)\n"
+                       "UNION ALL\n"
+                       "SELECT R.ID_RECEPCAO_PRODUTO \"Código\", R.DATA_RECEPCAO \"Data\", E.NOME \"Entidade\"\n"
+                       "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ENTIDADE E\n"
+                       " WHERE E.ID_ENTIDADE (+) = R.ID_ENTIDADE\n"
+                       "   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                       "   AND (:PERIODO = 0 OR TRUNC(R.DATA_RECEPCAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL)",
+                       0, 1, 3, forms::pgWordSearch, "\"Data\" DESC, \"Código\"", params);
     if (escolhido.isNull())
         return;
     edtRecepcao->setValue(escolhido.number().value_or(0));
@@ -267,14 +276,20 @@ bool TF_RDivergenciaRecepcaoFisica::edtRecepcaoExit()
     auto sessao = db::Session::byAlias(db::kDataBase);
     const auto rs = sessao->execute(
         "SELECT E.NOME FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ENTIDADE E\n"
-        " WHERE E.ID_ENTIDADE (+) = R.ID_ENTIDADE AND R.ID_RECEPCAO_PRODUTO = :ID AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        " WHERE E.ID_ENTIDADE (+) = R.ID_ENTIDADE AND R.ID_RECEPCAO_PRODUTO = :ID AND R.CODIGO_EMPRESA = "
+        ":CODIGO_EMPRESA\n"
         "   AND (:PERIODO = 0 OR TRUNC(R.DATA_RECEPCAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL)\n"
         "UNION ALL\n"
         "SELECT E.FANTASIA FROM KOVRA_VEN.BOLETIM_OCORRENCIA_DEV B, KOVRA_VEN.LOTE_DEVOLUCAO L, KOVRA_VEN.ENTIDADE E\n"
-        " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV AND E.CODIGO_ENTIDADE (+) = B.CODIGO_CLIENTE\n"
+        " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV AND E.CODIGO_ENTIDADE (+) = "
+        "B.CODIGO_CLIENTE\n"
         "   AND L.ID_LOTE_DEVOLUCAO = :ID AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         "   AND (:PERIODO = 0 OR TRUNC(B.DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL)",
-        {{"ID", id}, {"CODIGO_EMPRESA", empresa()}, {"PERIODO", periodo ? 1 : 0}, {"DATA_INICIAL", d1}, {"DATA_FINAL", d2}});
+        {{"ID", id},
+         {"CODIGO_EMPRESA", empresa()},
+         {"PERIODO", periodo ? 1 : 0},
+         {"DATA_INICIAL", d1},
+         {"DATA_FINAL", d2}});
     if (rs.rows.empty()) {
         ui::showWarning("Recepção inválida ou não cadastrada no Sistema!");
         lblRecepcao->setText("<Todas>");
@@ -293,7 +308,8 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     r.dataSet = Q_Relatorio.get();
 
     r.pageHeader.height = 106;
-    r.pageHeader.add(report::labelElement("Titulo", "Relatório de Divergências da Recepção Física", 120, 0, 600, true)).fontSize = 12;
+    r.pageHeader.add(report::labelElement("Titulo", "Relatório de Divergências da Recepção Física", 120, 0, 600, true))
+        .fontSize = 12;
     r.pageHeader.add(report::labelElement("Codigo", "EST11", 940, 0, 80, true)).alignment = Qt::AlignRight;
     r.pageHeader.add(report::labelElement("lblPeriodo", "Período:", 120, 22, 400, false)).name = "lblPeriodo";
     r.pageHeader.add(report::labelElement("pplblEmpresa", "", 120, 38, 500, false)).name = "pplblEmpresa";
@@ -309,9 +325,11 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     r.pageHeader.add(report::labelElement("T_Produto", "Produto", 0, 88, 220, true));
     r.pageHeader.add(report::labelElement("T_Tolerancia", "Tolerância", 222, 88, 58, true)).alignment = Qt::AlignRight;
     for (const auto& f : kFaixas)
-        r.pageHeader.add(report::labelElement(f.titulo, f.titulo, f.esquerda, 72, f.largura, true)).alignment = Qt::AlignCenter;
+        r.pageHeader.add(report::labelElement(f.titulo, f.titulo, f.esquerda, 72, f.largura, true)).alignment =
+            Qt::AlignCenter;
     for (const auto& c : kColunas)
-        r.pageHeader.add(report::labelElement(c.campo, c.titulo, c.esquerda, 88, c.largura, true)).alignment = Qt::AlignRight;
+        r.pageHeader.add(report::labelElement(c.campo, c.titulo, c.esquerda, 88, c.largura, true)).alignment =
+            Qt::AlignRight;
     r.pageHeader.add(report::labelElement("T_Resolucao", "Resolução", 926, 88, 121, true));
 
     report::Group nota;

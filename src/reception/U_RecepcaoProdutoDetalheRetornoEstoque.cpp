@@ -16,9 +16,9 @@
 #include "reception/window_building.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -29,7 +29,8 @@ namespace kovra::reception {
 namespace {
 
 const char* const kSqlItens =
-    "SELECT item.SEQUENCIAL_PRODUTO, p.CODIGO_PRODUTO, p.CODIGO_PRODUTO || ' - ' || p.DESCRICAO_FATURAMENTO CODIGO_DESCRICAO_PRODUTO, "
+    "SELECT item.SEQUENCIAL_PRODUTO, p.CODIGO_PRODUTO, p.CODIGO_PRODUTO || ' - ' || p.DESCRICAO_FATURAMENTO "
+    "CODIGO_DESCRICAO_PRODUTO, "
     "p.DESCRICAO DESCRICAO_PRODUTO, d.DESCRICAO DESCRICAO_DESTINO, d.CODIGO_DESTINO, item.CODIGO_ALMOXARIFADO, "
     "a.NOME NOME_ALMOXARIFADO, SUM(item.PESO) PESO, SUM(item.PESO) / NULLIF(SUM(item.QUANTIDADE), 0) PESO_ITEM, "
     "SUM(item.QUANTIDADE) QUANTIDADE_PC, COUNT(1) QUANTIDADE_CAIXA "
@@ -52,7 +53,6 @@ db::Value dataDe(const QLineEdit* e)
     const auto d = db::parseDateTime(texto(e));
     return d ? db::Value(*d) : db::Value();
 }
-
 
 } // namespace
 
@@ -133,7 +133,8 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         g->addWidget(txt, l, 3);
     };
     linha("Entidade", 1, edtEntidade, "edtEntidade", btnEntidade, "btnEntidade", txtEntidade, "txtEntidade");
-    linha("Documento", 2, edtNumeroDocumento, "edtNumeroDocumento", btnNumeroDocumento, "btnNumeroDocumento", txtSerie, "txtSerie");
+    linha("Documento", 2, edtNumeroDocumento, "edtNumeroDocumento", btnNumeroDocumento, "btnNumeroDocumento", txtSerie,
+          "txtSerie");
     rgFormaEntrada = cria<QGroupBox>(cab, "rgFormaEntrada");
     rgFormaEntrada->setTitle(QString::fromUtf8("Forma Entrada"));
     grupoFormaEntrada = new QButtonGroup(this);
@@ -146,7 +147,8 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         grupoFormaEntrada->addButton(r, i++);
     }
     g->addWidget(rgFormaEntrada, 0, 4, 2, 1);
-    linha("Almoxarifado", 3, edtAlmoxarifado, "edtAlmoxarifado", btnAlmoxarifado, "btnAlmoxarifado", txtAlmoxarifado, "txtAlmoxarifado");
+    linha("Almoxarifado", 3, edtAlmoxarifado, "edtAlmoxarifado", btnAlmoxarifado, "btnAlmoxarifado", txtAlmoxarifado,
+          "txtAlmoxarifado");
     linha("Destino", 4, edtDestino, "edtDestino", btnDestino, "btnDestino", txtDestino, "txtDestino");
 
     // Controls.
@@ -243,18 +245,13 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     connect(edtEntidade, &QLineEdit::editingFinished, this, [this] { edtEntidadeExit(); });
     // The header's searches and checks, the weighing group's searches, the scale list.
     const std::pair<ui::TSpeedButton*, Handler> botoes[] = {
-        {btnEntidade, &J::btnEntidadeClick},
-        {btnAlmoxarifado, &J::btnAlmoxarifadoClick},
-        {btnDestino, &J::btnDestinoClick},
-        {btnIdioma, &J::btnIdiomaClick},
-        {btnNumeroCaixa, &J::btnNumeroCaixaClick},
-        {btnProduto, &J::btnProdutoClick}};
+        {btnEntidade, &J::btnEntidadeClick},       {btnAlmoxarifado, &J::btnAlmoxarifadoClick},
+        {btnDestino, &J::btnDestinoClick},         {btnIdioma, &J::btnIdiomaClick},
+        {btnNumeroCaixa, &J::btnNumeroCaixaClick}, {btnProduto, &J::btnProdutoClick}};
     for (const auto& [b, clique] : botoes)
         ui::connectGuarded(b, &QToolButton::clicked, this, [this, clique](bool) { (this->*clique)(); });
     const std::pair<QLineEdit*, Handler> saidas[] = {
-        {edtAlmoxarifado, &J::edtAlmoxarifadoExit},
-        {edtDestino, &J::edtDestinoExit},
-        {edtIdioma, &J::edtIdiomaExit}};
+        {edtAlmoxarifado, &J::edtAlmoxarifadoExit}, {edtDestino, &J::edtDestinoExit}, {edtIdioma, &J::edtIdiomaExit}};
     for (const auto& [e, saida] : saidas)
         ui::connectGuarded(e, &QLineEdit::editingFinished, this, [this, saida] { (this->*saida)(); });
     ui::connectGuarded(cmbBalanca, &QComboBox::activated, this, [this](int) { TrocaBalanca(); });
@@ -330,8 +327,9 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::aplica(const RetornoEstoqueViewSta
     edtTara->setVisible(v.taraVisivel);
     if (!v.taraVisivel)
         edtTara->clear();
-    const std::pair<QLineEdit*, bool> campos[] = {
-        {edtDataAbate, v.dataAbateVisivel}, {edtDataValidade, v.dataValidadeVisivel}, {edtNumeroLote, v.numeroLoteVisivel}};
+    const std::pair<QLineEdit*, bool> campos[] = {{edtDataAbate, v.dataAbateVisivel},
+                                                  {edtDataValidade, v.dataValidadeVisivel},
+                                                  {edtNumeroLote, v.numeroLoteVisivel}};
     for (const auto& [e, visivel] : campos) {
         e->setVisible(visivel);
         if (!visivel)
@@ -453,7 +451,8 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::cbPaletizarClick()
     const int i = cmbPortaImpressora->findText(QString::fromStdString(controle_->portaImpressora1));
     cmbPortaImpressora->setCurrentIndex(i);
     const ReceptionContext& ctx = controle_->contexto;
-    const double seq = Q_ItemRecepcaoProduto.isEmpty() ? 0 : Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").asFloat();
+    const double seq =
+        Q_ItemRecepcaoProduto.isEmpty() ? 0 : Q_ItemRecepcaoProduto.fieldByName("SEQUENCIAL_PRODUTO").asFloat();
     F_FramePaletizar1->PrepararFrame(ctx.codigoEmpresa, seq, 1, 0, ctx.idRecepcao(), "R");
     F_FramePaletizar1->sequencial_produto = seq;
     F_FramePaletizar1->porta_impressora = cmbPortaImpressora->currentText().toStdString();
@@ -562,8 +561,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtAlmoxarifadoExit()
         return;
     }
     const auto numero = db::parseFloat(codigo);
-    const db::Value nome =
-        numero ? NomeAlmoxarifado(*ctx.session, ctx.codigoEmpresa, db::Value(*numero)) : db::Value();
+    const db::Value nome = numero ? NomeAlmoxarifado(*ctx.session, ctx.codigoEmpresa, db::Value(*numero)) : db::Value();
     if (nome.isNull()) {
         ui::showError(kMsgAlmoxarifadoInvalido);
         limpa();
@@ -842,11 +840,13 @@ bool TF_RecepcaoProdutoDetalheRetornoEstoque::FormKeyDown(QWidget* alvo, int tec
         return false;
     // F3 in a field presses its search button (edtNumeroCaixaKeyDown, edtProdutoKeyDown and the
     // header's); the button itself acts only while enabled.
-    const std::pair<QLineEdit*, ui::TSpeedButton*> buscas[] = {
-        {edtEntidade, btnEntidade},         {edtNumeroDocumento, btnNumeroDocumento},
-        {edtAlmoxarifado, btnAlmoxarifado}, {edtDestino, btnDestino},
-        {edtIdioma, btnIdioma},             {edtNumeroCaixa, btnNumeroCaixa},
-        {edtProduto, btnProduto}};
+    const std::pair<QLineEdit*, ui::TSpeedButton*> buscas[] = {{edtEntidade, btnEntidade},
+                                                               {edtNumeroDocumento, btnNumeroDocumento},
+                                                               {edtAlmoxarifado, btnAlmoxarifado},
+                                                               {edtDestino, btnDestino},
+                                                               {edtIdioma, btnIdioma},
+                                                               {edtNumeroCaixa, btnNumeroCaixa},
+                                                               {edtProduto, btnProduto}};
     for (const auto& [campo, botao] : buscas) {
         if (alvo != campo)
             continue;

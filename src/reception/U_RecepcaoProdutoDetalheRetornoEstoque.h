@@ -30,7 +30,7 @@ class TF_RecepcaoProdutoDetalheRetornoEstoque : public forms::TF_DetailGrid5 {
     Q_OBJECT
 public:
     TF_RecepcaoProdutoDetalheRetornoEstoque(ReceptionContext& contexto, ReceptionServices& servicos,
-                                           QWidget* parent = nullptr);
+                                            QWidget* parent = nullptr);
     ~TF_RecepcaoProdutoDetalheRetornoEstoque() override;
 
     RetornoEstoqueController& controle() { return *controle_; }

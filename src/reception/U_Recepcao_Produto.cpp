@@ -10,10 +10,10 @@
 #include "platform/ui/translation.h"
 #include "reception/U_Login.h"
 #include "reception/U_RDivergenciaRecepcaoFisica.h"
-#include "reception/reception_report.h"
 #include "reception/reception_closing.h"
 #include "reception/reception_opening.h"
 #include "reception/reception_post_rules.h"
+#include "reception/reception_report.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -51,7 +51,8 @@ const std::vector<std::string> kSqlMainTable{
     "       md.descricao \"Descrição Motivo Devolução\",",
     "       DECODE(rp.tipo_recepcao, 'E', 'Transferência Produto', 'N', 'Retorno Estoque (NFe Cancelada)',",
     "              'X', 'Transferência Triangular', 'C', 'Compra de Produtos', 'R', 'Produto Rastreado',",
-    "              'A', 'Retorno de Armazenagem', 'D', 'Devolução', 'M', 'Entrada Material') \"Descrição Tipo Recepção\",",
+    "              'A', 'Retorno de Armazenagem', 'D', 'Devolução', 'M', 'Entrada Material') \"Descrição Tipo "
+    "Recepção\",",
     "       DECODE(rp.forma_entrada, 'L', 'Leitor', 'B', 'Balança', 'M', 'Manual', 'P', 'Peso Padrão',",
     "              'A', 'Arquivo') \"Descrição Forma Entrada\",",
     "       pe.numero_pedido \"Número Pedido\",",
@@ -74,14 +75,17 @@ const std::vector<std::string> kSqlMainTable{
     "  JOIN kovra_ven.entidade e ON e.id_entidade = rp.id_entidade",
     "  LEFT JOIN kovra_pec.pecuarista pec ON pec.id_pecuarista = rp.id_pecuarista",
     "  LEFT JOIN kovra_ven.entidade pece ON pece.id_entidade = pec.id_entidade",
-    "  LEFT JOIN kovra_ven.motivo_devolucao_venda md ON md.codigo_motivo_devolucao_venda = rp.codigo_motivo_devolucao_venda",
+    "  LEFT JOIN kovra_ven.motivo_devolucao_venda md ON md.codigo_motivo_devolucao_venda = "
+    "rp.codigo_motivo_devolucao_venda",
     "  LEFT JOIN kovra_ven.pedido pe ON pe.sequencial_pedido = rp.sequencial_pedido",
-    "  LEFT JOIN kovra_ven.destino_recepcao_produto dr ON dr.id_destino_recepcao_produto = rp.id_destino_recepcao_produto",
+    "  LEFT JOIN kovra_ven.destino_recepcao_produto dr ON dr.id_destino_recepcao_produto = "
+    "rp.id_destino_recepcao_produto",
     "  LEFT JOIN kovra_mat.almoxarifado al ON al.codigo_almoxarifado = rp.codigo_almoxarifado",
     "  LEFT JOIN kovra_mat.nota_saida ns ON ns.sequencial_nota_saida = rp.sequencial_nota_saida",
     "  LEFT JOIN kovra_ven.transportadora t ON t.sequencial_transportadora = rp.sequencial_transportadora",
     "  LEFT JOIN kovra_pec.destino_abate procedencia ON procedencia.id_destino_abate = rp.id_destino_abate",
-    "  LEFT JOIN kovra_ven.categoria_recepcao_produto ct ON ct.id_categoria_recepcao_produto = rp.id_categoria_recepcao_produto",
+    "  LEFT JOIN kovra_ven.categoria_recepcao_produto ct ON ct.id_categoria_recepcao_produto = "
+    "rp.id_categoria_recepcao_produto",
     "  LEFT JOIN kovra_ven.pedido pv ON pv.sequencial_pedido = rp.sequencial_pedido_venda",
     "  LEFT JOIN kovra_fin.cliente cli ON cli.codigo_cliente = pv.codigo_cliente",
     " WHERE rp.codigo_empresa = :codigo_empresa",
@@ -120,8 +124,10 @@ const std::pair<const char*, const char*> kCamposGravados[] = {
 const std::vector<std::string> kSqlInsere{
     "INSERT /*PRG #314*/ INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, ID_ORDEM_VENDA, ID_PESAGEM,",
     "       ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_EMPRESA, SERIE, DATA_RECEPCAO, TIPO_RECEPCAO,",
-    "       CODIGO_MOTIVO_DEVOLUCAO_VENDA, FORMA_ENTRADA, SEQUENCIAL_PEDIDO_EXPORT_LOCAL, SEQUENCIAL_PEDIDO_EXPORTACAO,",
-    "       SEQUENCIAL_PEDIDO_VENDA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,",
+    "       CODIGO_MOTIVO_DEVOLUCAO_VENDA, FORMA_ENTRADA, SEQUENCIAL_PEDIDO_EXPORT_LOCAL, "
+    "SEQUENCIAL_PEDIDO_EXPORTACAO,",
+    "       SEQUENCIAL_PEDIDO_VENDA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_NOTA_ENTRADA, "
+    "SEQUENCIAL_NOTA_ENTRADA,",
     "       DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO, DATA_DESFAZ_ENCERRAMENTO, USUARIO_DESFAZ_ENCERRAMENTO,",
     "       ID_ENTIDADE, SEQUENCIAL_PEDIDO, CODIGO_ALMOXARIFADO, SEQUENCIAL_TRANSPORTADORA, PLACA_VEICULO,",
     "       USUARIO_INICIO, TIPO_DOCUMENTO, NUMERO_ROMANEIO, OBSERVACAO, SEQUENCIAL_NOTA_SAIDA, ID_PECUARISTA,",
@@ -145,16 +151,19 @@ const std::vector<std::string> kSqlModifica{
     "       SERIE = :SERIE, DATA_RECEPCAO = :DATA_RECEPCAO, TIPO_RECEPCAO = :TIPO_RECEPCAO,",
     "       CODIGO_MOTIVO_DEVOLUCAO_VENDA = :CODIGO_MOTIVO_DEVOLUCAO_VENDA, FORMA_ENTRADA = :FORMA_ENTRADA,",
     "       SEQUENCIAL_PEDIDO_EXPORT_LOCAL = :SEQUENCIAL_PEDIDO_EXPORT_LOCAL,",
-    "       SEQUENCIAL_PEDIDO_EXPORTACAO = :SEQUENCIAL_PEDIDO_EXPORTACAO, SEQUENCIAL_PEDIDO_VENDA = :SEQUENCIAL_PEDIDO_VENDA,",
+    "       SEQUENCIAL_PEDIDO_EXPORTACAO = :SEQUENCIAL_PEDIDO_EXPORTACAO, SEQUENCIAL_PEDIDO_VENDA = "
+    ":SEQUENCIAL_PEDIDO_VENDA,",
     "       ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA,",
     "       NUMERO_NOTA_ENTRADA = :NUMERO_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,",
     "       DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO = :USUARIO_ENCERRAMENTO,",
-    "       DATA_DESFAZ_ENCERRAMENTO = :DATA_DESFAZ_ENCERRAMENTO, USUARIO_DESFAZ_ENCERRAMENTO = :USUARIO_DESFAZ_ENCERRAMENTO,",
+    "       DATA_DESFAZ_ENCERRAMENTO = :DATA_DESFAZ_ENCERRAMENTO, USUARIO_DESFAZ_ENCERRAMENTO = "
+    ":USUARIO_DESFAZ_ENCERRAMENTO,",
     "       ID_ENTIDADE = (SELECT ID_ENTIDADE FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CODIGO_ENTIDADE),",
     "       SEQUENCIAL_PEDIDO = (SELECT SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO WHERE NUMERO_PEDIDO = :NUMERO_PEDIDO),",
     "       CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO, SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA,",
     "       PLACA_VEICULO = :PLACA_VEICULO, IMPRESSO = :IMPRESSO, TIPO_DOCUMENTO = :TIPO_DOCUMENTO,",
-    "       NUMERO_ROMANEIO = :NUMERO_ROMANEIO, OBSERVACAO = :OBSERVACAO, SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA,",
+    "       NUMERO_ROMANEIO = :NUMERO_ROMANEIO, OBSERVACAO = :OBSERVACAO, SEQUENCIAL_NOTA_SAIDA = "
+    ":SEQUENCIAL_NOTA_SAIDA,",
     "       ID_PECUARISTA = :ID_PECUARISTA, ID_DESTINO_ABATE = :ID_DESTINO_ABATE,",
     "       CERTIFICADO_SANITARIO = :CERTIFICADO_SANITARIO,",
     "       ID_CATEGORIA_RECEPCAO_PRODUTO = :ID_CATEGORIA_RECEPCAO_PRODUTO",
@@ -204,8 +213,9 @@ protected:
         const db::Value impresso = valor("IMPRESSO");
         const CorLinha cor = CorDaLinha(!valor("Data Encerramento").isNull(), !valor("DATA_FIM_PROCESSO").isNull(),
                                         impresso.number().value_or(0) == 1);
-        const QColor c = cor == CorLinha::Azul ? QColor(Qt::blue) : cor == CorLinha::Verde ? QColor(Qt::darkGreen)
-                                                                                          : QColor(Qt::black);
+        const QColor c = cor == CorLinha::Azul    ? QColor(Qt::blue)
+                         : cor == CorLinha::Verde ? QColor(Qt::darkGreen)
+                                                  : QColor(Qt::black);
         option->palette.setColor(QPalette::Text, c);
     }
 
@@ -227,7 +237,8 @@ CorLinha CorDaLinha(bool encerrada, bool processoFinalizado, bool impresso)
 TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindowFactory fabrica, QWidget* parent)
     : forms::TF_EntryGrid5(parent), servicos_(std::move(servicos)), fabrica_(std::move(fabrica))
 {
-    ui::registerTexts(kJanela, {{"IDS_0", "Deseja excluir registro?", "¿Desea eliminar el registro?", "Delete the record?"}});
+    ui::registerTexts(kJanela,
+                      {{"IDS_0", "Deseja excluir registro?", "¿Desea eliminar el registro?", "Delete the record?"}});
     setObjectName("F_Recepcao_Produto");
     setWindowTitle(QString::fromUtf8("Recepção de Produtos"));
     // The listing of the base is replaced by the reception report.
@@ -309,7 +320,8 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     Imprime2->setEnabled(false);
     Encerrar1 = AddMenuItem(PopupMenu1, "Encerrar1", "Encerrar", {});
     Encerrar1->setEnabled(false);
-    RelatrioDivergncia1 = AddMenuItem(PopupMenu1, "RelatrioDivergncia1", QString::fromUtf8("Relatório Divergência"), {});
+    RelatrioDivergncia1 =
+        AddMenuItem(PopupMenu1, "RelatrioDivergncia1", QString::fromUtf8("Relatório Divergência"), {});
     RelatrioDivergncia1->setEnabled(false);
 
     MainTable->setSql(kSqlMainTable);
@@ -348,11 +360,12 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
          "       ID_LAYOUT_TESTEIRA_RECEPCAO, ID_LAYOUT_TENDAL_RECEPCAO, UTILIZA_DATA_ABATE_RECEPCAO,",
          "       UTILIZA_DATA_VALIDADE_RECEPCAO, UTILIZA_NUMERO_LOTE_RECEPCAO, OBRIGA_DATA_VALIDADE_RECEPCAO,",
          "       OBRIGA_NUMERO_LOTE_RECEPCAO, OBRIGA_SIF_COMPRA_PRODUTOS, SOLICITA_SIF_COMPRA_PRODUTOS,",
-         "       UTILIZA_LEITURA_ETQ_FORNECEDOR, TARA_RECEPCAO, ARREDONDA_PESO_GANCHEIRA, CONFIRMAR_PESO_TRANSFERENCIA,",
+         "       UTILIZA_LEITURA_ETQ_FORNECEDOR, TARA_RECEPCAO, ARREDONDA_PESO_GANCHEIRA, "
+         "CONFIRMAR_PESO_TRANSFERENCIA,",
          "       OBRIG_INF_TRANSP_RECEPCAO, UTILIZA_ALMOX_PADRAO_RECEPCAO, ALMOXARIFADO_PADRAO_RECEPCAO,",
          "       VALIDA_DOC_REC_TRANSF_PRODUTO, UTILIZA_TRANSF_PROD_RASTREADO, ATIVA_CONTROLE_LOG_ETIQUETA,",
-         "       EXIGE_RECEPCAO_CANCELAMENTO",
-         "  FROM KOVRA_VEN.PARAMETROS", " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+         "       EXIGE_RECEPCAO_CANCELAMENTO", "  FROM KOVRA_VEN.PARAMETROS",
+         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
     Q_NotaEntradaParametro = std::make_unique<db::Query>();
     Q_NotaEntradaParametro->setSql({"SELECT mascara_numero_documento FROM kovra_mat.nota_entrada_parametros",
                                     " WHERE codigo_empresa = :codigo_empresa"});
@@ -443,7 +456,8 @@ void TF_Recepcao_Produto::FormShow()
     Q_NotaEntradaParametro->open();
     MainTableAfterScroll();
     controle = 0;
-    VERSAO_CONTROLE_ESTOQUE = static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));
+    VERSAO_CONTROLE_ESTOQUE =
+        static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));
     {
         db::Query q;
         q.setSql({"SELECT /*PRG #314*/ IMPRIME_RECEPCAO_PRODUTO FROM KOVRA_RH.FUNCIONARIO F WHERE F.USERNAME = USER"});
@@ -514,8 +528,8 @@ void TF_Recepcao_Produto::MainTableAfterOpen()
         if (db::Field* f = q.findField(gravado))
             f->visible = false;
     }
-    if (codigoPaisEmpresa.number().value_or(0) == 5860 && Q_NotaEntradaParametro->active()
-        && !Q_NotaEntradaParametro->isEmpty()) {
+    if (codigoPaisEmpresa.number().value_or(0) == 5860 && Q_NotaEntradaParametro->active() &&
+        !Q_NotaEntradaParametro->isEmpty()) {
         const std::string mascara = Q_NotaEntradaParametro->fields()[0]->asString();
         for (const char* nome : {"Número Nota Entrada", "DOCUMENTO"})
             if (db::Field* f = q.findField(nome))
@@ -553,7 +567,8 @@ void TF_Recepcao_Produto::MainTableAfterInsert()
     q.fieldByName("ORIGEM").setAsString("M");
     q.fieldByName("Código Empresa").setAsFloat(EmpresaSelecionada());
     q.fieldByName("USUARIO_INICIO").setAsString(U_KOVRA::RetornaUsuario());
-    q.fieldByName("TIPO_DOCUMENTO").setAsString(db::valueToString(U_KOVRA::RetornaConfiguracao("TIPO_DOCUMENTO_RECEPCAO")));
+    q.fieldByName("TIPO_DOCUMENTO")
+        .setAsString(db::valueToString(U_KOVRA::RetornaConfiguracao("TIPO_DOCUMENTO_RECEPCAO")));
     Encerrou = false;
     contexto_.encerrou = false;
 }

@@ -28,7 +28,8 @@ using DetailWindowFactory = std::function<std::unique_ptr<forms::TF_DetailGrid5>
     const std::string& tipoRecepcao, ReceptionContext& contexto, ReceptionServices& servicos, QWidget* dono)>;
 
 inline constexpr const char* kMsgExcluirEncerrada = "Não é permitido excluir uma recepção já encerrada!";
-inline constexpr const char* kMsgRecepcaoEncerrada = "Recepção Encerrada !!!\rSerá possível somente visualizar os dados.";
+inline constexpr const char* kMsgRecepcaoEncerrada =
+    "Recepção Encerrada !!!\rSerá possível somente visualizar os dados.";
 inline constexpr const char* kTituloInformacao = ".:: Informação ::.";
 inline constexpr const char* kMsgSemPermissao = "Usuário sem permissão para esta Operação! ";
 
@@ -38,8 +39,9 @@ struct TipoRecepcaoLista {
     const char* descricao;
 };
 inline constexpr TipoRecepcaoLista kTiposRecepcao[] = {
-    {"E", "Transferência Produto"}, {"N", "Retorno Estoque (NFe Cancelada)"}, {"X", "Transferência Triangular"},
-    {"C", "Compra de Produtos"},    {"R", "Produto Rastreado"},               {"A", "Retorno de Armazenagem"},
+    {"E", "Transferência Produto"},    {"N", "Retorno Estoque (NFe Cancelada)"},
+    {"X", "Transferência Triangular"}, {"C", "Compra de Produtos"},
+    {"R", "Produto Rastreado"},        {"A", "Retorno de Armazenagem"},
 };
 
 // Text colour of a list row: open blue, closed and printed or finished green, closed black.
@@ -56,12 +58,12 @@ public:
     ui::TSpeedButton* B_Encerra;
     ui::TSpeedButton* B_RelDivergencias;
     QWidget* Panel1;
-    QComboBox* DBLookupComboBox1;      // company: item data = CODIGO_EMPRESA
+    QComboBox* DBLookupComboBox1; // company: item data = CODIGO_EMPRESA
     QCheckBox* cbAbertos;
     QCheckBox* cbEncerrados;
-    QCheckBox* CheckBox2;              // "Processo Finalizado"
+    QCheckBox* CheckBox2; // "Processo Finalizado"
     QCheckBox* cbPeriodo;
-    QLineEdit* cxDateEdit1;            // "dd/mm/yyyy"
+    QLineEdit* cxDateEdit1; // "dd/mm/yyyy"
     QLineEdit* cxDateEdit2;
     QGroupBox* rgTipoRecepcao;
     QButtonGroup* rgTipoRecepcaoItens; // ids: index in kTiposRecepcao
@@ -128,9 +130,9 @@ public:
     bool ConfirmaSenha();
 
 private:
-    void AplicaPortoes();              // buttons by rights, rows and the selected type
+    void AplicaPortoes(); // buttons by rights, rows and the selected type
     void AbreDetalhe(const std::function<void(forms::TF_DetailGrid5&)>& entrada);
-    void LigaRelatorios();             // the report buttons' wiring
+    void LigaRelatorios(); // the report buttons' wiring
     ReceptionServices servicos_;
     DetailWindowFactory fabrica_;
     ReceptionContext contexto_;

@@ -1,6 +1,6 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
-#include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h" // boxes list
+#include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/reception_post_rules.h"
 
 #include "common/Rotinas.h"
@@ -16,12 +16,12 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "reception/reception_actions.h"
-#include "reception/window_building.h"
-#include "reception/reception_header_wiring.h" // header lookups
-#include "reception/reception_material.h" // material weighing
-#include "reception/reception_weighing_panel_wiring.h" // weighing panel
 #include "reception/export_storage_wiring.h" // export and storage-return buttons
+#include "reception/reception_actions.h"
+#include "reception/reception_header_wiring.h"         // header lookups
+#include "reception/reception_material.h"              // material weighing
+#include "reception/reception_weighing_panel_wiring.h" // weighing panel
+#include "reception/window_building.h"
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -29,8 +29,8 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,7 +53,8 @@ const char* const kSqlItemRecepcaoProduto =
     "               SUM(I.PESO) PESO, SUM(I.PESO) / NULLIF(SUM(I.QUANTIDADE), 0) PESO_ITEM,\n"
     "               SUM(I.QUANTIDADE) QUANTIDADE_PC, COUNT(*) QUANTIDADE_CAIXA\n"
     "          FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I\n"
-    "          JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = I.ID_DESTINO_RECEPCAO_PRODUTO\n"
+    "          JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = "
+    "I.ID_DESTINO_RECEPCAO_PRODUTO\n"
     "          JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
     "          LEFT JOIN KOVRA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
     "         WHERE I.ID_RECEPCAO_PRODUTO = :id_recepcao_produto\n"
@@ -61,7 +62,8 @@ const char* const kSqlItemRecepcaoProduto =
     "                  D.DESCRICAO_DESTINO_RECEPCAO, D.CODIGO_DESTINO, I.CODIGO_ALMOXARIFADO, A.NOME_ALMOXARIFADO) G,\n"
     "       (SELECT SUM(I.PESO) PESO_TOTAL, SUM(I.QUANTIDADE) QUANTIDADE_PC_TOTAL, COUNT(*) QUANTIDADE_CAIXA_TOTAL\n"
     "          FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I\n"
-    "          JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = I.ID_DESTINO_RECEPCAO_PRODUTO\n"
+    "          JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = "
+    "I.ID_DESTINO_RECEPCAO_PRODUTO\n"
     "          JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
     "         WHERE I.ID_RECEPCAO_PRODUTO = :id_recepcao_produto) T\n"
     " ORDER BY G.CODIGO_PRODUTO, G.CODIGO_DESTINO, G.CODIGO_ALMOXARIFADO";
@@ -83,19 +85,17 @@ const char* const kSqlItemRecepcaoMaterial =
     " ORDER BY G.CODIGO_MATERIAL";
 
 // The station's scales, the default one first.
-const char* const kSqlBalancas =
-    "SELECT /*PRG #315*/ I.DESCRICAO_BALANCA, I.ID_BALANCA, I.ID_PARAMETRO_BALANCA_ITEM\n"
-    "  FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM I, KOVRA_PCP.PARAMETRO_BALANCA P\n"
-    " WHERE P.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA\n"
-    "   AND P.CODIGO_EMPRESA = :codigo_empresa\n"
-    "   AND P.ESTACAO = :nome_estacao\n"
-    " ORDER BY NVL(I.PADRAO, 0) DESC, I.ID_PARAMETRO_BALANCA_ITEM";
+const char* const kSqlBalancas = "SELECT /*PRG #315*/ I.DESCRICAO_BALANCA, I.ID_BALANCA, I.ID_PARAMETRO_BALANCA_ITEM\n"
+                                 "  FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM I, KOVRA_PCP.PARAMETRO_BALANCA P\n"
+                                 " WHERE P.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA\n"
+                                 "   AND P.CODIGO_EMPRESA = :codigo_empresa\n"
+                                 "   AND P.ESTACAO = :nome_estacao\n"
+                                 " ORDER BY NVL(I.PADRAO, 0) DESC, I.ID_PARAMETRO_BALANCA_ITEM";
 
 // The search of the label layout field: the company's active layouts.
-const char* const kSqlPesquisaLayout =
-    "SELECT /*PRG #315*/ ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\"\n"
-    "  FROM KOVRA_VEN.LAYOUT_EXP\n"
-    " WHERE ATIVO = 1 AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
+const char* const kSqlPesquisaLayout = "SELECT /*PRG #315*/ ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\"\n"
+                                       "  FROM KOVRA_VEN.LAYOUT_EXP\n"
+                                       " WHERE ATIVO = 1 AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
 const char* const kSqlLayoutEtiqueta =
     "SELECT /*PRG #315*/ DESCRICAO FROM KOVRA_VEN.LAYOUT_EXP\n"
@@ -105,10 +105,14 @@ QColor corDe(Cor c)
 {
     const QPalette p = QApplication::palette();
     switch (c) {
-    case Cor::Janela: return p.color(QPalette::Base);
-    case Cor::FaceBotao: return p.color(QPalette::Button);
-    case Cor::Menu: return p.color(QPalette::Window);
-    case Cor::Info: return p.color(QPalette::ToolTipBase);
+    case Cor::Janela:
+        return p.color(QPalette::Base);
+    case Cor::FaceBotao:
+        return p.color(QPalette::Button);
+    case Cor::Menu:
+        return p.color(QPalette::Window);
+    case Cor::Info:
+        return p.color(QPalette::ToolTipBase);
     }
     return p.color(QPalette::Base);
 }
@@ -149,10 +153,7 @@ QGroupBox* grupoRadio(QWidget* pai, const char* nome, const QString& titulo, std
     return g;
 }
 
-bool preenchido(const db::Value& v)
-{
-    return !v.isNull() && !text::trim(db::valueToString(v)).empty();
-}
+bool preenchido(const db::Value& v) { return !v.isNull() && !text::trim(db::valueToString(v)).empty(); }
 
 } // namespace
 
@@ -644,12 +645,10 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     lc->addStretch(1);
 
     // Events.
-    connect(grupoFormaEntrada, &QButtonGroup::idClicked, this, [this](int id) {
-        ui::guarded([&] { rgFormaEntradaClick(id); });
-    });
-    connect(grupoTipoDocumento, &QButtonGroup::idClicked, this, [this](int id) {
-        ui::guarded([&] { rgTipoDocumentoClick(id); });
-    });
+    connect(grupoFormaEntrada, &QButtonGroup::idClicked, this,
+            [this](int id) { ui::guarded([&] { rgFormaEntradaClick(id); }); });
+    connect(grupoTipoDocumento, &QButtonGroup::idClicked, this,
+            [this](int id) { ui::guarded([&] { rgTipoDocumentoClick(id); }); });
     ui::connectGuarded(cbImprimeEtq, &QCheckBox::clicked, this, [this](bool) { cbPaletizarClick(); });
     ui::connectGuarded(cbPaletizar, &QCheckBox::clicked, this, [this](bool) { cbPaletizarClick(); });
     ui::connectGuarded(cbGancheira, &QCheckBox::toggled, this,
@@ -701,8 +700,8 @@ void TF_Recepcao_Produto_Detalhe::aplica(const ReceptionViewState& estado)
             b->setChecked(true);
     }
     db::Query* registro = controle_.contexto.record;
-    const bool editando = registro && (registro->state() == db::DataSetState::Edit ||
-                                       registro->state() == db::DataSetState::Insert);
+    const bool editando =
+        registro && (registro->state() == db::DataSetState::Edit || registro->state() == db::DataSetState::Insert);
     if (editando) {
         for (const auto& [campo, valor] : estado.campos) {
             if (db::Field* f = registro->findField(campo))
@@ -856,8 +855,7 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
 
     SpinGancheira->setEnabled(cbGancheira->isChecked());
     ViewInputs in = entradas();
-    if (ctx.record && ctx.record->state() == db::DataSetState::Edit && ctx.formaEntrada() == "M" &&
-        !in.versao2())
+    if (ctx.record && ctx.record->state() == db::DataSetState::Edit && ctx.formaEntrada() == "M" && !in.versao2())
         in.formaEntrada = feManual;
     const bool manualRecusado = !ConfirmaFormaManual(in);
     if (ctx.tipoRecepcao().rfind("A", 0) == 0 && controle_.hooks.LocalizaArmazenagem)
@@ -883,10 +881,10 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     if (!aviso.empty())
         ui::showWarning(aviso, kCaptionAdvertencia);
 
-    for (const auto* gancho : {&controle_.hooks.AjustaPesoPorNumeroCaixa, &controle_.hooks.VerificarOrdemTransferencia,
-                               &controle_.hooks.PreparaFramePaletizar, &controle_.hooks.AtualizaBotaoRecepcaoExportacao,
-                               &controle_.hooks.RetornaSifFornecedor, &controle_.hooks.CarregaPacotesGRF,
-                               &controle_.hooks.SaidaCategoria}) {
+    for (const auto* gancho :
+         {&controle_.hooks.AjustaPesoPorNumeroCaixa, &controle_.hooks.VerificarOrdemTransferencia,
+          &controle_.hooks.PreparaFramePaletizar, &controle_.hooks.AtualizaBotaoRecepcaoExportacao,
+          &controle_.hooks.RetornaSifFornecedor, &controle_.hooks.CarregaPacotesGRF, &controle_.hooks.SaidaCategoria}) {
         if (*gancho)
             (*gancho)();
     }

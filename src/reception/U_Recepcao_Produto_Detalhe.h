@@ -35,7 +35,7 @@
 
 namespace kovra::reception {
 
-struct AcoesDetalhe; // reception_actions.h
+struct AcoesDetalhe;  // reception_actions.h
 class PainelMaterial; // material weighing (reception_material.h)
 // --- header lookups ---
 class HeaderLookupsWiring;
@@ -66,17 +66,17 @@ void GravaPortaImpressora(const std::string& arquivoIni, const std::string& port
 
 // The show and close steps of later features.
 struct DetailHooks {
-    std::function<void()> ConfiguraBalancaGenerica;         // scale readers, generic routine
-    std::function<void()> ConfiguraAntenaRFID;              // antenna connection
-    std::function<void()> DesativaAntenaRFID;               // on close
-    std::function<void()> AjustaPesoPorNumeroCaixa;         // after the entry form is set
-    std::function<void()> VerificarOrdemTransferencia;      // with BloqueiaRecepcaoOrdemTransferencia
-    std::function<void()> PreparaFramePaletizar;            // the pallet frame
-    std::function<void()> AtualizaBotaoRecepcaoExportacao;  // export-order reception button
-    std::function<void()> RetornaSifFornecedor;             // SIF and storage warehouse of the entity
-    std::function<void()> CarregaPacotesGRF;                // the GRF packages of the layouts
-    std::function<void()> SaidaCategoria;                   // the category exit of an edited record
-    std::function<void()> LocalizaArmazenagem;              // storage warehouse of a type "A" entity
+    std::function<void()> ConfiguraBalancaGenerica;        // scale readers, generic routine
+    std::function<void()> ConfiguraAntenaRFID;             // antenna connection
+    std::function<void()> DesativaAntenaRFID;              // on close
+    std::function<void()> AjustaPesoPorNumeroCaixa;        // after the entry form is set
+    std::function<void()> VerificarOrdemTransferencia;     // with BloqueiaRecepcaoOrdemTransferencia
+    std::function<void()> PreparaFramePaletizar;           // the pallet frame
+    std::function<void()> AtualizaBotaoRecepcaoExportacao; // export-order reception button
+    std::function<void()> RetornaSifFornecedor;            // SIF and storage warehouse of the entity
+    std::function<void()> CarregaPacotesGRF;               // the GRF packages of the layouts
+    std::function<void()> SaidaCategoria;                  // the category exit of an edited record
+    std::function<void()> LocalizaArmazenagem;             // storage warehouse of a type "A" entity
 };
 
 // What the window does that no widget decides: the settings of the opening, the devices, the
@@ -92,7 +92,7 @@ public:
 
     // The station's settings for its default scale (loaded by CarregaEstacao at show).
     TParametrizacaoPeriferico parametroPeriferico;
-    std::string balancaSelecionada;   // description of the default scale
+    std::string balancaSelecionada; // description of the default scale
     int permiteEnderecarCamara = 0;
 
     ReceptionScale balanca;
@@ -106,12 +106,12 @@ public:
     // during a read are read after it, in order. A read's error is shown and the next one goes on.
     void ProcessaLeitura(const std::string& codigo);
 
-    void CarregaEstacao();           // default scale and peripheral settings of the station
-    void ConfiguraLeitor();          // the serial reader opens ("S"); stop string CR LF
+    void CarregaEstacao();  // default scale and peripheral settings of the station
+    void ConfiguraLeitor(); // the serial reader opens ("S"); stop string CR LF
     void FechaLeitor();
     void SuspendeLeitor();
     void RetomaLeitor();
-    void FechaDispositivos();        // reader and scale, errors ignored
+    void FechaDispositivos(); // reader and scale, errors ignored
 
     // The layout inputs of the reception as it stands.
     ViewInputs Entradas() const;
@@ -140,8 +140,8 @@ public:
 
     // Toolbar.
     ui::TSpeedButton* b_Detalhe;
-    ui::TSpeedButton* SpeedButton2;   // &Balança
-    ui::TSpeedButton* SpeedButton3;   // S&canner
+    ui::TSpeedButton* SpeedButton2; // &Balança
+    ui::TSpeedButton* SpeedButton3; // S&canner
     ui::TSpeedButton* btnEstornar;
     ui::TSpeedButton* btnCarregarGRF;
 
@@ -183,11 +183,11 @@ public:
     void rgFormaEntradaClick(int indice);
     void rgTipoDocumentoClick(int indice);
     void cbPaletizarClick();
-    void btnLayoutEtiquetaClick();   // the layout search (F3 in the field)
+    void btnLayoutEtiquetaClick(); // the layout search (F3 in the field)
     void edtLayoutEtiquetaExit();
     void btnContadorClick();
-    void ContadorCaixa();            // one box fewer (the reversal window)
-    void SomaContador();             // one box more (a box read)
+    void ContadorCaixa(); // one box fewer (the reversal window)
+    void SomaContador();  // one box more (a box read)
     void HabilitaDocumentoEntrada();
     void AtualizaItensRecepcao();
     void FocaCodigoBarras();
@@ -267,6 +267,7 @@ private:
     // --- material weighing ---
     friend class PainelMaterial;
     std::unique_ptr<PainelMaterial> material_;
+
 public:
     // The material panel (material entry, its weight and its confirm button).
     PainelMaterial& material() { return *material_; }

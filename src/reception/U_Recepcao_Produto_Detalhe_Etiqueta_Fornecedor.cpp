@@ -85,8 +85,9 @@ TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor::TF_Recepcao_Produto_Detalhe_Eti
 }
 
 void TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor::habilitaEdts(bool pEdtProduto, bool pEdtDataProducao,
-                                                                    bool pEdtDataValidade, bool pEdtPesoLiquido,
-                                                                    bool pEdtPesoBruto, bool pEdtQuantidade, bool pEdtTara)
+                                                                   bool pEdtDataValidade, bool pEdtPesoLiquido,
+                                                                   bool pEdtPesoBruto, bool pEdtQuantidade,
+                                                                   bool pEdtTara)
 {
     const auto aplica = [](QWidget* campo, ui::TSpeedButton* botao, bool ligado) {
         campo->setEnabled(ligado);
@@ -141,14 +142,15 @@ void TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor::B_ProdutoClick()
         local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
         pesquisa = local.get();
     }
-    const db::Value idEntidade = U_KOVRA::RetornaCampo("KOVRA_VEN.ENTIDADE", "ID_ENTIDADE", "CODIGO_ENTIDADE", "", codigoEntidade);
-    const db::Value escolhido = pesquisa->Open(
-        "SELECT P.CODIGO_PRODUTO \"Código\", P.DESCRICAO \"Descrição\",\n"
-        "       MF.CODIGO_MATERIAL_FORNECEDOR \"Material Fornecedor\"\n"
-        "  FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_MATERIAL_FORNECEDOR MF\n"
-        " WHERE MF.CODIGO_MATERIAL (+) = P.CODIGO_MATERIAL\n"
-        "   AND MF.ID_ENTIDADE (+) = :ID_ENTIDADE",
-        0, 1, 0, forms::pgWordSearch, "P.DESCRICAO", {{"ID_ENTIDADE", idEntidade}});
+    const db::Value idEntidade =
+        U_KOVRA::RetornaCampo("KOVRA_VEN.ENTIDADE", "ID_ENTIDADE", "CODIGO_ENTIDADE", "", codigoEntidade);
+    const db::Value escolhido =
+        pesquisa->Open("SELECT P.CODIGO_PRODUTO \"Código\", P.DESCRICAO \"Descrição\",\n"
+                       "       MF.CODIGO_MATERIAL_FORNECEDOR \"Material Fornecedor\"\n"
+                       "  FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_MATERIAL_FORNECEDOR MF\n"
+                       " WHERE MF.CODIGO_MATERIAL (+) = P.CODIGO_MATERIAL\n"
+                       "   AND MF.ID_ENTIDADE (+) = :ID_ENTIDADE",
+                       0, 1, 0, forms::pgWordSearch, "P.DESCRICAO", {{"ID_ENTIDADE", idEntidade}});
     if (escolhido.isNull())
         return;
     edtProduto->setText(QString::fromStdString(db::valueToString(escolhido)));

@@ -29,7 +29,7 @@ public:
     ::TNumEdit* edtPesoBruto;
     ::TNumEdit* edtQuantidade;
     ::TNumEdit* edtTaraTotal;
-    ui::TSpeedButton* B_Produto;  // F2
+    ui::TSpeedButton* B_Produto;      // F2
     ui::TSpeedButton* B_DataProducao; // F3
     ui::TSpeedButton* B_DataValidade; // F4
     ui::TSpeedButton* B_PesoLiquido;  // F5

@@ -4,15 +4,15 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
+#include "reception/U_MensagemExpedicao.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
-#include "reception/U_MensagemExpedicao.h"
 #include "reception/item_deletion.h"
 
 #include <QGridLayout>
-#include <algorithm>
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace kovra::reception {
 
@@ -49,12 +49,18 @@ struct Coluna {
 };
 // The grid's columns (the statement lists them in this order); every other field stays hidden.
 const Coluna kColunas[] = {
-    {"SEQUENCIA", "Seq."},          {"NUMERO_CAIXA", "Número Caixa"},
-    {"PESO", "Peso"},               {"QUANTIDADE_CAIXA", "Qtd Cx"},
-    {"QUANTIDADE_PC", "Qtd Pcs"},   {"CODIGO_ALMOXARIFADO", "Almoxarifado"},
-    {"DATA_PRODUCAO", "Data Produção"}, {"DATA_VALIDADE", "Data Validade"},
-    {"NUMERO_LOTE", "Número Lote"}, {"DESCRICAO_DESTINO", "Destino"},
-    {"SIF", "S.I.F"},               {"ETIQUETA_FORNECEDOR", "Etiqueta Fornecedor"},
+    {"SEQUENCIA", "Seq."},
+    {"NUMERO_CAIXA", "Número Caixa"},
+    {"PESO", "Peso"},
+    {"QUANTIDADE_CAIXA", "Qtd Cx"},
+    {"QUANTIDADE_PC", "Qtd Pcs"},
+    {"CODIGO_ALMOXARIFADO", "Almoxarifado"},
+    {"DATA_PRODUCAO", "Data Produção"},
+    {"DATA_VALIDADE", "Data Validade"},
+    {"NUMERO_LOTE", "Número Lote"},
+    {"DESCRICAO_DESTINO", "Destino"},
+    {"SIF", "S.I.F"},
+    {"ETIQUETA_FORNECEDOR", "Etiqueta Fornecedor"},
     {"ID_PALLET", "Pallet"},
 };
 
@@ -131,10 +137,7 @@ TF_Recepcao_Produto_Detalhe_Item::TF_Recepcao_Produto_Detalhe_Item(ListaCaixasRe
     resize(900, 520);
 }
 
-TF_Recepcao_Produto_Detalhe_Item::~TF_Recepcao_Produto_Detalhe_Item()
-{
-    DBGrid1->setDataSource(nullptr);
-}
+TF_Recepcao_Produto_Detalhe_Item::~TF_Recepcao_Produto_Detalhe_Item() { DBGrid1->setDataSource(nullptr); }
 
 void TF_Recepcao_Produto_Detalhe_Item::AbreLista()
 {
@@ -201,10 +204,7 @@ void TF_Recepcao_Produto_Detalhe_Item::FormShow()
     B_Altera->setEnabled(aberta);
 }
 
-void TF_Recepcao_Produto_Detalhe_Item::b_selecionaClick()
-{
-    DBGrid1->SelectAllRows();
-}
+void TF_Recepcao_Produto_Detalhe_Item::b_selecionaClick() { DBGrid1->SelectAllRows(); }
 
 void TF_Recepcao_Produto_Detalhe_Item::DBGrid1DblClick()
 {
@@ -264,7 +264,10 @@ void TF_Recepcao_Produto_Detalhe_Item::B_ExcluiClick()
             return;
         struct Reabre {
             TF_Recepcao_Produto_Detalhe_Item* w;
-            ~Reabre() { ui::guarded([this] { w->AbreLista(); }); }
+            ~Reabre()
+            {
+                ui::guarded([this] { w->AbreLista(); });
+            }
         } reabre{this};
         excluiLinha();
         return;

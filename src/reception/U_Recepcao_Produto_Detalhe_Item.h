@@ -22,9 +22,9 @@ struct ListaCaixasRecepcao {
     std::shared_ptr<db::Session> sessao;
     double idRecepcao = 0;
     double sequencialProduto = 0;
-    std::string produto;        // caption: CODIGO_DESCRICAO_PRODUTO of the caller's items row
-    std::string tipoRecepcao;   // "Tipo Recepção" of the reception
-    SettingsRow parametros;     // the company's KOVRA_VEN.PARAMETROS row (which columns show)
+    std::string produto;      // caption: CODIGO_DESCRICAO_PRODUTO of the caller's items row
+    std::string tipoRecepcao; // "Tipo Recepção" of the reception
+    SettingsRow parametros;   // the company's KOVRA_VEN.PARAMETROS row (which columns show)
 
     static ListaCaixasRecepcao de(const ReceptionContext& contexto, double sequencialProduto,
                                   const std::string& produto);

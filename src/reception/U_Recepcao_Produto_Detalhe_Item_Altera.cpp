@@ -9,15 +9,13 @@ namespace kovra::reception {
 
 namespace {
 
-QString texto(db::Query& q, const char* campo)
-{
-    return QString::fromStdString(q.fieldByName(campo).displayText());
-}
+QString texto(db::Query& q, const char* campo) { return QString::fromStdString(q.fieldByName(campo).displayText()); }
 
 } // namespace
 
-TF_Recepcao_Produto_Detalhe_Item_Altera::TF_Recepcao_Produto_Detalhe_Item_Altera(
-    std::shared_ptr<db::Session> sessao, const std::string& produto, db::Query& linha, QWidget* parent)
+TF_Recepcao_Produto_Detalhe_Item_Altera::TF_Recepcao_Produto_Detalhe_Item_Altera(std::shared_ptr<db::Session> sessao,
+                                                                                 const std::string& produto,
+                                                                                 db::Query& linha, QWidget* parent)
     : forms::TFilter5(parent), sessao_(std::move(sessao))
 {
     setObjectName("F_Recepcao_Produto_Detalhe_Item_Altera");

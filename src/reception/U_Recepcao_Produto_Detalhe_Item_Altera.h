@@ -25,8 +25,8 @@ public:
     QLabel* lblPeso;
     QLabel* lblQuantidade;
     QLabel* lblDataProducao;
-    QLabel* lblDestino;     // description of the destination typed
-    QLineEdit* DBEdit5;     // CODIGO_DESTINO
+    QLabel* lblDestino; // description of the destination typed
+    QLineEdit* DBEdit5; // CODIGO_DESTINO
 
     // The description of the active destination of the code typed (empty when there is none).
     void DBEdit5Exit();

@@ -11,7 +11,8 @@ namespace kovra::reception {
 TF_Recepcao_Produto_Detalhe_Material_Item::TF_Recepcao_Produto_Detalhe_Material_Item(
     std::shared_ptr<db::Session> sessao, double idRecepcao, double codigoMaterial, const std::string& material,
     QWidget* parent)
-    : forms::TF_Single_Form5(parent), sessao_(std::move(sessao)), idRecepcao_(idRecepcao), codigoMaterial_(codigoMaterial)
+    : forms::TF_Single_Form5(parent), sessao_(std::move(sessao)), idRecepcao_(idRecepcao),
+      codigoMaterial_(codigoMaterial)
 {
     setObjectName("F_Recepcao_Produto_Detalhe_Material_Item");
     setWindowTitle("Materiais Recepcionados");
@@ -24,12 +25,13 @@ TF_Recepcao_Produto_Detalhe_Material_Item::TF_Recepcao_Produto_Detalhe_Material_
     ClientLayout->addLayout(cabecalho);
 
     Q_Item_Recepcao = std::make_unique<db::Query>(sessao_);
-    Q_Item_Recepcao->setSqlText("SELECT I.ROWID ID, ROWNUM SEQUENCIA, I.PESO, I.QUANTIDADE, I.ID_ITEM_RECEPCAO_MATERIAL,\n"
-                                "       AVG(I.PESO) OVER() PESO_MEDIO, SUM(I.PESO) OVER() PESO_TOTAL\n"
-                                "  FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL I\n"
-                                " WHERE I.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO\n"
-                                "   AND I.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                                " ORDER BY I.ID_ITEM_RECEPCAO_MATERIAL");
+    Q_Item_Recepcao->setSqlText(
+        "SELECT I.ROWID ID, ROWNUM SEQUENCIA, I.PESO, I.QUANTIDADE, I.ID_ITEM_RECEPCAO_MATERIAL,\n"
+        "       AVG(I.PESO) OVER() PESO_MEDIO, SUM(I.PESO) OVER() PESO_TOTAL\n"
+        "  FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL I\n"
+        " WHERE I.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO\n"
+        "   AND I.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+        " ORDER BY I.ID_ITEM_RECEPCAO_MATERIAL");
     Q_Item_Recepcao->cachedUpdates = true;
     auto updates = std::make_shared<db::UpdateSql>();
     updates->deleteSql = {"DELETE KOVRA_VEN.ITEM_RECEPCAO_MATERIAL", "WHERE ROWID = :OLD_ID"};

@@ -31,7 +31,8 @@ const char* const kSqlLoteEntrada =
     "SELECT /*PRG #317*/ LE.NUMERO_CAIXA, P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO DESCRICAO,\n"
     "       DECODE(LE.NUMERO_LOTE, NULL, NULL, LE.NUMERO_LOTE || ' - ' || PL.DESCRICAO) NUMERO_LOTE,\n"
     "       TO_CHAR(NVL(LE.DATA_IMPRESSA, LE.DATA_PRODUCAO), 'DD/MM/YYYY') DATA_PRODUCAO, LE.QUANTIDADE,\n"
-    "       NVL(LE.PESO, 0) + NVL(LE.TARA_TOTAL, 0) PESO_BRUTO, NVL(LE.TARA_TOTAL, 0) TARA_TOTAL, LE.PESO PESO_LIQUIDO,\n"
+    "       NVL(LE.PESO, 0) + NVL(LE.TARA_TOTAL, 0) PESO_BRUTO, NVL(LE.TARA_TOTAL, 0) TARA_TOTAL, LE.PESO "
+    "PESO_LIQUIDO,\n"
     "       NVL(LE.CANCELADO, 0) CANCELADO, NVL(LE.EXPEDIDO, 0) EXPEDIDO, IRP.ID_ITEM_RECEPCAO_PRODUTO,\n"
     "       IRP.ID_RECEPCAO_PRODUTO, NVL(LE.ID_GANCHEIRA, 0) ID_GANCHEIRA\n"
     "  FROM KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.PRODUTO P, KOVRA_PCP.PARAMETRO_LOTE PL,\n"
@@ -43,35 +44,31 @@ const char* const kSqlLoteEntrada =
     " ORDER BY LE.ID_LOTE_ENTRADA DESC";
 
 // The boxes of a hook that are taken back with it: not shipped, on no order lot.
-const char* const kCaixasDaGancheira =
-    "   AND LE.ID_GANCHEIRA = G.ID_GANCHEIRA\n"
-    "   AND NVL(LE.EXPEDIDO, 0) = 0\n"
-    "   AND LE.ID_ITEM_PEDIDO_LOTE IS NULL\n";
+const char* const kCaixasDaGancheira = "   AND LE.ID_GANCHEIRA = G.ID_GANCHEIRA\n"
+                                       "   AND NVL(LE.EXPEDIDO, 0) = 0\n"
+                                       "   AND LE.ID_ITEM_PEDIDO_LOTE IS NULL\n";
 
-const std::string kSqlGancheira = std::string(
-    "SELECT /*PRG #317*/ G.ID_GANCHEIRA, MAX(P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO) DESCRICAO,\n"
-    "       MAX(TO_CHAR(G.DATA_CRIACAO, 'DD/MM/YYYY')) DATA_PRODUCAO, SUM(LE.QUANTIDADE) QUANTIDADE,\n"
-    "       SUM(NVL(LE.PESO, 0) + NVL(LE.TARA_TOTAL, 0)) PESO_BRUTO, SUM(NVL(LE.TARA_TOTAL, 0)) TARA_TOTAL,\n"
-    "       SUM(LE.PESO) PESO_LIQUIDO\n"
-    "  FROM KOVRA_PCP.GANCHEIRA G, KOVRA_VEN.PRODUTO P, KOVRA_PCP.LOTE_ENTRADA LE\n"
-    " WHERE G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO(+)\n") +
+const std::string kSqlGancheira =
+    std::string(
+        "SELECT /*PRG #317*/ G.ID_GANCHEIRA, MAX(P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO) DESCRICAO,\n"
+        "       MAX(TO_CHAR(G.DATA_CRIACAO, 'DD/MM/YYYY')) DATA_PRODUCAO, SUM(LE.QUANTIDADE) QUANTIDADE,\n"
+        "       SUM(NVL(LE.PESO, 0) + NVL(LE.TARA_TOTAL, 0)) PESO_BRUTO, SUM(NVL(LE.TARA_TOTAL, 0)) TARA_TOTAL,\n"
+        "       SUM(LE.PESO) PESO_LIQUIDO\n"
+        "  FROM KOVRA_PCP.GANCHEIRA G, KOVRA_VEN.PRODUTO P, KOVRA_PCP.LOTE_ENTRADA LE\n"
+        " WHERE G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO(+)\n") +
     kCaixasDaGancheira +
     "   AND G.ID_GANCHEIRA = :ETIQUETA_GANCHEIRA\n"
     " GROUP BY G.ID_GANCHEIRA";
 
-const std::string kSqlEtiquetaGancheira = std::string(
-    "SELECT /*PRG #317*/ LE.NUMERO_CAIXA, LE.ID_GANCHEIRA\n"
-    "  FROM KOVRA_PCP.GANCHEIRA G, KOVRA_PCP.LOTE_ENTRADA LE\n"
-    " WHERE G.ID_GANCHEIRA = :ID_GANCHEIRA\n") +
-    kCaixasDaGancheira + " ORDER BY LE.ID_LOTE_ENTRADA";
+const std::string kSqlEtiquetaGancheira = std::string("SELECT /*PRG #317*/ LE.NUMERO_CAIXA, LE.ID_GANCHEIRA\n"
+                                                      "  FROM KOVRA_PCP.GANCHEIRA G, KOVRA_PCP.LOTE_ENTRADA LE\n"
+                                                      " WHERE G.ID_GANCHEIRA = :ID_GANCHEIRA\n") +
+                                          kCaixasDaGancheira + " ORDER BY LE.ID_LOTE_ENTRADA";
 
 double numero(const db::Value& v) { return v.number().value_or(0); }
 std::string texto(const db::Value& v) { return v.isNull() ? std::string{} : db::valueToString(v); }
 
-std::string peso(double v)
-{
-    return db::formatFloatMask(v, "###,##0.000");
-}
+std::string peso(double v) { return db::formatFloatMask(v, "###,##0.000"); }
 
 std::string trim(const std::string& s)
 {
@@ -253,8 +250,8 @@ void TF_Recepcao_Produto_Estornar::abreLeitor()
     if (aberto) {
         ComDataPacket2.setStopString(QByteArrayLiteral("\r\n"));
     } else {
-        mensagem->Exibe("Não foi possível iniciar o leitor na porta: " + parametroPeriferico.PortaComunicacaoLeitor, true,
-                        14);
+        mensagem->Exibe("Não foi possível iniciar o leitor na porta: " + parametroPeriferico.PortaComunicacaoLeitor,
+                        true, 14);
     }
 }
 
@@ -360,9 +357,10 @@ void TF_Recepcao_Produto_Estornar::LeituraFrame(const std::string& frame)
     }
     const ItemLayout caixa = l.item("NUMERO_CAIXA");
     int digitos = caixa.qtdDigitos;
-    const auto imprime = contexto_.session->execute(
-        "select /*PRG# 6626*/ imprime_empresa from kovra_pcp.parametro_numero_etiqueta where codigo_empresa = :codigo_empresa",
-        {{"codigo_empresa", contexto_.codigoEmpresa}});
+    const auto imprime =
+        contexto_.session->execute("select /*PRG# 6626*/ imprime_empresa from kovra_pcp.parametro_numero_etiqueta "
+                                   "where codigo_empresa = :codigo_empresa",
+                                   {{"codigo_empresa", contexto_.codigoEmpresa}});
     if (!imprime.rows.empty() && numero(imprime.rows[0][0]) == 1)
         digitos += l.item("CODIGO_FABRICA").qtdDigitos;
     if (!caixa.existe || caixa.posicao < 1 || digitos < 1 ||
@@ -390,8 +388,8 @@ void TF_Recepcao_Produto_Estornar::recusa(const std::string& t)
 
 void TF_Recepcao_Produto_Estornar::limpa()
 {
-    for (QLabel* l : {lblProduto, lblLote, lblDataProducao, lblQuantidade, lblNumeroSerie, lblPesoBruto, lblTara,
-                      lblPesoLiquido})
+    for (QLabel* l :
+         {lblProduto, lblLote, lblDataProducao, lblQuantidade, lblNumeroSerie, lblPesoBruto, lblTara, lblPesoLiquido})
         l->clear();
     btnOk->setEnabled(false);
     consultou_ = false;
@@ -413,7 +411,7 @@ void TF_Recepcao_Produto_Estornar::mostra(const CaixaEstorno& c)
 }
 
 std::optional<std::string> TF_Recepcao_Produto_Estornar::verificaCaixa(const std::string& n, bool daGancheira,
-                                                                         CaixaEstorno& c)
+                                                                       CaixaEstorno& c)
 {
     const auto rs = contexto_.session->execute(kSqlLoteEntrada, {{"NUMERO_CAIXA", n}});
     if (rs.rows.empty())
@@ -531,10 +529,7 @@ void TF_Recepcao_Produto_Estornar::btnOkClick()
         return;
     struct Retoma {
         TF_Recepcao_Produto_Estornar* w;
-        ~Retoma()
-        {
-            w->btnCancelClick();
-        }
+        ~Retoma() { w->btnCancelClick(); }
     } retoma{this};
     if (!podeEstornar())
         return;
@@ -617,12 +612,23 @@ void TF_Recepcao_Produto_Estornar::keyPressEvent(QKeyEvent* e)
 {
     ui::TSpeedButton* b = nullptr;
     switch (e->key()) {
-    case Qt::Key_F5: b = btnOk; break;
-    case Qt::Key_F4: b = btnCancel; break;
-    case Qt::Key_F8: b = btnConfigurar->isHidden() ? nullptr : btnConfigurar; break;
-    case Qt::Key_F9: b = btnExecutar; break;
-    case Qt::Key_F10: b = B_Sair; break;
-    default: break;
+    case Qt::Key_F5:
+        b = btnOk;
+        break;
+    case Qt::Key_F4:
+        b = btnCancel;
+        break;
+    case Qt::Key_F8:
+        b = btnConfigurar->isHidden() ? nullptr : btnConfigurar;
+        break;
+    case Qt::Key_F9:
+        b = btnExecutar;
+        break;
+    case Qt::Key_F10:
+        b = B_Sair;
+        break;
+    default:
+        break;
     }
     if (b && e->modifiers() == Qt::NoModifier) {
         if (b->isEnabled())

@@ -45,15 +45,15 @@ struct AberturaEstorno {
 
 // A box as the window shows it (the newest stock box of that number).
 struct CaixaEstorno {
-    std::string numeroCaixa;       // as stored
-    std::string descricao;         // code " - " description
-    std::string numeroLote;        // lot " - " lot description
-    std::string dataProducao;      // DD/MM/YYYY
+    std::string numeroCaixa;  // as stored
+    std::string descricao;    // code " - " description
+    std::string numeroLote;   // lot " - " lot description
+    std::string dataProducao; // DD/MM/YYYY
     double quantidade = 0, pesoBruto = 0, taraTotal = 0, pesoLiquido = 0;
     bool cancelado = false, expedido = false;
-    double idItem = 0;             // received item (0: none)
-    double idRecepcao = 0;         // reception of the received item
-    double idGancheira = 0;        // hook of the box (0: none)
+    double idItem = 0;      // received item (0: none)
+    double idRecepcao = 0;  // reception of the received item
+    double idGancheira = 0; // hook of the box (0: none)
 };
 
 // "NN.NNN.NNN-NNN" for an 11-character box number, any other number as stored.
@@ -67,11 +67,11 @@ public:
     TF_Recepcao_Produto_Estornar(ReceptionContext& contexto, AberturaEstorno abertura, QWidget* parent = nullptr);
     ~TF_Recepcao_Produto_Estornar() override;
 
-    ui::TSpeedButton* btnOk;          // <F5> &OK
-    ui::TSpeedButton* btnCancel;      // <F4> &Cancel
-    ui::TSpeedButton* btnConfigurar;  // <F8> Configurar
+    ui::TSpeedButton* btnOk;         // <F5> &OK
+    ui::TSpeedButton* btnCancel;     // <F4> &Cancel
+    ui::TSpeedButton* btnConfigurar; // <F8> Configurar
     QLineEdit* edtNumeroCaixa;
-    ui::TSpeedButton* btnExecutar;    // <F9>
+    ui::TSpeedButton* btnExecutar; // <F9>
     QLabel* lblRecepcao;
     QCheckBox* cbLeituraManual;
     QGroupBox* gbDetalhes;

@@ -21,7 +21,8 @@ const std::vector<std::string> kSql = {
     "SELECT 0 SELECIONADO, H.ID_HISTORICO_RECEPCAO_PRODUTO, H.JUSTIFICADO, H.JUSTIFICATIVA, H.DATA_JUSTIFICATIVA,",
     "       NVL(P.CODIGO_PRODUTO, PE.CODIGO_PRODUTO) || ' - ' || NVL(P.DESCRICAO, PE.DESCRICAO) PRODUTO_DESC,",
     "       NVL(P.CODIGO_PRODUTO, PE.CODIGO_PRODUTO) CODIGO_PRODUTO,",
-    "       I.DATA_PRODUCAO DATA_PRODUCAO_TRANSFERIDO, I.NUMERO_CAIXA NUMERO_CAIXA_TRANSFERIDO, I.PESO PESO_TRANSFERIDO,",
+    "       I.DATA_PRODUCAO DATA_PRODUCAO_TRANSFERIDO, I.NUMERO_CAIXA NUMERO_CAIXA_TRANSFERIDO, I.PESO "
+    "PESO_TRANSFERIDO,",
     "       DECODE(R.TIPO_RECEPCAO, 'N', LE.DATA_PRODUCAO, C.DATA_PRODUCAO) DATA_PRODUCAO_LIDO,",
     "       DECODE(R.TIPO_RECEPCAO, 'N', LE.NUMERO_CAIXA, C.NUMERO_CAIXA) NUMERO_CAIXA_LIDO,",
     "       DECODE(R.TIPO_RECEPCAO, 'N', IPL.PESO, C.PESO) PESO_LIDO,",
@@ -117,7 +118,8 @@ void TF_Recepcao_Produto_Justificar::showEvent(QShowEvent* e)
 }
 
 TF_Recepcao_Produto_Inconsistencias::TF_Recepcao_Produto_Inconsistencias(std::shared_ptr<db::Session> sessao,
-                                                                         double idRecepcao, const std::string& tipoRecepcao,
+                                                                         double idRecepcao,
+                                                                         const std::string& tipoRecepcao,
                                                                          std::function<void()> depoisJustificar,
                                                                          QWidget* parent)
     : forms::TF_Single_Form5(parent), sessao_(std::move(sessao)), idRecepcao_(idRecepcao), tipo_(tipoRecepcao),
@@ -280,7 +282,8 @@ bool TF_Recepcao_Produto_Inconsistencias::B_PesquisaClick()
             condicao = "WHERE TRUNC(" + entrada.coluna + ") " + MontaCondicao(operador, ":pParametro");
             valor = db::dateOnly(*d);
         } else if (entrada.tipo == Entrada::Data) {
-            condicao = "WHERE NVL(TO_CHAR(" + entrada.coluna + ", 'DD/MM/YYYY'),'')" + MontaCondicao(operador, ":pParametro");
+            condicao =
+                "WHERE NVL(TO_CHAR(" + entrada.coluna + ", 'DD/MM/YYYY'),'')" + MontaCondicao(operador, ":pParametro");
             valor = texto;
         } else {
             condicao = "WHERE NVL(" + entrada.coluna + ",'')" + MontaCondicao(operador, ":pParametro");
@@ -327,8 +330,9 @@ void TF_Recepcao_Produto_Inconsistencias::SpeedButton4Click()
         U_KOVRA::LimpaClausulaIn(1);
         for (double id : ids)
             U_KOVRA::InsereClausulaIn(1, db::Value(id));
-        sessao_->execute(" BEGIN   \n   kovra_ven.pkg_historico_recepcao_produto.justificar(:p_justificativa); \n END; ",
-                         {{"p_justificativa", F_Recepcao_Produto_Justificar->texto()}});
+        sessao_->execute(
+            " BEGIN   \n   kovra_ven.pkg_historico_recepcao_produto.justificar(:p_justificativa); \n END; ",
+            {{"p_justificativa", F_Recepcao_Produto_Justificar->texto()}});
         t.commit();
     } catch (const DatabaseError& e) {
         ui::showError(e.what());
@@ -345,8 +349,9 @@ void TF_Recepcao_Produto_Inconsistencias::B_DesfazerClick()
 {
     try {
         db::Transaction t = sessao_->startTransaction();
-        sessao_->execute("BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \nEND; ",
-                         {{"p_id_recepcao_produto", idRecepcao_}});
+        sessao_->execute(
+            "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \nEND; ",
+            {{"p_id_recepcao_produto", idRecepcao_}});
         t.commit();
     } catch (const DatabaseError& e) {
         ui::showError(e.what());

@@ -29,6 +29,7 @@ public:
     static constexpr int kMaximo = 200;
     QPlainTextEdit* Memo1;
     std::string texto() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
 };

@@ -108,10 +108,7 @@ void TF_Recepcao_Produto_Quantidade_Etiqueta::SpeedButton2Click()
     BarEtiquetas->setText("Etiquetas geradas com sucesso!");
 }
 
-void TF_Recepcao_Produto_Quantidade_Etiqueta::SpeedButton1Click()
-{
-    forms::TFilter5::SpeedButton1Click();
-}
+void TF_Recepcao_Produto_Quantidade_Etiqueta::SpeedButton1Click() { forms::TFilter5::SpeedButton1Click(); }
 
 void TF_Recepcao_Produto_Quantidade_Etiqueta::SpeedButton3Click()
 {

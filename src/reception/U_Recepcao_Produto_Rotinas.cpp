@@ -1,9 +1,9 @@
 #include "reception/U_Recepcao_Produto_Rotinas.h"
-#include "reception/box_checks.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
+#include "reception/box_checks.h"
 
 namespace kovra::reception {
 
@@ -27,8 +27,8 @@ std::string texto(const db::Value& v) { return text::trim(db::valueToString(v));
 // Whether printing is possible with a layout (its text as the window holds it).
 bool podeImprimir(const EstadoEtiqueta& e, const std::string& layout)
 {
-    return e.imprimeMarcado && !text::trim(e.portaImpressora).empty() && !text::trim(layout).empty()
-           && !(e.terminalUtilizaRfid && e.produtoUtilizaRfid);
+    return e.imprimeMarcado && !text::trim(e.portaImpressora).empty() && !text::trim(layout).empty() &&
+           !(e.terminalUtilizaRfid && e.produtoUtilizaRfid);
 }
 
 const char* const kPalletizacaoNaoEfetuada = "\rPalletização não efetuada !";
@@ -44,10 +44,11 @@ LinhaProduto CarregaLinhaProduto(db::Session& sessao, double sequencialProduto)
 {
     LinhaProduto l;
     l.sequencialProduto = sequencialProduto;
-    auto rs = sessao.execute("SELECT /*PRG #315*/ L.SEQUENCIAL_LINHA, L.ORIGEM, L.VALIDA_PALLETIZACAO_EXPEDICAO, "
-                             "P.FORMA_MOVIMENTACAO FROM KOVRA_VEN.LINHA L, KOVRA_VEN.PRODUTO P "
-                             "WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA AND P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
-                             {{"SEQUENCIAL_PRODUTO", sequencialProduto}});
+    auto rs =
+        sessao.execute("SELECT /*PRG #315*/ L.SEQUENCIAL_LINHA, L.ORIGEM, L.VALIDA_PALLETIZACAO_EXPEDICAO, "
+                       "P.FORMA_MOVIMENTACAO FROM KOVRA_VEN.LINHA L, KOVRA_VEN.PRODUTO P "
+                       "WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA AND P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+                       {{"SEQUENCIAL_PRODUTO", sequencialProduto}});
     if (rs.rows.empty())
         return l;
     l.encontrada = true;
@@ -91,8 +92,8 @@ DecisaoEtiqueta DefineImpressaoEtiqueta(const ReceptionContext& contexto, const 
 
 bool VerificaPaletizacaoAutomatica(const ReceptionContext& contexto, const LinhaProduto& linha)
 {
-    if (contexto.parametrosVen.number("PALLETIZA_AUTOMATICO_RECEPCAO") != 1
-        || texto(contexto.parametrosVen["ID_PALLET_RECEPCAO_PRODUTO"]).empty())
+    if (contexto.parametrosVen.number("PALLETIZA_AUTOMATICO_RECEPCAO") != 1 ||
+        texto(contexto.parametrosVen["ID_PALLET_RECEPCAO_PRODUTO"]).empty())
         return false;
     return linha.validaPalletizacaoExpedicao == 1;
 }
@@ -101,17 +102,18 @@ namespace {
 
 db::ResultSet caixaRecepcionada(db::Session& sessao, double idItem)
 {
-    return sessao.execute("SELECT /*PRG #315*/ L.ID_LOTE_ENTRADA, L.NUMERO_CAIXA, L.PESO, L.QUANTIDADE, L.DATA_PRODUCAO, "
-                          "L.SEQUENCIAL_PRODUTO, NVL(L.CANCELADO, 0) CANCELADO, L.ID_ITEM_PEDIDO_LOTE, L.EXPEDIDO, "
-                          "L.ID_ORDEM_VENDA, L.ID_IDIOMA FROM KOVRA_PCP.LOTE_ENTRADA L "
-                          "WHERE L.ID_ITEM_RECEPCAO_PRODUTO = :ID_ITEM_RECEPCAO_PRODUTO",
-                          {{"ID_ITEM_RECEPCAO_PRODUTO", idItem}});
+    return sessao.execute(
+        "SELECT /*PRG #315*/ L.ID_LOTE_ENTRADA, L.NUMERO_CAIXA, L.PESO, L.QUANTIDADE, L.DATA_PRODUCAO, "
+        "L.SEQUENCIAL_PRODUTO, NVL(L.CANCELADO, 0) CANCELADO, L.ID_ITEM_PEDIDO_LOTE, L.EXPEDIDO, "
+        "L.ID_ORDEM_VENDA, L.ID_IDIOMA FROM KOVRA_PCP.LOTE_ENTRADA L "
+        "WHERE L.ID_ITEM_RECEPCAO_PRODUTO = :ID_ITEM_RECEPCAO_PRODUTO",
+        {{"ID_ITEM_RECEPCAO_PRODUTO", idItem}});
 }
 
 } // namespace
 
-std::optional<devices::TEtiqueta> ImprimeEtiquetaRecepcao(const ReceptionContext& contexto, const PedidoEtiqueta& pedido,
-                                                          const MensagemFn& mensagem)
+std::optional<devices::TEtiqueta> ImprimeEtiquetaRecepcao(const ReceptionContext& contexto,
+                                                          const PedidoEtiqueta& pedido, const MensagemFn& mensagem)
 {
     devices::TEtiqueta etq;
     if (pedido.idGancheira != 0) {
@@ -162,7 +164,8 @@ bool PaletizaCaixaRecepcionada(const ReceptionContext& contexto, double idItemRe
     };
     auto caixa = caixaRecepcionada(sessao, idItemRecepcao);
     if (caixa.rows.empty())
-        return recusa("Etiqueta recepcionada (item " + db::valueToString(db::Value(idItemRecepcao)) + ") não localizada!");
+        return recusa("Etiqueta recepcionada (item " + db::valueToString(db::Value(idItemRecepcao)) +
+                      ") não localizada!");
     const std::string numeroCaixa = db::valueToString(coluna(caixa, "NUMERO_CAIXA"));
     if (numero(coluna(caixa, "EXPEDIDO")) == 1 || !coluna(caixa, "ID_ITEM_PEDIDO_LOTE").isNull())
         return recusa("A etiqueta recepcionada (" + numeroCaixa + ") está expedida no sistema!");
@@ -171,9 +174,11 @@ bool PaletizaCaixaRecepcionada(const ReceptionContext& contexto, double idItemRe
 
     auto pallet = sessao.execute(
         "SELECT /*PRG #315*/ PL.ID_PALLET, "
-        "CASE WHEN PL.TIPO = 'N' THEN (SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA LE WHERE LE.ID_PALLET = PL.ID_PALLET) ELSE 0 END QUANTIDADE_CAIXAS, "
+        "CASE WHEN PL.TIPO = 'N' THEN (SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA LE WHERE LE.ID_PALLET = "
+        "PL.ID_PALLET) ELSE 0 END QUANTIDADE_CAIXAS, "
         "CASE WHEN PL.TIPO = 'N' THEN NVL(P.QUANTIDADE_CAIXA_PALLET, 0) ELSE 0 END QUANTIDADE_MINIMA, "
-        "PL.SEQUENCIAL_PRODUTO, TRIM(P.CODIGO_PRODUTO) CODIGO_PRODUTO, PL.CODIGO_CLIENTE, PL.ID_ORDEM_VENDA, PL.SITUACAO, "
+        "PL.SEQUENCIAL_PRODUTO, TRIM(P.CODIGO_PRODUTO) CODIGO_PRODUTO, PL.CODIGO_CLIENTE, PL.ID_ORDEM_VENDA, "
+        "PL.SITUACAO, "
         "PL.ID_CAMARA, PL.TIPO TIPO_PALLET "
         "FROM KOVRA_PCP.PALLET PL LEFT JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PL.SEQUENCIAL_PRODUTO "
         "LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = PL.CODIGO_CLIENTE "
@@ -182,29 +187,33 @@ bool PaletizaCaixaRecepcionada(const ReceptionContext& contexto, double idItemRe
     const std::string idPallet = db::valueToString(coluna(pallet, "ID_PALLET"));
     const db::Value& produtoPallet = coluna(pallet, "SEQUENCIAL_PRODUTO");
     const double produtoCaixa = numero(coluna(caixa, "SEQUENCIAL_PRODUTO"));
-    if (texto(coluna(pallet, "TIPO_PALLET")) == "N" && !produtoPallet.isNull() && numero(produtoPallet) != produtoCaixa) {
+    if (texto(coluna(pallet, "TIPO_PALLET")) == "N" && !produtoPallet.isNull() &&
+        numero(produtoPallet) != produtoCaixa) {
         // The box's product may go onto a pallet of any of its similar-pallet parents.
-        auto pais = sessao.execute("SELECT /*PRG #315*/ S.SEQUENCIAL_PRODUTO, TRIM(S.CODIGO_PRODUTO) CODIGO_PRODUTO "
-                                   "FROM KOVRA_VEN.PRODUTO_SIMILAR_PALLET S WHERE S.SEQUENCIAL_PRODUTO_FILHO = :sequencial_produto",
-                                   {{"sequencial_produto", produtoCaixa}});
+        auto pais = sessao.execute(
+            "SELECT /*PRG #315*/ S.SEQUENCIAL_PRODUTO, TRIM(S.CODIGO_PRODUTO) CODIGO_PRODUTO "
+            "FROM KOVRA_VEN.PRODUTO_SIMILAR_PALLET S WHERE S.SEQUENCIAL_PRODUTO_FILHO = :sequencial_produto",
+            {{"sequencial_produto", produtoCaixa}});
         bool similar = false;
         for (const auto& linha : pais.rows)
             similar = similar || (!linha[0].isNull() && numero(linha[0]) == numero(produtoPallet));
         if (!similar)
-            return recusa("Não é possível inserir este produto no pallet " + idPallet + "!\rPallet permite somente o Produto "
-                          + db::valueToString(coluna(pallet, "CODIGO_PRODUTO")) + "!");
+            return recusa("Não é possível inserir este produto no pallet " + idPallet +
+                          "!\rPallet permite somente o Produto " + db::valueToString(coluna(pallet, "CODIGO_PRODUTO")) +
+                          "!");
     }
     const db::Value& ordemPallet = coluna(pallet, "ID_ORDEM_VENDA");
     const db::Value& ordemCaixa = coluna(caixa, "ID_ORDEM_VENDA");
     if (!ordemPallet.isNull() && (ordemCaixa.isNull() || numero(ordemCaixa) != numero(ordemPallet)))
-        return recusa("A etiqueta recepcionada " + numeroCaixa + " não pertence ao contrato (Ordem Venda) nº "
-                      + db::valueToString(ordemPallet) + " do Pallet " + idPallet + "!");
+        return recusa("A etiqueta recepcionada " + numeroCaixa + " não pertence ao contrato (Ordem Venda) nº " +
+                      db::valueToString(ordemPallet) + " do Pallet " + idPallet + "!");
 
     const db::Value& camara = coluna(pallet, "ID_CAMARA");
-    sessao.execute("BEGIN \n   kovra_pcp.pkg_pallet.adiciona_caixa_pallet(:id_pallet, :id_camara, :id_lote_entrada); \nEND;",
-                   {{"id_pallet", pallet.rows.empty() ? db::Value() : db::Value(numero(coluna(pallet, "ID_PALLET")))},
-                    {"id_camara", camara.isNull() ? db::Value() : db::Value(numero(camara))},
-                    {"id_lote_entrada", db::Value(numero(coluna(caixa, "ID_LOTE_ENTRADA")))}});
+    sessao.execute(
+        "BEGIN \n   kovra_pcp.pkg_pallet.adiciona_caixa_pallet(:id_pallet, :id_camara, :id_lote_entrada); \nEND;",
+        {{"id_pallet", pallet.rows.empty() ? db::Value() : db::Value(numero(coluna(pallet, "ID_PALLET")))},
+         {"id_camara", camara.isNull() ? db::Value() : db::Value(numero(camara))},
+         {"id_lote_entrada", db::Value(numero(coluna(caixa, "ID_LOTE_ENTRADA")))}});
     return true;
 }
 

@@ -3,8 +3,8 @@
 // received box is labelled and palletized, and that request the label of a written box or hook
 // and put a written box onto the reception pallet. They read the reception context and the
 // database and return what the window shows; they touch no widget.
-#include "reception/reception_context.h"
 #include "devices/U_GeraEtiquetaTesteira.h"
+#include "reception/reception_context.h"
 
 #include <functional>
 #include <optional>
@@ -22,17 +22,17 @@ struct LinhaProduto {
     double sequencialProduto = 0;
     bool encontrada = false;
     double sequencialLinha = 0;
-    std::string origem;                 // "T", "E", "I", ...
+    std::string origem; // "T", "E", "I", ...
     int validaPalletizacaoExpedicao = 0;
-    std::string formaMovimentacao;      // the product's FORMA_MOVIMENTACAO ("L", ...)
+    std::string formaMovimentacao; // the product's FORMA_MOVIMENTACAO ("L", ...)
 };
 LinhaProduto CarregaLinhaProduto(db::Session& sessao, double sequencialProduto);
 
 // What the label controls of the window say.
 struct EstadoEtiqueta {
-    bool imprimeMarcado = false;        // "Imprimir Etiqueta"
-    std::string portaImpressora;        // the printer port chosen
-    std::string layoutDigitado;         // the layout typed for industrialized products
+    bool imprimeMarcado = false; // "Imprimir Etiqueta"
+    std::string portaImpressora; // the printer port chosen
+    std::string layoutDigitado;  // the layout typed for industrialized products
     bool terminalUtilizaRfid = false;
     bool produtoUtilizaRfid = false;
 };
@@ -41,9 +41,9 @@ struct EstadoEtiqueta {
 struct DecisaoEtiqueta {
     bool imprime = false;
     double idLayout = 0;
-    std::string layoutTexto;            // the layout edit's new text
+    std::string layoutTexto; // the layout edit's new text
     bool painelIndustrializadoVisivel = false;
-    std::string erro;                   // a typed layout that is no number
+    std::string erro; // a typed layout that is no number
 };
 DecisaoEtiqueta DefineImpressaoEtiqueta(const ReceptionContext& contexto, const LinhaProduto& linha,
                                         const EstadoEtiqueta& estado);
@@ -56,13 +56,13 @@ bool VerificaPaletizacaoAutomatica(const ReceptionContext& contexto, const Linha
 struct PedidoEtiqueta {
     double idItemRecepcao = 0;
     double idGancheira = 0;
-    double idLayoutEtiqueta = 0;        // the product's layout (DefineImpressaoEtiqueta)
+    double idLayoutEtiqueta = 0; // the product's layout (DefineImpressaoEtiqueta)
     bool imprimeMarcado = true;
     std::string portaImpressora;
-    bool usaSpool = false;              // the label goes through the station's spooler
+    bool usaSpool = false; // the label goes through the station's spooler
 };
-std::optional<devices::TEtiqueta> ImprimeEtiquetaRecepcao(const ReceptionContext& contexto, const PedidoEtiqueta& pedido,
-                                                          const MensagemFn& mensagem);
+std::optional<devices::TEtiqueta> ImprimeEtiquetaRecepcao(const ReceptionContext& contexto,
+                                                          const PedidoEtiqueta& pedido, const MensagemFn& mensagem);
 
 // Puts the stock box of a received item onto the reception pallet (kovra_pcp.pkg_pallet inside
 // the caller's transaction). A refusal is a message and no change; true when the box went on.

@@ -23,10 +23,7 @@ QDate toQDate(double dias)
     return QDate(p.year, p.month, p.day);
 }
 
-double fromQDate(const QDate& d)
-{
-    return db::encodeDate(d.year(), d.month(), d.day());
-}
+double fromQDate(const QDate& d) { return db::encodeDate(d.year(), d.month(), d.day()); }
 
 } // namespace
 
@@ -84,10 +81,7 @@ void TF_Recepcao_Produto_Sequencia::FormShow()
     Edit_Sequencia->setFocus();
 }
 
-void TF_Recepcao_Produto_Sequencia::FormClose()
-{
-    v_dataAbate = fromQDate(cxDataAbate->date());
-}
+void TF_Recepcao_Produto_Sequencia::FormClose() { v_dataAbate = fromQDate(cxDataAbate->date()); }
 
 bool TF_Recepcao_Produto_Sequencia::Edit_BandaExit()
 {

@@ -21,7 +21,7 @@ public:
     QLineEdit* Edit_Sequencia;
     QLineEdit* Edit_Banda;
     QDateEdit* cxDataAbate;
-    double v_dataAbate = 0;     // the slaughter date kept between uses (0: none yet)
+    double v_dataAbate = 0; // the slaughter date kept between uses (0: none yet)
 
     // Shows the dialog modally; the fields when the operator confirmed, nothing when cancelled.
     std::optional<SequenciaRastreada> Pede();

@@ -37,7 +37,8 @@ TF_SelecionarBalanca::TF_SelecionarBalanca(QWidget* parent) : forms::TF_Single_F
 
 TF_SelecionarBalanca::~TF_SelecionarBalanca() = default;
 
-void TF_SelecionarBalanca::setarParametros(int codigoEmpresa, const std::string& nomeEstacao, int idParametroBalancaItem)
+void TF_SelecionarBalanca::setarParametros(int codigoEmpresa, const std::string& nomeEstacao,
+                                           int idParametroBalancaItem)
 {
     icodigoEmpresa = codigoEmpresa;
     snomeEstacao = nomeEstacao;

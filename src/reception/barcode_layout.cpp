@@ -37,7 +37,9 @@ std::optional<ProdutoEan> ProdutoPorEan(db::Session& session, const std::string&
             "WHERE E.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
             "AND LPAD(TRIM(E.CODIGO_EAN), 13, '0') LIKE :CODIGO_BARRA "
             "AND (:SEM_RESTRICAO = 1 OR TRIM(P.CODIGO_PRODUTO) = :CODIGO_PRODUTO)",
-            {{"CODIGO_BARRA", padrao}, {"SEM_RESTRICAO", codigoProduto.empty() ? 1 : 0}, {"CODIGO_PRODUTO", codigoProduto}});
+            {{"CODIGO_BARRA", padrao},
+             {"SEM_RESTRICAO", codigoProduto.empty() ? 1 : 0},
+             {"CODIGO_PRODUTO", codigoProduto}});
     };
     auto rs = procura("%" + ean);
     if (rs.rows.empty())
@@ -109,7 +111,8 @@ std::optional<int> BarcodeLayout::decimais(const std::string& texto) const
     return static_cast<int>(*n);
 }
 
-std::optional<double> BarcodeLayout::valorDecimal(const std::string& texto, const std::string& coluna, int decimais) const
+std::optional<double> BarcodeLayout::valorDecimal(const std::string& texto, const std::string& coluna,
+                                                  int decimais) const
 {
     auto n = numeroDigitos(corta(texto, coluna));
     if (!n)
@@ -159,8 +162,11 @@ std::optional<std::string> BarcodeLayout::confereCodigoInterno(bool prefixoEmpre
     const int l = comprimento_;
     const std::string n = std::to_string(l);
     if (!existe())
-        return "É necessário parametrizar o Código de Barras de " + n + " posições no Parâmetros de Código de Barra!\n\r"
-               "Código de Barras lido com " + n + " posições.\n\r"
+        return "É necessário parametrizar o Código de Barras de " + n +
+               " posições no Parâmetros de Código de Barra!\n\r"
+               "Código de Barras lido com " +
+               n +
+               " posições.\n\r"
                "Verifique se o produto possui Código de Barras com 13 posições.";
     const bool longo = l == 40;
     const bool fabrica = prefixoEmpresa && longo && item("CODIGO_FABRICA").existe;
@@ -176,7 +182,11 @@ std::optional<std::string> BarcodeLayout::confereCodigoInterno(bool prefixoEmpre
         if (!lugar(caixa, 1, digitos))
             return "O campo NUMERO_CAIXA dever ter posição inicial 1 com " + std::to_string(digitos) + " dígitos.";
     }
-    struct Regra { const char* coluna; int curto, comprido, digitos; const char* unidade; };
+    struct Regra {
+        const char* coluna;
+        int curto, comprido, digitos;
+        const char* unidade;
+    };
     static const Regra regras[] = {
         {"EAN13", 9, 12, 13, "dígitos"},
         {"PESO_LIQUIDO", 22, 25, 7, "dígitos"},

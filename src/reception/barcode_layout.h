@@ -13,8 +13,8 @@ namespace kovra::reception {
 
 // One item of a layout; a column the layout does not name reads as position 0 and length 0.
 struct ItemLayout {
-    int posicao = 0;     // first character, from 1
-    int qtdDigitos = 0;  // length
+    int posicao = 0;    // first character, from 1
+    int qtdDigitos = 0; // length
     bool existe = false;
 };
 

@@ -105,12 +105,14 @@ CheckOutcome ValidaCaixaConsistencia(const ReceptionContext& contexto, int forma
         // A reception without a document has no announced boxes to hold the box against.
         return {};
     }
-    auto rs = contexto.session->execute(
-        "SELECT C.NUMERO_CAIXA, TRIM(P.CODIGO_PRODUTO) CODIGO_PRODUTO, C.PESO, C.QUANTIDADE, "
-        "CASE WHEN C.ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL THEN 1 ELSE 0 END CAIXAJALIDA "
-        "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C LEFT JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
-        "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND " + filtro,
-        p);
+    auto rs =
+        contexto.session->execute("SELECT C.NUMERO_CAIXA, TRIM(P.CODIGO_PRODUTO) CODIGO_PRODUTO, C.PESO, C.QUANTIDADE, "
+                                  "CASE WHEN C.ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL THEN 1 ELSE 0 END CAIXAJALIDA "
+                                  "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C LEFT JOIN KOVRA_VEN.PRODUTO P ON "
+                                  "P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
+                                  "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND " +
+                                      filtro,
+                                  p);
 
     CheckOutcome c;
     if (rs.rows.empty())
@@ -146,8 +148,8 @@ CheckOutcome ValidaNumeroNotaTransferencia(const ReceptionContext& contexto)
     const std::string gravada = text::trim(db::valueToString(rs.rows[0][0]));
     if (gravada == text::trim(contexto.texto("Número Nota Entrada")))
         return {};
-    CheckOutcome c = erro("Atenção! Itens foram recepcionados com o número de documento " + gravada
-                          + " ! Somente será permitido recepcionar com este número de documento!");
+    CheckOutcome c = erro("Atenção! Itens foram recepcionados com o número de documento " + gravada +
+                          " ! Somente será permitido recepcionar com este número de documento!");
     c.limpaCodigoBarras = true;
     c.foco = FocoCheck::CodigoBarras;
     return c;
@@ -203,10 +205,11 @@ bool LeCaixasPallet(const ReceptionContext& contexto, const std::string& dadosEn
     if (!pallet)
         return false;
     // The boxes are taken first: each read marks its announced box as received.
-    auto rs = contexto.session->execute("SELECT C.NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
-                                        "WHERE C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA AND C.ID_PALLET = :ID_PALLET "
-                                        "AND C.ID_ITEM_RECEPCAO_PRODUTO IS NULL ORDER BY C.ID_CONSISTENCIA_ITEM_RECEPCAO",
-                                        {{"CODIGO_EMPRESA", contexto.codigoEmpresa}, {"ID_PALLET", *pallet}});
+    auto rs =
+        contexto.session->execute("SELECT C.NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+                                  "WHERE C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA AND C.ID_PALLET = :ID_PALLET "
+                                  "AND C.ID_ITEM_RECEPCAO_PRODUTO IS NULL ORDER BY C.ID_CONSISTENCIA_ITEM_RECEPCAO",
+                                  {{"CODIGO_EMPRESA", contexto.codigoEmpresa}, {"ID_PALLET", *pallet}});
     bool resultado = false;
     for (const auto& linha : rs.rows) {
         resultado = adicionaItemCodigoBarras(db::valueToString(linha[0]));
@@ -218,14 +221,16 @@ bool LeCaixasPallet(const ReceptionContext& contexto, const std::string& dadosEn
 
 bool VinculaTagItemRecepcao(const ReceptionContext& contexto, RfidLink* rfid, double idItemRecepcao)
 {
-    auto rs = contexto.session->execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
-                                        {{"ID", idItemRecepcao}});
+    auto rs = contexto.session->execute(
+        "SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
+        {{"ID", idItemRecepcao}});
     if (rs.rows.empty())
         return false;
     const std::string tag = rfid ? text::trim(rfid->ultimaTag()) : std::string();
     if (tag.empty() || tag == "0")
-        throw OperatorError("ATENÇÃO!  Não foi possível fazer a leitura da Tag. Verifique se a carretilha está próximo ao "
-                            "leitor  ou se a Tag não está danificada!");
+        throw OperatorError(
+            "ATENÇÃO!  Não foi possível fazer a leitura da Tag. Verifique se a carretilha está próximo ao "
+            "leitor  ou se a Tag não está danificada!");
     ValidaTagRFID(tag);
     VinculaTagRFID(tag, contexto.codigoEmpresa, 0, numero(rs.rows[0][0]), 0, 0);
     rfid->limpaTag();

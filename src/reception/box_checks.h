@@ -20,13 +20,13 @@ enum class FocoCheck { Nenhum, Produto, CodigoBarras, Almoxarifado };
 
 struct CheckOutcome {
     bool ok = true;
-    std::string mensagem;      // empty: nothing to show
-    int fonte = 0;             // large message window (ExibeMensagemPadrao) with this font
-    bool erro = false;         // an error box instead of the large message window
+    std::string mensagem; // empty: nothing to show
+    int fonte = 0;        // large message window (ExibeMensagemPadrao) with this font
+    bool erro = false;    // an error box instead of the large message window
     FocoCheck foco = FocoCheck::Nenhum;
-    bool limpaNumeroCaixa = false;   // empty the typed box number (manual entry)
-    bool limpaCodigoBarras = false;  // empty the barcode field
-    bool limpaAlmoxarifado = false;  // empty the warehouse field
+    bool limpaNumeroCaixa = false;  // empty the typed box number (manual entry)
+    bool limpaCodigoBarras = false; // empty the barcode field
+    bool limpaAlmoxarifado = false; // empty the warehouse field
     // A typed box that passed (manual entry): what fills the product, weight and pieces, which
     // are then locked; `travaCampos` false unlocks them.
     bool preencheCampos = false;

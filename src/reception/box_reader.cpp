@@ -17,15 +17,9 @@ namespace kovra::reception {
 
 namespace {
 
-double num(const db::Value& v, double seNulo = 0)
-{
-    return v.number().value_or(seNulo);
-}
+double num(const db::Value& v, double seNulo = 0) { return v.number().value_or(seNulo); }
 
-std::string txt(const db::Value& v)
-{
-    return text::trim(db::valueToString(v));
-}
+std::string txt(const db::Value& v) { return text::trim(db::valueToString(v)); }
 
 // The column's value of a result row, by name (Null when the result has no such column).
 db::Value col(const db::ResultSet& rs, std::size_t row, const std::string& name)
@@ -64,7 +58,7 @@ Recusa silent(const std::string& id, bool esvazia, std::string foco = {})
 // with the counters of its source.
 struct BoxReader::Caixa {
     bool encontrada = false;
-    std::string tipo;                 // "LOTE_ENTRADA" or "CONSISTENCIA"
+    std::string tipo; // "LOTE_ENTRADA" or "CONSISTENCIA"
     std::string codigoProduto;
     double sequencialProduto = 0;
     std::string tipoClassificacao, movimentacaoProducao;
@@ -75,12 +69,11 @@ struct BoxReader::Caixa {
     double recebido = 0, devolvido = 0, expedido = 0, temItemLote = 0, faturado = 0, temRecepcao = 0;
 };
 
-BoxReader::BoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem,
-                     BoxChecks checks, ReaderHooks hooks)
+BoxReader::BoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem, BoxChecks checks,
+                     ReaderHooks hooks)
     : ctx_(contexto), servicos_(servicos), gravaItem_(std::move(gravaItem)), checks_(std::move(checks)),
       hooks_(std::move(hooks))
-{
-}
+{}
 
 bool ExisteRomaneio(db::Session& session, double seqRomaneio)
 {
@@ -143,10 +136,7 @@ LeituraCaixa BoxReader::recusa(LeituraCaixa r, Recusa rec, const std::string& da
     return r;
 }
 
-bool BoxReader::temLayout(int comprimento)
-{
-    return BarcodeLayout::carrega(*ctx_.session, comprimento).existe();
-}
+bool BoxReader::temLayout(int comprimento) { return BarcodeLayout::carrega(*ctx_.session, comprimento).existe(); }
 
 // ---- the reading paths ----------------------------------------------------------------------
 
@@ -176,7 +166,8 @@ LeituraCaixa BoxReader::LeituraPorta(const std::string& pacote)
         return recusa(r,
                       refusal("LAYOUT",
                               "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\r"
-                              "Código de Barras lido com " + std::to_string(dados.size()) + " posições.",
+                              "Código de Barras lido com " +
+                                  std::to_string(dados.size()) + " posições.",
                               14, true),
                       dados);
     }
@@ -275,11 +266,11 @@ LeituraCaixa BoxReader::LeCaixasPallet(const std::string& dados)
     auto idPallet = numeroDigitos(dados.substr(1));
     if (!idPallet)
         return total; // no pallet of that id: no box is read
-    auto rs = ctx_.session->execute(
-        "SELECT /*PRG #315*/ C.NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
-        "WHERE C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA AND C.ID_PALLET = :ID_PALLET "
-        "AND C.ID_ITEM_RECEPCAO_PRODUTO IS NULL ORDER BY C.ID_CONSISTENCIA_ITEM_RECEPCAO",
-        {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"ID_PALLET", static_cast<double>(*idPallet)}});
+    auto rs =
+        ctx_.session->execute("SELECT /*PRG #315*/ C.NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+                              "WHERE C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA AND C.ID_PALLET = :ID_PALLET "
+                              "AND C.ID_ITEM_RECEPCAO_PRODUTO IS NULL ORDER BY C.ID_CONSISTENCIA_ITEM_RECEPCAO",
+                              {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"ID_PALLET", static_cast<double>(*idPallet)}});
     for (const auto& row : rs.rows) {
         LeituraCaixa uma = AdicionaItemCodigoBarras(txt(row[0]));
         total.recebido = uma.recebido;
@@ -295,10 +286,7 @@ LeituraCaixa BoxReader::LeCaixasPallet(const std::string& dados)
     return total;
 }
 
-LeituraCaixa BoxReader::AdicionaItemCodigoBarras(const std::string& dadosEntrada)
-{
-    return adiciona(dadosEntrada);
-}
+LeituraCaixa BoxReader::AdicionaItemCodigoBarras(const std::string& dadosEntrada) { return adiciona(dadosEntrada); }
 
 // ---- one box --------------------------------------------------------------------------------
 
@@ -314,7 +302,8 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
     // Header.
     if (janela.dataValidadeFocavel && janela.dataValidade == 0 && pv.number("OBRIGA_DATA_VALIDADE_RECEPCAO") == 1)
         return falha(refusal("R1", "Atenção! Informe a Data de Validade!", 22, false, "cxDataValidade"));
-    if (janela.numeroLoteVisivel && text::trim(janela.numeroLote).empty() && pv.number("OBRIGA_NUMERO_LOTE_RECEPCAO") == 1)
+    if (janela.numeroLoteVisivel && text::trim(janela.numeroLote).empty() &&
+        pv.number("OBRIGA_NUMERO_LOTE_RECEPCAO") == 1)
         return falha(refusal("R2", "Atenção! Informe o Número do Lote!", 22, false, "EdtNumeroLote"));
     if (!ctx_.campo("Data Encerramento").isNull())
         return falha(refusal("R3", "Recepção encerrada!\rImpossível adicionar algum item.", 20, false));
@@ -339,10 +328,9 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
     try {
         layout = BarcodeLayout::carrega(s, l);
     } catch (const DatabaseError&) {
-        return falha(refusal("R6",
-                             "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(l) +
-                                 " posições!",
-                             22, true));
+        return falha(refusal(
+            "R6", "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(l) + " posições!", 22,
+            true));
     }
 
     // Box number.
@@ -383,14 +371,14 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
             "AND (R.ID_RECEPCAO_PRODUTO IS NULL OR R.CODIGO_EMPRESA = :CODIGO_EMPRESA) "
             "ORDER BY L.ID_LOTE_ENTRADA, L.DATA_PRODUCAO DESC",
             {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
-        auto co = s.execute(
-            "SELECT /*PRG #315*/ C.PESO, C.QUANTIDADE, C.DATA_PRODUCAO, C.DATA_ABATE, C.SEQUENCIAL_PRODUTO, "
-            "P.CODIGO_PRODUTO, P.TIPO_CLASSIFICACAO, P.MOVIMENTACAO_PRODUCAO "
-            "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
-            "JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
-            "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA "
-            "ORDER BY C.DATA_PRODUCAO DESC, C.ID_CONSISTENCIA_ITEM_RECEPCAO",
-            {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
+        auto co =
+            s.execute("SELECT /*PRG #315*/ C.PESO, C.QUANTIDADE, C.DATA_PRODUCAO, C.DATA_ABATE, C.SEQUENCIAL_PRODUTO, "
+                      "P.CODIGO_PRODUTO, P.TIPO_CLASSIFICACAO, P.MOVIMENTACAO_PRODUCAO "
+                      "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+                      "JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
+                      "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA "
+                      "ORDER BY C.DATA_PRODUCAO DESC, C.ID_CONSISTENCIA_ITEM_RECEPCAO",
+                      {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
         // A transfer looks at the announced box first, every other type at the stock box.
         const bool usaConsistencia = !co.rows.empty() && (transferencia || le.rows.empty());
         // The first row of a source, and the number of rows it has.
@@ -428,16 +416,17 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                     cx.expedido += 1;
             }
             // Order-lot items that the box's stock boxes point to, and those of invoiced orders.
-            auto lotes = s.execute(
-                "SELECT /*PRG #315*/ COUNT(*) TEM_ITEM_LOTE, "
-                "SUM(CASE WHEN PE.SITUACAO = 'F' OR (PE.SITUACAO = 'C' AND EXISTS (SELECT 1 FROM KOVRA_MAT.NOTA_SAIDA NS "
-                "WHERE NS.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO)) THEN 1 ELSE 0 END) FATURADO "
-                "FROM KOVRA_VEN.ITEM_PEDIDO_LOTE IL "
-                "LEFT JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
-                "LEFT JOIN KOVRA_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
-                "WHERE IL.ID_ITEM_PEDIDO_LOTE IN (SELECT L.ID_ITEM_PEDIDO_LOTE FROM KOVRA_PCP.LOTE_ENTRADA L "
-                "WHERE L.NUMERO_CAIXA = :NUMERO_CAIXA)",
-                {{"NUMERO_CAIXA", numeroCaixa}});
+            auto lotes =
+                s.execute("SELECT /*PRG #315*/ COUNT(*) TEM_ITEM_LOTE, "
+                          "SUM(CASE WHEN PE.SITUACAO = 'F' OR (PE.SITUACAO = 'C' AND EXISTS (SELECT 1 FROM "
+                          "KOVRA_MAT.NOTA_SAIDA NS "
+                          "WHERE NS.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO)) THEN 1 ELSE 0 END) FATURADO "
+                          "FROM KOVRA_VEN.ITEM_PEDIDO_LOTE IL "
+                          "LEFT JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
+                          "LEFT JOIN KOVRA_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
+                          "WHERE IL.ID_ITEM_PEDIDO_LOTE IN (SELECT L.ID_ITEM_PEDIDO_LOTE FROM KOVRA_PCP.LOTE_ENTRADA L "
+                          "WHERE L.NUMERO_CAIXA = :NUMERO_CAIXA)",
+                          {{"NUMERO_CAIXA", numeroCaixa}});
             if (!lotes.rows.empty()) {
                 cx.temItemLote = num(lotes.rows[0][0]);
                 cx.faturado = num(lotes.rows[0][1]);
@@ -509,9 +498,8 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                     if (nuncaExpedida)
                         return falha(r11);
                     if (cx.faturado == 0 || cx.faturado < cx.temItemLote)
-                        return falha(refusal("R12",
-                                             "Esta caixa não foi faturada para poder recepcioná-la como devolução!",
-                                             18, true));
+                        return falha(refusal(
+                            "R12", "Esta caixa não foi faturada para poder recepcioná-la como devolução!", 18, true));
                 }
             }
         } else if (tipo == "E" || tipo == "C") {
@@ -532,15 +520,16 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
     {
         const Recusa r15 = refusal("R15", "Almoxarifado não encontrado ou inativo!", 28, true);
         try {
-            auto a = s.execute("SELECT /*PRG #315*/ CODIGO_ALMOXARIFADO FROM KOVRA_MAT.V_ALMOXARIFADO "
-                               "WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                               {{"CODIGO_ALMOXARIFADO", ctx_.campo("Código Almoxarifado")},
-                                {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
+            auto a = s.execute(
+                "SELECT /*PRG #315*/ CODIGO_ALMOXARIFADO FROM KOVRA_MAT.V_ALMOXARIFADO "
+                "WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                {{"CODIGO_ALMOXARIFADO", ctx_.campo("Código Almoxarifado")}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
             if (a.rows.empty() || a.rows[0][0].isNull()) {
-                auto p = s.execute("SELECT /*PRG #315*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_ALMOXARIFADO A "
-                                   "WHERE A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-                                   "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
-                                   {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", codigoProduto}});
+                auto p = s.execute(
+                    "SELECT /*PRG #315*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_ALMOXARIFADO A "
+                    "WHERE A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+                    "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
+                    {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", codigoProduto}});
                 if (p.rows.empty() || p.rows[0][0].isNull())
                     return falha(r15);
                 const double almox = num(p.rows[0][0]);
@@ -650,7 +639,7 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
         if (lida.estado == DataLida::Estado::Invalida)
             return falha(refusal("R23", "Data inválida!", 28, true));
         dataProducao = lida.estado == DataLida::Estado::Valida ? db::Value(lida.data)
-                                                                : db::Value(U_KOVRA::RetornaDataHoraServidor());
+                                                               : db::Value(U_KOVRA::RetornaDataHoraServidor());
     }
     if (tipo != "R")
         dataAbate = cx.encontrada ? cx.dataAbate : janela.dataAbate;
@@ -664,14 +653,18 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
         if (!codigo.isNull()) {
             auto n2 = db::parseFloat(db::valueToString(codigo));
             if (n2)
-                rs = s.execute("SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT "
-                               "WHERE TO_NUMBER(CODIGO_DESTINO) = :CODIGO_DESTINO AND " + camara,
-                               {{"CODIGO_DESTINO", *n2}});
+                rs = s.execute(
+                    "SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT "
+                    "WHERE TO_NUMBER(CODIGO_DESTINO) = :CODIGO_DESTINO AND " +
+                        camara,
+                    {{"CODIGO_DESTINO", *n2}});
         } else if (!ctx_.campo("ID_DESTINO_RECEPCAO_PRODUTO").isNull()) {
             // A header that keeps the destination by its id.
-            rs = s.execute("SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT "
-                           "WHERE ID_DESTINO_RECEPCAO_PRODUTO = :ID AND " + camara,
-                           {{"ID", ctx_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
+            rs = s.execute(
+                "SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT "
+                "WHERE ID_DESTINO_RECEPCAO_PRODUTO = :ID AND " +
+                    camara,
+                {{"ID", ctx_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
         }
         if (!rs.rows.empty())
             idDestino = rs.rows[0][0];
@@ -709,17 +702,18 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
         rastrBanda = static_cast<double>(*banda);
         rastrId = num(mapa.rows[0][0]);
         dataAbate = dia;
-        auto lidos = s.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, "
-                               "KOVRA_PCP.RECEPCAO_ITEM_RASTREADO M "
-                               "WHERE M.ID_RECEPCAO_ITEM_RASTREADO = I.ID_RECEPCAO_ITEM_RASTREADO "
-                               "AND I.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO AND I.SEQUENCIA_RASTREABILIDADE = :SEQUENCIA "
-                               "AND I.BANDA = :BANDA AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "
-                               "AND TRUNC(M.DATA_ABATE) = :DATA_ABATE",
-                               {{"ID_RECEPCAO_PRODUTO", ctx_.idRecepcao()},
-                                {"SEQUENCIA", rastrSequencia},
-                                {"BANDA", rastrBanda},
-                                {"SEQUENCIAL_PRODUTO", sequencialProduto},
-                                {"DATA_ABATE", dia}});
+        auto lidos =
+            s.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, "
+                      "KOVRA_PCP.RECEPCAO_ITEM_RASTREADO M "
+                      "WHERE M.ID_RECEPCAO_ITEM_RASTREADO = I.ID_RECEPCAO_ITEM_RASTREADO "
+                      "AND I.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO AND I.SEQUENCIA_RASTREABILIDADE = :SEQUENCIA "
+                      "AND I.BANDA = :BANDA AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "
+                      "AND TRUNC(M.DATA_ABATE) = :DATA_ABATE",
+                      {{"ID_RECEPCAO_PRODUTO", ctx_.idRecepcao()},
+                       {"SEQUENCIA", rastrSequencia},
+                       {"BANDA", rastrBanda},
+                       {"SEQUENCIAL_PRODUTO", sequencialProduto},
+                       {"DATA_ABATE", dia}});
         if (!lidos.rows.empty() && num(lidos.rows[0][0]) > 0)
             return falha(refusal("R26",
                                  "A peça sequencia " + seq->sequencia + "-" + seq->banda + "-" + seq->dataTexto +
@@ -728,15 +722,16 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
     }
 
     // Label and pallet decisions, label language, SIF.
-    const bool paletiza = hooks_.VerificaPaletizacaoAutomatica && hooks_.VerificaPaletizacaoAutomatica(sequencialProduto);
+    const bool paletiza =
+        hooks_.VerificaPaletizacaoAutomatica && hooks_.VerificaPaletizacaoAutomatica(sequencialProduto);
     const bool imprime = hooks_.DefineImpressaoEtiqueta && hooks_.DefineImpressaoEtiqueta(sequencialProduto);
     db::Value idIdioma;
     if (imprime) {
         const std::string focoIdioma = janela.idiomaFocavel ? "edtIdioma" : "";
         auto v = db::parseFloat(janela.idioma);
         if (!v)
-            return falha(refusal("R28", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, false,
-                                 focoIdioma));
+            return falha(
+                refusal("R28", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, false, focoIdioma));
         auto rs = s.execute("SELECT /*PRG #315*/ ID_IDIOMA FROM KOVRA_PCP.IDIOMA WHERE ID_IDIOMA = :ID_IDIOMA",
                             {{"ID_IDIOMA", *v}});
         if (rs.rows.empty() || rs.rows[0][0].isNull())
@@ -843,12 +838,12 @@ double BoxReader::CalculaTaraProduto(const std::string& codigoProduto)
 
 std::optional<Recusa> BoxReader::ValidaCaixaRastreada(const std::string& numeroCaixa)
 {
-    auto rs = ctx_.session->execute(
-        "SELECT /*PRG #315*/ NUMERO_DOCUMENTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO "
-        "WHERE NUMERO_CAIXA = :NUMERO_CAIXA AND ID_ITEM_RECEPCAO_PRODUTO IS NULL "
-        "AND SEQUENCIA_ABATE IS NOT NULL AND DATA_ABATE IS NOT NULL AND ID_ESPECIE IS NOT NULL "
-        "AND SEXO IS NOT NULL AND ID_IDADE IS NOT NULL AND DIA IS NOT NULL AND BANDA IS NOT NULL",
-        {{"NUMERO_CAIXA", numeroCaixa}});
+    auto rs =
+        ctx_.session->execute("SELECT /*PRG #315*/ NUMERO_DOCUMENTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO "
+                              "WHERE NUMERO_CAIXA = :NUMERO_CAIXA AND ID_ITEM_RECEPCAO_PRODUTO IS NULL "
+                              "AND SEQUENCIA_ABATE IS NOT NULL AND DATA_ABATE IS NOT NULL AND ID_ESPECIE IS NOT NULL "
+                              "AND SEXO IS NOT NULL AND ID_IDADE IS NOT NULL AND DIA IS NOT NULL AND BANDA IS NOT NULL",
+                              {{"NUMERO_CAIXA", numeroCaixa}});
     if (rs.rows.empty())
         return std::nullopt;
     std::optional<Recusa> r;

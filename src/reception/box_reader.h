@@ -23,36 +23,36 @@ struct Recusa {
     // How it is shown: the message window, a warning or information box, or not at all (the
     // check that refused showed its own message, or none is due).
     enum class Forma { Janela, Aviso, Informacao, Erro, Nenhuma };
-    std::string id;          // "R1".."R29"; "LAYOUT" (no layout for the length), "PARAMETRO"
-                             // (internal code against its layout); "DOCUMENTO", "SEQUENCIA",
-                             // "RASTREADA", "NOTA" (the checks before the read)
+    std::string id; // "R1".."R29"; "LAYOUT" (no layout for the length), "PARAMETRO"
+                    // (internal code against its layout); "DOCUMENTO", "SEQUENCIA",
+                    // "RASTREADA", "NOTA" (the checks before the read)
     std::string texto;
-    int fonte = 0;           // message window font size
+    int fonte = 0; // message window font size
     Forma forma = Forma::Janela;
-    bool esvazia = true;     // DadosEntrada emptied (false: kept for another try)
-    std::string foco;        // control that takes the focus ("" none)
+    bool esvazia = true; // DadosEntrada emptied (false: kept for another try)
+    std::string foco;    // control that takes the focus ("" none)
 };
 
 // The product restriction of the composition query the weighing opens (Q_VerificaProdutoComposto).
 struct Composicao {
-    std::string tipo;            // "C" composite (restrict to edProduto), "V" the product itself
+    std::string tipo; // "C" composite (restrict to edProduto), "V" the product itself
     double codigoProduto = 0;
 };
 
 // What the traced-piece dialog gave (TF_Recepcao_Produto_Sequencia).
 struct SequenciaRastreada {
-    std::string sequencia;       // Edit_Sequencia
-    std::string banda;           // Edit_Banda
-    db::DateTime dataAbate;      // cxDataAbate
-    std::string dataTexto;       // the date edit's text
+    std::string sequencia;  // Edit_Sequencia
+    std::string banda;      // Edit_Banda
+    db::DateTime dataAbate; // cxDataAbate
+    std::string dataTexto;  // the date edit's text
 };
 
 // The detail window's fields the reader reads at each read.
 struct JanelaLeitura {
-    int formaEntrada = 0;                 // rgFormaEntrada: 0 L, 1 B, 2 M, 3 P, 4 A
-    bool dataValidadeFocavel = false;     // cxDataValidade can take the focus
-    double dataValidade = 0;              // its date (0: empty)
-    bool numeroLoteVisivel = false;       // EdtNumeroLote
+    int formaEntrada = 0;             // rgFormaEntrada: 0 L, 1 B, 2 M, 3 P, 4 A
+    bool dataValidadeFocavel = false; // cxDataValidade can take the focus
+    double dataValidade = 0;          // its date (0: empty)
+    bool numeroLoteVisivel = false;   // EdtNumeroLote
     std::string numeroLote;
     bool informouCaixa = true;            // the box number came with the code (false: a weighing made it)
     int produtoTerceiro = 0;              // vProdutoTerceiro
@@ -103,29 +103,29 @@ struct ReaderHooks {
 
 // One read's result.
 struct LeituraCaixa {
-    bool recebido = false;                        // the last box was written
-    std::optional<Recusa> recusa;                 // why the read stopped
-    std::optional<ItemRecepcao> caixaEstagiada;   // a transfer box waiting for its weighing
-    std::vector<double> idsItens;                 // items written by this read (a pallet: several)
+    bool recebido = false;                      // the last box was written
+    std::optional<Recusa> recusa;               // why the read stopped
+    std::optional<ItemRecepcao> caixaEstagiada; // a transfer box waiting for its weighing
+    std::vector<double> idsItens;               // items written by this read (a pallet: several)
     std::vector<std::string> numerosCaixa;
-    int caixasContadas = 0;                       // the box counter grows by this
-    std::string dadosEntrada;                     // what stays in DadosEntrada
-    bool etiquetaFornecedor = false;              // the supplier-label routine took the read
+    int caixasContadas = 0;          // the box counter grows by this
+    std::string dadosEntrada;        // what stays in DadosEntrada
+    bool etiquetaFornecedor = false; // the supplier-label routine took the read
 };
 
 // The product tares (kg) of the current product, as the window keeps them.
 struct TarasProduto {
-    double pesoCarretilha = 0;   // p_pesoCarretilha
-    double pesoGancheira = 0;    // p_pesoGancheira
-    double taraEmbalagem = 0;    // p_tara_embalagem
-    double taraCaixa = 0;        // p_tara_caixa
-    double taraTotalUnd = 0;     // p_tara_total_und
+    double pesoCarretilha = 0; // p_pesoCarretilha
+    double pesoGancheira = 0;  // p_pesoGancheira
+    double taraEmbalagem = 0;  // p_tara_embalagem
+    double taraCaixa = 0;      // p_tara_caixa
+    double taraTotalUnd = 0;   // p_tara_total_und
 };
 
 class BoxReader {
 public:
-    BoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem,
-              BoxChecks checks, ReaderHooks hooks = {});
+    BoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem, BoxChecks checks,
+              ReaderHooks hooks = {});
 
     // The window's fields, read at each read.
     JanelaLeitura janela;

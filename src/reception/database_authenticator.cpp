@@ -2,8 +2,6 @@
 
 #include "platform/db/errors.h"
 
-
-
 namespace kovra::reception {
 
 DatabaseAuthenticator::DatabaseAuthenticator(std::shared_ptr<db::Session> session) : session_(std::move(session)) {}

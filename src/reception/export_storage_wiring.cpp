@@ -58,7 +58,8 @@ BotoesRecepcaoLote::BotoesRecepcaoLote(TF_Recepcao_Produto_Detalhe& janela) : QO
         painel->layout()->addWidget(ggProgresso);
     }
     if (btnRecepcionaExp)
-        ui::connectGuarded(btnRecepcionaExp, &QAbstractButton::clicked, this, [this](bool) { btnRecepcionaExpClick(); });
+        ui::connectGuarded(btnRecepcionaExp, &QAbstractButton::clicked, this,
+                           [this](bool) { btnRecepcionaExpClick(); });
     if (btnImportacao)
         ui::connectGuarded(btnImportacao, &QAbstractButton::clicked, this,
                            [this](bool) { btnRecepcaoProdutoArmazenagemClick(); });
@@ -108,8 +109,8 @@ void BotoesRecepcaoLote::btnRecepcionaExpClick()
     if (!btnRecepcionaExp || !btnRecepcionaExp->isEnabled())
         return;
     ReceptionContext& ctx = janela_.controle().contexto;
-    const ResultadoExportacao r = RecepcionaExportacao(ctx, acao_, janela_.controle().permiteEnderecarCamara,
-                                                       [this] { gravaCabecalho(); });
+    const ResultadoExportacao r =
+        RecepcionaExportacao(ctx, acao_, janela_.controle().permiteEnderecarCamara, [this] { gravaCabecalho(); });
     if (!r.executou) {
         if (!r.foco.empty()) {
             ui::showWarning(r.mensagem, kCaptionAdvertencia);
@@ -136,7 +137,8 @@ void BotoesRecepcaoLote::btnRecepcaoProdutoArmazenagemClick()
     auto& cabecalho = janela_.cabecalho();
     if (!cabecalho.AplicaArmazenagem(true, true))
         return;
-    const Armazenagem armazem = cabecalho.extras.localizaArmazenagem(true, janela_.grupoFormaEntrada->checkedId(), false);
+    const Armazenagem armazem =
+        cabecalho.extras.localizaArmazenagem(true, janela_.grupoFormaEntrada->checkedId(), false);
     const LayoutRetorno layout = LayoutRetornoArmazenagem(*ctx.session, armazem.idArmazem);
     if (const std::string erro = ValidaLayoutRetornoArmazenagem(layout); !erro.empty()) {
         ui::showWarning(erro);

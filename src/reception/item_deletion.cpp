@@ -17,20 +17,21 @@ void ExcluiItemRecepcao(db::Session& sessao, double idItem, double idGancheira)
     const db::Params item{{"ID_ITEM_RECEPCAO_PRODUTO", idItem}};
 
     // Export-triangular: the box's order lot goes, and the order item is summed again.
-    const auto lote = sessao.execute(
-        "SELECT /*PRG #316*/ R.TIPO_RECEPCAO, IPL.ID_ITEM_PEDIDO_LOTE, IPL.SEQUENCIAL_ITEM_PEDIDO\n"
-        "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IR,\n"
-        "       KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.ITEM_PEDIDO_LOTE IPL\n"
-        " WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO\n"
-        "   AND LE.ID_ITEM_RECEPCAO_PRODUTO = IR.ID_ITEM_RECEPCAO_PRODUTO\n"
-        "   AND LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE\n"
-        "   AND IR.ID_ITEM_RECEPCAO_PRODUTO = :ID_ITEM_RECEPCAO_PRODUTO",
-        item);
+    const auto lote =
+        sessao.execute("SELECT /*PRG #316*/ R.TIPO_RECEPCAO, IPL.ID_ITEM_PEDIDO_LOTE, IPL.SEQUENCIAL_ITEM_PEDIDO\n"
+                       "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IR,\n"
+                       "       KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.ITEM_PEDIDO_LOTE IPL\n"
+                       " WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO\n"
+                       "   AND LE.ID_ITEM_RECEPCAO_PRODUTO = IR.ID_ITEM_RECEPCAO_PRODUTO\n"
+                       "   AND LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE\n"
+                       "   AND IR.ID_ITEM_RECEPCAO_PRODUTO = :ID_ITEM_RECEPCAO_PRODUTO",
+                       item);
     for (const auto& linha : lote.rows) {
         if (texto(linha[0]) != "X")
             continue;
-        sessao.execute("DELETE /*PRG #316*/ FROM KOVRA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = :ID_ITEM_PEDIDO_LOTE",
-                       {{"ID_ITEM_PEDIDO_LOTE", linha[1]}});
+        sessao.execute(
+            "DELETE /*PRG #316*/ FROM KOVRA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = :ID_ITEM_PEDIDO_LOTE",
+            {{"ID_ITEM_PEDIDO_LOTE", linha[1]}});
         sessao.execute("BEGIN KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO(:SEQUENCIAL_ITEM_PEDIDO); END;",
                        {{"SEQUENCIAL_ITEM_PEDIDO", linha[2]}});
     }
@@ -54,18 +55,18 @@ void ExcluiItemRecepcao(db::Session& sessao, double idItem, double idGancheira)
 
 PalletDoItem LePalletDoItem(db::Session& sessao, double idItem)
 {
-    const auto rs = sessao.execute(
-        "SELECT /*PRG #316*/ P.SITUACAO, P.ID_PALLET,\n"
-        "       NVL((SELECT MAX(PT.ID_PALLET) FROM KOVRA_PCP.PALLET PT\n"
-        "             WHERE PT.ID_PALLET <> P.ID_PALLET\n"
-        "               AND PT.SEQUENCIAL_PRODUTO = IRP.SEQUENCIAL_PRODUTO\n"
-        "               AND PT.ORIGEM = 'R' AND PT.SITUACAO = 'I'\n"
-        "               AND NVL(PT.ID_LOTE_DEVOLUCAO, 0) = NVL(P.ID_LOTE_DEVOLUCAO, 0)\n"
-        "               AND NVL(PT.ID_RECEPCAO_PRODUTO, 0) = NVL(P.ID_RECEPCAO_PRODUTO, 0)), 0) EXISTE_PALLET_POSTERIOR\n"
-        "  FROM KOVRA_PCP.PALLET P, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP\n"
-        " WHERE P.ID_PALLET = IRP.ID_PALLET\n"
-        "   AND IRP.ID_ITEM_RECEPCAO_PRODUTO = :P_ID_ITEM_RECEPCAO_PRODUTO",
-        {{"P_ID_ITEM_RECEPCAO_PRODUTO", idItem}});
+    const auto rs = sessao.execute("SELECT /*PRG #316*/ P.SITUACAO, P.ID_PALLET,\n"
+                                   "       NVL((SELECT MAX(PT.ID_PALLET) FROM KOVRA_PCP.PALLET PT\n"
+                                   "             WHERE PT.ID_PALLET <> P.ID_PALLET\n"
+                                   "               AND PT.SEQUENCIAL_PRODUTO = IRP.SEQUENCIAL_PRODUTO\n"
+                                   "               AND PT.ORIGEM = 'R' AND PT.SITUACAO = 'I'\n"
+                                   "               AND NVL(PT.ID_LOTE_DEVOLUCAO, 0) = NVL(P.ID_LOTE_DEVOLUCAO, 0)\n"
+                                   "               AND NVL(PT.ID_RECEPCAO_PRODUTO, 0) = NVL(P.ID_RECEPCAO_PRODUTO, "
+                                   "0)), 0) EXISTE_PALLET_POSTERIOR\n"
+                                   "  FROM KOVRA_PCP.PALLET P, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP\n"
+                                   " WHERE P.ID_PALLET = IRP.ID_PALLET\n"
+                                   "   AND IRP.ID_ITEM_RECEPCAO_PRODUTO = :P_ID_ITEM_RECEPCAO_PRODUTO",
+                                   {{"P_ID_ITEM_RECEPCAO_PRODUTO", idItem}});
     PalletDoItem p;
     if (rs.rows.empty())
         return p;

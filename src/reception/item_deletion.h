@@ -25,7 +25,7 @@ PalletDoItem LePalletDoItem(db::Session& sessao, double idItem);
 
 struct DecisaoPallet {
     enum Acao { Segue, PerguntaReabrir, Recusa } acao = Segue;
-    std::string mensagem;       // the question or the refusal
+    std::string mensagem; // the question or the refusal
 };
 // What to do with a box's pallet before the box is taken back.
 DecisaoPallet DecidePallet(const PalletDoItem& p);

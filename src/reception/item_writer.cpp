@@ -1,13 +1,13 @@
 #include "reception/item_writer.h"
-#include "reception/box_checks.h"
-#include "reception/box_number.h"
-#include "reception/U_Recepcao_Produto_Rotinas.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/sound.h"
+#include "reception/U_Recepcao_Produto_Rotinas.h"
+#include "reception/box_checks.h"
+#include "reception/box_number.h"
 
 #include <cmath>
 
@@ -28,8 +28,8 @@ const char* const kDuplicada = "Atenção!\rEsta etiqueta já foi recepcionada!"
 bool violouChaveUnica(const DatabaseError& e)
 {
     const std::string m = e.what();
-    return m.find("ITEM_RECEPCAO_PRODUTO") != std::string::npos
-           && (m.find("UNIQUE constraint failed") != std::string::npos || m.find("ORA-00001") != std::string::npos);
+    return m.find("ITEM_RECEPCAO_PRODUTO") != std::string::npos &&
+           (m.find("UNIQUE constraint failed") != std::string::npos || m.find("ORA-00001") != std::string::npos);
 }
 
 db::Value nuloSeZero(double v) { return v == 0 ? db::Value() : db::Value(v); }
@@ -93,19 +93,22 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
 
         for (int i = 1; i <= item.quantidadeEtiquetas; ++i) {
             if (i > 1) {
-                auto novo = FormataNumeroCaixa(BuscaProximaSequenceCaixa(sessao), largura, contexto_.prefixoEmpresaEtiqueta);
+                auto novo =
+                    FormataNumeroCaixa(BuscaProximaSequenceCaixa(sessao), largura, contexto_.prefixoEmpresaEtiqueta);
                 numeroCaixa = novo ? text::trim(*novo) : std::string();
                 if (numeroCaixa.empty())
-                    throw Recusa{"Problemas ao gerar um numero de caixa novo.\r\nProcesso não concluído na totalidade!", true};
+                    throw Recusa{"Problemas ao gerar um numero de caixa novo.\r\nProcesso não concluído na totalidade!",
+                                 true};
             } else if (comGancheira) {
                 idGancheira = servicos_.hooks->InsereGancheira(item.sequencialProduto, item.pesoGancheira,
                                                                item.quantidadePecaGancheira);
                 r.idGancheira = idGancheira;
             }
 
-            auto existe = sessao.execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                         "WHERE SEQUENCIAL_PRODUTO = :SEQ AND ID_RECEPCAO_PRODUTO = :REC AND NUMERO_CAIXA = :CAIXA",
-                                         {{"SEQ", item.sequencialProduto}, {"REC", idRecepcao}, {"CAIXA", numeroCaixa}});
+            auto existe = sessao.execute(
+                "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+                "WHERE SEQUENCIAL_PRODUTO = :SEQ AND ID_RECEPCAO_PRODUTO = :REC AND NUMERO_CAIXA = :CAIXA",
+                {{"SEQ", item.sequencialProduto}, {"REC", idRecepcao}, {"CAIXA", numeroCaixa}});
             if (existe.rows.at(0).at(0).number().value_or(0) > 0)
                 throw Recusa{kDuplicada, false, true};
             if (depoisDaVerificacao)
@@ -113,18 +116,23 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
 
             // The rows of a hook add up to its weight: the last one takes what is left.
             double peso = item.peso;
-            if (!arredondaGancheira && item.quantidadeEtiquetas > 1 && i == item.quantidadeEtiquetas && item.pesoGancheira > 0)
+            if (!arredondaGancheira && item.quantidadeEtiquetas > 1 && i == item.quantidadeEtiquetas &&
+                item.pesoGancheira > 0)
                 peso = arredonda3(item.pesoGancheira - pesoGancheiraLancado);
 
-            const double idPallet = paletizando
-                                        ? palletizer->RetornaPallet(item.sequencialProduto,
-                                                                    contexto_.campo("Código Almoxarifado").number().value_or(0),
-                                                                    idRecepcao)
-                                        : 0;
+            const double idPallet =
+                paletizando
+                    ? palletizer->RetornaPallet(item.sequencialProduto,
+                                                contexto_.campo("Código Almoxarifado").number().value_or(0), idRecepcao)
+                    : 0;
             const double id = sessao.execute("SELECT KOVRA_VEN.SQ_ITEM_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL")
-                                  .rows.at(0).at(0).number().value_or(0);
+                                  .rows.at(0)
+                                  .at(0)
+                                  .number()
+                                  .value_or(0);
             const bool rastreado = tipo == "R";
-            const bool abate = (contexto_.parametrosVen.number("UTILIZA_DATA_ABATE_RECEPCAO") == 1 || rastreado) && tipo != "M";
+            const bool abate =
+                (contexto_.parametrosVen.number("UTILIZA_DATA_ABATE_RECEPCAO") == 1 || rastreado) && tipo != "M";
             db::Params p{
                 {"ID_ITEM_RECEPCAO_PRODUTO", id},
                 {"ID_RECEPCAO_PRODUTO", idRecepcao},
@@ -141,37 +149,42 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
                 {"TARA_CAIXA", item.taraCaixa},
                 {"TARA_TOTAL", item.taraTotal},
                 {"ID_IDIOMA", item.idIdioma.number().value_or(0) == 0 ? db::Value() : item.idIdioma},
-                {"SEQUENCIA_RASTREABILIDADE", rastreado ? db::Value(static_cast<std::int64_t>(item.rastrSequencia)) : db::Value()},
+                {"SEQUENCIA_RASTREABILIDADE",
+                 rastreado ? db::Value(static_cast<std::int64_t>(item.rastrSequencia)) : db::Value()},
                 {"BANDA", rastreado ? db::Value(static_cast<std::int64_t>(item.rastrBanda)) : db::Value()},
                 {"ID_RECEPCAO_ITEM_RASTREADO", rastreado ? nuloSeZero(item.rastrId) : db::Value()},
                 {"SEQUENCIAL_PRODUTO_ORIGEM", nuloSeZero(item.sequencialProdutoOrigem)},
                 {"DATA_ABATE", abate && dataPreenchida(item.dataAbate) ? item.dataAbate : db::Value()},
-                {"DATA_VALIDADE", (perfil_.gravaValidadeSempre || contexto_.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1)
-                                          && dataPreenchida(item.dataValidade)
+                {"DATA_VALIDADE", (perfil_.gravaValidadeSempre ||
+                                   contexto_.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1) &&
+                                          dataPreenchida(item.dataValidade)
                                       ? item.dataValidade
                                       : db::Value()},
-                {"NUMERO_LOTE", contexto_.parametrosVen.number("UTILIZA_NUMERO_LOTE_RECEPCAO") == 1
-                                        && !text::trim(item.numeroLote).empty()
+                {"NUMERO_LOTE", contexto_.parametrosVen.number("UTILIZA_NUMERO_LOTE_RECEPCAO") == 1 &&
+                                        !text::trim(item.numeroLote).empty()
                                     ? db::Value(item.numeroLote)
                                     : db::Value()},
                 {"ID_GANCHEIRA", nuloSeZero(idGancheira)},
                 {"QUANTIDADE_GANCHEIRA", idGancheira != 0 ? db::Value(item.quantidadePecaGancheira) : db::Value()},
                 {"SIF", nuloSeZero(item.sif)},
-                {"ETIQUETA_FORNECEDOR", item.etiquetaFornecedor.empty() ? db::Value() : db::Value(item.etiquetaFornecedor)},
+                {"ETIQUETA_FORNECEDOR",
+                 item.etiquetaFornecedor.empty() ? db::Value() : db::Value(item.etiquetaFornecedor)},
                 {"ID_PALLET", nuloSeZero(idPallet)},
             };
-            std::string colunas = "ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, "
-                                  "CODIGO_ALMOXARIFADO, QUANTIDADE, PESO, FORMA_ENTRADA, USUARIO, DATA_PRODUCAO, "
-                                  "ID_DESTINO_RECEPCAO_PRODUTO, TARA_EMBALAGEM, TARA_CAIXA, TARA_TOTAL, ID_IDIOMA, "
-                                  "SEQUENCIA_RASTREABILIDADE, BANDA, ID_RECEPCAO_ITEM_RASTREADO, SEQUENCIAL_PRODUTO_ORIGEM, "
-                                  "DATA_ABATE, DATA_VALIDADE, NUMERO_LOTE, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA, SIF, "
-                                  "ETIQUETA_FORNECEDOR, ID_PALLET";
-            std::string valores = ":ID_ITEM_RECEPCAO_PRODUTO, :ID_RECEPCAO_PRODUTO, :SEQUENCIAL_PRODUTO, :NUMERO_CAIXA, "
-                                  ":CODIGO_ALMOXARIFADO, :QUANTIDADE, :PESO, :FORMA_ENTRADA, :USUARIO, TRUNC(:DATA_PRODUCAO), "
-                                  ":ID_DESTINO_RECEPCAO_PRODUTO, :TARA_EMBALAGEM, :TARA_CAIXA, :TARA_TOTAL, :ID_IDIOMA, "
-                                  ":SEQUENCIA_RASTREABILIDADE, :BANDA, :ID_RECEPCAO_ITEM_RASTREADO, :SEQUENCIAL_PRODUTO_ORIGEM, "
-                                  ":DATA_ABATE, :DATA_VALIDADE, :NUMERO_LOTE, :ID_GANCHEIRA, :QUANTIDADE_GANCHEIRA, :SIF, "
-                                  ":ETIQUETA_FORNECEDOR, :ID_PALLET";
+            std::string colunas =
+                "ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, "
+                "CODIGO_ALMOXARIFADO, QUANTIDADE, PESO, FORMA_ENTRADA, USUARIO, DATA_PRODUCAO, "
+                "ID_DESTINO_RECEPCAO_PRODUTO, TARA_EMBALAGEM, TARA_CAIXA, TARA_TOTAL, ID_IDIOMA, "
+                "SEQUENCIA_RASTREABILIDADE, BANDA, ID_RECEPCAO_ITEM_RASTREADO, SEQUENCIAL_PRODUTO_ORIGEM, "
+                "DATA_ABATE, DATA_VALIDADE, NUMERO_LOTE, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA, SIF, "
+                "ETIQUETA_FORNECEDOR, ID_PALLET";
+            std::string valores =
+                ":ID_ITEM_RECEPCAO_PRODUTO, :ID_RECEPCAO_PRODUTO, :SEQUENCIAL_PRODUTO, :NUMERO_CAIXA, "
+                ":CODIGO_ALMOXARIFADO, :QUANTIDADE, :PESO, :FORMA_ENTRADA, :USUARIO, TRUNC(:DATA_PRODUCAO), "
+                ":ID_DESTINO_RECEPCAO_PRODUTO, :TARA_EMBALAGEM, :TARA_CAIXA, :TARA_TOTAL, :ID_IDIOMA, "
+                ":SEQUENCIA_RASTREABILIDADE, :BANDA, :ID_RECEPCAO_ITEM_RASTREADO, :SEQUENCIAL_PRODUTO_ORIGEM, "
+                ":DATA_ABATE, :DATA_VALIDADE, :NUMERO_LOTE, :ID_GANCHEIRA, :QUANTIDADE_GANCHEIRA, :SIF, "
+                ":ETIQUETA_FORNECEDOR, :ID_PALLET";
             if (perfil_.gravaNotaEntradaETerminal) {
                 colunas += ", NUMERO_NOTA_ENTRADA, NOME_TERMINAL";
                 valores += ", :NUMERO_NOTA_ENTRADA, :NOME_TERMINAL";
@@ -180,7 +193,8 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
                 p.emplace_back("NOME_TERMINAL", contexto_.nomeTerminal);
             }
             try {
-                sessao.execute("INSERT INTO /*PRG #315*/ KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (" + colunas + ") VALUES (" + valores + ")",
+                sessao.execute("INSERT INTO /*PRG #315*/ KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (" + colunas + ") VALUES (" +
+                                   valores + ")",
                                p);
             } catch (const DatabaseError& e) {
                 if (violouChaveUnica(e))
@@ -201,7 +215,7 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
                 palletizer->AtualizaGridPallet(item.sequencialProduto, idRecepcao);
                 const std::string situacao = idPallet != 0 ? palletizer->situacao(idPallet) : std::string();
                 const bool fecha = perfil_.fechaPallet == ItemWriterProfile::FechaPallet::SituacaoI ? situacao == "I"
-                                                                                                     : situacao != "C";
+                                                                                                    : situacao != "C";
                 if (idPallet != 0 && palletizer->PalletCompleto(idPallet) && fecha) {
                     try {
                         palletizer->FechaPallet(idPallet, empresa, item.portaImpressora);
@@ -257,8 +271,9 @@ void ItemWriter::pedeEtiqueta(double idItem, double idGancheira, const ItemRecep
     PedidoEtiqueta pedido;
     pedido.idItemRecepcao = idItem;
     pedido.idGancheira = idGancheira;
-    pedido.idLayoutEtiqueta =
-        item.idLayoutEtiqueta != 0 ? item.idLayoutEtiqueta : contexto_.parametrosVen.number("ID_LAYOUT_TESTEIRA_RECEPCAO");
+    pedido.idLayoutEtiqueta = item.idLayoutEtiqueta != 0
+                                  ? item.idLayoutEtiqueta
+                                  : contexto_.parametrosVen.number("ID_LAYOUT_TESTEIRA_RECEPCAO");
     pedido.imprimeMarcado = idGancheira != 0 || item.imprimeEtiqueta;
     pedido.portaImpressora = item.portaImpressora;
     pedido.usaSpool = perfil_.spoolDaEstacao && contexto_.estacao.number("USA_SPOOL_IMPRESSAO_ETIQUETA") == 1;

@@ -2,9 +2,9 @@
 // GravaItemRecepcao: writes the received item rows of one accepted box or weighing, one row per
 // label, in one transaction; labels, pallet labels and the confirmation sound are requested for
 // after the commit and dropped on rollback.
+#include "platform/db/value.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
-#include "platform/db/value.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,35 +13,35 @@ namespace kovra::reception {
 
 // One call's inputs (the order of a staged transfer item).
 struct ItemRecepcao {
-    int quantidadeEtiquetas = 1;      // label count; 0 writes nothing
-    int larguraNumeroCaixa = 0;       // box-number width, digits (0: that of the first box number)
+    int quantidadeEtiquetas = 1; // label count; 0 writes nothing
+    int larguraNumeroCaixa = 0;  // box-number width, digits (0: that of the first box number)
     bool paletizaAutomatico = false;
     bool imprimeEtiqueta = true;
-    db::Value idIdioma;               // label language (Null: none)
-    db::Value idDestino;              // ID_DESTINO_RECEPCAO_PRODUTO
-    db::Value dataProducao;           // date only
+    db::Value idIdioma;     // label language (Null: none)
+    db::Value idDestino;    // ID_DESTINO_RECEPCAO_PRODUTO
+    db::Value dataProducao; // date only
     double taraCaixa = 0;
     double taraEmbalagem = 0;
     double taraTotal = 0;
     double pecas = 0;
     double sequencialProduto = 0;
     double peso = 0;
-    std::string numeroCaixa;          // box number of the first label
+    std::string numeroCaixa; // box number of the first label
 
     // What the window fields give the row.
-    std::string formaEntrada = "L";   // "L", "B", "M", "P", "A"
+    std::string formaEntrada = "L"; // "L", "B", "M", "P", "A"
     db::Value dataAbate;
     db::Value dataValidade;
     std::string numeroLote;
     double sif = 0;
-    double sequencialProdutoOrigem = 0; // composite product's part: the composite
+    double sequencialProdutoOrigem = 0;                     // composite product's part: the composite
     double rastrSequencia = 0, rastrBanda = 0, rastrId = 0; // traced product (type "R")
-    int quantidadePecaGancheira = 0;  // pieces on the hook when the weighing makes one (0: no hook)
-    double pesoGancheira = 0;         // the hook's whole weight (the rows of a hook add up to it)
-    std::string portaImpressora;      // the station's label printer port
-    double idLayoutEtiqueta = 0;      // the product's label layout (0: the reception layout)
-    bool vinculaTagRfid = false;      // station and product both work with RFID tags
-    std::string etiquetaFornecedor;   // the supplier label read (empty: none)
+    int quantidadePecaGancheira = 0; // pieces on the hook when the weighing makes one (0: no hook)
+    double pesoGancheira = 0;        // the hook's whole weight (the rows of a hook add up to it)
+    std::string portaImpressora;     // the station's label printer port
+    double idLayoutEtiqueta = 0;     // the product's label layout (0: the reception layout)
+    bool vinculaTagRfid = false;     // station and product both work with RFID tags
+    std::string etiquetaFornecedor;  // the supplier label read (empty: none)
 };
 
 // What differs between the windows that write received items.
@@ -72,9 +72,9 @@ struct ItemWriteOutcome {
     std::vector<double> idsItens;          // ID_ITEM_RECEPCAO_PRODUTO of the rows written
     std::vector<std::string> numerosCaixa; // their box numbers
     double idGancheira = 0;
-    std::string mensagem;                  // the refusal or error shown (empty on success)
-    bool duplicada = false;                // refused: the box is already in the reception
-    std::vector<std::string> avisos;       // label and pallet messages shown (the item stays written)
+    std::string mensagem;            // the refusal or error shown (empty on success)
+    bool duplicada = false;          // refused: the box is already in the reception
+    std::vector<std::string> avisos; // label and pallet messages shown (the item stays written)
 };
 
 // The writer on the reception's session. Engines that write items (the box reader, the weighing
@@ -87,9 +87,9 @@ public:
     ItemWriteOutcome GravaItemRecepcao(const ItemRecepcao& item);
 
     // What the window does around a write. Sound and panel run only after the outermost commit.
-    std::function<void(const std::string&, int)> mensagem;  // large message (default: ExibeMensagemPadrao)
-    std::function<void()> tocaSomOk;                         // default: the system beep
-    std::function<void()> exibePesagemRealizada;             // the weighing-done panel (default: none)
+    std::function<void(const std::string&, int)> mensagem; // large message (default: ExibeMensagemPadrao)
+    std::function<void()> tocaSomOk;                       // default: the system beep
+    std::function<void()> exibePesagemRealizada;           // the weighing-done panel (default: none)
     // Runs after the duplicate check of each row, before its insert (tests: a writer racing past).
     std::function<void(const std::string& numeroCaixa)> depoisDaVerificacao;
 

@@ -226,8 +226,9 @@ bool PalletizadorFrame::PalletCompleto(double idPallet)
 
 std::string PalletizadorFrame::situacao(double idPallet)
 {
-    return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) ? frame_.Q_Pallet->fieldByName("SITUACAO").asString()
-                                                                     : std::string();
+    return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet))
+               ? frame_.Q_Pallet->fieldByName("SITUACAO").asString()
+               : std::string();
 }
 
 void PalletizadorFrame::FechaPallet(double idPallet, double codigoEmpresa, const std::string& porta)
@@ -303,7 +304,9 @@ std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& jane
     if (!servicos.rfid || std::dynamic_pointer_cast<AntenaRecepcao>(servicos.rfid))
         servicos.rfid = acoes->antena;
     DetailHooks& ganchos = controle.hooks;
-    ganchos.ConfiguraAntenaRFID = [antena = acoes->antena, &ctx] { antena->Configura(ctx.nomeTerminal, ctx.codigoEmpresa); };
+    ganchos.ConfiguraAntenaRFID = [antena = acoes->antena, &ctx] {
+        antena->Configura(ctx.nomeTerminal, ctx.codigoEmpresa);
+    };
     ganchos.DesativaAntenaRFID = [antena = acoes->antena] { antena->Desativa(); };
 
     // Pallet frame in its panel, behind the writer's seam while the panel shows.
@@ -317,8 +320,9 @@ std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& jane
     pallets::TF_FramePaletizar* frame = acoes->frame;
     const QPointer<QWidget> painelVivo(painel);
     if (!servicos.palletizer || std::dynamic_pointer_cast<PalletizadorFrame>(servicos.palletizer))
-        servicos.palletizer = std::make_shared<PalletizadorFrame>(
-            *frame, [j, painelVivo] { return painelVivo && painelVivo->isVisibleTo(j) && j->cbPaletizar->isChecked(); });
+        servicos.palletizer = std::make_shared<PalletizadorFrame>(*frame, [j, painelVivo] {
+            return painelVivo && painelVivo->isVisibleTo(j) && j->cbPaletizar->isChecked();
+        });
     ganchos.PreparaFramePaletizar = [j, frame, &ctx] {
         const double produto = produtoDaLinha(j->Q_Item_Recepcao_Produto);
         frame->PrepararFrame(ctx.codigoEmpresa, produto, 1, 0, ctx.idRecepcao(), "R");

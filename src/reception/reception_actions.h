@@ -106,8 +106,7 @@ class PalletizadorFrame : public Palletizer {
 public:
     PalletizadorFrame(pallets::TF_FramePaletizar& frame, std::function<bool()> visivel)
         : frame_(frame), visivel_(std::move(visivel))
-    {
-    }
+    {}
     bool visivel() const override { return visivel_ && visivel_(); }
     double RetornaPallet(double sequencialProduto, double codigoAlmoxarifado, double idRecepcao) override;
     void AtualizaGridPallet(double sequencialProduto, double idRecepcao) override;

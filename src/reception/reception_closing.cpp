@@ -57,7 +57,8 @@ std::string MensagemPalletsAbertos(const std::vector<double>& pallets)
     std::string lista;
     for (double p : pallets)
         lista += (lista.empty() ? "" : ", ") + textoId(p);
-    return "Antes de Encerrar a Recepção é necessário Encerrar os seguintes Pallets: " + lista + ".\r\r"
+    return "Antes de Encerrar a Recepção é necessário Encerrar os seguintes Pallets: " + lista +
+           ".\r\r"
            "Deseja encerrá-los agora ?";
 }
 
@@ -107,11 +108,12 @@ bool ReceptionClosing::VerificaSeExisteJustificativa(double idRecepcao, const st
         return true;
     // The package commits; inside a transaction of its own that commit ends only its own work.
     numaTransacao([&] {
-        sessao()->execute(" BEGIN /*PRG #314*/ \n"
-                          "   kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n"
-                          "   COMMIT; \n"
-                          " END; ",
-                          {{"id_recepcao_produto", idRecepcao}});
+        sessao()->execute(
+            " BEGIN /*PRG #314*/ \n"
+            "   kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n"
+            "   COMMIT; \n"
+            " END; ",
+            {{"id_recepcao_produto", idRecepcao}});
     });
     return DivergenciasPendentes(idRecepcao) == 0;
 }
@@ -206,8 +208,8 @@ bool ReceptionClosing::executa(Operacao op)
                 "  LEFT JOIN KOVRA_MAT.NOTA_ENTRADA_PARAMETROS P ON P.CODIGO_EMPRESA = RP.CODIGO_EMPRESA"
                 " WHERE RP.ID_RECEPCAO_PRODUTO = :ID",
                 {{"ID", id}});
-            if (!rs.rows.empty() && db::valueToString(rs.rows[0][0]) == "F"
-                && db::valueToString(rs.rows[0][1]) == "O") {
+            if (!rs.rows.empty() && db::valueToString(rs.rows[0][0]) == "F" &&
+                db::valueToString(rs.rows[0][1]) == "O") {
                 ui::showWarning(kMsgDesfazerNotaFechada);
                 return false;
             }
@@ -235,8 +237,8 @@ bool ReceptionClosing::executa(Operacao op)
         // The ERP procedure, committed on its own (false: its message was shown).
         if (U_KOVRA::IntegracaoProtheusConfigurada()) {
             const bool aceito = numaTransacao([&] {
-                return U_KOVRA::ExecutaIntegracaoProtheus(U_KOVRA::TRecursoIntegracaoProtheus::riRECEPCAOPRODUTO,
-                                                          chave, encerrar ? 0 : 2, "");
+                return U_KOVRA::ExecutaIntegracaoProtheus(U_KOVRA::TRecursoIntegracaoProtheus::riRECEPCAOPRODUTO, chave,
+                                                          encerrar ? 0 : 2, "");
             });
             if (!aceito) {
                 descarta(registro_);

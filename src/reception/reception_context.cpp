@@ -58,10 +58,7 @@ std::string ReceptionContext::texto(const std::string& nome) const
     return f ? f->asString() : std::string{};
 }
 
-double ReceptionContext::idRecepcao() const
-{
-    return campo("ID_RECEPCAO_PRODUTO").number().value_or(0);
-}
+double ReceptionContext::idRecepcao() const { return campo("ID_RECEPCAO_PRODUTO").number().value_or(0); }
 
 std::string ReceptionContext::tipoRecepcao() const { return texto("Tipo Recepção"); }
 std::string ReceptionContext::formaEntrada() const { return texto("Forma Entrada"); }

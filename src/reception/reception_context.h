@@ -23,6 +23,7 @@ public:
     double number(const std::string& column, double whenNull = 0) const;
     std::string text(const std::string& column) const;
     bool empty() const { return values_.empty(); }
+
 private:
     std::map<std::string, db::Value> values_;
 };
@@ -35,15 +36,15 @@ struct ReceptionContext {
 
     // The reception's company ("Código Empresa"): every rule, lookup and prefix uses this one.
     double codigoEmpresa = 0;
-    std::string prefixoEmpresaEtiqueta;   // "000"-formatted company code, or empty
-    SettingsRow parametrosVen;            // KOVRA_VEN.PARAMETROS of the company
-    SettingsRow parametrosPcp;            // KOVRA_PCP.PARAMETROS of the company
-    SettingsRow estacao;                  // the station row of KOVRA_PCP.PARAMETRO_BALANCA
-    SettingsRow funcionario;              // KOVRA_RH.FUNCIONARIO of USERNAME = USER
-    std::string nomeTerminal;             // station name
-    int versaoControleEstoque = 0;        // VERSAO_CONTROLE_ESTOQUE
-    db::Value codigoPaisEmpresa;          // CODIGO_PAIS_EMPRESA
-    bool encerrou = false;                // the reception being opened is closed
+    std::string prefixoEmpresaEtiqueta; // "000"-formatted company code, or empty
+    SettingsRow parametrosVen;          // KOVRA_VEN.PARAMETROS of the company
+    SettingsRow parametrosPcp;          // KOVRA_PCP.PARAMETROS of the company
+    SettingsRow estacao;                // the station row of KOVRA_PCP.PARAMETRO_BALANCA
+    SettingsRow funcionario;            // KOVRA_RH.FUNCIONARIO of USERNAME = USER
+    std::string nomeTerminal;           // station name
+    int versaoControleEstoque = 0;      // VERSAO_CONTROLE_ESTOQUE
+    db::Value codigoPaisEmpresa;        // CODIGO_PAIS_EMPRESA
+    bool encerrou = false;              // the reception being opened is closed
     // A password confirmation given for this opening of this reception only.
     bool loginConfirmado = false;
 
@@ -51,8 +52,8 @@ struct ReceptionContext {
     db::Value campo(const std::string& nome) const;
     std::string texto(const std::string& nome) const;
     double idRecepcao() const;
-    std::string tipoRecepcao() const;     // "E", "N", "X", "C", "R", "A", "D", "M"
-    std::string formaEntrada() const;     // "L", "B", "M", "P", "A"
+    std::string tipoRecepcao() const; // "E", "N", "X", "C", "R", "A", "D", "M"
+    std::string formaEntrada() const; // "L", "B", "M", "P", "A"
 };
 
 } // namespace kovra::reception

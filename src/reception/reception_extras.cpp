@@ -9,10 +9,9 @@ namespace kovra::reception {
 
 namespace {
 
-const char* const kSqlPecuaristas =
-    "SELECT /*PRG #315*/ E.CODIGO_ENTIDADE \"Código\", E.NOME \"Razão Social\"\n"
-    "  FROM KOVRA_VEN.V_ENTIDADE E, KOVRA_PEC.PECUARISTA P\n"
-    " WHERE P.ID_ENTIDADE = E.ID_ENTIDADE";
+const char* const kSqlPecuaristas = "SELECT /*PRG #315*/ E.CODIGO_ENTIDADE \"Código\", E.NOME \"Razão Social\"\n"
+                                    "  FROM KOVRA_VEN.V_ENTIDADE E, KOVRA_PEC.PECUARISTA P\n"
+                                    " WHERE P.ID_ENTIDADE = E.ID_ENTIDADE";
 const char* const kSqlPecuarista =
     "SELECT /*PRG #315*/ E.CODIGO_ENTIDADE \"Código\", E.NOME \"Razão Social\", P.ID_PECUARISTA, E.ID_ENTIDADE\n"
     "  FROM KOVRA_VEN.ENTIDADE E, KOVRA_PEC.PECUARISTA P\n"
@@ -42,16 +41,15 @@ std::string sqlPesagem()
            kJanelaPesagem;
 }
 
-const char* const kSqlPedidoVenda =
-    "SELECT /*PRG #315*/ C.RAZAO_SOCIAL\n"
-    "  FROM KOVRA_VEN.PEDIDO P, KOVRA_VEN.ROMANEIO R, KOVRA_FIN.CLIENTE C\n"
-    " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-    "   AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-    "   AND P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
-    "   AND R.LOCAL_EXPEDICAO = 'A'\n"
-    "   AND NVL(P.EXPEDIDO, 0) = 0\n"
-    "   AND NVL(P.SITUACAO, 'E') = 'A'\n"
-    "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA";
+const char* const kSqlPedidoVenda = "SELECT /*PRG #315*/ C.RAZAO_SOCIAL\n"
+                                    "  FROM KOVRA_VEN.PEDIDO P, KOVRA_VEN.ROMANEIO R, KOVRA_FIN.CLIENTE C\n"
+                                    " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                                    "   AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+                                    "   AND P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+                                    "   AND R.LOCAL_EXPEDICAO = 'A'\n"
+                                    "   AND NVL(P.EXPEDIDO, 0) = 0\n"
+                                    "   AND NVL(P.SITUACAO, 'E') = 'A'\n"
+                                    "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
 const char* const kSqlArmazem =
     "SELECT /*PRG #315*/ A.ID_ARMAZEM_EXPORTACAO, A.FORMA_INTEGRACAO, A.ID_LAYOUT_INTEGRACAO_RET_RF\n"
@@ -59,20 +57,17 @@ const char* const kSqlArmazem =
     " WHERE A.ID_ENTIDADE = E.ID_ENTIDADE\n"
     "   AND E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE";
 
-const char* const kSqlProcedencias =
-    "SELECT /*PRG #315*/ descricao \"Descrição\", id_destino_abate \"Código\"\n"
-    "  FROM KOVRA_PEC.DESTINO_ABATE\n"
-    " WHERE tipo_destino = 'P'\n"
-    "   AND nvl(ativo, 1) = 1";
-const char* const kSqlProcedencia =
-    "SELECT /*PRG #315*/ DESCRICAO FROM KOVRA_PEC.DESTINO_ABATE\n"
-    " WHERE ID_DESTINO_ABATE = :ID_DESTINO_ABATE\n"
-    "   AND NVL(ATIVO, 1) = 1";
+const char* const kSqlProcedencias = "SELECT /*PRG #315*/ descricao \"Descrição\", id_destino_abate \"Código\"\n"
+                                     "  FROM KOVRA_PEC.DESTINO_ABATE\n"
+                                     " WHERE tipo_destino = 'P'\n"
+                                     "   AND nvl(ativo, 1) = 1";
+const char* const kSqlProcedencia = "SELECT /*PRG #315*/ DESCRICAO FROM KOVRA_PEC.DESTINO_ABATE\n"
+                                    " WHERE ID_DESTINO_ABATE = :ID_DESTINO_ABATE\n"
+                                    "   AND NVL(ATIVO, 1) = 1";
 
-const char* const kSqlOrdemTransferencia =
-    "SELECT /*PRG #315*/ 1 FROM KOVRA_VEN.RECEPCAO_PRODUTO\n"
-    " WHERE ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO\n"
-    "   AND ID_ORDEM_TRANSFERENCIA IS NOT NULL";
+const char* const kSqlOrdemTransferencia = "SELECT /*PRG #315*/ 1 FROM KOVRA_VEN.RECEPCAO_PRODUTO\n"
+                                           " WHERE ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO\n"
+                                           "   AND ID_ORDEM_TRANSFERENCIA IS NOT NULL";
 
 // Boxes of the local export order that no reception of that order has received yet.
 const char* const kSqlCaixasPedidoExportacao =
@@ -170,8 +165,9 @@ bool ReceptionExtras::edtPesagemExit()
         GravaCampo(contexto, "PLACA_VEICULO", db::Value{});
         return true;
     }
-    const SettingsRow p = LeLinha(contexto, sqlPesagem(),
-                                  {{"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)}, {"ID_PESAGEM", db::Value(*id)}});
+    const SettingsRow p =
+        LeLinha(contexto, sqlPesagem(),
+                {{"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)}, {"ID_PESAGEM", db::Value(*id)}});
     if (p.empty()) {
         ui::showError(kMsgPesagemNaoLocalizada);
         GravaCampo(contexto, "PLACA_VEICULO", db::Value{});
@@ -195,11 +191,10 @@ bool ReceptionExtras::btnPedidoVendaClick(ReceptionHeaderLookups& cabecalho)
 void ReceptionExtras::edtPedidoVendaExit()
 {
     const db::Value pedido = contexto.campo("SEQUENCIAL_PEDIDO_VENDA");
-    const SettingsRow r = vazio(pedido)
-                              ? SettingsRow{}
-                              : LeLinha(contexto, kSqlPedidoVenda,
-                                        {{"SEQUENCIAL_PEDIDO", pedido},
-                                         {"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)}});
+    const SettingsRow r =
+        vazio(pedido) ? SettingsRow{}
+                      : LeLinha(contexto, kSqlPedidoVenda,
+                                {{"SEQUENCIAL_PEDIDO", pedido}, {"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)}});
     if (!r.empty()) {
         GravaCampo(contexto, "DESCRICAO_PEDIDO_VENDA", r["RAZAO_SOCIAL"]);
         return;

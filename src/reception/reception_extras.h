@@ -9,8 +9,8 @@
 // messages through ui::dialogs()) and gives window changes as a ReceptionViewState.
 #include "reception/reception_context.h"
 #include "reception/reception_header_lookups.h"
-#include "reception/reception_view_state.h"
 #include "reception/reception_post_rules.h" // the messages shared with the save rules
+#include "reception/reception_view_state.h"
 
 #include <optional>
 #include <string>
@@ -28,10 +28,10 @@ inline constexpr const char* kMsgRecepcaoOrdemTransferencia =
 
 // What the storage-warehouse lookup decides.
 struct Armazenagem {
-    ReceptionViewState estado;   // "Arquivo" entry form and import panel, the entry form switched
-    bool abortou = false;        // no warehouse and the caller asked to abort
-    db::Value formaIntegracao;   // FORMA_INTEGRACAO of the warehouse (Null: none)
-    db::Value idArmazem;         // ID_ARMAZEM_EXPORTACAO
+    ReceptionViewState estado; // "Arquivo" entry form and import panel, the entry form switched
+    bool abortou = false;      // no warehouse and the caller asked to abort
+    db::Value formaIntegracao; // FORMA_INTEGRACAO of the warehouse (Null: none)
+    db::Value idArmazem;       // ID_ARMAZEM_EXPORTACAO
 };
 
 // The export-order reception button (caption, hint, enabled) for the boxes of the local export
@@ -56,7 +56,7 @@ public:
 
     // Cattle owner.
     bool btnPecuaristaClick();
-    bool dbPecuaristaExit();     // false: inactive, focus stays
+    bool dbPecuaristaExit(); // false: inactive, focus stays
 
     // Weighbridge weighing (only with SOLICITA_PLACA_RECEPCAO = 1). The weighings offered and
     // accepted are the company's, not cancelled, created from three days before today's midnight
@@ -74,7 +74,7 @@ public:
 
     // Provenance.
     bool btnProcedenciaClick();
-    bool dbProcedenciaExit();    // false: refused, focus stays
+    bool dbProcedenciaExit(); // false: refused, focus stays
 
     // Transfer orders.
     bool VerificarOrdemTransferencia(double idRecepcao);

@@ -35,33 +35,32 @@ const char* const kSqlPedidos =
     " WHERE P.SITUACAO = 'F'\n"
     "   AND P.CODIGO_CLIENTE = :CODIGO_ENTIDADE";
 
-const char* const kSqlOrdensCompra =
-    "SELECT /*PRG #315*/ O.NUMERO_ORDEM \"Ordem Compra\", O.ANO_ORDEM_COMPRA \"Ano\", O.NUMERO_ORDEM_COMPRA \"Número\",\n"
-    "       O.DATA_EMISSAO \"Data Emissão\", ROWIDTOCHAR(O.ROWID) \"ROWID\"\n"
-    "  FROM KOVRA_MAT.ORDEM_COMPRA O\n"
-    " WHERE O.APROVADO = 'S'\n"
-    "   AND O.DATA_BAIXA IS NULL\n"
-    "   AND O.CODIGO_FORNECEDOR = :CODIGO_ENTIDADE";
-const char* const kSqlOrdemCompraEscolhida =
-    "SELECT /*PRG #315*/ ano_ordem_compra ano, numero_ordem_compra numero\n"
-    "  FROM KOVRA_MAT.ORDEM_COMPRA\n"
-    " WHERE ROWID = CHARTOROWID(:ROWID)";
+const char* const kSqlOrdensCompra = "SELECT /*PRG #315*/ O.NUMERO_ORDEM \"Ordem Compra\", O.ANO_ORDEM_COMPRA \"Ano\", "
+                                     "O.NUMERO_ORDEM_COMPRA \"Número\",\n"
+                                     "       O.DATA_EMISSAO \"Data Emissão\", ROWIDTOCHAR(O.ROWID) \"ROWID\"\n"
+                                     "  FROM KOVRA_MAT.ORDEM_COMPRA O\n"
+                                     " WHERE O.APROVADO = 'S'\n"
+                                     "   AND O.DATA_BAIXA IS NULL\n"
+                                     "   AND O.CODIGO_FORNECEDOR = :CODIGO_ENTIDADE";
+const char* const kSqlOrdemCompraEscolhida = "SELECT /*PRG #315*/ ano_ordem_compra ano, numero_ordem_compra numero\n"
+                                             "  FROM KOVRA_MAT.ORDEM_COMPRA\n"
+                                             " WHERE ROWID = CHARTOROWID(:ROWID)";
 
 // The supplier code, or the client code without one, of the entity: the party of its invoices.
-const char* const kSqlParteDaEntidade =
-    "(SELECT NVL(F.CODIGO_FORNECEDOR, CL.CODIGO_CLIENTE)\n"
-    "   FROM KOVRA_VEN.ENTIDADE EN\n"
-    "   LEFT JOIN KOVRA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = EN.ID_ENTIDADE\n"
-    "   LEFT JOIN KOVRA_FIN.CLIENTE CL ON CL.ID_ENTIDADE = EN.ID_ENTIDADE\n"
-    "  WHERE EN.CODIGO_ENTIDADE = :CODIGO_ENTIDADE)";
+const char* const kSqlParteDaEntidade = "(SELECT NVL(F.CODIGO_FORNECEDOR, CL.CODIGO_CLIENTE)\n"
+                                        "   FROM KOVRA_VEN.ENTIDADE EN\n"
+                                        "   LEFT JOIN KOVRA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = EN.ID_ENTIDADE\n"
+                                        "   LEFT JOIN KOVRA_FIN.CLIENTE CL ON CL.ID_ENTIDADE = EN.ID_ENTIDADE\n"
+                                        "  WHERE EN.CODIGO_ENTIDADE = :CODIGO_ENTIDADE)";
 
 std::string sqlNotas()
 {
-    return std::string("SELECT /*PRG #315*/ N.NOTA_ENTRADA \"Nota\", N.SERIE \"Série\", N.DATA_ENTRADA \"Data Entrada\",\n"
-                       "       N.VALOR_TOTAL \"Valor\"\n"
-                       "  FROM KOVRA_MAT.NOTA_ENTRADA N, KOVRA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
-                       " WHERE C.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA\n"
-                       "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) IN ") +
+    return std::string(
+               "SELECT /*PRG #315*/ N.NOTA_ENTRADA \"Nota\", N.SERIE \"Série\", N.DATA_ENTRADA \"Data Entrada\",\n"
+               "       N.VALOR_TOTAL \"Valor\"\n"
+               "  FROM KOVRA_MAT.NOTA_ENTRADA N, KOVRA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
+               " WHERE C.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA\n"
+               "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) IN ") +
            kSqlParteDaEntidade;
 }
 
@@ -77,10 +76,9 @@ std::string sqlNotaInformada()
            kSqlParteDaEntidade + "\n ORDER BY n.situacao";
 }
 
-const char* const kSqlAlmoxarifados =
-    "SELECT /*PRG #315*/ NOME \"Nome\", CODIGO_ALMOXARIFADO \"Código\"\n"
-    "  FROM KOVRA_MAT.V_ALMOXARIFADO\n"
-    " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
+const char* const kSqlAlmoxarifados = "SELECT /*PRG #315*/ NOME \"Nome\", CODIGO_ALMOXARIFADO \"Código\"\n"
+                                      "  FROM KOVRA_MAT.V_ALMOXARIFADO\n"
+                                      " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
 const char* const kSqlTransportadoras =
     "SELECT /*PRG #315*/ T.RAZAO_SOCIAL \"Razão Social\", T.SEQUENCIAL_TRANSPORTADORA \"Código\"\n"
@@ -89,15 +87,13 @@ const char* const kSqlTransportadoras =
 
 // Destinations: with cold-room addressing on the station only those with a chamber, otherwise only
 // those without.
-const char* const kSqlDestinos =
-    "SELECT /*PRG #315*/ DESCRICAO \"Descrição\", CODIGO_DESTINO \"Código\"\n"
-    "  FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
-    " WHERE ATIVO = 1\n";
-const char* const kSqlDestino =
-    "SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, DESCRICAO\n"
-    "  FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
-    " WHERE CODIGO_DESTINO = :CODIGO_DESTINO\n"
-    "   AND ATIVO = 1\n";
+const char* const kSqlDestinos = "SELECT /*PRG #315*/ DESCRICAO \"Descrição\", CODIGO_DESTINO \"Código\"\n"
+                                 "  FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
+                                 " WHERE ATIVO = 1\n";
+const char* const kSqlDestino = "SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, DESCRICAO\n"
+                                "  FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
+                                " WHERE CODIGO_DESTINO = :CODIGO_DESTINO\n"
+                                "   AND ATIVO = 1\n";
 const char* const kComCamara = "   AND ID_CAMARA IS NOT NULL";
 const char* const kSemCamara = "   AND ID_CAMARA IS NULL";
 
@@ -109,19 +105,20 @@ const char* const kSqlCategoria =
     "  FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO\n"
     " WHERE CODIGO_CATEGORIA = :CODIGO_CATEGORIA";
 
-const char* const kSqlRomaneios =
-    "SELECT \"N° Romaneio\", \"Data\", \"Tipo\" FROM (\n"
-    "SELECT /*PRG #315*/ DISTINCT C.SEQUENCIAL_ROMANEIO \"N° Romaneio\", C.DATA_PRODUCAO \"Data\", 'Transferência' \"Tipo\"\n"
-    "  FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C\n"
-    " WHERE C.SEQUENCIAL_ROMANEIO IS NOT NULL\n"
-    "UNION\n"
-    "SELECT R.SEQUENCIAL_ROMANEIO, R.DATA_SAIDA, 'Local'\n"
-    "  FROM KOVRA_VEN.ROMANEIO R)\n"
-    " ORDER BY \"Data\" DESC, \"N° Romaneio\" DESC";
+const char* const kSqlRomaneios = "SELECT \"N° Romaneio\", \"Data\", \"Tipo\" FROM (\n"
+                                  "SELECT /*PRG #315*/ DISTINCT C.SEQUENCIAL_ROMANEIO \"N° Romaneio\", C.DATA_PRODUCAO "
+                                  "\"Data\", 'Transferência' \"Tipo\"\n"
+                                  "  FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C\n"
+                                  " WHERE C.SEQUENCIAL_ROMANEIO IS NOT NULL\n"
+                                  "UNION\n"
+                                  "SELECT R.SEQUENCIAL_ROMANEIO, R.DATA_SAIDA, 'Local'\n"
+                                  "  FROM KOVRA_VEN.ROMANEIO R)\n"
+                                  " ORDER BY \"Data\" DESC, \"N° Romaneio\" DESC";
 
 const char* const kSqlOrdensVenda =
     "SELECT /*PRG #315*/ OV.ID_ORDEM_VENDA \"Código OV\", OV.NUMERO_REFERENCIA_FRIGORIFICO \"Nº Ref. Frigorifico\",\n"
-    "       OV.NUMERO_REFERENCIA_CLIENTE \"Nº Ref. Cliente\", OV.DESCRICAO \"Descrição OV\", D.SIGLA \"Sigla Destino\",\n"
+    "       OV.NUMERO_REFERENCIA_CLIENTE \"Nº Ref. Cliente\", OV.DESCRICAO \"Descrição OV\", D.SIGLA \"Sigla "
+    "Destino\",\n"
     "       D.DESCRICAO \"Descrição Destino\"\n"
     "  FROM KOVRA_VEN.ORDEM_VENDA OV, KOVRA_PEC.DESTINO_ABATE D\n"
     " WHERE D.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE";
@@ -130,15 +127,15 @@ const char* const kSqlOrdensVenda =
 // storage romaneios that were not shipped.
 std::string sqlPedidosLocais(bool pedidoVenda)
 {
-    std::string sql =
-        "SELECT /*PRG #315*/ P.NUMERO_PEDIDO \"N° Pedido\", P.DATA_EMISSAO \"Data Emissão\", P.CODIGO_EMPRESA \"Empresa\",\n"
-        "       P.CODIGO_CLIENTE \"Cód. Cliente\", C.RAZAO_SOCIAL \"Razão Social Cliente\",\n"
-        "       P.CODIGO_REPRESENTANTE \"Cód. Agente\", RP.RAZAO_SOCIAL \"Razão Social Agente\"\n"
-        "  FROM KOVRA_VEN.PEDIDO P\n"
-        "  JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-        "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-        "  LEFT JOIN KOVRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
-        " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
+    std::string sql = "SELECT /*PRG #315*/ P.NUMERO_PEDIDO \"N° Pedido\", P.DATA_EMISSAO \"Data Emissão\", "
+                      "P.CODIGO_EMPRESA \"Empresa\",\n"
+                      "       P.CODIGO_CLIENTE \"Cód. Cliente\", C.RAZAO_SOCIAL \"Razão Social Cliente\",\n"
+                      "       P.CODIGO_REPRESENTANTE \"Cód. Agente\", RP.RAZAO_SOCIAL \"Razão Social Agente\"\n"
+                      "  FROM KOVRA_VEN.PEDIDO P\n"
+                      "  JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                      "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+                      "  LEFT JOIN KOVRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
+                      " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
     if (pedidoVenda)
         sql += "   AND R.LOCAL_EXPEDICAO = 'A'\n"
                "   AND NVL(P.EXPEDIDO, 0) = 0\n"
@@ -146,9 +143,8 @@ std::string sqlPedidosLocais(bool pedidoVenda)
     sql += " ORDER BY P.DATA_EMISSAO DESC, P.SEQUENCIAL_PEDIDO DESC";
     return sql;
 }
-const char* const kSqlSequencialPedido =
-    "SELECT /*PRG #315*/ SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO\n"
-    " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND NUMERO_PEDIDO = :NUMERO_PEDIDO";
+const char* const kSqlSequencialPedido = "SELECT /*PRG #315*/ SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO\n"
+                                         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND NUMERO_PEDIDO = :NUMERO_PEDIDO";
 
 const char* const kSqlIdiomas =
     "SELECT /*PRG #315*/ DESCRICAO \"Descrição\", ID_IDIOMA \"Código\" FROM KOVRA_PCP.IDIOMA";
@@ -236,8 +232,7 @@ bool ClassificaPorFaixaPeso(const ReceptionContext& contexto, const db::Value& c
 
 ReceptionHeaderLookups::ReceptionHeaderLookups(ReceptionContext& c, Pesquisador p, MensagemPadrao m)
     : contexto(c), pesquisa(std::move(p)), mensagem(std::move(m))
-{
-}
+{}
 
 bool ReceptionHeaderLookups::editando() const { return RegistroEditando(contexto); }
 
@@ -368,7 +363,8 @@ bool ReceptionHeaderLookups::btnPedLocalClick()
     const db::Value v = pesquisa({"btnPedLocal", sqlPedidosLocais(false), 1, 1, 1, {{"CODIGO_EMPRESA", empresa}}});
     if (v.isNull())
         return false;
-    const SettingsRow pedido = LeLinha(contexto, kSqlSequencialPedido, {{"CODIGO_EMPRESA", empresa}, {"NUMERO_PEDIDO", v}});
+    const SettingsRow pedido =
+        LeLinha(contexto, kSqlSequencialPedido, {{"CODIGO_EMPRESA", empresa}, {"NUMERO_PEDIDO", v}});
     if (!pedido.empty())
         grava("SEQUENCIAL_PEDIDO_EXPORT_LOCAL", pedido["SEQUENCIAL_PEDIDO"]);
     grava("Número Pedido", v);
@@ -382,7 +378,8 @@ bool ReceptionHeaderLookups::btnPedidoVendaClick(const std::function<void()>& sa
     const db::Value v = pesquisa({"btnPedidoVenda", sqlPedidosLocais(true), 1, 1, 1, {{"CODIGO_EMPRESA", empresa}}});
     if (v.isNull())
         return false;
-    const SettingsRow pedido = LeLinha(contexto, kSqlSequencialPedido, {{"CODIGO_EMPRESA", empresa}, {"NUMERO_PEDIDO", v}});
+    const SettingsRow pedido =
+        LeLinha(contexto, kSqlSequencialPedido, {{"CODIGO_EMPRESA", empresa}, {"NUMERO_PEDIDO", v}});
     if (!pedido.empty())
         grava("SEQUENCIAL_PEDIDO_VENDA", pedido["SEQUENCIAL_PEDIDO"]);
     grava("Número Pedido", v);
@@ -391,17 +388,13 @@ bool ReceptionHeaderLookups::btnPedidoVendaClick(const std::function<void()>& sa
     return true;
 }
 
-db::Value ReceptionHeaderLookups::b_PsqidiomaClick()
-{
-    return pesquisa({"b_Psqidioma", kSqlIdiomas, 2, 1, 1, {}});
-}
+db::Value ReceptionHeaderLookups::b_PsqidiomaClick() { return pesquisa({"b_Psqidioma", kSqlIdiomas, 2, 1, 1, {}}); }
 
 bool ReceptionHeaderLookups::DBEdit1Exit()
 {
     const db::Value codigo = campo("Código Entidade");
     if (editando())
-        grava("Nome Entidade",
-              U_KOVRA::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", codigo));
+        grava("Nome Entidade", U_KOVRA::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", codigo));
     if (!vazio(campo("Nome Entidade"))) {
         const db::Value id = U_KOVRA::RetornaCampo("KOVRA_VEN.ENTIDADE", "ID_ENTIDADE", "CODIGO_ENTIDADE", "", codigo);
         if (U_KOVRA::RetornaEntidadeAtiva(NumeroDe(id).value_or(0)) == 0) {
@@ -419,11 +412,10 @@ bool ReceptionHeaderLookups::DBEdit3Exit()
     const db::Value nota = campo("Número Nota Entrada");
     if (vazio(nota))
         return true;
-    const SettingsRow linha =
-        LeLinha(contexto, sqlNotaInformada(),
-                {{"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)},
-                 {"NOTA_ENTRADA", nota},
-                 {"CODIGO_ENTIDADE", campo("Código Entidade")}});
+    const SettingsRow linha = LeLinha(contexto, sqlNotaInformada(),
+                                      {{"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)},
+                                       {"NOTA_ENTRADA", nota},
+                                       {"CODIGO_ENTIDADE", campo("Código Entidade")}});
     if (linha.empty() || !editando())
         return true;
     if (linha.text("SITUACAO") == "F" && linha.text("RECEPCAO_FISICA") == "O" &&
@@ -466,8 +458,8 @@ bool ReceptionHeaderLookups::DBEdit5Exit()
         grava("RAZAO_SOCIAL_TRANSPORTADORA", U_KOVRA::RetornaCampo("KOVRA_VEN.TRANSPORTADORA", "Razao_Social",
                                                                    "Sequencial_Transportadora", "", codigo));
     if (!vazio(campo("RAZAO_SOCIAL_TRANSPORTADORA"))) {
-        const db::Value id = U_KOVRA::RetornaCampo("KOVRA_VEN.TRANSPORTADORA", "ID_ENTIDADE",
-                                                   "Sequencial_Transportadora", "", codigo);
+        const db::Value id =
+            U_KOVRA::RetornaCampo("KOVRA_VEN.TRANSPORTADORA", "ID_ENTIDADE", "Sequencial_Transportadora", "", codigo);
         if (U_KOVRA::RetornaEntidadeAtiva(NumeroDe(id).value_or(0)) == 0) {
             ui::showError(kMsgTransportadoraInativa);
             return false;

@@ -14,8 +14,8 @@
 // purchase-order searches bind the entity code: KOVRA.CLAUSULA_IN key 0 holds the orders the host
 // selected for printing and is left alone.
 #include "reception/reception_context.h"
-#include "reception/reception_view_state.h"
 #include "reception/reception_post_rules.h" // the messages shared with the save rules
+#include "reception/reception_view_state.h"
 
 #include "platform/db/value.h"
 
@@ -30,7 +30,7 @@ namespace kovra::reception {
 // One search as the search window opens it (columns counted from 1; operators 1 "Iniciado",
 // 3 "Contendo"; always the word-search style, no order column).
 struct PesquisaCabecalho {
-    std::string nome;          // the button that opens it ("B_Entidade", ...)
+    std::string nome; // the button that opens it ("B_Entidade", ...)
     std::string sql;
     int campoResultado = 1;
     int campoPadrao = 1;
@@ -73,12 +73,12 @@ public:
     bool B_EntidadeClick();
     bool B_PedidoClick();
     bool B_OrdemCompraClick();
-    bool btnNotaClick();          // only with an entity in the header
+    bool btnNotaClick(); // only with an entity in the header
     bool B_AlmoxarifadoClick();
-    bool SpeedButton1Click();     // carrier
+    bool SpeedButton1Click(); // carrier
     bool b_DestinoClick();
-    bool SpeedButton4Click();     // category
-    bool btnRoaneioClick();       // romaneio
+    bool SpeedButton4Click(); // category
+    bool btnRoaneioClick();   // romaneio
     bool btnOvExportacaoClick();
     bool btnPedLocalClick();
     // The sales order of a storage return; `saida` is its exit (kept with the storage-return fields).
@@ -87,15 +87,15 @@ public:
     db::Value b_PsqidiomaClick();
 
     // Exit checks: false when the value is refused and the focus must stay in the field.
-    bool DBEdit1Exit();           // "Código Entidade"
-    bool DBEdit3Exit();           // "Número Nota Entrada"
-    bool dbAlmoxarifadoExit();    // "Código Almoxarifado"
-    bool DBEdit5Exit();           // SEQUENCIAL_TRANSPORTADORA
-    bool dbDestinoExit();         // CODIGO_DESTINO
+    bool DBEdit1Exit();        // "Código Entidade"
+    bool DBEdit3Exit();        // "Número Nota Entrada"
+    bool dbAlmoxarifadoExit(); // "Código Almoxarifado"
+    bool DBEdit5Exit();        // SEQUENCIAL_TRANSPORTADORA
+    bool dbDestinoExit();      // CODIGO_DESTINO
     // CODIGO_CATEGORIA: never refuses; gives what the product entry becomes (enabled or not, its
     // colour, emptied) and the focus on the tare.
     ReceptionViewState DBEditCategoriaExit();
-    void dbRomaneioExit();        // warnings only
+    void dbRomaneioExit(); // warnings only
     void dbOvExportacaoExit();
     void dbPedLocalExit();
     // The language edit's text: the description to show ("< Nenhum >" for a blank one, empty when

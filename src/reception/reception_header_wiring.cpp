@@ -31,13 +31,20 @@ struct TeclaF3 {
     bool soHabilitado;
 };
 const TeclaF3 kTeclasF3[] = {
-    {"DBEdit1", "B_Entidade", false},          {"DBEdit6", "B_OrdemCompra", true},
-    {"DBEdit8", "B_OrdemCompra", true},        {"DBEdit3", "btnNota", true},
-    {"dbAlmoxarifado", "B_Almoxarifado", true}, {"DBEdit5", "SpeedButton1", false},
-    {"dbDestino", "b_Destino", true},          {"dbRomaneio", "btnRomaneio", true},
-    {"dbOvExportacao", "btnOvExportacao", true}, {"dbPedLocalExportacao", "btnPedLocal", true},
-    {"edtIdioma", "b_Psqidioma", true},        {"dbPecuarista", "btnPecuarista", false},
-    {"edtPesagem", "btnPesagem", false},       {"edtPedidoVenda", "btnPedidoVenda", true},
+    {"DBEdit1", "B_Entidade", false},
+    {"DBEdit6", "B_OrdemCompra", true},
+    {"DBEdit8", "B_OrdemCompra", true},
+    {"DBEdit3", "btnNota", true},
+    {"dbAlmoxarifado", "B_Almoxarifado", true},
+    {"DBEdit5", "SpeedButton1", false},
+    {"dbDestino", "b_Destino", true},
+    {"dbRomaneio", "btnRomaneio", true},
+    {"dbOvExportacao", "btnOvExportacao", true},
+    {"dbPedLocalExportacao", "btnPedLocal", true},
+    {"edtIdioma", "b_Psqidioma", true},
+    {"dbPecuarista", "btnPecuarista", false},
+    {"edtPesagem", "btnPesagem", false},
+    {"edtPedidoVenda", "btnPedidoVenda", true},
     {"dbProcedencia", "btnProcedencia", true},
 };
 
@@ -46,8 +53,7 @@ std::string textoDe(const db::Value& v) { return v.isNull() ? std::string{} : db
 } // namespace
 
 HeaderLookupsWiring::HeaderLookupsWiring(TF_Recepcao_Produto_Detalhe& janela, Pesquisador pesquisa)
-    : QObject(&janela),
-      cabecalho(janela.controle().contexto, pesquisa ? pesquisa : PesquisaGlobal(&janela)),
+    : QObject(&janela), cabecalho(janela.controle().contexto, pesquisa ? pesquisa : PesquisaGlobal(&janela)),
       extras(janela.controle().contexto, cabecalho.pesquisa), janela_(janela)
 {
     liga();
@@ -94,9 +100,9 @@ void HeaderLookupsWiring::liga()
     auto achaBotao = [&](const char* nome) { return j.findChild<QAbstractButton*>(nome); };
 
     // Search buttons the window's header does not lay out: beside their fields.
-    for (auto [campo, botao] : {std::pair{"dbOvExportacao", "btnOvExportacao"},
-                                std::pair{"dbPedLocalExportacao", "btnPedLocal"},
-                                std::pair{"DBEditCategoria", "SpeedButton4"}, std::pair{"edtIdioma", "b_Psqidioma"}}) {
+    for (auto [campo, botao] :
+         {std::pair{"dbOvExportacao", "btnOvExportacao"}, std::pair{"dbPedLocalExportacao", "btnPedLocal"},
+          std::pair{"DBEditCategoria", "SpeedButton4"}, std::pair{"edtIdioma", "b_Psqidioma"}}) {
         QWidget* e = achaEdit(campo);
         if (!e || achaBotao(botao))
             continue;
@@ -121,19 +127,44 @@ void HeaderLookupsWiring::liga()
                 e->setFocus(Qt::OtherFocusReason);
         };
     };
-    clique("B_Entidade", [this, f = foca("DBEdit1")] { f(); cabecalho.B_EntidadeClick(); });
-    clique("B_Pedido", [this, f = foca("DBEdit2")] { f(); cabecalho.B_PedidoClick(); });
-    clique("B_OrdemCompra", [this, f = foca("DBEdit6")] { f(); cabecalho.B_OrdemCompraClick(); });
-    clique("btnNota", [this, f = foca("DBEdit3")] { f(); cabecalho.btnNotaClick(); });
-    clique("B_Almoxarifado", [this, f = foca("dbAlmoxarifado")] { f(); cabecalho.B_AlmoxarifadoClick(); });
-    clique("SpeedButton1", [this, f = foca("DBEdit5")] { f(); cabecalho.SpeedButton1Click(); });
-    clique("b_Destino", [this, camara, f = foca("dbDestino")] { f(); camara(); cabecalho.b_DestinoClick(); });
+    clique("B_Entidade", [this, f = foca("DBEdit1")] {
+        f();
+        cabecalho.B_EntidadeClick();
+    });
+    clique("B_Pedido", [this, f = foca("DBEdit2")] {
+        f();
+        cabecalho.B_PedidoClick();
+    });
+    clique("B_OrdemCompra", [this, f = foca("DBEdit6")] {
+        f();
+        cabecalho.B_OrdemCompraClick();
+    });
+    clique("btnNota", [this, f = foca("DBEdit3")] {
+        f();
+        cabecalho.btnNotaClick();
+    });
+    clique("B_Almoxarifado", [this, f = foca("dbAlmoxarifado")] {
+        f();
+        cabecalho.B_AlmoxarifadoClick();
+    });
+    clique("SpeedButton1", [this, f = foca("DBEdit5")] {
+        f();
+        cabecalho.SpeedButton1Click();
+    });
+    clique("b_Destino", [this, camara, f = foca("dbDestino")] {
+        f();
+        camara();
+        cabecalho.b_DestinoClick();
+    });
     clique("SpeedButton4", [this, f = foca("DBEditCategoria")] {
         f();
         if (cabecalho.SpeedButton4Click())
             AplicaCategoria();
     });
-    clique("btnRomaneio", [this, f = foca("dbRomaneio")] { f(); cabecalho.btnRoaneioClick(); });
+    clique("btnRomaneio", [this, f = foca("dbRomaneio")] {
+        f();
+        cabecalho.btnRoaneioClick();
+    });
     clique("btnOvExportacao", [this] { cabecalho.btnOvExportacaoClick(); });
     clique("btnPedLocal", [this] { cabecalho.btnPedLocalClick(); });
     clique("btnPedidoVenda", [this] {
@@ -151,14 +182,20 @@ void HeaderLookupsWiring::liga()
         janela_.findChild<QLabel*>("lblDescIdioma")
             ->setText(QString::fromStdString(cabecalho.edtIdiomaExit(e->text().toStdString())));
     });
-    clique("btnPecuarista", [this, f = foca("dbPecuarista")] { f(); extras.btnPecuaristaClick(); });
+    clique("btnPecuarista", [this, f = foca("dbPecuarista")] {
+        f();
+        extras.btnPecuaristaClick();
+    });
     clique("btnPesagem", [this, f = foca("edtPesagem")] {
         f();
         extras.btnPesagemClick();
         if (auto* e = janela_.findChild<QLineEdit*>("edtPesagem"))
             e->setText(QString::fromStdString(textoDe(extras.contexto.campo("ID_PESAGEM"))));
     });
-    clique("btnProcedencia", [this, f = foca("dbProcedencia")] { f(); extras.btnProcedenciaClick(); });
+    clique("btnProcedencia", [this, f = foca("dbProcedencia")] {
+        f();
+        extras.btnProcedenciaClick();
+    });
 
     // Exit checks of the data-aware fields: a refusal keeps the focus in the field.
     auto saida = [&](const char* nome, std::function<bool()> verifica) {

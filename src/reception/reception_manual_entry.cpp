@@ -66,12 +66,13 @@ ProdutoDigitado LeProdutoDigitado(const ReceptionContext& contexto, const Entrad
     std::string codigoMaterial;
 
     if (e.codigo > 0) {
-        auto pr = s.execute("SELECT /*PRG #315*/ SEQUENCIAL_PRODUTO, DESCRICAO, NVL(PESO_BRUTO * 0.15, 0), "
-                            "APURACAO_QUANTIDADE_EXPEDIDA, FORMA_MOVIMENTACAO, NVL(PERMITE_PESO_PADRAO, 0), "
-                            "TIPO_PESO_PADRAO, NVL(TARA_PRODUCAO, 0) + NVL(TARA_CARRETILHA, 0) + NVL(TARA_GANCHEIRA, 0), "
-                            "PESO_LIQUIDO, CODIGO_MATERIAL "
-                            "FROM KOVRA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :CODIGO_PRODUTO",
-                            {{"CODIGO_PRODUTO", codigo}});
+        auto pr =
+            s.execute("SELECT /*PRG #315*/ SEQUENCIAL_PRODUTO, DESCRICAO, NVL(PESO_BRUTO * 0.15, 0), "
+                      "APURACAO_QUANTIDADE_EXPEDIDA, FORMA_MOVIMENTACAO, NVL(PERMITE_PESO_PADRAO, 0), "
+                      "TIPO_PESO_PADRAO, NVL(TARA_PRODUCAO, 0) + NVL(TARA_CARRETILHA, 0) + NVL(TARA_GANCHEIRA, 0), "
+                      "PESO_LIQUIDO, CODIGO_MATERIAL "
+                      "FROM KOVRA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :CODIGO_PRODUTO",
+                      {{"CODIGO_PRODUTO", codigo}});
         const bool existe = !pr.rows.empty();
         const bool pesoPadraoAutomatico = existe && numero(celula(pr, 5)) == 1 && texto(celula(pr, 6)) == "A";
         if (existe)
@@ -88,10 +89,11 @@ ProdutoDigitado LeProdutoDigitado(const ReceptionContext& contexto, const Entrad
                                   "WHERE ID_RECEPCAO_PRODUTO = :ID AND SEQUENCIAL_PRODUTO = :SEQ",
                                   {{"ID", contexto.idRecepcao()}, {"SEQ", celula(pr, 0)}});
             if (!existe || numero(celula(mapa)) == 0)
-                return refusal(r,
-                               "Produto não existe no mapeamento de rastreabilidade!\r\rPressione <F3> para consultar os "
-                               "produtos válidos.",
-                               12, ProdutoDigitado::Forma::Janela);
+                return refusal(
+                    r,
+                    "Produto não existe no mapeamento de rastreabilidade!\r\rPressione <F3> para consultar os "
+                    "produtos válidos.",
+                    12, ProdutoDigitado::Forma::Janela);
         } else if (e.formaEntrada == 3) {
             if (!pesoPadraoAutomatico) {
                 r.peso = 0;
@@ -176,9 +178,10 @@ bool ClassificaPorFaixaPeso(db::Session& s, const db::Value& idCategoria)
 {
     if (idCategoria.isNull())
         return false;
-    auto rs = s.execute("SELECT /*PRG #315*/ NVL(CLASSIFICAR_POR_FAIXA_PESO, 0) FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO "
-                        "WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :ID",
-                        {{"ID", idCategoria}});
+    auto rs =
+        s.execute("SELECT /*PRG #315*/ NVL(CLASSIFICAR_POR_FAIXA_PESO, 0) FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO "
+                  "WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :ID",
+                  {{"ID", idCategoria}});
     return numero(celula(rs)) == 1;
 }
 
@@ -282,20 +285,22 @@ void BotaoPesagem::B_PesagemClick(const Estado& e, bool doPacote)
 EstadoExportacao AtualizaBotaoRecepcaoExportacao(db::Session& s, double idRecepcao)
 {
     EstadoExportacao r;
-    auto itens = s.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                           {{"ID", idRecepcao}});
+    auto itens =
+        s.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                  {{"ID", idRecepcao}});
     const bool temItens = numero(celula(itens)) > 0;
     // Boxes of the local export order that no reception of that order has received yet.
-    auto faltam = s.execute(
-        "SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA L, KOVRA_VEN.ITEM_PEDIDO_LOTE IL, "
-        "KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_VEN.RECEPCAO_PRODUTO R "
-        "WHERE IL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
-        "AND R.ID_RECEPCAO_PRODUTO = :ID AND IP.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL "
-        "AND NVL(L.CANCELADO, 0) = 0 "
-        "AND NOT EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, KOVRA_VEN.RECEPCAO_PRODUTO X "
-        "WHERE X.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND I.NUMERO_CAIXA = L.NUMERO_CAIXA "
-        "AND X.SEQUENCIAL_PEDIDO_EXPORT_LOCAL = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL)",
-        {{"ID", idRecepcao}});
+    auto faltam =
+        s.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA L, KOVRA_VEN.ITEM_PEDIDO_LOTE IL, "
+                  "KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_VEN.RECEPCAO_PRODUTO R "
+                  "WHERE IL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = "
+                  "IL.SEQUENCIAL_ITEM_PEDIDO "
+                  "AND R.ID_RECEPCAO_PRODUTO = :ID AND IP.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL "
+                  "AND NVL(L.CANCELADO, 0) = 0 "
+                  "AND NOT EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, KOVRA_VEN.RECEPCAO_PRODUTO X "
+                  "WHERE X.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND I.NUMERO_CAIXA = L.NUMERO_CAIXA "
+                  "AND X.SEQUENCIAL_PEDIDO_EXPORT_LOCAL = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL)",
+                  {{"ID", idRecepcao}});
     const bool pendentes = numero(celula(faltam)) > 0;
     if (temItens) {
         r.acao = AcaoExportacao::Desfazer;
@@ -325,9 +330,11 @@ ResultadoExportacao RecepcionaExportacao(ReceptionContext& contexto, AcaoExporta
     const std::string camara = permiteEnderecarCamara == 1 ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL";
     db::ResultSet destino;
     if (auto codigo = db::parseFloat(contexto.texto("CODIGO_DESTINO")))
-        destino = s.execute("SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT "
-                            "WHERE TO_NUMBER(CODIGO_DESTINO) = :C AND " + camara,
-                            {{"C", *codigo}});
+        destino =
+            s.execute("SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT "
+                      "WHERE TO_NUMBER(CODIGO_DESTINO) = :C AND " +
+                          camara,
+                      {{"C", *codigo}});
     if (destino.rows.empty() || celula(destino).isNull()) {
         r.mensagem = "\"Destino recepção\" não encontrado!";
         r.foco = "CODIGO_DESTINO";
@@ -405,11 +412,12 @@ ArquivoRetorno LeArquivoRetornoArmazenagem(const std::string& caminho, int taman
 LayoutRetorno LayoutRetornoArmazenagem(db::Session& s, const db::Value& idArmazemExportacao)
 {
     LayoutRetorno r;
-    auto rs = s.execute("SELECT /*PRG #315*/ C.NOME, C.POSICAO_INICIAL, C.TAMANHO "
-                        "FROM KOVRA_VEN.ARMAZEM_EXPORTACAO A, KOVRA_VEN.LAYOUT_IMP_REGISTRO G, KOVRA_VEN.LAYOUT_IMP_CAMPO C "
-                        "WHERE A.ID_ARMAZEM_EXPORTACAO = :ID AND G.ID_LAYOUT_INTEGRACAO = A.ID_LAYOUT_INTEGRACAO_RET_RF "
-                        "AND C.ID_LAYOUT_IMP_REGISTRO = G.ID_LAYOUT_IMP_REGISTRO ORDER BY C.POSICAO_INICIAL",
-                        {{"ID", idArmazemExportacao}});
+    auto rs =
+        s.execute("SELECT /*PRG #315*/ C.NOME, C.POSICAO_INICIAL, C.TAMANHO "
+                  "FROM KOVRA_VEN.ARMAZEM_EXPORTACAO A, KOVRA_VEN.LAYOUT_IMP_REGISTRO G, KOVRA_VEN.LAYOUT_IMP_CAMPO C "
+                  "WHERE A.ID_ARMAZEM_EXPORTACAO = :ID AND G.ID_LAYOUT_INTEGRACAO = A.ID_LAYOUT_INTEGRACAO_RET_RF "
+                  "AND C.ID_LAYOUT_IMP_REGISTRO = G.ID_LAYOUT_IMP_REGISTRO ORDER BY C.POSICAO_INICIAL",
+                  {{"ID", idArmazemExportacao}});
     for (const auto& row : rs.rows) {
         const int tamanho = static_cast<int>(numero(row[2]));
         r.tamanhoLinha += tamanho;
@@ -431,7 +439,8 @@ std::string ValidaCabecalhoRetornoArmazenagem(const ReceptionContext& contexto)
 std::string ValidaLayoutRetornoArmazenagem(const LayoutRetorno& layout)
 {
     if (!layout.codigoBarra)
-        return "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.";
+        return "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor "
+               "verifique.";
     return {};
 }
 
@@ -446,8 +455,8 @@ ImportacaoRetorno ImportaRetornoArmazenagem(const ReceptionContext& contexto, co
         r.erro = ValidaLayoutRetornoArmazenagem(layout);
     if (!r.erro.empty())
         return r;
-    const ArquivoRetorno arquivo = LeArquivoRetornoArmazenagem(
-        caminho, layout.tamanhoLinha, *layout.codigoBarra, [&](int linha, int total) {
+    const ArquivoRetorno arquivo =
+        LeArquivoRetornoArmazenagem(caminho, layout.tamanhoLinha, *layout.codigoBarra, [&](int linha, int total) {
             if (progresso)
                 progresso(FaseImportacao::Verificando, linha, total);
         });

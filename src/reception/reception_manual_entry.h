@@ -17,12 +17,12 @@ namespace kovra::reception {
 // ---- product exit -------------------------------------------------------------------------
 
 struct EntradaProduto {
-    double codigo = 0;               // edProduto
-    int formaEntrada = 1;            // 0 L, 1 B, 2 M, 3 P, 4 A
-    bool gancheira = false;          // cbGancheira
-    bool terminalRfid = false;       // the station reads RFID tags
-    std::string taraRecepcao;        // v_tara_recepcao: "P" the product's tare
-    double codigoPesagemAntigo = 0;  // the code the tare was last taken for
+    double codigo = 0;              // edProduto
+    int formaEntrada = 1;           // 0 L, 1 B, 2 M, 3 P, 4 A
+    bool gancheira = false;         // cbGancheira
+    bool terminalRfid = false;      // the station reads RFID tags
+    std::string taraRecepcao;       // v_tara_recepcao: "P" the product's tare
+    double codigoPesagemAntigo = 0; // the code the tare was last taken for
 };
 
 struct ProdutoDigitado {
@@ -31,14 +31,14 @@ struct ProdutoDigitado {
     std::string mensagem;
     int fonte = 0;
     enum class Forma { Janela, Aviso, Erro } forma = Forma::Janela;
-    bool aborta = false;             // blocked material: box number, product, tare, weight, pieces cleared
+    bool aborta = false; // blocked material: box number, product, tare, weight, pieces cleared
     double sequencialProduto = 0;
-    std::string descricao;           // L_Produto (empty: cleared)
-    double pesoMinimo = 0;           // 15 % of the gross weight
-    double apuracaoEstoque = 0;      // v_apuracao_estoque
+    std::string descricao;      // L_Produto (empty: cleared)
+    double pesoMinimo = 0;      // 15 % of the gross weight
+    double apuracaoEstoque = 0; // v_apuracao_estoque
     bool utilizaRfid = false;
-    std::optional<double> tara;      // new edtTara
-    std::optional<double> peso;      // new edPeso
+    std::optional<double> tara; // new edtTara
+    std::optional<double> peso; // new edPeso
     bool zeraTaraMaterial = false;
     std::string grupo, familia;
     bool utilizaGancheira = false;
@@ -84,21 +84,21 @@ public:
         // The weight-range product of a category: true when the click may go on.
         std::function<bool()> faixaPeso;
         std::function<void()> ValidaAlmoxarifadoNotaEntrada;
-        std::function<bool()> quantidadeEtiquetas;      // entry form P with labels: the quantity dialog
+        std::function<bool()> quantidadeEtiquetas; // entry form P with labels: the quantity dialog
         std::function<bool()> ValidaNumeroNotaTransferencia;
         std::function<bool()> ExecutaPesagemProduto;
         std::function<bool()> portaConectada;
-        std::function<void(char)> enviaComando;         // writes the read command to the scale
+        std::function<void(char)> enviaComando;          // writes the read command to the scale
         std::function<void(const std::string&)> lblPeso; // the large caption
-        std::function<void(bool)> habilitaBotao;        // B_Pesagem enabled
+        std::function<void(bool)> habilitaBotao;         // B_Pesagem enabled
     };
     struct Estado {
-        bool protocolo = false;          // protocoloBalancaPrix = 1
-        char comando = 0;                // ComandoLeituraPrix
-        double produto = 0;              // edProduto
+        bool protocolo = false; // protocoloBalancaPrix = 1
+        char comando = 0;       // ComandoLeituraPrix
+        double produto = 0;     // edProduto
         int formaEntrada = 1;
-        bool imprimeEtiqueta = false;    // cbImprimeEtq
-        bool automatico = false;         // cbPesoAutomatico
+        bool imprimeEtiqueta = false; // cbImprimeEtq
+        bool automatico = false;      // cbPesoAutomatico
     };
 
     BotaoPesagem(Scheduler& scheduler, Acoes acoes) : scheduler_(scheduler), acoes_(std::move(acoes)) {}
@@ -107,12 +107,12 @@ public:
     // A click of the button (doPacote false) or the scale's answer (true).
     void B_PesagemClick(const Estado& estado, bool doPacote);
 
-    bool pedidoPendente() const { return pedido_; }  // a weight was asked and not yet answered
+    bool pedidoPendente() const { return pedido_; } // a weight was asked and not yet answered
     bool NovaPesagem() const { return novaPesagem_; }
     void setNovaPesagem(bool v) { novaPesagem_ = v; }
     int contadorPesagens() const { return contador_; }
     void contaPesagem() { ++contador_; }
-    bool aguardando() const { return espera_ != 0; }   // the 4000 ms wait runs
+    bool aguardando() const { return espera_ != 0; } // the 4000 ms wait runs
 
     static constexpr std::chrono::milliseconds kEspera = kEsperaPedido;
 
@@ -136,13 +136,13 @@ enum class AcaoExportacao { Recepcionar, Desfazer };
 struct EstadoExportacao {
     AcaoExportacao acao = AcaoExportacao::Recepcionar;
     bool habilitado = true;
-    std::string legenda;             // "Recepcionar Produtos" / "Desfazer Recepção"
+    std::string legenda; // "Recepcionar Produtos" / "Desfazer Recepção"
 };
 EstadoExportacao AtualizaBotaoRecepcaoExportacao(db::Session& sessao, double idRecepcao);
 
 struct ResultadoExportacao {
     bool executou = false;
-    std::string mensagem;            // refusal or database error
+    std::string mensagem; // refusal or database error
     std::string foco;
 };
 // btnRecepcionaExpClick: warehouse and destination of the header, the header saved (a failed save
@@ -153,14 +153,14 @@ ResultadoExportacao RecepcionaExportacao(ReceptionContext& contexto, AcaoExporta
 // ---- storage-return file ------------------------------------------------------------------
 
 struct CampoArquivo {
-    int posicao = 0;   // 1-based
+    int posicao = 0; // 1-based
     int tamanho = 0;
 };
 struct ArquivoRetorno {
     std::vector<std::string> codigos; // the barcode of every line that has one, in order
     std::vector<int> linhasCodigos;   // the line (from 1) of each of them
     int linhas = 0;
-    std::string erro;                 // the structure is wrong: nothing is received
+    std::string erro; // the structure is wrong: nothing is received
 };
 // Reads the fixed-width file (Windows-1252, lines ending CR LF or LF): every line must be
 // `tamanhoLinha` characters long; the barcode field of each, trimmed.
@@ -185,16 +185,17 @@ std::string ValidaLayoutRetornoArmazenagem(const LayoutRetorno& layout);
 // each line's barcode passes the document-number rule and the read-code path, whose own messages
 // report the lines that fail, and the import goes on to the end.
 struct ImportacaoRetorno {
-    std::string erro;        // a check before the import (nothing received)
+    std::string erro;         // a check before the import (nothing received)
     bool erroArquivo = false; // ... of the file itself (missing, a line of the wrong length)
-    int lidas = 0;           // codes handed to the read-code path
-    int recebidas = 0;       // ... that it received
+    int lidas = 0;            // codes handed to the read-code path
+    int recebidas = 0;        // ... that it received
 };
 // The two passes the gauge follows: the file's structure, then the import.
 enum class FaseImportacao { Verificando, Importando };
-ImportacaoRetorno ImportaRetornoArmazenagem(const ReceptionContext& contexto, const LayoutRetorno& layout,
-                                            const std::string& caminho, const std::function<bool()>& validaNota,
-                                            const std::function<bool(const std::string& codigo)>& processa,
-                                            const std::function<void(FaseImportacao, int linha, int total)>& progresso = {});
+ImportacaoRetorno
+ImportaRetornoArmazenagem(const ReceptionContext& contexto, const LayoutRetorno& layout, const std::string& caminho,
+                          const std::function<bool()>& validaNota,
+                          const std::function<bool(const std::string& codigo)>& processa,
+                          const std::function<void(FaseImportacao, int linha, int total)>& progresso = {});
 
 } // namespace kovra::reception

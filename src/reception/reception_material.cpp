@@ -233,7 +233,8 @@ PainelMaterial::PainelMaterial(TF_Recepcao_Produto_Detalhe& janela) : janela_(ja
             box->insertWidget(depois + 2, grupo);
             box->insertWidget(depois + 3, familia);
         } else {
-            for (QWidget* w : {static_cast<QWidget*>(botao), static_cast<QWidget*>(grupo), static_cast<QWidget*>(familia)})
+            for (QWidget* w :
+                 {static_cast<QWidget*>(botao), static_cast<QWidget*>(grupo), static_cast<QWidget*>(familia)})
                 painel->layout()->addWidget(w);
         }
         ui::connectGuarded(botao, &QToolButton::clicked, this, [this](bool) { btnMaterialClick(); });

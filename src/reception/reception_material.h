@@ -22,25 +22,25 @@ class TF_Recepcao_Produto_Detalhe;
 // ---- material exit --------------------------------------------------------------------------
 
 struct EntradaMaterial {
-    double codigo = 0;               // edMaterial
-    std::string taraRecepcao;        // v_tara_recepcao: "P" takes the trolley tare
-    double taraCarretilha = 0;       // the company's trolley tare
-    double codigoPesagemAntigo = 0;  // the code the tare was last taken for
-    bool gancheira = false;          // cbGancheira: the weight takes one decimal
+    double codigo = 0;              // edMaterial
+    std::string taraRecepcao;       // v_tara_recepcao: "P" takes the trolley tare
+    double taraCarretilha = 0;      // the company's trolley tare
+    double codigoPesagemAntigo = 0; // the code the tare was last taken for
+    bool gancheira = false;         // cbGancheira: the weight takes one decimal
 };
 
 struct MaterialDigitado {
     bool encontrado = false;
-    std::string nome, grupo, familia; // lblMaterial, lblGrupoMaterial, lblFamiliaMaterial (empty: cleared)
-    double pesoMinimo = 0;           // 15 % of the material's gross weight
+    std::string nome, grupo, familia;   // lblMaterial, lblGrupoMaterial, lblFamiliaMaterial (empty: cleared)
+    double pesoMinimo = 0;              // 15 % of the material's gross weight
     std::optional<double> taraMaterial; // new edtTaraMaterial
-    bool zeraTaraProduto = false;    // edtTara := 0
+    bool zeraTaraProduto = false;       // edtTara := 0
     double codigoPesagemAntigo = 0;
     // A blocked material: the message, the focus back to the material, material, its tare and its
     // weight cleared, the exit aborted.
     bool bloqueado = false;
     std::string mensagem;
-    int decimaisPeso = 3;            // edPesoMaterial
+    int decimaisPeso = 3; // edPesoMaterial
 };
 
 // edMaterialExit. A code that names no material leaves nothing of an earlier one on the panel.
@@ -57,19 +57,19 @@ std::optional<bool> BotaoMaterialPeloPeso(int formaEntrada, double peso);
 
 struct PesagemMaterial {
     double idRecepcao = 0;
-    double material = 0;             // edMaterial
-    double peso = 0;                 // edPesoMaterial
-    std::string formaEntrada;        // the record's "Forma Entrada"
-    double codigoAlmoxarifado = 0;   // the record's warehouse (0: the material's own)
-    std::string almoxarifado;        // as the message names them
+    double material = 0;           // edMaterial
+    double peso = 0;               // edPesoMaterial
+    std::string formaEntrada;      // the record's "Forma Entrada"
+    double codigoAlmoxarifado = 0; // the record's warehouse (0: the material's own)
+    std::string almoxarifado;      // as the message names them
     std::string materialTexto;
-    bool encerrou = false;           // the list says the reception was closed
+    bool encerrou = false; // the list says the reception was closed
     std::string tipoRecepcao;
 };
 
 struct GravacaoMaterial {
     bool gravou = false;
-    std::string mensagem;            // a refusal (message window, font 14); empty: silent
+    std::string mensagem; // a refusal (message window, font 14); empty: silent
 };
 
 // Steps of the confirmation: the material active in the record's warehouse, a closed material
@@ -96,15 +96,15 @@ public:
         std::function<bool()> portaConectada;
         std::function<void(char)> enviaComando;
         std::function<void(const std::string&)> lblPeso;
-        std::function<void(bool)> habilitaBotao;        // b_PesagemMaterial
-        std::function<void(bool)> lampada;              // LedMaterial
-        std::function<void()> desarma;                  // the scale must drop before the next weighing
-        std::function<void()> depois;                   // items, weight 0, next weighing, header layout
+        std::function<void(bool)> habilitaBotao; // b_PesagemMaterial
+        std::function<void(bool)> lampada;       // LedMaterial
+        std::function<void()> desarma;           // the scale must drop before the next weighing
+        std::function<void()> depois;            // items, weight 0, next weighing, header layout
     };
     struct Estado {
-        bool protocolo = false;      // protocoloBalancaPrix = 1
-        char comando = 0;            // ComandoLeituraPrix
-        double material = 0;         // edMaterial
+        bool protocolo = false; // protocoloBalancaPrix = 1
+        char comando = 0;       // ComandoLeituraPrix
+        double material = 0;    // edMaterial
     };
 
     BotaoPesagemMaterial(Scheduler& scheduler, Acoes acoes) : scheduler_(scheduler), acoes_(std::move(acoes)) {}
@@ -153,8 +153,8 @@ public:
     bool confirmando() const { return confirmando_; }
 
     // Seams of the scale reader.
-    std::function<void()> armaBalanca;     // a new material arms the next weighing
-    std::function<void()> desarmaBalanca;  // a weighing was confirmed
+    std::function<void()> armaBalanca;    // a new material arms the next weighing
+    std::function<void()> desarmaBalanca; // a weighing was confirmed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

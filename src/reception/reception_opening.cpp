@@ -4,8 +4,8 @@
 #include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
-#include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_RecepcaoProdutoDetalheRetornoEstoque.h"
+#include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/database_authenticator.h"
 #include "reception/reader_wiring.h"
@@ -124,9 +124,9 @@ void PreparaContexto(ReceptionContext& c, db::Query* registro, double codigoEmpr
         c.prefixoEmpresaEtiqueta = buf;
     }
     c.nomeTerminal = U_KOVRA::RetornaNomeEstacao();
-    c.estacao = Linha({"SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA",
-                       " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND ESTACAO = :ESTACAO"},
-                      {{"CODIGO_EMPRESA", codigoEmpresa}, {"ESTACAO", c.nomeTerminal}});
+    c.estacao = Linha(
+        {"SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA", " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND ESTACAO = :ESTACAO"},
+        {{"CODIGO_EMPRESA", codigoEmpresa}, {"ESTACAO", c.nomeTerminal}});
     c.funcionario = Linha({"SELECT * FROM KOVRA_RH.FUNCIONARIO WHERE USERNAME = USER"}, {});
     c.versaoControleEstoque =
         static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));

@@ -46,8 +46,8 @@ void define(db::Query& q, const std::string& nome, const db::Value& valor)
 std::string DescricaoTipoRecepcao(const std::string& tipo)
 {
     static const std::pair<const char*, const char*> tipos[] = {
-        {"A", "Retorno de Armazenagem"}, {"C", "Compra de Produtos"},  {"D", "Devolução"},
-        {"E", "Transferência Produto"},  {"M", "Entrada Material"},    {"N", "Retorno Estoque (NFe Cancelada)"},
+        {"A", "Retorno de Armazenagem"}, {"C", "Compra de Produtos"},       {"D", "Devolução"},
+        {"E", "Transferência Produto"},  {"M", "Entrada Material"},         {"N", "Retorno Estoque (NFe Cancelada)"},
         {"R", "Produto Rastreado"},      {"X", "Transferência Triangular"},
     };
     for (auto [letra, descricao] : tipos)
@@ -145,17 +145,18 @@ void validarNotaEntrada(db::Query& r)
 {
     if (tipoDe(r) == "N")
         return;
-    auto rs = consulta("SELECT /*PRG #314*/ N.SITUACAO, N.DATA_ENTRADA"
-                       "  FROM KOVRA_MAT.NOTA_ENTRADA N"
-                       "  JOIN KOVRA_MAT.NOTA_ENTRADA_PARAMETROS T ON T.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-                       "   AND T.RECEPCAO_FISICA = 'O'"
-                       "  JOIN KOVRA_MAT.CATEGORIA_NOTA_ENTRADA CN"
-                       "    ON CN.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA AND CN.POSSUI_RECEPCAO_FISICA = 1"
-                       " WHERE N.NOTA_ENTRADA = :NOTA AND N.SERIE = :SERIE"
-                       "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :ENTIDADE",
-                       {{"NOTA", campo(r, "Número Nota Entrada")->value()},
-                        {"SERIE", db::Value(texto(r, "Série"))},
-                        {"ENTIDADE", campo(r, "Código Entidade")->value()}});
+    auto rs =
+        consulta("SELECT /*PRG #314*/ N.SITUACAO, N.DATA_ENTRADA"
+                 "  FROM KOVRA_MAT.NOTA_ENTRADA N"
+                 "  JOIN KOVRA_MAT.NOTA_ENTRADA_PARAMETROS T ON T.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                 "   AND T.RECEPCAO_FISICA = 'O'"
+                 "  JOIN KOVRA_MAT.CATEGORIA_NOTA_ENTRADA CN"
+                 "    ON CN.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA AND CN.POSSUI_RECEPCAO_FISICA = 1"
+                 " WHERE N.NOTA_ENTRADA = :NOTA AND N.SERIE = :SERIE"
+                 "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :ENTIDADE",
+                 {{"NOTA", campo(r, "Número Nota Entrada")->value()},
+                  {"SERIE", db::Value(texto(r, "Série"))},
+                  {"ENTIDADE", campo(r, "Código Entidade")->value()}});
     if (rs.rows.empty())
         return;
     const auto& linha = rs.rows[0];
@@ -168,7 +169,8 @@ void validarNotaEntrada(db::Query& r)
     if (entrada && recepcao && std::floor(*entrada) != std::floor(*recepcao)) {
         const std::string data = db::valueToString(linha[1]);
         recusa("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! Nota "
-               "Entrada no. " + textoCampo(r, "Número Nota Entrada") + " com data de entrada: " + data +
+               "Entrada no. " +
+               textoCampo(r, "Número Nota Entrada") + " com data de entrada: " + data +
                "! A data de entrada da nota e a data da recepção física precisam ser as mesmas!");
     }
 }
@@ -263,9 +265,9 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
          [](db::Query& r, const ReceptionContext&) {
              if (nulo(r, "codigo_categoria"))
                  return;
-             const db::Value id = U_KOVRA::RetornaCampo("kovra_ven.categoria_recepcao_produto",
-                                                        "id_categoria_recepcao_produto", "codigo_categoria", "",
-                                                        campo(r, "codigo_categoria")->value());
+             const db::Value id =
+                 U_KOVRA::RetornaCampo("kovra_ven.categoria_recepcao_produto", "id_categoria_recepcao_produto",
+                                       "codigo_categoria", "", campo(r, "codigo_categoria")->value());
              if (!id.isNull())
                  define(r, "id_categoria_recepcao_produto", id);
          }},
@@ -283,8 +285,7 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
          }},
         {"devolucao pelo boletim",
          [](db::Query& r, const ReceptionContext&) {
-             if (tipoDe(r) == "D"
-                 && U_KOVRA::RetornaConfiguracao("DEVOLUCAO_SAIDA_BOLETIM").number().value_or(0) == 1)
+             if (tipoDe(r) == "D" && U_KOVRA::RetornaConfiguracao("DEVOLUCAO_SAIDA_BOLETIM").number().value_or(0) == 1)
                  recusaAviso(kMsgDevolucaoBoletim);
          }},
         {"rastreados",
@@ -322,8 +323,8 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
          [](db::Query& r, const ReceptionContext& c) {
              // The company's setting, whichever window (or none) saves the record.
              const std::string t = tipoDe(r);
-             if (c.parametrosVen.number("OBRIGATORIO_ORDEM_COMPRA") == 1 && t != "D" && t != "N"
-                 && nulo(r, "Ano Ordem Compra") && nulo(r, "Número Ordem Compra"))
+             if (c.parametrosVen.number("OBRIGATORIO_ORDEM_COMPRA") == 1 && t != "D" && t != "N" &&
+                 nulo(r, "Ano Ordem Compra") && nulo(r, "Número Ordem Compra"))
                  recusa(kMsgOrdemCompraObrigatoria);
          }},
         {"data da recepcao",
@@ -334,8 +335,8 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
         {"almoxarifado dos itens",
          [](db::Query& r, const ReceptionContext&) {
              // The items as stored, whether or not a window shows them.
-             if (tipoDe(r) != "M" && nulo(r, "Código Almoxarifado")
-                 && QuantidadeItensRecepcao(numero(r, "ID_RECEPCAO_PRODUTO")) > 0)
+             if (tipoDe(r) != "M" && nulo(r, "Código Almoxarifado") &&
+                 QuantidadeItensRecepcao(numero(r, "ID_RECEPCAO_PRODUTO")) > 0)
                  recusa(kMsgAlmoxarifadoObrigatorio);
          }},
         {"documento",
@@ -359,8 +360,9 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
                      recusa(kMsgDocumentoObrigatorio);
                  auto sessao = c.session ? c.session : db::Session::byAlias(db::kDataBase);
                  if (!ExisteRomaneio(*sessao, numero(r, "NUMERO_ROMANEIO")))
-                     recusaAviso("O documento(Romaneio " + romaneio + ") informado não existe! \r"
-                                 "É obrigatório informar o documento!",
+                     recusaAviso("O documento(Romaneio " + romaneio +
+                                     ") informado não existe! \r"
+                                     "É obrigatório informar o documento!",
                                  kTituloAdvertencia);
              }
          }},
@@ -376,7 +378,8 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
                  "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
                  "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
                  "  JOIN KOVRA_PCP.LOTE_ENTRADA L ON L.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE"
-                 "  LEFT JOIN KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP ON IRP.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO"
+                 "  LEFT JOIN KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP ON IRP.ID_ITEM_RECEPCAO_PRODUTO = "
+                 "L.ID_ITEM_RECEPCAO_PRODUTO"
                  "  LEFT JOIN KOVRA_VEN.RECEPCAO_PRODUTO RP ON RP.ID_RECEPCAO_PRODUTO = IRP.ID_RECEPCAO_PRODUTO"
                  " WHERE NS.NOTA_SAIDA = :NOTA AND NS.SERIE = :SERIE AND EN.CODIGO_ENTIDADE = :ENTIDADE"
                  "   AND L.LIBERADO = 0"
@@ -388,11 +391,11 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
                  return;
              const auto& l = rs.rows[0];
              if (l[0].isNull())
-                 recusaAviso("Operação não permitida! É necessário primeiro encerrar a Nota de Entrada "
-                                 + db::valueToString(l[1]) + " Por favor, verifique!",
+                 recusaAviso("Operação não permitida! É necessário primeiro encerrar a Nota de Entrada " +
+                                 db::valueToString(l[1]) + " Por favor, verifique!",
                              kTituloAdvertencia);
-             recusaAviso("Operação não permitida! É necessário primeiro encerrar a OP " + db::valueToString(l[0])
-                             + " Por favor, verifique!",
+             recusaAviso("Operação não permitida! É necessário primeiro encerrar a OP " + db::valueToString(l[0]) +
+                             " Por favor, verifique!",
                          kTituloAdvertencia);
          }},
         {"pesagem do balancao",
@@ -436,9 +439,9 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
              // otherwise (a window clearing the invoice fields of a shipping-list reception changes
              // no document).
              const bool porNota = texto(r, "TIPO_DOCUMENTO") == "N";
-             if (!inserindo(r) && !mudou(r, "TIPO_DOCUMENTO")
-                 && !(porNota ? mudou(r, "Número Nota Entrada") || mudou(r, "Série") || mudou(r, "Código Entidade")
-                              : mudou(r, "NUMERO_ROMANEIO")))
+             if (!inserindo(r) && !mudou(r, "TIPO_DOCUMENTO") &&
+                 !(porNota ? mudou(r, "Número Nota Entrada") || mudou(r, "Série") || mudou(r, "Código Entidade")
+                           : mudou(r, "NUMERO_ROMANEIO")))
                  return;
              consistencia(numero(r, "NUMERO_ROMANEIO"), numero(r, "Número Nota Entrada"), numero(r, "Código Empresa"),
                           numero(r, "Código Entidade"), texto(r, "Série"), texto(r, "TIPO_DOCUMENTO"));
@@ -477,22 +480,20 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
                  ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
              if (forma == "B" || c.versaoControleEstoque != 2)
                  return;
-             if (!inserindo(r)
-                 && !(alterando(r)
-                      && (mudou(r, "Código Entidade") || mudou(r, "Número Nota Entrada") || mudou(r, "Série"))))
+             if (!inserindo(r) && !(alterando(r) && (mudou(r, "Código Entidade") || mudou(r, "Número Nota Entrada") ||
+                                                     mudou(r, "Série"))))
                  return;
-             auto rs = consulta(
-                 "SELECT /*PRG #314*/ 1 FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO IR"
-                 "  LEFT JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = IR.CODIGO_EMPRESA_ORIGEM"
-                 "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CGC = E.CGC"
-                 " WHERE IR.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND IR.SERIE = :SERIE"
-                 "   AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE AND IR.ID_ITEM_RECEPCAO_PRODUTO IS NULL"
-                 " UNION ALL "
-                 "SELECT 1 FROM KOVRA_VEN.IMPORTACAO_PRODUTO_ITEM I"
-                 " WHERE I.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND I.SERIE = :SERIE",
-                 {{"NUMERO_DOCUMENTO", db::Value(textoCampo(r, "Número Nota Entrada"))},
-                  {"SERIE", db::Value(texto(r, "Série"))},
-                  {"CODIGO_CLIENTE", numero(r, "Código Entidade")}});
+             auto rs = consulta("SELECT /*PRG #314*/ 1 FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO IR"
+                                "  LEFT JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = IR.CODIGO_EMPRESA_ORIGEM"
+                                "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CGC = E.CGC"
+                                " WHERE IR.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND IR.SERIE = :SERIE"
+                                "   AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE AND IR.ID_ITEM_RECEPCAO_PRODUTO IS NULL"
+                                " UNION ALL "
+                                "SELECT 1 FROM KOVRA_VEN.IMPORTACAO_PRODUTO_ITEM I"
+                                " WHERE I.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND I.SERIE = :SERIE",
+                                {{"NUMERO_DOCUMENTO", db::Value(textoCampo(r, "Número Nota Entrada"))},
+                                 {"SERIE", db::Value(texto(r, "Série"))},
+                                 {"CODIGO_CLIENTE", numero(r, "Código Entidade")}});
              if (rs.rows.empty())
                  recusaAviso(kMsgConsistenciaEntrada);
          }},
@@ -500,7 +501,8 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
     return regras;
 }
 
-void AplicaRegrasGravacao(db::Query& registro, const ReceptionContext& contexto, const std::vector<RegraGravacao>& regras)
+void AplicaRegrasGravacao(db::Query& registro, const ReceptionContext& contexto,
+                          const std::vector<RegraGravacao>& regras)
 {
     for (const auto& regra : regras)
         regra.aplica(registro, contexto);

@@ -29,7 +29,8 @@ inline constexpr const char* kMsgDocumentoObrigatorio = "É necessário informar
 inline constexpr const char* kMsgPesagemObrigatoria =
     "ATENÇÃO! É necessário informar a Pesagem Balanção, pois o Parâmetro \"Solicita Placa do Caminhão\" está "
     "marcado. Por favor verifique.";
-inline constexpr const char* kMsgPesagemNaoLocalizada = "ATENÇÃO! Pesagem Balanção não localizada. Por favor verifique.";
+inline constexpr const char* kMsgPesagemNaoLocalizada =
+    "ATENÇÃO! Pesagem Balanção não localizada. Por favor verifique.";
 inline constexpr const char* kMsgTransportadoraObrigatoria =
     "ATENÇÃO. É Obrigatório informar a Transportadora. Por favor verifique.";
 inline constexpr const char* kMsgTransportadoraInvalida = "ATENÇÃO! Transportadora inválida. Por favor verifique.";
@@ -49,7 +50,7 @@ inline constexpr const char* kMsgSemConsistenciaTransferencia =
     "favor Verifique.";
 
 struct RegraGravacao {
-    std::string nome;   // what the rule sees to, for tests and logs
+    std::string nome; // what the rule sees to, for tests and logs
     std::function<void(db::Query& registro, const ReceptionContext& contexto)> aplica;
 };
 

@@ -135,8 +135,9 @@ void RelatorioRecepcao::monta()
         const char* nome;
         const char* texto;
         double y;
-    } linhas[] = {{"TIPO", "Tipo Recepção :", 60},     {"ENTIDADE", "Entidade :", 76},      {"PEDIDO", "Pedido :", 92},
-                  {"DOCUMENTO", "Documento Entrada :", 108}, {"ORDEM", "Ordem Compra :", 124}, {"DATA", "Data Recepção :", 140},
+    } linhas[] = {{"TIPO", "Tipo Recepção :", 60},      {"ENTIDADE", "Entidade :", 76},
+                  {"PEDIDO", "Pedido :", 92},           {"DOCUMENTO", "Documento Entrada :", 108},
+                  {"ORDEM", "Ordem Compra :", 124},     {"DATA", "Data Recepção :", 140},
                   {"MOTIVO", "Motivo Devolução :", 156}};
     // Captions wide enough for one line each, values beside them.
     for (const auto& l : linhas)
@@ -226,7 +227,8 @@ void RelatorioRecepcao::monta()
         q.close();
         q.paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(id_);
         const db::Field* chave = Q_RRecepcao->findField("CHAVE");
-        q.paramByName("CHAVE_MATERIA").value = row >= 0 && chave ? Q_RRecepcao->valueAt(row, chave->index()) : db::Value();
+        q.paramByName("CHAVE_MATERIA").value =
+            row >= 0 && chave ? Q_RRecepcao->valueAt(row, chave->index()) : db::Value();
         q.open();
     };
     grupo.footer.add(sub);
@@ -298,7 +300,8 @@ bool RelatorioRecepcao::gravaPdf(const std::string& destino, std::string* erro)
 void RelatorioRecepcao::marcaImpresso()
 {
     db::Transaction t = sessao_->startTransaction();
-    sessao_->execute(" update /*PRG #314*/ kovra_ven.recepcao_produto \n    set impresso = 1 \n  where id_recepcao_produto = :id_recepcao_produto ",
+    sessao_->execute(" update /*PRG #314*/ kovra_ven.recepcao_produto \n    set impresso = 1 \n  where "
+                     "id_recepcao_produto = :id_recepcao_produto ",
                      {{"id_recepcao_produto", id_}});
     t.commit();
 }

@@ -30,9 +30,7 @@ void ReceptionScale::cancelaPendente()
 
 void ReceptionScale::aplicaDelimitadores()
 {
-    auto caractere = [](std::int32_t c) {
-        return c != 0 ? QByteArray(1, static_cast<char>(c)) : QByteArray();
-    };
+    auto caractere = [](std::int32_t c) { return c != 0 ? QByteArray(1, static_cast<char>(c)) : QByteArray(); };
     ComDataPacketBalanca.setStartString(caractere(parametros_.CaracterInicio));
     ComDataPacketBalanca.setStopString(caractere(parametros_.CaracterFim));
 }
@@ -111,9 +109,6 @@ bool ReceptionScale::conectada() const
            s == QAbstractSocket::HostLookupState;
 }
 
-std::string ReceptionScale::Indicador() const
-{
-    return conectada() ? "Balança Ativada." : "Balança Desativada.";
-}
+std::string ReceptionScale::Indicador() const { return conectada() ? "Balança Ativada." : "Balança Desativada."; }
 
 } // namespace kovra::reception

@@ -7,7 +7,7 @@
 namespace kovra::reception {
 
 struct QtScheduler::Impl {
-    QObject owner;                 // timers die with the scheduler
+    QObject owner; // timers die with the scheduler
     std::map<Id, QTimer*> timers;
     Id next = 1;
 };

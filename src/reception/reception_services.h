@@ -28,6 +28,7 @@ public:
     ~QtScheduler() override;
     Id after(std::chrono::milliseconds delay, std::function<void()> work) override;
     void cancel(Id id) override;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -41,8 +42,13 @@ public:
     // Moves the time on, running in order what falls due (work scheduled meanwhile included).
     void advance(std::chrono::milliseconds by);
     std::size_t pending() const;
+
 private:
-    struct Entry { Id id; std::chrono::milliseconds due; std::function<void()> work; };
+    struct Entry {
+        Id id;
+        std::chrono::milliseconds due;
+        std::function<void()> work;
+    };
     std::vector<Entry> entries_;
     std::chrono::milliseconds now_{0};
     Id next_ = 1;
@@ -67,7 +73,7 @@ public:
 class Palletizer {
 public:
     virtual ~Palletizer() = default;
-    virtual bool visivel() const = 0;    // the pallet panel shown and "Paletizar" ticked
+    virtual bool visivel() const = 0; // the pallet panel shown and "Paletizar" ticked
     virtual double RetornaPallet(double sequencialProduto, double codigoAlmoxarifado, double idRecepcao) = 0;
     virtual void AtualizaGridPallet(double sequencialProduto, double idRecepcao) = 0;
     // The grid row of the pallet: remaining boxes and situation.
@@ -105,6 +111,7 @@ public:
         else
             devices::TGeraEtiquetaTesteira::CriarEtq(etq, etqInterna);
     }
+
 private:
     devices::LabelRunner* runner_;
 };

@@ -193,7 +193,11 @@ void cabecalhoTransferenciaOuArmazenagem(Montagem& m)
 // otherwise hidden and emptied.
 void datasLote(Montagem& m)
 {
-    struct Par { int ligado; const char* edit; const char* rotulo; };
+    struct Par {
+        int ligado;
+        const char* edit;
+        const char* rotulo;
+    };
     const Par pares[] = {{m.in.utilizaDataAbate, "cxDataAbate", "lblDataAbate"},
                          {m.in.utilizaDataValidade, "cxDataValidade", "lblDataValidade"},
                          {m.in.utilizaNumeroLote, "EdtNumeroLote", "lblNumeroLote"}};
@@ -241,10 +245,7 @@ void tara(Montagem& m, bool v)
 
 } // namespace
 
-std::string LetraFormaEntrada(int indice)
-{
-    return indice >= 0 && indice < 5 ? std::string(1, kFormas[indice]) : "L";
-}
+std::string LetraFormaEntrada(int indice) { return indice >= 0 && indice < 5 ? std::string(1, kFormas[indice]) : "L"; }
 
 int IndiceFormaEntrada(const std::string& letra)
 {
@@ -269,15 +270,24 @@ std::string LetraTipoDocumento(int indice)
 
 void ControlState::merge(const ControlState& d)
 {
-    if (d.visivel) visivel = d.visivel;
-    if (d.habilitado) habilitado = d.habilitado;
-    if (d.somenteLeitura) somenteLeitura = d.somenteLeitura;
-    if (d.marcado) marcado = d.marcado;
-    if (d.cor) cor = d.cor;
-    if (d.esquerda) esquerda = d.esquerda;
-    if (d.topo) topo = d.topo;
-    if (d.indice) indice = d.indice;
-    if (d.texto) texto = d.texto;
+    if (d.visivel)
+        visivel = d.visivel;
+    if (d.habilitado)
+        habilitado = d.habilitado;
+    if (d.somenteLeitura)
+        somenteLeitura = d.somenteLeitura;
+    if (d.marcado)
+        marcado = d.marcado;
+    if (d.cor)
+        cor = d.cor;
+    if (d.esquerda)
+        esquerda = d.esquerda;
+    if (d.topo)
+        topo = d.topo;
+    if (d.indice)
+        indice = d.indice;
+    if (d.texto)
+        texto = d.texto;
     limpa = limpa || d.limpa;
 }
 
@@ -293,12 +303,18 @@ void ReceptionViewState::merge(const ReceptionViewState& d)
         controles[nome].merge(c);
     for (const auto& [nome, v] : d.campos)
         campos[nome] = v;
-    if (d.formaEntrada) formaEntrada = d.formaEntrada;
-    if (d.tipoDocumento) tipoDocumento = d.tipoDocumento;
-    if (d.leitorAtivo) leitorAtivo = d.leitorAtivo;
-    if (d.loginManual) loginManual = d.loginManual;
-    if (d.alturaPesagem) alturaPesagem = d.alturaPesagem;
-    if (d.itensPreenchem) itensPreenchem = d.itensPreenchem;
+    if (d.formaEntrada)
+        formaEntrada = d.formaEntrada;
+    if (d.tipoDocumento)
+        tipoDocumento = d.tipoDocumento;
+    if (d.leitorAtivo)
+        leitorAtivo = d.leitorAtivo;
+    if (d.loginManual)
+        loginManual = d.loginManual;
+    if (d.alturaPesagem)
+        alturaPesagem = d.alturaPesagem;
+    if (d.itensPreenchem)
+        itensPreenchem = d.itensPreenchem;
     ativaPesagem = ativaPesagem || d.ativaPesagem;
     verificaAlmoxarifado = verificaAlmoxarifado || d.verificaAlmoxarifado;
     if (!d.foco.empty())
@@ -307,10 +323,14 @@ void ReceptionViewState::merge(const ReceptionViewState& d)
 
 std::vector<std::string> ReceptionViewState::ordemPesagem() const
 {
-    static const std::map<std::string, std::string> editDaLinha{
-        {"NumeroCaixa", "edtNumeroCaixa"}, {"Produto", "edProduto"}, {"Peso", "edPeso"},
-        {"Tara", "edtTara"}, {"Pecas", "edPecas"}, {"DataValidade", "cxDataValidade"},
-        {"DataAbate", "cxDataAbate"}, {"Lote", "EdtNumeroLote"}};
+    static const std::map<std::string, std::string> editDaLinha{{"NumeroCaixa", "edtNumeroCaixa"},
+                                                                {"Produto", "edProduto"},
+                                                                {"Peso", "edPeso"},
+                                                                {"Tara", "edtTara"},
+                                                                {"Pecas", "edPecas"},
+                                                                {"DataValidade", "cxDataValidade"},
+                                                                {"DataAbate", "cxDataAbate"},
+                                                                {"Lote", "EdtNumeroLote"}};
     std::vector<std::string> out;
     for (const auto& linha : LinhasPesagem()) {
         const ControlState* c = find(editDaLinha.at(linha));
@@ -606,8 +626,8 @@ ReceptionViewState ConfiguraTelaTipoRecepcao(const ViewInputs& entradas)
     }
 
     // 3. The header fields every type starts from.
-    m.habilitado({"DBEdit1", "DBEdit4", "DBEdit6", "DBEdit8", "B_OrdemCompra", "B_Entidade", "SpeedButton1",
-                  "DBEdit5", "DBEdit10", "btnRomaneio", "DBMemo1"},
+    m.habilitado({"DBEdit1", "DBEdit4", "DBEdit6", "DBEdit8", "B_OrdemCompra", "B_Entidade", "SpeedButton1", "DBEdit5",
+                  "DBEdit10", "btnRomaneio", "DBMemo1"},
                  true);
 
     // 4. Document panels.
@@ -762,8 +782,8 @@ ReceptionViewState PreparaTela(const ViewInputs& entradas)
     // The printer-port and layout panels follow the print-label switch.
     m.visivel({"pnlPortaImpressora", "pnlLayoutIndustrializado"}, m.in.imprimeEtiqueta);
     // The weighing edits and captions start empty.
-    for (const char* n : {"edProduto", "edtNumeroCaixa", "edtTara", "edPeso", "edPecas", "edMaterial",
-                          "edPesoMaterial", "L_Produto", "lblDescricaoGrupo", "lblDescricaoFamilia", "lblMaterial"})
+    for (const char* n : {"edProduto", "edtNumeroCaixa", "edtTara", "edPeso", "edPecas", "edMaterial", "edPesoMaterial",
+                          "L_Produto", "lblDescricaoGrupo", "lblDescricaoFamilia", "lblMaterial"})
         m[n].limpa = true;
     m.in.produtoEscolhido = false;
     m.in.materialEscolhido = false;

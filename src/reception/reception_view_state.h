@@ -35,12 +35,12 @@ struct ControlState {
     std::optional<bool> visivel;
     std::optional<bool> habilitado;
     std::optional<bool> somenteLeitura;
-    std::optional<bool> marcado;         // check boxes, radio items, lamps
+    std::optional<bool> marcado; // check boxes, radio items, lamps
     std::optional<Cor> cor;
-    std::optional<int> esquerda, topo;   // design positions
-    std::optional<int> indice;           // selected item of a list
-    std::optional<std::string> texto;    // caption or text
-    bool limpa = false;                  // the edit is emptied (or set to 0)
+    std::optional<int> esquerda, topo; // design positions
+    std::optional<int> indice;         // selected item of a list
+    std::optional<std::string> texto;  // caption or text
+    bool limpa = false;                // the edit is emptied (or set to 0)
 
     // Applies what `depois` sets over this state.
     void merge(const ControlState& depois);
@@ -48,15 +48,15 @@ struct ControlState {
 
 // The inputs of the layout.
 struct ViewInputs {
-    std::string tipo;                    // first character of "Tipo Recepção"
-    int formaEntrada = feLeitor;         // selected item of rgFormaEntrada
-    std::string tipoDocumento = "N";     // TIPO_DOCUMENTO shown by rgTipoDocumento
-    int versaoControleEstoque = 0;       // VERSAO_CONTROLE_ESTOQUE (2: the document kind is not asked)
-    double codigoPaisEmpresa = 0;        // CODIGO_PAIS_EMPRESA
+    std::string tipo;                // first character of "Tipo Recepção"
+    int formaEntrada = feLeitor;     // selected item of rgFormaEntrada
+    std::string tipoDocumento = "N"; // TIPO_DOCUMENTO shown by rgTipoDocumento
+    int versaoControleEstoque = 0;   // VERSAO_CONTROLE_ESTOQUE (2: the document kind is not asked)
+    double codigoPaisEmpresa = 0;    // CODIGO_PAIS_EMPRESA
     EstadoRegistro estado = EstadoRegistro::Browse;
-    bool encerrada = false;              // "Usuário Encerramento" or "Data Encerramento" filled
-    bool temItens = false;               // the visible item grid has rows
-    bool pedidoVenda = false;            // SEQUENCIAL_PEDIDO_VENDA filled
+    bool encerrada = false;   // "Usuário Encerramento" or "Data Encerramento" filled
+    bool temItens = false;    // the visible item grid has rows
+    bool pedidoVenda = false; // SEQUENCIAL_PEDIDO_VENDA filled
 
     // Window state.
     bool inicializando = false;
@@ -69,22 +69,22 @@ struct ViewInputs {
     bool classificaPorFaixaPeso = false; // the record's category classifies by weight range
 
     // Station (TParametrizacaoPeriferico) and user.
-    std::string tipoLeitor;              // "L" keyboard reader, "S" serial reader
+    std::string tipoLeitor; // "L" keyboard reader, "S" serial reader
     int protocoloBalancaPrix = 0;
     bool permitirPesagemAutomatica = false; // PERMITIR_PESAGEM_RECEPCAO_AUT of the user
 
     // KOVRA_VEN.PARAMETROS of the reception's company.
-    std::string taraRecepcao;            // TARA_RECEPCAO ("B": no tare)
-    int utilizaAlmoxPadrao = 0;          // UTILIZA_ALMOX_PADRAO_RECEPCAO
-    db::Value almoxarifadoPadrao;        // ALMOXARIFADO_PADRAO_RECEPCAO
-    int solicitaSifCompra = 0;           // SOLICITA_SIF_COMPRA_PRODUTOS
-    int utilizaDataAbate = 0;            // UTILIZA_DATA_ABATE_RECEPCAO
-    int utilizaDataValidade = 0;         // UTILIZA_DATA_VALIDADE_RECEPCAO
-    int utilizaNumeroLote = 0;           // UTILIZA_NUMERO_LOTE_RECEPCAO
-    int confirmarPesoTransferencia = 0;  // CONFIRMAR_PESO_TRANSFERENCIA
-    int solicitaPlaca = 0;               // SOLICITA_PLACA_RECEPCAO
-    int solicitaPecuarista = 0;          // SOLICITA_PECUARISTA_RECEPCAO
-    int utilizaTransfRastreado = 0;      // UTILIZA_TRANSF_PROD_RASTREADO
+    std::string taraRecepcao;           // TARA_RECEPCAO ("B": no tare)
+    int utilizaAlmoxPadrao = 0;         // UTILIZA_ALMOX_PADRAO_RECEPCAO
+    db::Value almoxarifadoPadrao;       // ALMOXARIFADO_PADRAO_RECEPCAO
+    int solicitaSifCompra = 0;          // SOLICITA_SIF_COMPRA_PRODUTOS
+    int utilizaDataAbate = 0;           // UTILIZA_DATA_ABATE_RECEPCAO
+    int utilizaDataValidade = 0;        // UTILIZA_DATA_VALIDADE_RECEPCAO
+    int utilizaNumeroLote = 0;          // UTILIZA_NUMERO_LOTE_RECEPCAO
+    int confirmarPesoTransferencia = 0; // CONFIRMAR_PESO_TRANSFERENCIA
+    int solicitaPlaca = 0;              // SOLICITA_PLACA_RECEPCAO
+    int solicitaPecuarista = 0;         // SOLICITA_PECUARISTA_RECEPCAO
+    int utilizaTransfRastreado = 0;     // UTILIZA_TRANSF_PROD_RASTREADO
 
     bool editando() const { return estado != EstadoRegistro::Browse; }
     bool versao2() const { return versaoControleEstoque == 2; }
@@ -93,8 +93,8 @@ struct ViewInputs {
 // The weighing-panel rows, in their standard order.
 inline const std::vector<std::string>& LinhasPesagem()
 {
-    static const std::vector<std::string> linhas{"NumeroCaixa", "Produto", "Peso", "Tara", "Pecas",
-                                                  "DataValidade", "DataAbate", "Lote"};
+    static const std::vector<std::string> linhas{"NumeroCaixa", "Produto",      "Peso",      "Tara",
+                                                 "Pecas",       "DataValidade", "DataAbate", "Lote"};
     return linhas;
 }
 
@@ -103,15 +103,15 @@ public:
     std::map<std::string, ControlState> controles;
     // Record fields the layout writes (Null clears); only ever set while the record is edited.
     std::map<std::string, db::Value> campos;
-    std::optional<int> formaEntrada;     // entry-form item to select
-    std::optional<int> tipoDocumento;    // document-type item to select
-    std::optional<bool> leitorAtivo;     // false: the reader port closes; true: the reader resumes
-    std::optional<bool> loginManual;     // the new vLoginManual
-    bool ativaPesagem = false;           // arm a weighing (AtivaPesagem)
-    bool verificaAlmoxarifado = false;   // run the warehouse exit check on the default warehouse
-    std::optional<int> alturaPesagem;    // GroupBoxPesagem: the category panel's height plus this
-    std::optional<bool> itensPreenchem;  // the item group fills the item area (true) or shares it
-    std::string foco;                    // control to focus when it can take the focus
+    std::optional<int> formaEntrada;    // entry-form item to select
+    std::optional<int> tipoDocumento;   // document-type item to select
+    std::optional<bool> leitorAtivo;    // false: the reader port closes; true: the reader resumes
+    std::optional<bool> loginManual;    // the new vLoginManual
+    bool ativaPesagem = false;          // arm a weighing (AtivaPesagem)
+    bool verificaAlmoxarifado = false;  // run the warehouse exit check on the default warehouse
+    std::optional<int> alturaPesagem;   // GroupBoxPesagem: the category panel's height plus this
+    std::optional<bool> itensPreenchem; // the item group fills the item area (true) or shares it
+    std::string foco;                   // control to focus when it can take the focus
 
     ControlState& operator[](const std::string& nome) { return controles[nome]; }
     const ControlState* find(const std::string& nome) const;

@@ -24,8 +24,9 @@ using campos::texto;
 bool linhaDoProduto(db::Session& s, const std::string& coluna, const std::string& codigoProduto)
 {
     // The column comes from the two names below, never from data.
-    auto rs = s.execute("SELECT /*PRG #315*/ NVL(L." + coluna + ", 0) FROM KOVRA_VEN.PRODUTO P, KOVRA_VEN.LINHA L "
-                        "WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
+    auto rs = s.execute("SELECT /*PRG #315*/ NVL(L." + coluna +
+                            ", 0) FROM KOVRA_VEN.PRODUTO P, KOVRA_VEN.LINHA L "
+                            "WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
                         {{"CODIGO_PRODUTO", codigoProduto}});
     return !rs.rows.empty() && numero(rs.rows[0][0]) == 1;
 }
@@ -102,7 +103,8 @@ std::vector<ComponentePesagem> ComponentesPesagem(db::Session& sessao, const std
     // The components of a product whose composition is not kept by the shipping list.
     auto v = sessao.execute(
         "SELECT /*PRG #315*/ 'V' TIPO, 1 PRODUTO_COMPOSTO, C.CODIGO_PRODUTO, C.PERCENTUAL_PESO, P.SEQUENCIAL_PRODUTO, "
-        "(SELECT COUNT(*) FROM KOVRA_VEN.COMPOSICAO X WHERE X.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO) QTDE_COMPOSICAO "
+        "(SELECT COUNT(*) FROM KOVRA_VEN.COMPOSICAO X WHERE X.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO) "
+        "QTDE_COMPOSICAO "
         "FROM KOVRA_VEN.PRODUTO P, KOVRA_VEN.COMPOSICAO C "
         "WHERE C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND NVL(P.ROMANEIO_COMPOSICAO, 0) = 0 "
         "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO ORDER BY C.ROWID",
@@ -114,7 +116,8 @@ std::vector<ComponentePesagem> ComponentesPesagem(db::Session& sessao, const std
     // A transfer receives the components; the product itself when it has none or on other types.
     auto c = sessao.execute(
         "SELECT /*PRG #315*/ 'C' TIPO, 1 PRODUTO_COMPOSTO, C.CODIGO_PRODUTO, C.PERCENTUAL_PESO, P.SEQUENCIAL_PRODUTO, "
-        "(SELECT COUNT(*) FROM KOVRA_VEN.COMPOSICAO X WHERE X.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO) QTDE_COMPOSICAO "
+        "(SELECT COUNT(*) FROM KOVRA_VEN.COMPOSICAO X WHERE X.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO) "
+        "QTDE_COMPOSICAO "
         "FROM KOVRA_VEN.PRODUTO P, KOVRA_VEN.COMPOSICAO C "
         "WHERE C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND :TIPO_RECEPCAO = 'E' "
         "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO ORDER BY C.ROWID",
@@ -140,8 +143,7 @@ double PesoPecaGancheira(double peso, int pecas, bool arredonda)
 
 ConfirmacaoPesagem::ConfirmacaoPesagem(ReceptionContext& contexto, LeCodigoPesagem le, ItemWriterFn gravaItem)
     : ctx_(contexto), le_(std::move(le)), gravaItem_(std::move(gravaItem))
-{
-}
+{}
 
 void ConfirmacaoPesagem::estagiaTransferencia(const ItemRecepcao& item) { pendente_ = item; }
 
@@ -180,8 +182,8 @@ ResultadoPesagem ConfirmacaoPesagem::ExecutaPesagemProduto(const PainelConfirmac
 
     // 2. Validity date.
     if (painel.dataValidadeVisivel && painel.dataValidade != 0) {
-        const double abate = painel.dataAbate != 0 ? std::floor(painel.dataAbate)
-                                                   : std::floor(U_KOVRA::RetornaDataHoraServidor().days);
+        const double abate =
+            painel.dataAbate != 0 ? std::floor(painel.dataAbate) : std::floor(U_KOVRA::RetornaDataHoraServidor().days);
         if (painel.dataValidade < abate)
             return recusa(r, "Operação Não Permitida! A Data Validade deve ser maior ou igual a Data Abate.", 0,
                           ResultadoPesagem::Forma::Erro, "cxDataValidade");
@@ -205,8 +207,8 @@ ResultadoPesagem ConfirmacaoPesagem::ExecutaPesagemProduto(const PainelConfirmac
     int produtoTerceiro = 0;
     for (const auto& c : componentes) {
         if (auto m = AlmoxarifadoInativoProduto(s, numero(ctx_.campo("Código Almoxarifado")),
-                                                ctx_.texto("Código Almoxarifado"), db::parseFloat(c.codigoProduto).value_or(0),
-                                                c.codigoProduto))
+                                                ctx_.texto("Código Almoxarifado"),
+                                                db::parseFloat(c.codigoProduto).value_or(0), c.codigoProduto))
             return recusa(r, *m, 14);
         if (painel.formaEntrada != 3)
             r.desarma = true;
@@ -217,7 +219,8 @@ ResultadoPesagem ConfirmacaoPesagem::ExecutaPesagemProduto(const PainelConfirmac
         if (!ean)
             return recusa(r,
                           "Código EAN do produto " + c.codigoProduto + " não cadastrado para a empresa " +
-                              db::formatFloat(ctx_.codigoEmpresa) + "!\rAcesse o cadastro de Produtos e cadastre para continuar!",
+                              db::formatFloat(ctx_.codigoEmpresa) +
+                              "!\rAcesse o cadastro de Produtos e cadastre para continuar!",
                           19);
 
         // Box number: the typed one, a shipped box of the weight (returns), or a new one.
@@ -225,7 +228,8 @@ ResultadoPesagem ConfirmacaoPesagem::ExecutaPesagemProduto(const PainelConfirmac
         if (!informouCaixa) {
             std::optional<std::string> expedida;
             if (tipo == "D") {
-                expedida = CaixaExpedidaPorPeso(s, SequencialProduto(s, c.codigoProduto), painel.peso, ctx_.codigoEmpresa);
+                expedida =
+                    CaixaExpedidaPorPeso(s, SequencialProduto(s, c.codigoProduto), painel.peso, ctx_.codigoEmpresa);
                 if (produtoTerceiro == 1 && painel.formaEntrada == 0 && !expedida)
                     return recusa(r,
                                   "Não foram encontradas etiquetas expedidas do produto " + c.codigoProduto +
@@ -236,8 +240,9 @@ ResultadoPesagem ConfirmacaoPesagem::ExecutaPesagemProduto(const PainelConfirmac
                 numeroCaixa = *expedida;
             } else {
                 const double seq = BuscaProximaSequenceCaixa(s);
-                const auto formatado = seq > 0 ? FormataNumeroCaixa(seq, kLarguraNumeroCaixaPadrao, ctx_.prefixoEmpresaEtiqueta)
-                                               : std::nullopt;
+                const auto formatado =
+                    seq > 0 ? FormataNumeroCaixa(seq, kLarguraNumeroCaixaPadrao, ctx_.prefixoEmpresaEtiqueta)
+                            : std::nullopt;
                 if (!formatado)
                     return recusa(r,
                                   std::string(tipo == "D" ? "Problemas ao gerar um número de etiqueta novo."

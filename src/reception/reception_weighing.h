@@ -22,26 +22,26 @@ namespace kovra::reception {
 
 // The weighing panel at the confirmation.
 struct PainelConfirmacao {
-    std::string produto;                // edProduto (the product code typed)
-    double peso = 0;                    // edPeso
-    std::string numeroCaixa;            // edtNumeroCaixa (typed box number, may be empty)
-    int formaEntrada = 1;               // 0 L, 1 B, 2 M, 3 P, 4 A
-    bool gancheira = false;             // cbGancheira
-    int pecasGancheira = 1;             // SpinGancheira
+    std::string produto;                   // edProduto (the product code typed)
+    double peso = 0;                       // edPeso
+    std::string numeroCaixa;               // edtNumeroCaixa (typed box number, may be empty)
+    int formaEntrada = 1;                  // 0 L, 1 B, 2 M, 3 P, 4 A
+    bool gancheira = false;                // cbGancheira
+    int pecasGancheira = 1;                // SpinGancheira
     bool utilizaGancheiraRecepcao = false; // purchase, B or M, hook and label boxes, product on hooks
-    bool dataValidadeVisivel = false;   // cxDataValidade
-    double dataValidade = 0;            // its date (0: empty)
-    double dataAbate = 0;               // cxDataAbate (0: empty)
-    bool produtoHabilitado = true;      // edProduto enabled
+    bool dataValidadeVisivel = false;      // cxDataValidade
+    double dataValidade = 0;               // its date (0: empty)
+    double dataAbate = 0;                  // cxDataAbate (0: empty)
+    bool produtoHabilitado = true;         // edProduto enabled
 };
 
 // One row of the composition of the typed product (Q_VerificaProdutoComposto).
 struct ComponentePesagem {
-    std::string tipo;                   // "V" (component of a composite), "C"
-    bool composto = false;              // produto_composto 1: a share of the weight
+    std::string tipo;      // "V" (component of a composite), "C"
+    bool composto = false; // produto_composto 1: a share of the weight
     std::string codigoProduto;
     double percentual = 0;
-    double sequencialComposto = 0;      // the typed product's sequence
+    double sequencialComposto = 0; // the typed product's sequence
     int qtdeComposicao = 1;
 };
 
@@ -51,8 +51,8 @@ std::vector<ComponentePesagem> ComponentesPesagem(db::Session& sessao, const std
 
 // What the read of one weighing code needs to know beside the code.
 struct LeituraPesagem {
-    Composicao composicao;              // restricts the EAN to the component
-    bool informouCaixa = false;         // the operator typed the box number
+    Composicao composicao;      // restricts the EAN to the component
+    bool informouCaixa = false; // the operator typed the box number
     bool gancheira = false;
     int pecasGancheira = 1;
     // Given to the written item.
@@ -66,20 +66,20 @@ using LeCodigoPesagem = std::function<LeituraCaixa(const std::string& codigo, co
 
 // What the confirmation did and what the window does next.
 struct ResultadoPesagem {
-    bool resultado = false;             // the method's result: the last component was written
-    std::vector<std::string> codigos;   // the weighing codes, in order
+    bool resultado = false;           // the method's result: the last component was written
+    std::vector<std::string> codigos; // the weighing codes, in order
     std::vector<double> idsItens;
     // A refusal before anything was written (empty when none, or when the read path showed it).
     std::string mensagem;
     int fonte = 0;
     enum class Forma { Janela, Erro, Advertencia } forma = Forma::Janela;
-    std::string foco;                   // control that takes the focus
-    bool desarma = false;               // NovaPesagem off, LedProduto off, B_Pesagem disabled
-    bool zeraPeso = false;              // edPeso := 0
-    bool ativaPesagem = false;          // AtivaPesagem (edProduto enabled)
-    bool limpaCampos = false;           // box number, product, pieces (and the tare after a transfer)
-    bool transferencia = false;         // the staged transfer path ran
-    bool transferenciaGravada = false;  // ... and wrote the box
+    std::string foco;                  // control that takes the focus
+    bool desarma = false;              // NovaPesagem off, LedProduto off, B_Pesagem disabled
+    bool zeraPeso = false;             // edPeso := 0
+    bool ativaPesagem = false;         // AtivaPesagem (edProduto enabled)
+    bool limpaCampos = false;          // box number, product, pieces (and the tare after a transfer)
+    bool transferencia = false;        // the staged transfer path ran
+    bool transferenciaGravada = false; // ... and wrote the box
 };
 
 class ConfirmacaoPesagem {

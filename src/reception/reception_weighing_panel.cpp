@@ -77,7 +77,8 @@ PesquisaCaixa PesquisaNumeroCaixa(const ReceptionContext& contexto)
         const char* foco;
     };
     static const Documento kDocumentos[] = {
-        {"R", "NUMERO_ROMANEIO", "   AND C.SEQUENCIAL_ROMANEIO = :DOCUMENTO", "Informe o Romaneio antes!", "dbRomaneio"},
+        {"R", "NUMERO_ROMANEIO", "   AND C.SEQUENCIAL_ROMANEIO = :DOCUMENTO", "Informe o Romaneio antes!",
+         "dbRomaneio"},
         {"P", "SEQUENCIAL_PEDIDO_EXPORTACAO", "   AND C.SEQUENCIAL_PEDIDO = :DOCUMENTO",
          "Informe o Pedido Exportação antes!", "dbPedExportacao"},
     };

@@ -40,9 +40,9 @@ std::string RecusaNumeroCaixa(const std::string& numero, bool prefixoEmpresa);
 // edtNumeroCaixaExit.
 struct SaidaNumeroCaixa {
     enum class Acao {
-        Vazio,      // no number: product, group and family cleared; product, weight, pieces open
-        Recusado,   // not a box number: `mensagem`, nothing else changes
-        Conferido,  // checked against the document: `conferencia` says what to show and fill
+        Vazio,     // no number: product, group and family cleared; product, weight, pieces open
+        Recusado,  // not a box number: `mensagem`, nothing else changes
+        Conferido, // checked against the document: `conferencia` says what to show and fill
     };
     Acao acao = Acao::Vazio;
     std::string mensagem;
@@ -69,16 +69,16 @@ bool PermitePesoPadraoAutomatico(const ReceptionContext& contexto, double codigo
 struct MudancaPeso {
     // Manual and Peso Padrão: the confirm button and its lamp follow the weight (on when not 0).
     std::optional<bool> confirma;
-    std::string lblPeso;           // "Aguardando Pesagem..." or the weight "###0.000"
-    bool abaixoMinimo = false;     // "Pesagem Realizada!" hidden and a new weighing due
+    std::string lblPeso;       // "Aguardando Pesagem..." or the weight "###0.000"
+    bool abaixoMinimo = false; // "Pesagem Realizada!" hidden and a new weighing due
 };
 MudancaPeso MudaPeso(double peso, int formaEntrada, bool protocolo, double pesoMinimo);
 
 // edPesoExit (weight or pieces left).
 struct SaidaPeso {
-    std::string mensagem;          // the standard-weight message (font 16): nothing else happens
-    bool conclui = false;          // ConcluiLeituraPeso
-    bool digitado = false;         // vNovoProdMaterial := 1
+    std::string mensagem;  // the standard-weight message (font 16): nothing else happens
+    bool conclui = false;  // ConcluiLeituraPeso
+    bool digitado = false; // vNovoProdMaterial := 1
 };
 SaidaPeso SaiPeso(const ReceptionContext& contexto, double peso, double codigoProduto, int formaEntrada,
                   bool automatico);

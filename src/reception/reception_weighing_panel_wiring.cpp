@@ -50,10 +50,7 @@ double WeighingPanelWiring::valor(const char* nome) const
 
 int WeighingPanelWiring::formaEntrada() const { return janela_.grupoFormaEntrada->checkedId(); }
 
-bool WeighingPanelWiring::podeFocar(QWidget* w) const
-{
-    return w && w->isVisibleTo(&janela_) && w->isEnabled();
-}
+bool WeighingPanelWiring::podeFocar(QWidget* w) const { return w && w->isVisibleTo(&janela_) && w->isEnabled(); }
 
 void WeighingPanelWiring::liga()
 {
@@ -283,8 +280,7 @@ bool WeighingPanelWiring::eventFilter(QObject* watched, QEvent* event)
     const QString nome = watched->objectName();
     if (tipo == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        const bool semModificador =
-            !(k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
+        const bool semModificador = !(k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
         if (nome == QLatin1String("edPeso")) {
             const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
             const TeclaPeso t = TeclaNoPeso(enter, valor("edPeso"), formaEntrada());

@@ -26,9 +26,9 @@ public:
     ~WeighingPanelWiring() override;
 
     Pesquisador pesquisa;
-    QAction* Produto1 = nullptr;   // F2
-    QAction* Confirma1 = nullptr;  // F5
-    QAction* Peso1 = nullptr;      // F6
+    QAction* Produto1 = nullptr;  // F2
+    QAction* Confirma1 = nullptr; // F5
+    QAction* Peso1 = nullptr;     // F6
 
     void edtNumeroCaixaExit();
     void btnNumeroCaixaClick();
@@ -53,7 +53,7 @@ private:
     void focaCampos(std::initializer_list<const char*> nomes);
 
     TF_Recepcao_Produto_Detalhe& janela_;
-    double produtoMinimo_ = -1;   // the product whose minimum weight is kept
+    double produtoMinimo_ = -1; // the product whose minimum weight is kept
     double pesoMinimo_ = 0;
 };
 

@@ -1,13 +1,13 @@
 #include "reception/retorno_estoque_box_reader.h"
 
 #include "common/U_KOVRA.h"
-#include "reception/U_MensagemExpedicao.h"
-#include "reception/U_Recepcao_Produto_Rotinas.h"
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
+#include "reception/U_MensagemExpedicao.h"
+#include "reception/U_Recepcao_Produto_Rotinas.h"
 
 #include <cmath>
 
@@ -41,10 +41,7 @@ bool vazio(const db::Value& v)
     return false;
 }
 
-std::string kg(double v)
-{
-    return db::formatFloatMask(v, "0.000");
-}
+std::string kg(double v) { return db::formatFloatMask(v, "0.000"); }
 
 // The stock rows of a box, newest first, leaving out rows received by another company. Per row:
 // whether it came back on a stock return (a type N reception while not shipped), whether it left
@@ -57,7 +54,8 @@ const char* const kLocalizaCaixa =
     "CASE WHEN L.EXPEDIDO = 1 OR L.ID_ITEM_PEDIDO_LOTE IS NOT NULL THEN 1 ELSE 0 END EXPEDIDO, "
     "CASE WHEN I.ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL THEN 1 ELSE 0 END TEM_RECEPCAO, "
     "(SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO_LOTE IPL WHERE IPL.NUMERO_CAIXA = L.NUMERO_CAIXA "
-    "   AND EXISTS (SELECT 1 FROM KOVRA_PCP.LOTE_ENTRADA L2 WHERE L2.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE)) TEM_ITEM_LOTE "
+    "   AND EXISTS (SELECT 1 FROM KOVRA_PCP.LOTE_ENTRADA L2 WHERE L2.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE)) "
+    "TEM_ITEM_LOTE "
     "FROM KOVRA_PCP.LOTE_ENTRADA L "
     "LEFT JOIN KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I ON I.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO "
     "LEFT JOIN KOVRA_VEN.RECEPCAO_PRODUTO R ON R.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO "
@@ -81,7 +79,8 @@ const char* const kValidaCaixa =
     "SELECT LE.NUMERO_CAIXA, P.CODIGO_PRODUTO, LE.PESO, LE.QUANTIDADE, " // --CUPOM
     "CASE WHEN EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP WHERE IRP.NUMERO_CAIXA = :NUMERO_CAIXA "
     "   AND IRP.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO) THEN 1 ELSE 0 END CAIXA_JA_LIDA "
-    "FROM KOVRA_PDV.CUPOM CP, KOVRA_MAT.NOTA_SAIDA NS, KOVRA_PDV.CUPOM_ITEM IC, KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.PRODUTO P "
+    "FROM KOVRA_PDV.CUPOM CP, KOVRA_MAT.NOTA_SAIDA NS, KOVRA_PDV.CUPOM_ITEM IC, KOVRA_PCP.LOTE_ENTRADA LE, "
+    "KOVRA_VEN.PRODUTO P "
     "WHERE CP.ID_CUPOM = NS.ID_CUPOM AND CP.ID_CUPOM = IC.ID_CUPOM AND IC.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA "
     "AND LE.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA "
     "AND LE.NUMERO_CAIXA = :NUMERO_CAIXA";
@@ -90,7 +89,8 @@ const char* const kValidaCaixa =
 
 std::string MensagemSemLayout(int comprimento)
 {
-    return "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido com " +
+    return "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido "
+           "com " +
            std::to_string(comprimento) + " posições.";
 }
 
@@ -98,8 +98,7 @@ RetornoEstoqueBoxReader::RetornoEstoqueBoxReader(ReceptionContext& contexto, Rec
                                                  ItemWriterFn gravaItem, RetornoEstoqueHooks hooks)
     : ctx_(contexto), servicos_(servicos), gravaItem_(std::move(gravaItem)), hooks_(std::move(hooks)),
       taras_(contexto, servicos, {}, {})
-{
-}
+{}
 
 bool RetornoEstoqueBoxReader::RecepcaoEncerrada() const
 {
@@ -193,18 +192,22 @@ LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& da
     const BarcodeLayout layout = BarcodeLayout::carrega(s, n);
     const ItemLayout itemCaixa = layout.item("NUMERO_CAIXA");
     if (!itemCaixa.existe || itemCaixa.qtdDigitos <= 0)
-        return recusa(r, refusal("CAIXA", "Problemas ao pegar o número da caixa do Código de barras de " +
-                                              std::to_string(n) + " posições!", 22));
+        return recusa(r, refusal("CAIXA",
+                                 "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(n) +
+                                     " posições!",
+                                 22));
     int digitos = itemCaixa.qtdDigitos;
     const ItemLayout fabrica = layout.item("CODIGO_FABRICA");
     if (fabrica.existe && !ctx_.prefixoEmpresaEtiqueta.empty())
         digitos += fabrica.qtdDigitos;
     const std::size_t inicio = static_cast<std::size_t>(std::max(itemCaixa.posicao, 1) - 1);
-    const std::string numeroCaixa = inicio < dados.size() ? dados.substr(inicio, static_cast<std::size_t>(digitos)) : std::string{};
+    const std::string numeroCaixa =
+        inicio < dados.size() ? dados.substr(inicio, static_cast<std::size_t>(digitos)) : std::string{};
     if (static_cast<int>(numeroCaixa.size()) != digitos)
-        return recusa(r, refusal("CAIXA", "Número da caixa (" + numeroCaixa + ") inválido!\rCódigo de Barras de " +
-                                              std::to_string(n) + " posições exige caixa com " + std::to_string(digitos) +
-                                              " dígitos.",
+        return recusa(r, refusal("CAIXA",
+                                 "Número da caixa (" + numeroCaixa + ") inválido!\rCódigo de Barras de " +
+                                     std::to_string(n) + " posições exige caixa com " + std::to_string(digitos) +
+                                     " dígitos.",
                                  20));
 
     // 8: the box's stock rows, newest first.
@@ -250,15 +253,16 @@ LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& da
 
     // 12: a warehouse of the company: the header's, else the product's own.
     {
-        const auto deEmpresa = s.execute("SELECT CODIGO_ALMOXARIFADO FROM KOVRA_MAT.V_ALMOXARIFADO "
-                                         "WHERE CODIGO_ALMOXARIFADO = :CODIGO AND CODIGO_EMPRESA = :EMPRESA",
-                                         {{"CODIGO", ctx_.campo("Código Almoxarifado")}, {"EMPRESA", ctx_.codigoEmpresa}});
+        const auto deEmpresa =
+            s.execute("SELECT CODIGO_ALMOXARIFADO FROM KOVRA_MAT.V_ALMOXARIFADO "
+                      "WHERE CODIGO_ALMOXARIFADO = :CODIGO AND CODIGO_EMPRESA = :EMPRESA",
+                      {{"CODIGO", ctx_.campo("Código Almoxarifado")}, {"EMPRESA", ctx_.codigoEmpresa}});
         if (deEmpresa.rows.empty()) {
-            const auto doProduto = s.execute(
-                "SELECT /*PRG #000*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P "
-                "JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO "
-                "WHERE A.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
-                {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", codigoProduto}});
+            const auto doProduto =
+                s.execute("SELECT /*PRG #000*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P "
+                          "JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO "
+                          "WHERE A.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
+                          {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", codigoProduto}});
             if (doProduto.rows.empty() || doProduto.rows[0][0].isNull())
                 return recusa(r, refusal("ALMOXARIFADO", "Almoxarifado não encontrado ou inativo!", 28));
             const double almox = num(doProduto.rows[0][0]);
@@ -349,10 +353,11 @@ LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& da
     }
 
     // 21: the destination of the reception, cold room or not as the station says.
-    const auto destino = s.execute(
-        std::string("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO WHERE CODIGO_DESTINO = :CODIGO AND ") +
-            (j.permiteEnderecarCamara ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL"),
-        {{"CODIGO", ctx_.campo("CODIGO_DESTINO")}});
+    const auto destino =
+        s.execute(std::string("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO WHERE "
+                              "CODIGO_DESTINO = :CODIGO AND ") +
+                      (j.permiteEnderecarCamara ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL"),
+                  {{"CODIGO", ctx_.campo("CODIGO_DESTINO")}});
     if (destino.rows.empty() || destino.rows[0][0].isNull())
         return recusa(r, refusal("DESTINO", "Destino da Recepção inválido!", 18));
 
@@ -368,8 +373,10 @@ LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& da
         const std::string foco = j.idiomaFocavel ? "edtIdioma" : "";
         const auto numero = db::parseFloat(text::trim(j.idioma));
         if (!numero)
-            return recusa(r, refusal("IDIOMA", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, foco));
-        const auto idioma = s.execute("SELECT ID_IDIOMA FROM KOVRA_PCP.IDIOMA WHERE ID_IDIOMA = :ID", {{"ID", *numero}});
+            return recusa(r,
+                          refusal("IDIOMA", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, foco));
+        const auto idioma =
+            s.execute("SELECT ID_IDIOMA FROM KOVRA_PCP.IDIOMA WHERE ID_IDIOMA = :ID", {{"ID", *numero}});
         if (idioma.rows.empty() || idioma.rows[0][0].isNull())
             return recusa(r, refusal("IDIOMA", "Idioma da Etiqueta a ser Impressa não localizado!", 23, foco));
         idIdioma = idioma.rows[0][0];

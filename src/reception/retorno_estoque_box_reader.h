@@ -20,30 +20,30 @@ namespace kovra::reception {
 
 // What a confirmed weighing hands to the box path (entry form B).
 struct PesagemRetornoCaixa {
-    double liquido = 0;    // the net weighed, rounded to 4 decimals (the weight of a single box)
-    double porCaixa = 0;   // the weight of each box of a hook (rounded as the company asks)
-    int caixas = 1;        // boxes on the hook
+    double liquido = 0;  // the net weighed, rounded to 4 decimals (the weight of a single box)
+    double porCaixa = 0; // the weight of each box of a hook (rounded as the company asks)
+    int caixas = 1;      // boxes on the hook
 };
 
 // The stock-return window's fields the path reads at each box.
 struct JanelaRetorno {
-    int formaEntrada = 0;                 // rgFormaEntrada: 0 L, 1 B
-    bool dataValidadeVisivel = false;     // edtDataValidade
-    db::Value dataValidade;               // its date (Null: empty)
-    bool numeroLoteVisivel = false;       // edtNumeroLote
+    int formaEntrada = 0;             // rgFormaEntrada: 0 L, 1 B
+    bool dataValidadeVisivel = false; // edtDataValidade
+    db::Value dataValidade;           // its date (Null: empty)
+    bool numeroLoteVisivel = false;   // edtNumeroLote
     std::string numeroLote;
-    bool gancheira = false;               // ckbGancheira
-    int spinGancheira = 1;                // SpinGancheira
-    bool imprimeEtiqueta = false;         // ckbImprimeEtiqueta
-    bool pecasVisivel = false;            // edtPecas
+    bool gancheira = false;       // ckbGancheira
+    int spinGancheira = 1;        // SpinGancheira
+    bool imprimeEtiqueta = false; // ckbImprimeEtiqueta
+    bool pecasVisivel = false;    // edtPecas
     std::string pecas;
-    db::Value dataAbate;                  // edtDataAbate
-    std::string idioma;                   // edtIdioma
+    db::Value dataAbate; // edtDataAbate
+    std::string idioma;  // edtIdioma
     bool idiomaFocavel = false;
-    double sif = 0;                       // edtSif
-    std::string portaImpressora;          // cmbPortaImpressora
-    bool permiteEnderecarCamara = false;  // vPermiteEnderecarCamara
-    bool utilizaGancheira = false;        // vUtilizaGancheira: the product typed uses hooks
+    double sif = 0;                             // edtSif
+    std::string portaImpressora;                // cmbPortaImpressora
+    bool permiteEnderecarCamara = false;        // vPermiteEnderecarCamara
+    bool utilizaGancheira = false;              // vUtilizaGancheira: the product typed uses hooks
     std::optional<PesagemRetornoCaixa> pesagem; // entry form B: the weighing being written
 };
 

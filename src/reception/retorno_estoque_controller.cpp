@@ -93,14 +93,14 @@ void RetornoEstoqueController::Abre()
 void RetornoEstoqueController::montaPesagem(bool armada)
 {
     pipeline.reset();
-    maquina = std::make_unique<WeighingMachine>(dispositivos.parametroPeriferico, WeighingMachine::Perfil::RetornoEstoque);
+    maquina =
+        std::make_unique<WeighingMachine>(dispositivos.parametroPeriferico, WeighingMachine::Perfil::RetornoEstoque);
     maquina->Reinicia();
     if (armada)
         maquina->arma();
     if (servicos.scheduler)
         pipeline = std::make_unique<ScaleFramePipeline>(
-            *maquina, *servicos.scheduler,
-            [this] { return painel ? painel() : PainelPesagem{}; },
+            *maquina, *servicos.scheduler, [this] { return painel ? painel() : PainelPesagem{}; },
             [this](const ResultadoLeitura& r) {
                 if (aplicaPesagem)
                     aplicaPesagem(r);
@@ -212,8 +212,10 @@ std::optional<LeituraCaixa> RetornoEstoqueController::ExecutaPesagemRetorno(cons
         return std::nullopt;
     }
     if (text::trim(c.numeroCaixa).empty()) {
-        ui::dialogs().message({ui::MsgType::Error, ".:: Advertência ::.",
-                               "É necessário informar o número da caixa.\r\nProcesso abortado!", {ui::mrOk}});
+        ui::dialogs().message({ui::MsgType::Error,
+                               ".:: Advertência ::.",
+                               "É necessário informar o número da caixa.\r\nProcesso abortado!",
+                               {ui::mrOk}});
         return std::nullopt;
     }
 

@@ -22,12 +22,12 @@ inline constexpr const char* kNomeJanelaRetornoEstoque = "F_RecepcaoProdutoDetal
 
 // What the weighing group holds when its weighing is confirmed.
 struct CamposPesagemRetorno {
-    std::string codigoProduto;      // edtProduto
-    double pesoCampo = 0;           // edtPesoBruto (the net weighed)
-    std::string numeroCaixa;        // edtNumeroCaixa
+    std::string codigoProduto; // edtProduto
+    double pesoCampo = 0;      // edtPesoBruto (the net weighed)
+    std::string numeroCaixa;   // edtNumeroCaixa
     bool dataValidadeVisivel = false;
-    db::Value dataValidade;         // edtDataValidade (Null: empty)
-    db::Value dataAbate;            // edtDataAbate (Null: empty)
+    db::Value dataValidade; // edtDataValidade (Null: empty)
+    db::Value dataAbate;    // edtDataAbate (Null: empty)
 };
 
 class RetornoEstoqueController {
@@ -56,7 +56,7 @@ public:
     db::Query qryBalanca;
     int quantidadeBalancas = 0;
     int itemBalanca = 0;
-    std::string portaImpressora1;  // the default scale row's PORTA_IMPRESSORA_1
+    std::string portaImpressora1; // the default scale row's PORTA_IMPRESSORA_1
 
     // Each (re)opening: station, reader, scale and weighing start afresh.
     void Abre();

@@ -16,7 +16,8 @@ std::string condicoesDocumento(bool exige)
            " AND (n.codigo_empresa IN (SELECT emp.codigo_empresa FROM kovra_fis.empresa emp, kovra_ven.entidade ent"
            "                            WHERE emp.cgc = ent.cpf_cnpj AND ent.codigo_entidade = :CODIGO_ENTIDADE)"
            "   OR n.codigo_cliente IN (SELECT cli.codigo_cliente FROM kovra_fin.cliente cli, kovra_ven.entidade ent"
-           "                            WHERE cli.id_entidade = ent.id_entidade AND ent.codigo_entidade = :CODIGO_ENTIDADE))";
+           "                            WHERE cli.id_entidade = ent.id_entidade AND ent.codigo_entidade = "
+           ":CODIGO_ENTIDADE))";
 }
 
 DocumentoSaida documento(const std::vector<db::Value>& l)
@@ -42,11 +43,12 @@ std::string SqlPesquisaDocumento(bool exige, bool soNumero)
 std::vector<DocumentoSaida> LocalizaDocumentos(db::Session& sessao, bool exige, const db::Value& codigoEntidade,
                                                const db::Value& numero)
 {
-    auto rs = sessao.execute("SELECT n.nota_saida, n.serie, n.data_saida, n.valor_total, n.sequencial_nota_saida "
-                             "FROM kovra_mat.nota_saida n" +
-                                 condicoesDocumento(exige) +
-                                 " AND n.nota_saida = :NOTA_SAIDA ORDER BY n.data_saida DESC, n.sequencial_nota_saida DESC",
-                             {{"CODIGO_ENTIDADE", codigoEntidade}, {"NOTA_SAIDA", numero}});
+    auto rs =
+        sessao.execute("SELECT n.nota_saida, n.serie, n.data_saida, n.valor_total, n.sequencial_nota_saida "
+                       "FROM kovra_mat.nota_saida n" +
+                           condicoesDocumento(exige) +
+                           " AND n.nota_saida = :NOTA_SAIDA ORDER BY n.data_saida DESC, n.sequencial_nota_saida DESC",
+                       {{"CODIGO_ENTIDADE", codigoEntidade}, {"NOTA_SAIDA", numero}});
     std::vector<DocumentoSaida> v;
     for (const auto& l : rs.rows)
         v.push_back(documento(l));
@@ -80,7 +82,8 @@ std::string SqlPesquisaEntidade()
 
 db::Value NomeEntidade(db::Session& sessao, const db::Value& codigo)
 {
-    auto rs = sessao.execute("SELECT NOME FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CODIGO", {{"CODIGO", codigo}});
+    auto rs =
+        sessao.execute("SELECT NOME FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CODIGO", {{"CODIGO", codigo}});
     return rs.rows.empty() ? db::Value() : rs.rows[0][0];
 }
 
@@ -100,17 +103,19 @@ db::Value NomeAlmoxarifado(db::Session& sessao, double empresa, const db::Value&
 
 std::string SqlPesquisaDestino(bool camara)
 {
-    return std::string("SELECT descricao \"Descrição\", codigo_destino \"Código\" FROM kovra_ven.destino_recepcao_produto WHERE ") +
+    return std::string("SELECT descricao \"Descrição\", codigo_destino \"Código\" FROM "
+                       "kovra_ven.destino_recepcao_produto WHERE ") +
            (camara ? "id_camara is not null and ativo = 1" : "id_camara is null and ativo = 1");
 }
 
 std::optional<DestinoRecepcao> LocalizaDestino(db::Session& sessao, bool camara, const std::string& codigo)
 {
-    auto rs = sessao.execute(std::string("SELECT id_destino_recepcao_produto, codigo_destino, descricao "
-                                         "FROM kovra_ven.destino_recepcao_produto WHERE codigo_destino = :codigo_destino "
-                                         "AND ativo = 1") +
-                                 (camara ? " AND ID_CAMARA IS NOT NULL" : " AND ID_CAMARA IS NULL"),
-                             {{"codigo_destino", codigo}});
+    auto rs =
+        sessao.execute(std::string("SELECT id_destino_recepcao_produto, codigo_destino, descricao "
+                                   "FROM kovra_ven.destino_recepcao_produto WHERE codigo_destino = :codigo_destino "
+                                   "AND ativo = 1") +
+                           (camara ? " AND ID_CAMARA IS NOT NULL" : " AND ID_CAMARA IS NULL"),
+                       {{"codigo_destino", codigo}});
     if (rs.rows.empty())
         return std::nullopt;
     const auto& l = rs.rows[0];
@@ -153,7 +158,8 @@ std::string SqlPesquisaCaixasDocumento(bool porProduto)
 
 std::string SqlPesquisaProdutosDocumento()
 {
-    return std::string("SELECT DISTINCT p.descricao \"Descrição\", p.codigo_produto \"Produto\"") + kJuncaoLotesDocumento;
+    return std::string("SELECT DISTINCT p.descricao \"Descrição\", p.codigo_produto \"Produto\"") +
+           kJuncaoLotesDocumento;
 }
 
 std::string MensagemProdutoNaoExpedido(const std::string& notaSaida)
@@ -164,12 +170,13 @@ std::string MensagemProdutoNaoExpedido(const std::string& notaSaida)
 std::optional<ProdutoDocumento> ProdutoDoDocumento(db::Session& sessao, const db::Value& sequencialNotaSaida,
                                                    const std::string& codigoProduto)
 {
-    auto rs = sessao.execute(std::string("SELECT p.sequencial_produto, p.descricao, "
-                                         "NVL(p.tara_producao, 0) + NVL(p.tara_carretilha, 0) + NVL(p.tara_gancheira, 0), "
-                                         "NVL(p.peso_bruto * 0.15, 0), NVL(p.utiliza_gancheira, 0), "
-                                         "NVL(p.quantidade_caixa_pallet, 1)") +
-                                 kJuncaoLotesDocumento + " AND p.codigo_produto = :CODIGO_PRODUTO",
-                             {{"SEQUENCIAL_NOTA_SAIDA", sequencialNotaSaida}, {"CODIGO_PRODUTO", codigoProduto}});
+    auto rs =
+        sessao.execute(std::string("SELECT p.sequencial_produto, p.descricao, "
+                                   "NVL(p.tara_producao, 0) + NVL(p.tara_carretilha, 0) + NVL(p.tara_gancheira, 0), "
+                                   "NVL(p.peso_bruto * 0.15, 0), NVL(p.utiliza_gancheira, 0), "
+                                   "NVL(p.quantidade_caixa_pallet, 1)") +
+                           kJuncaoLotesDocumento + " AND p.codigo_produto = :CODIGO_PRODUTO",
+                       {{"SEQUENCIAL_NOTA_SAIDA", sequencialNotaSaida}, {"CODIGO_PRODUTO", codigoProduto}});
     if (rs.rows.empty())
         return std::nullopt;
     const auto& l = rs.rows[0];

@@ -56,7 +56,8 @@ struct DestinoRecepcao {
     std::string codigo;
     std::string descricao;
 };
-std::optional<DestinoRecepcao> LocalizaDestino(db::Session& sessao, bool permiteEnderecarCamara, const std::string& codigo);
+std::optional<DestinoRecepcao> LocalizaDestino(db::Session& sessao, bool permiteEnderecarCamara,
+                                               const std::string& codigo);
 
 // Label languages; the description of one (Null: none).
 std::string SqlPesquisaIdioma();
@@ -77,8 +78,8 @@ std::string MensagemProdutoNaoExpedido(const std::string& notaSaida);
 struct ProdutoDocumento {
     double sequencialProduto = 0;
     std::string descricao;
-    double taraTotal = 0;     // production, reel and hook tares
-    double pesoMinimo = 0;    // 15 % of the product's gross weight
+    double taraTotal = 0;  // production, reel and hook tares
+    double pesoMinimo = 0; // 15 % of the product's gross weight
     bool utilizaGancheira = false;
     double quantidadePecaGancheira = 1; // boxes of its hook (QUANTIDADE_CAIXA_PALLET)
     std::string grupo, familia;

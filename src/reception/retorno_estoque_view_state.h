@@ -31,20 +31,20 @@ inline constexpr int kAlturaGrupoPesagemReduzido = 105;
 
 struct RetornoEstoqueViewState {
     // Entry form.
-    bool barraCodigoVisivel = false;      // pnlTopoCodBar
-    bool grupoPesagemVisivel = false;     // GroupBoxPesagem
-    bool modeloBalancaVisivel = false;    // pnlModeloBalanca
-    bool desmarcaControles = false;       // "Pesagem Automática", "Gancheira", "Imprimir Etiqueta" cleared (L)
+    bool barraCodigoVisivel = false;   // pnlTopoCodBar
+    bool grupoPesagemVisivel = false;  // GroupBoxPesagem
+    bool modeloBalancaVisivel = false; // pnlModeloBalanca
+    bool desmarcaControles = false;    // "Pesagem Automática", "Gancheira", "Imprimir Etiqueta" cleared (L)
     bool pesoAutomaticoHabilitado = true;
     bool gancheiraHabilitada = true;
     bool spinGancheiraHabilitado = true;
-    bool leitorSerialAberto = false;      // the serial reader port is opened (reader type "S")
+    bool leitorSerialAberto = false; // the serial reader port is opened (reader type "S")
     // Weighing fields.
     bool taraVisivel = true;
     bool dataAbateVisivel = false, dataValidadeVisivel = false, numeroLoteVisivel = false;
     PosicaoCampo tara{0, 0}, pecas{1, 0}, dataAbate{2, 0}, dataValidade{2, 1}, numeroLote{3, 0};
     int alturaGrupo = kAlturaGrupoPesagem;
-    bool rotulosGrupoSobem = false;       // group and family labels move up
+    bool rotulosGrupoSobem = false; // group and family labels move up
     // Header lock: a reception with items keeps its date, entity and document.
     bool cabecalhoSomenteLeitura = false;
     // Scale list, printer port and pallet panels.

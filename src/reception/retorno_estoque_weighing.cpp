@@ -1,7 +1,7 @@
 #include "reception/retorno_estoque_weighing.h"
 
-#include "reception/weighing/weighing_code.h"
 #include "platform/text/text.h"
+#include "reception/weighing/weighing_code.h"
 
 #include <cmath>
 #include <cstdio>

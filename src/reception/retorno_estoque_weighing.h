@@ -2,10 +2,10 @@
 // The stock-return weighing: a stable net weight confirmed on the scale becomes the box's weight
 // and a code of the window's own (box number, the product's EAN, the grams, "3", the reception
 // date, "01") that travels the returned-box path like a read label.
+#include "platform/db/value.h"
 #include "reception/box_reader.h"
 #include "reception/retorno_estoque_box_reader.h"
 #include "reception/weighing/weighing_machine.h"
-#include "platform/db/value.h"
 
 #include <string>
 #include <variant>
@@ -34,8 +34,8 @@ struct ConfirmacaoRetorno {
 };
 
 struct PesagemConfirmada {
-    std::string codigo;            // the weighing code
-    PesagemRetornoCaixa pesagem;   // what the box path writes
+    std::string codigo;          // the weighing code
+    PesagemRetornoCaixa pesagem; // what the box path writes
 };
 
 // The code and weights of a confirmation, or why it is refused (nothing written).

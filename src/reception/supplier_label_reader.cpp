@@ -121,10 +121,7 @@ std::optional<ProdutoFornecedor> produtoDoMaterial(db::Session& sessao, const st
     return std::nullopt;
 }
 
-db::Value data(const std::optional<db::DateTime>& d)
-{
-    return d && d->days > 0 ? db::Value(*d) : db::Value();
-}
+db::Value data(const std::optional<db::DateTime>& d) { return d && d->days > 0 ? db::Value(*d) : db::Value(); }
 
 double dias(const db::Value& v)
 {
@@ -192,9 +189,15 @@ std::optional<db::DateTime> FormataDataEtiquetaFornecedor(const std::string& tex
             continue;
         const char c = texto[i];
         switch (std::toupper(m)) {
-        case 'D': dia += c; break;
-        case 'M': mes += c; break;
-        default: ano += c; break;
+        case 'D':
+            dia += c;
+            break;
+        case 'M':
+            mes += c;
+            break;
+        default:
+            ano += c;
+            break;
         }
     }
     const std::string t = dia + "/" + mes + "/" + ano;
@@ -258,7 +261,8 @@ ValoresEtiquetaFornecedor LeCamposEtiquetaFornecedor(db::Session& sessao, const 
         falta(CampoFornecedor::DataValidade);
     }
 
-    const auto leNumero = [&](CampoFornecedor campo, double& destino, const std::function<std::optional<double>()>& calcula) {
+    const auto leNumero = [&](CampoFornecedor campo, double& destino,
+                              const std::function<std::optional<double>()>& calcula) {
         const auto* c = layout.campo(campo);
         if (!c) {
             falta(campo);
@@ -343,8 +347,7 @@ int RetornaSifFornecedor(db::Session& sessao, const db::Value& codigoEntidade)
 
 SupplierLabelReader::SupplierLabelReader(ReceptionContext& contexto, ItemWriterFn gravaItem, GanchosFornecedor g)
     : ganchos(std::move(g)), ctx_(contexto), gravaItem_(std::move(gravaItem))
-{
-}
+{}
 
 LeituraFornecedor SupplierLabelReader::recusa(const std::string& texto, int fonte, bool limpa, const std::string& foco,
                                               bool caixa)
@@ -371,8 +374,9 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
     if (ctx_.encerrou || !ctx_.campo("Data Encerramento").isNull())
         return recusa("Recepção encerrada!\rImpossível adicionar algum item.", 20, false);
     // 2. A header being typed is saved first.
-    if (ctx_.record && (ctx_.record->state() == db::DataSetState::Insert || ctx_.record->state() == db::DataSetState::Edit)
-        && ganchos.gravaCabecalho)
+    if (ctx_.record &&
+        (ctx_.record->state() == db::DataSetState::Insert || ctx_.record->state() == db::DataSetState::Edit) &&
+        ganchos.gravaCabecalho)
         ganchos.gravaCabecalho();
     // 3. Nothing to read.
     const std::string etiqueta = text::trim(dadosEntrada);
@@ -390,7 +394,8 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
                                  " WHERE ETIQUETA_FORNECEDOR = :ETIQUETA_FORNECEDOR",
                                  {{"ETIQUETA_FORNECEDOR", etiqueta}});
         if (!rs.rows.empty())
-            return recusa("Etiqueta informada já foi lida na Recepção: " + db::valueToString(rs.rows[0][0]) + "!", 28, true);
+            return recusa("Etiqueta informada já foi lida na Recepção: " + db::valueToString(rs.rows[0][0]) + "!", 28,
+                          true);
     }
 
     // 5. The seven fields; 6. what is missing, typed by the operator.
@@ -409,9 +414,10 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
     // 7. The reception's warehouse, or the product's.
     const db::Value almoxarifado = ctx_.campo("Código Almoxarifado");
     try {
-        auto existe = sessao.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_MAT.V_ALMOXARIFADO\n"
-                                     " WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                                     {{"CODIGO_ALMOXARIFADO", almoxarifado}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
+        auto existe =
+            sessao.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_MAT.V_ALMOXARIFADO\n"
+                           " WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                           {{"CODIGO_ALMOXARIFADO", almoxarifado}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
         if (almoxarifado.isNull() || numeroValor(existe.rows.at(0).at(0)) == 0) {
             auto rs = sessao.execute(
                 "SELECT /*PRG #315*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_ALMOXARIFADO A\n"
@@ -442,10 +448,12 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
         const db::Value codigoDestino = ctx_.campo("CODIGO_DESTINO");
         const std::string camara = janela.permiteEnderecarCamara == 1 ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL";
         const bool porCodigo = !codigoDestino.isNull();
-        auto rs = sessao.execute("SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
-                                 " WHERE " + std::string(porCodigo ? "CODIGO_DESTINO = :DESTINO" : "ID_DESTINO_RECEPCAO_PRODUTO = :DESTINO") +
-                                     "\n   AND " + camara,
-                                 {{"DESTINO", porCodigo ? codigoDestino : ctx_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
+        auto rs = sessao.execute(
+            "SELECT /*PRG #315*/ ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
+            " WHERE " +
+                std::string(porCodigo ? "CODIGO_DESTINO = :DESTINO" : "ID_DESTINO_RECEPCAO_PRODUTO = :DESTINO") +
+                "\n   AND " + camara,
+            {{"DESTINO", porCodigo ? codigoDestino : ctx_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
         if (rs.rows.empty())
             return recusa("Destino da Recepção inválido!", 18, true);
         destino = rs.rows[0][0];
@@ -453,7 +461,8 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
 
     // 9. Label and pallet decisions.
     const bool imprime = ganchos.DefineImpressaoEtiqueta && ganchos.DefineImpressaoEtiqueta(v.sequencialProduto);
-    const bool paletiza = ganchos.VerificaPaletizacaoAutomatica && ganchos.VerificaPaletizacaoAutomatica(v.sequencialProduto);
+    const bool paletiza =
+        ganchos.VerificaPaletizacaoAutomatica && ganchos.VerificaPaletizacaoAutomatica(v.sequencialProduto);
 
     // 10. The label's language, when a label is printed.
     db::Value idioma;
@@ -469,8 +478,8 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
     }
 
     // 11. SIF of a purchase, when the company asks for it.
-    if (ctx_.parametrosVen.number("OBRIGA_SIF_COMPRA_PRODUTOS") == 1 && ctx_.parametrosVen.number("SOLICITA_SIF_COMPRA_PRODUTOS") == 1 &&
-        ctx_.tipoRecepcao() == "C" && janela.sif == 0)
+    if (ctx_.parametrosVen.number("OBRIGA_SIF_COMPRA_PRODUTOS") == 1 &&
+        ctx_.parametrosVen.number("SOLICITA_SIF_COMPRA_PRODUTOS") == 1 && ctx_.tipoRecepcao() == "C" && janela.sif == 0)
         return recusa("É Necessário Informar o S.I.F", 0, true, "edtSif");
 
     // 13. (before the write) the entry invoice's warehouse: a box the invoice does not hold, or holds
@@ -479,9 +488,9 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
     if (!nota.ok) {
         if (!nota.mensagem.empty())
             return recusa(nota.mensagem, 0, true, "dbAlmoxarifado", true);
-        return recusa("O Produto " + text::trim(v.codigoProduto) + " não consta nos Itens da Nota: " +
-                          text::trim(ctx_.texto("Número Nota Entrada")) + " Série: " + text::trim(ctx_.texto("Série")) +
-                          "!",
+        return recusa("O Produto " + text::trim(v.codigoProduto) +
+                          " não consta nos Itens da Nota: " + text::trim(ctx_.texto("Número Nota Entrada")) +
+                          " Série: " + text::trim(ctx_.texto("Série")) + "!",
                       23, true);
     }
 
@@ -518,8 +527,8 @@ LeituraFornecedor SupplierLabelReader::AdicionaItemEtiquetaFornecedor(const std:
     return r;
 }
 
-std::function<bool(const std::string&)> LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela,
-                                                                 ReceptionContext& contexto, ReceptionServices& servicos)
+std::function<bool(const std::string&)>
+LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos)
 {
     auto escritor = std::make_shared<ItemWriter>(contexto, servicos, ItemWriterProfile::etiquetaFornecedor());
     auto leitor = std::make_shared<SupplierLabelReader>(

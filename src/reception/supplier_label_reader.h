@@ -31,18 +31,18 @@ const char* NomeCampoFornecedor(CampoFornecedor campo); // "CODIGO_PRODUTO", ...
 
 // One field row of a supplier layout.
 struct CampoEtiquetaFornecedor {
-    int posicao = 0;        // 1-based, in the trimmed code
+    int posicao = 0; // 1-based, in the trimmed code
     int tamanho = 0;
-    std::string tipo;       // "C" read, "M" read and always confirmed by the operator, "D" default
-    std::string formato;    // dates: mask of D, M and year letters; numbers: implied decimals
-    std::string casoNulo;   // default of a "D" field; the material code of a product field not "C"
-    bool calcula = false;   // computed (validity, gross weight, tare)
+    std::string tipo;     // "C" read, "M" read and always confirmed by the operator, "D" default
+    std::string formato;  // dates: mask of D, M and year letters; numbers: implied decimals
+    std::string casoNulo; // default of a "D" field; the material code of a product field not "C"
+    bool calcula = false; // computed (validity, gross weight, tare)
 };
 
 // The layout of a supplier (the reception's entity) for one code length.
 struct LayoutEtiquetaFornecedor {
     bool existe = false;
-    bool permiteRepetida = true;  // permite_leitura_etq_repetida (0: a label text is received once)
+    bool permiteRepetida = true; // permite_leitura_etq_repetida (0: a label text is received once)
     std::map<std::string, CampoEtiquetaFornecedor> campos; // by CAMPO
     const CampoEtiquetaFornecedor* campo(CampoFornecedor c) const;
 
@@ -62,7 +62,7 @@ std::optional<db::DateTime> FormataDataEtiquetaFornecedor(const std::string& tex
 struct ValoresEtiquetaFornecedor {
     std::string codigoProduto;
     double sequencialProduto = 0;
-    db::Value dataProducao;  // date, or Null
+    db::Value dataProducao; // date, or Null
     db::Value dataValidade;
     double pesoLiquido = 0;
     double pesoBruto = 0;
@@ -92,22 +92,22 @@ int RetornaSifFornecedor(db::Session& sessao, const db::Value& codigoEntidade);
 
 // The detail window's fields the supplier path reads at each label.
 struct JanelaFornecedor {
-    std::string formaEntrada = "L";   // the entry form's letter
-    std::string idioma;               // edtIdioma
-    double sif = 0;                   // edtSif
-    std::string portaImpressora;      // cbPortaImpressora
-    int permiteEnderecarCamara = 0;   // the station's PERMITE_ENDERECAR_CAMARA
-    std::string nomeAlmoxarifado;     // the warehouse name the window shows
-    std::string numeroLote;           // EdtNumeroLote
+    std::string formaEntrada = "L"; // the entry form's letter
+    std::string idioma;             // edtIdioma
+    double sif = 0;                 // edtSif
+    std::string portaImpressora;    // cbPortaImpressora
+    int permiteEnderecarCamara = 0; // the station's PERMITE_ENDERECAR_CAMARA
+    std::string nomeAlmoxarifado;   // the warehouse name the window shows
+    std::string numeroLote;         // EdtNumeroLote
 };
 
 // One label's result.
 struct LeituraFornecedor {
-    bool recebido = false;            // written, or nothing to read
-    std::string mensagem;             // the refusal shown (empty: none)
-    bool limpaDadosEntrada = false;   // the next read starts afresh
-    std::string foco;                 // control that takes the focus ("" none)
-    ItemWriteOutcome gravacao;        // what the writer did
+    bool recebido = false;          // written, or nothing to read
+    std::string mensagem;           // the refusal shown (empty: none)
+    bool limpaDadosEntrada = false; // the next read starts afresh
+    std::string foco;               // control that takes the focus ("" none)
+    ItemWriteOutcome gravacao;      // what the writer did
 };
 
 // What the supplier path asks of the window.
@@ -153,7 +153,7 @@ struct ReceptionServices;
 // The detail window's supplier-label routine: each label read through the supplier reader over the
 // item writer's supplier profile, with the window's fields and dialog; written items refresh the
 // window. The result is the routine's (true: written, or nothing to read).
-std::function<bool(const std::string&)> LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela,
-                                                                 ReceptionContext& contexto, ReceptionServices& servicos);
+std::function<bool(const std::string&)>
+LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
 
 } // namespace kovra::reception

@@ -47,8 +47,8 @@ void TcxLocalizer::LoadFromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw OperatorError("Não foi possível ler o arquivo de tradução " + path.toStdString() + ": "
-                            + f.errorString().toStdString());
+        throw OperatorError("Não foi possível ler o arquivo de tradução " + path.toStdString() + ": " +
+                            f.errorString().toStdString());
     const QString text = decode(f.readAll(), path);
     sections_.clear();
     for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
@@ -96,11 +96,12 @@ void TsiLangDispatcher::SetActiveLanguage(int language)
 
 std::vector<std::string> TDataModule_Library::DefaultParams()
 {
-    return {"NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0",
-            "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1", "MAX ROWS=-1",
-            "BATCH COUNT=200", "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=", "ENABLE BCD=FALSE",
-            "ENABLE INTEGERS=FALSE", "LIST SYNONYMS=NONE", "ROWSET SIZE=20", "BLOBS TO CACHE=6144",
-            "BLOB SIZE=8192", "DEFAULT COMPANY=1"};
+    return {"NET PROTOCOL=TNS",          "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8",
+            "LANGDRIVER=BLLT1PT0",       "SQLQRYMODE=SERVER",    "SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+            "SCHEMA CACHE TIME=-1",      "MAX ROWS=-1",          "BATCH COUNT=200",
+            "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=",    "ENABLE BCD=FALSE",
+            "ENABLE INTEGERS=FALSE",     "LIST SYNONYMS=NONE",   "ROWSET SIZE=20",
+            "BLOBS TO CACHE=6144",       "BLOB SIZE=8192",       "DEFAULT COMPANY=1"};
 }
 
 TDataModule_Library::TDataModule_Library(QObject* owner, const QString& hostFolder) : QObject(owner)
@@ -169,8 +170,8 @@ void TDataModule_Library::Database1AfterConnect()
     if (!password.empty()) {
         static const std::regex shape(R"(^[A-Za-z0-9_#$]{1,128}$)");
         if (!std::regex_match(password, shape))
-            throw OperatorError(std::string("A senha do papel KOVRA_USER (") + kRolePasswordSetting
-                                + ") contém caracteres inválidos.");
+            throw OperatorError(std::string("A senha do papel KOVRA_USER (") + kRolePasswordSetting +
+                                ") contém caracteres inválidos.");
         try {
             db::Query q(Database1);
             q.setSql({"SET ROLE KOVRA_USER IDENTIFIED BY " + password});

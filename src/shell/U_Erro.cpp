@@ -106,10 +106,7 @@ TF_Erro::~TF_Erro()
         F_Erro = nullptr;
 }
 
-void TF_Erro::Translate(const std::exception& e)
-{
-    Translate(std::string(e.what()));
-}
+void TF_Erro::Translate(const std::exception& e) { Translate(std::string(e.what())); }
 
 void TF_Erro::Translate(const std::string& message)
 {
@@ -163,10 +160,7 @@ void TF_Erro::Translate(const std::string& message)
     janela.reset(); // released before the table is emptied
 }
 
-void TF_Erro::SpeedButton1Click()
-{
-    done(QDialog::Accepted);
-}
+void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
 
 QString TF_Erro::InformacoesTecnicas() const
 {
@@ -176,9 +170,6 @@ QString TF_Erro::InformacoesTecnicas() const
     return linhas.join(u'\n');
 }
 
-void TF_Erro::Copiarinformaestcnicas1Click()
-{
-    QGuiApplication::clipboard()->setText(InformacoesTecnicas());
-}
+void TF_Erro::Copiarinformaestcnicas1Click() { QGuiApplication::clipboard()->setText(InformacoesTecnicas()); }
 
 } // namespace kovra::shell

@@ -9,8 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QToolButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,7 +40,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
-    B_Imprime = AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    B_Imprime =
+        AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
     ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this](bool) { B_ImprimeClick(); });
 
     cxGrid1 = new QTableWidget(ClientArea);
@@ -87,10 +88,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sPeriodoContabil = (hoje + QStringLiteral(" a ") + hoje).toStdString();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow()
-{
-    forms::TF_Single_Form5::FormShow();
-}
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() { forms::TF_Single_Form5::FormShow(); }
 
 void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
 {
@@ -102,12 +100,32 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
     constexpr double largura = 718;
     report::Band& cab = Relatorio.pageHeader;
     cab.height = 78;
-    cab.add(Element{.kind = ElementKind::Label, .name = "ppLabelTitulo", .left = 0, .top = 0, .width = largura, .height = 22,
-                    .alignment = Qt::AlignHCenter, .text = Relatorio.title, .fontSize = 12, .bold = true});
-    cab.add(Element{.kind = ElementKind::Label, .name = "pplbEmpresa", .left = 0, .top = 26, .width = 450, .height = 16,
-                    .text = QStringLiteral("Empresa:"), .fontSize = 9});
-    cab.add(Element{.kind = ElementKind::Label, .name = "pplbPeriodo", .left = 460, .top = 26, .width = largura - 460,
-                    .height = 16, .alignment = Qt::AlignRight, .fontSize = 9});
+    cab.add(Element{.kind = ElementKind::Label,
+                    .name = "ppLabelTitulo",
+                    .left = 0,
+                    .top = 0,
+                    .width = largura,
+                    .height = 22,
+                    .alignment = Qt::AlignHCenter,
+                    .text = Relatorio.title,
+                    .fontSize = 12,
+                    .bold = true});
+    cab.add(Element{.kind = ElementKind::Label,
+                    .name = "pplbEmpresa",
+                    .left = 0,
+                    .top = 26,
+                    .width = 450,
+                    .height = 16,
+                    .text = QStringLiteral("Empresa:"),
+                    .fontSize = 9});
+    cab.add(Element{.kind = ElementKind::Label,
+                    .name = "pplbPeriodo",
+                    .left = 460,
+                    .top = 26,
+                    .width = largura - 460,
+                    .height = 16,
+                    .alignment = Qt::AlignRight,
+                    .fontSize = 9});
     struct Coluna {
         const char* titulo;
         const char* campo;
@@ -122,35 +140,57 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
                               {"Documento", "DOCUMENTO", 296, 80, Qt::AlignLeft, false},
                               {"Descrição", "DESCRICAO_ERRO", 382, largura - 382, Qt::AlignLeft, true}};
     for (const Coluna& c : colunas) {
-        cab.add(Element{.kind = ElementKind::Label, .name = std::string("ppLabel_") + c.campo, .left = c.left, .top = 56,
-                        .width = c.width, .height = 16, .alignment = c.alinhamento,
-                        .text = QString::fromUtf8(c.titulo), .bold = true});
+        cab.add(Element{.kind = ElementKind::Label,
+                        .name = std::string("ppLabel_") + c.campo,
+                        .left = c.left,
+                        .top = 56,
+                        .width = c.width,
+                        .height = 16,
+                        .alignment = c.alinhamento,
+                        .text = QString::fromUtf8(c.titulo),
+                        .bold = true});
         Relatorio.detail.add(Element{.kind = c.memo ? ElementKind::Memo : ElementKind::DataText,
-                                     .name = std::string("ppDB_") + c.campo, .left = c.left, .top = 1, .width = c.width,
-                                     .height = 15, .alignment = c.alinhamento, .field = c.campo});
+                                     .name = std::string("ppDB_") + c.campo,
+                                     .left = c.left,
+                                     .top = 1,
+                                     .width = c.width,
+                                     .height = 15,
+                                     .alignment = c.alinhamento,
+                                     .field = c.campo});
     }
-    cab.add(Element{.kind = ElementKind::Line, .name = "ppLineCabecalho", .left = 0, .top = 75, .width = largura, .height = 1});
+    cab.add(Element{
+        .kind = ElementKind::Line, .name = "ppLineCabecalho", .left = 0, .top = 75, .width = largura, .height = 1});
     Relatorio.detail.height = 17;
     report::Band& rod = Relatorio.pageFooter;
     rod.height = 22;
-    rod.add(Element{.kind = ElementKind::Line, .name = "ppLineRodape", .left = 0, .top = 2, .width = largura, .height = 1});
-    rod.add(Element{.kind = ElementKind::DateTime, .name = "ppSystemVariable1", .left = 0, .top = 5, .width = 250,
-                    .height = 15, .text = QStringLiteral("Emissão: ")});
-    rod.add(Element{.kind = ElementKind::PageNumber, .name = "ppSystemVariable2", .left = largura - 100, .top = 5,
-                    .width = 100, .height = 15, .alignment = Qt::AlignRight, .text = QStringLiteral("Pag.: ")});
+    rod.add(
+        Element{.kind = ElementKind::Line, .name = "ppLineRodape", .left = 0, .top = 2, .width = largura, .height = 1});
+    rod.add(Element{.kind = ElementKind::DateTime,
+                    .name = "ppSystemVariable1",
+                    .left = 0,
+                    .top = 5,
+                    .width = 250,
+                    .height = 15,
+                    .text = QStringLiteral("Emissão: ")});
+    rod.add(Element{.kind = ElementKind::PageNumber,
+                    .name = "ppSystemVariable2",
+                    .left = largura - 100,
+                    .top = 5,
+                    .width = 100,
+                    .height = 15,
+                    .alignment = Qt::AlignRight,
+                    .text = QStringLiteral("Pag.: ")});
     Relatorio.beforePrint = [this](report::Report&) { RelatorioBeforePrint(); };
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
 {
-    Relatorio.pageHeader.find("pplbEmpresa")->text = QStringLiteral("Empresa: ") + QString::fromStdString(sEmpresaContabil);
+    Relatorio.pageHeader.find("pplbEmpresa")->text =
+        QStringLiteral("Empresa: ") + QString::fromStdString(sEmpresaContabil);
     Relatorio.pageHeader.find("pplbPeriodo")->text = QString::fromStdString(sPeriodoContabil);
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
-{
-    report::printReport(Relatorio, this);
-}
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() { report::printReport(Relatorio, this); }
 
 void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade()
 {

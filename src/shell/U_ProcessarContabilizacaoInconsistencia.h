@@ -31,7 +31,7 @@ public:
 
     std::unique_ptr<db::Query> Q_Inconsistencia;
     QTableWidget* cxGrid1 = nullptr;
-    QLabel* lblTotal = nullptr;     // footer: count of rows under Empresa ("Total:,0")
+    QLabel* lblTotal = nullptr; // footer: count of rows under Empresa ("Total:,0")
     ui::TSpeedButton* B_Imprime = nullptr;
     // "Relação Inconsistências Contabilização": one line per row, the whole error text as a memo.
     report::Report Relatorio;

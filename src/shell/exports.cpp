@@ -48,10 +48,7 @@ KOVRA_EXPORT void DBSync(void* /*unused*/, void* handle, void* /*unused*/)
 }
 
 // Frees what loading created.
-KOVRA_EXPORT void LibExit()
-{
-    kovra::shell::LibExit();
-}
+KOVRA_EXPORT void LibExit() { kovra::shell::LibExit(); }
 
 // Opens the reception list. The first argument is not used. Modal: only when the local clock is
 // within 3 hours of the server's (otherwise a warning and no window); the window is freed when it

@@ -1,7 +1,7 @@
 #include "shell/library.h"
 
-#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
+#include "devices/station_label_output.h"
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
@@ -35,8 +35,10 @@ struct ObjetoCarga {
 template <class T, class Make>
 ObjetoCarga objeto(const char* nome, T*& referencia, Make make)
 {
-    return {nome, [&referencia, make](const QString& hostFolder) -> QObject* { return referencia = make(hostFolder); },
-            [&referencia] { referencia = nullptr; }, {}};
+    return {nome,
+            [&referencia, make](const QString& hostFolder) -> QObject* { return referencia = make(hostFolder); },
+            [&referencia] { referencia = nullptr; },
+            {}};
 }
 
 template <class T>

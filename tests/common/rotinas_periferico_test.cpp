@@ -1,7 +1,7 @@
 #include "session_fixture.h"
 
-#include "common/RotinasPeriferico.h"
 #include "common/Rotinas.h"
+#include "common/RotinasPeriferico.h"
 #include "devices/pty_pair.h"
 #include "platform/db/session.h"
 #include "platform/devices/data_packet.h"
@@ -35,24 +35,29 @@ const char* const kTabelas[] = {
 
     "CREATE TABLE KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER,"
     " ESTACAO VARCHAR2(60), BALANCA VARCHAR2(40), ARMAZENA_BUFFER NUMBER, BITS_DADOS NUMBER, BITS_PARADA NUMBER,"
-    " BITS_SEGUNDOS NUMBER, CARACTER_ESTAB VARCHAR2(5), CARACTER_ZERADA VARCHAR2(5), CASAS_DECIMAIS_ARREDONDA_PESO NUMBER,"
+    " BITS_SEGUNDOS NUMBER, CARACTER_ESTAB VARCHAR2(5), CARACTER_ZERADA VARCHAR2(5), CASAS_DECIMAIS_ARREDONDA_PESO "
+    "NUMBER,"
     " CONTROLE_FLUXO VARCHAR2(20), FIM_STRING NUMBER, INICIO_STRING NUMBER, INTERVALO_PESO NUMBER,"
     " MASCARA_STRING_PESO VARCHAR2(60), NUMERO_DECIMAIS NUMBER, PARIDADE VARCHAR2(20), PORTA VARCHAR2(60),"
     " POSICOES_ESTAB NUMBER, POSICOES_PESO NUMBER, QUANTIDADE_VERIFICACAO_PESO NUMBER, SLEEP NUMBER,"
     " TAMANHO_STRING NUMBER, UTILIZA_ESTABILIZACAO_BALANCA NUMBER, VARIACAO_VERIFICACAO_PESO NUMBER,"
     " UTILIZA_ESTABILIZACAO_BALANCAO NUMBER, PORTA_LEITOR VARCHAR2(60), TIPO_LEITOR VARCHAR2(5),"
     " STRING_INICIO_LEITOR VARCHAR2(20), STRING_FIM_LEITOR VARCHAR2(20), BITS_SEGUNDOS_LEITOR NUMBER,"
-    " BITS_DADOS_LEITOR NUMBER, BITS_PARADA_LEITOR NUMBER, PARIDADE_LEITOR VARCHAR2(20), CONTROLE_FLUXO_LEITOR VARCHAR2(20),"
-    " ENVIAR_FEEDBACK_LEITOR_SERIAL NUMBER, ATIVA_LEITOR_2 NUMBER, PORTA_LEITOR_2 VARCHAR2(60), TIPO_LEITOR_2 VARCHAR2(5),"
+    " BITS_DADOS_LEITOR NUMBER, BITS_PARADA_LEITOR NUMBER, PARIDADE_LEITOR VARCHAR2(20), CONTROLE_FLUXO_LEITOR "
+    "VARCHAR2(20),"
+    " ENVIAR_FEEDBACK_LEITOR_SERIAL NUMBER, ATIVA_LEITOR_2 NUMBER, PORTA_LEITOR_2 VARCHAR2(60), TIPO_LEITOR_2 "
+    "VARCHAR2(5),"
     " STRING_INICIO_LEITOR_2 VARCHAR2(20), STRING_FIM_LEITOR_2 VARCHAR2(20), BITS_SEGUNDOS_LEITOR_2 NUMBER,"
     " BITS_DADOS_LEITOR_2 NUMBER, BITS_PARADA_LEITOR_2 NUMBER, PARIDADE_LEITOR_2 VARCHAR2(20),"
     " CONTROLE_FLUXO_LEITOR_2 VARCHAR2(20), ENV_FEEDBACK_LEITOR_SERIAL_2 NUMBER, TAMANHO_STRING_LEITOR_2 NUMBER,"
-    " PORTA_LEITOR_PH VARCHAR2(60), TIPO_LEITOR_PH VARCHAR2(5), BITS_SEGUNDOS_LEITOR_PH NUMBER, BITS_DADOS_LEITOR_PH NUMBER,"
+    " PORTA_LEITOR_PH VARCHAR2(60), TIPO_LEITOR_PH VARCHAR2(5), BITS_SEGUNDOS_LEITOR_PH NUMBER, BITS_DADOS_LEITOR_PH "
+    "NUMBER,"
     " BITS_PARADA_LEITOR_PH NUMBER, PARIDADE_LEITOR_PH VARCHAR2(20), CONTROLE_FLUXO_LEITOR_PH VARCHAR2(20),"
     " UTILIZA_LEITOR_PH NUMBER, STRING_INICIO_LEITOR_PH VARCHAR2(20), STRING_FIM_LEITOR_PH VARCHAR2(20),"
     " TAMANHO_MEDICAO_PH NUMBER, POSICAO_INICIO_MEDICAO_PH NUMBER, NUMERO_DECIMAIS_MEDICAO_PH NUMBER,"
     " TAMANHO_STRING_LEITOR_PH NUMBER, USA_SPOOL_IMPRESSAO_ETIQUETA NUMBER, TERMINAL_SEM_PORTA_SERIAL NUMBER,"
-    " UTILIZA_RFID NUMBER, EQUIP_CLAS_UTILIZA NUMBER, EQUIP_CLAS_CONFIRMACAO_AUTO NUMBER, EQUIP_CLAS_CARC_INI_STR VARCHAR2(20),"
+    " UTILIZA_RFID NUMBER, EQUIP_CLAS_UTILIZA NUMBER, EQUIP_CLAS_CONFIRMACAO_AUTO NUMBER, EQUIP_CLAS_CARC_INI_STR "
+    "VARCHAR2(20),"
     " EQUIP_CLAS_CARC_FIM_STR VARCHAR2(20), EQUIP_CLAS_PORTA VARCHAR2(60), EQUIP_CLAS_BITS_SEGUNDOS NUMBER,"
     " EQUIP_CLAS_BITS_DADOS NUMBER, EQUIP_CLAS_BITS_PARADA NUMBER, EQUIP_CLAS_PARIDADE VARCHAR2(20),"
     " EQUIP_CLAS_CONTROLE_FLUXO VARCHAR2(20), EQUIP_CLAS_INICIO_TOUCINHO NUMBER, EQUIP_CLAS_TAMANHO_TOUCINHO NUMBER,"
@@ -102,8 +107,10 @@ protected:
     void TearDown() override
     {
         SessionFixture::TearDown();
-        if (savedTmp_) ::setenv("TMPDIR", savedTmp_->c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (savedTmp_)
+            ::setenv("TMPDIR", savedTmp_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
 
     void executa(const std::string& sql, const db::Params& params = {}) { conn_->execute(sql, params); }
@@ -164,9 +171,9 @@ TEST_F(EstacaoTest, DefaultItemOverridesTheStationRow)
     EXPECT_TRUE(p.ArmazenaBuffer);
     EXPECT_EQ(p.BitsSegundos, 4800);
     EXPECT_EQ(p.BitsParada, 1.5);
-    EXPECT_EQ(p.Paridade, ppImpar);           // "ímpar" in lower case
+    EXPECT_EQ(p.Paridade, ppImpar); // "ímpar" in lower case
     EXPECT_EQ(p.PortaComunicacao, "COM3");
-    EXPECT_EQ(p.CaracterOsc, "Z");            // first character only
+    EXPECT_EQ(p.CaracterOsc, "Z"); // first character only
     // station where the item says nothing
     EXPECT_EQ(p.BitsDados, 8);
     EXPECT_EQ(p.ControleFluxo, cfHardware);
@@ -183,15 +190,15 @@ TEST_F(EstacaoTest, DefaultItemOverridesTheStationRow)
     EXPECT_EQ(p.balancaComunicacao, "S");
     EXPECT_EQ(p.detectar_porta_serial, 1);
     // station-only columns
-    EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 0);  // NULL in both reads as 0 once a row is found
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 0); // NULL in both reads as 0 once a row is found
     EXPECT_EQ(p.UtilizaEstabilizacaoBalancao, 0);
-    EXPECT_EQ(p.PortaComunicacaoLeitor, "COM4");  // port names in upper case
+    EXPECT_EQ(p.PortaComunicacaoLeitor, "COM4");            // port names in upper case
     EXPECT_EQ(p.EquipClasPortaComunicacao, "/dev/ttyUSB1"); // a device path keeps its case
     EXPECT_EQ(p.TipoLeitor, "S");
     EXPECT_EQ(p.StringInicioLeitor, "#2");
     EXPECT_EQ(p.BitsSegundosLeitor, 19200);
-    EXPECT_EQ(p.ParidadeLeitor, ppEspaco);        // empty parity setting
-    EXPECT_EQ(p.ControleFluxoLeitor, cfNenhum);   // unknown flow control
+    EXPECT_EQ(p.ParidadeLeitor, ppEspaco);      // empty parity setting
+    EXPECT_EQ(p.ControleFluxoLeitor, cfNenhum); // unknown flow control
     EXPECT_EQ(p.EquipClasBitsParada, 2.0);
     EXPECT_TRUE(p.UsaSpoolImpressaoEtiqueta);
     EXPECT_EQ(p.portaImpressora1, "LPT1");
@@ -212,21 +219,43 @@ TEST_F(EstacaoTest, SecondAndPhReadersLoadTheirOwnColumns)
     TParametrizacaoPeriferico p;
     CarregaParametrizacaoPeriferico(1, "PH01", p);
     ASSERT_TRUE(p.Parametrizado);
-    struct Texto { const std::string& campo; const char* esperado; };
+    struct Texto {
+        const std::string& campo;
+        const char* esperado;
+    };
     const Texto textos[] = {
-        {p.PortaComunicacaoLeitor, "COM1"}, {p.PortaComunicacaoLeitor2, "COM5"}, {p.TipoLeitor2, "S"},
-        {p.StringInicioLeitor2, "A"},        {p.StringFimLeitor2, "Z"},           {p.PortaComunicacaoLeitorPH, "COM6"},
-        {p.TipoLeitorPH, "P"},               {p.StringInicioLeitorPH, "pH"},     {p.StringFimLeitorPH, "X"},
+        {p.PortaComunicacaoLeitor, "COM1"},
+        {p.PortaComunicacaoLeitor2, "COM5"},
+        {p.TipoLeitor2, "S"},
+        {p.StringInicioLeitor2, "A"},
+        {p.StringFimLeitor2, "Z"},
+        {p.PortaComunicacaoLeitorPH, "COM6"},
+        {p.TipoLeitorPH, "P"},
+        {p.StringInicioLeitorPH, "pH"},
+        {p.StringFimLeitorPH, "X"},
     };
     for (const Texto& t : textos)
         EXPECT_EQ(t.campo, t.esperado);
-    struct Numero { double campo; double esperado; };
+    struct Numero {
+        double campo;
+        double esperado;
+    };
     const Numero numeros[] = {
-        {double(p.AtivaLeitor2), 1},           {double(p.BitsSegundosLeitor2), 4800},   {double(p.BitsDadosLeitor2), 7},
-        {p.BitsParadaLeitor2, 2},              {double(p.ParidadeLeitor2), ppPar},      {double(p.ControleFluxoLeitor2), cfSoftware},
-        {double(p.EnviarFeedBackLeitorSerial2), 1}, {double(p.BitsSegundosLeitorPH), 2400}, {double(p.BitsDadosLeitorPH), 8},
-        {p.BitsParadaLeitorPH, 1.5},           {double(p.ParidadeLeitorPH), ppMarca},   {double(p.ControleFluxoLeitorPH), cfHardware},
-        {double(p.TerminalPossuiLeitorPH), 1}, {double(p.TamanhoMedicaoPH), 5},         {double(p.PosicaoInicioMedicaoPH), 3},
+        {double(p.AtivaLeitor2), 1},
+        {double(p.BitsSegundosLeitor2), 4800},
+        {double(p.BitsDadosLeitor2), 7},
+        {p.BitsParadaLeitor2, 2},
+        {double(p.ParidadeLeitor2), ppPar},
+        {double(p.ControleFluxoLeitor2), cfSoftware},
+        {double(p.EnviarFeedBackLeitorSerial2), 1},
+        {double(p.BitsSegundosLeitorPH), 2400},
+        {double(p.BitsDadosLeitorPH), 8},
+        {p.BitsParadaLeitorPH, 1.5},
+        {double(p.ParidadeLeitorPH), ppMarca},
+        {double(p.ControleFluxoLeitorPH), cfHardware},
+        {double(p.TerminalPossuiLeitorPH), 1},
+        {double(p.TamanhoMedicaoPH), 5},
+        {double(p.PosicaoInicioMedicaoPH), 3},
         {double(p.NumeroDecimaisMedicaoPH), 2},
     };
     for (std::size_t i = 0; i < std::size(numeros); ++i)
@@ -243,12 +272,12 @@ TEST_F(EstacaoTest, ExplicitItemAndStationWithoutItems)
     CarregaParametrizacaoPeriferico(1, "BALANCA01", 101, p);
     EXPECT_TRUE(p.Parametrizado);
     EXPECT_EQ(p.id_parametro_balanca_item, db::Value(101));
-    EXPECT_EQ(p.PortaComunicacao, "COM2");         // item has none: station's
+    EXPECT_EQ(p.PortaComunicacao, "COM2"); // item has none: station's
     EXPECT_EQ(p.BitsSegundos, 9600);
     EXPECT_EQ(p.Paridade, ppMarca);
     EXPECT_EQ(p.ControleFluxo, cfSoftware);
-    EXPECT_EQ(p.Balanca, "MODELO ESTACAO");        // no model: the station's name
-    EXPECT_EQ(p.TipoRotinaBalanca, "G");           // generic routine
+    EXPECT_EQ(p.Balanca, "MODELO ESTACAO"); // no model: the station's name
+    EXPECT_EQ(p.TipoRotinaBalanca, "G");    // generic routine
     EXPECT_EQ(p.FormaEnvioPeso, 5);
     EXPECT_EQ(p.TamanhoBuffer, 0);
     EXPECT_EQ(p.balancaComunicacao, "I");
@@ -292,14 +321,20 @@ TEST_F(EstacaoTest, NoRowKeepsTheResetValues)
 
 TEST(ParidadeEFluxo, TextsOfTheSettings)
 {
-    struct P { const char* texto; TParidadePeriferico esperado; };
+    struct P {
+        const char* texto;
+        TParidadePeriferico esperado;
+    };
     const P paridades[] = {
-        {"NENHUM", ppNenhum}, {"nenhum", ppNenhum}, {"PAR", ppPar}, {"ÍMPAR", ppImpar}, {"ímpar", ppImpar},
-        {"IMPAR", ppEspaco}, {"Marca", ppMarca}, {"ESPAÇO", ppEspaco}, {"", ppEspaco}, {"x", ppEspaco},
+        {"NENHUM", ppNenhum}, {"nenhum", ppNenhum}, {"PAR", ppPar},       {"ÍMPAR", ppImpar}, {"ímpar", ppImpar},
+        {"IMPAR", ppEspaco},  {"Marca", ppMarca},   {"ESPAÇO", ppEspaco}, {"", ppEspaco},     {"x", ppEspaco},
     };
     for (const P& c : paridades)
         EXPECT_EQ(ParidadeDoTexto(c.texto), c.esperado) << c.texto;
-    struct F { const char* texto; TControleFluxo esperado; };
+    struct F {
+        const char* texto;
+        TControleFluxo esperado;
+    };
     const F fluxos[] = {
         {"NENHUM", cfNenhum}, {"hardware", cfHardware}, {"Software", cfSoftware}, {"", cfNenhum}, {"XON", cfNenhum},
     };
@@ -382,7 +417,9 @@ TEST_F(EstacaoTest, ReaderWithStationSettingsCutsPacketsAndKeepsOnlyReaderRates)
     termios t = pty.lineSettings();
     EXPECT_EQ(cfgetospeed(&t), B38400);
 
-    pty.write("lixo\x02" "0001234\r\x02" "99\r");
+    pty.write("lixo\x02"
+              "0001234\r\x02"
+              "99\r");
     for (int i = 0; i < 20 && recebidos.size() < 2; ++i)
         leitor.waitForReadyRead(1000);
     EXPECT_EQ(recebidos, (std::vector<std::string>{"0001234", "99"}));
@@ -452,7 +489,7 @@ TEST_F(EstacaoTest, NetworkScaleConnectsToItsAddressAndCloses)
     p.balancaIP = "127.0.0.1";
     p.balancaIpPorta = servidor.serverPort(); // ephemeral ports lie above 32767 as often as not
     QTcpSocket socket;
-    EXPECT_FALSE(AbrePortaBalanca(&socket, p)); // a socket never counts as an opened serial port
+    EXPECT_FALSE(AbrePortaBalanca(&socket, p));                 // a socket never counts as an opened serial port
     EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState); // the routine waited for the connection
     ASSERT_TRUE(servidor.hasPendingConnections() || servidor.waitForNewConnection(2000));
     EXPECT_EQ(socket.peerPort(), servidor.serverPort());
@@ -606,7 +643,8 @@ TEST_F(EstacaoTest, MalformedStationFilesAreReadWithoutTheirBadLines)
 class EsperaDeTeste : public devices::Waiter {
 public:
     EsperaDeTeste(std::vector<std::chrono::milliseconds>& pedidos, bool esgotado)
-        : pedidos_(pedidos), esgotado_(esgotado) {}
+        : pedidos_(pedidos), esgotado_(esgotado)
+    {}
     bool waitFor(const std::function<bool()>& pronto, std::chrono::milliseconds limite) override
     {
         pedidos_.push_back(limite);
@@ -660,8 +698,8 @@ TEST_F(EstacaoTest, UnreachableNetworkScaleWarnsWithAddressPortAndError)
         ASSERT_EQ(dialogos_->shown.size(), 1u);
         EXPECT_EQ(dialogos_->shown[0].caption, ".:: Advertência ::.");
         EXPECT_EQ(dialogos_->shown[0].type, ui::MsgType::Warning);
-        const std::string inicio = "Não foi possível abrir a porta de comunicação \"" + c.ip + ":"
-                                   + std::to_string(c.porta) + "\"\r";
+        const std::string inicio =
+            "Não foi possível abrir a porta de comunicação \"" + c.ip + ":" + std::to_string(c.porta) + "\"\r";
         const std::string& texto = dialogos_->shown[0].text;
         ASSERT_EQ(texto.rfind(inicio, 0), 0u) << texto;
         if (c.erro)

@@ -16,17 +16,21 @@ namespace {
 
 TEST(RotinasTexto, AlinhaDireita)
 {
-    struct Case { const char* texto; int largura; const char* esperado; };
+    struct Case {
+        const char* texto;
+        int largura;
+        const char* esperado;
+    };
     const Case cases[] = {
         {"12345", 8, "   12345"},
-        {"12345", 3, "12345"},      // never cuts
+        {"12345", 3, "12345"}, // never cuts
         {"12345", 5, "12345"},
-        {" 7 ", 5, "  7"},          // blanks counted before trimming
+        {" 7 ", 5, "  7"}, // blanks counted before trimming
         {"", 4, "    "},
         {"", 0, ""},
         {"", -2, ""},
         {" ab ", -1, "ab"},
-        {"Março", 7, "  Março"},    // width counts characters, not bytes
+        {"Março", 7, "  Março"},                // width counts characters, not bytes
         {"\tRio Claro\r\n", 14, "  Rio Claro"}, // control characters at the ends go too
     };
     for (const Case& c : cases)
@@ -55,18 +59,22 @@ TEST(RotinasTexto, RepeteCaractereETexto)
 
 TEST(RotinasTexto, JustificaTexto)
 {
-    struct Case { const char* texto; int largura; const char* esperado; };
+    struct Case {
+        const char* texto;
+        int largura;
+        const char* esperado;
+    };
     const Case cases[] = {
         {"a b c", 7, "a  b  c"},
-        {"a b c", 9, "a  b    c"},     // the surplus widens the last gap
+        {"a b c", 9, "a  b    c"}, // the surplus widens the last gap
         {"ab cd", 8, "ab    cd"},
-        {"palavra", 12, "palavra"},    // one word: unchanged, shorter than the width
-        {"a b c", 5, "a b c"},         // exact width
-        {"abc def", 5, "abc d"},       // longer than the width: cut
+        {"palavra", 12, "palavra"}, // one word: unchanged, shorter than the width
+        {"a b c", 5, "a b c"},      // exact width
+        {"abc def", 5, "abc d"},    // longer than the width: cut
         {"abc def", 0, ""},
         {"abc def", -1, ""},
         {"", 10, ""},
-        {"ab ", 5, "ab   "},           // ending with a blank: the rest goes at the end
+        {"ab ", 5, "ab   "}, // ending with a blank: the rest goes at the end
         {"São Paulo", 11, "São   Paulo"},
         {"Conceição do Araguaia", 10, "Conceição "},
     };
@@ -90,17 +98,15 @@ TEST(RotinasTexto, NomeMes)
 
 TEST(RotinasTexto, Arredonda)
 {
-    struct Case { int decimais; double valor; double esperado; };
+    struct Case {
+        int decimais;
+        double valor;
+        double esperado;
+    };
     const Case cases[] = {
-        {0, 2.5, 2.0},
-        {0, 3.5, 4.0},
-        {0, -2.5, -2.0},
-        {0, 2.4999, 2.0},
-        {2, 0.125, 0.12},
-        {2, 0.375, 0.38},
-        {2, 1.005, 1.0},     // 1.005 is stored just below the half
-        {3, 12.3456, 12.346},
-        {1, 0.05, 0.1},      // 0.05 is stored just above the half
+        {0, 2.5, 2.0},        {0, 3.5, 4.0},    {0, -2.5, -2.0}, {0, 2.4999, 2.0},
+        {2, 0.125, 0.12},     {2, 0.375, 0.38}, {2, 1.005, 1.0}, // 1.005 is stored just below the half
+        {3, 12.3456, 12.346}, {1, 0.05, 0.1},                    // 0.05 is stored just above the half
         {2, 0.0, 0.0},
     };
     for (const Case& c : cases)
@@ -112,7 +118,10 @@ TEST(RotinasTexto, Arredonda)
 TEST(RotinasTexto, ArredondaANegativeValueToZeroGivesAPlainZero)
 {
     // A small negative weight difference rounded away is printed as 0,000 on the forms, never -0,000.
-    struct Case { int decimais; double valor; };
+    struct Case {
+        int decimais;
+        double valor;
+    };
     const Case cases[] = {{0, -0.4}, {0, -0.5}, {2, -0.001}, {3, -0.0004}, {2, -0.0}};
     for (const Case& c : cases) {
         const double r = Arredonda(static_cast<std::uint8_t>(c.decimais), c.valor);
@@ -152,8 +161,10 @@ protected:
     }
     void TearDown() override
     {
-        if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (saved_)
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
     QTemporaryDir tmp_;
     std::optional<std::string> saved_;
@@ -162,7 +173,8 @@ protected:
 TEST_F(PastaTrabalhoTest, CreatedPrivateOnFirstUseAndStable)
 {
     const std::string pasta = RetornaPastaTrabalho();
-    const std::string esperado = QDir::cleanPath(tmp_.path()).toStdString() + "/DOLVANTI-" + std::to_string(::geteuid()) + "/";
+    const std::string esperado =
+        QDir::cleanPath(tmp_.path()).toStdString() + "/DOLVANTI-" + std::to_string(::geteuid()) + "/";
     EXPECT_EQ(pasta, esperado);
     struct stat st {};
     ASSERT_EQ(::lstat(pasta.c_str(), &st), 0);

@@ -49,7 +49,8 @@ protected:
 
 TEST_F(UKovraTest, NomeEmpresa)
 {
-    const auto razao = std::get<std::string>(scalar("select razao_social from kovra_fis.empresa where codigo_empresa = 1").storage());
+    const auto razao =
+        std::get<std::string>(scalar("select razao_social from kovra_fis.empresa where codigo_empresa = 1").storage());
     EXPECT_EQ(U::RetornaNomeEmpresa(1), QString::fromStdString(razao).toUpper().toStdString());
     EXPECT_EQ(U::RetornaNomeEmpresa(987654), "");
     // "<Todas>" needs no database at all.
@@ -69,14 +70,18 @@ TEST_F(UKovraTest, EmpresaUsuarioEDataDoServidor)
 
 TEST_F(UKovraTest, RetornaCampo)
 {
-    dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9001, 1, 77, 'Frigorífico Teste')");
-    dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9002, 0, 78, 'Inativo')");
+    dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9001, 1, 77, "
+                      "'Frigorífico Teste')");
+    dataBase->execute(
+        "insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9002, 0, 78, 'Inativo')");
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", 77), db::Value("Frigorífico Teste"));
-    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", "77"), db::Value("Frigorífico Teste"));
+    EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", "77"),
+              db::Value("Frigorífico Teste"));
     EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", 123).isNull());
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "CODIGO_ENTIDADE", "NOME", "", "Inativo"), db::Value(78));
     // A condition with its own bound value.
-    EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "ATIVA = :ATIVA", 78, {{"ATIVA", 1}}).isNull());
+    EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "ATIVA = :ATIVA", 78, {{"ATIVA", 1}})
+                    .isNull());
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "ATIVA = :ATIVA", 78, {{"ATIVA", 0}}),
               db::Value("Inativo"));
     // A key value is a value, never SQL; names must be names.
@@ -89,7 +94,8 @@ TEST_F(UKovraTest, RetornaCampo)
                            std::tuple{"KOVRA_VEN.ENTIDADE", "MIN(NOME, (select 1))", "ATIVA"}})
         EXPECT_THROW(U::RetornaCampo(t, c, k, "", 1), DatabaseError) << t << " " << c << " " << k;
     // An aggregate over one column.
-    dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9003, 0, 79, 'Outro')");
+    dataBase->execute(
+        "insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9003, 0, 79, 'Outro')");
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "min(codigo_entidade)", "ATIVA", "", 0), db::Value(78));
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "MAX( CODIGO_ENTIDADE )", "ATIVA", "", 0), db::Value(79));
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "Sum(CODIGO_ENTIDADE)", "ATIVA", "", 0), db::Value(157));
@@ -158,7 +164,8 @@ TEST_F(UKovraTest, ClausulaInNumerosDatasTextos)
         return std::get<std::int64_t>(scalar(sql, p).storage());
     };
     EXPECT_EQ(count("select count(*) from dual where 12 in (select numero from kovra.clausula_in where chave = 0)"), 1);
-    EXPECT_EQ(count("select count(*) from dual where 7.5 in (select numero from kovra.clausula_in where chave = 0)"), 1);
+    EXPECT_EQ(count("select count(*) from dual where 7.5 in (select numero from kovra.clausula_in where chave = 0)"),
+              1);
     EXPECT_EQ(count("select count(*) from dual where 99 in (select numero from kovra.clausula_in where chave = 0)"), 0);
     EXPECT_EQ(count("select count(*) from dual where to_date('17/12/2025', 'dd/mm/yyyy') in "
                     "(select data from kovra.clausula_in where chave = 0)"),
@@ -166,8 +173,12 @@ TEST_F(UKovraTest, ClausulaInNumerosDatasTextos)
     EXPECT_EQ(count("select count(*) from dual where to_date('18/12/2025', 'dd/mm/yyyy') in "
                     "(select trunc(data) from kovra.clausula_in where chave = 0)"),
               1);
-    EXPECT_EQ(count("select count(*) from kovra.clausula_in where chave = 0 and data = :d", {{"d", db::DateTime{46009.75}}}), 1);
-    EXPECT_EQ(count("select count(*) from dual where 'O''Brien; --' in (select caracter from kovra.clausula_in where chave = 0)"), 1);
+    EXPECT_EQ(
+        count("select count(*) from kovra.clausula_in where chave = 0 and data = :d", {{"d", db::DateTime{46009.75}}}),
+        1);
+    EXPECT_EQ(count("select count(*) from dual where 'O''Brien; --' in (select caracter from kovra.clausula_in where "
+                    "chave = 0)"),
+              1);
 
     // Clearing one key leaves the others.
     U::LimpaClausulaIn(0);
@@ -222,8 +233,8 @@ TEST_F(UKovraTest, IntegracoesConfiguradas)
     recurso(30, 3, "RecebimentoProdutos", "");
     recurso(40, 4, "Outro", "");
     EXPECT_TRUE(U::RecursoIntegracaoHabilitado("dolvanti", "RECEBIMENTOPRODUTOS"));
-    EXPECT_FALSE(U::RecursoIntegracaoHabilitado("dolvanti", "Outro"));       // integration without address
-    EXPECT_FALSE(U::RecursoIntegracaoHabilitado("Webhooks", "Recebimento")); // whole resource names only
+    EXPECT_FALSE(U::RecursoIntegracaoHabilitado("dolvanti", "Outro"));        // integration without address
+    EXPECT_FALSE(U::RecursoIntegracaoHabilitado("Webhooks", "Recebimento"));  // whole resource names only
     EXPECT_FALSE(U::RecursoIntegracaoHabilitado("%", "RecebimentoProdutos")); // no wildcards in the name
 }
 
@@ -379,11 +390,11 @@ TEST(UKovraText, NomeEstacao)
         std::string esperado;
     };
     const std::string computer = "estacao-balanca-01-longo"; // more than 15 characters
-    for (const Case& c : {Case{"PC1", "ESTACAO-BALANCA"}, Case{"term-22", "TERM-22"}, Case{"Console", "ESTACAO-BALANCA"},
-                          Case{"MS Sans Serif", "ESTACAO-BALANCA"}, Case{"  ", "ESTACAO-BALANCA"},
-                          Case{std::nullopt, "ESTACAO-BALANCA"}, Case{"TE?M", "ESTACAO-BALANCA"},
-                          Case{"TERMÿ1", "ESTACAO-BALANCA"}, Case{" term-9 ", " TERM-9 "}, Case{"Console ", "ESTACAO-BALANCA"},
-                          Case{"balança", "BALANÇA"}})
+    for (const Case& c :
+         {Case{"PC1", "ESTACAO-BALANCA"}, Case{"term-22", "TERM-22"}, Case{"Console", "ESTACAO-BALANCA"},
+          Case{"MS Sans Serif", "ESTACAO-BALANCA"}, Case{"  ", "ESTACAO-BALANCA"},
+          Case{std::nullopt, "ESTACAO-BALANCA"}, Case{"TE?M", "ESTACAO-BALANCA"}, Case{"TERMÿ1", "ESTACAO-BALANCA"},
+          Case{" term-9 ", " TERM-9 "}, Case{"Console ", "ESTACAO-BALANCA"}, Case{"balança", "BALANÇA"}})
         EXPECT_EQ(U::RetornaNomeEstacao(c.client, computer), c.esperado) << c.client.value_or("<none>");
 }
 

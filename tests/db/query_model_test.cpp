@@ -2,8 +2,8 @@
 
 #include "platform/db/query_model.h"
 
-#include <QSignalSpy>
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST_F(QueryModelTest, TitleSortIsAskedOfTheWindowAndDroppedWithTheQuery)
     m.sort(1, Qt::DescendingOrder);
     ASSERT_EQ(sort.size(), 1);
     EXPECT_EQ(sort.at(0).at(0).toInt(), 1);
-    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "A"); // rows themselves stay as the query has them
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "A");          // rows themselves stay as the query has them
     EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable); // plain query: read-only
     owned.reset();
     EXPECT_EQ(m.query(), nullptr);

@@ -145,10 +145,10 @@ TEST_F(QueryTest, DeclaredFieldTypesAreKeptOnAQueryWithNoRows)
     q.open();
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.eof());
-    EXPECT_EQ(q.fieldByName("ID").dataType(), FieldType::Integer);       // declared column
-    EXPECT_EQ(q.fieldByName("TOTAL").dataType(), FieldType::Float);      // per-query definition
-    EXPECT_EQ(q.fieldByName("ULTIMA").dataType(), FieldType::DateTime);  // per-query definition
-    EXPECT_EQ(q.fieldByName("NOME").dataType(), FieldType::Unknown);     // nothing to tell
+    EXPECT_EQ(q.fieldByName("ID").dataType(), FieldType::Integer);      // declared column
+    EXPECT_EQ(q.fieldByName("TOTAL").dataType(), FieldType::Float);     // per-query definition
+    EXPECT_EQ(q.fieldByName("ULTIMA").dataType(), FieldType::DateTime); // per-query definition
+    EXPECT_EQ(q.fieldByName("NOME").dataType(), FieldType::Unknown);    // nothing to tell
     EXPECT_TRUE(q.fieldByName("TOTAL").isNull());
     EXPECT_EQ(q.fieldByName("ULTIMA").asString(), "");
     // Reopened with rows, the expression declared as a date reads as one.
@@ -193,9 +193,11 @@ TEST_F(QueryTest, FieldsByNameWithSpacesAndAccents)
 TEST_F(QueryTest, FieldTextConversions)
 {
     exec("CREATE TABLE v (i INTEGER, f REAL, t VARCHAR2(20), d DATE, dt DATE)");
-    exec("INSERT INTO v VALUES (:i, :f, :t, :d, :dt)",
-         {{"i", 1234567}, {"f", 1234.5}, {"t", "12,75"}, {"d", makeDateTime(2024, 2, 29)},
-          {"dt", makeDateTime(2024, 2, 29, 7, 5, 9)}});
+    exec("INSERT INTO v VALUES (:i, :f, :t, :d, :dt)", {{"i", 1234567},
+                                                        {"f", 1234.5},
+                                                        {"t", "12,75"},
+                                                        {"d", makeDateTime(2024, 2, 29)},
+                                                        {"dt", makeDateTime(2024, 2, 29, 7, 5, 9)}});
     Query q;
     q.setSql({"SELECT * FROM v"});
     q.open();
@@ -222,7 +224,8 @@ TEST_F(QueryTest, SetAsStringParsesByFieldType)
     struct Case {
         std::string text;
         Value expected;
-    } cases[] = {{"12,5", Value(12.5)}, {"12.5", Value(12.5)}, {"1.234,5", Value(1234.5)}, {"", Value()}, {"-3", Value(-3.0)}};
+    } cases[] = {
+        {"12,5", Value(12.5)}, {"12.5", Value(12.5)}, {"1.234,5", Value(1234.5)}, {"", Value()}, {"-3", Value(-3.0)}};
     for (const auto& c : cases) {
         peso.setAsString(c.text);
         EXPECT_EQ(peso.value(), c.expected) << c.text;
@@ -320,8 +323,7 @@ TEST_F(QueryTest, ManyRowsKeepTheirValuesThroughInsertsAndCancelledEdits)
 TEST_F(QueryTest, StatementFailingPartWayLeavesTheQueryAsItWas)
 {
     const std::vector<std::string> sql = {
-        "SELECT id, abs(CASE WHEN peso < 0 THEN -9223372036854775807 - 1 ELSE id END) x",
-        "FROM produto ORDER BY id"};
+        "SELECT id, abs(CASE WHEN peso < 0 THEN -9223372036854775807 - 1 ELSE id END) x", "FROM produto ORDER BY id"};
     Query q;
     q.setSql(sql);
     q.open();
@@ -468,7 +470,7 @@ TEST_F(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
         Transaction t = session->startTransaction();
         q.applyUpdates(); // posts the record first
         EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso = 50"), 1);
-        t.rollback();      // e.g. the window's commit handler failed
+        t.rollback(); // e.g. the window's commit handler failed
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso = 50"), 0);
     EXPECT_TRUE(q.updatesPending());
@@ -728,9 +730,9 @@ TEST_F(QueryTest, EventsOrder)
     q.insert();
     EXPECT_FALSE(q.modified()); // defaults set on a new record do not count as changes
     q.next();                   // leaving an unchanged new record cancels it
-    EXPECT_EQ(log, (std::vector<std::string>{"beforeOpen", "afterOpen", "afterScroll", "beforeInsert",
-                                             "onNewRecord", "afterInsert", "afterScroll", "beforeCancel",
-                                             "afterScroll", "afterScroll"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"beforeOpen", "afterOpen", "afterScroll", "beforeInsert", "onNewRecord",
+                                        "afterInsert", "afterScroll", "beforeCancel", "afterScroll", "afterScroll"}));
     EXPECT_EQ(q.recordCount(), 3);
 }
 
@@ -753,9 +755,9 @@ TEST_F(QueryTest, ListenersAndRefresh)
     q.removeListener(id);
     q.close();
     using C = Query::Change;
-    std::vector<std::pair<C, int>> expected{{C::Opened, 0},      {C::Reset, 0},        {C::Scrolled, 2},     {C::RowInserted, 2},
-                                            {C::StateChanged, 2}, {C::RowRemoved, 2},  {C::StateChanged, 2},
-                                            {C::Scrolled, 2},     {C::Reset, 2}};
+    std::vector<std::pair<C, int>> expected{{C::Opened, 0},       {C::Reset, 0},        {C::Scrolled, 2},
+                                            {C::RowInserted, 2},  {C::StateChanged, 2}, {C::RowRemoved, 2},
+                                            {C::StateChanged, 2}, {C::Scrolled, 2},     {C::Reset, 2}};
     EXPECT_EQ(seen, expected);
 }
 

@@ -41,8 +41,8 @@ TEST(SqliteConnection, StatementCacheKeepsAStatementThatIsStepping)
             conn->executeNative("SELECT " + std::to_string(k) + " + :n", {{"n", n}});
         sqlite3_result_int64(ctx, n * 10);
     };
-    ASSERT_EQ(sqlite3_create_function_v2(c->handle(), "MANY", 1, SQLITE_UTF8, c.get(), manyStatements, nullptr,
-                                         nullptr, nullptr),
+    ASSERT_EQ(sqlite3_create_function_v2(c->handle(), "MANY", 1, SQLITE_UTF8, c.get(), manyStatements, nullptr, nullptr,
+                                         nullptr),
               SQLITE_OK);
     auto rs = c->executeNative("SELECT MANY(n) FROM t ORDER BY n");
     ASSERT_EQ(rs.rows.size(), 3u);

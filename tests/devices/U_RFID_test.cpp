@@ -67,7 +67,8 @@ TReaderRFID leitorDemo()
     return l;
 }
 
-std::vector<std::string> tags(const std::vector<std::string>& pedacos, const TReaderRFID& leitor, std::string* resto = nullptr)
+std::vector<std::string> tags(const std::vector<std::string>& pedacos, const TReaderRFID& leitor,
+                              std::string* resto = nullptr)
 {
     std::string pendente;
     std::vector<std::string> out;
@@ -338,11 +339,13 @@ TEST_F(TagRFIDTest, AnotherCompanysTagIsInsertedAgain)
 TEST_F(TagRFIDTest, SlaughterLinkNamesItsChamber)
 {
     q("INSERT INTO KOVRA_PEC.HISTORICO_ABERTURA_CAMARA (ID_HISTORICO_ABERTURA_CAMARA, ID_CAMARA) VALUES (77, 1)");
-    q("INSERT INTO KOVRA_PEC.HISTORICO_ABERTURA_CAMARA_ITEM (ID_REGISTRO_ABATE, ID_HISTORICO_ABERTURA_CAMARA) VALUES (555, 77)");
+    q("INSERT INTO KOVRA_PEC.HISTORICO_ABERTURA_CAMARA_ITEM (ID_REGISTRO_ABATE, ID_HISTORICO_ABERTURA_CAMARA) VALUES "
+      "(555, 77)");
     VinculaTagRFID(";CARC01", 1, 555, 0, 2, 0);
     EXPECT_EQ(one("SELECT BANDA FROM KOVRA_PCP.TAG_RFID WHERE RFID = ';CARC01'").number(), 2.0);
-    EXPECT_EQ(erro([] { ValidaTagRFID(";CARC01"); }),
-              "Atenção!\r\nEste Tag já está cadastrado no sistema e encontra-se alocado na Camara: CAMARA 01 - RESFRIADOS");
+    EXPECT_EQ(
+        erro([] { ValidaTagRFID(";CARC01"); }),
+        "Atenção!\r\nEste Tag já está cadastrado no sistema e encontra-se alocado na Camara: CAMARA 01 - RESFRIADOS");
     EXPECT_EQ(erro([] { ValidaTagRFID(""); }), "");
     EXPECT_EQ(erro([] { ValidaTagRFID(";NUNCA"); }), "");
 }
@@ -362,7 +365,8 @@ TEST_F(TagRFIDTest, BandAlreadySetRefusesAnotherBandedLink)
 TEST_F(TagRFIDTest, UnstorableTagIsAnErrorNotAHang)
 {
     EXPECT_EQ(erro([] { VinculaTagRFID("", 1, 0, 9001, 0, 0); }), "Atenção!\r\nNão foi possível cadastrar o Tag \"\".");
-    EXPECT_EQ(one("SELECT COUNT(*) FROM KOVRA_PCP.TAG_RFID").number(), 1.0); // the one insert, for the caller to roll back
+    EXPECT_EQ(one("SELECT COUNT(*) FROM KOVRA_PCP.TAG_RFID").number(),
+              1.0); // the one insert, for the caller to roll back
 }
 
 } // namespace

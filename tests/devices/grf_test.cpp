@@ -62,8 +62,8 @@ protected:
             memos.push_back(envio->Memo1->toPlainText().toStdString());
             std::vector<std::string> status;
             for (Q_first(*envio); !envio->Q_GrfItem.eof(); envio->Q_GrfItem.next())
-                status.push_back(envio->Q_GrfItem.fieldByName("SELECIONADO").asString() + " "
-                                 + envio->Q_GrfItem.fieldByName("STATUS").asString());
+                status.push_back(envio->Q_GrfItem.fieldByName("SELECIONADO").asString() + " " +
+                                 envio->Q_GrfItem.fieldByName("STATUS").asString());
             statuses.push_back(status);
         }
         return 0;
@@ -81,7 +81,11 @@ protected:
         janela.btnConfirmar->click();
     }
 
-    std::int64_t logs() { return std::get<std::int64_t>(session->execute("SELECT COUNT(*) FROM KOVRA_PCP.ARQUIVOS_GRF_IMPRESSAO").rows[0][0].storage()); }
+    std::int64_t logs()
+    {
+        return std::get<std::int64_t>(
+            session->execute("SELECT COUNT(*) FROM KOVRA_PCP.ARQUIVOS_GRF_IMPRESSAO").rows[0][0].storage());
+    }
 
     std::shared_ptr<sqlite::SqliteConnection> conn;
     std::shared_ptr<db::Session> session;
@@ -120,7 +124,10 @@ TEST_F(GrfTest, PortWindowWritesExactlyOneLineInTheStationFolder)
 
 TEST_F(GrfTest, PortFileReadingAndTheStationFolderSetting)
 {
-    struct Caso { std::string bytes; std::string porta; };
+    struct Caso {
+        std::string bytes;
+        std::string porta;
+    };
     for (const Caso& c : {Caso{"[PORTA] LPT1", "LPT1"}, Caso{"[PORTA]", ""}, Caso{"[PORTA]   COM3  \r\nx", "COM3"},
                           Caso{"[PORTA] Impressora \xc9", "Impressora \xc3\x89"}}) {
         QFile f(QString::fromStdString(ArquivoPortaImpressao()));
@@ -148,8 +155,8 @@ TEST_F(GrfTest, SharedPackageIsPreselectedOnceAndTheFilesGoOutAsStored)
     janela.FormShow();
     std::vector<std::string> marcas;
     for (janela.Q_Grf.first(); !janela.Q_Grf.eof(); janela.Q_Grf.next())
-        marcas.push_back(janela.Q_Grf.fieldByName("ID_PACOTE_GRF").asString() + "="
-                         + janela.Q_Grf.fieldByName("SELECIONADO").asString());
+        marcas.push_back(janela.Q_Grf.fieldByName("ID_PACOTE_GRF").asString() + "=" +
+                         janela.Q_Grf.fieldByName("SELECIONADO").asString());
     EXPECT_EQ(marcas, (std::vector<std::string>{"1=1", "2=0"}));
     EXPECT_EQ(janela.Q_Layout.recordCount(), 2);
     EXPECT_TRUE(janela.btnConfirmar->isEnabled());
@@ -193,9 +200,10 @@ TEST_F(GrfTest, FailedFilesStayMarkedAndASecondSendSendsOnlyThem)
     EXPECT_EQ(memos[1], "SUCESSO: Arquivo LOGO.GRF OK!\nSUCESSO: Arquivo FAIXA.GRF OK!");
     EXPECT_EQ(memos[2], "");
     EXPECT_EQ(lpt1.read(kLogo.size() + kFaixa.size() + 1, 200), kLogo + kFaixa); // once, not twice
-    EXPECT_EQ(dialogos->texts(), (std::vector<std::string>{
-                                     "Procedimento de Envio concluído com falhas, verifique e tente novamente!",
-                                     "Procedimento de Envio concluído!", "É Necessário selecionar ao menos um arquivo!"}));
+    EXPECT_EQ(
+        dialogos->texts(),
+        (std::vector<std::string>{"Procedimento de Envio concluído com falhas, verifique e tente novamente!",
+                                  "Procedimento de Envio concluído!", "É Necessário selecionar ao menos um arquivo!"}));
     EXPECT_EQ(logs(), 2);
 }
 
@@ -206,8 +214,9 @@ TEST_F(GrfTest, GenericPortFailsEveryFile)
     ui::ScopedScriptedDialogs dialogos;
     enviaPacotes({1, 3});
     EXPECT_EQ(statuses.at(0), (std::vector<std::string>{"1 Falhou", "1 Falhou"}));
-    EXPECT_EQ(dialogos->texts(), (std::vector<std::string>{"Porta inválida! (GENERIC)", "Porta inválida! (GENERIC)",
-                                                           "Procedimento de Envio concluído com falhas, verifique e tente novamente!"}));
+    EXPECT_EQ(dialogos->texts(),
+              (std::vector<std::string>{"Porta inválida! (GENERIC)", "Porta inválida! (GENERIC)",
+                                        "Procedimento de Envio concluído com falhas, verifique e tente novamente!"}));
     EXPECT_TRUE(jobs("Generic / Text Only").empty());
     EXPECT_EQ(logs(), 0);
 }
@@ -240,7 +249,8 @@ TEST_F(GrfTest, TheLogCommitsOnlyItselfInsideACallersTransaction)
     EXPECT_EQ(logs(), 1);
     chamador.rollback();
     EXPECT_EQ(logs(), 0);
-    EXPECT_EQ(session->execute("SELECT COUNT(*) FROM KOVRA_PCP.PACOTE_GRF WHERE ID_PACOTE_GRF = 9").rows[0][0], db::Value(0));
+    EXPECT_EQ(session->execute("SELECT COUNT(*) FROM KOVRA_PCP.PACOTE_GRF WHERE ID_PACOTE_GRF = 9").rows[0][0],
+              db::Value(0));
 }
 
 TEST_F(GrfTest, MissingPortFileOrFilesStopBeforeTheSendingWindow)

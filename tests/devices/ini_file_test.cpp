@@ -34,10 +34,17 @@ TEST(IniFileSkippedLines, BadLinesAreSkippedWithTheFileAndTheLine)
         const char* porta;                  // what [PORTAS] COM1 holds afterwards (null: nothing)
         const char* balanca;                // what [ComPortBalanca] Port holds afterwards
     } cases[] = {
-        {"bracket in a key", "[PORTAS]\nCOM[1=/dev/ttyS0\nCOM1=/dev/pts/7\n", {"2: COM[1=/dev/ttyS0"}, "/dev/pts/7", nullptr},
+        {"bracket in a key",
+         "[PORTAS]\nCOM[1=/dev/ttyS0\nCOM1=/dev/pts/7\n",
+         {"2: COM[1=/dev/ttyS0"},
+         "/dev/pts/7",
+         nullptr},
         {"key without a name", "[PORTAS]\r\n=x\r\nCOM1=/dev/pts/7\r\n", {"2: =x"}, "/dev/pts/7", nullptr},
-        {"empty section name takes its lines along", "[]\nPort=COM1\n[ComPortBalanca]\nPort=COM2\n", {"1: []"},
-         nullptr, "COM2"},
+        {"empty section name takes its lines along",
+         "[]\nPort=COM1\n[ComPortBalanca]\nPort=COM2\n",
+         {"1: []"},
+         nullptr,
+         "COM2"},
         {"bracketed section name", "[ComPortBalanca]\nPort=COM3\n[a]b]\nPort=COM4\n", {"3: [a]b]"}, nullptr, "COM3"},
         {"well-formed file", "[PORTAS]\nCOM1=/dev/pts/7\n", {}, "/dev/pts/7", nullptr},
     };
@@ -61,13 +68,14 @@ TEST(IniFileSkippedLines, BadLinesAreSkippedWithTheFileAndTheLine)
         std::vector<std::string> esperados;
         for (const auto& l : c.ignoradas) {
             const auto dois = l.find(": ");
-            esperados.push_back("Arquivo \"" + arquivo + "\", linha " + l.substr(0, dois) + " ignorada: "
-                                + l.substr(dois + 2));
+            esperados.push_back("Arquivo \"" + arquivo + "\", linha " + l.substr(0, dois) +
+                                " ignorada: " + l.substr(dois + 2));
         }
         EXPECT_EQ(ini.skipped(), esperados);
         EXPECT_EQ(registrados, esperados);
         EXPECT_EQ(ini.value("PORTAS", "COM1"), c.porta ? std::optional<std::string>(c.porta) : std::nullopt);
-        EXPECT_EQ(ini.value("ComPortBalanca", "Port"), c.balanca ? std::optional<std::string>(c.balanca) : std::nullopt);
+        EXPECT_EQ(ini.value("ComPortBalanca", "Port"),
+                  c.balanca ? std::optional<std::string>(c.balanca) : std::nullopt);
         EXPECT_FALSE(ini.hasSection(""));
         EXPECT_NO_THROW(ini.save(arquivo)); // what was kept can be written back
     }

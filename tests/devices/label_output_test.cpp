@@ -19,13 +19,13 @@ enum class Destino { Nenhum, Lpt1, Prn, Escritorio, Generic, Zebra };
 struct Caso {
     const char* nome;
     Rota rota;
-    std::string porta;        // port text, or printer name for the spool routes
-    std::string entrada;      // work file bytes or label text; "@missing", "@folder", "@unreadable"
+    std::string porta;   // port text, or printer name for the spool routes
+    std::string entrada; // work file bytes or label text; "@missing", "@folder", "@unreadable"
     Destino destino;
-    std::string esperado;     // bytes the destination receives
-    std::string mensagem;     // message shown (work-file routes) or error raised (text routes)
-    int fonte = 0;            // font size of the message
-    int resultado = 0;        // ImprimeArquivoSpool's code (-1: any nonzero), or 1 for an error flag
+    std::string esperado; // bytes the destination receives
+    std::string mensagem; // message shown (work-file routes) or error raised (text routes)
+    int fonte = 0;        // font size of the message
+    int resultado = 0;    // ImprimeArquivoSpool's code (-1: any nonzero), or 1 for an error flag
 };
 
 std::ostream& operator<<(std::ostream& o, const Caso& c) { return o << c.nome; }
@@ -34,13 +34,16 @@ const std::string kCp1252 = "A\xe7\xe3o"; // "Ação" in Windows-1252
 const std::string kUtf8 = "A\xc3\xa7\xc3\xa3o";
 
 const Caso kCasos[] = {
-    {"WorkFileLinesJoinedOnLpt1", Rota::ArquivoPorta, "LPT1", "L1\r\nL2\r\nL3\r\n", Destino::Lpt1, "L1L2L3\r\n", "", 0, 0},
-    {"WorkFileCodePageBytesUnchanged", Rota::ArquivoPorta, "lpt1", kCp1252 + "\nB", Destino::Lpt1, kCp1252 + "B\r\n", "", 0, 0},
+    {"WorkFileLinesJoinedOnLpt1", Rota::ArquivoPorta, "LPT1", "L1\r\nL2\r\nL3\r\n", Destino::Lpt1, "L1L2L3\r\n", "", 0,
+     0},
+    {"WorkFileCodePageBytesUnchanged", Rota::ArquivoPorta, "lpt1", kCp1252 + "\nB", Destino::Lpt1, kCp1252 + "B\r\n",
+     "", 0, 0},
     {"WorkFilePrnIsACurrentPrinterDocument", Rota::ArquivoPorta, "PRN", kCp1252 + "\r\n", Destino::Escritorio,
      kUtf8 + "\r\n", "", 0, 0},
-    {"WorkFileTsprnIsACurrentPrinterDocument", Rota::ArquivoPorta, "TSPRN", "X\nY", Destino::Escritorio, "XY\r\n", "", 0, 0},
-    {"WorkFileGenericLowerCaseIsRawToGenericPrinter", Rota::ArquivoPorta, "generic", kCp1252 + "\r\nB", Destino::Generic,
-     kUtf8 + "B", "", 0, 0},
+    {"WorkFileTsprnIsACurrentPrinterDocument", Rota::ArquivoPorta, "TSPRN", "X\nY", Destino::Escritorio, "XY\r\n", "",
+     0, 0},
+    {"WorkFileGenericLowerCaseIsRawToGenericPrinter", Rota::ArquivoPorta, "generic", kCp1252 + "\r\nB",
+     Destino::Generic, kUtf8 + "B", "", 0, 0},
     {"WorkFileLpt9", Rota::ArquivoPorta, "LPT9", "X", Destino::Nenhum, "",
      "Problemas ao abrir a porta LPT9 da impressora !", 20, 1},
     {"WorkFileMissing", Rota::ArquivoPorta, "LPT1", "@missing", Destino::Nenhum, "", "", 0, 1},
@@ -60,7 +63,8 @@ const Caso kCasos[] = {
     {"LabelTextBlankSendsNothing", Rota::TextoImpressora, "LPT1", " \r\n", Destino::Nenhum, "", "", 0, 0},
     {"LabelTextLpt9", Rota::TextoImpressora, "LPT9", "^XA^XZ", Destino::Nenhum, "",
      "Problemas ao abrir conexão com a porta LPT9 da impressora !", 0, 1},
-    {"RawTextNoMatchGoesToTheCurrentPrinter", Rota::TextoSpoolRaw, "Laser", "^XA^XZ", Destino::Escritorio, "^XA^XZ", "", 0, 0},
+    {"RawTextNoMatchGoesToTheCurrentPrinter", Rota::TextoSpoolRaw, "Laser", "^XA^XZ", Destino::Escritorio, "^XA^XZ", "",
+     0, 0},
     {"RawTextMatchIgnoresCase", Rota::TextoSpoolRaw, "zeb", "^XA^XZ", Destino::Zebra, "^XA^XZ", "", 0, 0},
     {"SpoolJobIsTheWorkFileByteForByte", Rota::ArquivoSpool, "Zebra", kCp1252 + "\r\nB\r\n", Destino::Zebra,
      kCp1252 + "\r\nB\r\n", "", 0, 0},
@@ -129,7 +133,9 @@ TEST_P(LabelOutputTest, BytesAndMessages)
         EXPECT_EQ(mensagens, (std::vector<std::pair<std::string, int>>{{mensagemEsperada, c.fonte}}));
 
     auto esperado = [&](Destino d) { return c.destino == d ? c.esperado : std::string(); };
-    const auto lido = [](kovra::testing::PtyPair& p, const std::string& e) { return p.read(e.size() + 1, e.empty() ? 30 : 100); };
+    const auto lido = [](kovra::testing::PtyPair& p, const std::string& e) {
+        return p.read(e.size() + 1, e.empty() ? 30 : 100);
+    };
     EXPECT_EQ(lido(lpt1, esperado(Destino::Lpt1)), esperado(Destino::Lpt1));
     EXPECT_EQ(lido(prn, esperado(Destino::Prn)), esperado(Destino::Prn));
     const auto fila = [&](Destino d) {
@@ -168,7 +174,8 @@ TEST_F(LabelOutputStationTest, AMissingSpoolIsAnErrorNotALostLabel)
         },
         OperatorError);
     std::vector<std::string> mensagens;
-    EXPECT_TRUE(ImprimeArquivoPorta(file("e.txt", "X"), "GENERIC", [&](const std::string& t, int) { mensagens.push_back(t); }));
+    EXPECT_TRUE(
+        ImprimeArquivoPorta(file("e.txt", "X"), "GENERIC", [&](const std::string& t, int) { mensagens.push_back(t); }));
     EXPECT_EQ(mensagens, (std::vector<std::string>{"Problemas ao abrir conexão com a porta GENERIC da impressora !"}));
 }
 

@@ -100,7 +100,8 @@ struct LeitorTcp {
         QObject::connect(&socket, &QTcpSocket::disconnected, [this] { balanca.Reinicia(); });
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
             const QByteArray r = socket.readAll();
-            for (std::string q = balanca.geraStringLeitura(r.toStdString()); !q.empty(); q = balanca.geraStringLeitura({})) {
+            for (std::string q = balanca.geraStringLeitura(r.toStdString()); !q.empty();
+                 q = balanca.geraStringLeitura({})) {
                 balanca.processarString(q);
                 lidos.push_back({balanca.Peso(), balanca.PesoEstavel()});
             }

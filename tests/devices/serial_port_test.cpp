@@ -31,17 +31,20 @@ TEST(StationPortsTest, DefaultsMappingAndRefusals)
     ini.setValue("PORTAS", "COM8", "/dev/shm/porta");
     StationPorts ports(ini);
 
-    struct Case { const char* name; std::optional<std::string> expected; };
+    struct Case {
+        const char* name;
+        std::optional<std::string> expected;
+    };
     const Case cases[] = {
         {"COM1", "/dev/ttyS0"},
         {"com2", "/dev/ttyS1"},
         {"COM20", "/dev/ttyS19"},
-        {"Com3", "/dev/pts/7"},         // mapped, name matched without regard to case
-        {"COM4", std::nullopt},         // station has no COM4
-        {"COM5", std::nullopt},         // not a device path
+        {"Com3", "/dev/pts/7"}, // mapped, name matched without regard to case
+        {"COM4", std::nullopt}, // station has no COM4
+        {"COM5", std::nullopt}, // not a device path
         {"COM6", std::nullopt},
-        {"COM7", std::nullopt},         // a device that is no serial line
-        {"COM8", std::nullopt},         // a folder anyone may write into
+        {"COM7", std::nullopt}, // a device that is no serial line
+        {"COM8", std::nullopt}, // a folder anyone may write into
         {"LPT1", "/dev/lp0"},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"}, // a device path keeps its case
         {"/tmp/x", std::nullopt},
@@ -74,8 +77,12 @@ TEST(StationPortsTest, DefaultsMappingAndRefusals)
 TEST_F(SerialPortTest, SettingsRoundTripThroughTheStationFile)
 {
     SerialPort a("ComPortBalanca");
-    a.setSettings({.port = "COM7", .baudRate = 14400, .dataBits = 7, .stopBits = StopBits::OneAndHalf,
-                   .parity = Parity::Mark, .flowControl = FlowControl::Software});
+    a.setSettings({.port = "COM7",
+                   .baudRate = 14400,
+                   .dataBits = 7,
+                   .stopBits = StopBits::OneAndHalf,
+                   .parity = Parity::Mark,
+                   .flowControl = FlowControl::Software});
     a.storeSettings(path("PORT.INI"));
 
     SerialPort b("ComPortLeitor");
@@ -185,7 +192,9 @@ TEST_F(SerialPortTest, DataPacketCutsFramesBetweenStartAndStop)
     std::vector<std::string> got;
     QObject::connect(&packet, &DataPacket::packet, [&](const QByteArray& d) { got.push_back(d.toStdString()); });
 
-    pty.write("noise\x02" "7891234567895\r\n\x02" "12");
+    pty.write("noise\x02"
+              "7891234567895\r\n\x02"
+              "12");
     pty.write("34\r\n");
     for (int i = 0; i < 50 && got.size() < 2; ++i)
         if (!port.waitForReadyRead(1000))
@@ -196,7 +205,8 @@ TEST_F(SerialPortTest, DataPacketCutsFramesBetweenStartAndStop)
 TEST(DataPacketTest, TableOfFeeds)
 {
     struct Case {
-        const char* start; const char* stop;
+        const char* start;
+        const char* stop;
         std::vector<std::string> chunks;
         std::vector<std::string> packets;
         bool include = false; // packets keep their start and stop strings
@@ -205,8 +215,8 @@ TEST(DataPacketTest, TableOfFeeds)
         {"", "\r", {"abc\rde", "f\r"}, {"abc", "def"}},
         {"", "", {"abc", "de"}, {"abc", "de"}},
         {"<", ">", {"x<a", "b><", "c>"}, {"ab", "c"}},
-        {"<<", ">", {"x<", "<ab>"}, {"ab"}},        // start string split between chunks
-        {"S", "", {"xxSab", "cd"}, {"ab"}},         // no stop: chunk after the start
+        {"<<", ">", {"x<", "<ab>"}, {"ab"}}, // start string split between chunks
+        {"S", "", {"xxSab", "cd"}, {"ab"}},  // no stop: chunk after the start
         {"\x02", "\x03", {"x\x02S 12", "3\x03\x02"}, {"\x02S 123\x03"}, true},
         {"<<", ">", {"x<", "<ab>"}, {"<<ab>"}, true},
         {"S", "", {"xxSab", "cd"}, {"Sab"}, true},
@@ -232,7 +242,8 @@ TEST(IniFileTest, ReadsCaseInsensitivelyAndKeepsValues)
     {
         QFile f(QString::fromStdString(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF[ComPortBalanca]\r\n; station\r\nPort = COM2\r\nBaudRate=9600\r\n\r\n[portas]\nCOM1=/dev/pts/3\n");
+        f.write("\xEF\xBB\xBF[ComPortBalanca]\r\n; station\r\nPort = "
+                "COM2\r\nBaudRate=9600\r\n\r\n[portas]\nCOM1=/dev/pts/3\n");
     }
     IniFile ini = IniFile::load(file);
     EXPECT_EQ(ini.value("COMPORTBALANCA", "port"), "COM2");

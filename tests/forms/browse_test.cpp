@@ -124,8 +124,8 @@ class Browse : public TF_EntryGrid5 {
 public:
     explicit Browse(const std::string& where = {})
     {
-        MainTable->setSql({"SELECT ID, CODIGO, DESCRICAO, PESO_MINIMO, DATA_CADASTRO", "  FROM KOVRA_VEN.CATEGORIA",
-                           where});
+        MainTable->setSql(
+            {"SELECT ID, CODIGO, DESCRICAO, PESO_MINIMO, DATA_CADASTRO", "  FROM KOVRA_VEN.CATEGORIA", where});
         Grid = new ui::TDBGrid(ClientArea);
         Grid->setDataSource(DS_MainTable.get());
         Grid->TitleClick = [this](ui::TDBGrid& g, int c) { CliqueTitulo(g, c); };
@@ -141,7 +141,7 @@ TEST_F(FormsDb, BrowseButtonsFollowRightsAndRows)
         bool empty;
         bool novo, altera, exclui;
     } cases[] = {
-        {0, 0, 0, false, true, true, true}, {1, 0, 0, false, false, true, true}, {0, 1, 0, false, true, true, true},
+        {0, 0, 0, false, true, true, true},  {1, 0, 0, false, false, true, true}, {0, 1, 0, false, true, true, true},
         {0, 0, 1, false, true, true, false}, {0, 0, 1, true, true, false, false}, {0, 0, 0, true, true, false, false},
     };
     for (const auto& c : cases) {
@@ -186,7 +186,7 @@ TEST_F(FormsDb, CriteriaFilterRewritesTestsAndKeepsTheQueryOnErrors)
     EXPECT_EQ(semMarcas.sql().size(), 1u);
     EXPECT_EQ(semMarcas.recordCount(), 3);
     EXPECT_EQ(script->texts(), (std::vector<std::string>{"Data Inválida!\n\rFormato válido : DD/MM/AAAA",
-                                                          "Erro no Critério de Seleção!"}));
+                                                         "Erro no Critério de Seleção!"}));
     EXPECT_EQ(w.MainTable->sql(), sql);
     EXPECT_EQ(w.MainTable->recordCount(), 2);
 
@@ -339,8 +339,10 @@ TEST_F(FormsDb, AFailedDeleteLeavesTheButtonsOfTheRowThatCameBack)
 // query as it was. LIKE patterns stay text.
 TEST_F(FormsDb, NumericCriteriaReadBrazilianNumbersOrRefuseTheCriterion)
 {
-    session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO) VALUES (1000, 'MIL', 'Acem', 1000)");
-    session->execute("INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO) VALUES (1500, 'MEIO', 'Cupim', 1000.5)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO) VALUES (1000, 'MIL', 'Acem', 1000)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.CATEGORIA (ID, CODIGO, DESCRICAO, PESO_MINIMO) VALUES (1500, 'MEIO', 'Cupim', 1000.5)");
     const struct {
         Criterio criterio;
         bool aceito;
@@ -439,7 +441,8 @@ TEST_F(FormsDb, TitleClickOnASortShowingGridAlternatesOnTheFocusedColumn)
     };
     auto clicaTitulo = [&](int secao) {
         auto* titulos = w.Grid->horizontalHeader();
-        const QPoint p(titulos->sectionViewportPosition(secao) + titulos->sectionSize(secao) / 2, titulos->height() / 2);
+        const QPoint p(titulos->sectionViewportPosition(secao) + titulos->sectionSize(secao) / 2,
+                       titulos->height() / 2);
         QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {}, p);
     };
     w.Grid->setSelectedIndex(2); // DESCRICAO has the focus

@@ -1,6 +1,6 @@
 // Rewriting of the filter and sort blocks of statements, without a database.
-#include "forms/ClausulasSql.h"
 #include "forms/C_PesquisaGlobal5.h"
+#include "forms/ClausulasSql.h"
 
 #include "platform/db/errors.h"
 
@@ -8,7 +8,6 @@
 
 using namespace kovra;
 using namespace kovra::forms;
-
 
 TEST(SearchStatement, WrapsTheCallersSelectWithBothMarkers)
 {
@@ -63,8 +62,8 @@ TEST(SearchStatement, ASecondSearchReplacesTheConditionAndKeepsTheSort)
 TEST(TitleSort, WithAndWithoutMarkers)
 {
     const Linhas semMarcas{"SELECT A, B", "FROM T"};
-    const Linhas comMarcas{"SELECT A, B", "FROM T", kClausulaWhere, "WHERE ", "  \"A\" = :X", kClausulaOrderBy,
-                           "ORDER BY \"A\""};
+    const Linhas comMarcas{"SELECT A, B",  "FROM T",         kClausulaWhere,  "WHERE ",
+                           "  \"A\" = :X", kClausulaOrderBy, "ORDER BY \"A\""};
     // Browse window: appends the WHERE marker only when the text has none.
     EXPECT_EQ(OrdenaBrowse(semMarcas, "B"),
               (Linhas{"SELECT A, B", "FROM T", kClausulaWhere, kClausulaOrderBy, "ORDER BY \"B\""}));
@@ -112,16 +111,17 @@ TEST(CriteriaFilter, QueryWithoutMarkersGetsTheBlockAtItsEnd)
 
 TEST(CriteriaFilter, SortBlockMovesBehindTheNewFilter)
 {
-    Linhas sql{"SELECT * FROM T", kClausulaWhere, "WHERE ", "  \"A\" = :CRITERIO_1", kClausulaOrderBy, "ORDER BY \"A\""};
+    Linhas sql{"SELECT * FROM T",       kClausulaWhere,   "WHERE ",
+               "  \"A\" = :CRITERIO_1", kClausulaOrderBy, "ORDER BY \"A\""};
     auto f = MontaFiltro(sql,
                          {{"E", "A", "NULO", "ignorado", "ignorado"},
                           {"E", "B", "DENTRO", " 1, 2 ,3", ""},
                           {"OU", "DATA", "ENTRE", "01/02/2024", " 3/2/2024 "}},
                          tipos);
-    EXPECT_EQ(f.completo(), (Linhas{"SELECT * FROM T", kClausulaWhere, "WHERE ", "  \"A\" IS NULL ",
-                                    "AND  \"B\" IN (:CRITERIO_1, :CRITERIO_2, :CRITERIO_3)",
-                                    "OR  \"DATA\" BETWEEN :CRITERIO_4 AND :CRITERIO_5", kClausulaOrderBy,
-                                    "ORDER BY \"A\""}));
+    EXPECT_EQ(f.completo(),
+              (Linhas{"SELECT * FROM T", kClausulaWhere, "WHERE ", "  \"A\" IS NULL ",
+                      "AND  \"B\" IN (:CRITERIO_1, :CRITERIO_2, :CRITERIO_3)",
+                      "OR  \"DATA\" BETWEEN :CRITERIO_4 AND :CRITERIO_5", kClausulaOrderBy, "ORDER BY \"A\""}));
     EXPECT_EQ(f.parametros[1].second, db::Value("2"));
     EXPECT_EQ(f.parametros[3].second, db::Value(db::DateTime{45323}));
     EXPECT_EQ(f.parametros[4].second, db::Value(db::DateTime{45325}));

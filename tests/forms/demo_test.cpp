@@ -20,10 +20,13 @@ protected:
     void SetUp() override
     {
         FormsDb::SetUp();
-        session->execute("CREATE TABLE KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO (ID_CATEGORIA_RECEPCAO_PRODUTO NUMBER NOT NULL "
-                         "PRIMARY KEY, CODIGO_CATEGORIA VARCHAR2(200), PESO_MINIMO NUMBER, DESCRICAO_CATEGORIA VARCHAR2(200))");
-        const char* rows[][3] = {{"TRF", "TRANSFERENCIA ENTRE UNIDADES", "0.5"}, {"CMP", "COMPRA DE PRODUTOS", "0.5"},
-                                 {"DEV", "DEVOLUCAO DE VENDA", "1.25"}, {"ARM", "RETORNO DE ARMAZENAGEM", "0"}};
+        session->execute(
+            "CREATE TABLE KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO (ID_CATEGORIA_RECEPCAO_PRODUTO NUMBER NOT NULL "
+            "PRIMARY KEY, CODIGO_CATEGORIA VARCHAR2(200), PESO_MINIMO NUMBER, DESCRICAO_CATEGORIA VARCHAR2(200))");
+        const char* rows[][3] = {{"TRF", "TRANSFERENCIA ENTRE UNIDADES", "0.5"},
+                                 {"CMP", "COMPRA DE PRODUTOS", "0.5"},
+                                 {"DEV", "DEVOLUCAO DE VENDA", "1.25"},
+                                 {"ARM", "RETORNO DE ARMAZENAGEM", "0"}};
         int id = 0;
         for (auto& r : rows)
             session->execute("INSERT INTO KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO VALUES (:id, :c, :p, :d)",
@@ -31,9 +34,9 @@ protected:
     }
     std::string descricaoCategoria(int id)
     {
-        auto rs = session->execute(
-            "SELECT DESCRICAO_CATEGORIA FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :id",
-            {{"id", id}});
+        auto rs = session->execute("SELECT DESCRICAO_CATEGORIA FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO WHERE "
+                                   "ID_CATEGORIA_RECEPCAO_PRODUTO = :id",
+                                   {{"id", id}});
         return rs.rows.empty() ? "<none>" : std::get<std::string>(rs.rows[0][0].storage());
     }
 };

@@ -75,9 +75,11 @@ TEST_F(FormsDb, DeniedUpdateOpensReadOnlyAndRestoresTheControls)
         Runner runner([&](QDialog& d) {
             d.show();
             QApplication::processEvents();
-            seen = {editor.B_Novo->isEnabled(), editor.B_Grava->isEnabled(), editor.Novo1->isEnabled(),
-                    editor.Grava1->isEnabled(), editor.B_Sair->isEnabled(), editor.Sair1->isEnabled(),
-                    extra->isEnabled(), grid->ReadOnly(), !edit->isReadOnly()};
+            seen = {editor.B_Novo->isEnabled(), editor.B_Grava->isEnabled(),
+                    editor.Novo1->isEnabled(),  editor.Grava1->isEnabled(),
+                    editor.B_Sair->isEnabled(), editor.Sair1->isEnabled(),
+                    extra->isEnabled(),         grid->ReadOnly(),
+                    !edit->isReadOnly()};
             q->fieldByName("DESCRICAO").setAsString("Alterada");
             editor.Sair1->trigger(); // Esc
             return d.result();
@@ -92,7 +94,7 @@ TEST_F(FormsDb, DeniedUpdateOpensReadOnlyAndRestoresTheControls)
     EXPECT_TRUE(seen.sair1);
     EXPECT_FALSE(seen.extra);
     EXPECT_TRUE(seen.gridReadOnly);
-    EXPECT_TRUE(seen.editable);   // the edits stay editable; nothing can save them
+    EXPECT_TRUE(seen.editable);         // the edits stay editable; nothing can save them
     EXPECT_TRUE(script->shown.empty()); // closing asked nothing
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(q->state(), db::DataSetState::Browse);

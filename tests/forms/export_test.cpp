@@ -5,9 +5,9 @@
 #include "forms/C_Preview.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/C_RelatorioExportar.h"
+#include "pdf_tools.h"
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
-#include "pdf_tools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,12 +127,12 @@ TEST_F(ExportDb, SpreadsheetHoldsTypedCellsHeaderAndTwoSheets)
         EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
     const QString sheet = unzip(path, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(cell(sheet, "A1").contains("t=\"s\""));
-    EXPECT_TRUE(cell(sheet, "A2").contains("<v>1</v>")) << cell(sheet, "A2").toStdString();  // integer
+    EXPECT_TRUE(cell(sheet, "A2").contains("<v>1</v>")) << cell(sheet, "A2").toStdString(); // integer
     EXPECT_FALSE(cell(sheet, "A2").contains("t=\""));
-    EXPECT_TRUE(cell(sheet, "B2").contains("<v>10</v>"));                                      // number
+    EXPECT_TRUE(cell(sheet, "B2").contains("<v>10</v>"));                                       // number
     EXPECT_TRUE(cell(sheet, "C2").contains("<v>45366</v>")) << cell(sheet, "C2").toStdString(); // 15/03/2024
-    EXPECT_TRUE(cell(sheet, "C2").contains(" s=\""));                                          // date style
-    EXPECT_TRUE(cell(sheet, "D2").contains("t=\"s\""));                                        // text
+    EXPECT_TRUE(cell(sheet, "C2").contains(" s=\""));                                           // date style
+    EXPECT_TRUE(cell(sheet, "D2").contains("t=\"s\""));                                         // text
     EXPECT_TRUE(unzip(path, "xl/styles.xml").contains("dd/mm/yyyy"));
     EXPECT_TRUE(unzip(path, "xl/worksheets/sheet2.xml").contains("<sheetData/>"));
 }
@@ -167,7 +167,8 @@ TEST_F(ExportDb, FailedSpreadsheetLeavesThePreviousFileAndNamesTheCause)
 {
     // A text longer than a spreadsheet cell holds (32,767 characters) cannot be written.
     session->execute("CREATE TABLE KOVRA_VEN.TEXTO_LONGO (ID NUMBER(10), DESCRICAO CLOB)");
-    session->execute("INSERT INTO KOVRA_VEN.TEXTO_LONGO (ID, DESCRICAO) VALUES (9, :d)", {{"d", std::string(40000, 'x')}});
+    session->execute("INSERT INTO KOVRA_VEN.TEXTO_LONGO (ID, DESCRICAO) VALUES (9, :d)",
+                     {{"d", std::string(40000, 'x')}});
     auto q = std::make_unique<db::Query>(session);
     q->setSql({"SELECT ID, DESCRICAO FROM KOVRA_VEN.TEXTO_LONGO"});
     q->open();
@@ -181,7 +182,8 @@ TEST_F(ExportDb, FailedSpreadsheetLeavesThePreviousFileAndNamesTheCause)
     EXPECT_EQ(bytes(path), "anterior");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"dados.xlsx"}); // no temporary file left
     ASSERT_EQ(script->texts().size(), 1u);
-    const std::string caixa = "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.\n";
+    const std::string caixa =
+        "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.\n";
     const std::string text = script->texts()[0];
     EXPECT_EQ(script->shown[0].type, ui::MsgType::Information);
     EXPECT_EQ(text.rfind(caixa, 0), 0u);
@@ -200,14 +202,15 @@ TEST_F(ExportDb, AutomationExportWritesValuesByWhatTheirTextsAreAndWidensColumns
     EXPECT_TRUE(cell(sheet, "A2").contains("<v>1</v>"));
     EXPECT_TRUE(cell(sheet, "C1").isEmpty()); // two columns only
     // PESO_MINIMO: 11 characters + 3.
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<col min=\"2\" max=\"2\" width=\"14\\.")) ) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<col min=\"2\" max=\"2\" width=\"14\\."))) << sheet.toStdString();
 }
 
 TEST_F(ExportDb, PdfExportAsksBeforeOverwritingAndNoLeavesTheFile)
 {
     report::Report r;
     r.title = QStringLiteral("Relatório");
-    r.pageHeader.add(report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Exportado")});
+    r.pageHeader.add(
+        report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Exportado")});
     const QString path = dir.filePath("rel.pdf");
     write(path, "anterior");
     TF_Print_Form5 w;
@@ -215,8 +218,8 @@ TEST_F(ExportDb, PdfExportAsksBeforeOverwritingAndNoLeavesTheFile)
         ui::ScopedScriptedDialogs script;
         script->answers = {ui::mrNo};
         w.exportar_pdf(r, path.toStdString());
-        EXPECT_EQ(script->texts(),
-                  std::vector<std::string>{"O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"});
+        EXPECT_EQ(script->texts(), std::vector<std::string>{
+                                       "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"});
         EXPECT_EQ(script->shown[0].type, ui::MsgType::Warning);
     }
     EXPECT_EQ(bytes(path), "anterior");
@@ -241,7 +244,8 @@ TEST_F(ExportDb, ExportDialogSavesByFormatAndAsksForAPath)
 {
     auto q = consulta();
     report::Report r;
-    r.pageHeader.add(report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Dialogo")});
+    r.pageHeader.add(
+        report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Dialogo")});
     TF_RelatorioExportar w;
     w.Q_Registro = q.get();
     w.ppRelatorio = &r;
@@ -272,7 +276,8 @@ TEST_F(ExportDb, ExportDialogSavesByFormatAndAsksForAPath)
 TEST_F(ExportDb, PreviewShowsTheReportInThePreviewWindow)
 {
     report::Report r;
-    r.pageHeader.add(report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Previa")});
+    r.pageHeader.add(
+        report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Previa")});
     TF_Print_Form5 w;
     int pages = -1;
     kovra::test::Runner runner([&](QDialog& d) {

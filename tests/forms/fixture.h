@@ -37,8 +37,10 @@ protected:
             ++r->calls;
             return db::Value(r->noInsert);
         });
-        registry->addFunction("KOVRA.PKG_KOVRA.GET_NO_UPDATE", [r](sqlite::RoutineContext&) { return db::Value(r->noUpdate); });
-        registry->addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE", [r](sqlite::RoutineContext&) { return db::Value(r->noDelete); });
+        registry->addFunction("KOVRA.PKG_KOVRA.GET_NO_UPDATE",
+                              [r](sqlite::RoutineContext&) { return db::Value(r->noUpdate); });
+        registry->addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE",
+                              [r](sqlite::RoutineContext&) { return db::Value(r->noDelete); });
         connection = sqlite::openOracle((dir.path() + "/plant.db").toStdString(), registry);
         session = registerSession(connection);
         session->execute("CREATE TABLE KOVRA_VEN.CATEGORIA (ID NUMBER(10) NOT NULL PRIMARY KEY, CODIGO VARCHAR2(20), "

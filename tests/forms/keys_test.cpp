@@ -125,8 +125,12 @@ TEST(StandardMessage, TrimmedTextOnlyOkAndTheErrorSound)
     auto runner = ui::setModalRunner([&](QDialog& d) {
         auto& m = static_cast<TF_MensagemPadrao&>(d);
         d.show();
-        seen = {m.lblMsg->text(), m.btnOk->isVisible(), m.btnSim->isVisible(), m.btnNao->isVisible(),
-                bool(d.windowFlags() & Qt::WindowCloseButtonHint), m.lblMsg->font().pointSize()};
+        seen = {m.lblMsg->text(),
+                m.btnOk->isVisible(),
+                m.btnSim->isVisible(),
+                m.btnNao->isVisible(),
+                bool(d.windowFlags() & Qt::WindowCloseButtonHint),
+                m.lblMsg->font().pointSize()};
         QTest::keyClick(&d, Qt::Key_Escape); // no way out but Ok
         EXPECT_TRUE(d.isVisible());
         m.btnOk->click();

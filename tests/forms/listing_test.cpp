@@ -5,9 +5,9 @@
 #include "forms/C_EntryGrid5.h"
 #include "forms/C_Listagem5.h"
 #include "forms/C_Preview.h"
+#include "pdf_tools.h"
 #include "platform/report/render.h"
 #include "platform/ui/dbcontrols.h"
-#include "pdf_tools.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -62,20 +62,46 @@ TEST_P(Colocacao, PlacesKeepsAndTurnsThePage)
 INSTANTIATE_TEST_SUITE_P(
     Listagem, Colocacao,
     ::testing::Values(
-        CasoColocacao{"PortraitFit", {col("A", 100), col("B", 200), col("C", 387)}, Grade::DataGrid, {1, 111, 321}, {"A", "B", "C"}, false},
+        CasoColocacao{"PortraitFit",
+                      {col("A", 100), col("B", 200), col("C", 387)},
+                      Grade::DataGrid,
+                      {1, 111, 321},
+                      {"A", "B", "C"},
+                      false},
         CasoColocacao{"PortraitExactEdge", {col("A", 717)}, Grade::DataGrid, {1}, {"A"}, false},
-        CasoColocacao{"LandscapeTurn", {col("A", 300), col("B", 300), col("C", 300)}, Grade::DataGrid, {1, 311, 621}, {"A", "B", "C"}, true},
+        CasoColocacao{"LandscapeTurn",
+                      {col("A", 300), col("B", 300), col("C", 300)},
+                      Grade::DataGrid,
+                      {1, 311, 621},
+                      {"A", "B", "C"},
+                      true},
         CasoColocacao{"DropThenLaterFit",
                       {col("A", 300), col("B", 300), col("C", 300), col("D", 300), col("E", 100), col("F", 20)},
-                      Grade::DataGrid, {1, 311, 621, 931}, {"A", "B", "C", "E"}, true},
-        CasoColocacao{"FirstTooWideIsDroppedAndNextStartsAt1", {col("A", 1100), col("B", 50)}, Grade::DataGrid, {1}, {"B"}, true},
+                      Grade::DataGrid,
+                      {1, 311, 621, 931},
+                      {"A", "B", "C", "E"},
+                      true},
+        CasoColocacao{
+            "FirstTooWideIsDroppedAndNextStartsAt1", {col("A", 1100), col("B", 50)}, Grade::DataGrid, {1}, {"B"}, true},
         CasoColocacao{"NoColumns", {}, Grade::DataGrid, {}, {}, false},
-        CasoColocacao{"HiddenColumnOfDataGridIsPrinted", {col("A", 100), col("H", 50, Tipo::String, false), col("B", 100)},
-                      Grade::DataGrid, {1, 111, 171}, {"A", "H", "B"}, false},
-        CasoColocacao{"HiddenColumnOfTableViewIsPrinted", {col("A", 100), col("H", 50, Tipo::String, false)},
-                      Grade::TableView, {1, 111}, {"A", "H"}, false},
-        CasoColocacao{"HiddenColumnOfBandedViewIsLeftOut", {col("A", 100), col("H", 50, Tipo::String, false), col("B", 100)},
-                      Grade::BandedView, {1, 111}, {"A", "B"}, false}),
+        CasoColocacao{"HiddenColumnOfDataGridIsPrinted",
+                      {col("A", 100), col("H", 50, Tipo::String, false), col("B", 100)},
+                      Grade::DataGrid,
+                      {1, 111, 171},
+                      {"A", "H", "B"},
+                      false},
+        CasoColocacao{"HiddenColumnOfTableViewIsPrinted",
+                      {col("A", 100), col("H", 50, Tipo::String, false)},
+                      Grade::TableView,
+                      {1, 111},
+                      {"A", "H"},
+                      false},
+        CasoColocacao{"HiddenColumnOfBandedViewIsLeftOut",
+                      {col("A", 100), col("H", 50, Tipo::String, false), col("B", 100)},
+                      Grade::BandedView,
+                      {1, 111},
+                      {"A", "B"},
+                      false}),
     [](const ::testing::TestParamInfo<CasoColocacao>& i) { return std::string(i.param.nome); });
 
 struct CasoAlinhamento {
@@ -136,7 +162,7 @@ TEST_F(FormsDb, ListingFromAGridReadsBackFromItsPdf)
     ASSERT_EQ(l.Colocacao.colunas.size(), 5u);
     EXPECT_EQ(l.Colocacao.colunas[1].width, 120);
     EXPECT_EQ(l.Colocacao.colunas[1].coluna.campo, "CODIGO");
-    EXPECT_TRUE(l.Colocacao.paisagem); // 1 + 80 + 120 + 300 + 200 + 40 passes 718
+    EXPECT_TRUE(l.Colocacao.paisagem);                             // 1 + 80 + 120 + 300 + 200 + 40 passes 718
     EXPECT_EQ(l.Colocacao.colunas[0].alinhamento, Qt::AlignRight); // ID
     EXPECT_EQ(l.Colocacao.colunas[2].alinhamento, Qt::AlignLeft);  // DESCRICAO
     EXPECT_EQ(l.QRBand4().find("QRLabel5")->left, 393 + 328);

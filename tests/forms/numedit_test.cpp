@@ -22,8 +22,8 @@ TEST(NumEditText, ReadsOnlyDigitsTheFirstSeparatorAndALeadingMinus)
         const char* text;
         double value;
     } cases[] = {
-        {"1.234,56", 1234.56}, {"-0,5", -0.5},  {"12-3", 123},   {"", 0},        {"-", 0},
-        {"abc", 0},            {"1,2,3", 1.23}, {" 7 ", 7},      {"-1.000", -1000}, {"0,", 0},
+        {"1.234,56", 1234.56}, {"-0,5", -0.5}, {"12-3", 123},     {"", 0},   {"-", 0}, {"abc", 0},
+        {"1,2,3", 1.23},       {" 7 ", 7},     {"-1.000", -1000}, {"0,", 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(parseValue(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -46,10 +46,10 @@ TEST(NumEditRange, BoundsAndTheMinimumOnlyCase)
         double value, min, max;
         bool accepted;
     } cases[] = {
-        {0, 0, 0, true},     {-5, 0, 0, true},    // no range
-        {0, 1, 100, false},  {101, 1, 100, false}, {1, 1, 100, true}, {100, 1, 100, true},
-        {5, 1, 0, true},     {0.5, 1, 0, false},   // only a minimum: no upper bound, no focus trap
-        {-3, 0, 10, false},  {10, 0, 10, true},    // only a maximum: from 0
+        {0, 0, 0, true},     {-5, 0, 0, true}, // no range
+        {0, 1, 100, false},  {101, 1, 100, false}, {1, 1, 100, true},
+        {100, 1, 100, true}, {5, 1, 0, true},      {0.5, 1, 0, false}, // only a minimum: no upper bound, no focus trap
+        {-3, 0, 10, false},  {10, 0, 10, true},                        // only a maximum: from 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(rangeAccepts(c.value, c.min, c.max), c.accepted) << c.value << " in " << c.min << ".." << c.max;
@@ -222,7 +222,9 @@ TEST_F(NumEditWidget, ReadOnlyIgnoresEveryTypedKey)
         const char* name;
         Qt::Key key;
         char text;
-    } keys[] = {{"digit", Qt::Key_5, '5'}, {"separator", Qt::Key_Comma, ','}, {"minus", Qt::Key_Minus, '-'},
+    } keys[] = {{"digit", Qt::Key_5, '5'},
+                {"separator", Qt::Key_Comma, ','},
+                {"minus", Qt::Key_Minus, '-'},
                 {"backspace", Qt::Key_Backspace, '\b'}};
     for (const auto& k : keys) {
         QTest::keyClick(edit, k.key, Qt::NoModifier);

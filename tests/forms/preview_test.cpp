@@ -29,9 +29,11 @@ protected:
         relatorio.dataSet = q.get();
         relatorio.title = QStringLiteral("Teste");
         relatorio.pageHeader.height = 30;
-        relatorio.pageHeader.add(report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Teste")});
+        relatorio.pageHeader.add(
+            report::Element{.kind = report::ElementKind::Label, .width = 300, .text = QStringLiteral("Teste")});
         relatorio.detail.height = 20;
-        relatorio.detail.add(report::Element{.kind = report::ElementKind::DataText, .width = 300, .field = "DESCRICAO"});
+        relatorio.detail.add(
+            report::Element{.kind = report::ElementKind::DataText, .width = 300, .field = "DESCRICAO"});
         relatorio.pageFooter.height = 20;
         relatorio.pageFooter.add(report::Element{.kind = report::ElementKind::PageNumber, .width = 100});
     }
@@ -157,8 +159,9 @@ TEST_F(PreviewDb, ZoomListNormalSizeEquals100PercentAndButtonsPage)
 TEST_F(PreviewDb, PrintSendsTheShownPagesToTheChosenTarget)
 {
     const QString pdf = dir.filePath("impresso.pdf");
-    auto anterior = report::setPrinterChoice(
-        [&](QWidget*, const QString&) { return report::PrintTarget{report::PrintTarget::PdfFile, pdf}; });
+    auto anterior = report::setPrinterChoice([&](QWidget*, const QString&) {
+        return report::PrintTarget{report::PrintTarget::PdfFile, pdf};
+    });
     TF_Preview p;
     Runner runner([&](QDialog&) {
         p.B_Imprime->click();

@@ -84,7 +84,8 @@ TEST(ClausulaInPallets, ScannedNumbersBecomeBoundParametersNeverText)
 {
     db::Params p;
     const std::string sql = "SELECT * FROM KOVRA_PCP.PALLET PA WHERE 1 = 1\n/*CLAUSULA IN*/\n";
-    EXPECT_EQ(ClausulaInPallets(sql, {}, p), "SELECT * FROM KOVRA_PCP.PALLET PA WHERE 1 = 1\n AND PA.ID_PALLET IN (0)\n");
+    EXPECT_EQ(ClausulaInPallets(sql, {}, p),
+              "SELECT * FROM KOVRA_PCP.PALLET PA WHERE 1 = 1\n AND PA.ID_PALLET IN (0)\n");
     EXPECT_TRUE(p.empty());
     EXPECT_EQ(ClausulaInPallets(sql, {12, 7}, p),
               "SELECT * FROM KOVRA_PCP.PALLET PA WHERE 1 = 1\n AND PA.ID_PALLET IN (:PALLET_1, :PALLET_2)\n");
@@ -121,10 +122,14 @@ TEST_P(LeituraPallet, RefusedPalletLabelsShowTheirTextAndChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Refusals, LeituraPallet,
     ::testing::Values(
-        Leitura{"PrimeiraPosicao", "X123", "Etiqueta fora do Padrão de Pallet!\nA 1° posição deve ser \"P\" e foi lido \"X\""},
-        Leitura{"LetraNoNumero", "P12A", "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"12A\" deve ser numérico!"},
-        Leitura{"Expoente", "P1E3", "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"1E3\" deve ser numérico!"},
-        Leitura{"Virgula", "P1,5", "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"1,5\" deve ser numérico!"},
+        Leitura{"PrimeiraPosicao", "X123",
+                "Etiqueta fora do Padrão de Pallet!\nA 1° posição deve ser \"P\" e foi lido \"X\""},
+        Leitura{"LetraNoNumero", "P12A",
+                "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"12A\" deve ser numérico!"},
+        Leitura{"Expoente", "P1E3",
+                "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"1E3\" deve ser numérico!"},
+        Leitura{"Virgula", "P1,5",
+                "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"1,5\" deve ser numérico!"},
         Leitura{"Negativo", "P-4", "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"-4\" deve ser numérico!"},
         Leitura{"Espaco", "P1 2", "Etiqueta fora do Padrão de Pallet!\nO N° do Pallet lido \"1 2\" deve ser numérico!"},
         Leitura{"Inexistente", "P999", "Pallet \"999\" não encontrado!"},
@@ -222,10 +227,12 @@ TEST_P(SaidaEndereco, UnusableAddressesAreRefusedOnLeavingTheEdit)
 INSTANTIATE_TEST_SUITE_P(
     Refusals, SaidaEndereco,
     ::testing::Values(
-        Saida{"UnicoOcupado", "UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = 101 WHERE ID_PALLET = 320", "E101",
+        Saida{"UnicoOcupado", "UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = 101 WHERE ID_PALLET = 320",
+              "E101",
               "OPERAÇÃO NÃO PERMITIDA!\nEndereço Almoxarifado é do tipo Único e já existe um pallet endereçado."},
-        Saida{"UnicoAlocado", "UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET ALOCADO = 1 WHERE ID_ENDERECO_ALMOXARIFADO = 101",
-              "E101", "OPERAÇÃO NÃO PERMITIDA!\nEndereço Almoxarifado já alocado."},
+        Saida{"UnicoAlocado",
+              "UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET ALOCADO = 1 WHERE ID_ENDERECO_ALMOXARIFADO = 101", "E101",
+              "OPERAÇÃO NÃO PERMITIDA!\nEndereço Almoxarifado já alocado."},
         Saida{"ColetivoCheio",
               "UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET NUMERO_POSICOES = 1 WHERE ID_ENDERECO_ALMOXARIFADO = 201",
               "E201",
@@ -245,8 +252,9 @@ TEST_F(Enderecamento, MixingIsRefusedNamingTheAddressProductAndCount)
     const std::string antes = estado();
     le("P340");
     ASSERT_EQ(grandes.size(), 1u);
-    EXPECT_EQ(grandes[0], "Já existem 1 Pallets do Produto 1002 - CONTRAFILE BOVINO RESFRIADO endereçadas neste endereço, "
-                          "e não é permitido misturar Produtos! Por favor, verifique!");
+    EXPECT_EQ(grandes[0],
+              "Já existem 1 Pallets do Produto 1002 - CONTRAFILE BOVINO RESFRIADO endereçadas neste endereço, "
+              "e não é permitido misturar Produtos! Por favor, verifique!");
     // Another pallet of the same product as the one there is welcome.
     EXPECT_TRUE(le("P342"));
     EXPECT_EQ(endereco(342).number(), 202.0);

@@ -44,10 +44,11 @@ TEST_F(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
     q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900 WHERE ID_PALLET = 5000");
     const double id = frame->RetornaPallet(101, 10, 900, 0);
     EXPECT_EQ(id, 100.0);
-    auto r = session->execute(
-        "SELECT SITUACAO, ORIGEM, TIPO, CODIGO_CLIENTE, ID_CAMARA, ID_ORDEM_VENDA, ID_DESTINO_ABATE, TARA_PALLET, TARA_RACK, "
-        "TARA_STRECH, TARA_CANTONEIRA, ID_RECEPCAO_PRODUTO, ID_LOTE_DEVOLUCAO, CODIGO_ALMOXARIFADO, SEQUENCIAL_PRODUTO, "
-        "DESMONTAR_AUTOMATICO, DATA_ABERTURA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 100");
+    auto r = session->execute("SELECT SITUACAO, ORIGEM, TIPO, CODIGO_CLIENTE, ID_CAMARA, ID_ORDEM_VENDA, "
+                              "ID_DESTINO_ABATE, TARA_PALLET, TARA_RACK, "
+                              "TARA_STRECH, TARA_CANTONEIRA, ID_RECEPCAO_PRODUTO, ID_LOTE_DEVOLUCAO, "
+                              "CODIGO_ALMOXARIFADO, SEQUENCIAL_PRODUTO, "
+                              "DESMONTAR_AUTOMATICO, DATA_ABERTURA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 100");
     ASSERT_EQ(r.rows.size(), 1u);
     const auto& p = r.rows[0];
     EXPECT_EQ(db::valueToString(p[0]), "I");
@@ -68,7 +69,9 @@ TEST_F(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
     // Another reception, or another product, gets a pallet of its own.
     EXPECT_EQ(frame->RetornaPallet(101, 10, 901, 0), 101.0);
     EXPECT_EQ(frame->RetornaPallet(102, 10, 900, 0), 102.0);
-    EXPECT_EQ(num("SELECT COUNT(*) FROM KOVRA_PCP.PALLET WHERE SITUACAO = 'I' AND ORIGEM = 'R' AND SEQUENCIAL_PRODUTO IS NOT NULL"), 3.0);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM KOVRA_PCP.PALLET WHERE SITUACAO = 'I' AND ORIGEM = 'R' AND SEQUENCIAL_PRODUTO "
+                  "IS NOT NULL"),
+              3.0);
 }
 
 TEST_F(FrameTest, GridListsOpenPalletsFirstNewestFirstAndButtonsFollowTheRow)
@@ -115,10 +118,12 @@ TEST_F(FrameTest, RefusalsShowTheirTextAndChangeNothing)
     // No box yet: no close.
     EXPECT_FALSE(ui::guarded([&] { frame->btnEncerrarPalletClick(); }));
     ASSERT_EQ(dialogos->texts().size(), 1u);
-    EXPECT_EQ(dialogos->texts()[0], "Atenção! Não é possível encerrar um pallet que ainda não começou a ser produzido!");
+    EXPECT_EQ(dialogos->texts()[0],
+              "Atenção! Não é possível encerrar um pallet que ainda não começou a ser produzido!");
     // An open pallet gets no label.
     ui::guarded([&] { frame->btnEtiquetaPalletClick(); });
-    EXPECT_EQ(dialogos->texts().back(), "Atenção! Somente é possível realizar a Impressão de Pallets Completos/Encerrados.");
+    EXPECT_EQ(dialogos->texts().back(),
+              "Atenção! Somente é possível realizar a Impressão de Pallets Completos/Encerrados.");
     // Answering No closes nothing.
     caixa(300);
     frame->AtualizaGridPallet(101, 1, 0, 900);
@@ -153,13 +158,12 @@ TEST_P(FrameLayout, AnInactiveOrMissingLayoutStartsNoJobAndLeavesThePalletOpen)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FrameLayout,
-    ::testing::Values(
-        LayoutCase{"Inativo", "UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 3",
-                   "O Layout (3) encontra-se inativo! Por favor, verifique! "},
-        LayoutCase{"Inexistente", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = 77",
-                   "O Layout (77) encontra-se inativo! Por favor, verifique! "},
-        LayoutCase{"NaoConfigurado", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = NULL",
-                   "O Layout () encontra-se inativo! Por favor, verifique! "}),
+    ::testing::Values(LayoutCase{"Inativo", "UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 3",
+                                 "O Layout (3) encontra-se inativo! Por favor, verifique! "},
+                      LayoutCase{"Inexistente", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = 77",
+                                 "O Layout (77) encontra-se inativo! Por favor, verifique! "},
+                      LayoutCase{"NaoConfigurado", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = NULL",
+                                 "O Layout () encontra-se inativo! Por favor, verifique! "}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(FrameTest, TheCloseAndItsLabelWaitForTheOwnersCommit)

@@ -28,7 +28,8 @@ TEST_F(PalletCommands, PalletizeStoreAndLookUp)
     const QString db = QString::fromStdString(path);
     const QString capturado = QString::fromStdString(path + "-lpt1.out");
     int rc = -1;
-    std::string out = roda({"pallets", db, "--reception", "900", "--product", "101", "--boxes", "50", "--capture", capturado}, &rc);
+    std::string out =
+        roda({"pallets", db, "--reception", "900", "--product", "101", "--boxes", "50", "--capture", capturado}, &rc);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("caixa 48: pallet 100 completo, encerrado"), std::string::npos) << out;
     EXPECT_NE(out.find("101  48  2  46  I"), std::string::npos) << out;
@@ -51,9 +52,10 @@ TEST_F(PalletCommands, PalletizeStoreAndLookUp)
 
     // A refusal is printed and changes nothing; the exit code tells a database error.
     out = roda({"enderecar", db, "--read", "C1", "--read", "E101", "--read", "P101"}, &rc);
-    EXPECT_NE(out.find("mensagem: OPERAÇÃO NÃO PERMITIDA! / Endereço Almoxarifado é do tipo Único e já existe um pallet "
-                       "endereçado."),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("mensagem: OPERAÇÃO NÃO PERMITIDA! / Endereço Almoxarifado é do tipo Único e já existe um pallet "
+                 "endereçado."),
+        std::string::npos)
         << out;
     EXPECT_TRUE(scalar("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 101").isNull());
 

@@ -43,7 +43,8 @@ public:
     void pallet(int id, const std::string& situacao, db::Value produto, db::Value endereco = {}, db::Value camara = {},
                 const std::string& tipo = "N")
     {
-        q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, TIPO, SEQUENCIAL_PRODUTO, ID_ENDERECO_ALMOXARIFADO, "
+        q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, TIPO, SEQUENCIAL_PRODUTO, "
+          "ID_ENDERECO_ALMOXARIFADO, "
           "ID_CAMARA, CODIGO_ALMOXARIFADO) VALUES (:I, :S, 'R', :T, :P, :E, :C, 10)",
           {{"I", id}, {"S", situacao}, {"T", tipo}, {"P", produto}, {"E", endereco}, {"C", camara}});
     }
@@ -60,8 +61,9 @@ public:
     std::string estado()
     {
         std::string s;
-        for (const auto& sql : {"SELECT ID_PALLET, SITUACAO, ID_ENDERECO_ALMOXARIFADO, ID_CAMARA FROM KOVRA_PCP.PALLET ORDER BY 1",
-                                "SELECT ID_ENDERECO_ALMOXARIFADO, ALOCADO, SITUACAO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO ORDER BY 1"})
+        for (const auto& sql :
+             {"SELECT ID_PALLET, SITUACAO, ID_ENDERECO_ALMOXARIFADO, ID_CAMARA FROM KOVRA_PCP.PALLET ORDER BY 1",
+              "SELECT ID_ENDERECO_ALMOXARIFADO, ALOCADO, SITUACAO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO ORDER BY 1"})
             for (const auto& r : session->execute(sql).rows) {
                 for (const auto& v : r)
                     s += db::valueToString(v) + ",";

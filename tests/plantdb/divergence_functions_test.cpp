@@ -25,24 +25,29 @@ std::string linhas(const db::ResultSet& rs)
 
 const char* const kRecepcao =
     "SELECT T.ID_RECEPCAO_PRODUTO, T.NOTA_ENTRADA, T.CODIGO_MATERIAL, T.QTDE_NOTA, T.PESO_NOTA, T.QTDE_RECEPCAO,"
-    " T.PESO_RECEPCAO, T.DIFERENCA_QTDE, T.DIFERENCA_PESO, T.TOLERANCIA, NVL(T.DIVERGENCIA, '-'), NVL(T.COMO_RESOLVER, '-')"
+    " T.PESO_RECEPCAO, T.DIFERENCA_QTDE, T.DIFERENCA_PESO, T.TOLERANCIA, NVL(T.DIVERGENCIA, '-'), NVL(T.COMO_RESOLVER, "
+    "'-')"
     " FROM TABLE(KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:E, :R, :D1, :D2)) T"
     " ORDER BY T.NOTA_ENTRADA, T.ID_RECEPCAO_PRODUTO, T.CODIGO_MATERIAL";
 
 TEST_F(PlantDb, ReceptionDivergencesPerMaterialWithTextsOnlyOutsideTolerance)
 {
-    const db::Params dezembro{{"E", 1}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 31)}};
+    const db::Params dezembro{
+        {"E", 1}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 31)}};
     EXPECT_EQ(linhas(q(kRecepcao, dezembro)),
               "820|5601|5001|10|200|10|200|0|0|0.01|5004: Peso recebido 3,00% abaixo da nota (tolerância 1,00%).|-\n"
               "820|5601|5004|4|100|4|97|0|-3|0.01|5004: Peso recebido 3,00% abaixo da nota (tolerância 1,00%).|"
               "Emitir nota fiscal de devolução da diferença.\n");
     // One reception, a period that ends the day before, another company.
-    EXPECT_EQ(q(kRecepcao, {{"E", 1}, {"R", 820}, {"D1", db::makeDateTime(2026, 12, 10)}, {"D2", db::makeDateTime(2026, 12, 10)}})
+    EXPECT_EQ(q(kRecepcao,
+                {{"E", 1}, {"R", 820}, {"D1", db::makeDateTime(2026, 12, 10)}, {"D2", db::makeDateTime(2026, 12, 10)}})
                   .rows.size(),
               2u);
-    EXPECT_TRUE(q(kRecepcao, {{"E", 1}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 9)}})
-                    .rows.empty());
-    EXPECT_TRUE(q(kRecepcao, {{"E", 2}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 31)}})
+    EXPECT_TRUE(
+        q(kRecepcao, {{"E", 1}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 9)}})
+            .rows.empty());
+    EXPECT_TRUE(q(kRecepcao,
+                  {{"E", 2}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 31)}})
                     .rows.empty());
 }
 
@@ -51,7 +56,8 @@ TEST_F(PlantDb, ProductItemsCountForTheirProductsMaterial)
     // Half of the picanha received as boxes of product 101 (material 5001) instead of material items.
     q("UPDATE KOVRA_VEN.ITEM_RECEPCAO_MATERIAL SET PESO = 100, QUANTIDADE = 5 WHERE ID_ITEM_RECEPCAO_MATERIAL = 82000");
     for (int i = 1; i <= 5; ++i)
-        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+          "SEQUENCIAL_PRODUTO,"
           " NUMERO_CAIXA, QUANTIDADE, PESO) VALUES (:I, 820, 101, :C, 1, :P)",
           {{"I", 82000 + i}, {"C", "0008200" + std::to_string(i)}, {"P", i == 5 ? 21.0 : 20.0}});
     EXPECT_EQ(linhas(q("SELECT D.CODIGO_MATERIAL, D.DIFERENCA_PESO, D.DIFERENCA_QTDE"
@@ -61,12 +67,14 @@ TEST_F(PlantDb, ProductItemsCountForTheirProductsMaterial)
 
 TEST_F(PlantDb, InvoiceDivergenceAgreesWithTheReceptionsAndSeesUncommittedItems)
 {
-    EXPECT_EQ(linhas(q("SELECT D.CODIGO_MATERIAL, D.DIFERENCA_PESO, D.DIFERENCA_QTDE, M.NOME"
-                       " FROM TABLE(KOVRA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(5601)) D, KOVRA_MAT.MATERIAL M"
-                       " WHERE M.CODIGO_MATERIAL = D.CODIGO_MATERIAL AND M.APLICACAO_DIRETA = 0 ORDER BY D.CODIGO_MATERIAL")),
-              "5001|0|0|PICANHA BOVINA\n5004|-3|0|SEBO BOVINO INDUSTRIAL\n");
+    EXPECT_EQ(
+        linhas(q("SELECT D.CODIGO_MATERIAL, D.DIFERENCA_PESO, D.DIFERENCA_QTDE, M.NOME"
+                 " FROM TABLE(KOVRA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(5601)) D, KOVRA_MAT.MATERIAL M"
+                 " WHERE M.CODIGO_MATERIAL = D.CODIGO_MATERIAL AND M.APLICACAO_DIRETA = 0 ORDER BY D.CODIGO_MATERIAL")),
+        "5001|0|0|PICANHA BOVINA\n5004|-3|0|SEBO BOVINO INDUSTRIAL\n");
     conn->begin();
-    q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, PESO, ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL,"
+    q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, PESO, ID_RECEPCAO_PRODUTO, "
+      "CODIGO_MATERIAL,"
       " QUANTIDADE) VALUES (82002, 3, 820, 5004, 0)");
     EXPECT_EQ(show(one("SELECT D.DIFERENCA_PESO FROM TABLE(KOVRA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(5601)) D"
                        " WHERE D.CODIGO_MATERIAL = 5004")),

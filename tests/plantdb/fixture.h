@@ -14,10 +14,7 @@ namespace kovra::plantdb::test {
 
 using kovra::test::show;
 
-inline double number(const db::Value& v)
-{
-    return v.number().value_or(-1e300);
-}
+inline double number(const db::Value& v) { return v.number().value_or(-1e300); }
 
 // The "ORA-nnnnn" code of an error text (the text itself when it holds none; "" for no error).
 inline std::string oraCode(const std::string& error)

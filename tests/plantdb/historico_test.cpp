@@ -11,7 +11,8 @@ protected:
         PlantDb::SetUp();
         // Transfer reception of shipping list 800 (four announced boxes); three read, one of
         // them not announced.
-        q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) "
+        q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, "
+          "NUMERO_ROMANEIO) "
           "VALUES (1, 1, 'E', 'R', 800)");
         item(10, 1, "00000201001", 101, 21.45);
         item(11, 1, "00000201003", 102, 24.95);
@@ -19,7 +20,8 @@ protected:
     }
     void item(int id, int rec, const char* caixa, int produto, double peso)
     {
-        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO) "
+        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, "
+          "SEQUENCIAL_PRODUTO, PESO) "
           "VALUES (:I, :R, :C, :P, :W)",
           {{"I", id}, {"R", rec}, {"C", caixa}, {"P", produto}, {"W", peso}});
     }
@@ -29,13 +31,15 @@ protected:
         for (const auto& r : q("SELECT NUMERO_CAIXA, SITUACAO, JUSTIFICADO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
                                "WHERE ID_RECEPCAO_PRODUTO = :R ORDER BY NUMERO_CAIXA",
                                {{"R", rec}})
-                              .rows)
+                                 .rows)
             s += show(r[0]) + ":" + show(r[1]) + ":" + show(r[2]) + " ";
         return s;
     }
     void gera(int rec)
     {
-        q(" BEGIN /*PRG #314*/ \n   kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n   COMMIT; \n END; ",
+        q(" BEGIN /*PRG #314*/ \n   "
+          "kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n   COMMIT; \n "
+          "END; ",
           {{"id_recepcao_produto", rec}});
     }
 };
@@ -45,12 +49,16 @@ TEST_F(PlantDbHistorico, TransferDivergences)
     gera(1);
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
     // A missing box points at its announcement, a box in excess at the item read.
-    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO H JOIN KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
-                    "ON C.ID_CONSISTENCIA_ITEM_RECEPCAO = H.ID_CONSISTENCIA_ITEM_RECEPCAO AND C.NUMERO_CAIXA = H.NUMERO_CAIXA "
-                    "WHERE H.SITUACAO = 'FALTOU' AND H.ID_ITEM_RECEPCAO_PRODUTO IS NULL AND H.ID_ITEM_PEDIDO_LOTE IS NULL"),
-              2);
-    EXPECT_EQ(number(one("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE SITUACAO = 'SOBROU'")),
-              12.0);
+    EXPECT_EQ(
+        count(
+            "SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO H JOIN KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C "
+            "ON C.ID_CONSISTENCIA_ITEM_RECEPCAO = H.ID_CONSISTENCIA_ITEM_RECEPCAO AND C.NUMERO_CAIXA = H.NUMERO_CAIXA "
+            "WHERE H.SITUACAO = 'FALTOU' AND H.ID_ITEM_RECEPCAO_PRODUTO IS NULL AND H.ID_ITEM_PEDIDO_LOTE IS NULL"),
+        2);
+    EXPECT_EQ(
+        number(
+            one("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE SITUACAO = 'SOBROU'")),
+        12.0);
     // Rebuilding gives the same rows, not twice as many.
     gera(1);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 1"), 3);
@@ -65,15 +73,21 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     gera(1);
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, ID_HISTORICO_RECEPCAO_PRODUTO "
       "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000777777'");
-    const std::string justificar = " BEGIN   \n   kovra_ven.pkg_historico_recepcao_produto.justificar(:p_justificativa); \n   COMMIT; \n END; ";
-    struct Case { db::Value texto; std::string error; };
-    const Case cases[] = {{db::Value(), "ORA-20062"}, {"   ", "ORA-20062"}, {"Caixa da unidade Serra enviada a mais", ""}};
+    const std::string justificar =
+        " BEGIN   \n   kovra_ven.pkg_historico_recepcao_produto.justificar(:p_justificativa); \n   COMMIT; \n END; ";
+    struct Case {
+        db::Value texto;
+        std::string error;
+    };
+    const Case cases[] = {
+        {db::Value(), "ORA-20062"}, {"   ", "ORA-20062"}, {"Caixa da unidade Serra enviada a mais", ""}};
     for (const auto& c : cases) {
         auto err = error(justificar, {{"p_justificativa", c.texto}});
         EXPECT_EQ(oraCode(err), c.error) << err;
     }
-    auto j = q("SELECT JUSTIFICATIVA, USUARIO_JUSTIFICATIVA, DATA_JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
-               "WHERE NUMERO_CAIXA = '00000777777'");
+    auto j =
+        q("SELECT JUSTIFICATIVA, USUARIO_JUSTIFICATIVA, DATA_JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO "
+          "WHERE NUMERO_CAIXA = '00000777777'");
     EXPECT_EQ(show(j.rows[0][0]), "Caixa da unidade Serra enviada a mais");
     EXPECT_EQ(show(j.rows[0][1]), "KOVRA");
     EXPECT_FALSE(j.rows[0][2].isNull());
@@ -86,7 +100,9 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     auto err = error(justificar, {{"p_justificativa", "x"}});
     EXPECT_EQ(oraCode(err), "ORA-20063");
 
-    const std::string desfazer = "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \n  COMMIT; \nEND; ";
+    const std::string desfazer =
+        "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \n  COMMIT; "
+        "\nEND; ";
     EXPECT_EQ(error(desfazer, {{"p_id_recepcao_produto", 1}}), "");
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
     q("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 1");
@@ -98,14 +114,17 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
 {
     // Return of invoice 9002 (order 7002): boxes 00000104 and 00000201099 (lot item 3, 50.20 kg
     // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg).
-    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, SEQUENCIAL_NOTA_SAIDA) "
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, "
+      "SEQUENCIAL_NOTA_SAIDA) "
       "VALUES (2, 1, 'N', 'N', 9002)");
     item(20, 2, "00000105", 104, 24.20);
     item(21, 2, "00000104", 103, 50.20);
     gera(2);
     EXPECT_EQ(situacoes(2), "00000104:DIFERENÇA PESO:0 00000105:DIFERENÇA PESO:0 00000201099:FALTOU:0 ");
-    auto dif = q("SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_PEDIDO_LOTE, PESO_ESPERADO, PESO_RECEBIDO, ID_CONSISTENCIA_ITEM_RECEPCAO "
-                 "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2 AND NUMERO_CAIXA = '00000105'");
+    auto dif =
+        q("SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_PEDIDO_LOTE, PESO_ESPERADO, PESO_RECEBIDO, "
+          "ID_CONSISTENCIA_ITEM_RECEPCAO "
+          "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2 AND NUMERO_CAIXA = '00000105'");
     ASSERT_EQ(dif.rows.size(), 1u);
     EXPECT_EQ(number(dif.rows[0][0]), 20.0);
     EXPECT_EQ(number(dif.rows[0][1]), 4.0);
@@ -120,13 +139,15 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
     q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET PESO_EXPEDIDO = 50.20 WHERE NUMERO_CAIXA = '00000104'");
     gera(2);
     EXPECT_EQ(situacoes(2), "00000201099:FALTOU:0 ");
-    EXPECT_DOUBLE_EQ(number(one("SELECT PESO_ESPERADO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2")),
-                     25.10);
+    EXPECT_DOUBLE_EQ(
+        number(one("SELECT PESO_ESPERADO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2")),
+        25.10);
 }
 
 TEST_F(PlantDbHistorico, OtherDocumentKindsHaveNoDivergences)
 {
-    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) VALUES (3, 1, 'C', 'P')");
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) "
+      "VALUES (3, 1, 'C', 'P')");
     item(30, 3, "00000900001", 101, 20.0);
     gera(3);
     EXPECT_EQ(situacoes(3), "");

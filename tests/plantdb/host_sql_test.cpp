@@ -43,10 +43,11 @@ const SqlCase kCases[] = {
      "CASE WHEN '1.0' = 1 THEN 'S' END D, 3 * '2' E FROM DUAL\n",
      "A\tB\tC\tD\tE\n11\tS\tS\tS\t6\n", ""},
     // Declared sizes.
-    {"TextLongerThanItsColumnIsRefused", "INSERT INTO KOVRA.T (ID, G) VALUES (9, 'abcdefghijk')\nSELECT COUNT(*) N FROM KOVRA.T\n",
-     "N\n3\n", "ORA-12899"},
-    {"TextSizeCountsCharacters", "INSERT INTO KOVRA.T (ID, G) VALUES (9, 'çãõáéíóúâê')\nSELECT G FROM KOVRA.T WHERE ID = 9\n",
-     "G\nçãõáéíóúâê\n", ""},
+    {"TextLongerThanItsColumnIsRefused",
+     "INSERT INTO KOVRA.T (ID, G) VALUES (9, 'abcdefghijk')\nSELECT COUNT(*) N FROM KOVRA.T\n", "N\n3\n", "ORA-12899"},
+    {"TextSizeCountsCharacters",
+     "INSERT INTO KOVRA.T (ID, G) VALUES (9, 'çãõáéíóúâê')\nSELECT G FROM KOVRA.T WHERE ID = 9\n", "G\nçãõáéíóúâê\n",
+     ""},
     {"NumberPastItsPrecisionIsRefused",
      "CREATE TABLE KOVRA.N (A NUMBER(3), B NUMBER(5,2))\nINSERT INTO KOVRA.N (A) VALUES (1234)\n"
      "INSERT INTO KOVRA.N (B) VALUES (999.995)\nSELECT COUNT(*) N FROM KOVRA.N\n",
@@ -72,7 +73,8 @@ const SqlCase kCases[] = {
      "SELECT KOVRA.S.NEXTVAL, KOVRA.S.CURRVAL FROM DUAL\nSELECT KOVRA.S.NEXTVAL A FROM KOVRA.T ORDER BY 1\n",
      "A\tB\n1\t1\nNEXTVAL\tCURRVAL\n2\t2\nA\n3\n4\n5\n", ""},
     // Result names as Oracle names them.
-    {"PseudoColumnsNamedAsOracleNamesThem", "SELECT USER /* who */, ID, ROWID FROM KOVRA.T WHERE ID = 1\nSELECT SYSDATE FROM DUAL\n",
+    {"PseudoColumnsNamedAsOracleNamesThem",
+     "SELECT USER /* who */, ID, ROWID FROM KOVRA.T WHERE ID = 1\nSELECT SYSDATE FROM DUAL\n",
      "USER\tID\tROWID\nKOVRA\t1\t1\nSYSDATE\n...", ""},
     // The parser's depth.
     {"DeepNestingWithinTheBound", nested(50), "X\n1\n", ""},
@@ -96,20 +98,22 @@ const SqlCase kCases[] = {
      "SELECT X.G, COUNT(X.U_ID) N FROM (SELECT T.G, U.ID U_ID FROM KOVRA.T, KOVRA.U U WHERE T.ID = U.T_ID(+)) X "
      "GROUP BY X.G ORDER BY X.G\n",
      "G\tN\na\t2\nb\t0\n", ""},
-    {"OuterJoinUnderOrIsRefused", "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE T.ID = U.T_ID(+) OR T.ID = 1\n", "", "ORA-01719"},
-    {"TablesOuterJoinedToEachOtherAreRefused",
-     "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE T.ID(+) = U.T_ID(+)\n", "", "ORA-01468"},
+    {"OuterJoinUnderOrIsRefused", "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE T.ID = U.T_ID(+) OR T.ID = 1\n", "",
+     "ORA-01719"},
+    {"TablesOuterJoinedToEachOtherAreRefused", "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE T.ID(+) = U.T_ID(+)\n", "",
+     "ORA-01468"},
     {"TwoTablesOuterJoinedBothWaysAreRefused",
      "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE T.ID = U.T_ID(+) AND U.T_ID = T.ID(+)\n", "", "ORA-01416"},
     // ROWNUM.
-    {"RownumEqualsOneOnAnOrderedInlineView", "SELECT ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) WHERE ROWNUM = 1\n",
-     "ID\n3\n", ""},
+    {"RownumEqualsOneOnAnOrderedInlineView",
+     "SELECT ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) WHERE ROWNUM = 1\n", "ID\n3\n", ""},
     {"RownumBelowAndUpTo",
      "SELECT ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) WHERE ROWNUM <= 2\n"
      "SELECT ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) WHERE ROWNUM < 2 AND ID > 0\n",
      "ID\n3\n2\nID\n3\n", ""},
     {"RownumPastTheFirstRowSelectsNothing",
-     "SELECT ID FROM KOVRA.T WHERE ROWNUM > 1\nSELECT ID FROM KOVRA.T WHERE ROWNUM = 2\nSELECT COUNT(*) N FROM KOVRA.T WHERE ROWNUM > 0\n",
+     "SELECT ID FROM KOVRA.T WHERE ROWNUM > 1\nSELECT ID FROM KOVRA.T WHERE ROWNUM = 2\nSELECT COUNT(*) N FROM KOVRA.T "
+     "WHERE ROWNUM > 0\n",
      "ID\nID\nN\n3\n", ""},
     {"RownumNumbersTheRowsOfAnOrderedInlineView",
      "SELECT ROWNUM SEQUENCIA, X.ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) X\n",
@@ -120,10 +124,12 @@ const SqlCase kCases[] = {
      "SELECT G, SUM(PESO) P, COUNT(*) OVER() N, SUM(DECODE(SUM(PESO), 0, 0, SUM(PESO) * 2)) OVER() D, "
      "MIN(MIN(ID)) OVER() M FROM KOVRA.T GROUP BY G ORDER BY G\n",
      "G\tP\tN\tD\tM\na\t3,75\t2\t15,5\t1\nb\t4\t2\t15,5\t1\n", ""},
-    {"CountOverPartition", "SELECT ID, COUNT(1) OVER(PARTITION BY G) N FROM KOVRA.T ORDER BY ID\n", "ID\tN\n1\t2\n2\t2\n3\t1\n", ""},
+    {"CountOverPartition", "SELECT ID, COUNT(1) OVER(PARTITION BY G) N FROM KOVRA.T ORDER BY ID\n",
+     "ID\tN\n1\t2\n2\t2\n3\t1\n", ""},
     // ROWID as a hidden key.
     {"RowidSelectsTheRowItNames",
-     "SELECT T.ROWID K, T.ID FROM KOVRA.T WHERE T.ID = 2\nSELECT ID FROM KOVRA.T WHERE ROWID = (SELECT ROWID FROM KOVRA.T "
+     "SELECT T.ROWID K, T.ID FROM KOVRA.T WHERE T.ID = 2\nSELECT ID FROM KOVRA.T WHERE ROWID = (SELECT ROWID FROM "
+     "KOVRA.T "
      "WHERE ID = 3)\nUPDATE KOVRA.T SET G = 'c' WHERE ROWID = 1\nSELECT G FROM KOVRA.T WHERE ID = 1\n",
      "K\tID\n2\t2\nID\n3\nG\nc\n", ""},
 };

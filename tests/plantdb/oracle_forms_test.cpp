@@ -53,7 +53,8 @@ TEST_F(PlantDb, ReceptionBoxListNumbersOpenPalletBoxesFirstWithTotals)
                            "(3, 9900, 77, 901, 903, 9.5, 1)", "(4, 9900, 78, 901, NULL, 50, 1)"};
     for (const char* v : items)
         q(std::string("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                      "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, ID_PALLET, PESO, QUANTIDADE) VALUES ") + v);
+                      "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, ID_PALLET, PESO, QUANTIDADE) VALUES ") +
+          v);
 
     auto rs = q(kItemRecepcao, {{"ID_RECEPCAO_PRODUTO", 9900}, {"SEQUENCIAL_PRODUTO", 77}});
     auto col = [&](const char* name) { return column(rs, name); };
@@ -78,15 +79,19 @@ TEST_F(PlantDb, ReceptionBoxListNumbersOpenPalletBoxesFirstWithTotals)
 
 TEST_F(PlantDb, ScaleStationQueryOuterJoinsItsItemsAndTheirScales)
 {
-    q("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA) VALUES (801, 'EST1X', 1)");
-    q("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA) VALUES (802, 'EST2X', 1)");
-    q("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA, ID_BALANCA, PADRAO) "
+    q("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA) VALUES (801, 'EST1X', "
+      "1)");
+    q("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA) VALUES (802, 'EST2X', "
+      "1)");
+    q("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA, ID_BALANCA, "
+      "PADRAO) "
       "VALUES (811, 801, NULL, 1)");
-    const std::string sql = "SELECT /*ROTINASBALANCA*/ P.ID_PARAMETRO_BALANCA, PBI.ID_PARAMETRO_BALANCA_ITEM, B.ID_BALANCA "
-                            "FROM KOVRA_PCP.PARAMETRO_BALANCA P, KOVRA_PCP.PARAMETRO_BALANCA_ITEM PBI, KOVRA_PCP.BALANCA B "
-                            "WHERE PBI.ID_BALANCA = B.ID_BALANCA(+) AND P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA(+) "
-                            "AND P.ESTACAO = :NOME_ESTACAO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-                            "AND NVL(PBI.PADRAO,1) = 1 AND :ITEM_BALANCA = :ITEM_BALANCA";
+    const std::string sql =
+        "SELECT /*ROTINASBALANCA*/ P.ID_PARAMETRO_BALANCA, PBI.ID_PARAMETRO_BALANCA_ITEM, B.ID_BALANCA "
+        "FROM KOVRA_PCP.PARAMETRO_BALANCA P, KOVRA_PCP.PARAMETRO_BALANCA_ITEM PBI, KOVRA_PCP.BALANCA B "
+        "WHERE PBI.ID_BALANCA = B.ID_BALANCA(+) AND P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA(+) "
+        "AND P.ESTACAO = :NOME_ESTACAO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+        "AND NVL(PBI.PADRAO,1) = 1 AND :ITEM_BALANCA = :ITEM_BALANCA";
     auto row = [&](const char* station) {
         auto rs = q(sql, {{"NOME_ESTACAO", station}, {"CODIGO_EMPRESA", 1}, {"ITEM_BALANCA", 0}});
         std::string out;
@@ -102,81 +107,87 @@ TEST_F(PlantDb, CompactCertificateStatementTotalsItsGroupedRows)
 {
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 0, SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO");
     const char* const sql =
-    " SELECT TMP.*\n"
-    "      , DECODE(CONSIGNATARIO_INI, CONSIGNATARIO_FIM, CONSIGNATARIO_INI, 'DIVERSOS') CONSIGNATARIO\n"
-    "      , DECODE(DESTINO_INI, DESTINO_FIM, DESTINO_INI, 'DIVERSOS') DESTINO\n"
-    "      , DECODE(ENDERECO_DESTINO_INI, ENDERECO_DESTINO_FIM, ENDERECO_DESTINO_INI, 'DIVERSOS') ENDERECO_DESTINO\n"
-    " FROM (\n"
-    "       SELECT\n"
-    "              DECODE(C.DESCRICAO,NULL,NVL(PROD.DESCRICAO_CERTIFICADO,PROD.DESCRICAO_FATURAMENTO), C.DESCRICAO) DESCRICAO\n"
-    "            , PROD.ESPECIE_VOLUME NATUREZA_VOLUME\n"
-    "            , EMPRESA.CIDADE||' - '||EMPRESA.UF PONTO_EMBARQUE\n"
-    "            , EMPRESA.CIDADE\n"
-    "            , EMPRESA.ENDERECO||' '||EMPRESA.NUMERO ENDERECO_ORIGEM\n"
-    "            , EMPRESA.RAZAO_SOCIAL REMETENTE\n"
-    "            , MAX(NVL(NOTA.MARCA, ' ')) MARCA\n"
-    "            , MIN(CLIENTE.RAZAO_SOCIAL) CONSIGNATARIO_INI\n"
-    "            , MAX(CLIENTE.RAZAO_SOCIAL) CONSIGNATARIO_FIM\n"
-    "            , EMPRESA.ESTABELECIMENTO_ORIGEM\n"
-    "            , EMPRESA.RAZAO_SOCIAL EMBARCADOR\n"
-    "            , SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(ROMANEIO.CODIGO_VEICULO),1,100)||' PLACA: '||ROMANEIO.PLACA_VEICULO MEIO_TRANSPORTE\n"
-    "            , ROMANEIO.PLACA_VEICULO\n"
-    "            , MIN(CLIENTE.CIDADE||' - '||CLIENTE.UF) DESTINO_INI\n"
-    "            , MAX(CLIENTE.CIDADE||' - '||CLIENTE.UF) DESTINO_FIM\n"
-    "            , MIN(CLIENTE.ENDERECO||' '||CLIENTE.NUMERO) ENDERECO_DESTINO_INI\n"
-    "            , MAX(CLIENTE.ENDERECO||' '||CLIENTE.NUMERO) ENDERECO_DESTINO_FIM\n"
-    "            , TO_CHAR(ROMANEIO.DATA_SAIDA, 'HH24:MI') HORA_LACRE\n"
-    "            , ROMANEIO.NUMERO_LACRE\n"
-    "            , NOTA.NOTA_SAIDA NOTAS\n"
-    "            , DECODE(NVL(C.QUANTIDADE,0), 0, SUM(ITEM.QUANTIDADE), SUM(ITEM.QUANTIDADE) * NVL(C.QUANTIDADE,0)) QUANTIDADE\n"
-    "            , DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * NVL(C.PERCENTUAL,0))/100)) PESO\n"
-    "            , COUNT(*) OVER() QUANTIDADE_TOTAL\n"
-    "            , SUM(DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * NVL(C.PERCENTUAL,0))/100))) OVER() PESO_TOTAL\n"
-    "            , NOTA.DATA_EMISSAO\n"
-    "            , PROD.SIF\n"
-    "            , PROD.CODIGO_PRODUTO\n"
-    "            , PED.SEQUENCIAL_PEDIDO\n"
-    "         FROM KOVRA_MAT.NOTA_SAIDA NOTA\n"
-    "            , KOVRA_FIN.CLIENTE\n"
-    "            , KOVRA_FIS.EMPRESA\n"
-    "            , KOVRA_VEN.ROMANEIO\n"
-    "            , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM\n"
-    "            , KOVRA_VEN.PRODUTO PROD\n"
-    "            , KOVRA_VEN.PEDIDO PED\n"
-    "            , KOVRA_VEN.COMPOSICAO_CERTIFICADO C\n"
-    "        WHERE NOTA.CODIGO_CLIENTE = CLIENTE.CODIGO_CLIENTE\n"
-    "          AND NOTA.CODIGO_EMPRESA = EMPRESA.CODIGO_EMPRESA\n"
-    "          AND NOTA.SEQUENCIAL_ROMANEIO = ROMANEIO.SEQUENCIAL_ROMANEIO\n"
-    "          AND NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA\n"
-    "          AND NOTA.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO\n"
-    "          AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO\n"
-    "          AND PED.SEQUENCIAL_ROMANEIO = ROMANEIO.SEQUENCIAL_ROMANEIO\n"
-    "          AND ITEM.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO(+)\n"
-    "          AND PED.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE=0)\n"
-    "          AND (NOTA.SITUACAO = 'G' OR NOTA.SITUACAO = 'I')\n"
-    "        GROUP BY PROD.DESCRICAO_CERTIFICADO\n"
-    "               , PROD.DESCRICAO_FATURAMENTO\n"
-    "               , PROD.ESPECIE_VOLUME\n"
-    "               , PROD.CODIGO_PRODUTO\n"
-    "               , EMPRESA.CIDADE||' - '||EMPRESA.UF\n"
-    "               , EMPRESA.CIDADE\n"
-    "               , EMPRESA.ENDERECO||' '||EMPRESA.NUMERO\n"
-    "               , EMPRESA.RAZAO_SOCIAL\n"
-    "               , EMPRESA.ESTABELECIMENTO_ORIGEM\n"
-    "               , EMPRESA.RAZAO_SOCIAL\n"
-    "               , ROMANEIO.NUMERO_LACRE\n"
-    "               , ROMANEIO.DATA_SAIDA\n"
-    "               , ROMANEIO.CODIGO_VEICULO\n"
-    "               , ROMANEIO.PLACA_VEICULO\n"
-    "               , NOTA.DATA_EMISSAO\n"
-    "               , NOTA.NOTA_SAIDA\n"
-    "               , PED.SEQUENCIAL_PEDIDO\n"
-    "               , PROD.SIF\n"
-    "               , C.QUANTIDADE\n"
-    "               , C.PERCENTUAL\n"
-    "               , C.DESCRICAO\n"
-    "       ) TMP\n"
-    " ORDER BY NOTAS, CODIGO_PRODUTO\n";
+        " SELECT TMP.*\n"
+        "      , DECODE(CONSIGNATARIO_INI, CONSIGNATARIO_FIM, CONSIGNATARIO_INI, 'DIVERSOS') CONSIGNATARIO\n"
+        "      , DECODE(DESTINO_INI, DESTINO_FIM, DESTINO_INI, 'DIVERSOS') DESTINO\n"
+        "      , DECODE(ENDERECO_DESTINO_INI, ENDERECO_DESTINO_FIM, ENDERECO_DESTINO_INI, 'DIVERSOS') "
+        "ENDERECO_DESTINO\n"
+        " FROM (\n"
+        "       SELECT\n"
+        "              DECODE(C.DESCRICAO,NULL,NVL(PROD.DESCRICAO_CERTIFICADO,PROD.DESCRICAO_FATURAMENTO), "
+        "C.DESCRICAO) DESCRICAO\n"
+        "            , PROD.ESPECIE_VOLUME NATUREZA_VOLUME\n"
+        "            , EMPRESA.CIDADE||' - '||EMPRESA.UF PONTO_EMBARQUE\n"
+        "            , EMPRESA.CIDADE\n"
+        "            , EMPRESA.ENDERECO||' '||EMPRESA.NUMERO ENDERECO_ORIGEM\n"
+        "            , EMPRESA.RAZAO_SOCIAL REMETENTE\n"
+        "            , MAX(NVL(NOTA.MARCA, ' ')) MARCA\n"
+        "            , MIN(CLIENTE.RAZAO_SOCIAL) CONSIGNATARIO_INI\n"
+        "            , MAX(CLIENTE.RAZAO_SOCIAL) CONSIGNATARIO_FIM\n"
+        "            , EMPRESA.ESTABELECIMENTO_ORIGEM\n"
+        "            , EMPRESA.RAZAO_SOCIAL EMBARCADOR\n"
+        "            , SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(ROMANEIO.CODIGO_VEICULO),1,100)||' PLACA: "
+        "'||ROMANEIO.PLACA_VEICULO MEIO_TRANSPORTE\n"
+        "            , ROMANEIO.PLACA_VEICULO\n"
+        "            , MIN(CLIENTE.CIDADE||' - '||CLIENTE.UF) DESTINO_INI\n"
+        "            , MAX(CLIENTE.CIDADE||' - '||CLIENTE.UF) DESTINO_FIM\n"
+        "            , MIN(CLIENTE.ENDERECO||' '||CLIENTE.NUMERO) ENDERECO_DESTINO_INI\n"
+        "            , MAX(CLIENTE.ENDERECO||' '||CLIENTE.NUMERO) ENDERECO_DESTINO_FIM\n"
+        "            , TO_CHAR(ROMANEIO.DATA_SAIDA, 'HH24:MI') HORA_LACRE\n"
+        "            , ROMANEIO.NUMERO_LACRE\n"
+        "            , NOTA.NOTA_SAIDA NOTAS\n"
+        "            , DECODE(NVL(C.QUANTIDADE,0), 0, SUM(ITEM.QUANTIDADE), SUM(ITEM.QUANTIDADE) * "
+        "NVL(C.QUANTIDADE,0)) QUANTIDADE\n"
+        "            , DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * "
+        "NVL(C.PERCENTUAL,0))/100)) PESO\n"
+        "            , COUNT(*) OVER() QUANTIDADE_TOTAL\n"
+        "            , SUM(DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * "
+        "NVL(C.PERCENTUAL,0))/100))) OVER() PESO_TOTAL\n"
+        "            , NOTA.DATA_EMISSAO\n"
+        "            , PROD.SIF\n"
+        "            , PROD.CODIGO_PRODUTO\n"
+        "            , PED.SEQUENCIAL_PEDIDO\n"
+        "         FROM KOVRA_MAT.NOTA_SAIDA NOTA\n"
+        "            , KOVRA_FIN.CLIENTE\n"
+        "            , KOVRA_FIS.EMPRESA\n"
+        "            , KOVRA_VEN.ROMANEIO\n"
+        "            , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM\n"
+        "            , KOVRA_VEN.PRODUTO PROD\n"
+        "            , KOVRA_VEN.PEDIDO PED\n"
+        "            , KOVRA_VEN.COMPOSICAO_CERTIFICADO C\n"
+        "        WHERE NOTA.CODIGO_CLIENTE = CLIENTE.CODIGO_CLIENTE\n"
+        "          AND NOTA.CODIGO_EMPRESA = EMPRESA.CODIGO_EMPRESA\n"
+        "          AND NOTA.SEQUENCIAL_ROMANEIO = ROMANEIO.SEQUENCIAL_ROMANEIO\n"
+        "          AND NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA\n"
+        "          AND NOTA.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO\n"
+        "          AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO\n"
+        "          AND PED.SEQUENCIAL_ROMANEIO = ROMANEIO.SEQUENCIAL_ROMANEIO\n"
+        "          AND ITEM.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO(+)\n"
+        "          AND PED.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE=0)\n"
+        "          AND (NOTA.SITUACAO = 'G' OR NOTA.SITUACAO = 'I')\n"
+        "        GROUP BY PROD.DESCRICAO_CERTIFICADO\n"
+        "               , PROD.DESCRICAO_FATURAMENTO\n"
+        "               , PROD.ESPECIE_VOLUME\n"
+        "               , PROD.CODIGO_PRODUTO\n"
+        "               , EMPRESA.CIDADE||' - '||EMPRESA.UF\n"
+        "               , EMPRESA.CIDADE\n"
+        "               , EMPRESA.ENDERECO||' '||EMPRESA.NUMERO\n"
+        "               , EMPRESA.RAZAO_SOCIAL\n"
+        "               , EMPRESA.ESTABELECIMENTO_ORIGEM\n"
+        "               , EMPRESA.RAZAO_SOCIAL\n"
+        "               , ROMANEIO.NUMERO_LACRE\n"
+        "               , ROMANEIO.DATA_SAIDA\n"
+        "               , ROMANEIO.CODIGO_VEICULO\n"
+        "               , ROMANEIO.PLACA_VEICULO\n"
+        "               , NOTA.DATA_EMISSAO\n"
+        "               , NOTA.NOTA_SAIDA\n"
+        "               , PED.SEQUENCIAL_PEDIDO\n"
+        "               , PROD.SIF\n"
+        "               , C.QUANTIDADE\n"
+        "               , C.PERCENTUAL\n"
+        "               , C.DESCRICAO\n"
+        "       ) TMP\n"
+        " ORDER BY NOTAS, CODIGO_PRODUTO\n";
     auto rs = q(sql);
     ASSERT_FALSE(rs.rows.empty());
     auto col = [&](const char* name) { return column(rs, name); };
@@ -197,8 +208,8 @@ namespace kovra::plantdb::test {
 TEST_F(PlantDb, DeclaredSizesRefuseWithTheOperatorsWordingAndWeightsKeepTheirScale)
 {
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO) VALUES (950, 'I')");
-    const std::string tooLong = error("UPDATE KOVRA_PCP.PALLET SET SITUACAO = :S WHERE ID_PALLET = 950",
-                                      {{"S", std::string(201, 'x')}});
+    const std::string tooLong =
+        error("UPDATE KOVRA_PCP.PALLET SET SITUACAO = :S WHERE ID_PALLET = 950", {{"S", std::string(201, 'x')}});
     const std::string outOfRange = error("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, PESO) "
                                          "VALUES (951, 1234567890123)");
     EXPECT_EQ(oraCode(tooLong), "ORA-12899");

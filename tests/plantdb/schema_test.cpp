@@ -67,8 +67,10 @@ TEST_F(PlantDb, DateColumnsAreDeclaredDate)
 TEST_F(PlantDb, BoxNumbersKeepTheirLeadingZeros)
 {
     EXPECT_EQ(show(one("SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1")), "00000101");
-    EXPECT_EQ(show(one("SELECT NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
-              "00000201001");
+    EXPECT_EQ(
+        show(one(
+            "SELECT NUMERO_CAIXA FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
+        "00000201001");
 }
 
 TEST_F(PlantDb, TheFileOpensInAPlainSqliteHandle)
@@ -77,7 +79,8 @@ TEST_F(PlantDb, TheFileOpensInAPlainSqliteHandle)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT RAZAO_SOCIAL FROM KOVRA_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1", -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT RAZAO_SOCIAL FROM KOVRA_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1", -1, &st,
+                                 nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(db);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -103,7 +106,8 @@ TEST(PlantDbCreate, AFailedCreationLeavesNoFile)
     // A copy of the scripts with a broken demo file.
     std::string src = KOVRA_PLANTDB_SOURCE_DIR;
     std::filesystem::copy(src, data.path().toStdString(), std::filesystem::copy_options::recursive);
-    std::ofstream(data.filePath("demo/99_broken.sql").toStdString()) << "INSERT INTO KOVRA_VEN.NAO_EXISTE (X) VALUES (1);\n";
+    std::ofstream(data.filePath("demo/99_broken.sql").toStdString())
+        << "INSERT INTO KOVRA_VEN.NAO_EXISTE (X) VALUES (1);\n";
     qputenv("KOVRA_PLANTDB_DIR", data.path().toUtf8());
     EXPECT_THROW(createDatabase(path, true), DatabaseError);
     qunsetenv("KOVRA_PLANTDB_DIR");
@@ -128,10 +132,12 @@ TEST_F(PlantDb, DemoPlantHasWhatTheWindowsNeed)
     EXPECT_GT(number(one("SELECT KOVRA_VEN.PESO_BRUTO_PRODUTO(101, 0, 10, 1) FROM DUAL")), 0.0);
     // Barcode layouts for several code lengths, ZPL and fixed-width label layouts.
     EXPECT_GE(count("SELECT COUNT(DISTINCT CAMPO_CHAVE) FROM KOVRA_PCP.PARAMETRO_CODIGO_BARRAS"), 2);
-    EXPECT_GE(count("SELECT COUNT(1) FROM KOVRA_VEN.LAYOUT_EXP WHERE NOVO_LAYOUT = 1 AND LAYOUT_ETIQUETA LIKE '^XA%'"), 1);
-    EXPECT_GE(count("SELECT COUNT(1) FROM KOVRA_VEN.LAYOUT_EXP L WHERE NVL(NOVO_LAYOUT, 0) = 0 AND EXISTS "
-                    "(SELECT 1 FROM KOVRA_VEN.LAYOUT_EXP_REGISTRO R WHERE R.ID_LAYOUT_EXP = L.ID_LAYOUT_EXP AND R.FIXO = 1)"),
+    EXPECT_GE(count("SELECT COUNT(1) FROM KOVRA_VEN.LAYOUT_EXP WHERE NOVO_LAYOUT = 1 AND LAYOUT_ETIQUETA LIKE '^XA%'"),
               1);
+    EXPECT_GE(
+        count("SELECT COUNT(1) FROM KOVRA_VEN.LAYOUT_EXP L WHERE NVL(NOVO_LAYOUT, 0) = 0 AND EXISTS "
+              "(SELECT 1 FROM KOVRA_VEN.LAYOUT_EXP_REGISTRO R WHERE R.ID_LAYOUT_EXP = L.ID_LAYOUT_EXP AND R.FIXO = 1)"),
+        1);
     // A station with scale, reader and printer, merged as the peripheral settings read them.
     auto st = q("SELECT NVL(PBI.PORTA, P.PORTA) PORTA, P.PORTA_LEITOR, P.PORTA_IMPRESSORA_1, NVL(B.ROTINA, 'G') ROTINA "
                 "FROM KOVRA_PCP.PARAMETRO_BALANCA P "
@@ -168,7 +174,8 @@ TEST_F(PlantDb, DemoShipmentFeedsTheCertificateQueries)
     auto items = q("SELECT NVL(C.DESCRICAO, NVL(PROD.DESCRICAO_CERTIFICADO, PROD.DESCRICAO_FATURAMENTO)) DESCRICAO, "
                    "ITEM.PESO, ITEM.QUANTIDADE, PROD.NATUREZA_VOLUME, CLIENTE.RAZAO_SOCIAL CONSIGNATARIO, "
                    "CLIENTE.CIDADE || ' - ' || CLIENTE.UF DESTINO, ROMANEIO.NUMERO_LACRE, "
-                   "SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(ROMANEIO.CODIGO_VEICULO),1,100)||' PLACA: '||ROMANEIO.PLACA_VEICULO MEIO_TRANSPORTE "
+                   "SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(ROMANEIO.CODIGO_VEICULO),1,100)||' PLACA: "
+                   "'||ROMANEIO.PLACA_VEICULO MEIO_TRANSPORTE "
                    "FROM KOVRA_MAT.NOTA_SAIDA NOTA "
                    "JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM ON ITEM.SEQUENCIAL_NOTA_SAIDA = NOTA.SEQUENCIAL_NOTA_SAIDA "
                    "JOIN KOVRA_VEN.PRODUTO PROD ON PROD.SEQUENCIAL_PRODUTO = ITEM.SEQUENCIAL_PRODUTO "
@@ -185,14 +192,17 @@ TEST_F(PlantDb, DemoShipmentFeedsTheCertificateQueries)
     EXPECT_EQ(show(items.rows[0][7]), "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: ABC1D23");
 
     // Lot marking of order 7002's acem: only the box of the ordering company's SIF is marked.
-    auto marked = q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = 'C', NUMERO_DOCUMENTO = 55 "
-                    "WHERE ID_LOTE_ENTRADA IN (SELECT LE.ID_LOTE_ENTRADA FROM KOVRA_FIS.EMPRESA E, KOVRA_VEN.PEDIDO P, "
-                    "KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_VEN.ITEM_PEDIDO_LOTE IPL, KOVRA_PCP.LOTE_ENTRADA LE "
-                    "WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
-                    "AND IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO AND IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE "
-                    "AND TO_CHAR(E.SIF) = LE.CODIGO_SIF AND P.SEQUENCIAL_PEDIDO = 7002 AND IP.SEQUENCIAL_PRODUTO = 103)");
+    auto marked =
+        q("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = 'C', NUMERO_DOCUMENTO = 55 "
+          "WHERE ID_LOTE_ENTRADA IN (SELECT LE.ID_LOTE_ENTRADA FROM KOVRA_FIS.EMPRESA E, KOVRA_VEN.PEDIDO P, "
+          "KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_VEN.ITEM_PEDIDO_LOTE IPL, KOVRA_PCP.LOTE_ENTRADA LE "
+          "WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
+          "AND IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO AND IPL.ID_ITEM_PEDIDO_LOTE = "
+          "LE.ID_ITEM_PEDIDO_LOTE "
+          "AND TO_CHAR(E.SIF) = LE.CODIGO_SIF AND P.SEQUENCIAL_PEDIDO = 7002 AND IP.SEQUENCIAL_PRODUTO = 103)");
     EXPECT_EQ(marked.rowsAffected, 1);
-    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 5 AND TIPO_DOCUMENTO IS NULL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 5 AND TIPO_DOCUMENTO IS NULL"),
+              1);
 }
 
 } // namespace
@@ -208,11 +218,13 @@ TEST(PlantDbCreate, AnInMemoryDatabaseHasSchemaDemoAndSequences)
     EXPECT_EQ(number(conn->execute("SELECT KOVRA_PCP.SQ_LOTE_ENTRADA.NEXTVAL FROM DUAL").rows[0][0]), 1000.0);
     // The triggers came along.
     conn->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (1, 1)");
-    conn->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, "
-                  "SEQUENCIAL_PRODUTO, PESO) VALUES (1, 1, '00000001', 101, 10)");
-    EXPECT_EQ(number(conn->execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 1")
-                         .rows[0][0]),
-              1001.0);
+    conn->execute(
+        "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, "
+        "SEQUENCIAL_PRODUTO, PESO) VALUES (1, 1, '00000001', 101, 10)");
+    EXPECT_EQ(
+        number(conn->execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 1")
+                   .rows[0][0]),
+        1001.0);
 }
 
 TEST(PlantDbCreate, SchemaWithoutDemoIsEmpty)

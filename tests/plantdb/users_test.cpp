@@ -18,9 +18,12 @@ TEST(PlantDbPbkdf2, KnownVectors)
     EXPECT_EQ(hex(pbkdf2Sha256("passwd", "salt", 1, 64)),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
-    EXPECT_EQ(hex(pbkdf2Sha256("password", "salt", 1, 32)), "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
-    EXPECT_EQ(hex(pbkdf2Sha256("password", "salt", 2, 32)), "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
-    EXPECT_EQ(hex(pbkdf2Sha256("password", "salt", 4096, 32)), "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    EXPECT_EQ(hex(pbkdf2Sha256("password", "salt", 1, 32)),
+              "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+    EXPECT_EQ(hex(pbkdf2Sha256("password", "salt", 2, 32)),
+              "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
+    EXPECT_EQ(hex(pbkdf2Sha256("password", "salt", 4096, 32)),
+              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
     // A key longer than the hash block is hashed first.
     EXPECT_EQ(pbkdf2Sha256(std::string(100, 'k'), "s", 3, 32).size(), 32u);
 }
@@ -38,10 +41,14 @@ protected:
 
 TEST_F(PlantDbUsers, Authenticate)
 {
-    struct Case { const char* user; const char* password; bool ok; };
+    struct Case {
+        const char* user;
+        const char* password;
+        bool ok;
+    };
     const Case cases[] = {
-        {"KOVRA", "demo-test-pw", true},   {"kovra", "demo-test-pw", true}, {"SUPERVISOR", "demo-test-pw", true},
-        {"KOVRA", "DEMO-TEST-PW", false},  {"KOVRA", "demo-test-p", false}, {"KOVRA", "", false},
+        {"KOVRA", "demo-test-pw", true},    {"kovra", "demo-test-pw", true}, {"SUPERVISOR", "demo-test-pw", true},
+        {"KOVRA", "DEMO-TEST-PW", false},   {"KOVRA", "demo-test-p", false}, {"KOVRA", "", false},
         {"NINGUEM", "demo-test-pw", false}, {"", "demo-test-pw", false},     {"KOVRA' OR '1'='1", "x", false},
     };
     for (const auto& c : cases) {
@@ -74,13 +81,15 @@ TEST_F(PlantDb, PasswordsAreStoredOnlyAsSaltedHashes)
 {
     createUser(*conn, "OPERADOR1", "mesma-senha");
     createUser(*conn, "OPERADOR2", "mesma-senha");
-    auto rows = q("SELECT USERNAME, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES FROM KOVRA.USUARIO WHERE USERNAME LIKE 'OPERADOR%' "
-                  "ORDER BY USERNAME");
+    auto rows =
+        q("SELECT USERNAME, SENHA_SALT, SENHA_HASH, SENHA_ITERACOES FROM KOVRA.USUARIO WHERE USERNAME LIKE 'OPERADOR%' "
+          "ORDER BY USERNAME");
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_NE(show(rows.rows[0][1]), show(rows.rows[1][1]));
     EXPECT_NE(show(rows.rows[0][2]), show(rows.rows[1][2]));
     EXPECT_GE(number(rows.rows[0][3]), 10000.0);
-    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA.USUARIO WHERE SENHA_HASH LIKE '%mesma%' OR SENHA_SALT LIKE '%mesma%'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA.USUARIO WHERE SENHA_HASH LIKE '%mesma%' OR SENHA_SALT LIKE '%mesma%'"),
+              0);
 }
 
 TEST_F(PlantDb, UserMaintenanceErrors)
@@ -107,7 +116,8 @@ TEST_F(PlantDbUsers, LogonMakesTheUserTheSessionsUser)
     EXPECT_EQ(show(second->execute("SELECT USER FROM DUAL").rows[0][0]), "SUPERVISOR");
     EXPECT_EQ(show(one("SELECT USER FROM DUAL")), "KOVRA");
     // The confirmation dialog reads the user's id from the dictionary view.
-    auto id = second->execute("SELECT user_id id FROM all_users WHERE  username = :usuario", {{"usuario", "SUPERVISOR"}});
+    auto id =
+        second->execute("SELECT user_id id FROM all_users WHERE  username = :usuario", {{"usuario", "SUPERVISOR"}});
     ASSERT_EQ(id.rows.size(), 1u);
     EXPECT_EQ(number(id.rows[0][0]), 2.0);
 }

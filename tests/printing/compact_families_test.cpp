@@ -10,18 +10,15 @@
 
 using namespace kovra;
 using namespace kovra::printing;
-using kovra::printing::test::PrintingDb;
 using kovra::printing::test::apara;
+using kovra::printing::test::PrintingDb;
 using kovra::printing::test::rep;
 
 namespace {
 
 using Procedimento = void (*)(TF_CertificadoInspecao*);
 
-bool contem(const textprint::Page& p, const std::string& texto)
-{
-    return p.toText().find(texto) != std::string::npos;
-}
+bool contem(const textprint::Page& p, const std::string& texto) { return p.toText().find(texto) != std::string::npos; }
 
 // Lines of a page (from..to) that hold an item.
 int itensNaPagina(const textprint::Page& p)
@@ -43,7 +40,7 @@ struct CasoGuia {
     int itens;
     std::string memo;
     std::vector<int> itensPorPagina;
-    int linhaObs;          // line of "OBS : " on the last page (0: none)
+    int linhaObs; // line of "OBS : " on the last page (0: none)
 };
 
 class GuiasCompartilhadas : public PrintingDb, public ::testing::WithParamInterface<CasoGuia> {};
@@ -69,18 +66,17 @@ TEST_P(GuiasCompartilhadas, ItemsPerPageAndMemoLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, GuiasCompartilhadas,
-    ::testing::Values(
-        CasoGuia{"QuillamExactFillNoMemo", ImpressaoGuiaTransitoQuillam, 12, "", {12}, 0},
-        CasoGuia{"QuillamExactFillWithMemo", ImpressaoGuiaTransitoQuillam, 12, "MEMO", {12, 0}, 11},
-        CasoGuia{"QuillamThirteen", ImpressaoGuiaTransitoQuillam, 13, "", {12, 1}, 0},
-        CasoGuia{"QuillamThreeWithMemo", ImpressaoGuiaTransitoQuillam, 3, "MEMO", {3}, 15},
-        CasoGuia{"GrenvikExactFillNoMemo", Impressao_Guia_Transito_Grenvik, 9, "", {9}, 0},
-        CasoGuia{"GrenvikExactFillWithMemo", Impressao_Guia_Transito_Grenvik, 9, "MEMO", {9, 0}, 13},
-        CasoGuia{"GrenvikTen", Impressao_Guia_Transito_Grenvik, 10, "", {9, 1}, 0},
-        // Solmaro's block takes lines 27 to 40: the twelfth item is the page's last, the
-        // thirteenth starts a new page instead of printing over the block.
-        CasoGuia{"SolmaroTwelve", Impressao_Guia_Transito_Solmaro, 12, "", {12}, 0},
-        CasoGuia{"SolmaroThirteenStartsANewPage", Impressao_Guia_Transito_Solmaro, 13, "", {12, 1}, 0}),
+    ::testing::Values(CasoGuia{"QuillamExactFillNoMemo", ImpressaoGuiaTransitoQuillam, 12, "", {12}, 0},
+                      CasoGuia{"QuillamExactFillWithMemo", ImpressaoGuiaTransitoQuillam, 12, "MEMO", {12, 0}, 11},
+                      CasoGuia{"QuillamThirteen", ImpressaoGuiaTransitoQuillam, 13, "", {12, 1}, 0},
+                      CasoGuia{"QuillamThreeWithMemo", ImpressaoGuiaTransitoQuillam, 3, "MEMO", {3}, 15},
+                      CasoGuia{"GrenvikExactFillNoMemo", Impressao_Guia_Transito_Grenvik, 9, "", {9}, 0},
+                      CasoGuia{"GrenvikExactFillWithMemo", Impressao_Guia_Transito_Grenvik, 9, "MEMO", {9, 0}, 13},
+                      CasoGuia{"GrenvikTen", Impressao_Guia_Transito_Grenvik, 10, "", {9, 1}, 0},
+                      // Solmaro's block takes lines 27 to 40: the twelfth item is the page's last, the
+                      // thirteenth starts a new page instead of printing over the block.
+                      CasoGuia{"SolmaroTwelve", Impressao_Guia_Transito_Solmaro, 12, "", {12}, 0},
+                      CasoGuia{"SolmaroThirteenStartsANewPage", Impressao_Guia_Transito_Solmaro, 13, "", {12, 1}, 0}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(PrintingDb, SolmaroThirteenthItemOnLine15OfPageTwoWithItsBlockOnPageOne)
@@ -148,8 +144,8 @@ TEST_F(PrintingDb, GrenvikCertificateFinalizadoContinuaAndShift)
         int itens;
         bool metodoC;
         int paginas;
-        int colunaItem;     // where "ITEM" starts
-        int linhaMarca;     // line of "FINALIZADO   " or "CONTINUA..." on page 1
+        int colunaItem; // where "ITEM" starts
+        int linhaMarca; // line of "FINALIZADO   " or "CONTINUA..." on page 1
         const char* marca;
     };
     const Caso casos[] = {
@@ -159,7 +155,8 @@ TEST_F(PrintingDb, GrenvikCertificateFinalizadoContinuaAndShift)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        sql("UPDATE KOVRA.CONFIG_KOVRA SET CALCULO_FATURAMENTO = :M", {{"M", std::string(c.metodoC ? "METODO_C" : "METODO_A")}});
+        sql("UPDATE KOVRA.CONFIG_KOVRA SET CALCULO_FATURAMENTO = :M",
+            {{"M", std::string(c.metodoC ? "METODO_C" : "METODO_A")}});
         auto f = janela({1000});
         itens(*f, c.itens);
         f->RDprint1.TamanhoQteColunas = 155;
@@ -167,7 +164,8 @@ TEST_F(PrintingDb, GrenvikCertificateFinalizadoContinuaAndShift)
         ASSERT_EQ(f->RDprint1.PaginaAtual(), c.paginas);
         const auto& p = f->RDprint1.Pagina(1);
         EXPECT_EQ(p.text(12, c.colunaItem, 4), "ITEM");
-        EXPECT_EQ(p.text(c.linhaMarca, 140 + (c.metodoC ? -10 : 0), static_cast<int>(std::string(c.marca).size())), c.marca);
+        EXPECT_EQ(p.text(c.linhaMarca, 140 + (c.metodoC ? -10 : 0), static_cast<int>(std::string(c.marca).size())),
+                  c.marca);
         EXPECT_FALSE(contem(p, "*****")) << "a full page without memo has no separator";
     }
 }
@@ -223,10 +221,10 @@ struct CasoIntermediario {
     const char* nome;
     Procedimento imprime;
     int itens;
-    int obs;                       // characters of Memo1 ("o"); the order observation is empty
+    int obs; // characters of Memo1 ("o"); the order observation is empty
     std::vector<int> itensPorPagina;
     std::vector<std::string> pecas; // observation lines on the last page, after the separator
-    int linhaPeso, colunaPeso;     // page weight total (0: the form has none)
+    int linhaPeso, colunaPeso;      // page weight total (0: the form has none)
     std::vector<std::string> totais;
 };
 
@@ -261,25 +259,60 @@ TEST_P(Intermediarios, PagesObservationAndTotals)
 INSTANTIATE_TEST_SUITE_P(
     Casos, Intermediarios,
     ::testing::Values(
-        CasoIntermediario{"MirvaldoTenRows", Impressao_Certificado_Sanitario_Mirvaldo, 10, 0, {10}, {}, 25, 68,
-                          {"550,000"}},
+        CasoIntermediario{
+            "MirvaldoTenRows", Impressao_Certificado_Sanitario_Mirvaldo, 10, 0, {10}, {}, 25, 68, {"550,000"}},
         // Every block carries its own page's totals, not only the last one.
-        CasoIntermediario{"MirvaldoElevenRowsTotalsOnEveryPage", Impressao_Certificado_Sanitario_Mirvaldo, 11, 0,
-                          {10, 1}, {}, 25, 68, {"550,000", "110,000"}},
-        CasoIntermediario{"MirvaldoTenRowsThenObservation", Impressao_Certificado_Sanitario_Mirvaldo, 10, 5, {10, 0},
-                          {rep('o', 5)}, 25, 68, {"550,000", "0,000"}},
-        CasoIntermediario{"MirvaldoOneCharacter", Impressao_Certificado_Sanitario_Mirvaldo, 2, 1, {2}, {"o"}, 25, 68,
+        CasoIntermediario{"MirvaldoElevenRowsTotalsOnEveryPage",
+                          Impressao_Certificado_Sanitario_Mirvaldo,
+                          11,
+                          0,
+                          {10, 1},
+                          {},
+                          25,
+                          68,
+                          {"550,000", "110,000"}},
+        CasoIntermediario{"MirvaldoTenRowsThenObservation",
+                          Impressao_Certificado_Sanitario_Mirvaldo,
+                          10,
+                          5,
+                          {10, 0},
+                          {rep('o', 5)},
+                          25,
+                          68,
+                          {"550,000", "0,000"}},
+        CasoIntermediario{
+            "MirvaldoOneCharacter", Impressao_Certificado_Sanitario_Mirvaldo, 2, 1, {2}, {"o"}, 25, 68, {"30,000"}},
+        CasoIntermediario{
+            "Mirvaldo126", Impressao_Certificado_Sanitario_Mirvaldo, 2, 126, {2}, {rep('o', 126)}, 25, 68, {"30,000"}},
+        CasoIntermediario{"Mirvaldo127PrintsThe127th",
+                          Impressao_Certificado_Sanitario_Mirvaldo,
+                          2,
+                          127,
+                          {2},
+                          {rep('o', 126), "o"},
+                          25,
+                          68,
                           {"30,000"}},
-        CasoIntermediario{"Mirvaldo126", Impressao_Certificado_Sanitario_Mirvaldo, 2, 126, {2}, {rep('o', 126)}, 25,
-                          68, {"30,000"}},
-        CasoIntermediario{"Mirvaldo127PrintsThe127th", Impressao_Certificado_Sanitario_Mirvaldo, 2, 127, {2},
-                          {rep('o', 126), "o"}, 25, 68, {"30,000"}},
-        CasoIntermediario{"Mirvaldo253LastSingleOne", Impressao_Certificado_Sanitario_Mirvaldo, 2, 253, {2},
-                          {rep('o', 126), rep('o', 126), "o"}, 25, 68, {"30,000"}},
+        CasoIntermediario{"Mirvaldo253LastSingleOne",
+                          Impressao_Certificado_Sanitario_Mirvaldo,
+                          2,
+                          253,
+                          {2},
+                          {rep('o', 126), rep('o', 126), "o"},
+                          25,
+                          68,
+                          {"30,000"}},
         CasoIntermediario{"LumbracElevenRows", Impressao_Certificado_Sanitario_Lumbrac, 11, 0, {10, 1}, {}, 0, 0, {}},
         CasoIntermediario{"LumbracOneCharacter", Impressao_Certificado_Sanitario_Lumbrac, 2, 1, {2}, {"o"}, 0, 0, {}},
-        CasoIntermediario{"Lumbrac173PrintsThe173rd", Impressao_Certificado_Sanitario_Lumbrac, 2, 173, {2},
-                          {rep('o', 86), rep('o', 86), "o"}, 0, 0, {}}),
+        CasoIntermediario{"Lumbrac173PrintsThe173rd",
+                          Impressao_Certificado_Sanitario_Lumbrac,
+                          2,
+                          173,
+                          {2},
+                          {rep('o', 86), rep('o', 86), "o"},
+                          0,
+                          0,
+                          {}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(PrintingDb, MirvaldoContinuaAndLumbracPage)

@@ -41,8 +41,7 @@ const Documento kDocumentos[] = {
     {"CertificadoKestoval", "ex_impressao_certificado_sanitario_kestoval", ImpressaoCertificadoSanitarioKestoval,
      nullptr, "certificado_kestoval", true},
     {"GuiaRuskard", "ex_impressao_guia_transito_ruskard", ImpressaoGuiaTransitoRuskard, nullptr, "guia_ruskard", true},
-    {"GuiaKestoval", "ex_ImpressaoGuiaTransitoKestoval", ImpressaoGuiaTransitoKestoval, nullptr, "guia_kestoval",
-     true},
+    {"GuiaKestoval", "ex_ImpressaoGuiaTransitoKestoval", ImpressaoGuiaTransitoKestoval, nullptr, "guia_kestoval", true},
     {"CertificadoRuskard", "ex_impressao_certificado_sanitario_ruskard", ImpressaoCertificadoSanitarioRuskard, nullptr,
      "certificado_ruskard", true},
     {"CertificadoStelvane", "ex_impressao_certificado_sanitario_stelvane", ImpressaoCertificadoSanitarioStelvane,
@@ -102,26 +101,29 @@ TEST_P(PaginasCompactas, DemoShipmentMatchesTheReviewedPages)
 TEST_P(PaginasCompactas, LotsOfTheWholeOrderListMarkedOnceOrNotAtAll)
 {
     const Documento& d = GetParam();
-    const auto antes = conn->execute("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA"
-                                     " ORDER BY ID_LOTE_ENTRADA");
+    const auto antes =
+        conn->execute("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA"
+                      " ORDER BY ID_LOTE_ENTRADA");
     imprime(d);
     const host::PerfilImpressao* perfil = host::perfilImpressao(d.exportacao);
     const std::string tipo = perfil->guia ? "G" : "C";
     const auto marcadas = conn->execute(
-        "SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = :T AND NUMERO_DOCUMENTO = 555", {{"T", tipo}});
-    const auto esperadas = conn->execute(
-        "SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA LE"
-        "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
-        "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
-        "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
-        "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
-        " WHERE IP.SEQUENCIAL_PEDIDO IN (7001, 7002) AND TO_CHAR(E.SIF) = LE.CODIGO_SIF");
+        "SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = :T AND NUMERO_DOCUMENTO = 555",
+        {{"T", tipo}});
+    const auto esperadas =
+        conn->execute("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA LE"
+                      "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
+                      "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
+                      "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
+                      "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
+                      " WHERE IP.SEQUENCIAL_PEDIDO IN (7001, 7002) AND TO_CHAR(E.SIF) = LE.CODIGO_SIF");
     ASSERT_GT(esperadas.rows[0][0].number(), 0.0);
     if (d.marca) {
         EXPECT_EQ(marcadas.rows[0][0].number(), esperadas.rows[0][0].number());
     } else {
-        const auto depois = conn->execute("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA"
-                                          " ORDER BY ID_LOTE_ENTRADA");
+        const auto depois =
+            conn->execute("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA"
+                          " ORDER BY ID_LOTE_ENTRADA");
         EXPECT_EQ(depois.rows, antes.rows) << "no lot touched";
     }
 }

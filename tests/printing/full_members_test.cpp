@@ -11,11 +11,11 @@
 
 using namespace kovra;
 using namespace kovra::printing;
+using kovra::printing::test::apara;
+using kovra::printing::test::areaDeItens;
 using kovra::printing::test::ConexaoGravada;
 using kovra::printing::test::DemoPrint;
 using kovra::printing::test::PrintingDb;
-using kovra::printing::test::apara;
-using kovra::printing::test::areaDeItens;
 using kovra::printing::test::rep;
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 using Procedimento = void (*)(TF_CertificadoInspecao*);
 
 struct Membro {
-    const char* nome;        // the procedure
+    const char* nome; // the procedure
     const char* exportacao;
     Procedimento imprime;
     const char* golden;
@@ -75,11 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Membros, PaginasRevisadas, ::testing::ValuesIn(kMembros
 struct CasoPlano {
     const char* nome;
     Procedimento imprime;
-    std::int64_t pedido;   // 1000 edible, 2000 inedible
+    std::int64_t pedido; // 1000 edible, 2000 inedible
     int itens;
-    int obs;               // characters of observation
+    int obs; // characters of observation
     int inicio, capacidade, colObs;
-    Posicao totalPeso;     // where each page's weight total stands
+    Posicao totalPeso; // where each page's weight total stands
     std::vector<std::string> areas;
     std::vector<std::string> totais;
 };
@@ -102,40 +102,173 @@ TEST_P(PlanoDosMembros, ItemsFillersObservationAndTotalsPerPage)
 }
 
 // Weight of item i is 10 * i.
-INSTANTIATE_TEST_SUITE_P(
-    Casos, PlanoDosMembros,
-    ::testing::Values(
-        CasoPlano{"FerliscoFiveItems", Impressao_Certificado_Sanitario_Marunde_Ferlisco, 1000, 5, 0, 17, 12, 8,
-                  {29, 85}, {rep('I', 5) + rep('x', 7)}, {"150,000"}},
-        CasoPlano{"FerliscoInedibleSameGeometry", Impressao_Certificado_Sanitario_Marunde_Ferlisco, 2000, 5, 0, 17, 12,
-                  8, {29, 85}, {rep('I', 5) + rep('x', 7)}, {"150,000"}},
-        CasoPlano{"FerliscoThirteenItems", Impressao_Certificado_Sanitario_Marunde_Ferlisco, 1000, 13, 0, 17, 12, 8,
-                  {29, 85}, {rep('I', 12), "I" + rep('x', 11)}, {"780,000", "130,000"}},
-        CasoPlano{"DravanaFiveItemsTwoObservationLines", Impressao_Certificado_Sanitario_Marunde_Dravana, 1000, 5, 200,
-                  20, 16, 8, {38, 77}, {rep('I', 5) + rep('x', 9) + "OO"}, {"150,000"}},
-        CasoPlano{"MarundeSolmaroSeventeenItems", ImpressaoCertificadoSanitarioMarundeSolmaro, 2000, 17, 0, 16, 18, 8,
-                  {35, 80}, {rep('I', 17) + "x"}, {"1.530,000"}},
-        CasoPlano{"NuvraleEdible", Impressao_Certificado_Sanitario_Nuvrale, 1000, 17, 0, 18, 16, 12, {35, 84},
-                  {rep('I', 16), "I" + rep('x', 15)}, {"1.360,000", "170,000"}},
-        CasoPlano{"NuvraleInedible", Impressao_Certificado_Sanitario_Nuvrale, 2000, 5, 1, 18, 14, 12, {34, 82},
-                  {rep('I', 5) + rep('x', 8) + "O"}, {"150,000"}},
-        CasoPlano{"TilbaroEdible", Impressao_Certificado_Sanitario_Tilbaro, 1000, 5, 0, 20, 16, 8, {37, 80},
-                  {rep('I', 5) + rep('x', 11)}, {"150,000"}},
-        CasoPlano{"TilbaroInedibleTwelveItems", Impressao_Certificado_Sanitario_Tilbaro, 2000, 12, 0, 24, 11, 8,
-                  {36, 78}, {rep('I', 11), "I" + rep('x', 10)}, {"660,000", "120,000"}},
-        CasoPlano{"HolveraFiveItems", Impressao_Guia_Transito_Holvera, 1000, 5, 0, 17, 14, 1, {33, 68},
-                  {rep('I', 5) + rep('x', 9)}, {"150,000"}},
-        CasoPlano{"HolveraObservationOf131", Impressao_Guia_Transito_Holvera, 2000, 5, 131, 17, 14, 1, {33, 68},
-                  {rep('I', 5) + rep('x', 8) + "O"}, {"150,000"}},
-        CasoPlano{"HolveraObservationOf132", Impressao_Guia_Transito_Holvera, 1000, 5, 132, 17, 14, 1, {33, 68},
-                  {rep('I', 5) + rep('x', 7) + "OO"}, {"150,000"}},
-        CasoPlano{"HolveraFifteenItems", Impressao_Guia_Transito_Holvera, 1000, 15, 0, 17, 14, 1, {33, 68},
-                  {rep('I', 14), "I" + rep('x', 13)}, {"1.050,000", "150,000"}},
-        CasoPlano{"GuideFerliscoThirteenItems", Impressao_Guia_Transito_Marunde_Ferlisco, 2000, 13, 0, 17, 12, 8,
-                  {29, 85}, {rep('I', 12), "I" + rep('x', 11)}, {"780,000", "130,000"}},
-        CasoPlano{"GuideMarundeSolmaroFiveItems", ImpressaoGuiaTransitoMarundeSolmaro, 1000, 5, 0, 16, 18, 8,
-                  {35, 80}, {rep('I', 5) + rep('x', 13)}, {"150,000"}}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, PlanoDosMembros,
+                         ::testing::Values(CasoPlano{"FerliscoFiveItems",
+                                                     Impressao_Certificado_Sanitario_Marunde_Ferlisco,
+                                                     1000,
+                                                     5,
+                                                     0,
+                                                     17,
+                                                     12,
+                                                     8,
+                                                     {29, 85},
+                                                     {rep('I', 5) + rep('x', 7)},
+                                                     {"150,000"}},
+                                           CasoPlano{"FerliscoInedibleSameGeometry",
+                                                     Impressao_Certificado_Sanitario_Marunde_Ferlisco,
+                                                     2000,
+                                                     5,
+                                                     0,
+                                                     17,
+                                                     12,
+                                                     8,
+                                                     {29, 85},
+                                                     {rep('I', 5) + rep('x', 7)},
+                                                     {"150,000"}},
+                                           CasoPlano{"FerliscoThirteenItems",
+                                                     Impressao_Certificado_Sanitario_Marunde_Ferlisco,
+                                                     1000,
+                                                     13,
+                                                     0,
+                                                     17,
+                                                     12,
+                                                     8,
+                                                     {29, 85},
+                                                     {rep('I', 12), "I" + rep('x', 11)},
+                                                     {"780,000", "130,000"}},
+                                           CasoPlano{"DravanaFiveItemsTwoObservationLines",
+                                                     Impressao_Certificado_Sanitario_Marunde_Dravana,
+                                                     1000,
+                                                     5,
+                                                     200,
+                                                     20,
+                                                     16,
+                                                     8,
+                                                     {38, 77},
+                                                     {rep('I', 5) + rep('x', 9) + "OO"},
+                                                     {"150,000"}},
+                                           CasoPlano{"MarundeSolmaroSeventeenItems",
+                                                     ImpressaoCertificadoSanitarioMarundeSolmaro,
+                                                     2000,
+                                                     17,
+                                                     0,
+                                                     16,
+                                                     18,
+                                                     8,
+                                                     {35, 80},
+                                                     {rep('I', 17) + "x"},
+                                                     {"1.530,000"}},
+                                           CasoPlano{"NuvraleEdible",
+                                                     Impressao_Certificado_Sanitario_Nuvrale,
+                                                     1000,
+                                                     17,
+                                                     0,
+                                                     18,
+                                                     16,
+                                                     12,
+                                                     {35, 84},
+                                                     {rep('I', 16), "I" + rep('x', 15)},
+                                                     {"1.360,000", "170,000"}},
+                                           CasoPlano{"NuvraleInedible",
+                                                     Impressao_Certificado_Sanitario_Nuvrale,
+                                                     2000,
+                                                     5,
+                                                     1,
+                                                     18,
+                                                     14,
+                                                     12,
+                                                     {34, 82},
+                                                     {rep('I', 5) + rep('x', 8) + "O"},
+                                                     {"150,000"}},
+                                           CasoPlano{"TilbaroEdible",
+                                                     Impressao_Certificado_Sanitario_Tilbaro,
+                                                     1000,
+                                                     5,
+                                                     0,
+                                                     20,
+                                                     16,
+                                                     8,
+                                                     {37, 80},
+                                                     {rep('I', 5) + rep('x', 11)},
+                                                     {"150,000"}},
+                                           CasoPlano{"TilbaroInedibleTwelveItems",
+                                                     Impressao_Certificado_Sanitario_Tilbaro,
+                                                     2000,
+                                                     12,
+                                                     0,
+                                                     24,
+                                                     11,
+                                                     8,
+                                                     {36, 78},
+                                                     {rep('I', 11), "I" + rep('x', 10)},
+                                                     {"660,000", "120,000"}},
+                                           CasoPlano{"HolveraFiveItems",
+                                                     Impressao_Guia_Transito_Holvera,
+                                                     1000,
+                                                     5,
+                                                     0,
+                                                     17,
+                                                     14,
+                                                     1,
+                                                     {33, 68},
+                                                     {rep('I', 5) + rep('x', 9)},
+                                                     {"150,000"}},
+                                           CasoPlano{"HolveraObservationOf131",
+                                                     Impressao_Guia_Transito_Holvera,
+                                                     2000,
+                                                     5,
+                                                     131,
+                                                     17,
+                                                     14,
+                                                     1,
+                                                     {33, 68},
+                                                     {rep('I', 5) + rep('x', 8) + "O"},
+                                                     {"150,000"}},
+                                           CasoPlano{"HolveraObservationOf132",
+                                                     Impressao_Guia_Transito_Holvera,
+                                                     1000,
+                                                     5,
+                                                     132,
+                                                     17,
+                                                     14,
+                                                     1,
+                                                     {33, 68},
+                                                     {rep('I', 5) + rep('x', 7) + "OO"},
+                                                     {"150,000"}},
+                                           CasoPlano{"HolveraFifteenItems",
+                                                     Impressao_Guia_Transito_Holvera,
+                                                     1000,
+                                                     15,
+                                                     0,
+                                                     17,
+                                                     14,
+                                                     1,
+                                                     {33, 68},
+                                                     {rep('I', 14), "I" + rep('x', 13)},
+                                                     {"1.050,000", "150,000"}},
+                                           CasoPlano{"GuideFerliscoThirteenItems",
+                                                     Impressao_Guia_Transito_Marunde_Ferlisco,
+                                                     2000,
+                                                     13,
+                                                     0,
+                                                     17,
+                                                     12,
+                                                     8,
+                                                     {29, 85},
+                                                     {rep('I', 12), "I" + rep('x', 11)},
+                                                     {"780,000", "130,000"}},
+                                           CasoPlano{"GuideMarundeSolmaroFiveItems",
+                                                     ImpressaoGuiaTransitoMarundeSolmaro,
+                                                     1000,
+                                                     5,
+                                                     0,
+                                                     16,
+                                                     18,
+                                                     8,
+                                                     {35, 80},
+                                                     {rep('I', 5) + rep('x', 13)},
+                                                     {"150,000"}}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(PrintingDb, HolveraFillsWith131CharactersFromColumnOne)
 {
@@ -159,17 +292,34 @@ TEST_F(PrintingDb, DravanaSealTimeConsigneeYearAndItsColumn115)
         const char* nome;
         std::int64_t pedido;
         int itens;
-        std::string consignatario, destino; // window edits
+        std::string consignatario, destino;                    // window edits
         std::vector<std::pair<Posicao, std::string>> esperado; // on the last page
         std::vector<std::pair<Posicao, std::string>> primeiraPagina;
     };
     const std::string quarenta = "CONSIGNATARIO COM NOME DE QUARENTA LETRA";
     const std::vector<Caso> casos = {
-        {"EdibleFinalBlock", 1000, 1, "", "", {{{46, 115}, "DESTINO A"}, {{48, 115}, "778899"}, {{42, 112}, "CLIENTE A"}}, {}},
+        {"EdibleFinalBlock",
+         1000,
+         1,
+         "",
+         "",
+         {{{46, 115}, "DESTINO A"}, {{48, 115}, "778899"}, {{42, 112}, "CLIENTE A"}},
+         {}},
         {"EdibleDestinationEditStaysAt112", 1000, 1, "", "PORTO", {{{46, 112}, "PORTO"}, {{48, 115}, "778899"}}, {}},
-        {"InedibleFinalBlock", 2000, 1, "", "", {{{42, 115}, "CLIENTE A"}, {{48, 112}, "778899"}, {{46, 112}, "DESTINO A"}}, {}},
+        {"InedibleFinalBlock",
+         2000,
+         1,
+         "",
+         "",
+         {{{42, 115}, "CLIENTE A"}, {{48, 112}, "778899"}, {{46, 112}, "DESTINO A"}},
+         {}},
         {"InedibleConsigneeEditCutTo36At112", 2000, 1, quarenta, "", {{{42, 112}, quarenta.substr(0, 36)}}, {}},
-        {"InedibleItemBreakPutsTheSealAt115", 2000, 17, "", "", {{{48, 112}, "778899"}, {{42, 115}, "CLIENTE A"}},
+        {"InedibleItemBreakPutsTheSealAt115",
+         2000,
+         17,
+         "",
+         "",
+         {{{48, 112}, "778899"}, {{42, 115}, "CLIENTE A"}},
          {{{48, 115}, "778899"}, {{42, 112}, "CLIENTE A"}}},
     };
     for (const auto& c : casos) {
@@ -186,7 +336,8 @@ TEST_F(PrintingDb, DravanaSealTimeConsigneeYearAndItsColumn115)
             EXPECT_EQ(p.text(pos.linha, pos.coluna, static_cast<int>(texto.size()) + 1), texto + " ")
                 << pos.linha << "," << pos.coluna;
         for (const auto& [pos, texto] : c.primeiraPagina)
-            EXPECT_EQ(f->RDprint1.Pagina(1).text(pos.linha, pos.coluna, static_cast<int>(texto.size()) + 1), texto + " ")
+            EXPECT_EQ(f->RDprint1.Pagina(1).text(pos.linha, pos.coluna, static_cast<int>(texto.size()) + 1),
+                      texto + " ")
                 << "page 1 " << pos.linha << "," << pos.coluna;
         EXPECT_EQ(p.text(48, 49, 7), "XXXXXX ") << "a zero seal time";
         EXPECT_EQ(p.text(53, 150, 3), "24 ") << "two-digit year";
@@ -216,10 +367,10 @@ TEST_F(PrintingDb, NuvraleShipperOfTheInedibleCertificateByCompany)
         Posicao onde;
         const char* embarcador;
     };
-    for (const auto& c : {Caso{2000, 6, {40, 110}, "IND. COM. ALIM. CORVANEL LTDA"},
-                          Caso{2000, 2, {40, 110}, "FRIGORIFICO MARUNDE S/A"},
-                          Caso{2000, 3, {40, 110}, "EMBARCADOR DA JANELA"},
-                          Caso{1000, 6, {41, 110}, "EMBARCADOR DA JANELA"}}) {
+    for (const auto& c :
+         {Caso{2000, 6, {40, 110}, "IND. COM. ALIM. CORVANEL LTDA"},
+          Caso{2000, 2, {40, 110}, "FRIGORIFICO MARUNDE S/A"}, Caso{2000, 3, {40, 110}, "EMBARCADOR DA JANELA"},
+          Caso{1000, 6, {41, 110}, "EMBARCADOR DA JANELA"}}) {
         SCOPED_TRACE(std::to_string(c.pedido) + "/" + std::to_string(c.empresa));
         auto f = janela({c.pedido});
         itens(*f, 1, c.pedido);
@@ -268,9 +419,10 @@ TEST_F(PrintingDb, NuvraleJoinsTheMemoAsTyped)
         int inicio, capacidade, colObs;
         std::string area;
     };
-    for (const auto& c : {Caso{"Nuvrale", Impressao_Certificado_Sanitario_Nuvrale, 18, 16, 12, rep('I', 5) + rep('x', 9) + "OO"},
-                          Caso{"Tilbaro", Impressao_Certificado_Sanitario_Tilbaro, 20, 16, 8, rep('I', 5) + rep('x', 9) + "OO"},
-                          Caso{"Marunde", Impressao_Certificado_Sanitario_Marunde, 16, 18, 8, rep('I', 5) + rep('x', 12) + "O"}}) {
+    for (const auto& c :
+         {Caso{"Nuvrale", Impressao_Certificado_Sanitario_Nuvrale, 18, 16, 12, rep('I', 5) + rep('x', 9) + "OO"},
+          Caso{"Tilbaro", Impressao_Certificado_Sanitario_Tilbaro, 20, 16, 8, rep('I', 5) + rep('x', 9) + "OO"},
+          Caso{"Marunde", Impressao_Certificado_Sanitario_Marunde, 16, 18, 8, rep('I', 5) + rep('x', 12) + "O"}}) {
         SCOPED_TRACE(c.nome);
         auto f = janela({1000});
         itens(*f, 5, 1000, rep('o', 117));
@@ -411,7 +563,8 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
     session = registerSession(gravada);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        sql("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL WHERE ID_LOTE_ENTRADA <> 7");
+        sql("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL WHERE ID_LOTE_ENTRADA <> "
+            "7");
         auto f = janela({1000, 1001}, c.guia, 4321);
         gravada->textos.clear();
         c.imprime(f.get());
@@ -433,10 +586,10 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
             }
         }
         EXPECT_EQ(blocos, c.guia ? 1 : 3) << "guides mark once, certificates per printed row";
-        const std::string select = std::string("FOR REG IN (SELECT ") + (*c.tagSelect ? std::string(c.tagSelect) + " " : "") +
-                                   "LE.ID_LOTE_ENTRADA";
-        const std::string update = std::string("   UPDATE ") + (*c.tagUpdate ? std::string(c.tagUpdate) + " " : "") +
-                                   "KOVRA_PCP.LOTE_ENTRADA";
+        const std::string select = std::string("FOR REG IN (SELECT ") +
+                                   (*c.tagSelect ? std::string(c.tagSelect) + " " : "") + "LE.ID_LOTE_ENTRADA";
+        const std::string update =
+            std::string("   UPDATE ") + (*c.tagUpdate ? std::string(c.tagUpdate) + " " : "") + "KOVRA_PCP.LOTE_ENTRADA";
         EXPECT_NE(bloco.find(select), std::string::npos) << bloco;
         EXPECT_NE(bloco.find(update), std::string::npos) << bloco;
         const std::string primeira = std::string("SELECT ") + (*c.tagClasse ? std::string(c.tagClasse) + " " : "") +

@@ -4,9 +4,9 @@
 
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
-#include "printing/lot_marking.h"
 #include "printing/full/ModeloCompleto.h"
 #include "printing/full/procedures.h"
+#include "printing/lot_marking.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -14,11 +14,11 @@
 
 using namespace kovra;
 using namespace kovra::printing;
-using kovra::printing::test::PrintingDb;
 using kovra::printing::test::apara;
 using kovra::printing::test::areaDeItens;
-using kovra::printing::test::rep;
 using kovra::printing::test::comparaComPaginasRevisadas;
+using kovra::printing::test::PrintingDb;
+using kovra::printing::test::rep;
 
 // ---------------------------------------------------------------------------------------------
 // The demo shipment, reviewed pages.
@@ -146,10 +146,10 @@ TEST_F(PrintingDb, FailedPrintRolledBackLeavesNoLotMarked)
 struct CasoPagina {
     const char* nome;
     bool guia;
-    std::int64_t pedido;    // 1000 edible, 2000 inedible
+    std::int64_t pedido; // 1000 edible, 2000 inedible
     int itens;
-    int obs;                // characters of observation
-    std::vector<std::string> areas; // item area of each page
+    int obs;                             // characters of observation
+    std::vector<std::string> areas;      // item area of each page
     std::vector<std::string> totaisPeso; // page weight total of each data block (trimmed)
 };
 
@@ -184,21 +184,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoPagina{"EdibleFiveItems", false, 1000, 5, 0, {rep('I', 5) + rep('x', 13)}, {"150,000"}},
         CasoPagina{"EdibleTwoObservationLines", false, 1000, 5, 150, {rep('I', 5) + rep('x', 11) + "OO"}, {"150,000"}},
-        CasoPagina{"EdiblePageBreakInsideTheItems", false, 1000, 17, 150,
-                   {rep('I', 16) + "OO", "I" + rep('x', 15) + "OO"}, {"1.360,000", "170,000"}},
+        CasoPagina{"EdiblePageBreakInsideTheItems",
+                   false,
+                   1000,
+                   17,
+                   150,
+                   {rep('I', 16) + "OO", "I" + rep('x', 15) + "OO"},
+                   {"1.360,000", "170,000"}},
         CasoPagina{"EdibleTwoFullPages", false, 1000, 36, 0, {rep('I', 18), rep('I', 18)}, {"1.710,000", "4.950,000"}},
-        CasoPagina{"EdibleObservationWaitsForANewPage", false, 1000, 35, 1,
-                   {rep('I', 17) + "O", rep('I', 18), rep('x', 17) + "O"}, {"1.530,000", "4.770,000", "0,000"}},
-        CasoPagina{"InedibleTwentyItems", false, 2000, 20, 0, {rep('I', 14), rep('I', 6) + rep('x', 8)},
+        CasoPagina{"EdibleObservationWaitsForANewPage",
+                   false,
+                   1000,
+                   35,
+                   1,
+                   {rep('I', 17) + "O", rep('I', 18), rep('x', 17) + "O"},
+                   {"1.530,000", "4.770,000", "0,000"}},
+        CasoPagina{"InedibleTwentyItems",
+                   false,
+                   2000,
+                   20,
+                   0,
+                   {rep('I', 14), rep('I', 6) + rep('x', 8)},
                    {"1.050,000", "1.050,000"}},
-        CasoPagina{"ObservationLongerThanTheReservedLines", false, 1000, 3, 1200, {"III" + rep('x', 7) + rep('O', 8)},
+        CasoPagina{"ObservationLongerThanTheReservedLines",
+                   false,
+                   1000,
+                   3,
+                   1200,
+                   {"III" + rep('x', 7) + rep('O', 8)},
                    {"60,000"}},
         CasoPagina{"GuideEdibleFiveItems", true, 1000, 5, 0, {rep('I', 5) + rep('x', 13)}, {"150,000"}},
-        CasoPagina{"GuideEdibleTwoObservationLines", true, 1000, 5, 150, {rep('I', 5) + rep('x', 11) + "OO"}, {"150,000"}},
-        CasoPagina{"GuideInedibleTwentyItems", true, 2000, 20, 0, {rep('I', 17), rep('I', 3) + rep('x', 14)},
+        CasoPagina{
+            "GuideEdibleTwoObservationLines", true, 1000, 5, 150, {rep('I', 5) + rep('x', 11) + "OO"}, {"150,000"}},
+        CasoPagina{"GuideInedibleTwentyItems",
+                   true,
+                   2000,
+                   20,
+                   0,
+                   {rep('I', 17), rep('I', 3) + rep('x', 14)},
                    {"1.530,000", "570,000"}},
-        CasoPagina{"GuideInedibleObservationWaits", true, 2000, 33, 1,
-                   {rep('I', 16) + "O", rep('I', 17), rep('x', 16) + "O"}, {"1.360,000", "4.250,000", "0,000"}}),
+        CasoPagina{"GuideInedibleObservationWaits",
+                   true,
+                   2000,
+                   33,
+                   1,
+                   {rep('I', 16) + "O", rep('I', 17), rep('x', 16) + "O"},
+                   {"1.360,000", "4.250,000", "0,000"}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(PrintingDb, ObservationLinesAreCutAt120CharactersWithBreaksAsBlanks)
@@ -358,8 +389,8 @@ TEST(RetiraQuebraLinha, ReplacesBreaksWithinTheTrimmedLength)
     struct Caso {
         std::string entrada, saida;
     };
-    for (const auto& c : {Caso{"um\r\ndois", "um  dois"}, Caso{"", ""}, Caso{"  ab\nc", "  ab\nc"},
-                          Caso{"a\nb\rc", "a b c"}}) {
+    for (const auto& c :
+         {Caso{"um\r\ndois", "um  dois"}, Caso{"", ""}, Caso{"  ab\nc", "  ab\nc"}, Caso{"a\nb\rc", "a b c"}}) {
         EXPECT_EQ(avulsa.RetiraQuebraLinha(c.entrada), c.saida);
     }
 }
@@ -391,9 +422,9 @@ TEST(TextosDoFormulario, NumbersDatesAndAlignment)
         int decimais;
         const char* texto;
     };
-    for (const auto& c : {Numero{2.675, 2, "2,68"}, Numero{-0.004, 2, "0,00"}, Numero{999.9995, 3, "1.000,000"},
-                          Numero{0.5, 0, "1"}, Numero{41.3, 0, "41"},
-                          Numero{12345678901234567.0, 2, "12.345.678.901.234.568,00"}})
+    for (const auto& c :
+         {Numero{2.675, 2, "2,68"}, Numero{-0.004, 2, "0,00"}, Numero{999.9995, 3, "1.000,000"}, Numero{0.5, 0, "1"},
+          Numero{41.3, 0, "41"}, Numero{12345678901234567.0, 2, "12.345.678.901.234.568,00"}})
         EXPECT_EQ(FormataNumero(c.valor, c.decimais), c.texto) << c.valor << " " << c.decimais;
     EXPECT_EQ(FormataDoisDigitos(3), "03");
     EXPECT_EQ(printing::AlinhaDireita(" 12 ", 6), "  12") << "outer blanks count in the width";

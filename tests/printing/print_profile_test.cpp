@@ -38,7 +38,8 @@ TEST_F(DemoPrint, ReportQueryCarriesCompanyTransportAndDepartureTime)
     auto f = janela("ex_impressao_guia_transito_holvera", {7001});
     f->Q_Relatorio.first();
     EXPECT_EQ(f->Q_Relatorio.fieldByName("CODIGO_EMPRESA").asString(), "1");
-    EXPECT_EQ(f->Q_Relatorio.fieldByName("MEIO_TRANSPORTE").asString(), "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: ABC1D23");
+    EXPECT_EQ(f->Q_Relatorio.fieldByName("MEIO_TRANSPORTE").asString(),
+              "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: ABC1D23");
     EXPECT_EQ(f->Q_Relatorio.fieldByName("HORA_LACRE").asString(), "18:30");
     EXPECT_EQ(f->Q_SIF.fieldByName("SIF").asString(), "1234");
     EXPECT_TRUE(f->RDprint1.Aberto());
@@ -75,13 +76,16 @@ TEST(AjusteJanela, MembersByNameWithCheckedValues)
         std::function<bool(const TF_CertificadoInspecao&)> confere;
     };
     const Caso validos[] = {
-        {"edit_consignatario=CASA DE CARNES", [](const auto& f) { return f.edit_consignatario.Text == "CASA DE CARNES"; }},
+        {"edit_consignatario=CASA DE CARNES",
+         [](const auto& f) { return f.edit_consignatario.Text == "CASA DE CARNES"; }},
         {"edGrau1=", [](const auto& f) { return f.edGrau1.Text.empty(); }},
         {"Memo1=linha um\\nlinha dois", [](const auto& f) { return f.Memo1.Text == "linha um\r\nlinha dois"; }},
         {"CheckBox2=1", [](const auto& f) { return f.CheckBox2.Checked; }},
         {"CheckBox1=0", [](const auto& f) { return !f.CheckBox1.Checked; }},
-        {"edit_data_emissao=29/02/2024", [](const auto& f) { return f.edit_data_emissao.Date == db::encodeDate(2024, 2, 29); }},
-        {"AdrockDateTimeEdit3=14:05:30", [](const auto& f) { return f.AdrockDateTimeEdit3.Time == (14 * 3600 + 5 * 60 + 30) / 86400.0; }},
+        {"edit_data_emissao=29/02/2024",
+         [](const auto& f) { return f.edit_data_emissao.Date == db::encodeDate(2024, 2, 29); }},
+        {"AdrockDateTimeEdit3=14:05:30",
+         [](const auto& f) { return f.AdrockDateTimeEdit3.Time == (14 * 3600 + 5 * 60 + 30) / 86400.0; }},
         {"edVias=4", [](const auto& f) { return f.edVias.Value() == 4.0; }},
         {"AdrockRadioGroup1=0", [](const auto& f) { return f.AdrockRadioGroup1.ItemIndex == 0; }},
         {"vColuna=-3", [](const auto& f) { return f.vColuna == -3; }},
@@ -97,13 +101,14 @@ TEST(AjusteJanela, MembersByNameWithCheckedValues)
         const char* ajuste;
         const char* citado; // the message names it
     };
-    for (const auto& c : {Invalido{"NOPE=1", "NOPE"}, Invalido{"vTotalPeso=1", "vTotalPeso"},
-                          Invalido{"CheckBox2=sim", "CheckBox2"}, Invalido{"edit_data_emissao=31/02/2024", "31/02/2024"},
-                          Invalido{"edit_data_emissao=2024-01-05", "edit_data_emissao"},
-                          Invalido{"AdrockDateTimeEdit3=24:00:00", "AdrockDateTimeEdit3"},
-                          Invalido{"AdrockDateTimeEdit3=9:05", "AdrockDateTimeEdit3"}, Invalido{"edVias=tres", "edVias"},
-                          Invalido{"AdrockRadioGroup1=3", "AdrockRadioGroup1"}, Invalido{"vColuna=1x", "vColuna"},
-                          Invalido{"=1", "NAME=VALUE"}, Invalido{"edSerie", "NAME=VALUE"}}) {
+    for (const auto& c :
+         {Invalido{"NOPE=1", "NOPE"}, Invalido{"vTotalPeso=1", "vTotalPeso"}, Invalido{"CheckBox2=sim", "CheckBox2"},
+          Invalido{"edit_data_emissao=31/02/2024", "31/02/2024"},
+          Invalido{"edit_data_emissao=2024-01-05", "edit_data_emissao"},
+          Invalido{"AdrockDateTimeEdit3=24:00:00", "AdrockDateTimeEdit3"},
+          Invalido{"AdrockDateTimeEdit3=9:05", "AdrockDateTimeEdit3"}, Invalido{"edVias=tres", "edVias"},
+          Invalido{"AdrockRadioGroup1=3", "AdrockRadioGroup1"}, Invalido{"vColuna=1x", "vColuna"},
+          Invalido{"=1", "NAME=VALUE"}, Invalido{"edSerie", "NAME=VALUE"}}) {
         try {
             host::leAjusteJanela(c.ajuste);
             ADD_FAILURE() << c.ajuste << " accepted";

@@ -1,7 +1,6 @@
 #include "printing_test_support.h"
 
 #include "platform/db/clock.h"
-#include "platform/sqlite/script.h"
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
 #include "platform/sqlite/script.h"
@@ -34,7 +33,8 @@ void PrintingDb::TearDown()
     SessionFixture::TearDown();
 }
 
-std::unique_ptr<TF_CertificadoInspecao> PrintingDb::janela(std::vector<std::int64_t> pedidos, bool guia, std::int32_t numero)
+std::unique_ptr<TF_CertificadoInspecao> PrintingDb::janela(std::vector<std::int64_t> pedidos, bool guia,
+                                                           std::int32_t numero)
 {
     auto f = std::make_unique<TF_CertificadoInspecao>();
     f->edVias.Text = "3";
@@ -54,13 +54,20 @@ void PrintingDb::itens(TF_CertificadoInspecao& f, int n, std::int64_t pedido, co
         std::snprintf(desc, sizeof desc, "ITEM %02d", i);
         sql("INSERT INTO KOVRA_VEN.TESTE_RELATORIO (ORDEM, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, DESCRICAO,"
             " NATUREZA_VOLUME, QUANTIDADE, PESO, NOTAS, CONSIGNATARIO, DESTINO, PONTO_EMBARQUE, CIDADE, REMETENTE,"
-            " EMBARCADOR, MARCA, ESTABELECIMENTO_ORIGEM, SIF, PLACAS, NUMERO_LACRE, OBSERVACAO_CERTIFICADO, DATA_EMISSAO,"
+            " EMBARCADOR, MARCA, ESTABELECIMENTO_ORIGEM, SIF, PLACAS, NUMERO_LACRE, OBSERVACAO_CERTIFICADO, "
+            "DATA_EMISSAO,"
             " PLACA_VEICULO, CODIGO_EMPRESA, MEIO_TRANSPORTE, HORA_LACRE)"
             " VALUES (:ORDEM, :PEDIDO, :PRODUTO, :DESCRICAO, 'CAIXA', :QTDE, :PESO, '45101', 'CLIENTE A', 'DESTINO A',"
-            " 'Rio Claro - SP', 'Rio Claro', 'REMETENTE', 'EMBARCADOR', 'MARCA', NULL, '1234', 'ABC1D23/XYZ9K87', '778899',"
+            " 'Rio Claro - SP', 'Rio Claro', 'REMETENTE', 'EMBARCADOR', 'MARCA', NULL, '1234', 'ABC1D23/XYZ9K87', "
+            "'778899',"
             " :OBS, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'ABC1D23', 1, 'CAMINHAO BAU PLACA: ABC1D23', '18:30')",
-            {{"ORDEM", i}, {"PEDIDO", pedido}, {"PRODUTO", pedido == 2000 ? 200 : 100}, {"DESCRICAO", std::string(desc)},
-             {"QTDE", i}, {"PESO", i * 10.0}, {"OBS", observacao}});
+            {{"ORDEM", i},
+             {"PEDIDO", pedido},
+             {"PRODUTO", pedido == 2000 ? 200 : 100},
+             {"DESCRICAO", std::string(desc)},
+             {"QTDE", i},
+             {"PESO", i * 10.0},
+             {"OBS", observacao}});
     }
     f.Q_Relatorio.close();
     f.Q_Relatorio.setSql({"SELECT * FROM KOVRA_VEN.TESTE_RELATORIO ORDER BY ORDEM"});
@@ -74,8 +81,9 @@ namespace {
 
 std::pair<std::string, std::int64_t> documento(db::Connection& c, int id)
 {
-    const auto r = c.execute("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
-                       {{"ID", id}});
+    const auto r =
+        c.execute("SELECT TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
+                  {{"ID", id}});
     if (r.rows.empty())
         return {"?", -1};
     const auto& row = r.rows[0];
@@ -88,15 +96,9 @@ std::pair<std::string, std::int64_t> documento(db::Connection& c, int id)
 
 } // namespace
 
-std::pair<std::string, std::int64_t> PrintingDb::documentoDaCaixa(int id)
-{
-    return documento(*conn, id);
-}
+std::pair<std::string, std::int64_t> PrintingDb::documentoDaCaixa(int id) { return documento(*conn, id); }
 
-db::ResultSet PrintingDb::sql(const std::string& text, const db::Params& p)
-{
-    return conn->execute(text, p);
-}
+db::ResultSet PrintingDb::sql(const std::string& text, const db::Params& p) { return conn->execute(text, p); }
 
 void DemoPrint::SetUp()
 {
@@ -129,8 +131,8 @@ void DemoPrint::prepara(TF_CertificadoInspecao& f, const std::string& exportacao
     host::preparaJanela(f, doc, session);
 }
 
-std::unique_ptr<TF_CertificadoInspecao> DemoPrint::janela(const std::string& exportacao, std::vector<std::int64_t> pedidos,
-                                                          std::int32_t numero)
+std::unique_ptr<TF_CertificadoInspecao> DemoPrint::janela(const std::string& exportacao,
+                                                          std::vector<std::int64_t> pedidos, std::int32_t numero)
 {
     auto f = std::make_unique<TF_CertificadoInspecao>();
     host::configuraJanelaHost(*f);
@@ -138,10 +140,7 @@ std::unique_ptr<TF_CertificadoInspecao> DemoPrint::janela(const std::string& exp
     return f;
 }
 
-std::pair<std::string, std::int64_t> DemoPrint::documentoDaCaixa(int id)
-{
-    return documento(*conn, id);
-}
+std::pair<std::string, std::int64_t> DemoPrint::documentoDaCaixa(int id) { return documento(*conn, id); }
 
 namespace {
 std::string lerArquivo(const std::string& path)
@@ -190,7 +189,8 @@ void comparaComPaginasRevisadas(const textprint::TextReport& r, const std::strin
         }
         EXPECT_EQ(pagina, lerArquivo(path)) << "page " << p << " differs from " << path;
     }
-    const std::string seguinte = std::string(KOVRA_TEST_DIR) + "/golden/" + nome + ".p" + std::to_string(r.PaginaAtual() + 1) + ".txt";
+    const std::string seguinte =
+        std::string(KOVRA_TEST_DIR) + "/golden/" + nome + ".p" + std::to_string(r.PaginaAtual() + 1) + ".txt";
     EXPECT_FALSE(!atualiza && std::ifstream(seguinte).good()) << "fewer pages than reviewed";
 }
 

@@ -36,8 +36,8 @@ protected:
 
     std::shared_ptr<sqlite::SqliteConnection> conn;
     std::shared_ptr<db::Session> session;
-    std::vector<std::string> mensagens;   // operator error messages shown
-    double hoje = 0.0;                    // the injected clock's day
+    std::vector<std::string> mensagens; // operator error messages shown
+    double hoje = 0.0;                  // the injected clock's day
 };
 
 // The demo plant (its shipment: orders 7001 and 7002), the library's session on it, a fixed
@@ -48,9 +48,8 @@ protected:
     void TearDown() override;
 
     // The host's window for the export's profile, prepared on the orders (report open).
-    std::unique_ptr<TF_CertificadoInspecao> janela(const std::string& exportacao,
-                                                   std::vector<std::int64_t> pedidos = {7001, 7002},
-                                                   std::int32_t numero = 555);
+    std::unique_ptr<TF_CertificadoInspecao>
+    janela(const std::string& exportacao, std::vector<std::int64_t> pedidos = {7001, 7002}, std::int32_t numero = 555);
     // The host's preparation of an existing window for another document (same window object).
     void prepara(TF_CertificadoInspecao& f, const std::string& exportacao, std::vector<std::int64_t> pedidos,
                  std::int32_t numero);

@@ -13,8 +13,8 @@
 
 using namespace kovra;
 using namespace kovra::printing;
-using kovra::printing::test::DemoPrint;
 using kovra::printing::test::apara;
+using kovra::printing::test::DemoPrint;
 
 namespace {
 
@@ -71,7 +71,8 @@ protected:
         for (int k = 1; k <= maior; ++k) {
             char desc[16];
             std::snprintf(desc, sizeof desc, "ITEM %02d", k);
-            exec("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_CERTIFICADO, ESPECIE_VOLUME)"
+            exec("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_CERTIFICADO, "
+                 "ESPECIE_VOLUME)"
                  " VALUES (:P, :C, :D, 'CAIXA')",
                  {{"P", 9000 + k}, {"C", std::to_string(9000 + k)}, {"D", std::string(desc)}});
         }
@@ -82,12 +83,14 @@ protected:
             exec("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE,"
                  " SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (:P, :P, 1, :C, 500, 'F')",
                  {{"P", pedido}, {"C", cliente}});
-            exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, CODIGO_CLIENTE,"
+            exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, "
+                 "CODIGO_CLIENTE,"
                  " SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO)"
                  " VALUES (:S, :N, '1', 1, :C, :P, 500, 'G', TO_DATE('15/12/2026', 'DD/MM/YYYY'))",
                  {{"S", 90000 + nota}, {"N", nota}, {"C", cliente}, {"P", pedido}});
             for (int k = 1; k <= itensPorNota[n]; ++k)
-                exec("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
+                exec("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+                     "PESO)"
                      " VALUES (:S, :P, :Q, :W)",
                      {{"S", 90000 + nota}, {"P", 9000 + k}, {"Q", k}, {"W", 10.0 * k}});
             pedidos.push_back(pedido);
@@ -99,7 +102,8 @@ protected:
     void empresaMosterval()
     {
         exec("UPDATE KOVRA_FIS.EMPRESA SET RAZAO_SOCIAL = 'MOSTERVAL' WHERE CODIGO_EMPRESA = 1");
-        const auto n3 = conn->execute("SELECT COUNT(*) FROM KOVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3").rows[0][0].number();
+        const auto n3 =
+            conn->execute("SELECT COUNT(*) FROM KOVRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3").rows[0][0].number();
         if (n3 == 0)
             exec("INSERT INTO KOVRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'TRASKEL ALIMENTOS S.A.')");
         else
@@ -133,27 +137,27 @@ TEST_P(PaginasRevisadasSegundoRelatorio, DemoShipmentMatchesTheReviewedPages)
 
 INSTANTIATE_TEST_SUITE_P(
     Membros, PaginasRevisadasSegundoRelatorio,
-    ::testing::Values(
-        DemoSegundoRelatorio{"CertificadoTraskel", "ex_impressao_certificado_sanitario_traskel",
-                             Impressao_Certificado_Sanitario_Traskel, "certificado_traskel"},
-        DemoSegundoRelatorio{"GuiaPindoro", "ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro,
-                             "guia_pindoro"},
-        DemoSegundoRelatorio{"CertificadoMirvaldoBexlund", "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
-                             Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, "certificado_mirvaldo_bexlund"},
-        DemoSegundoRelatorio{"GuiaOstrenz", "ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz,
-                             "guia_ostrenz"},
-        DemoSegundoRelatorio{"GuiaPravela", "ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela,
-                             "guia_pravela"},
-        DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel,
-                             "guia_traskel"},
-        DemoSegundoRelatorio{"CertificadoVelmora", "ex_impressao_certificado_sanitario_velmora",
-                             Impressao_Certificado_Sanitario_Velmora, "certificado_velmora"},
-        DemoSegundoRelatorio{"GuiaVelmora", "ex_impressao_guia_transito_zambrel", Impressao_Guia_Transito_Velmora,
-                             "guia_velmora"},
-        DemoSegundoRelatorio{"GuiaMirvaldo", "ex_impressao_guia_transito_mirvaldo", Impressao_Guia_Transito_Mirvaldo,
-                             "guia_mirvaldo"},
-        DemoSegundoRelatorio{"GuiaMirvaldoBexlund", "ex_impressao_guia_transito_mirvaldo_bexlund",
-                             Impressao_Guia_Transito_Mirvaldo_Bexlund, "guia_mirvaldo_bexlund"}),
+    ::testing::Values(DemoSegundoRelatorio{"CertificadoTraskel", "ex_impressao_certificado_sanitario_traskel",
+                                           Impressao_Certificado_Sanitario_Traskel, "certificado_traskel"},
+                      DemoSegundoRelatorio{"GuiaPindoro", "ex_impressao_guia_transito_pindoro",
+                                           Impressao_Guia_Transito_Pindoro, "guia_pindoro"},
+                      DemoSegundoRelatorio{
+                          "CertificadoMirvaldoBexlund", "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
+                          Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, "certificado_mirvaldo_bexlund"},
+                      DemoSegundoRelatorio{"GuiaOstrenz", "ex_impressao_guia_transito_ostrenz",
+                                           Impressao_Guia_Transito_Ostrenz, "guia_ostrenz"},
+                      DemoSegundoRelatorio{"GuiaPravela", "ex_impressao_guia_transito_pravela",
+                                           Impressao_Guia_Transito_Pravela, "guia_pravela"},
+                      DemoSegundoRelatorio{"GuiaTraskel", "ex_impressao_guia_transito_traskel",
+                                           Impressao_Guia_Transito_Traskel, "guia_traskel"},
+                      DemoSegundoRelatorio{"CertificadoVelmora", "ex_impressao_certificado_sanitario_velmora",
+                                           Impressao_Certificado_Sanitario_Velmora, "certificado_velmora"},
+                      DemoSegundoRelatorio{"GuiaVelmora", "ex_impressao_guia_transito_zambrel",
+                                           Impressao_Guia_Transito_Velmora, "guia_velmora"},
+                      DemoSegundoRelatorio{"GuiaMirvaldo", "ex_impressao_guia_transito_mirvaldo",
+                                           Impressao_Guia_Transito_Mirvaldo, "guia_mirvaldo"},
+                      DemoSegundoRelatorio{"GuiaMirvaldoBexlund", "ex_impressao_guia_transito_mirvaldo_bexlund",
+                                           Impressao_Guia_Transito_Mirvaldo_Bexlund, "guia_mirvaldo_bexlund"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroDemoShipmentMatchesTheReviewedPages)
@@ -190,42 +194,46 @@ struct MembroSegundoRelatorio {
     int colContinua;                    // "CONTINUA...", 0 when the form has none
 };
 
-const MembroSegundoRelatorio kPindoro{"ex_impressao_certificado_sanitario_pindoro", Impressao_Certificado_Sanitario_Pindoro, 11, 12, 9, 24,
-                      96, 124};
-const MembroSegundoRelatorio kTraskel{"ex_impressao_certificado_sanitario_traskel", Impressao_Certificado_Sanitario_Traskel, 11, 12, 9, 24,
-                      97, 124};
-const MembroSegundoRelatorio kGuiaTraskel{"ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel, 12, 15, 5,
-                                          27, 96, 0};
+const MembroSegundoRelatorio kPindoro{
+    "ex_impressao_certificado_sanitario_pindoro", Impressao_Certificado_Sanitario_Pindoro, 11, 12, 9, 24, 96, 124};
+const MembroSegundoRelatorio kTraskel{
+    "ex_impressao_certificado_sanitario_traskel", Impressao_Certificado_Sanitario_Traskel, 11, 12, 9, 24, 97, 124};
+const MembroSegundoRelatorio kGuiaTraskel{
+    "ex_impressao_guia_transito_traskel", Impressao_Guia_Transito_Traskel, 12, 15, 5, 27, 96, 0};
 const MembroSegundoRelatorio kBexlund{"ex_impressao_certificado_sanitario_mirvaldo_bexlund",
-                                      Impressao_Certificado_Sanitario_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 122};
-const MembroSegundoRelatorio kGuiaOstrenz{"ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz, 14, 10, 6,
-                                          24, 90, 0};
-const MembroSegundoRelatorio kGuiaPravela{"ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela, 19, 19, 4,
-                                          39, 95, 0};
-const MembroSegundoRelatorio kGuiaPindoro{"ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
-const MembroSegundoRelatorio kVelmora{"ex_impressao_certificado_sanitario_velmora", Impressao_Certificado_Sanitario_Velmora,
-                                      11, 12, 9, 24, 97, 124};
-const MembroSegundoRelatorio kGuiaVelmora{"ex_impressao_guia_transito_zambrel", Impressao_Guia_Transito_Velmora, 12, 15, 5,
-                                          27, 96, 0};
-const MembroSegundoRelatorio kGuiaMirvaldo{"ex_impressao_guia_transito_mirvaldo", Impressao_Guia_Transito_Mirvaldo, 15, 10,
-                                           6, 25, 90, 0};
-const MembroSegundoRelatorio kGuiaBexlund{"ex_impressao_guia_transito_mirvaldo_bexlund",
-                                          Impressao_Guia_Transito_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 0};
+                                      Impressao_Certificado_Sanitario_Mirvaldo_Bexlund,
+                                      15,
+                                      14,
+                                      4,
+                                      30,
+                                      85,
+                                      122};
+const MembroSegundoRelatorio kGuiaOstrenz{
+    "ex_impressao_guia_transito_ostrenz", Impressao_Guia_Transito_Ostrenz, 14, 10, 6, 24, 90, 0};
+const MembroSegundoRelatorio kGuiaPravela{
+    "ex_impressao_guia_transito_pravela", Impressao_Guia_Transito_Pravela, 19, 19, 4, 39, 95, 0};
+const MembroSegundoRelatorio kGuiaPindoro{
+    "ex_impressao_guia_transito_pindoro", Impressao_Guia_Transito_Pindoro, 11, 12, 9, 24, 96, 0};
+const MembroSegundoRelatorio kVelmora{
+    "ex_impressao_certificado_sanitario_velmora", Impressao_Certificado_Sanitario_Velmora, 11, 12, 9, 24, 97, 124};
+const MembroSegundoRelatorio kGuiaVelmora{
+    "ex_impressao_guia_transito_zambrel", Impressao_Guia_Transito_Velmora, 12, 15, 5, 27, 96, 0};
+const MembroSegundoRelatorio kGuiaMirvaldo{
+    "ex_impressao_guia_transito_mirvaldo", Impressao_Guia_Transito_Mirvaldo, 15, 10, 6, 25, 90, 0};
+const MembroSegundoRelatorio kGuiaBexlund{
+    "ex_impressao_guia_transito_mirvaldo_bexlund", Impressao_Guia_Transito_Mirvaldo_Bexlund, 15, 14, 4, 30, 85, 0};
 
 struct CasoSegundoRelatorio {
     const char* nome;
     const MembroSegundoRelatorio* membro;
-    std::vector<int> notas; // items per invoice
-    int memo;               // characters of Memo1
+    std::vector<int> notas;               // items per invoice
+    int memo;                             // characters of Memo1
     std::vector<std::string> areas;       // the item area of each page
     std::vector<std::string> quantidades; // page quantity of each data block
     std::vector<int> continua;            // line of "CONTINUA..." on each page, 0 none
 };
 
-void PrintTo(const CasoSegundoRelatorio& c, std::ostream* os)
-{
-    *os << c.nome;
-}
+void PrintTo(const CasoSegundoRelatorio& c, std::ostream* os) { *os << c.nome; }
 
 } // namespace
 
@@ -260,102 +268,229 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegundoRelatorio{"Pindoro_NoRow", &kPindoro, {0}, 0, {"............"}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"Pindoro_NoRowWithMemo", &kPindoro, {0}, 20, {"O..........."}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"Pindoro_TwelveItemsNoMemo", &kPindoro, {12}, 0, {"IIIIIIIIIIII"}, {"78,00"}, {0}},
-        CasoSegundoRelatorio{"Pindoro_TwelveItemsAndMemo", &kPindoro, {12}, 20, {"IIIIIIIIIIII", "O..........."}, {"78,00", "0,00"},
-                   {22, 0}},
-        CasoSegundoRelatorio{"Pindoro_ThirteenItems", &kPindoro, {13}, 0, {"IIIIIIIIIIII", "I*.........."}, {"78,00", "13,00"}, {22, 0}},
-        CasoSegundoRelatorio{"Pindoro_TwoInvoices", &kPindoro, {2, 3}, 0, {"II..........", "III*........"}, {"3,00", "6,00"}, {0, 0}},
-        CasoSegundoRelatorio{"Pindoro_FifteenAndOneItems", &kPindoro, {15, 1}, 0, {"IIIIIIIIIIII", "III.........", "I*.........."},
-                   {"78,00", "42,00", "1,00"}, {22, 0, 0}},
+        CasoSegundoRelatorio{"Pindoro_TwelveItemsAndMemo",
+                             &kPindoro,
+                             {12},
+                             20,
+                             {"IIIIIIIIIIII", "O..........."},
+                             {"78,00", "0,00"},
+                             {22, 0}},
+        CasoSegundoRelatorio{
+            "Pindoro_ThirteenItems", &kPindoro, {13}, 0, {"IIIIIIIIIIII", "I*.........."}, {"78,00", "13,00"}, {22, 0}},
+        CasoSegundoRelatorio{
+            "Pindoro_TwoInvoices", &kPindoro, {2, 3}, 0, {"II..........", "III*........"}, {"3,00", "6,00"}, {0, 0}},
+        CasoSegundoRelatorio{"Pindoro_FifteenAndOneItems",
+                             &kPindoro,
+                             {15, 1},
+                             0,
+                             {"IIIIIIIIIIII", "III.........", "I*.........."},
+                             {"78,00", "42,00", "1,00"},
+                             {22, 0, 0}},
         CasoSegundoRelatorio{"Pindoro_MemoOf1", &kPindoro, {2}, 1, {"II*O........"}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Pindoro_MemoOf126", &kPindoro, {2}, 126, {"II*O........"}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Pindoro_MemoOf127", &kPindoro, {2}, 127, {"II*OO......."}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Pindoro_MemoOf253", &kPindoro, {2}, 253, {"II*OOO......"}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Pindoro_MemoOf254", &kPindoro, {2}, 254, {"II*OOO......"}, {"3,00"}, {0}},
-        CasoSegundoRelatorio{"Pindoro_ElevenItemsAndLongMemo", &kPindoro, {11}, 300, {"IIIIIIIIIII*", "OOO........."},
-                   {"66,00", "0,00"}, {21, 0}},
+        CasoSegundoRelatorio{"Pindoro_ElevenItemsAndLongMemo",
+                             &kPindoro,
+                             {11},
+                             300,
+                             {"IIIIIIIIIII*", "OOO........."},
+                             {"66,00", "0,00"},
+                             {21, 0}},
         // Traskel certificate: one certificate for the shipment, no break per invoice.
         CasoSegundoRelatorio{"Traskel_NoRow", &kTraskel, {0}, 0, {"............"}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"Traskel_TwelveItemsNoMemo", &kTraskel, {12}, 0, {"IIIIIIIIIIII"}, {"78,00"}, {0}},
-        CasoSegundoRelatorio{"Traskel_TwelveItemsAndMemo", &kTraskel, {12}, 20, {"IIIIIIIIIIII", "O..........."}, {"78,00", "0,00"},
-                   {22, 0}},
-        CasoSegundoRelatorio{"Traskel_TwentyFiveItems", &kTraskel, {25}, 0, {"IIIIIIIIIIII", "IIIIIIIIIIII", "I*.........."},
-                   {"78,00", "222,00", "25,00"}, {22, 22, 0}},
+        CasoSegundoRelatorio{"Traskel_TwelveItemsAndMemo",
+                             &kTraskel,
+                             {12},
+                             20,
+                             {"IIIIIIIIIIII", "O..........."},
+                             {"78,00", "0,00"},
+                             {22, 0}},
+        CasoSegundoRelatorio{"Traskel_TwentyFiveItems",
+                             &kTraskel,
+                             {25},
+                             0,
+                             {"IIIIIIIIIIII", "IIIIIIIIIIII", "I*.........."},
+                             {"78,00", "222,00", "25,00"},
+                             {22, 22, 0}},
         CasoSegundoRelatorio{"Traskel_TwoInvoicesOnePage", &kTraskel, {2, 3}, 0, {"IIIII*......"}, {"9,00"}, {0}},
         CasoSegundoRelatorio{"Traskel_MemoOf1", &kTraskel, {2}, 1, {"II*O........"}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Traskel_MemoOf253", &kTraskel, {2}, 253, {"II*OOO......"}, {"3,00"}, {0}},
         // Pindoro guide: no "CONTINUA...", "OBS:" and eight memo lines of X filler.
         CasoSegundoRelatorio{"GuiaPindoro_NoRow", &kGuiaPindoro, {0}, 0, {"OOOOOOOO...."}, {"0,00"}, {0}},
-        CasoSegundoRelatorio{"GuiaPindoro_TwelveItems", &kGuiaPindoro, {12}, 0, {"IIIIIIIIIIII", "OOOOOOOO...."}, {"78,00", "0,00"},
-                   {0, 0}},
-        CasoSegundoRelatorio{"GuiaPindoro_ElevenItems", &kGuiaPindoro, {11}, 0, {"IIIIIIIIIII*", "OOOOOOOO...."}, {"66,00", "0,00"},
-                   {0, 0}},
+        CasoSegundoRelatorio{"GuiaPindoro_TwelveItems",
+                             &kGuiaPindoro,
+                             {12},
+                             0,
+                             {"IIIIIIIIIIII", "OOOOOOOO...."},
+                             {"78,00", "0,00"},
+                             {0, 0}},
+        CasoSegundoRelatorio{"GuiaPindoro_ElevenItems",
+                             &kGuiaPindoro,
+                             {11},
+                             0,
+                             {"IIIIIIIIIII*", "OOOOOOOO...."},
+                             {"66,00", "0,00"},
+                             {0, 0}},
         CasoSegundoRelatorio{"GuiaPindoro_ThreeItems", &kGuiaPindoro, {3}, 10, {"III*OOOOOOOO"}, {"6,00"}, {0}},
         // Traskel guide: fifteen items from line 12, the X-filled observation block.
         CasoSegundoRelatorio{"GuiaTraskel_NoRowBlankMemo", &kGuiaTraskel, {0}, 0, {"..............."}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"GuiaTraskel_NoRowWithMemo", &kGuiaTraskel, {0}, 20, {"*OOOOOOOOOOOOOO"}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"GuiaTraskel_FifteenItems", &kGuiaTraskel, {15}, 0, {"IIIIIIIIIIIIIII"}, {"120,00"}, {0}},
-        CasoSegundoRelatorio{"GuiaTraskel_SixteenItems", &kGuiaTraskel, {16}, 0, {"IIIIIIIIIIIIIII", "I*............."},
-                             {"120,00", "16,00"}, {0, 0}},
-        CasoSegundoRelatorio{"GuiaTraskel_FortyItemsThreeLineObservation", &kGuiaTraskel, {40}, 200,
+        CasoSegundoRelatorio{"GuiaTraskel_SixteenItems",
+                             &kGuiaTraskel,
+                             {16},
+                             0,
+                             {"IIIIIIIIIIIIIII", "I*............."},
+                             {"120,00", "16,00"},
+                             {0, 0}},
+        CasoSegundoRelatorio{"GuiaTraskel_FortyItemsThreeLineObservation",
+                             &kGuiaTraskel,
+                             {40},
+                             200,
                              {"IIIIIIIIIIII*OO", "IIIIIIIIIIII*OO", "IIIIIIIIIIII*OO", "IIII*OOOOOOOOOO"},
-                             {"78,00", "222,00", "366,00", "154,00"}, {0, 0, 0, 0}},
+                             {"78,00", "222,00", "366,00", "154,00"},
+                             {0, 0, 0, 0}},
         CasoSegundoRelatorio{"GuiaTraskel_MemoOf1", &kGuiaTraskel, {2}, 1, {"II*OOOOOOOOOOOO"}, {"3,00"}, {0}},
         // Mirvaldo_Bexlund certificate: fourteen items from line 15, the temperature line last.
         CasoSegundoRelatorio{"Bexlund_NoRow", &kBexlund, {0}, 0, {"O............."}, {"0,00"}, {0}},
-        CasoSegundoRelatorio{"Bexlund_FourteenItemsTemperatureOnANewPage", &kBexlund, {14}, 0,
-                             {"IIIIIIIIIIIIII", "O............."}, {"105,00", "0,00"}, {28, 0}},
-        CasoSegundoRelatorio{"Bexlund_FourteenItemsAndObservation", &kBexlund, {14}, 20,
-                             {"IIIIIIIIIIIIII", "OO............"}, {"105,00", "0,00"}, {28, 0}},
-        CasoSegundoRelatorio{"Bexlund_FifteenItems", &kBexlund, {15}, 0, {"IIIIIIIIIIIIII", "I*O..........."},
-                             {"105,00", "15,00"}, {28, 0}},
+        CasoSegundoRelatorio{"Bexlund_FourteenItemsTemperatureOnANewPage",
+                             &kBexlund,
+                             {14},
+                             0,
+                             {"IIIIIIIIIIIIII", "O............."},
+                             {"105,00", "0,00"},
+                             {28, 0}},
+        CasoSegundoRelatorio{"Bexlund_FourteenItemsAndObservation",
+                             &kBexlund,
+                             {14},
+                             20,
+                             {"IIIIIIIIIIIIII", "OO............"},
+                             {"105,00", "0,00"},
+                             {28, 0}},
+        CasoSegundoRelatorio{"Bexlund_FifteenItems",
+                             &kBexlund,
+                             {15},
+                             0,
+                             {"IIIIIIIIIIIIII", "I*O..........."},
+                             {"105,00", "15,00"},
+                             {28, 0}},
         CasoSegundoRelatorio{"Bexlund_MemoOf1", &kBexlund, {2}, 1, {"II*OO........."}, {"3,00"}, {0}},
         CasoSegundoRelatorio{"Bexlund_MemoOf253", &kBexlund, {2}, 253, {"II*OOOOO......"}, {"3,00"}, {0}},
-        CasoSegundoRelatorio{"Bexlund_TwelveItemsAndLongObservation", &kBexlund, {12}, 300,
-                             {"IIIIIIIIIIII*O", "OOOO.........."}, {"78,00", "0,00"}, {26, 0}},
+        CasoSegundoRelatorio{"Bexlund_TwelveItemsAndLongObservation",
+                             &kBexlund,
+                             {12},
+                             300,
+                             {"IIIIIIIIIIII*O", "OOOO.........."},
+                             {"78,00", "0,00"},
+                             {26, 0}},
         // Ostrenz guide: ten items from line 14, memo lines under "OBS:".
         CasoSegundoRelatorio{"GuiaOstrenz_TenItemsNoMemo", &kGuiaOstrenz, {10}, 0, {"IIIIIIIIII"}, {"55,00"}, {0}},
-        CasoSegundoRelatorio{"GuiaOstrenz_ElevenItems", &kGuiaOstrenz, {11}, 20, {"IIIIIIIIII", "I*O......."},
-                             {"55,00", "11,00"}, {0, 0}},
+        CasoSegundoRelatorio{"GuiaOstrenz_ElevenItems",
+                             &kGuiaOstrenz,
+                             {11},
+                             20,
+                             {"IIIIIIIIII", "I*O......."},
+                             {"55,00", "11,00"},
+                             {0, 0}},
         // Pravela guide: nineteen items from line 19 on a 68-line page.
-        CasoSegundoRelatorio{"GuiaPravela_NineteenItems", &kGuiaPravela, {19}, 0, {"IIIIIIIIIIIIIIIIIII"}, {"190,00"}, {0}},
-        CasoSegundoRelatorio{"GuiaPravela_TwentyItems", &kGuiaPravela, {20}, 20,
-                             {"IIIIIIIIIIIIIIIIIII", "I*O................"}, {"190,00", "20,00"}, {0, 0}},
-        CasoSegundoRelatorio{"GuiaOstrenz_TenItemsAndMemo", &kGuiaOstrenz, {10}, 20, {"IIIIIIIIII", "O........."},
-                             {"55,00", "0,00"}, {0, 0}},
+        CasoSegundoRelatorio{
+            "GuiaPravela_NineteenItems", &kGuiaPravela, {19}, 0, {"IIIIIIIIIIIIIIIIIII"}, {"190,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaPravela_TwentyItems",
+                             &kGuiaPravela,
+                             {20},
+                             20,
+                             {"IIIIIIIIIIIIIIIIIII", "I*O................"},
+                             {"190,00", "20,00"},
+                             {0, 0}},
+        CasoSegundoRelatorio{"GuiaOstrenz_TenItemsAndMemo",
+                             &kGuiaOstrenz,
+                             {10},
+                             20,
+                             {"IIIIIIIIII", "O........."},
+                             {"55,00", "0,00"},
+                             {0, 0}},
         // Velmora certificate: one per invoice, "CONTINUA..." on the line after the item area, the
         // observation of each invoice at the foot of its pages and after its last item.
         CasoSegundoRelatorio{"Velmora_NoRow", &kVelmora, {0}, 0, {"............"}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"Velmora_TwelveItemsNoObservation", &kVelmora, {12}, 0, {"IIIIIIIIIIII"}, {"78,00"}, {0}},
-        CasoSegundoRelatorio{"Velmora_ThirteenItemsNoObservation", &kVelmora, {13}, 0, {"IIIIIIIIIIII", "I*.........."},
-                             {"78,00", "13,00"}, {23, 0}},
-        CasoSegundoRelatorio{"Velmora_FifteenItemsTwoLineObservation", &kVelmora, {15}, 20,
-                             {"IIIIIIIIII*O", "IIIII*OOOOOO"}, {"55,00", "65,00"}, {23, 0}},
-        CasoSegundoRelatorio{"Velmora_TwoInvoices", &kVelmora, {2, 3}, 20, {"II*OOOOOOOOO", "III*OOOOOOOO"},
-                             {"3,00", "6,00"}, {0, 0}},
-        CasoSegundoRelatorio{"Velmora_FifteenAndOneItems", &kVelmora, {15, 1}, 0,
-                             {"IIIIIIIIIIII", "III.........", "I*.........."}, {"78,00", "42,00", "1,00"}, {23, 0, 0}},
-        CasoSegundoRelatorio{"Velmora_TwelveItemsThenTheObservationOnANewPage", &kVelmora, {12}, 20,
-                             {"IIIIIIIIII*O", "II*OOOOOOOOO"}, {"55,00", "23,00"}, {23, 0}},
+        CasoSegundoRelatorio{"Velmora_ThirteenItemsNoObservation",
+                             &kVelmora,
+                             {13},
+                             0,
+                             {"IIIIIIIIIIII", "I*.........."},
+                             {"78,00", "13,00"},
+                             {23, 0}},
+        CasoSegundoRelatorio{"Velmora_FifteenItemsTwoLineObservation",
+                             &kVelmora,
+                             {15},
+                             20,
+                             {"IIIIIIIIII*O", "IIIII*OOOOOO"},
+                             {"55,00", "65,00"},
+                             {23, 0}},
+        CasoSegundoRelatorio{
+            "Velmora_TwoInvoices", &kVelmora, {2, 3}, 20, {"II*OOOOOOOOO", "III*OOOOOOOO"}, {"3,00", "6,00"}, {0, 0}},
+        CasoSegundoRelatorio{"Velmora_FifteenAndOneItems",
+                             &kVelmora,
+                             {15, 1},
+                             0,
+                             {"IIIIIIIIIIII", "III.........", "I*.........."},
+                             {"78,00", "42,00", "1,00"},
+                             {23, 0, 0}},
+        CasoSegundoRelatorio{"Velmora_TwelveItemsThenTheObservationOnANewPage",
+                             &kVelmora,
+                             {12},
+                             20,
+                             {"IIIIIIIIII*O", "II*OOOOOOOOO"},
+                             {"55,00", "23,00"},
+                             {23, 0}},
         // The observation longer than the item area goes on on a new page instead of running
         // over the data block.
-        CasoSegundoRelatorio{"Velmora_ObservationLongerThanThePage", &kVelmora, {2}, 1600,
-                             {"II*OOOOOOOOO", "OOOOOOOOOOOO"}, {"3,00", "0,00"}, {23, 0}},
+        CasoSegundoRelatorio{"Velmora_ObservationLongerThanThePage",
+                             &kVelmora,
+                             {2},
+                             1600,
+                             {"II*OOOOOOOOO", "OOOOOOOOOOOO"},
+                             {"3,00", "0,00"},
+                             {23, 0}},
         // Velmora guide: one per invoice, fifteen items from line 12, the invoice block (lines 24
         // to 34) closing an invoice, the observation loop stopping at line 24.
         CasoSegundoRelatorio{"GuiaVelmora_NoRow", &kGuiaVelmora, {0}, 0, {"..............."}, {"0,00"}, {0}},
         CasoSegundoRelatorio{"GuiaVelmora_FifteenItems", &kGuiaVelmora, {15}, 0, {"IIIIIIIIIIIIIII"}, {"120,00"}, {0}},
-        CasoSegundoRelatorio{"GuiaVelmora_SixteenItems", &kGuiaVelmora, {16}, 0, {"IIIIIIIIIIIIIII", "I*............."},
-                             {"120,00", "16,00"}, {0, 0}},
-        CasoSegundoRelatorio{"GuiaVelmora_ThirteenItemsObservationOnANewPage", &kGuiaVelmora, {13}, 20,
-                             {"IIIIIIIIIIIII*.", "OOOOO.........."}, {"91,00", "0,00"}, {0, 0}},
+        CasoSegundoRelatorio{"GuiaVelmora_SixteenItems",
+                             &kGuiaVelmora,
+                             {16},
+                             0,
+                             {"IIIIIIIIIIIIIII", "I*............."},
+                             {"120,00", "16,00"},
+                             {0, 0}},
+        CasoSegundoRelatorio{"GuiaVelmora_ThirteenItemsObservationOnANewPage",
+                             &kGuiaVelmora,
+                             {13},
+                             20,
+                             {"IIIIIIIIIIIII*.", "OOOOO.........."},
+                             {"91,00", "0,00"},
+                             {0, 0}},
         // Mirvaldo guides: ten items from line 15 (Mirvaldo), fourteen (Mirvaldo_Bexlund).
         CasoSegundoRelatorio{"GuiaMirvaldo_TenItems", &kGuiaMirvaldo, {10}, 0, {"IIIIIIIIII"}, {"55,00"}, {0}},
-        CasoSegundoRelatorio{"GuiaMirvaldo_ElevenItems", &kGuiaMirvaldo, {11}, 20, {"IIIIIIIIII", "I*O......."},
-                             {"55,00", "11,00"}, {0, 0}},
-        CasoSegundoRelatorio{"GuiaMirvaldoBexlund_FourteenItems", &kGuiaBexlund, {14}, 0, {"IIIIIIIIIIIIII"}, {"105,00"},
-                             {0}},
-        CasoSegundoRelatorio{"GuiaMirvaldoBexlund_FifteenItems", &kGuiaBexlund, {15}, 20,
-                             {"IIIIIIIIIIIIII", "I*O..........."}, {"105,00", "15,00"}, {0, 0}}),
+        CasoSegundoRelatorio{"GuiaMirvaldo_ElevenItems",
+                             &kGuiaMirvaldo,
+                             {11},
+                             20,
+                             {"IIIIIIIIII", "I*O......."},
+                             {"55,00", "11,00"},
+                             {0, 0}},
+        CasoSegundoRelatorio{
+            "GuiaMirvaldoBexlund_FourteenItems", &kGuiaBexlund, {14}, 0, {"IIIIIIIIIIIIII"}, {"105,00"}, {0}},
+        CasoSegundoRelatorio{"GuiaMirvaldoBexlund_FifteenItems",
+                             &kGuiaBexlund,
+                             {15},
+                             20,
+                             {"IIIIIIIIIIIIII", "I*O..........."},
+                             {"105,00", "15,00"},
+                             {0, 0}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(RDprint2, PindoroObservationPiecesPrintEveryCharacterUpTo378)
@@ -414,9 +549,7 @@ TEST_P(BlocoDaNota, InvoiceBlockPrintsItsOwnInvoiceData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificados, BlocoDaNota, ::testing::Values(&kPindoro, &kVelmora),
-                         [](const auto& caso) {
-                             return std::string(caso.param == &kPindoro ? "Pindoro" : "Velmora");
-                         });
+                         [](const auto& caso) { return std::string(caso.param == &kPindoro ? "Pindoro" : "Velmora"); });
 
 // Key 0 holds exactly the orders selected in the grid, whatever the host put there.
 TEST_F(RDprint2, PindoroRefillsKeyZeroFromTheGridSelection)
@@ -445,7 +578,8 @@ TEST_F(RDprint2, PindoroRefillsKeyZeroFromTheGridSelection)
 
 TEST_F(RDprint2, PindoroStatementComposesLeavesOutOtherSituationsAndOrdersByInvoice)
 {
-    exec("INSERT INTO KOVRA_VEN.COMPOSICAO_CERTIFICADO (ID_COMPOSICAO_CERTIFICADO, SEQUENCIAL_PRODUTO, DESCRICAO, QUANTIDADE,"
+    exec("INSERT INTO KOVRA_VEN.COMPOSICAO_CERTIFICADO (ID_COMPOSICAO_CERTIFICADO, SEQUENCIAL_PRODUTO, DESCRICAO, "
+         "QUANTIDADE,"
          " PERCENTUAL) VALUES (2, 101, 'CORTES BOVINOS COMPOSTOS', 3, 50)");
     const auto pedidos = remessa({2, 1});
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE NOTA_SAIDA = 2002");
@@ -579,13 +713,14 @@ TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiv
         linhas.push_back(q.fieldByName("NOTAS").asString() + " | " + q.fieldByName("DESCRICAO").asString() + " | " +
                          q.fieldByName("QUANTIDADE").asString() + " | " + q.fieldByName("CONSIGNATARIO").asString() +
                          " | " + q.fieldByName("DESTINO").asString());
-    EXPECT_EQ(junta(linhas),
-              junta({
-                  "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
-                  "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | SUPERMERCADOS BOA COMPRA LTDA | GOIANIA - GO",
-                  "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
-                  "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
-              }));
+    EXPECT_EQ(
+        junta(linhas),
+        junta({
+            "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
+            "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | SUPERMERCADOS BOA COMPRA LTDA | GOIANIA - GO",
+            "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
+            "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
+        }));
     auto& dialect = dynamic_cast<sqlite::OracleDialect&>(conn->dialect());
     EXPECT_NO_THROW(dialect.translate(SqlGuiaTraskel()));
 }
@@ -999,7 +1134,8 @@ TEST_P(GuiasMirvaldo, OrderObservationJoinsTheMemoOnlyForThePrint)
 INSTANTIATE_TEST_SUITE_P(Guias, GuiasMirvaldo,
                          ::testing::Values(GuiaDaMirvaldo{"Mirvaldo", "ex_impressao_guia_transito_mirvaldo",
                                                           Impressao_Guia_Transito_Mirvaldo, false},
-                                           GuiaDaMirvaldo{"MirvaldoBexlund", "ex_impressao_guia_transito_mirvaldo_bexlund",
+                                           GuiaDaMirvaldo{"MirvaldoBexlund",
+                                                          "ex_impressao_guia_transito_mirvaldo_bexlund",
                                                           Impressao_Guia_Transito_Mirvaldo_Bexlund, true}),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 

@@ -31,7 +31,8 @@ protected:
         DemoDatabase::SetUp();
         ASSERT_TRUE(tmp.isValid());
         tmpdir = std::make_unique<kovra::testing::EnvVar>("TMPDIR", tmp.path().toStdString());
-        estacaoDir = std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp.filePath("estacao").toStdString());
+        estacaoDir =
+            std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp.filePath("estacao").toStdString());
         ASSERT_TRUE(QDir().mkpath(tmp.filePath("estacao")));
         devices::StationPorts mapa;
         mapa.map("COM1", balancaPty.slavePath());

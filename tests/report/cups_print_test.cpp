@@ -1,9 +1,9 @@
 // Printing a report on a CUPS destination through Qt's print support: a private scheduler's queue
 // writes what it receives to a file.
-#include "platform/report/printer_choice.h"
-#include "platform/report/render.h"
 #include "cups_fixture.h"
 #include "pdf_tools.h"
+#include "platform/report/printer_choice.h"
+#include "platform/report/render.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,7 +54,8 @@ TEST(CupsPrint, UnknownDestinationIsAnErrorAndNothingPrints)
         GTEST_SKIP() << cups.failure();
     Report r = listagem();
     QString error;
-    EXPECT_FALSE(printTo(r.layout(), PrintTarget{PrintTarget::Printer, QStringLiteral("Inexistente")}, r.title, &error));
+    EXPECT_FALSE(
+        printTo(r.layout(), PrintTarget{PrintTarget::Printer, QStringLiteral("Inexistente")}, r.title, &error));
     EXPECT_TRUE(error.contains("Inexistente"));
     EXPECT_TRUE(cups.output("Relatorios").empty());
 }

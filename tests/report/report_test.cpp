@@ -1,15 +1,15 @@
 // The band engine: placement of bands on pages, memos across pages, groups and sums, and one
 // layout painted alike on images, the printer and PDF.
+#include "pdf_tools.h"
 #include "platform/db/session.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "pdf_tools.h"
 
 #include <QPrinter>
 
-#include <map>
 #include <QTemporaryDir>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        connection = sqlite::openOracle((dir.path() + "/r.db").toStdString(), std::make_shared<sqlite::RoutineRegistry>());
+        connection =
+            sqlite::openOracle((dir.path() + "/r.db").toStdString(), std::make_shared<sqlite::RoutineRegistry>());
         session = db::Session::create("Report_Test", connection);
         session->execute("CREATE TABLE KOVRA.VENDA (REGIAO VARCHAR2(10), CIDADE VARCHAR2(20), PRODUTO VARCHAR2(20), "
                          "VALOR NUMBER(12,2), OBS CLOB)");
@@ -53,11 +54,16 @@ protected:
         r.dataSet = q;
         r.now = [] { return 45000.5; };
         r.pageHeader.height = 40;
-        r.pageHeader.add(Element{.kind = ElementKind::Label, .name = "titulo", .width = 400, .text = QStringLiteral("Vendas")});
+        r.pageHeader.add(
+            Element{.kind = ElementKind::Label, .name = "titulo", .width = 400, .text = QStringLiteral("Vendas")});
         r.columnHeader.height = 20;
-        r.columnHeader.add(Element{.kind = ElementKind::Label, .name = "h", .width = 200, .text = QStringLiteral("Produto")});
+        r.columnHeader.add(
+            Element{.kind = ElementKind::Label, .name = "h", .width = 200, .text = QStringLiteral("Produto")});
         r.pageFooter.height = 20;
-        r.pageFooter.add(Element{.kind = ElementKind::PageNumber, .name = "pag", .left = 600, .width = 100,
+        r.pageFooter.add(Element{.kind = ElementKind::PageNumber,
+                                 .name = "pag",
+                                 .left = 600,
+                                 .width = 100,
                                  .text = QStringLiteral("Página: ")});
         r.detail.height = 17;
         r.detail.add(Element{.kind = ElementKind::DataText, .name = "prod", .width = 200, .field = "PRODUTO"});
@@ -97,9 +103,15 @@ TEST_F(ReportEngine, SubReportReopenedPerGroupLaysItsRowsAcrossThenDownWithItsOw
     sub->detail.height = 15;
     sub->detail.add(Element{.kind = ElementKind::DataText, .name = "v", .width = 60, .field = "VALOR"});
     sub->summary.height = 15;
-    sub->summary.add(Element{.kind = ElementKind::Count, .name = "n", .width = 100, .text = QStringLiteral("Caixas: ")});
-    sub->summary.add(Element{.kind = ElementKind::Sum, .name = "s", .left = 100, .width = 100,
-                             .text = QStringLiteral("Total: "), .field = "VALOR", .decimals = 1});
+    sub->summary.add(
+        Element{.kind = ElementKind::Count, .name = "n", .width = 100, .text = QStringLiteral("Caixas: ")});
+    sub->summary.add(Element{.kind = ElementKind::Sum,
+                             .name = "s",
+                             .left = 100,
+                             .width = 100,
+                             .text = QStringLiteral("Total: "),
+                             .field = "VALOR",
+                             .decimals = 1});
 
     Report r;
     r.dataSet = regioes.get();
@@ -117,8 +129,8 @@ TEST_F(ReportEngine, SubReportReopenedPerGroupLaysItsRowsAcrossThenDownWithItsOw
     r.summary.add(Element{.kind = ElementKind::Label, .name = "fim", .width = 100, .text = QStringLiteral("Fim")});
     const auto pages = r.layout();
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(texts(pages[0]), (QStringList{"Norte", "10", "20", "Caixas: 2", "Total: 30,0", "Sul", "1", "2", "3", "4", "5",
-                                            "6", "7", "Caixas: 7", "Total: 28,0", "Fim"}));
+    EXPECT_EQ(texts(pages[0]), (QStringList{"Norte", "10", "20", "Caixas: 2", "Total: 30,0", "Sul", "1", "2", "3", "4",
+                                            "5", "6", "7", "Caixas: 7", "Total: 28,0", "Fim"}));
     // Sul's seven values: three a line, across and then down; the summary under the last line.
     std::map<QString, std::pair<double, double>> at;
     for (const DrawItem& i : pages[0].items)
@@ -223,20 +235,31 @@ TEST_F(ReportEngine, NestedGroupsBreakAndSumTheirRows)
     Report r = base(q.get());
     Group regiao{.field = "REGIAO"};
     regiao.header.height = 17;
-    regiao.header.add(Element{.kind = ElementKind::DataText, .name = "rh", .width = 200, .text = {}, .field = "REGIAO"});
+    regiao.header.add(
+        Element{.kind = ElementKind::DataText, .name = "rh", .width = 200, .text = {}, .field = "REGIAO"});
     regiao.footer.height = 17;
-    regiao.footer.add(Element{.kind = ElementKind::Sum, .name = "rs", .width = 300, .text = QStringLiteral("Total região: "),
+    regiao.footer.add(Element{.kind = ElementKind::Sum,
+                              .name = "rs",
+                              .width = 300,
+                              .text = QStringLiteral("Total região: "),
                               .field = "VALOR"});
     Group cidade{.field = "CIDADE"};
     cidade.header.height = 17;
     cidade.header.add(Element{.kind = ElementKind::DataText, .name = "ch", .width = 200, .field = "CIDADE"});
     cidade.footer.height = 17;
-    cidade.footer.add(Element{.kind = ElementKind::Sum, .name = "cs", .width = 300, .text = QStringLiteral("Total cidade: "),
+    cidade.footer.add(Element{.kind = ElementKind::Sum,
+                              .name = "cs",
+                              .width = 300,
+                              .text = QStringLiteral("Total cidade: "),
                               .field = "VALOR"});
-    cidade.footer.add(Element{.kind = ElementKind::Count, .name = "cc", .left = 300, .width = 100, .text = QStringLiteral("n=")});
+    cidade.footer.add(
+        Element{.kind = ElementKind::Count, .name = "cc", .left = 300, .width = 100, .text = QStringLiteral("n=")});
     r.groups = {regiao, cidade};
     r.summary.height = 17;
-    r.summary.add(Element{.kind = ElementKind::Sum, .name = "ts", .width = 300, .text = QStringLiteral("Total geral: "),
+    r.summary.add(Element{.kind = ElementKind::Sum,
+                          .name = "ts",
+                          .width = 300,
+                          .text = QStringLiteral("Total geral: "),
                           .field = "VALOR"});
     const auto pages = r.layout();
     ASSERT_EQ(pages.size(), 1u);
@@ -244,9 +267,24 @@ TEST_F(ReportEngine, NestedGroupsBreakAndSumTheirRows)
     body.removeAll("Vendas");
     body.removeAll("Produto");
     body.removeAll("Página: 1");
-    const QStringList expected{"Norte", "Belém", "A", "B", "Total cidade: 30,00", "n=2", "Manaus", "C",
-                               "Total cidade: 5,50", "n=1", "Total região: 35,50", "Sul", "Curitiba", "D",
-                               "Total cidade: 100,00", "n=1", "Total região: 100,00", "Total geral: 135,50"};
+    const QStringList expected{"Norte",
+                               "Belém",
+                               "A",
+                               "B",
+                               "Total cidade: 30,00",
+                               "n=2",
+                               "Manaus",
+                               "C",
+                               "Total cidade: 5,50",
+                               "n=1",
+                               "Total região: 35,50",
+                               "Sul",
+                               "Curitiba",
+                               "D",
+                               "Total cidade: 100,00",
+                               "n=1",
+                               "Total região: 100,00",
+                               "Total geral: 135,50"};
     EXPECT_EQ(body, expected);
 }
 

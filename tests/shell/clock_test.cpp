@@ -17,10 +17,10 @@ TEST(ClockCheck, ThreeHoursEitherWayPassesOneSecondMoreDoesNot)
         double offsetSeconds; // local minus server
         bool passes;
     };
-    for (const Case& c : {Case{46008.40, 0, true}, Case{46008.40, 3 * 3600, true}, Case{46008.40, -3 * 3600, true},
-                          Case{46008.40, 3 * 3600 + 1, false}, Case{46008.40, -3 * 3600 - 1, false},
-                          Case{46008.91, 3 * 3600, true}, Case{46008.91, 86400, false},
-                          Case{46008.0 + 22.5 / 24, 3 * 3600, true}}) { // crossing midnight
+    for (const Case& c :
+         {Case{46008.40, 0, true}, Case{46008.40, 3 * 3600, true}, Case{46008.40, -3 * 3600, true},
+          Case{46008.40, 3 * 3600 + 1, false}, Case{46008.40, -3 * 3600 - 1, false}, Case{46008.91, 3 * 3600, true},
+          Case{46008.91, 86400, false}, Case{46008.0 + 22.5 / 24, 3 * 3600, true}}) { // crossing midnight
         SCOPED_TRACE(testing::Message() << c.server << " " << c.offsetSeconds);
         const db::DateTime server{c.server};
         const db::DateTime local{c.server + c.offsetSeconds * second};
@@ -52,9 +52,8 @@ TEST_F(ServerClock, ServerClockAgainstTheLocalOne)
         // One clock serves both sides here: its first reading is the server's SYSDATE, the next
         // ones the local time (the check reads the server first).
         int readings = 0;
-        db::ScopedClock clock([&readings, offset = offset, second] {
-            return readings++ == 0 ? 46008.5 : 46008.5 + offset * second;
-        });
+        db::ScopedClock clock(
+            [&readings, offset = offset, second] { return readings++ == 0 ? 46008.5 : 46008.5 + offset * second; });
         EXPECT_EQ(shell::RelogioLocalConfereComServidor(), passes) << offset;
         EXPECT_GE(readings, 2) << "the server's clock and the local one are both read";
     }

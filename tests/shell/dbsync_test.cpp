@@ -4,8 +4,8 @@
 #include "forms/C_PesquisaGlobal5.h"
 #include "platform/ui/translation.h"
 #include "shell/DataModule_Library.h"
-#include "shell/library.h"
 #include "shell/U_Erro.h"
+#include "shell/library.h"
 
 #include <QTemporaryDir>
 
@@ -53,11 +53,11 @@ TEST_F(DBSyncTest, TakesThePrefixedRowsInOrderAndLeavesTheOthers)
 {
     row("*BDE*USER NAME", "X", 2);
     row("*BDE*SERVER NAME", "plant", 1);
-    row("PASSWORD", "secret", 0);            // another user's row: neither read nor deleted
-    row("*bde*LANGUAGE", "3", 4);            // the prefix is case-sensitive
-    row("X*BDE*Y", "z", 5);                  // prefix only at the start
-    row("*BDE*A*BDE*B", "both", 3);          // every occurrence of the prefix is taken out
-    row("*BDE*", "", 6);                     // empty name and value still give a line
+    row("PASSWORD", "secret", 0);   // another user's row: neither read nor deleted
+    row("*bde*LANGUAGE", "3", 4);   // the prefix is case-sensitive
+    row("X*BDE*Y", "z", 5);         // prefix only at the start
+    row("*BDE*A*BDE*B", "both", 3); // every occurrence of the prefix is taken out
+    row("*BDE*", "", 6);            // empty name and value still give a line
 
     shell::DBSync(host.get());
 
@@ -96,8 +96,8 @@ TEST_F(DBSyncTest, LanguageParameter)
         int language;
     };
     for (const Case& c : {Case{"3", 3}, Case{"2", 2}, Case{"1", 1}, Case{"abc", 1}, Case{"", 1}, Case{"4", 1},
-                          Case{"0", 1}, Case{"3x", 1}, Case{"-2", 1}, Case{"03", 3},
-                          Case{"0002", 2}, Case{" 3", 3}, Case{"3 ", 1}, Case{"99999999999", 1}}) {
+                          Case{"0", 1}, Case{"3x", 1}, Case{"-2", 1}, Case{"03", 3}, Case{"0002", 2}, Case{" 3", 3},
+                          Case{"3 ", 1}, Case{"99999999999", 1}}) {
         SCOPED_TRACE(c.value);
         host->execute("delete from kovra.kovra_session");
         row("*BDE*LANGUAGE", c.value, 1);
@@ -210,8 +210,9 @@ TEST_F(OwnConnection, DefaultCompanyFromTheParametersOr1)
         if (c.line)
             params.push_back(c.line);
         dm.Connect(plant());
-        EXPECT_EQ(db::Session::byAlias("Data_Base")->execute("select kovra.pkg_kovra.get_empresa from dual").rows.at(0).at(0),
-                  db::Value(c.empresa));
+        EXPECT_EQ(
+            db::Session::byAlias("Data_Base")->execute("select kovra.pkg_kovra.get_empresa from dual").rows.at(0).at(0),
+            db::Value(c.empresa));
     }
 }
 

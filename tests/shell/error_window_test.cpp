@@ -2,14 +2,14 @@
 // guard of window handlers sending errors to it.
 #include "demo_database.h"
 
+#include "pdf_tools.h"
 #include "platform/report/printer_choice.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "shell/DataModule_Library.h"
-#include "shell/library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
-#include "pdf_tools.h"
+#include "shell/library.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,8 +64,8 @@ protected:
 TEST_F(ErrorWindowTest, ShowsTheDatabasesWordingAndCopiesFiveLines)
 {
     const std::string raw = "ORA-00001: unique constraint (KOVRA_VEN.PK_RECEPCAO_PRODUTO) violated";
-    const std::string wording = std::get<std::string>(
-        scalar("select kovra.pkg_erro.mensagem_erro(:1) from dual", {{"1", raw}}).storage());
+    const std::string wording =
+        std::get<std::string>(scalar("select kovra.pkg_erro.mensagem_erro(:1) from dual", {{"1", raw}}).storage());
     ASSERT_NE(wording, raw);
 
     QString memo;
@@ -154,7 +154,7 @@ TEST_F(ErrorWindowTest, AccountingCheckListsTheInconsistenciesThenEmptiesTheTabl
         first = w.cxGrid1->item(0, 3)->text();
         periodo = w.sPeriodoContabil;
         EXPECT_EQ(w.cxGrid1->item(0, 5)->text().size(), 250); // descricao: the first 250 characters
-        EXPECT_GT(inconsistencias(), 0); // still there while the window is open
+        EXPECT_GT(inconsistencias(), 0);                      // still there while the window is open
     };
     shell::F_Erro->Translate(DatabaseError("CTB_ONLINE"));
     EXPECT_EQ(shown, 1);
@@ -176,8 +176,9 @@ TEST_F(ErrorWindowTest, InconsistencyReportPrintsTheWholeDescription)
     inconsistencia(1, "NFE", "Conta contábil não encontrada");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("inconsistencias.pdf");
-    auto previousChoice = report::setPrinterChoice(
-        [&](QWidget*, const QString&) { return report::PrintTarget{report::PrintTarget::PdfFile, pdf}; });
+    auto previousChoice = report::setPrinterChoice([&](QWidget*, const QString&) {
+        return report::PrintTarget{report::PrintTarget::PdfFile, pdf};
+    });
     bool enabled = false;
     onShow = [&](QDialog& d) {
         auto& w = dynamic_cast<shell::TF_ProcessarContabilizacaoInconsistencia&>(d);
@@ -219,7 +220,8 @@ TEST_F(ErrorWindowTest, AccountingCheckRecordsWhatThePostingLeftPending)
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(descricao, "Conta contábil não encontrada");
     EXPECT_EQ(inconsistencias(), 0);
-    EXPECT_TRUE(sqlite::OracleDialect::packageVariable(*connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES").isNull());
+    EXPECT_TRUE(
+        sqlite::OracleDialect::packageVariable(*connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES").isNull());
 }
 
 TEST_F(ErrorWindowTest, AccountingTableIsEmptiedAlsoWhenShowingFails)

@@ -19,49 +19,30 @@ namespace {
 // Symbols the linker and run time put into every shared library.
 const std::set<std::string> kToolchain{"_init", "_fini", "_edata", "_end", "__bss_start"};
 // The entry points that have landed.
-const std::set<std::string> kExports{"DBSync",
-                                     "LibExit",
-                                     "Ex_F_Recepcao_Produto",
-                                     "ex_impressao_certificado_sanitario_marunde",
-                                     "ex_impressao_certificado_sanitario_marunde_ferlisco",
-                                     "ex_impressao_certificado_sanitario_marunde_dravana",
-                                     "ex_ImpressaoCertificadoSanitarioMarundeSolmaro",
-                                     "ex_impressao_certificado_sanitario_nuvrale",
-                                     "ex_impressao_certificado_sanitario_tilbaro",
-                                     "ex_impressao_guia_transito_marunde",
-                                     "ex_impressao_guia_transito_holvera",
-                                     "ex_impressao_guia_transito_marunde_ferlisco",
-                                     "ex_ImpressaoGuiaTransitoMarundeSolmaro",
-                                     // second-report family
-                                     "ex_impressao_certificado_sanitario_pindoro",
-                                     "ex_impressao_certificado_sanitario_traskel",
-                                     "ex_impressao_guia_transito_pindoro",
-                                     "ex_impressao_guia_transito_traskel",
-                                     "ex_impressao_certificado_sanitario_mirvaldo_bexlund",
-                                     "ex_impressao_guia_transito_ostrenz",
-                                     "ex_impressao_guia_transito_pravela",
-                                     "ex_impressao_certificado_sanitario_velmora",
-                                     "ex_impressao_guia_transito_zambrel",
-                                     "ex_impressao_guia_transito_mirvaldo",
-                                     "ex_impressao_guia_transito_mirvaldo_bexlund",
-                                     // shared data block, intermediate, stand-alone and simple layouts
-                                     "ex_impressao_certificado_sanitario_grenvik",
-                                     "ex_ImpressaoGuiaTransitoQuillam",
-                                     "ex_impressao_guia_transito_solmaro",
-                                     "ex_impressao_guia_transito_grenvik",
-                                     "ex_impressao_certificado_sanitario_mirvaldo",
-                                     "ex_impressao_certificado_sanitario_lumbrac",
-                                     "ex_impressao_guia_transito_avulso_velmora",
-                                     "ex_impressao_certificado_sanitario_avulso_velmora",
-                                     "ex_impressao_certificado_sanitario_kestoval",
-                                     "ex_impressao_guia_transito_ruskard",
-                                     "ex_ImpressaoGuiaTransitoKestoval",
-                                     "ex_impressao_certificado_sanitario_ruskard",
-                                     "ex_impressao_certificado_sanitario_stelvane",
-                                     "ex_impressao_guia_transito_stelvane",
-                                     "ex_impressao_certificado_sanitario_jastrel",
-                                     "ex_impressao_guia_transito_jastrel",
-                                     "ex_impressao_guia_transito_quillam_corvath"};
+const std::set<std::string> kExports{
+    "DBSync", "LibExit", "Ex_F_Recepcao_Produto", "ex_impressao_certificado_sanitario_marunde",
+    "ex_impressao_certificado_sanitario_marunde_ferlisco", "ex_impressao_certificado_sanitario_marunde_dravana",
+    "ex_ImpressaoCertificadoSanitarioMarundeSolmaro", "ex_impressao_certificado_sanitario_nuvrale",
+    "ex_impressao_certificado_sanitario_tilbaro", "ex_impressao_guia_transito_marunde",
+    "ex_impressao_guia_transito_holvera", "ex_impressao_guia_transito_marunde_ferlisco",
+    "ex_ImpressaoGuiaTransitoMarundeSolmaro",
+    // second-report family
+    "ex_impressao_certificado_sanitario_pindoro", "ex_impressao_certificado_sanitario_traskel",
+    "ex_impressao_guia_transito_pindoro", "ex_impressao_guia_transito_traskel",
+    "ex_impressao_certificado_sanitario_mirvaldo_bexlund", "ex_impressao_guia_transito_ostrenz",
+    "ex_impressao_guia_transito_pravela", "ex_impressao_certificado_sanitario_velmora",
+    "ex_impressao_guia_transito_zambrel", "ex_impressao_guia_transito_mirvaldo",
+    "ex_impressao_guia_transito_mirvaldo_bexlund",
+    // shared data block, intermediate, stand-alone and simple layouts
+    "ex_impressao_certificado_sanitario_grenvik", "ex_ImpressaoGuiaTransitoQuillam",
+    "ex_impressao_guia_transito_solmaro", "ex_impressao_guia_transito_grenvik",
+    "ex_impressao_certificado_sanitario_mirvaldo", "ex_impressao_certificado_sanitario_lumbrac",
+    "ex_impressao_guia_transito_avulso_velmora", "ex_impressao_certificado_sanitario_avulso_velmora",
+    "ex_impressao_certificado_sanitario_kestoval", "ex_impressao_guia_transito_ruskard",
+    "ex_ImpressaoGuiaTransitoKestoval", "ex_impressao_certificado_sanitario_ruskard",
+    "ex_impressao_certificado_sanitario_stelvane", "ex_impressao_guia_transito_stelvane",
+    "ex_impressao_certificado_sanitario_jastrel", "ex_impressao_guia_transito_jastrel",
+    "ex_impressao_guia_transito_quillam_corvath"};
 
 TEST(Exports, OnlyTheEntryPointsLeaveTheLibrary)
 {
@@ -124,7 +105,8 @@ TEST(Exports, EveryPrintExportHasAProfileRow)
             EXPECT_EQ(linhas.count(e), 1u) << e << " has no profile row";
         }
     }
-    const std::regex exportacao("ex_(impressao_(certificado_sanitario|guia_transito)_[a-z_]+|Impressao(CertificadoSanitario|GuiaTransito)[A-Za-z]+)");
+    const std::regex exportacao("ex_(impressao_(certificado_sanitario|guia_transito)_[a-z_]+|Impressao("
+                                "CertificadoSanitario|GuiaTransito)[A-Za-z]+)");
     for (const auto& l : linhas)
         EXPECT_TRUE(std::regex_match(l, exportacao)) << l;
     EXPECT_NE(out.find("ex_impressao_certificado_sanitario_tilbaro"), std::string::npos);
@@ -137,8 +119,9 @@ TEST_F(HostPrint, HolveraGuideWritesOnePageWithFillerLinesFromColumnOne)
 {
     connection.reset();
     QTemporaryDir out;
-    const auto [rc, texto] = rodaHost({"print", "ex_impressao_guia_transito_holvera", "--db", QString::fromStdString(path),
-                                       "--orders", "7001", "--document", "9", "--out", out.path()});
+    const auto [rc, texto] =
+        rodaHost({"print", "ex_impressao_guia_transito_holvera", "--db", QString::fromStdString(path), "--orders",
+                  "7001", "--document", "9", "--out", out.path()});
     ASSERT_EQ(rc, 0) << texto;
     EXPECT_NE(texto.find("1 page(s)"), std::string::npos) << texto;
     std::ifstream f(QDir(out.path()).filePath("ex_impressao_guia_transito_holvera-9.txt").toStdString());
@@ -153,7 +136,9 @@ TEST_F(HostPrint, HolveraGuideWritesOnePageWithFillerLinesFromColumnOne)
     EXPECT_EQ(enchimento, 11) << pagina; // 14 lines, 2 items, 1 observation line
     connection = plantdb::openPlantConnection(path);
     // The guide marks the boxes of its first row's order and product: the two boxes of product 101.
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 9").number(), 2.0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 9")
+                  .number(),
+              2.0);
     EXPECT_TRUE(scalar("SELECT NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 3").isNull());
 }
 
@@ -163,9 +148,9 @@ TEST_F(HostPrint, PindoroCertificatePrintsOnePagePerInvoiceAndMarksNoLot)
 {
     connection.reset();
     QTemporaryDir out;
-    const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_pindoro", "--db",
-                                       QString::fromStdString(path), "--orders", "7001,7002", "--document", "5",
-                                       "--out", out.path()});
+    const auto [rc, texto] =
+        rodaHost({"print", "ex_impressao_certificado_sanitario_pindoro", "--db", QString::fromStdString(path),
+                  "--orders", "7001,7002", "--document", "5", "--out", out.path()});
     ASSERT_EQ(rc, 0) << texto;
     EXPECT_NE(texto.find("2 page(s)"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("Erro #"), std::string::npos) << texto;
@@ -221,13 +206,14 @@ TEST_F(HostPrint, SetGivesTheWindowMembersTheirValues)
 {
     connection.reset();
     QTemporaryDir out;
-    const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_marunde_dravana", "--db",
-                                       QString::fromStdString(path), "--orders", "7001", "--document", "10", "--out",
-                                       out.path(), "--set", "edit_consignatario=CASA DE CARNES MODELO",
-                                       "--set", "AdrockDateTimeEdit3=06:30:00", "--set", "edit_data_emissao=05/03/2024",
-                                       "--set", "Memo1=PRIMEIRA\\nSEGUNDA"});
+    const auto [rc, texto] =
+        rodaHost({"print", "ex_impressao_certificado_sanitario_marunde_dravana", "--db", QString::fromStdString(path),
+                  "--orders", "7001", "--document", "10", "--out", out.path(), "--set",
+                  "edit_consignatario=CASA DE CARNES MODELO", "--set", "AdrockDateTimeEdit3=06:30:00", "--set",
+                  "edit_data_emissao=05/03/2024", "--set", "Memo1=PRIMEIRA\\nSEGUNDA"});
     ASSERT_EQ(rc, 0) << texto;
-    std::ifstream f(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde_dravana-10.txt").toStdString());
+    std::ifstream f(
+        QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde_dravana-10.txt").toStdString());
     std::stringstream ss;
     ss << f.rdbuf();
     const std::string pagina = ss.str();
@@ -274,7 +260,8 @@ TEST_F(HostRun, AdoptsTheSessionAndExitsCleanly)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KOVRA_DB_PASSWORD", test::kDemoPassword);
     host.setProcessEnvironment(env);
-    host.start(KOVRA_HOST_FILE, {"run", QString::fromStdString(path), "--user", "KOVRA", "--company", "1", "--language", "3"});
+    host.start(KOVRA_HOST_FILE,
+               {"run", QString::fromStdString(path), "--user", "KOVRA", "--company", "1", "--language", "3"});
     ASSERT_TRUE(host.waitForFinished(120000));
     const std::string out = host.readAll().toStdString();
     EXPECT_EQ(host.exitCode(), 0) << out;

@@ -37,9 +37,10 @@ protected:
 TEST_F(ReportCommands, ListingOfAWideSelectTurnsToLandscapeWithTitleAndFooter)
 {
     const QString pdf = out.filePath("l.pdf"), png = out.filePath("l.png");
-    ASSERT_EQ(host({"listing", QString::fromStdString(path), "--sql", "SELECT * FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
-                    "--title", "Categorias", "--widths", "80,200,200,300,200", "--pdf", pdf, "--png", png}),
-              0);
+    ASSERT_EQ(
+        host({"listing", QString::fromStdString(path), "--sql", "SELECT * FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
+              "--title", "Categorias", "--widths", "80,200,200,300,200", "--pdf", pdf, "--png", png}),
+        0);
     EXPECT_TRUE(QFile::exists(png));
     EXPECT_NEAR(kovra::testing::pdfPageSize(pdf).width(), 841.89, 1.0);
     const QString text = kovra::testing::pdfText(pdf);
@@ -55,7 +56,9 @@ TEST_F(ReportCommands, ListingRunsItsStatementReadOnly)
     QString err;
     for (const char* sql : {"DELETE FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
                             "WITH T AS (SELECT 1 X FROM DUAL) DELETE FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO"}) {
-        EXPECT_EQ(host({"listing", QString::fromStdString(path), "--sql", sql, "--pdf", out.filePath("x.pdf")}, &err), 1) << sql;
+        EXPECT_EQ(host({"listing", QString::fromStdString(path), "--sql", sql, "--pdf", out.filePath("x.pdf")}, &err),
+                  1)
+            << sql;
         EXPECT_FALSE(err.isEmpty());
     }
     EXPECT_EQ(count("KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO"), before);
@@ -65,8 +68,8 @@ TEST_F(ReportCommands, ListingRunsItsStatementReadOnly)
 TEST_F(ReportCommands, ExportWritesASpreadsheet)
 {
     const QString xlsx = out.filePath("e.xlsx");
-    ASSERT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT * FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO",
-                    "--xlsx", xlsx}),
+    ASSERT_EQ(host({"export", QString::fromStdString(path), "--sql",
+                    "SELECT * FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO", "--xlsx", xlsx}),
               0);
     QProcess unzip;
     unzip.start("unzip", {"-p", xlsx, "xl/workbook.xml"});

@@ -1,8 +1,8 @@
 // Contracts of the freight-load client: what a new object stores, values kept exactly, setters that
 // hand back what they replace, ownership refused where it would be shared or circular, and the
 // order in which a vehicle frees what it owns.
-#include "services/cargas/cargas_client.h"
 #include "cargas_support.h"
+#include "services/cargas/cargas_client.h"
 
 #include <gtest/gtest.h>
 
@@ -207,8 +207,7 @@ TEST(CargasContract, VehicleFreesEquipmentThenEachTrailerWholeThenItsOwnObjects)
         veiculo->setModelo(std::make_unique<Logged<Modelo2>>("model"));
         veiculo->setTransportador(std::make_unique<Logged<Empresa3>>("carrier"));
     }
-    EXPECT_EQ(destroyed(), (std::vector<std::string>{
-                               "vehicle", "equipment", "trailer 1", "trailer 1 equipment", "trailer 1 model",
-                               "trailer 2", "trailer 2 equipment", "trailer 2 model", "result centre", "model",
-                               "carrier"}));
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"vehicle", "equipment", "trailer 1", "trailer 1 equipment",
+                                                     "trailer 1 model", "trailer 2", "trailer 2 equipment",
+                                                     "trailer 2 model", "result centre", "model", "carrier"}));
 }

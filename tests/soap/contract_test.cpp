@@ -197,7 +197,8 @@ TEST(Contract, PropertiesInWireOrderWithTheirFlags)
         {typeinfo::Motorista2, "tipoMotorista", soap::ValueKind::Enumeration, soap::pfOptional},
         {typeinfo::Motorista2, "ListaContatos", soap::ValueKind::Array, soap::pfOptional | soap::pfNillable},
         {typeinfo::Motorista2, "Transportador", soap::ValueKind::Contract, soap::pfOptional | soap::pfNillable},
-        {typeinfo::DivisaoCapacidadeModeloVeicular2, "Coluna", soap::ValueKind::Int, soap::pfOptional | soap::pfNillable},
+        {typeinfo::DivisaoCapacidadeModeloVeicular2, "Coluna", soap::ValueKind::Int,
+         soap::pfOptional | soap::pfNillable},
         {typeinfo::DivisaoCapacidadeModeloVeicular2, "Codigo", soap::ValueKind::Int, soap::pfOptional},
         {typeinfo::DivisaoCapacidadeModeloVeicular2, "Capacidade", soap::ValueKind::Decimal, soap::pfOptional},
         {typeinfo::Certificado2, "DataFim", soap::ValueKind::DateTime, soap::pfOptional},
@@ -409,8 +410,8 @@ TEST(Decimal, KeepsTheExactText)
         const char* text;
         const char* canonical;
     };
-    const Case cases[] = {{"-007.50", "-7.5"}, {"+3", "3"}, {"0.000", "0"}, {"-0", "0"}, {".5", "0.5"},
-                          {"10.", "10"},       {"100", "100"}, {"-0.0010", "-0.001"}};
+    const Case cases[] = {{"-007.50", "-7.5"}, {"+3", "3"},   {"0.000", "0"}, {"-0", "0"},
+                          {".5", "0.5"},       {"10.", "10"}, {"100", "100"}, {"-0.0010", "-0.001"}};
     for (const auto& c : cases)
         EXPECT_EQ(soap::Decimal(c.text).canonical(), c.canonical) << c.text;
     EXPECT_EQ(soap::Decimal("1.50"), soap::Decimal("1.5"));

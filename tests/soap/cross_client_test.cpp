@@ -52,7 +52,8 @@ std::vector<std::string> describe(const soap::Registries& reg, const soap::TypeE
     case soap::TypeKind::Array:
         out.push_back(wireIdentity(reg, static_cast<const soap::ArrayInfo*>(e.type)->element));
         break;
-    default: break;
+    default:
+        break;
     }
     return out;
 }

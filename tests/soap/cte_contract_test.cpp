@@ -17,7 +17,6 @@ namespace {
 
 std::unique_ptr<soap::DateTime> when() { return std::make_unique<soap::DateTime>(2024, 2, 29, 23, 59, 59, 0); }
 
-
 // A vehicle with a trailer that has a trailer of its own: 3 vehicles, each with a model.
 std::unique_ptr<Veiculo2> vehicleTrain()
 {
@@ -53,14 +52,29 @@ std::unique_ptr<CTe4> webServiceDocument()
     c->setTipoOperacao(make<TipoOperacao2>());
     c->setValorFrete(make<FreteValor2>());
     c->setVeiculo(vehicleTrain());
-    for (auto set : {&CTe4::setAliquotaCofins, &CTe4::setAliquotaISS, &CTe4::setAliquotaIcmsDestinatario,
-                     &CTe4::setAliquotaIcmsPobreza, &CTe4::setAliquotaIcmsRemetente, &CTe4::setAliquotaPis,
-                     &CTe4::setPercentualIcmsDestinatario, &CTe4::setPercentualIcmsRemetente, &CTe4::setPeso,
-                     &CTe4::setPesoCubado, &CTe4::setPesoFaturado, &CTe4::setValorBaseIcms,
-                     &CTe4::setValorBaseIcmsDestinatario, &CTe4::setValorBaseIcmsPobreza,
-                     &CTe4::setValorBaseIcmsRemetente, &CTe4::setValorIcmsDestinatario, &CTe4::setValorIcmsPobreza,
-                     &CTe4::setValorIcmsReduzido, &CTe4::setValorIcmsRemetente, &CTe4::setValorIss,
-                     &CTe4::setValorReducao, &CTe4::setValorTaxaFeeder, &CTe4::setValorTotalMercadoria})
+    for (auto set : {&CTe4::setAliquotaCofins,
+                     &CTe4::setAliquotaISS,
+                     &CTe4::setAliquotaIcmsDestinatario,
+                     &CTe4::setAliquotaIcmsPobreza,
+                     &CTe4::setAliquotaIcmsRemetente,
+                     &CTe4::setAliquotaPis,
+                     &CTe4::setPercentualIcmsDestinatario,
+                     &CTe4::setPercentualIcmsRemetente,
+                     &CTe4::setPeso,
+                     &CTe4::setPesoCubado,
+                     &CTe4::setPesoFaturado,
+                     &CTe4::setValorBaseIcms,
+                     &CTe4::setValorBaseIcmsDestinatario,
+                     &CTe4::setValorBaseIcmsPobreza,
+                     &CTe4::setValorBaseIcmsRemetente,
+                     &CTe4::setValorIcmsDestinatario,
+                     &CTe4::setValorIcmsPobreza,
+                     &CTe4::setValorIcmsReduzido,
+                     &CTe4::setValorIcmsRemetente,
+                     &CTe4::setValorIss,
+                     &CTe4::setValorReducao,
+                     &CTe4::setValorTaxaFeeder,
+                     &CTe4::setValorTotalMercadoria})
         (c.get()->*set)(decimal());
     c->setContaineres(one<ArrayOfContainer>(make<Container2>()));
     c->setContasContabeis(one<ArrayOfContaContabil>(make<ContaContabil2>()));
@@ -129,7 +143,7 @@ TEST(CteContract, PageEnvelopeOfWebServiceDocumentsIsFreedWhole)
         ArrayOfCTe itens;
         for (int i = 0; i < 3; ++i)
             itens.append(webServiceDocument());
-        itens.append(nullptr); // a nil item
+        itens.append(nullptr);      // a nil item
         itens.append(make<CTe2>()); // an element class object as item
         page->setItens(std::move(itens));
         page->setNumeroTotalDeRegistro(5);

@@ -186,11 +186,21 @@ TEST(GeneratorFeatures, RegistrationSequence)
     for (const auto& r : reg.journal())
         got.push_back(shortName(reg, r));
     const std::vector<std::string> expected = {
-        "porttype IServico",        "soapaction IServico",      "operation executar",
-        "parameter executar.pedido", "parameter executar.retorno", "simple Etiqueta",
-        "class Peca",               "array ArrayOfPeca",        "array ArrayOfPeca2",
-        "class Resposta2",          "class Resposta",           "class Conjunto",
-        "class Conjunto2",          "class Pedido",             "itemname Pedido.itens",
+        "porttype IServico",
+        "soapaction IServico",
+        "operation executar",
+        "parameter executar.pedido",
+        "parameter executar.retorno",
+        "simple Etiqueta",
+        "class Peca",
+        "array ArrayOfPeca",
+        "array ArrayOfPeca2",
+        "class Resposta2",
+        "class Resposta",
+        "class Conjunto",
+        "class Conjunto2",
+        "class Pedido",
+        "itemname Pedido.itens",
     };
     EXPECT_EQ(got, expected);
     ASSERT_EQ(reg.modules().size(), 1u);

@@ -173,7 +173,8 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
          replace(sound, "  itemname Caixa2.Partes\n  class Caixa\n", "  class Caixa\n  itemname Caixa2.Partes\n"),
          "tiny.soap:29: error: item name of Caixa2.Partes is registered after the element class Caixa"},
         {"item name apart from its class",
-         replace(replace(sound, "  array ArrayOfParte\n", ""), "  class Caixa2\n", "  class Caixa2\n  array ArrayOfParte\n"),
+         replace(replace(sound, "  array ArrayOfParte\n", ""), "  class Caixa2\n",
+                 "  class Caixa2\n  array ArrayOfParte\n"),
          "tiny.soap:28: error: item name of Caixa2.Partes does not come right after the class Caixa2 or another "
          "item name of it"},
         {"item names out of field order",
@@ -230,7 +231,8 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
          replace(sound, "wire Parte in Dc element Parte", "wire Peca in Dc element Parte shares Caixa2"),
          "tiny.soap:14: error: Parte2 shares the wire name of Caixa2, but Caixa2 is not the type registered under "
          "Peca in namespace Dc"},
-        {"XML document field not marked [required, ref]", replace(sound, "  Nome xs:string", "  Nome xml:document [ref]"),
+        {"XML document field not marked [required, ref]",
+         replace(sound, "  Nome xs:string", "  Nome xml:document [ref]"),
          "tiny.soap:15: error: field Parte2.Nome: an XML document field refers to a global element and is always "
          "written: mark it [required, ref]"},
         {"[ref] on a field that is no XML document", replace(sound, "  Nome xs:string", "  Nome xs:string [ref]"),
@@ -239,7 +241,8 @@ TEST_F(Generator, FaultyDescriptionsFailWithTheLineAtFault)
          replace(replace(sound, "  Nome xs:string", "  Nome Rotulo"), "enum Cor", "text Rotulo in Dc\nenum Cor"),
          "tiny.soap:16: error: field Parte2.Nome names the named text type Rotulo"},
         {"named text type registered as a class",
-         replace(replace(sound, "enum Cor", "text Rotulo in Dc\nenum Cor"), "  enum Cor\n", "  enum Cor\n  class Rotulo\n"),
+         replace(replace(sound, "enum Cor", "text Rotulo in Dc\nenum Cor"), "  enum Cor\n",
+                 "  enum Cor\n  class Rotulo\n"),
          "tiny.soap:25: error: Rotulo is registered as class but is declared as text"},
         {"result entry item name on a result that is no array",
          replace(sound, "    resultentry ns Dc flags nillable", "    resultentry ns Dc items Caixa flags nillable"),
@@ -291,8 +294,8 @@ TEST_F(Generator, ClassDefinitionsGoIntoSourcesOfTheirOwn)
         int defined = 0;
         for (const auto& part : parts) {
             bool here = part.find(contract + "::" + contract + "() = default;") != std::string::npos;
-            EXPECT_EQ(here, part.find("const ::kovra::soap::PropertyInfo props_" + contract + "[] =") !=
-                                std::string::npos)
+            EXPECT_EQ(here,
+                      part.find("const ::kovra::soap::PropertyInfo props_" + contract + "[] =") != std::string::npos)
                 << contract;
             EXPECT_EQ(here, part.find("create_" + contract + "()") != std::string::npos) << contract;
             defined += here;

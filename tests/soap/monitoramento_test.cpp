@@ -54,27 +54,70 @@ TEST(TripMonitoring, RegistersPortTypesThenTheFiftySevenTypesInOrder)
     for (const auto* r : soap::testing::ofModule(reg, "monitoramento"))
         got.push_back(shortName(reg, *r));
     const std::vector<std::string> expected = {
-        "porttype SiviraFullWebServiceSoap", "soapaction SiviraFullWebServiceSoap",
-        "invokeoptions SiviraFullWebServiceSoap", "porttype SiviraFullWebServiceHttpGet",
-        "soapaction SiviraFullWebServiceHttpGet", "porttype SiviraFullWebServiceHttpPost",
-        "soapaction SiviraFullWebServiceHttpPost", "class sgrRetornaReservasClienteResult2",
-        "class ReturnDataset", "class ReturnDataset2", "array ArrayOfEntrega", "array ArrayOfTable1",
-        "class sgrRetornaReservasCliente", "itemname sgrRetornaReservasCliente.Table",
-        "class sgrRetornaReservasClienteResult", "array ArrayOfDestinatarioProgramacao",
-        "class sgrAdicionarProgramacaoResult", "class Retorno2", "class Retorno", "class Table1",
-        "class sgrCancelaProgramacaoResult2", "class sgrCancelaProgramacaoResult",
-        "class sgrEditarProgramacaoResult", "class programacao", "itemname programacao.destinatarios",
-        "class DestinatarioProgramacao", "class Viagem", "array ArrayOfAnomalia2", "array ArrayOfAnomalia",
-        "array ArrayOfItemAnomalia", "class Anomalia", "itemname Anomalia.ItensDevolvidos",
-        "class CoordenadaRoteiro", "class Indicadores", "array ArrayOfCoordenadaRoteiro", "class RoteiroViagem",
-        "itemname RoteiroViagem.Coordenadas", "array ArrayOfEntregaPlanejada", "class ViagemPlanejada",
-        "itemname ViagemPlanejada.Entregas", "class EntregaPlanejada", "class StatusVeiculo2",
-        "class StatusVeiculo", "class ItemAnomalia", "array ArrayOfNotaEntregue2", "array ArrayOfNotaEntregue",
-        "class NotaEntregue", "array ArrayOfIndicadores", "class Pessoa", "class Motorista", "class Item",
-        "array ArrayOfNotaFiscal", "class Entrega", "array ArrayOfItem", "class NotaFiscal",
-        "array ArrayOfItemDevolucao", "class RetornoDevolucao", "itemname RetornoDevolucao.ItensDevolvidos",
-        "class ItemDevolucao", "array ArrayOfRetornoDevolucao2", "array ArrayOfRetornoDevolucao",
-        "class Cliente", "class Transportadora", "class Produto",
+        "porttype SiviraFullWebServiceSoap",
+        "soapaction SiviraFullWebServiceSoap",
+        "invokeoptions SiviraFullWebServiceSoap",
+        "porttype SiviraFullWebServiceHttpGet",
+        "soapaction SiviraFullWebServiceHttpGet",
+        "porttype SiviraFullWebServiceHttpPost",
+        "soapaction SiviraFullWebServiceHttpPost",
+        "class sgrRetornaReservasClienteResult2",
+        "class ReturnDataset",
+        "class ReturnDataset2",
+        "array ArrayOfEntrega",
+        "array ArrayOfTable1",
+        "class sgrRetornaReservasCliente",
+        "itemname sgrRetornaReservasCliente.Table",
+        "class sgrRetornaReservasClienteResult",
+        "array ArrayOfDestinatarioProgramacao",
+        "class sgrAdicionarProgramacaoResult",
+        "class Retorno2",
+        "class Retorno",
+        "class Table1",
+        "class sgrCancelaProgramacaoResult2",
+        "class sgrCancelaProgramacaoResult",
+        "class sgrEditarProgramacaoResult",
+        "class programacao",
+        "itemname programacao.destinatarios",
+        "class DestinatarioProgramacao",
+        "class Viagem",
+        "array ArrayOfAnomalia2",
+        "array ArrayOfAnomalia",
+        "array ArrayOfItemAnomalia",
+        "class Anomalia",
+        "itemname Anomalia.ItensDevolvidos",
+        "class CoordenadaRoteiro",
+        "class Indicadores",
+        "array ArrayOfCoordenadaRoteiro",
+        "class RoteiroViagem",
+        "itemname RoteiroViagem.Coordenadas",
+        "array ArrayOfEntregaPlanejada",
+        "class ViagemPlanejada",
+        "itemname ViagemPlanejada.Entregas",
+        "class EntregaPlanejada",
+        "class StatusVeiculo2",
+        "class StatusVeiculo",
+        "class ItemAnomalia",
+        "array ArrayOfNotaEntregue2",
+        "array ArrayOfNotaEntregue",
+        "class NotaEntregue",
+        "array ArrayOfIndicadores",
+        "class Pessoa",
+        "class Motorista",
+        "class Item",
+        "array ArrayOfNotaFiscal",
+        "class Entrega",
+        "array ArrayOfItem",
+        "class NotaFiscal",
+        "array ArrayOfItemDevolucao",
+        "class RetornoDevolucao",
+        "itemname RetornoDevolucao.ItensDevolvidos",
+        "class ItemDevolucao",
+        "array ArrayOfRetornoDevolucao2",
+        "array ArrayOfRetornoDevolucao",
+        "class Cliente",
+        "class Transportadora",
+        "class Produto",
     };
     EXPECT_EQ(got, expected);
     // Nothing of an operation or parameter is registered: the runtime's defaults apply.
@@ -94,7 +137,8 @@ TEST(TripMonitoring, PortTypes)
     EXPECT_EQ(soapPort->soapAction("Autenticar"), serviceNs + "/Autenticar");
     EXPECT_EQ(soapPort->guid, "{E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99}");
     EXPECT_EQ(mon::typeinfo::SiviraFullWebServiceSoap.operationCount, 27u);
-    for (const auto* plain : {&mon::typeinfo::SiviraFullWebServiceHttpGet, &mon::typeinfo::SiviraFullWebServiceHttpPost}) {
+    for (const auto* plain :
+         {&mon::typeinfo::SiviraFullWebServiceHttpGet, &mon::typeinfo::SiviraFullWebServiceHttpPost}) {
         const auto* e = reg.interfaces().find(*plain);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->ns, serviceNs);
@@ -104,9 +148,17 @@ TEST(TripMonitoring, PortTypes)
         EXPECT_EQ(plain->operationCount, 11u);
     }
     const std::vector<std::string> plainOps = {
-        "sgrCancelaProgramacao", "sgrRetornaReservasCliente", "Autenticar",        "GravarLog",
-        "RetornarViagemDevolucao", "CancelarViagem",          "RetornarAnomalias", "RetornarNFsEntregues",
-        "RetornarStatusVeiculo", "ConsultarPlacaDisponivel", "CancelarViagemPlanejada",
+        "sgrCancelaProgramacao",
+        "sgrRetornaReservasCliente",
+        "Autenticar",
+        "GravarLog",
+        "RetornarViagemDevolucao",
+        "CancelarViagem",
+        "RetornarAnomalias",
+        "RetornarNFsEntregues",
+        "RetornarStatusVeiculo",
+        "ConsultarPlacaDisponivel",
+        "CancelarViagemPlanejada",
     };
     EXPECT_EQ(operationNames(mon::typeinfo::SiviraFullWebServiceHttpGet), plainOps);
     EXPECT_EQ(operationNames(mon::typeinfo::SiviraFullWebServiceHttpPost), plainOps);
@@ -124,23 +176,28 @@ TEST(TripMonitoring, OperationsDifferAsDeclared)
         std::string params;
         const soap::TypeInfo* result;
     };
-    const std::string programacao = "Login:string Senha:string CNPJUnidade:string IdUnidade:int programacao:programacao";
+    const std::string programacao =
+        "Login:string Senha:string CNPJUnidade:string IdUnidade:int programacao:programacao";
     const Case cases[] = {
         {&port, "sgrImportarProgramacao", programacao, &mon::typeinfo::sgrAdicionarProgramacaoResult},
         {&port, "sgrAdicionarProgramacao", programacao, &mon::typeinfo::sgrAdicionarProgramacaoResult},
         {&port, "sgrEditarProgramacao", programacao, &mon::typeinfo::sgrEditarProgramacaoResult},
-        {&port, "RetornarNFsEntregues", "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean periodoHoras:int",
+        {&port, "RetornarNFsEntregues",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean periodoHoras:int",
          &mon::typeinfo::ArrayOfNotaEntregue2},
         {&port, "RetornarViagemDevolucao",
-         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean periodoHoras:int",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean "
+         "periodoHoras:int",
          &mon::typeinfo::ArrayOfRetornoDevolucao2},
         {&port, "RetornarAnomalias",
-         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean periodoHoras:int",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean "
+         "periodoHoras:int",
          &mon::typeinfo::ArrayOfAnomalia2},
-        {&port, "CancelarViagem", "Login:string Senha:string IdViagem:int Identificador:string Cnpj:string Anomalia:string",
+        {&port, "CancelarViagem",
+         "Login:string Senha:string IdViagem:int Identificador:string Cnpj:string Anomalia:string",
          &mon::typeinfo::Retorno2},
-        {&port, "CancelarViagemPlanejada", "Login:string Senha:string IdViagem:int Identificador:string Anomalia:string",
-         &mon::typeinfo::Retorno2},
+        {&port, "CancelarViagemPlanejada",
+         "Login:string Senha:string IdViagem:int Identificador:string Anomalia:string", &mon::typeinfo::Retorno2},
         {&port, "ConsultaIndicadores",
          "Login:string Senha:string IdUnidade:int TipoRetorno:string CNPJTransportadora:string InicioPeriodo:dateTime "
          "FimPeriodo:dateTime",
@@ -155,9 +212,11 @@ TEST(TripMonitoring, OperationsDifferAsDeclared)
          "Login:string Senha:string CNPJUnidade:string IdUnidade:string dtInicial:string dtFinal:string",
          &mon::typeinfo::sgrRetornaReservasClienteResult},
         {&get, "RetornarAnomalias",
-         "Login:string Senha:string CNPJEmissor:string viagemFechadas:string viagensCanceladas:string periodoHoras:string",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:string viagensCanceladas:string "
+         "periodoHoras:string",
          &mon::typeinfo::ArrayOfAnomalia},
-        {&get, "CancelarViagem", "Login:string Senha:string IdViagem:string Identificador:string Cnpj:string Anomalia:string",
+        {&get, "CancelarViagem",
+         "Login:string Senha:string IdViagem:string Identificador:string Cnpj:string Anomalia:string",
          &mon::typeinfo::Retorno},
         {&get, "RetornarStatusVeiculo", "Login:string Senha:string Placa:string", &mon::typeinfo::StatusVeiculo},
         {&get, "GravarLog", "Login:string Senha:string Texto:string Arquivo:string", nullptr},
@@ -176,8 +235,10 @@ TEST(TripMonitoring, SharedWireNames)
     soap::Registries reg;
     mon::registerInto(reg);
     const auto& types = reg.types();
-    EXPECT_EQ(mon::typeinfo::sgrEditarProgramacaoResult.property("ReturnDataset")->type, &mon::typeinfo::ReturnDataset2);
-    EXPECT_EQ(mon::typeinfo::sgrAdicionarProgramacaoResult.property("ReturnDataset")->type, &mon::typeinfo::ReturnDataset);
+    EXPECT_EQ(mon::typeinfo::sgrEditarProgramacaoResult.property("ReturnDataset")->type,
+              &mon::typeinfo::ReturnDataset2);
+    EXPECT_EQ(mon::typeinfo::sgrAdicionarProgramacaoResult.property("ReturnDataset")->type,
+              &mon::typeinfo::ReturnDataset);
     EXPECT_EQ(types.classFor(serviceNs, "ReturnDataset"), &mon::typeinfo::ReturnDataset);
     EXPECT_EQ(types.find(mon::typeinfo::ReturnDataset2)->wireName, "ReturnDataset");
     // Each of these wire names holds two registrations in the service namespace, in this order.

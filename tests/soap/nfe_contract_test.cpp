@@ -29,14 +29,35 @@ std::unique_ptr<NotaFiscal4> invoice()
     n->setTransportador(make<Empresa3>());
     n->setVeiculo(make<Veiculo2>());
     using N = NotaFiscal4;
-    for (auto set : {&N::setAliquotaICMS, &N::setBaseCalculoICMS, &N::setBaseCalculoST, &N::setCubagem, &N::setKMRota,
-                     &N::setMetroCubico, &N::setPesoAferido, &N::setPesoBruto, &N::setPesoLiquido,
-                     &N::setQuantidadePallets, &N::setValor, &N::setValorCOFINS, &N::setValorComponenteAdValorem,
-                     &N::setValorComponenteAdicionalEntrega, &N::setValorComponenteDescarga,
-                     &N::setValorComponenteFreteCrossDocking, &N::setValorComponentePedagio, &N::setValorDesconto,
-                     &N::setValorFrete, &N::setValorFreteLiquido, &N::setValorICMS, &N::setValorIPI,
-                     &N::setValorImpostoImportacao, &N::setValorOutros, &N::setValorPIS, &N::setValorST,
-                     &N::setValorSeguro, &N::setValorTotalProdutos, &N::setVolumesTotal})
+    for (auto set : {&N::setAliquotaICMS,
+                     &N::setBaseCalculoICMS,
+                     &N::setBaseCalculoST,
+                     &N::setCubagem,
+                     &N::setKMRota,
+                     &N::setMetroCubico,
+                     &N::setPesoAferido,
+                     &N::setPesoBruto,
+                     &N::setPesoLiquido,
+                     &N::setQuantidadePallets,
+                     &N::setValor,
+                     &N::setValorCOFINS,
+                     &N::setValorComponenteAdValorem,
+                     &N::setValorComponenteAdicionalEntrega,
+                     &N::setValorComponenteDescarga,
+                     &N::setValorComponenteFreteCrossDocking,
+                     &N::setValorComponentePedagio,
+                     &N::setValorDesconto,
+                     &N::setValorFrete,
+                     &N::setValorFreteLiquido,
+                     &N::setValorICMS,
+                     &N::setValorIPI,
+                     &N::setValorImpostoImportacao,
+                     &N::setValorOutros,
+                     &N::setValorPIS,
+                     &N::setValorST,
+                     &N::setValorSeguro,
+                     &N::setValorTotalProdutos,
+                     &N::setVolumesTotal})
         (n.get()->*set)(decimal());
     n->setContaineres(one<ArrayOfContainer>(make<Container2>()));
     n->setProdutos(one<ArrayOfProduto>(make<Produto2>()));

@@ -40,13 +40,16 @@ inline std::string shortName(const Registries& reg, const Registration& r)
     case RegistrationKind::Class:
     case RegistrationKind::Enumeration:
     case RegistrationKind::Array:
-    case RegistrationKind::Simple: return kind + " " + reg.types().entries()[r.entry].internalName;
-    case RegistrationKind::Method: return kind + " " + reg.interfaces().entries()[r.entry].methods[r.sub].name;
+    case RegistrationKind::Simple:
+        return kind + " " + reg.types().entries()[r.entry].internalName;
+    case RegistrationKind::Method:
+        return kind + " " + reg.interfaces().entries()[r.entry].methods[r.sub].name;
     case RegistrationKind::Param: {
         const auto& m = reg.interfaces().entries()[r.entry].methods[r.sub];
         return kind + " " + m.name + "." + m.params[r.sub2].name;
     }
-    default: return kind + " " + reg.interfaces().entries()[r.entry].name;
+    default:
+        return kind + " " + reg.interfaces().entries()[r.entry].name;
     }
 }
 

@@ -32,8 +32,8 @@ const soap::PropertyInfo itemProps[] = {
     {"Filhos", soap::ValueKind::Array, &itemArray, soap::pfOptional, &always},
 };
 const soap::ClassInfo itemClass{{soap::TypeKind::Class, "Item", "test::Item"}, nullptr, itemProps, 2, &makeItem};
-const soap::ArrayInfo itemArray{{soap::TypeKind::Array, "ArrayOfItem", "test::ArrayOfItem"},
-                                soap::ValueKind::Contract, &itemClass};
+const soap::ArrayInfo itemArray{
+    {soap::TypeKind::Array, "ArrayOfItem", "test::ArrayOfItem"}, soap::ValueKind::Contract, &itemClass};
 const soap::ClassInfo& Item::classInfo() const { return itemClass; }
 
 const soap::ParamDecl pingParams[] = {{"texto", &soap::xs::string}};
@@ -129,7 +129,7 @@ TEST(Registry, RefusedRegistrationsRecordNothing)
     reg.types().registerXSClass(itemClass, "urn:test", "Item");
     reg.types().registerXSInfo(itemArray, "urn:test", "ArrayOfItem");
     auto& t = reg.types();
-    EXPECT_THROW(t.registerXSClass(itemClass, "urn:other", "Item"), soap::RegistrationError);  // twice
+    EXPECT_THROW(t.registerXSClass(itemClass, "urn:other", "Item"), soap::RegistrationError); // twice
     EXPECT_THROW(t.registerXSInfo(itemArray, "urn:test", "ArrayOfItem"), soap::RegistrationError);
     EXPECT_THROW(t.registerXSInfo(itemClass, "urn:test", "Item"), soap::RegistrationError);    // a class
     EXPECT_THROW(t.registerExternalPropName(itemClass, "Nada", "x"), soap::RegistrationError); // no property

@@ -162,7 +162,7 @@ TEST(Sequences, FileStoresReserveBlocksAndGiveBackTheUnusedOnClose)
         EXPECT_THAT(errorOf([&] { b->next("KOVRA.SQ_TRES"); }), HasSubstr("ORA-08004")); // a holds 2 and 3
         EXPECT_EQ(a.next("KOVRA.SQ_TRES"), 2);
         b.reset(); // the last to reserve: 22..40 go back
-    } // a's 3..20 are a gap: b reserved after it
+    }              // a's 3..20 are a gap: b reserved after it
     SequenceStore c(store);
     EXPECT_EQ(c.next("KOVRA.SQ_BLOCO"), 22);
     EXPECT_EQ(c.next("KOVRA.SQ_UM_A_UM"), 3);
@@ -205,7 +205,9 @@ TEST(Sequences, DefinitionsAndErrors)
 {
     auto c = openOracle(":memory:");
     c->execute("CREATE SEQUENCE KOVRA.SQ_DESCE START WITH 10 INCREMENT BY -5 MINVALUE 0 NOCACHE NOCYCLE");
-    EXPECT_EQ(rows(c->execute("SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL UNION ALL SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL")), "10\n5");
+    EXPECT_EQ(
+        rows(c->execute("SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL UNION ALL SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL")),
+        "10\n5");
     scalar(*c, "SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL");
     EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL"); }), HasSubstr("ORA-08004"));
     EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.SQ_NOVA.CURRVAL FROM DUAL"); }), HasSubstr("KOVRA.SQ_NOVA"));
@@ -223,16 +225,19 @@ namespace {
 std::shared_ptr<RoutineRegistry> plantRoutines()
 {
     auto r = std::make_shared<RoutineRegistry>();
-    r->addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", [](RoutineContext& ctx) {
-        ctx.setPackageVariable("PKG_KOVRA.V_EMPRESA", ctx.arg(0));
-    });
-    r->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", [](RoutineContext& ctx) { return ctx.packageVariable("KOVRA.PKG_KOVRA.V_EMPRESA"); });
+    r->addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA",
+                    [](RoutineContext& ctx) { ctx.setPackageVariable("PKG_KOVRA.V_EMPRESA", ctx.arg(0)); });
+    r->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA",
+                   [](RoutineContext& ctx) { return ctx.packageVariable("KOVRA.PKG_KOVRA.V_EMPRESA"); });
     r->addProcedure("KOVRA_PCP.PKG_PALLET.ADICIONA_CAIXA_PALLET", [](RoutineContext& ctx) {
         // caixa IN, pallet IN, total OUT
-        ctx.execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET (CAIXA, PALLET) VALUES (:C, :P)", {{"C", ctx.arg(0)}, {"P", ctx.arg(1)}});
-        ctx.setOut(2, scalar(ctx.connection(), "SELECT COUNT(*) FROM KOVRA_PCP.CAIXA_PALLET WHERE PALLET = :P", {{"P", ctx.arg(1)}}));
+        ctx.execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET (CAIXA, PALLET) VALUES (:C, :P)",
+                    {{"C", ctx.arg(0)}, {"P", ctx.arg(1)}});
+        ctx.setOut(2, scalar(ctx.connection(), "SELECT COUNT(*) FROM KOVRA_PCP.CAIXA_PALLET WHERE PALLET = :P",
+                             {{"P", ctx.arg(1)}}));
     });
-    r->addProcedure("KOVRA.PKG_TESTE.FALHA", [](RoutineContext& ctx) { ctx.raiseApplicationError(20001, "Pallet fechado!"); });
+    r->addProcedure("KOVRA.PKG_TESTE.FALHA",
+                    [](RoutineContext& ctx) { ctx.raiseApplicationError(20001, "Pallet fechado!"); });
     r->addProcedure("KOVRA.PKG_TESTE.GRAVA_E_CONFIRMA", [](RoutineContext& ctx) {
         ctx.execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET (CAIXA, PALLET) VALUES (:C, 0)", {{"C", ctx.arg(0)}});
         ctx.commit();
@@ -278,7 +283,8 @@ TEST(Blocks, ProcedureCallsPackageVariablesAndOutBinds)
 TEST(Blocks, RegisteredBlockHandlerWithControlFlow)
 {
     auto c = openPlant(":memory:");
-    auto rs = c->execute("begin\n  if :a > 0 then :b := 1; else :b := 0; end if;\nend;", {{"a", 5}, {"b", db::Value()}});
+    auto rs =
+        c->execute("begin\n  if :a > 0 then :b := 1; else :b := 0; end if;\nend;", {{"a", 5}, {"b", db::Value()}});
     EXPECT_EQ(rows(rs), "1");
 }
 
@@ -286,12 +292,15 @@ TEST(Blocks, UnknownProceduresBlocksAndStatementsAreNamedErrors)
 {
     auto c = openPlant(":memory:");
     EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_NADA.FAZ(1); END;"); }), HasSubstr("'KOVRA.PKG_NADA.FAZ'"));
-    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"); }), HasSubstr("'KOVRA.SET_NLS_PARAMETERS'"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"); }),
+                HasSubstr("'KOVRA.SET_NLS_PARAMETERS'"));
     EXPECT_THAT(errorOf([&] { c->execute("BEGIN IF 1 = 1 THEN NULL; END IF; END;"); }),
                 HasSubstr("BEGIN IF 1 = 1 THEN NULL ; END IF ; END ;"));
     EXPECT_THAT(errorOf([&] { c->execute("DECLARE X NUMBER; BEGIN X := 1; END;"); }), HasSubstr("DECLARE X NUMBER"));
-    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(p_empresa => 1); END;"); }), HasSubstr("=>"));
-    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_TESTE.FALHA; END;"); }), HasSubstr("ORA-20001: Pallet fechado!"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(p_empresa => 1); END;"); }),
+                HasSubstr("=>"));
+    EXPECT_THAT(errorOf([&] { c->execute("BEGIN KOVRA.PKG_TESTE.FALHA; END;"); }),
+                HasSubstr("ORA-20001: Pallet fechado!"));
 }
 
 TEST(Blocks, BlockFailureUndoesOnlyTheBlock)
@@ -299,7 +308,8 @@ TEST(Blocks, BlockFailureUndoesOnlyTheBlock)
     auto c = openPlant(":memory:");
     c->begin();
     c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
-    EXPECT_THROW(c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); KOVRA.PKG_TESTE.FALHA; END;"), DatabaseError);
+    EXPECT_THROW(c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); KOVRA.PKG_TESTE.FALHA; END;"),
+                 DatabaseError);
     EXPECT_TRUE(c->inTransaction());
     EXPECT_EQ(count(*c, "KOVRA_PCP.CAIXA_PALLET"), 1);
     c->commit();
@@ -348,7 +358,8 @@ TEST(Blocks, CommitInsideABlockWithinTheCallersSavepointDoesNotCommitTheCallersW
     c->begin();
     c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
     c->savepoint("JANELA");
-    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); COMMIT; KOVRA.PKG_TESTE.GRAVA_E_CONFIRMA(3); END;");
+    c->execute(
+        "BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); COMMIT; KOVRA.PKG_TESTE.GRAVA_E_CONFIRMA(3); END;");
     EXPECT_TRUE(c->inTransaction());
     EXPECT_EQ(count(*observer, "KOVRA_PCP.CAIXA_PALLET"), 0); // nothing committed
     c->rollbackToSavepoint("JANELA");
@@ -387,11 +398,13 @@ TEST(Blocks, RollbackInsideABlockUndoesOnlyTheBlocksWork)
     auto c = openPlant(":memory:");
     c->begin();
     c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
-    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (3, 1); END;");
+    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET "
+               "VALUES (3, 1); END;");
     EXPECT_TRUE(c->inTransaction());
     EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")), "1\n3");
     c->rollback();
-    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (4, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (5, 1); END;");
+    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (4, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET "
+               "VALUES (5, 1); END;");
     EXPECT_FALSE(c->inTransaction());
     EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")), "5");
 }
@@ -476,10 +489,14 @@ TEST(SessionTables, PrivateToEachConnection)
 TEST(SessionTables, ListMembersWrittenAsTextTakeTheColumnsType)
 {
     auto c = openOracle(":memory:");
-    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 1}, {"DADOS", "12,5"}});
-    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 1}, {"DADOS", "05/03/2024"}});
-    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 1}, {"DADOS", "ABC"}});
-    EXPECT_EQ(rows(c->execute("SELECT NUMERO, TO_CHAR(DATA, 'DD/MM/YYYY'), CARACTER FROM KOVRA.CLAUSULA_IN ORDER BY NUMERO, DATA")),
+    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )",
+               {{"CHAVE", 1}, {"DADOS", "12,5"}});
+    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )",
+               {{"CHAVE", 1}, {"DADOS", "05/03/2024"}});
+    c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )",
+               {{"CHAVE", 1}, {"DADOS", "ABC"}});
+    EXPECT_EQ(rows(c->execute(
+                  "SELECT NUMERO, TO_CHAR(DATA, 'DD/MM/YYYY'), CARACTER FROM KOVRA.CLAUSULA_IN ORDER BY NUMERO, DATA")),
               "12.5|<null>|<null>\n<null>|05/03/2024|<null>\n<null>|<null>|ABC");
     EXPECT_THAT(errorOf([&] {
                     c->execute("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :D)", {{"D", "doze"}});
@@ -505,10 +522,11 @@ TEST(ReadOnly, StoredStatementThatWritesIsRefused)
     {
         ReadOnlyScope ro(*c);
         EXPECT_EQ(show(scalar(*c, "SELECT COUNT(*) FROM KOVRA.T WHERE ID = :ID", {{"ID", 1}})), "1");
-        for (const char* sql : {"UPDATE KOVRA.T SET ID = 1", "INSERT INTO KOVRA.T VALUES (2)", "DELETE KOVRA.T",
-                                "CREATE TABLE KOVRA.X (A NUMBER)", "DROP TABLE KOVRA.T",
-                                "INSERT INTO KOVRA.CLAUSULA_IN (CHAVE) VALUES (1)", "SELECT KOVRA.PKG_TESTE.GRAVA FROM DUAL",
-                                "BEGIN DELETE KOVRA.T; END;", "ATTACH DATABASE ':memory:' AS X", "PRAGMA foreign_keys = OFF"}) {
+        for (const char* sql :
+             {"UPDATE KOVRA.T SET ID = 1", "INSERT INTO KOVRA.T VALUES (2)", "DELETE KOVRA.T",
+              "CREATE TABLE KOVRA.X (A NUMBER)", "DROP TABLE KOVRA.T",
+              "INSERT INTO KOVRA.CLAUSULA_IN (CHAVE) VALUES (1)", "SELECT KOVRA.PKG_TESTE.GRAVA FROM DUAL",
+              "BEGIN DELETE KOVRA.T; END;", "ATTACH DATABASE ':memory:' AS X", "PRAGMA foreign_keys = OFF"}) {
             EXPECT_THAT(errorOf([&] { c->execute(sql); }), HasSubstr("read-only")) << sql;
         }
     }
@@ -524,14 +542,15 @@ TEST(ReadOnly, StoredStatementThatWritesIsRefused)
 
 TEST(Scripts, SplitsStatementsAndBlocks)
 {
-    auto parts = splitScript("-- schema\n"
-                             "CREATE TABLE KOVRA.T (\n  A NUMBER,\n  B VARCHAR2(10)\n);\n"
-                             "\n"
-                             "INSERT INTO KOVRA.T VALUES (1, 'x;\n');\n"
-                             "BEGIN\n  KOVRA.PKG.P(1);\n  KOVRA.PKG.P(2);\nEND;\n/\n"
-                             "CREATE TRIGGER KOVRA.TR AFTER INSERT ON KOVRA.T BEGIN\n  DELETE KOVRA.U WHERE A = NEW.A;\nEND;\n/\n"
-                             "SELECT 1 FROM DUAL\n/\n"
-                             "SELECT 2 FROM DUAL;");
+    auto parts = splitScript(
+        "-- schema\n"
+        "CREATE TABLE KOVRA.T (\n  A NUMBER,\n  B VARCHAR2(10)\n);\n"
+        "\n"
+        "INSERT INTO KOVRA.T VALUES (1, 'x;\n');\n"
+        "BEGIN\n  KOVRA.PKG.P(1);\n  KOVRA.PKG.P(2);\nEND;\n/\n"
+        "CREATE TRIGGER KOVRA.TR AFTER INSERT ON KOVRA.T BEGIN\n  DELETE KOVRA.U WHERE A = NEW.A;\nEND;\n/\n"
+        "SELECT 1 FROM DUAL\n/\n"
+        "SELECT 2 FROM DUAL;");
     ASSERT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts[0], "CREATE TABLE KOVRA.T (\n  A NUMBER,\n  B VARCHAR2(10)\n)");
     EXPECT_EQ(parts[1], "INSERT INTO KOVRA.T VALUES (1, 'x;\n')");
@@ -564,6 +583,7 @@ TEST(Scripts, RunsSchemaSequencesTriggersAndData)
     auto c = openOracle(":memory:");
     runScriptFile(*c, file);
     EXPECT_EQ(rows(c->execute("SELECT ID_ITEM, PESO FROM KOVRA_PCP.CAIXA")), "100|0");
-    std::ofstream(file) << "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (1, 1, SYSDATE);\nINSERT INTO KOVRA_VEN.NAO_EXISTE VALUES (1);\n";
+    std::ofstream(file) << "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (1, 1, SYSDATE);\nINSERT INTO "
+                           "KOVRA_VEN.NAO_EXISTE VALUES (1);\n";
     EXPECT_THAT(errorOf([&] { runScriptFile(*c, file); }), HasSubstr("KOVRA_VEN.NAO_EXISTE"));
 }

@@ -41,7 +41,8 @@ const FnCase kFunctions[] = {
     {"ROUND(15.193, -1)", "20"},
     {"ROUND(15.193, '1')", "15.2"},
     // TRUNC / ROUND of dates
-    {"TO_CHAR(TRUNC(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS')), 'DD/MM/YYYY HH24:MI:SS')", "05/03/2024 00:00:00"},
+    {"TO_CHAR(TRUNC(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS')), 'DD/MM/YYYY HH24:MI:SS')",
+     "05/03/2024 00:00:00"},
     {"TO_CHAR(TRUNC(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'MM'), 'DD/MM/YYYY')", "01/03/2024"},
     {"TO_CHAR(TRUNC(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'YYYY'), 'DD/MM/YYYY')", "01/01/2024"},
     {"TO_CHAR(TRUNC(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'HH24'), 'HH24:MI')", "14:00"},
@@ -86,7 +87,8 @@ const FnCase kFunctions[] = {
     {"'P' || 2.5e-7", "P.00000025"},
     {"TO_NUMBER(TO_CHAR(0.000001)) * 1000000", "1"},
     // TO_CHAR with date masks, Portuguese names
-    {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')", "05/03/2024 14:07:09"},
+    {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')",
+     "05/03/2024 14:07:09"},
     {"TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'DD \"de\" Month \"de\" YYYY')", "05 de Março     de 2024"},
     {"TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'FMDD \"de\" Month \"de\" YYYY')", "5 de Março de 2024"},
     {"TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'MONTH')", "MARÇO    "},
@@ -222,7 +224,8 @@ TEST(OracleFunctions, DatesAreDayNumbersSince18991230)
     EXPECT_DOUBLE_EQ(std::get<db::DateTime>(rs.rows[0][0].storage()).days, 45357.5);
     // A date-time bound from the data layer lands as its day number.
     c->execute("INSERT INTO KOVRA.D VALUES (:D)", {{"D", db::DateTime{45000.25}}});
-    EXPECT_EQ(show(scalar(*c, "SELECT TO_CHAR(MAX(D), 'DD/MM/YYYY HH24:MI') FROM KOVRA.D WHERE D < 45001")), "15/03/2023 06:00");
+    EXPECT_EQ(show(scalar(*c, "SELECT TO_CHAR(MAX(D), 'DD/MM/YYYY HH24:MI') FROM KOVRA.D WHERE D < 45001")),
+              "15/03/2023 06:00");
 }
 
 // Rows that write the same dates with several masks, more pairs of date and mask than the texts
@@ -232,14 +235,15 @@ TEST(OracleFunctions, DateTextsOfManyRowsEachWithItsOwnDateAndMask)
 {
     auto c = openOracle(":memory:");
     c->execute("CREATE TABLE KOVRA.DS (N NUMBER, D DATE)");
-    const char* datas[] = {"05/03/2024 00:00:00", "05/03/2024 12:00:00", "05/03/2024 12:00:01", "06/03/2024 00:00:00",
-                           "31/12/1999 23:59:59", "05/03/2024 00:00:00"};
+    const char* datas[] = {"05/03/2024 00:00:00", "05/03/2024 12:00:00", "05/03/2024 12:00:01",
+                           "06/03/2024 00:00:00", "31/12/1999 23:59:59", "05/03/2024 00:00:00"};
     int n = 0;
     for (const char* d : datas)
         c->execute("INSERT INTO KOVRA.DS VALUES (:N, TO_DATE(:D, 'DD/MM/YYYY HH24:MI:SS'))",
                    {{"N", ++n}, {"D", std::string(d)}});
-    const auto rs = c->execute("SELECT TO_CHAR(D, 'DD/MM/YYYY'), TO_CHAR(D, 'HH24:MI:SS'), TO_CHAR(D, 'YYYY-MM-DD HH24:MI')"
-                               " FROM (SELECT N, D FROM KOVRA.DS UNION ALL SELECT N + 10, D FROM KOVRA.DS) ORDER BY N");
+    const auto rs =
+        c->execute("SELECT TO_CHAR(D, 'DD/MM/YYYY'), TO_CHAR(D, 'HH24:MI:SS'), TO_CHAR(D, 'YYYY-MM-DD HH24:MI')"
+                   " FROM (SELECT N, D FROM KOVRA.DS UNION ALL SELECT N + 10, D FROM KOVRA.DS) ORDER BY N");
     const std::string esperado = "05/03/2024|00:00:00|2024-03-05 00:00\n"
                                  "05/03/2024|12:00:00|2024-03-05 12:00\n"
                                  "05/03/2024|12:00:01|2024-03-05 12:00\n"

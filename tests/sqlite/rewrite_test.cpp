@@ -74,19 +74,24 @@ const RuleCase kRules[] = {
       "SELECT kovra_ven.sq_item.nextval, kovra_ven.sq_item.CURRVAL FROM dual"},
      "15|15"},
     {"sequence in an insert",
-     {"CREATE SEQUENCE KOVRA_VEN.SQ_ITEM", "INSERT INTO KOVRA_VEN.ITEM (ID, NOME) VALUES (KOVRA_VEN.SQ_ITEM.NEXTVAL + 100, 'novo')",
+     {"CREATE SEQUENCE KOVRA_VEN.SQ_ITEM",
+      "INSERT INTO KOVRA_VEN.ITEM (ID, NOME) VALUES (KOVRA_VEN.SQ_ITEM.NEXTVAL + 100, 'novo')",
       "SELECT ID FROM KOVRA_VEN.ITEM WHERE NOME = 'novo'"},
      "101"},
     {"bare SYSDATE", {"SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI') FROM DUAL"}, "05/03/2024 14:30"},
     {"SYSDATE in date arithmetic", {"SELECT TO_CHAR(TRUNC(SYSDATE) - 1, 'DD/MM/YYYY') FROM DUAL"}, "04/03/2024"},
-    {"column DEFAULT SYSDATE", {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI') FROM KOVRA_VEN.ITEM WHERE ID = 1"}, "05/03/2024 14:30"},
+    {"column DEFAULT SYSDATE",
+     {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI') FROM KOVRA_VEN.ITEM WHERE ID = 1"},
+     "05/03/2024 14:30"},
     {"bare USER", {"select user \"USER\" from dual"}, "KOVRA"},
     {"USER inside TRIM", {"SELECT TRIM(USER) FROM DUAL"}, "KOVRA"},
     {"DUAL", {"SELECT DUMMY, COUNT(*) FROM DUAL"}, "X|1"},
     {"DELETE without FROM", {"DELETE KOVRA_VEN.ITEM WHERE ID = 3", "SELECT COUNT(*) FROM KOVRA_VEN.ITEM"}, "2"},
     {"DELETE without FROM nor WHERE", {"DELETE KOVRA.CLIENTE", "SELECT COUNT(*) FROM KOVRA.CLIENTE"}, "0"},
     {"|| with NULL as ''", {"SELECT 'a' || NULL || 'b', NULL || NULL FROM DUAL"}, "ab|<null>"},
-    {"|| over columns and functions", {"SELECT NOME || '/' || QTD || '/' || NVL(NOME, 'x') FROM KOVRA_VEN.ITEM WHERE ID = 2"}, "/5/x"},
+    {"|| over columns and functions",
+     {"SELECT NOME || '/' || QTD || '/' || NVL(NOME, 'x') FROM KOVRA_VEN.ITEM WHERE ID = 2"},
+     "/5/x"},
     {"|| with CASE and parentheses",
      {"SELECT CASE WHEN ID = 1 THEN 'um' END || (ID + 1) || -ID FROM KOVRA_VEN.ITEM WHERE ID = 1"},
      "um2-1"},
@@ -96,7 +101,9 @@ const RuleCase kRules[] = {
      "2"},
     {"'' is NULL in functions", {"SELECT NVL('', 'vazio') FROM DUAL"}, "vazio"},
     {"real division", {"SELECT 7 / 2, QTD / 4, 10 / 5 * 3 FROM KOVRA_VEN.ITEM WHERE ID = 2"}, "3.5|1.25|6"},
-    {"division binds tighter than ||", {"SELECT 'x' || 7 / 2 || 'y', (1 + 2) / 4 / 2, -6 / 4, 2 * 3 / 4 FROM DUAL"}, "x3.5y|0.375|-1.5|1.5"},
+    {"division binds tighter than ||",
+     {"SELECT 'x' || 7 / 2 || 'y', (1 + 2) / 4 / 2, -6 / 4, 2 * 3 / 4 FROM DUAL"},
+     "x3.5y|0.375|-1.5|1.5"},
     {"division with NULL", {"SELECT NULL / 0, QTD / 2 FROM KOVRA_VEN.ITEM WHERE ID = 3"}, "<null>|<null>"},
     {"NULLs last ascending", {"SELECT ID FROM KOVRA_VEN.ITEM ORDER BY NOME"}, "1\n3\n2"},
     {"NULLs first descending", {"SELECT ID FROM KOVRA_VEN.ITEM ORDER BY NOME DESC"}, "2\n3\n1"},
@@ -111,16 +118,18 @@ const RuleCase kRules[] = {
     {"SET ROLE is accepted", {"SET ROLE KOVRA_USER IDENTIFIED BY SENHA", "SELECT 1 FROM DUAL"}, "1"},
     {"MINUS", {"SELECT ID FROM KOVRA_VEN.ITEM MINUS SELECT ITEM_ID FROM KOVRA.CLIENTE"}, "2"},
     {"^= as not equal", {"SELECT COUNT(*) FROM KOVRA_VEN.ITEM WHERE ID ^= 1"}, "2"},
-    {"TRIM ... FROM", {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING '0' FROM '0070'), TRIM('x' FROM 'xax') FROM DUAL"}, "70|007|a"},
+    {"TRIM ... FROM",
+     {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING '0' FROM '0070'), TRIM('x' FROM 'xax') FROM DUAL"},
+     "70|007|a"},
     {"DATE literal", {"SELECT TO_CHAR(DATE '2024-12-25', 'DD/MM/YYYY') FROM DUAL"}, "25/12/2024"},
     {"IN subquery on the session list",
      {"INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, '3')",
       "SELECT NOME FROM KOVRA_VEN.ITEM WHERE ID IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)"},
      "beta"},
-    {"literals untouched", {"SELECT 'kovra_ven.item || x / 2 '' sysdate user' FROM DUAL"}, "kovra_ven.item || x / 2 ' sysdate user"},
-    {"comments untouched",
-     {"SELECT /* kovra_ven.item '' || */ 'a' -- sysdate || x\n FROM DUAL"},
-     "a"},
+    {"literals untouched",
+     {"SELECT 'kovra_ven.item || x / 2 '' sysdate user' FROM DUAL"},
+     "kovra_ven.item || x / 2 ' sysdate user"},
+    {"comments untouched", {"SELECT /* kovra_ven.item '' || */ 'a' -- sysdate || x\n FROM DUAL"}, "a"},
     {"quoted names untouched", {"SELECT NOME \"sysdate || x\" FROM KOVRA_VEN.ITEM WHERE ID = 1"}, "alfa"},
 };
 
@@ -159,7 +168,8 @@ TEST_F(Rewrite, LiteralsCommentsAndQuotedNamesPassVerbatim)
     const std::string comment1 = "/* select kovra_ven.t || '' */";
     const std::string comment2 = "-- delete kovra.x where ''";
     const std::string quoted = "\"kovra_ven.t || x\"";
-    std::string out = d.translate("select " + literal + " " + quoted + " from dual where 1 = 1 " + comment1 + " " + comment2);
+    std::string out =
+        d.translate("select " + literal + " " + quoted + " from dual where 1 = 1 " + comment1 + " " + comment2);
     EXPECT_THAT(out, ::testing::HasSubstr(literal));
     EXPECT_THAT(out, ::testing::HasSubstr(comment1));
     EXPECT_THAT(out, ::testing::HasSubstr(comment2));
@@ -203,7 +213,8 @@ TEST_F(Rewrite, RowidAndChartorowid)
     auto c = fixture();
     auto rowid = scalar(*c, "SELECT ROWIDTOCHAR(ROWID) FROM KOVRA_VEN.ITEM WHERE ID = 3");
     ASSERT_TRUE(rowid.isText());
-    EXPECT_EQ(show(scalar(*c, "SELECT NOME FROM KOVRA_VEN.ITEM WHERE ROWID = CHARTOROWID(:R)", {{"R", rowid}})), "beta");
+    EXPECT_EQ(show(scalar(*c, "SELECT NOME FROM KOVRA_VEN.ITEM WHERE ROWID = CHARTOROWID(:R)", {{"R", rowid}})),
+              "beta");
     auto rs = c->execute("SELECT ROWID, I.* FROM KOVRA_VEN.ITEM I WHERE ID = 1");
     EXPECT_EQ(rs.columns[0].name, "ROWID");
     c->execute("UPDATE KOVRA_VEN.ITEM SET NOME = 'gama' WHERE ROWID = :R", {{"R", rowid}});
@@ -242,9 +253,8 @@ TEST_F(Rewrite, PackageFunctionsWithAndWithoutParentheses)
 {
     auto registry = std::make_shared<RoutineRegistry>();
     registry->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", [](RoutineContext&) { return db::Value(7); });
-    registry->addFunction("KOVRA.PKG_KOVRA.SOMA", [](RoutineContext& ctx) {
-        return db::Value(*ctx.integer(0) + ctx.integer(1).value_or(0));
-    });
+    registry->addFunction("KOVRA.PKG_KOVRA.SOMA",
+                          [](RoutineContext& ctx) { return db::Value(*ctx.integer(0) + ctx.integer(1).value_or(0)); });
     registry->addFunction("KOVRA.GET_EMPRESA_PADRAO", [](RoutineContext&) { return db::Value(1); });
     auto c = fixture(registry);
     EXPECT_EQ(rows(c->execute("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual")), "7");
@@ -268,8 +278,9 @@ TEST_F(Rewrite, OracleDdlBecomesTables)
     c->execute("CREATE OR REPLACE VIEW KOVRA_PCP.V_PALLET AS SELECT ID_PALLET, SITUACAO FROM KOVRA_PCP.PALLET");
     c->execute("CREATE OR REPLACE VIEW KOVRA_PCP.V_PALLET AS SELECT ID_PALLET, SITUACAO, PESO FROM KOVRA_PCP.PALLET");
     c->execute("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET) VALUES (1)");
-    EXPECT_EQ(rows(c->execute("SELECT SITUACAO, PESO, TO_CHAR(DATA_ABERTURA, 'DD/MM/YYYY HH24:MI') FROM KOVRA_PCP.PALLET")),
-              "I|0|05/03/2024 00:00");
+    EXPECT_EQ(
+        rows(c->execute("SELECT SITUACAO, PESO, TO_CHAR(DATA_ABERTURA, 'DD/MM/YYYY HH24:MI') FROM KOVRA_PCP.PALLET")),
+        "I|0|05/03/2024 00:00");
     EXPECT_EQ(rows(c->execute("SELECT * FROM KOVRA_PCP.V_PALLET")), "1|I|0");
     // Oracle's global temporary tables are the connection's own.
     c->execute("CREATE GLOBAL TEMPORARY TABLE KOVRA.TMP_LISTA (ID NUMBER) ON COMMIT PRESERVE ROWS");
@@ -282,7 +293,8 @@ TEST_F(Rewrite, OracleDdlBecomesTables)
 TEST_F(Rewrite, RownumLimitTakesABoundCountAndNamesLoseTheirComments)
 {
     auto c = fixture();
-    const std::string sql = "SELECT ID FROM (SELECT ID FROM KOVRA_VEN.ITEM ORDER BY ID) WHERE ROWNUM <= :N -- first ones";
+    const std::string sql =
+        "SELECT ID FROM (SELECT ID FROM KOVRA_VEN.ITEM ORDER BY ID) WHERE ROWNUM <= :N -- first ones";
     for (auto [n, expected] : {std::pair{2, "1\n2"}, std::pair{0, ""}, std::pair{-1, ""}, std::pair{9, "1\n2\n3"}})
         EXPECT_EQ(rows(c->execute(sql, {{"N", n}})), expected) << n;
     auto rs = c->execute("SELECT QTD + 1 /* next */ , NOME -- name\n FROM KOVRA_VEN.ITEM WHERE ID = 1");

@@ -15,8 +15,10 @@ using namespace kovra::sqlite::test;
 TEST(SqlConsole, RunsLinesAndBlocksPrintsResultSetsAndGoesOnAfterErrors)
 {
     auto registry = std::make_shared<RoutineRegistry>();
-    registry->addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", [](RoutineContext& ctx) { ctx.setPackageVariable("PKG_KOVRA.EMPRESA", ctx.arg(0)); });
-    registry->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", [](RoutineContext& ctx) { return ctx.packageVariable("PKG_KOVRA.EMPRESA"); });
+    registry->addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA",
+                           [](RoutineContext& ctx) { ctx.setPackageVariable("PKG_KOVRA.EMPRESA", ctx.arg(0)); });
+    registry->addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA",
+                          [](RoutineContext& ctx) { return ctx.packageVariable("PKG_KOVRA.EMPRESA"); });
     auto dialect = std::make_shared<OracleDialect>(registry);
     db::ScopedClock clock([] { return 45356.5 + 1.0 / 86400; });
     auto c = SqliteConnection::open(":memory:", dialect);

@@ -26,11 +26,12 @@ std::shared_ptr<RoutineRegistry> registro()
             rows.push_back({db::Value(n), db::Value("n" + std::to_string(n))});
         return rows;
     });
-    r->addTableFunction("KOVRA_VEN.PKG_TESTE.PPL_ITENS", {"ID", "PESO"}, {"P_PEDIDO", "P_MINIMO"}, [](RoutineContext& ctx) {
-        auto rs = ctx.execute("SELECT ID, PESO FROM KOVRA_VEN.ITEM WHERE PEDIDO = :P AND PESO >= :M ORDER BY ID",
-                              {{"P", ctx.arg(0)}, {"M", ctx.arg(1)}});
-        return rs.rows;
-    });
+    r->addTableFunction(
+        "KOVRA_VEN.PKG_TESTE.PPL_ITENS", {"ID", "PESO"}, {"P_PEDIDO", "P_MINIMO"}, [](RoutineContext& ctx) {
+            auto rs = ctx.execute("SELECT ID, PESO FROM KOVRA_VEN.ITEM WHERE PEDIDO = :P AND PESO >= :M ORDER BY ID",
+                                  {{"P", ctx.arg(0)}, {"M", ctx.arg(1)}});
+            return rs.rows;
+        });
     r->addTableFunction("KOVRA_VEN.PKG_TESTE.PPL_FALHA", {"X"}, {}, [](RoutineContext& ctx) -> TableRows {
         ctx.raiseApplicationError(20064, "Nota não encontrada.");
     });
@@ -83,7 +84,8 @@ TEST(TableFunction, UnknownNameWrongArityAndARoutinesErrorAreRefused)
         return std::string("(no error)");
     };
     EXPECT_NE(erro("SELECT * FROM TABLE(KOVRA_VEN.PKG_TESTE.PPL_NADA(1))").find("PPL_NADA"), std::string::npos);
-    EXPECT_NE(erro("SELECT * FROM TABLE(KOVRA_VEN.PKG_TESTE.PPL_NUMEROS(1, 2))").find("PPL_NUMEROS"), std::string::npos);
+    EXPECT_NE(erro("SELECT * FROM TABLE(KOVRA_VEN.PKG_TESTE.PPL_NUMEROS(1, 2))").find("PPL_NUMEROS"),
+              std::string::npos);
     EXPECT_NE(erro("SELECT * FROM TABLE(KOVRA_VEN.PKG_TESTE.PPL_NUMEROS())").find("PLS-306"), std::string::npos);
     EXPECT_NE(erro("SELECT * FROM TABLE(KOVRA_VEN.PKG_TESTE.PPL_FALHA())").find("ORA-20064: Nota não encontrada."),
               std::string::npos);
@@ -95,9 +97,8 @@ TEST(TableFunction, RegisteredAfterTheConnectionOpened)
 {
     auto registry = registro();
     auto c = openOracle(":memory:", registry);
-    registry->addTableFunction("KOVRA.PKG_TESTE.PPL_TARDE", {"V"}, {}, [](RoutineContext&) {
-        return TableRows{{db::Value("ok")}};
-    });
+    registry->addTableFunction("KOVRA.PKG_TESTE.PPL_TARDE", {"V"}, {},
+                               [](RoutineContext&) { return TableRows{{db::Value("ok")}}; });
     EXPECT_EQ(rows(c->execute("SELECT V FROM TABLE(KOVRA.PKG_TESTE.PPL_TARDE()) T")), "ok");
 }
 

@@ -19,8 +19,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -56,26 +56,28 @@ public:
         // Filters run as the scheduler's user (lp when started as root): the folders they read
         // must be reachable.
         ::chmod(root_.c_str(), 0755);
-        for (const char* sub : {"spool", "tmp", "cache", "state", "log", "out", "ppd", "bin", "bin/filter", "bin/daemon"}) {
+        for (const char* sub :
+             {"spool", "tmp", "cache", "state", "log", "out", "ppd", "bin", "bin/filter", "bin/daemon"}) {
             QDir().mkpath(QString::fromStdString(root_ + "/" + sub));
             ::chmod((root_ + "/" + sub).c_str(), 0755);
         }
         ::symlink("/usr/lib/cups/daemon/cups-exec", (root_ + "/bin/daemon/cups-exec").c_str());
         write("bin/filter/passthru", "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat -- \"$6\"; else exec cat; fi\n", 0755);
         socket_ = root_ + "/cups.sock";
-        write("cupsd.conf", "Listen " + socket_ + "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-        write("cups-files.conf", "ServerRoot " + root_ + "\nServerBin " + root_ + "/bin\nRequestRoot " + root_
-                                     + "/spool\nTempDir " + root_ + "/tmp\nCacheDir " + root_ + "/cache\nStateDir "
-                                     + root_ + "/state\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_
-                                     + "/log/access_log\nPageLog " + root_ + "/log/page_log\nPrintcap " + root_
-                                     + "/printcap\nFileDevice Yes\n");
+        write("cupsd.conf", "Listen " + socket_ +
+                                "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        write("cups-files.conf", "ServerRoot " + root_ + "\nServerBin " + root_ + "/bin\nRequestRoot " + root_ +
+                                     "/spool\nTempDir " + root_ + "/tmp\nCacheDir " + root_ + "/cache\nStateDir " +
+                                     root_ + "/state\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                                     "/log/access_log\nPageLog " + root_ + "/log/page_log\nPrintcap " + root_ +
+                                     "/printcap\nFileDevice Yes\n");
         std::string printers;
         for (const Queue& q : queues) {
             const char* tag = q.isDefault ? "DefaultPrinter" : "Printer";
-            printers += "<" + std::string(tag) + " " + q.name + ">\nDeviceURI file://" + output_path(q.name)
-                        + "\nState Idle\nAccepting " + (q.accepting ? "Yes" : "No") + "\nShared No\n</" + tag + ">\n";
+            printers += "<" + std::string(tag) + " " + q.name + ">\nDeviceURI file://" + output_path(q.name) +
+                        "\nState Idle\nAccepting " + (q.accepting ? "Yes" : "No") + "\nShared No\n</" + tag + ">\n";
             write("ppd/" + q.name + ".ppd", kPpd);
         }
         write("printers.conf", printers, 0600);
@@ -216,7 +218,7 @@ private:
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return false;
-        sockaddr_un addr {};
+        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         if (socket_.size() >= sizeof addr.sun_path) {
             ::close(fd);

@@ -100,10 +100,10 @@ TEST(TextReport, StyleMembersFollowThePrinterControlOrder)
         std::uint16_t estilo;
         double cpi;
     };
-    for (const auto& c : {Caso{0, 17.0}, Caso{Estilo::Negrito, 17.0}, Caso{Estilo::Expandido, 17.0},
-                          Caso{Estilo::Normal10, 10.0}, Caso{Estilo::Comprimir12, 12.0},
-                          Caso{Estilo::Comprimir17, 17.0}, Caso{Estilo::Comprimir20, 20.0},
-                          Caso{Estilo::Negrito | Estilo::Normal10, 10.0}})
+    for (const auto& c :
+         {Caso{0, 17.0}, Caso{Estilo::Negrito, 17.0}, Caso{Estilo::Expandido, 17.0}, Caso{Estilo::Normal10, 10.0},
+          Caso{Estilo::Comprimir12, 12.0}, Caso{Estilo::Comprimir17, 17.0}, Caso{Estilo::Comprimir20, 20.0},
+          Caso{Estilo::Negrito | Estilo::Normal10, 10.0}})
         EXPECT_EQ(pitchCpi(c.estilo, Fonte::S17cpp), c.cpi) << c.estilo;
     EXPECT_EQ(Estilo::Negrito, 1);
     EXPECT_EQ(Estilo::Italico, 2);
@@ -134,7 +134,7 @@ struct Refusal {
     bool open;
     int line, col;
     bool eventAssigned;
-    std::string expected;   // "" = nothing reported
+    std::string expected; // "" = nothing reported
     bool boxExpected;
 };
 
@@ -273,7 +273,8 @@ TEST(TextReport, PdfKeepsColumnsWhenReadBack)
     const auto b = itemLine.find("1.234,500");
     const auto c = itemLine.find("10,00");
     const auto d = itemLine.find("CAIXA");
-    ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos && d != std::string::npos) << itemLine;
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos && d != std::string::npos)
+        << itemLine;
     // Each item stands at its form column (1-based).
     EXPECT_EQ(static_cast<int>(a) + 1, 8) << itemLine;
     EXPECT_EQ(static_cast<int>(b) + 1, 80 + 6) << itemLine;

@@ -43,7 +43,11 @@ protected:
         session->close();
         session->unregister();
     }
-    void mark(int row) { grid.selectionModel()->select(grid.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); }
+    void mark(int row)
+    {
+        grid.selectionModel()->select(grid.model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     // The ID of each bookmark, read by going to it.
     std::vector<int> ids(const std::vector<db::Bookmark>& marks)
     {

@@ -40,8 +40,8 @@ bool Query::Impl::writeRow(const std::vector<std::string>& lines, std::span<cons
         if (first) {
             std::string w = foldName(st.substr(0, std::min<size_t>(st.size(), 16)));
             auto lead = w.find_first_not_of(" \t\r\n");
-            bool dml = lead != std::string::npos &&
-                       (w.compare(lead, 6, "UPDATE") == 0 || w.compare(lead, 6, "DELETE") == 0);
+            bool dml =
+                lead != std::string::npos && (w.compare(lead, 6, "UPDATE") == 0 || w.compare(lead, 6, "DELETE") == 0);
             if (dml && rs.rowsAffected == 0)
                 throw DatabaseError("Update failed: the record was changed or removed by another user");
         }
@@ -150,8 +150,7 @@ void Query::cancelUpdates()
     if (d_->state == DataSetState::Edit || d_->state == DataSetState::Insert)
         cancel();
     auto& all = d_->all;
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const Row* r) { return r->status == UpdateStatus::Inserted; }),
+    all.erase(std::remove_if(all.begin(), all.end(), [](const Row* r) { return r->status == UpdateStatus::Inserted; }),
               all.end());
     for (auto& r : all) {
         if (!r->old.empty())

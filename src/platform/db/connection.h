@@ -12,8 +12,8 @@
 namespace kovra::db {
 
 struct Column {
-    std::string name;                       // as the engine names it (upper case on the Oracle dialect)
-    FieldType type = FieldType::Unknown;    // from the declared column type, Unknown for expressions
+    std::string name;                    // as the engine names it (upper case on the Oracle dialect)
+    FieldType type = FieldType::Unknown; // from the declared column type, Unknown for expressions
 };
 
 // A statement's whole result: the rows of a query, or the count of rows a DML statement changed.

@@ -120,7 +120,8 @@ bool isValidDate(int year, int month, int day)
 
 double encodeDate(int year, int month, int day)
 {
-    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset);
+    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                               kEpochOffset);
 }
 
 DateTime makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
@@ -169,13 +170,11 @@ std::string formatDate(DateTime d)
 std::string formatDateTime(DateTime d)
 {
     DateParts p = decodeDateTime(d);
-    return two(p.day) + "/" + two(p.month) + "/" + four(p.year) + " " + two(p.hour) + ":" + two(p.minute) + ":" + two(p.second);
+    return two(p.day) + "/" + two(p.month) + "/" + four(p.year) + " " + two(p.hour) + ":" + two(p.minute) + ":" +
+           two(p.second);
 }
 
-std::string formatDateTimeShort(DateTime d)
-{
-    return hasTimePart(d) ? formatDateTime(d) : formatDate(d);
-}
+std::string formatDateTimeShort(DateTime d) { return hasTimePart(d) ? formatDateTime(d) : formatDate(d); }
 
 std::string formatDateTimeMask(DateTime d, std::string_view mask)
 {

@@ -22,8 +22,8 @@ KOVRA_DB_API void civilFromDays(std::int64_t z, int& y, int& m, int& d);
 
 // Day number of a calendar date (no range check beyond what the calendar allows).
 KOVRA_DB_API double encodeDate(int year, int month, int day);
-KOVRA_DB_API DateTime makeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
-                                   int second = 0, int msec = 0);
+KOVRA_DB_API DateTime makeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                   int msec = 0);
 KOVRA_DB_API DateTime makeDateTime(const DateParts& p);
 // Splits a day number; the time is rounded to the millisecond.
 KOVRA_DB_API DateParts decodeDateTime(DateTime d);

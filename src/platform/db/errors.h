@@ -25,9 +25,9 @@ public:
 // ("ORA-20001: ..." for package routines) so that the error window can translate it.
 class KOVRA_DB_API DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const std::string& message, int code = 0)
-        : std::runtime_error(message), code_(code) {}
+    explicit DatabaseError(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
     int code() const noexcept { return code_; }
+
 private:
     int code_;
 };

@@ -11,8 +11,7 @@ using namespace detail;
 
 Field::Field(Query* owner, int index, std::string name, FieldType type)
     : owner_(owner), index_(index), name_(std::move(name)), type_(type)
-{
-}
+{}
 
 const std::string& Field::fieldName() const { return name_; }
 FieldType Field::dataType() const { return type_; }
@@ -52,10 +51,7 @@ Value Field::newValue() const
     return sameStored(now, original) ? Value() : now;
 }
 
-std::string Field::asString() const
-{
-    return valueToString(owner_->d_->valueOf(index_), type_ == FieldType::Date);
-}
+std::string Field::asString() const { return valueToString(owner_->d_->valueOf(index_), type_ == FieldType::Date); }
 
 std::int64_t Field::asInteger() const
 {

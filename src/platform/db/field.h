@@ -19,14 +19,14 @@ public:
     int index() const;
 
     bool isNull() const;
-    Value value() const;        // current record's value (the edit buffer while editing)
-    Value oldValue() const;     // value as fetched (or as last applied)
-    Value newValue() const;     // value being written, NULL when unchanged
+    Value value() const;    // current record's value (the edit buffer while editing)
+    Value oldValue() const; // value as fetched (or as last applied)
+    Value newValue() const; // value being written, NULL when unchanged
 
     // Conversions follow the Brazilian formats whatever the machine's locale:
     // decimal comma, "dd/mm/yyyy" dates ("dd/mm/yyyy hh:nn:ss" when there is a time part).
-    std::string asString() const;    // "" for NULL
-    std::int64_t asInteger() const;  // 0 for NULL; throws DatabaseError for text that is no number
+    std::string asString() const;   // "" for NULL
+    std::int64_t asInteger() const; // 0 for NULL; throws DatabaseError for text that is no number
     double asFloat() const;
     DateTime asDateTime() const;
     bool asBoolean() const;
@@ -44,11 +44,11 @@ public:
     // The value as a grid shows it: displayFormat applied (number or date mask), else asString.
     std::string displayText() const;
     std::string displayTextFor(const Value& v) const; // the same for a value of another row
-    bool isNumeric() const; // Integer or Float
+    bool isNumeric() const;                           // Integer or Float
 
     // Presentation, used by grids and data-aware controls.
     std::string displayLabel;
-    std::string displayFormat;   // e.g. "#,##0.000" or "dd/mm/yyyy"
+    std::string displayFormat; // e.g. "#,##0.000" or "dd/mm/yyyy"
     bool visible = true;
     bool readOnly = false;
     bool required = false;
@@ -71,11 +71,28 @@ public:
     FieldType dataType = FieldType::Unknown; // a typed bind converts the value before binding
     bool isNull() const { return value.isNull(); }
     void clear() { value = Value(); }
-    void setAsString(const std::string& s) { value = s; dataType = FieldType::String; }
-    void setAsInteger(std::int64_t v) { value = v; dataType = FieldType::Integer; }
-    void setAsFloat(double v) { value = v; dataType = FieldType::Float; }
-    void setAsDateTime(DateTime v) { value = v; dataType = FieldType::DateTime; }
+    void setAsString(const std::string& s)
+    {
+        value = s;
+        dataType = FieldType::String;
+    }
+    void setAsInteger(std::int64_t v)
+    {
+        value = v;
+        dataType = FieldType::Integer;
+    }
+    void setAsFloat(double v)
+    {
+        value = v;
+        dataType = FieldType::Float;
+    }
+    void setAsDateTime(DateTime v)
+    {
+        value = v;
+        dataType = FieldType::DateTime;
+    }
     explicit Param(std::string name) : name_(std::move(name)) {}
+
 private:
     std::string name_;
 };

@@ -292,7 +292,8 @@ std::optional<double> parseFloat(std::string_view text)
             }
         if (last != std::string::npos && end - last != 4)
             return false;
-        s.erase(std::remove(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(end), '.'), s.begin() + static_cast<std::ptrdiff_t>(end));
+        s.erase(std::remove(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(end), '.'),
+                s.begin() + static_cast<std::ptrdiff_t>(end));
         return true;
     };
     if (comma == std::string::npos && dot != std::string::npos && s.find('.', dot + 1) != std::string::npos) {

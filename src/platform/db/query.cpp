@@ -69,10 +69,7 @@ Query::Query(const std::string& alias) : d_(std::make_unique<Impl>())
     d_->alias = alias;
 }
 
-Query::~Query()
-{
-    d_->notify(Change::Destroyed, -1);
-}
+Query::~Query() { d_->notify(Change::Destroyed, -1); }
 
 void Query::setSession(std::shared_ptr<Session> session)
 {
@@ -84,10 +81,7 @@ void Query::setSession(std::shared_ptr<Session> session)
 
 const std::string& Query::databaseName() const { return d_->alias; }
 
-std::shared_ptr<Session> Query::session() const
-{
-    return d_->session ? d_->session : Session::byAlias(d_->alias);
-}
+std::shared_ptr<Session> Query::session() const { return d_->session ? d_->session : Session::byAlias(d_->alias); }
 
 std::vector<std::string> Query::sql() const { return d_->sql; }
 

@@ -35,9 +35,9 @@ using Bookmark = std::int64_t;
 class KOVRA_DB_API Query {
 public:
     explicit Query(std::shared_ptr<Session> session);
-    explicit Query(const std::string& alias = kDataBase);   // session found by alias at open/exec
-    void setSession(std::shared_ptr<Session> session);      // null: found by alias again
-    const std::string& databaseName() const;                // the alias
+    explicit Query(const std::string& alias = kDataBase); // session found by alias at open/exec
+    void setSession(std::shared_ptr<Session> session);    // null: found by alias again
+    const std::string& databaseName() const;              // the alias
     virtual ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -84,7 +84,7 @@ public:
     bool bof() const;
     bool isEmpty() const;
     int recordCount() const;
-    int recNo() const;               // 1-based, 0 when empty
+    int recNo() const; // 1-based, 0 when empty
     void moveTo(int recNo);
     Bookmark bookmark() const;
     void gotoBookmark(Bookmark b);
@@ -109,8 +109,8 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    bool modified() const;   // the edit buffer was changed since edit/insert
-    bool canModify() const;  // edits are possible: cached updates or an update object
+    bool modified() const;  // the edit buffer was changed since edit/insert
+    bool canModify() const; // edits are possible: cached updates or an update object
 
     // Cached updates.
     bool cachedUpdates = false;
@@ -124,8 +124,8 @@ public:
     // transaction rolls back can apply them again. Pending changes without an update object
     // are an error; kinds of change without statements are not written.
     void applyUpdates();
-    void commitUpdates();  // forgets pending changes after a successful apply
-    void cancelUpdates();  // restores the rows as fetched (inserted rows go, deleted ones return)
+    void commitUpdates(); // forgets pending changes after a successful apply
+    void cancelUpdates(); // restores the rows as fetched (inserted rows go, deleted ones return)
 
     // Events. A before-event that throws (SilentAbort or any error) cancels the operation, leaves
     // the state as it was, and the exception reaches the caller.

@@ -3,8 +3,8 @@
 // buffer, the update object and the listeners. Internal to the data layer; each concern's
 // members are defined in its own file (query.cpp, row_store.cpp, edit_states.cpp,
 // cached_updates.cpp, query_listeners.cpp).
-#include "platform/db/query.h"
 #include "platform/db/format.h"
+#include "platform/db/query.h"
 #include "platform/db/value_coercion.h"
 #include "platform/db/value_store.h"
 
@@ -20,9 +20,9 @@ namespace kovra::db {
 struct Row {
     std::int64_t id = 0;
     Value* values = nullptr; // one per field, in the query's value store
-    std::vector<Value> old; // as fetched or last applied; empty while equal to its values
+    std::vector<Value> old;  // as fetched or last applied; empty while equal to its values
     UpdateStatus status = UpdateStatus::Unmodified;
-    std::uint64_t seq = 0;  // order of the pending change
+    std::uint64_t seq = 0; // order of the pending change
     bool deleted = false;
 };
 
@@ -49,10 +49,10 @@ struct Query::Impl {
     // The rows since the open: their values in one store (no list per row), and the rows
     // themselves, the fetched ones in one block, the inserted ones after (stable addresses).
     detail::ValueStore cells;
-    std::vector<Row> fetched;              // never grows after the open
+    std::vector<Row> fetched; // never grows after the open
     std::deque<Row> added;
-    std::vector<Row*> all;                 // in fetch order, pending deletes included
-    std::vector<Row*> view;                // the rows the cursor walks
+    std::vector<Row*> all;  // in fetch order, pending deletes included
+    std::vector<Row*> view; // the rows the cursor walks
     int cur = -1;
     bool bof = true, eof = true;
     std::int64_t nextId = 0;
@@ -61,8 +61,8 @@ struct Query::Impl {
 
     std::vector<Value> buffer; // edit buffer
     bool modified = false;
-    bool inserting = false;    // the row at cur is a placeholder of insert state
-    int beforeInsertRow = -1;  // the current record before insert/append, where cancel returns
+    bool inserting = false;   // the row at cur is a placeholder of insert state
+    int beforeInsertRow = -1; // the current record before insert/append, where cancel returns
 
     std::shared_ptr<UpdateSql> updates;
     std::vector<std::pair<int, Listener>> listeners;
@@ -80,7 +80,10 @@ struct Query::Impl {
             throw DatabaseError("Cannot perform this operation on a closed dataset");
     }
 
-    Row* current() const { return cur >= 0 && cur < static_cast<int>(view.size()) ? view[static_cast<size_t>(cur)] : nullptr; }
+    Row* current() const
+    {
+        return cur >= 0 && cur < static_cast<int>(view.size()) ? view[static_cast<size_t>(cur)] : nullptr;
+    }
 
     const Value& valueOf(int col) const
     {
@@ -138,8 +141,8 @@ struct Query::Impl {
     void dropInsert();
 
     // Cached updates and the update object (cached_updates.cpp).
-    bool writeRow(const std::vector<std::string>& lines, std::span<const Value> now, const std::span<const Value>* before,
-                  Session& s);
+    bool writeRow(const std::vector<std::string>& lines, std::span<const Value> now,
+                  const std::span<const Value>* before, Session& s);
     void writeThrough(UpdateStatus kind, std::span<const Value> now, const std::span<const Value>* before);
 };
 

@@ -32,15 +32,9 @@ QVariant toVariant(const Value& v)
         v.storage());
 }
 
-QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent)
-{
-    setQuery(query);
-}
+QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent) { setQuery(query); }
 
-QueryModel::~QueryModel()
-{
-    detach();
-}
+QueryModel::~QueryModel() { detach(); }
 
 void QueryModel::detach()
 {
@@ -98,10 +92,7 @@ int QueryModel::columnOf(int field) const
     return -1;
 }
 
-int QueryModel::currentRow() const
-{
-    return query_ ? query_->currentRow() : -1;
-}
+int QueryModel::currentRow() const { return query_ ? query_->currentRow() : -1; }
 
 void QueryModel::onChange(Query::Change change, int row)
 {
@@ -157,10 +148,7 @@ void QueryModel::onChange(Query::Change change, int row)
     }
 }
 
-int QueryModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : rows_;
-}
+int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
 {

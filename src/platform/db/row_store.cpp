@@ -296,7 +296,8 @@ bool Query::locate(const std::string& fieldName, const Value& value)
 Value Query::valueAt(int row, int column) const
 {
     d_->checkActive();
-    if (row < 0 || row >= static_cast<int>(d_->view.size()) || column < 0 || column >= static_cast<int>(d_->fields.size()))
+    if (row < 0 || row >= static_cast<int>(d_->view.size()) || column < 0 ||
+        column >= static_cast<int>(d_->fields.size()))
         throw DatabaseError("Row or column out of range");
     if (row == d_->cur && (d_->state == DataSetState::Edit || d_->state == DataSetState::Insert))
         return d_->buffer[static_cast<size_t>(column)];

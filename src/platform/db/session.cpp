@@ -124,15 +124,9 @@ void Session::setConnection(std::shared_ptr<Connection> connection)
     d_->connection = std::move(connection);
 }
 
-void Session::adopt(const Session& other)
-{
-    setConnection(other.connection());
-}
+void Session::adopt(const Session& other) { setConnection(other.connection()); }
 
-void Session::close()
-{
-    setConnection(nullptr);
-}
+void Session::close() { setConnection(nullptr); }
 
 std::shared_ptr<Session> Session::openSecond(const std::string& alias) const
 {
@@ -141,15 +135,9 @@ std::shared_ptr<Session> Session::openSecond(const std::string& alias) const
     return s;
 }
 
-void Session::afterCommit(std::function<void()> work)
-{
-    connection()->afterCommit(std::move(work));
-}
+void Session::afterCommit(std::function<void()> work) { connection()->afterCommit(std::move(work)); }
 
-bool Session::inTransaction() const
-{
-    return connection()->inTransaction();
-}
+bool Session::inTransaction() const { return connection()->inTransaction(); }
 
 Transaction Session::startTransaction()
 {
@@ -198,8 +186,7 @@ void Session::fetch(const std::string& sql, const Params& params, RowSink& sink)
 
 Transaction::Transaction(std::shared_ptr<Connection> connection, std::string savepoint)
     : connection_(std::move(connection)), savepoint_(std::move(savepoint))
-{
-}
+{}
 
 Transaction::Transaction(Transaction&& other) noexcept
     : connection_(std::move(other.connection_)), savepoint_(std::move(other.savepoint_)), done_(other.done_)

@@ -40,8 +40,8 @@ public:
     bool connected() const;
     std::shared_ptr<Connection> connection() const; // throws DatabaseError when not connected
     void setConnection(std::shared_ptr<Connection> connection);
-    void adopt(const Session& other);      // share other's connection
-    void close();                          // drop this session's hold on the connection
+    void adopt(const Session& other); // share other's connection
+    void close();                     // drop this session's hold on the connection
 
     // A second, independent session on the same database (own connection and transaction).
     std::shared_ptr<Session> openSecond(const std::string& alias) const;

@@ -117,8 +117,8 @@ std::vector<std::string> sqlStatements(const std::vector<std::string>& lines)
     bool block = false;
     for (const auto& line : lines) {
         std::string w = firstWord(line);
-        bool starts = w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "MERGE" || w == "CALL" ||
-                      w == "BEGIN" || w == "DECLARE";
+        bool starts = w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "MERGE" || w == "CALL" || w == "BEGIN" ||
+                      w == "DECLARE";
         if (!block && starts && !sqlIsBlank(cur)) {
             out.push_back(cur);
             cur.clear();
@@ -130,8 +130,9 @@ std::vector<std::string> sqlStatements(const std::vector<std::string>& lines)
             block = true;
         if (block) {
             std::string t = trimmedUpper(line);
-            if (t == "END;" || t == "END" || (t.size() >= 4 && t.compare(t.size() - 4, 4, "END;") == 0 &&
-                                               (t.size() == 4 || !identChar(t[t.size() - 5])))) {
+            if (t == "END;" || t == "END" ||
+                (t.size() >= 4 && t.compare(t.size() - 4, 4, "END;") == 0 &&
+                 (t.size() == 4 || !identChar(t[t.size() - 5])))) {
                 out.push_back(cur);
                 cur.clear();
                 block = false;

@@ -12,10 +12,7 @@ namespace kovra::db::detail {
 
 bool isNumber(const Value& v) { return v.isInteger() || v.isFloat(); }
 
-double numberOf(const Value& v)
-{
-    return v.number().value_or(0.0);
-}
+double numberOf(const Value& v) { return v.number().value_or(0.0); }
 
 const std::string& textOf(const Value& v)
 {

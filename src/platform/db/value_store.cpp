@@ -51,7 +51,7 @@ void ValueStore::reset(std::size_t width)
 Value* ValueStore::add()
 {
     if (rows_ == blocks_.size() * perBlock_) {
-        std::unique_ptr<Value, Free> block(static_cast<Value*>(::operator new(perBlock_ * width_ * sizeof(Value))));
+        std::unique_ptr<Value, Free> block(static_cast<Value*>(::operator new(perBlock_* width_ * sizeof(Value))));
         blocks_.push_back(std::move(block));
     }
     Value* r = row(rows_);

@@ -23,7 +23,8 @@ public:
     int id() const override { return id_; }
     void startDocument(const std::string& name, const char* format) override
     {
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer_.c_str(), id_, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE)
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer_.c_str(), id_, name.c_str(), format, 1) !=
+            HTTP_STATUS_CONTINUE)
             throw SpoolError(SpoolError::Stage::Start, cupsLastError(), lastErrorText());
         started_ = true;
     }
@@ -33,8 +34,8 @@ public:
             throw SpoolError(SpoolError::Stage::Write, IPP_STATUS_ERROR_INTERNAL, "O documento não foi iniciado.");
         if (bytes.isEmpty())
             return;
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size()))
-            != HTTP_STATUS_CONTINUE)
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size())) !=
+            HTTP_STATUS_CONTINUE)
             throw SpoolError(SpoolError::Stage::Write, cupsLastError(), lastErrorText());
     }
     void finish() override
@@ -82,8 +83,9 @@ void CupsSpooler::checkPrinter(const std::string& printer)
 {
     cups_dest_t* dest = printer.empty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
     if (!dest) {
-        const int code = printer.empty() || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE ? IPP_STATUS_ERROR_NOT_FOUND
-                                                                                          : cupsLastError();
+        const int code = printer.empty() || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE
+                             ? IPP_STATUS_ERROR_NOT_FOUND
+                             : cupsLastError();
         throw SpoolError(SpoolError::Stage::Open, code, "Impressora \"" + printer + "\" não encontrada.");
     }
     cupsFreeDests(1, dest);

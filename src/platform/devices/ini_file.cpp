@@ -25,16 +25,15 @@ IniFile IniFile::load(const std::string& path)
     if (!file.exists())
         return ini;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Não foi possível ler o arquivo \"" + path + "\": "
-                                 + file.errorString().toStdString());
+        throw std::runtime_error("Não foi possível ler o arquivo \"" + path +
+                                 "\": " + file.errorString().toStdString());
     QByteArray content = file.readAll();
     if (content.startsWith("\xEF\xBB\xBF"))
-        content.remove(0, 3); // a byte-order mark left by a Windows editor
+        content.remove(0, 3);   // a byte-order mark left by a Windows editor
     Section* current = nullptr; // none under a header that was skipped: its lines go with it
     int number = 0;
     auto skip = [&](const std::string& line) {
-        ini.skipped_.push_back("Arquivo \"" + path + "\", linha " + std::to_string(number)
-                               + " ignorada: " + line);
+        ini.skipped_.push_back("Arquivo \"" + path + "\", linha " + std::to_string(number) + " ignorada: " + line);
         qWarning("%s", ini.skipped_.back().c_str());
     };
     for (const QByteArray& raw : content.split('\n')) {
@@ -85,12 +84,12 @@ void IniFile::save(const std::string& path) const
 {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": "
-                                 + file.errorString().toStdString());
+        throw std::runtime_error("Não foi possível gravar o arquivo \"" + path +
+                                 "\": " + file.errorString().toStdString());
     const std::string content = text();
     if (file.write(content.data(), qint64(content.size())) != qint64(content.size()) || !file.commit())
-        throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": "
-                                 + file.errorString().toStdString());
+        throw std::runtime_error("Não foi possível gravar o arquivo \"" + path +
+                                 "\": " + file.errorString().toStdString());
 }
 
 IniFile::Section* IniFile::find(const std::string& name)
@@ -101,10 +100,7 @@ IniFile::Section* IniFile::find(const std::string& name)
     return nullptr;
 }
 
-const IniFile::Section* IniFile::find(const std::string& name) const
-{
-    return const_cast<IniFile*>(this)->find(name);
-}
+const IniFile::Section* IniFile::find(const std::string& name) const { return const_cast<IniFile*>(this)->find(name); }
 
 std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const
 {
@@ -148,10 +144,7 @@ void IniFile::removeKey(const std::string& section, const std::string& key)
         std::erase_if(s->entries, [&](const Entry& e) { return equalsIgnoreCase(e.key, key); });
 }
 
-bool IniFile::hasSection(const std::string& section) const
-{
-    return find(section) != nullptr;
-}
+bool IniFile::hasSection(const std::string& section) const { return find(section) != nullptr; }
 
 std::vector<std::string> IniFile::keys(const std::string& section) const
 {

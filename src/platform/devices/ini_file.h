@@ -27,7 +27,7 @@ public:
     bool hasSection(const std::string& section) const;
     std::vector<std::string> keys(const std::string& section) const;
 
-    std::string text() const; // the file's content as save() writes it
+    std::string text() const;                                            // the file's content as save() writes it
     const std::vector<std::string>& skipped() const { return skipped_; } // warnings of load()
 
     // Whether a name can be a section or a key name of the file.
@@ -35,8 +35,13 @@ public:
     static bool validKey(const std::string& name);
 
 private:
-    struct Entry { std::string key, value; };
-    struct Section { std::string name; std::vector<Entry> entries; };
+    struct Entry {
+        std::string key, value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
     Section* find(const std::string& name);
     const Section* find(const std::string& name) const;
     std::vector<Section> sections_;

@@ -31,7 +31,7 @@ PortFile PortFile::open(const StationPorts& ports, const std::string& portName)
         throw PortError(PortError::Stage::Open, *path + " não é um dispositivo.");
     }
     if (::isatty(fd)) {
-        termios t {};
+        termios t{};
         if (::tcgetattr(fd, &t) == 0) {
             ::cfmakeraw(&t);
             if (::tcsetattr(fd, TCSANOW, &t) != 0) {
@@ -44,10 +44,7 @@ PortFile PortFile::open(const StationPorts& ports, const std::string& portName)
     return PortFile(fd, *path);
 }
 
-PortFile::PortFile(PortFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_))
-{
-    other.fd_ = -1;
-}
+PortFile::PortFile(PortFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
 
 PortFile::~PortFile()
 {

@@ -11,7 +11,7 @@
 namespace kovra::devices {
 
 namespace {
-constexpr std::array<int, 15> kStandardRates = {110,   300,   600,   1200,   2400,   4800,   9600,  14400,
+constexpr std::array<int, 15> kStandardRates = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 }
 
@@ -26,11 +26,16 @@ bool isStandardBaudRate(int rate)
 std::string toIniText(Parity p)
 {
     switch (p) {
-    case Parity::None: return "None";
-    case Parity::Odd: return "Odd";
-    case Parity::Even: return "Even";
-    case Parity::Mark: return "Mark";
-    case Parity::Space: return "Space";
+    case Parity::None:
+        return "None";
+    case Parity::Odd:
+        return "Odd";
+    case Parity::Even:
+        return "Even";
+    case Parity::Mark:
+        return "Mark";
+    case Parity::Space:
+        return "Space";
     }
     return "None";
 }
@@ -38,9 +43,12 @@ std::string toIniText(Parity p)
 std::string toIniText(StopBits s)
 {
     switch (s) {
-    case StopBits::One: return "1";
-    case StopBits::OneAndHalf: return "1.5";
-    case StopBits::Two: return "2";
+    case StopBits::One:
+        return "1";
+    case StopBits::OneAndHalf:
+        return "1.5";
+    case StopBits::Two:
+        return "2";
     }
     return "1";
 }
@@ -48,10 +56,14 @@ std::string toIniText(StopBits s)
 std::string toIniText(FlowControl f)
 {
     switch (f) {
-    case FlowControl::None: return "None";
-    case FlowControl::Hardware: return "Hardware";
-    case FlowControl::Software: return "Software";
-    case FlowControl::Custom: return "Custom";
+    case FlowControl::None:
+        return "None";
+    case FlowControl::Hardware:
+        return "Hardware";
+    case FlowControl::Software:
+        return "Software";
+    case FlowControl::Custom:
+        return "Custom";
     }
     return "None";
 }
@@ -75,10 +87,7 @@ SerialPort::SerialPort(std::string componentName, QObject* parent)
     connect(port_.get(), &QSerialPort::readyRead, this, &SerialPort::readyRead);
 }
 
-SerialPort::~SerialPort()
-{
-    close();
-}
+SerialPort::~SerialPort() { close(); }
 
 void SerialPort::setBaudRate(int rate)
 {
@@ -114,20 +123,36 @@ void SerialPort::open(const StationPorts& ports)
     port_->setBaudRate(settings_.effectiveBaudRate() > 0 ? settings_.effectiveBaudRate() : 9600);
     port_->setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits));
     switch (settings_.parity) {
-    case Parity::None: port_->setParity(QSerialPort::NoParity); break;
-    case Parity::Odd: port_->setParity(QSerialPort::OddParity); break;
-    case Parity::Even: port_->setParity(QSerialPort::EvenParity); break;
-    case Parity::Mark: port_->setParity(QSerialPort::MarkParity); break;
-    case Parity::Space: port_->setParity(QSerialPort::SpaceParity); break;
+    case Parity::None:
+        port_->setParity(QSerialPort::NoParity);
+        break;
+    case Parity::Odd:
+        port_->setParity(QSerialPort::OddParity);
+        break;
+    case Parity::Even:
+        port_->setParity(QSerialPort::EvenParity);
+        break;
+    case Parity::Mark:
+        port_->setParity(QSerialPort::MarkParity);
+        break;
+    case Parity::Space:
+        port_->setParity(QSerialPort::SpaceParity);
+        break;
     }
     // Linux lines have no 1.5 stop bits setting; the UART sends 1.5 stop bits for 5 data bits
     // when asked for two, which is where 1.5 is used.
     port_->setStopBits(settings_.stopBits == StopBits::One ? QSerialPort::OneStop : QSerialPort::TwoStop);
     switch (settings_.flowControl) {
-    case FlowControl::Hardware: port_->setFlowControl(QSerialPort::HardwareControl); break;
-    case FlowControl::Software: port_->setFlowControl(QSerialPort::SoftwareControl); break;
+    case FlowControl::Hardware:
+        port_->setFlowControl(QSerialPort::HardwareControl);
+        break;
+    case FlowControl::Software:
+        port_->setFlowControl(QSerialPort::SoftwareControl);
+        break;
     case FlowControl::None:
-    case FlowControl::Custom: port_->setFlowControl(QSerialPort::NoFlowControl); break;
+    case FlowControl::Custom:
+        port_->setFlowControl(QSerialPort::NoFlowControl);
+        break;
     }
     if (!port_->open(QIODevice::ReadWrite)) {
         const std::string reason = port_->errorString().toStdString();
@@ -145,10 +170,7 @@ void SerialPort::close()
     devicePath_.clear();
 }
 
-bool SerialPort::connected() const
-{
-    return port_->isOpen();
-}
+bool SerialPort::connected() const { return port_->isOpen(); }
 
 void SerialPort::clearBuffers()
 {
@@ -156,10 +178,7 @@ void SerialPort::clearBuffers()
         port_->clear(QSerialPort::AllDirections);
 }
 
-qint64 SerialPort::bytesAvailable() const
-{
-    return port_->isOpen() ? port_->bytesAvailable() : 0;
-}
+qint64 SerialPort::bytesAvailable() const { return port_->isOpen() ? port_->bytesAvailable() : 0; }
 
 QByteArray SerialPort::read(qint64 maxBytes)
 {
@@ -173,18 +192,15 @@ QByteArray SerialPort::read(qint64 maxBytes)
     return data;
 }
 
-QByteArray SerialPort::readAll()
-{
-    return read(std::max<qint64>(port_->bytesAvailable(), 0) + 4096);
-}
+QByteArray SerialPort::readAll() { return read(std::max<qint64>(port_->bytesAvailable(), 0) + 4096); }
 
 void SerialPort::write(const QByteArray& data)
 {
     if (!port_->isOpen())
         throw SerialPortError("A porta \"" + settings_.port + "\" não está aberta.");
     if (port_->write(data) != data.size())
-        throw SerialPortError("Erro de escrita na porta \"" + settings_.port + "\": "
-                              + port_->errorString().toStdString());
+        throw SerialPortError("Erro de escrita na porta \"" + settings_.port +
+                              "\": " + port_->errorString().toStdString());
 }
 
 bool SerialPort::waitForReadyRead(int msecs)
@@ -271,10 +287,14 @@ void SerialPort::loadSettings(const IniFile& ini)
         }
     }
     if (auto v = ini.value(sec, "StopBits")) {
-        if (*v == "1") s.stopBits = StopBits::One;
-        else if (*v == "1.5" || *v == "1,5") s.stopBits = StopBits::OneAndHalf;
-        else if (*v == "2") s.stopBits = StopBits::Two;
-        else throw bad("StopBits", *v);
+        if (*v == "1")
+            s.stopBits = StopBits::One;
+        else if (*v == "1.5" || *v == "1,5")
+            s.stopBits = StopBits::OneAndHalf;
+        else if (*v == "2")
+            s.stopBits = StopBits::Two;
+        else
+            throw bad("StopBits", *v);
     }
     if (auto v = ini.value(sec, "DataBits")) {
         int bits = 0;

@@ -30,8 +30,8 @@ enum class FlowControl { None, Hardware, Software, Custom };
 
 struct SerialSettings {
     std::string port = "COM1";
-    int baudRate = 9600;        // meaningful when customBaudRate is false
-    bool customBaud = false;    // "BaudRate=Custom"
+    int baudRate = 9600;     // meaningful when customBaudRate is false
+    bool customBaud = false; // "BaudRate=Custom"
     int customBaudRate = 0;
     int dataBits = 8;
     StopBits stopBits = StopBits::One;
@@ -73,8 +73,8 @@ public:
     void setSettings(const SerialSettings& s) { settings_ = s; }
     const std::string& port() const { return settings_.port; }
     void setPort(const std::string& name) { settings_.port = name; }
-    void setBaudRate(int rate);           // a standard rate, or a custom one
-    void setDataBits(int bits);           // 5..8; std::invalid_argument otherwise
+    void setBaudRate(int rate); // a standard rate, or a custom one
+    void setDataBits(int bits); // 5..8; std::invalid_argument otherwise
     void setStopBits(StopBits s) { settings_.stopBits = s; }
     void setParity(Parity p) { settings_.parity = p; }
     void setFlowControl(FlowControl f) { settings_.flowControl = f; }

@@ -35,8 +35,16 @@ std::string decodeName(const std::string& folder)
     for (std::size_t i = 0; i < folder.size(); ++i) {
         if (folder[i] == '%' && i + 2 < folder.size()) {
             const std::string hex = folder.substr(i + 1, 2);
-            if (hex == "2F" || hex == "2f") { out += '/'; i += 2; continue; }
-            if (hex == "25") { out += '%'; i += 2; continue; }
+            if (hex == "2F" || hex == "2f") {
+                out += '/';
+                i += 2;
+                continue;
+            }
+            if (hex == "25") {
+                out += '%';
+                i += 2;
+                continue;
+            }
         }
         out += folder[i];
     }
@@ -61,7 +69,8 @@ std::vector<std::string> jobNames(const std::string& folder)
 
 class FolderJob : public SpoolJob {
 public:
-    FolderJob(std::string folder, int fd, std::string tmp) : folder_(std::move(folder)), fd_(fd), tmp_(std::move(tmp)) {}
+    FolderJob(std::string folder, int fd, std::string tmp) : folder_(std::move(folder)), fd_(fd), tmp_(std::move(tmp))
+    {}
     ~FolderJob() override
     {
         if (fd_ >= 0)

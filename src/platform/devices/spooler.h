@@ -25,7 +25,8 @@ class SpoolError : public std::runtime_error {
 public:
     enum class Stage { Open, Create, Start, Write, Finish };
     SpoolError(Stage stage, int code, const std::string& detail)
-        : std::runtime_error(detail), stage_(stage), code_(code) {}
+        : std::runtime_error(detail), stage_(stage), code_(code)
+    {}
     Stage stage() const { return stage_; }
     int code() const { return code_; }
 
@@ -44,8 +45,8 @@ public:
     virtual int id() const = 0;
     // Starts the job's one document. Throws SpoolError(Start).
     virtual void startDocument(const std::string& name, const char* format) = 0;
-    virtual void write(const QByteArray& bytes) = 0;   // SpoolError(Write)
-    virtual void finish() = 0;                         // SpoolError(Finish): the job is queued
+    virtual void write(const QByteArray& bytes) = 0; // SpoolError(Write)
+    virtual void finish() = 0;                       // SpoolError(Finish): the job is queued
 };
 
 class Spooler {

@@ -10,10 +10,7 @@ namespace kovra::devices {
 
 StationPorts::StationPorts(IniFile mapping) : mapping_(std::move(mapping)) {}
 
-StationPorts StationPorts::load(const std::string& path)
-{
-    return StationPorts(IniFile::load(path));
-}
+StationPorts StationPorts::load(const std::string& path) { return StationPorts(IniFile::load(path)); }
 
 int StationPorts::portNumber(const std::string& name, const char* prefix)
 {
@@ -71,8 +68,8 @@ bool StationPorts::acceptablePath(const std::string& path)
     if (path.empty() || path.front() != '/')
         return false;
     const QString clean = QDir::cleanPath(QString::fromStdString(path));
-    return clean.startsWith(QLatin1String("/dev/")) && clean.toStdString() == path
-        && serialOrPrinterDevice(clean.mid(5));
+    return clean.startsWith(QLatin1String("/dev/")) && clean.toStdString() == path &&
+           serialOrPrinterDevice(clean.mid(5));
 }
 
 std::optional<std::string> StationPorts::devicePath(const std::string& portName) const

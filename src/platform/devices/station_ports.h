@@ -19,7 +19,7 @@ class StationPorts {
 public:
     static constexpr const char* kSection = "PORTAS";
 
-    StationPorts() = default;                       // defaults only
+    StationPorts() = default; // defaults only
     explicit StationPorts(IniFile mapping);
     // Reads the mapping file; a missing file gives the defaults. Throws std::runtime_error when
     // the file cannot be read.

@@ -66,8 +66,8 @@ void paintPage(QPainter& painter, const Page& page)
             painter.setFont(font);
             // Alignment left, right or centre on the line; memo lines arrive already wrapped. A text
             // wider than its element is cut at the element's edges, as a label without auto size.
-            const int flags = static_cast<int>(item.alignment
-                                               | (item.alignment & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignVCenter));
+            const int flags = static_cast<int>(
+                item.alignment | (item.alignment & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignVCenter));
             const bool corta = QFontMetricsF(font, painter.device()).horizontalAdvance(item.text) > item.w;
             if (corta) {
                 painter.save();

@@ -83,8 +83,8 @@ public:
         printed_ = dateTimeText(r.now ? r.now() : clockNow());
         left_ = unitsFromMm(r.page.marginLeftMm);
         top_ = unitsFromMm(r.page.marginTopMm);
-        footerTop_ = r.page.pageHeight() - unitsFromMm(r.page.marginBottomMm)
-                     - (r.pageFooter.visible ? r.pageFooter.height : 0.0);
+        footerTop_ = r.page.pageHeight() - unitsFromMm(r.page.marginBottomMm) -
+                     (r.pageFooter.visible ? r.pageFooter.height : 0.0);
         totals_.resize(r.groups.size() + 1);
         if (r.dataSet && r.dataSet->active())
             rows_ = r.dataSet->recordCount();
@@ -100,7 +100,8 @@ public:
         bands.push_back(&r.summary);
         for (const Band* b : bands)
             for (const Element& e : b->elements)
-                if (e.kind == ElementKind::Sum && std::find(sumFields_.begin(), sumFields_.end(), e.field) == sumFields_.end())
+                if (e.kind == ElementKind::Sum &&
+                    std::find(sumFields_.begin(), sumFields_.end(), e.field) == sumFields_.end())
                     sumFields_.push_back(e.field);
     }
 
@@ -111,9 +112,9 @@ public:
         for (int row = 0; row < rows_; ++row) {
             int breakLevel = row == 0 ? 0 : groups;
             for (int g = 0; row > 0 && g < groups; ++g)
-                if (groupColumns_[static_cast<size_t>(g)] >= 0
-                    && r_.dataSet->valueAt(row, groupColumns_[static_cast<size_t>(g)])
-                           != r_.dataSet->valueAt(row - 1, groupColumns_[static_cast<size_t>(g)])) {
+                if (groupColumns_[static_cast<size_t>(g)] >= 0 &&
+                    r_.dataSet->valueAt(row, groupColumns_[static_cast<size_t>(g)]) !=
+                        r_.dataSet->valueAt(row - 1, groupColumns_[static_cast<size_t>(g)])) {
                     breakLevel = g;
                     break;
                 }
@@ -300,7 +301,8 @@ private:
             for (size_t i = 0; i < memos.size(); ++i) {
                 const MemoLines& m = memos[i];
                 const double start = top + (first ? m.e->top : 0.0);
-                const auto fit = std::max<qsizetype>(1, static_cast<qsizetype>(std::floor((footerTop_ - start) / m.lineHeight)));
+                const auto fit =
+                    std::max<qsizetype>(1, static_cast<qsizetype>(std::floor((footerTop_ - start) / m.lineHeight)));
                 const qsizetype n = std::min(fit, m.lines.size() - next[i]);
                 if (n > 0)
                     emitMemo(*m.e, start, m.lines.mid(next[i], n), m.lineHeight);
@@ -443,10 +445,7 @@ private:
 
 } // namespace
 
-double PageSetup::pageWidth() const
-{
-    return unitsFromMm(orientation == Orientation::Portrait ? kA4Width : kA4Height);
-}
+double PageSetup::pageWidth() const { return unitsFromMm(orientation == Orientation::Portrait ? kA4Width : kA4Height); }
 
 double PageSetup::pageHeight() const
 {

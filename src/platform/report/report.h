@@ -31,16 +31,16 @@ struct PageSetup {
 };
 
 enum class ElementKind {
-    Label,      // fixed text
-    DataText,   // a field's display text in the current row
-    Memo,       // a field's whole text, wrapped, stretching its band (onto the next page when long)
+    Label,    // fixed text
+    DataText, // a field's display text in the current row
+    Memo,     // a field's whole text, wrapped, stretching its band (onto the next page when long)
     Image,
-    Line,       // horizontal line across the element's width at its top
-    DateTime,   // the time the report was run, "dd/mm/yyyy hh:mm:ss"
+    Line,     // horizontal line across the element's width at its top
+    DateTime, // the time the report was run, "dd/mm/yyyy hh:mm:ss"
     PageNumber,
-    Sum,        // sum of a numeric field over the enclosing group (or the whole report in the summary)
-    Count,      // count of rows over the enclosing group (or the whole report)
-    SubReport,  // another report's detail rows and summary, laid out in the element's width
+    Sum,       // sum of a numeric field over the enclosing group (or the whole report in the summary)
+    Count,     // count of rows over the enclosing group (or the whole report)
+    SubReport, // another report's detail rows and summary, laid out in the element's width
 };
 
 class Report;
@@ -112,7 +112,7 @@ struct Page {
 class Report {
 public:
     PageSetup page;
-    QString title;           // the document's name for the spooler and the PDF
+    QString title; // the document's name for the spooler and the PDF
     db::Query* dataSet = nullptr;
     std::function<double()> now; // the time of printing as a day number; the clock when unset
     // Detail bands side by side across the page, then down (1: one a line). A sub-report's columns

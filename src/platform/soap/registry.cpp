@@ -28,16 +28,26 @@ std::string normalGuid(std::string_view g)
 const char* kindName(RegistrationKind kind)
 {
     switch (kind) {
-    case RegistrationKind::Class: return "class";
-    case RegistrationKind::Enumeration: return "enumeration";
-    case RegistrationKind::Array: return "array";
-    case RegistrationKind::Simple: return "simple";
-    case RegistrationKind::ItemName: return "itemname";
-    case RegistrationKind::Interface: return "porttype";
-    case RegistrationKind::SoapAction: return "soapaction";
-    case RegistrationKind::InvokeOptions: return "invokeoptions";
-    case RegistrationKind::Method: return "operation";
-    case RegistrationKind::Param: return "parameter";
+    case RegistrationKind::Class:
+        return "class";
+    case RegistrationKind::Enumeration:
+        return "enumeration";
+    case RegistrationKind::Array:
+        return "array";
+    case RegistrationKind::Simple:
+        return "simple";
+    case RegistrationKind::ItemName:
+        return "itemname";
+    case RegistrationKind::Interface:
+        return "porttype";
+    case RegistrationKind::SoapAction:
+        return "soapaction";
+    case RegistrationKind::InvokeOptions:
+        return "invokeoptions";
+    case RegistrationKind::Method:
+        return "operation";
+    case RegistrationKind::Param:
+        return "parameter";
     }
     return "?";
 }
@@ -104,10 +114,17 @@ void RemotableTypeRegistry::registerXSInfo(const TypeInfo& type, std::string_vie
 {
     RegistrationKind kind;
     switch (type.kind) {
-    case TypeKind::Enumeration: kind = RegistrationKind::Enumeration; break;
-    case TypeKind::Array: kind = RegistrationKind::Array; break;
-    case TypeKind::Simple: kind = RegistrationKind::Simple; break;
-    default: fail(std::string(type.cxxName) + " is a class: register it as a class");
+    case TypeKind::Enumeration:
+        kind = RegistrationKind::Enumeration;
+        break;
+    case TypeKind::Array:
+        kind = RegistrationKind::Array;
+        break;
+    case TypeKind::Simple:
+        kind = RegistrationKind::Simple;
+        break;
+    default:
+        fail(std::string(type.cxxName) + " is a class: register it as a class");
     }
     add(type, ns, internalName, externalName, kind);
 }
@@ -268,8 +285,8 @@ void InvokableRegistry::registerMethodInfo(const InterfaceInfo& iface, std::stri
                                            std::string_view externalName, std::string_view returnName, PropFlags flags)
 {
     InterfaceEntry& e = entryFor(iface, "method information");
-    bool declared = std::any_of(iface.ops().begin(), iface.ops().end(),
-                                [&](const OperationDecl& op) { return method == op.name; });
+    bool declared =
+        std::any_of(iface.ops().begin(), iface.ops().end(), [&](const OperationDecl& op) { return method == op.name; });
     if (!declared)
         fail(std::string("port type ") + iface.name + " declares no operation " + std::string(method));
     if (e.method(method))
@@ -429,9 +446,9 @@ std::string Registries::describe(const ModuleRun& run) const
 {
     // Counted in the order the kinds are declared, each kind once.
     constexpr RegistrationKind kinds[] = {
-        RegistrationKind::Interface, RegistrationKind::SoapAction, RegistrationKind::InvokeOptions,
-        RegistrationKind::Method,    RegistrationKind::Param,      RegistrationKind::Class,
-        RegistrationKind::Enumeration, RegistrationKind::Array,    RegistrationKind::Simple,
+        RegistrationKind::Interface,   RegistrationKind::SoapAction, RegistrationKind::InvokeOptions,
+        RegistrationKind::Method,      RegistrationKind::Param,      RegistrationKind::Class,
+        RegistrationKind::Enumeration, RegistrationKind::Array,      RegistrationKind::Simple,
         RegistrationKind::ItemName,
     };
     std::string line = run.name + '\t' + std::to_string(run.count) + " registrations";

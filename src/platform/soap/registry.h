@@ -196,9 +196,9 @@ private:
 struct Registration {
     RegistrationKind kind;
     std::string module;
-    std::size_t entry;     // index into the type or interface entries
-    std::size_t sub = 0;   // item name, method
-    std::size_t sub2 = 0;  // parameter
+    std::size_t entry;    // index into the type or interface entries
+    std::size_t sub = 0;  // item name, method
+    std::size_t sub2 = 0; // parameter
 };
 
 // One module's part of the load: the registrations it made are the journal entries

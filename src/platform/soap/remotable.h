@@ -89,7 +89,7 @@ public:
 
     // Takes over the item (null appends an empty slot).
     template <class U>
-        requires std::derived_from<U, T>
+    requires std::derived_from<U, T>
     void append(std::unique_ptr<U>&& item)
     {
         if (item && item->owner())

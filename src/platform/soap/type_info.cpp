@@ -5,8 +5,8 @@ namespace kovra::soap {
 std::string describeFlags(PropFlags flags)
 {
     static constexpr std::pair<PropFlags, const char*> names[] = {
-        {pfOptional, "optional"},       {pfUnbounded, "unbounded"}, {pfNillable, "nillable"},
-        {pfUnqualified, "unqualified"}, {pfRef, "ref"},
+        {pfOptional, "optional"}, {pfUnbounded, "unbounded"}, {pfNillable, "nillable"}, {pfUnqualified, "unqualified"},
+        {pfRef, "ref"},
     };
     std::string out;
     PropFlags rest = flags;

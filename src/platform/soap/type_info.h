@@ -69,15 +69,15 @@ struct ArrayInfo : TypeInfo {
 };
 
 struct PropertyInfo {
-    const char* name;       // also the element name
+    const char* name; // also the element name
     ValueKind kind;
-    const TypeInfo* type;   // simple type, enumeration, class or array type
+    const TypeInfo* type; // simple type, enumeration, class or array type
     PropFlags flags;
     bool (*stored)(const Remotable&); // whether a writer writes the property
 };
 
 struct ClassInfo : TypeInfo {
-    const ClassInfo* base;  // for an element class, its contract class; else null
+    const ClassInfo* base; // for an element class, its contract class; else null
     const PropertyInfo* properties;
     std::size_t propertyCount;
     std::unique_ptr<Remotable> (*create)(); // a new, empty object of this class

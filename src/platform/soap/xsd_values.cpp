@@ -125,8 +125,8 @@ DateTime::DateTime() { detail::countCreated(); }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
                    std::optional<int> utcOffsetMinutes)
-    : year_(year), month_(month), day_(day), hour_(hour), minute_(minute), second_(second),
-      millisecond_(millisecond), offset_(utcOffsetMinutes)
+    : year_(year), month_(month), day_(day), hour_(hour), minute_(minute), second_(second), millisecond_(millisecond),
+      offset_(utcOffsetMinutes)
 {
     validate(year, month, day, hour, minute, second, millisecond, utcOffsetMinutes);
     detail::countCreated();
@@ -192,8 +192,8 @@ DateTime DateTime::parse(std::string_view s)
 std::string DateTime::text() const
 {
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year_, month_, day_, hour_, minute_,
-                          second_);
+    int n =
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
     std::string out(buf, static_cast<std::size_t>(n));
     if (millisecond_) {
         std::snprintf(buf, sizeof buf, ".%03d", millisecond_);

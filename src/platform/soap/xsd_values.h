@@ -14,13 +14,10 @@ namespace kovra::soap {
 // An exact decimal number kept as its decimal text (never converted to floating point).
 class KOVRA_SOAP_API Decimal final {
 public:
-    Decimal();                                 // 0
-    explicit Decimal(std::string_view text);   // xs:decimal text; std::invalid_argument if malformed
+    Decimal();                               // 0
+    explicit Decimal(std::string_view text); // xs:decimal text; std::invalid_argument if malformed
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    explicit Decimal(I value) : Decimal(std::string_view(std::to_string(value)))
-    {
-    }
+    requires(!std::same_as<I, bool>) explicit Decimal(I value) : Decimal(std::string_view(std::to_string(value))) {}
     // A binary floating-point number has no exact decimal text: build decimals from text or integers.
     template <std::floating_point F>
     Decimal(F) = delete;

@@ -115,7 +115,8 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
                 c.column = oracle::upper(t[k].text);
                 const std::string type = oracle::upper(t[k + 1].text);
                 std::size_t a = k + 2;
-                if (type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" || type == "NCHAR") {
+                if (type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" ||
+                    type == "NCHAR") {
                     if (sym(t, a, "(")) {
                         ++a;
                         if (auto n = integer(t, a)) {
@@ -201,7 +202,8 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
         out.push_back(create + quoted(table + "__ORA_" + suffix + "_U") + " AFTER UPDATE OF " + columns + " ON " +
                       quoted(table) + " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END");
     };
-    triggers("NUMBERS", numberColumns, numberWhen, "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ");
+    triggers("NUMBERS", numberColumns, numberWhen,
+             "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ");
     triggers("SIZES", textColumns, textWhen, "SELECT " + checks + "; ");
     return out;
 }
@@ -220,7 +222,8 @@ std::optional<AlteredTable> tableGainingColumns(const std::vector<Token>& t)
     }
     if (!wordIs(t, i, "ADD"))
         return std::nullopt;
-    return AlteredTable{schema.empty() ? name : schema + "." + name, schema.empty() ? name : mappedTableName(schema, name)};
+    return AlteredTable{schema.empty() ? name : schema + "." + name,
+                        schema.empty() ? name : mappedTableName(schema, name)};
 }
 
 std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, bool temporary,

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <exception>
 #include <map>
-#include <set>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +32,10 @@ struct DialectState {
     std::map<std::string, std::int64_t> currval;
     std::shared_ptr<SequenceStore> sequences;
     std::string user = "KOVRA";
-    double statementTime = 0;      // SYSDATE of the statement under way (0: take the clock)
-    int depth = 0;                 // statements under way (a routine's statements nest)
+    double statementTime = 0; // SYSDATE of the statement under way (0: take the clock)
+    int depth = 0;            // statements under way (a routine's statements nest)
     std::vector<BlockFrame> frames;
-    std::exception_ptr pending;    // error thrown by a routine inside an engine callback
+    std::exception_ptr pending; // error thrown by a routine inside an engine callback
     // Table functions whose engine module this handle has, and the registry version they reflect.
     std::set<std::string> tableModules;
     std::uint64_t tableModulesVersion = 0;

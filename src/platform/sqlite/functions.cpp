@@ -10,8 +10,8 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -488,8 +488,14 @@ db::Value fnMod(SqliteConnection&, const Args& a)
     return number(m - n * std::trunc(m / n));
 }
 
-db::Value fnCeil(SqliteConnection&, const Args& a) { return a[0].isNull() ? db::Value() : number(std::ceil(*oracle::toNumber(a[0]))); }
-db::Value fnFloor(SqliteConnection&, const Args& a) { return a[0].isNull() ? db::Value() : number(std::floor(*oracle::toNumber(a[0]))); }
+db::Value fnCeil(SqliteConnection&, const Args& a)
+{
+    return a[0].isNull() ? db::Value() : number(std::ceil(*oracle::toNumber(a[0])));
+}
+db::Value fnFloor(SqliteConnection&, const Args& a)
+{
+    return a[0].isNull() ? db::Value() : number(std::floor(*oracle::toNumber(a[0])));
+}
 db::Value fnSign(SqliteConnection&, const Args& a)
 {
     if (a[0].isNull())
@@ -767,34 +773,54 @@ void registerOracleFunctions(SqliteConnection& conn)
         void (*direct)(sqlite3_context*, int, sqlite3_value**) = nullptr; // instead of call
     };
     static const Def defs[] = {
-        {"NVL", 2, 2, fnNvl, true},           {"NVL2", 3, 3, fnNvl2, true},
-        {"DECODE", -1, -1, fnDecode, true},   {"TRUNC", 1, 2, fnTrunc, true},
-        {"ROUND", 1, 2, fnRound, true},       {"TO_CHAR", 1, 3, fnToChar, true},
-        {"TO_DATE", 1, 3, fnToDate, true},    {"TO_NUMBER", 1, 3, fnToNumber, true},
-        {"LPAD", 2, 3, fnLpad, true},         {"RPAD", 2, 3, fnRpad, true},
-        {"SUBSTR", 2, 3, fnSubstr, true},     {"INSTR", 2, 4, fnInstr, true},
-        {"TRIM", 1, 2, fnTrim, true},         {"LTRIM", 1, 2, fnLtrim, true},
-        {"RTRIM", 1, 2, fnRtrim, true},       {"REPLACE", 2, 3, fnReplace, true},
-        {"LENGTH", 1, 1, fnLength, true, lengthOf},     {"UPPER", 1, 1, fnUpper, true},
-        {"LOWER", 1, 1, fnLower, true},       {"LIKE", 2, 3, fnLike, true},
-        {"GREATEST", -1, -1, fnGreatest, true}, {"LEAST", -1, -1, fnLeast, true},
-        {"MOD", 2, 2, fnMod, true},           {"CEIL", 1, 1, fnCeil, true},
-        {"FLOOR", 1, 1, fnFloor, true},       {"SIGN", 1, 1, fnSign, true},
-        {"POWER", 2, 2, fnPower, true},       {"CHR", 1, 1, fnChr, true},
-        {"ASCII", 1, 1, fnAscii, true},       {"ADD_MONTHS", 2, 2, fnAddMonths, true},
-        {"LAST_DAY", 1, 1, fnLastDay, true},  {"SYSDATE", 0, 0, fnSysdate, false},
-        {"ORA_USER", 0, 0, fnUser, false},    {"ORA_CONCAT", -1, -1, fnConcat, true},
+        {"NVL", 2, 2, fnNvl, true},
+        {"NVL2", 3, 3, fnNvl2, true},
+        {"DECODE", -1, -1, fnDecode, true},
+        {"TRUNC", 1, 2, fnTrunc, true},
+        {"ROUND", 1, 2, fnRound, true},
+        {"TO_CHAR", 1, 3, fnToChar, true},
+        {"TO_DATE", 1, 3, fnToDate, true},
+        {"TO_NUMBER", 1, 3, fnToNumber, true},
+        {"LPAD", 2, 3, fnLpad, true},
+        {"RPAD", 2, 3, fnRpad, true},
+        {"SUBSTR", 2, 3, fnSubstr, true},
+        {"INSTR", 2, 4, fnInstr, true},
+        {"TRIM", 1, 2, fnTrim, true},
+        {"LTRIM", 1, 2, fnLtrim, true},
+        {"RTRIM", 1, 2, fnRtrim, true},
+        {"REPLACE", 2, 3, fnReplace, true},
+        {"LENGTH", 1, 1, fnLength, true, lengthOf},
+        {"UPPER", 1, 1, fnUpper, true},
+        {"LOWER", 1, 1, fnLower, true},
+        {"LIKE", 2, 3, fnLike, true},
+        {"GREATEST", -1, -1, fnGreatest, true},
+        {"LEAST", -1, -1, fnLeast, true},
+        {"MOD", 2, 2, fnMod, true},
+        {"CEIL", 1, 1, fnCeil, true},
+        {"FLOOR", 1, 1, fnFloor, true},
+        {"SIGN", 1, 1, fnSign, true},
+        {"POWER", 2, 2, fnPower, true},
+        {"CHR", 1, 1, fnChr, true},
+        {"ASCII", 1, 1, fnAscii, true},
+        {"ADD_MONTHS", 2, 2, fnAddMonths, true},
+        {"LAST_DAY", 1, 1, fnLastDay, true},
+        {"SYSDATE", 0, 0, fnSysdate, false},
+        {"ORA_USER", 0, 0, fnUser, false},
+        {"ORA_CONCAT", -1, -1, fnConcat, true},
         {"ORA_DIV", -1, -1, fnDiv, true},
-        {"ORA_CALL", -1, -1, fnCall, false},  {"ORA_NEXTVAL", 1, 1, fnNextval, false},
-        {"ORA_CURRVAL", 1, 1, fnCurrval, false}, {"CHARTOROWID", 1, 1, fnCharToRowid, true},
-        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true}, {"ORA_FIT", 5, 5, fnFit, true},
+        {"ORA_CALL", -1, -1, fnCall, false},
+        {"ORA_NEXTVAL", 1, 1, fnNextval, false},
+        {"ORA_CURRVAL", 1, 1, fnCurrval, false},
+        {"CHARTOROWID", 1, 1, fnCharToRowid, true},
+        {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},
+        {"ORA_FIT", 5, 5, fnFit, true},
     };
     for (const auto& d : defs) {
         auto add = [&](int nargs) {
             int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
             auto* reg = new Registration{&conn, d.fn};
-            if (sqlite3_create_function_v2(conn.handle(), d.name, nargs, flags, reg, d.direct ? d.direct : &call, nullptr,
-                                           nullptr, &destroy) != SQLITE_OK)
+            if (sqlite3_create_function_v2(conn.handle(), d.name, nargs, flags, reg, d.direct ? d.direct : &call,
+                                           nullptr, nullptr, &destroy) != SQLITE_OK)
                 throw DatabaseError(std::string("cannot register function ") + d.name);
         };
         if (d.minArgs < 0)

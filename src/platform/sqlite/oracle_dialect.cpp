@@ -75,9 +75,9 @@ const char* const kSessionTables[] = {
 } // namespace
 
 OracleDialect::OracleDialect(std::shared_ptr<RoutineRegistry> registry)
-    : registry_(registry ? std::move(registry) : std::make_shared<RoutineRegistry>()), cache_(std::make_unique<TranslationCache>())
-{
-}
+    : registry_(registry ? std::move(registry) : std::make_shared<RoutineRegistry>()),
+      cache_(std::make_unique<TranslationCache>())
+{}
 
 OracleDialect::~OracleDialect() = default;
 
@@ -97,7 +97,10 @@ void OracleDialect::sibling(SqliteConnection& from, SqliteConnection& to)
     dialectState(to).user = dialectState(from).user;
 }
 
-std::string OracleDialect::translate(const std::string& sql) const { return rewriteStatement(statementText(sql), *registry_); }
+std::string OracleDialect::translate(const std::string& sql) const
+{
+    return rewriteStatement(statementText(sql), *registry_);
+}
 
 db::Value OracleDialect::packageVariable(SqliteConnection& conn, const std::string& name)
 {
@@ -120,7 +123,8 @@ std::string OracleDialect::user(SqliteConnection& conn) { return dialectState(co
 
 double OracleDialect::now() const { return db::clockNow(); }
 
-db::ResultSet OracleDialect::run(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink* sink)
+db::ResultSet OracleDialect::run(SqliteConnection& conn, const std::string& sql, const db::Params& params,
+                                 db::RowSink* sink)
 {
     auto& st = dialectState(conn);
     if (!st.dialect)

@@ -102,7 +102,8 @@ void decimalDigits(double v, std::string& digits, int& exp10)
 
 double fromDigits(const std::string& digits, int exp10, bool negative)
 {
-    std::string s = (negative ? "-0." : "0.") + (digits.empty() ? std::string("0") : digits) + "e" + std::to_string(exp10);
+    std::string s =
+        (negative ? "-0." : "0.") + (digits.empty() ? std::string("0") : digits) + "e" + std::to_string(exp10);
     return std::strtod(s.c_str(), nullptr);
 }
 
@@ -220,10 +221,11 @@ std::size_t utf8Length(std::string_view s)
     return n;
 }
 
-const char* const kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO",
-                               "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+const char* const kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
+                               "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 const char* const kMonthsShort[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
-const char* const kDays[] = {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
+const char* const kDays[] = {"DOMINGO",      "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
+                             "QUINTA-FEIRA", "SEXTA-FEIRA",   "SÁBADO"};
 const char* const kDaysShort[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
 
 // Capitalisation of a name as the mask element is written: "MONTH", "Month" or "month".
@@ -258,9 +260,9 @@ std::string zeroPad(long long v, int width, bool fm)
 }
 
 // Date format elements, longest first.
-const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "A.M.", "P.M.", "DDD", "DAY", "MON",
-                                     "YYY", "FM", "YY", "RR", "MM", "DD", "DY", "HH", "MI", "SS", "AM", "PM", "WW",
-                                     "Q", "D", "Y", "J"};
+const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "A.M.", "P.M.", "DDD", "DAY",
+                                     "MON",   "YYY",   "FM",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",  "MI",
+                                     "SS",    "AM",    "PM",   "WW",   "Q",    "D",    "Y",    "J"};
 
 std::string_view matchElement(std::string_view mask, std::size_t i)
 {
@@ -347,7 +349,8 @@ std::string formatNumber(double v, std::string_view maskIn, std::string_view nls
     if (intDigits == "0")
         intDigits.clear();
 
-    int intSlots = static_cast<int>(std::count_if(intMask.begin(), intMask.end(), [](char c) { return c == '9' || c == '0'; }));
+    int intSlots =
+        static_cast<int>(std::count_if(intMask.begin(), intMask.end(), [](char c) { return c == '9' || c == '0'; }));
     if (static_cast<int>(intDigits.size()) > intSlots)
         return overflow();
     // Leading zeros are printed from the leftmost '0' of the integer part.
@@ -554,7 +557,8 @@ double parseDate(std::string_view text, std::string_view mask)
     std::size_t p = 0;
     auto readInt = [&](int maxDigits) {
         std::size_t start = p;
-        while (p < t.size() && p - start < static_cast<std::size_t>(maxDigits) && std::isdigit(static_cast<unsigned char>(t[p])))
+        while (p < t.size() && p - start < static_cast<std::size_t>(maxDigits) &&
+               std::isdigit(static_cast<unsigned char>(t[p])))
             ++p;
         if (p == start)
             throw DatabaseError(bad);
@@ -714,7 +718,8 @@ double truncDate(double days, std::string_view fmtIn)
     Civil c = toCivil(days);
     if (fmt == "MM" || fmt == "MON" || fmt == "MONTH" || fmt == "RM")
         return fromCivil({c.year, c.month, 1});
-    if (fmt == "YYYY" || fmt == "YYY" || fmt == "YY" || fmt == "Y" || fmt == "YEAR" || fmt == "SYYYY" || fmt == "RRRR" || fmt == "RR")
+    if (fmt == "YYYY" || fmt == "YYY" || fmt == "YY" || fmt == "Y" || fmt == "YEAR" || fmt == "SYYYY" ||
+        fmt == "RRRR" || fmt == "RR")
         return fromCivil({c.year, 1, 1});
     if (fmt == "Q")
         return fromCivil({c.year, (c.month - 1) / 3 * 3 + 1, 1});

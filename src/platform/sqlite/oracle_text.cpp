@@ -13,8 +13,8 @@ namespace kovra::sqlite::oracle {
 
 bool isSchema(std::string_view w)
 {
-    static const char* schemas[] = {"KOVRA", "KOVRA_VEN", "KOVRA_PCP", "KOVRA_MAT", "KOVRA_FIS",
-                                    "KOVRA_FIN", "KOVRA_PEC", "KOVRA_FRO", "KOVRA_RH", "KOVRA_PDV"};
+    static const char* schemas[] = {"KOVRA",     "KOVRA_VEN", "KOVRA_PCP", "KOVRA_MAT", "KOVRA_FIS",
+                                    "KOVRA_FIN", "KOVRA_PEC", "KOVRA_FRO", "KOVRA_RH",  "KOVRA_PDV"};
     for (const char* s : schemas)
         if (iequals(w, s))
             return true;

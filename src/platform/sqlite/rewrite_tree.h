@@ -14,10 +14,10 @@ namespace kovra::sqlite::rewrite {
 struct Node {
     Node() = default;
     explicit Node(Token t) : tok(std::move(t)) {}
-    Token tok;               // the token, or '(' of a group
+    Token tok; // the token, or '(' of a group
     bool group = false;
-    std::vector<Node> kids;  // a group's contents
-    Token close;             // ')' of a group
+    std::vector<Node> kids; // a group's contents
+    Token close;            // ')' of a group
 };
 using List = std::vector<Node>;
 
@@ -55,10 +55,22 @@ inline void render(const List& l, std::string& out)
     }
 }
 
-inline bool significant(const Node& n) { return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment); }
-inline bool isWord(const Node& n, const char* w) { return !n.group && n.tok.kind == TokenKind::Word && oracle::iequals(n.tok.text, w); }
-inline bool isSym(const Node& n, const char* s) { return !n.group && n.tok.kind == TokenKind::Symbol && n.tok.text == s; }
-inline bool isName(const Node& n) { return !n.group && (n.tok.kind == TokenKind::Word || n.tok.kind == TokenKind::QuotedIdent); }
+inline bool significant(const Node& n)
+{
+    return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment);
+}
+inline bool isWord(const Node& n, const char* w)
+{
+    return !n.group && n.tok.kind == TokenKind::Word && oracle::iequals(n.tok.text, w);
+}
+inline bool isSym(const Node& n, const char* s)
+{
+    return !n.group && n.tok.kind == TokenKind::Symbol && n.tok.text == s;
+}
+inline bool isName(const Node& n)
+{
+    return !n.group && (n.tok.kind == TokenKind::Word || n.tok.kind == TokenKind::QuotedIdent);
+}
 
 // Index of the next / previous significant node, or -1.
 inline long nextSig(const List& l, long i)
@@ -85,15 +97,19 @@ inline std::vector<long> sigIndexes(const List& l)
     return s;
 }
 
-inline std::string upperWord(const Node& n) { return n.tok.kind == TokenKind::Word ? oracle::upper(n.tok.text) : n.tok.text; }
+inline std::string upperWord(const Node& n)
+{
+    return n.tok.kind == TokenKind::Word ? oracle::upper(n.tok.text) : n.tok.text;
+}
 
 inline const std::set<std::string>& clauseWords()
 {
     static const std::set<std::string> words = {
-        "WHERE", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "GROUP",
-        "ORDER", "HAVING", "UNION", "MINUS", "EXCEPT", "INTERSECT", "SET", "START", "CONNECT", "FOR",
-        "LIMIT", "USING", "VALUES", "RETURNING", "WINDOW", "AS", "INTO", "SELECT", "FROM", "WHEN", "THEN",
-        "ELSE", "END", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "BY", "ASC", "DESC", "NULLS"};
+        "WHERE",   "ON",      "JOIN",  "LEFT",   "RIGHT",   "INNER",  "OUTER",     "FULL",      "CROSS",
+        "NATURAL", "GROUP",   "ORDER", "HAVING", "UNION",   "MINUS",  "EXCEPT",    "INTERSECT", "SET",
+        "START",   "CONNECT", "FOR",   "LIMIT",  "USING",   "VALUES", "RETURNING", "WINDOW",    "AS",
+        "INTO",    "SELECT",  "FROM",  "WHEN",   "THEN",    "ELSE",   "END",       "AND",       "OR",
+        "NOT",     "IN",      "IS",    "LIKE",   "BETWEEN", "BY",     "ASC",       "DESC",      "NULLS"};
     return words;
 }
 

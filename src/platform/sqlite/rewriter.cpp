@@ -2,9 +2,9 @@
 
 #include "platform/db/errors.h"
 #include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/rewrite_tree.h"
 #include "platform/sqlite/routines.h"
 #include "platform/sqlite/table_functions.h"
-#include "platform/sqlite/rewrite_tree.h"
 #include "platform/sqlite/tokenizer.h"
 
 #include <algorithm>
@@ -104,9 +104,10 @@ struct Names {
     {
         long pv = prevSig(l, from), nx = nextSig(l, to);
         bool starts = pv >= 0 && (isWord(l[static_cast<std::size_t>(pv)], "SELECT") ||
-                                  isWord(l[static_cast<std::size_t>(pv)], "DISTINCT") || isSym(l[static_cast<std::size_t>(pv)], ","));
-        bool ends = nx < 0 || isSym(l[static_cast<std::size_t>(nx)], ",") || isWord(l[static_cast<std::size_t>(nx)], "FROM") ||
-                    isSym(l[static_cast<std::size_t>(nx)], ";");
+                                  isWord(l[static_cast<std::size_t>(pv)], "DISTINCT") ||
+                                  isSym(l[static_cast<std::size_t>(pv)], ","));
+        bool ends = nx < 0 || isSym(l[static_cast<std::size_t>(nx)], ",") ||
+                    isWord(l[static_cast<std::size_t>(nx)], "FROM") || isSym(l[static_cast<std::size_t>(nx)], ";");
         return starts && ends;
     }
 
@@ -306,15 +307,16 @@ struct Names {
 
             if (parts.size() == 1) {
                 const std::string w = names[0];
-                static const std::set<std::string> other = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS",
-                                                            "EXCEPT", "INTERSECT", "SET", "START", "CONNECT", "LIMIT",
-                                                            "USING", "VALUES", "RETURNING", "WINDOW", "INTO", "UPDATE", "ON"};
+                static const std::set<std::string> other = {
+                    "WHERE",   "GROUP", "ORDER", "HAVING", "UNION",     "MINUS",  "EXCEPT", "INTERSECT", "SET", "START",
+                    "CONNECT", "LIMIT", "USING", "VALUES", "RETURNING", "WINDOW", "INTO",   "UPDATE",    "ON"};
                 if (w == "SELECT")
                     clause = Clause::Select;
                 else if (w == "FROM")
-                    clause = prev >= 0 && oracle::iequals(l[static_cast<std::size_t>(prev)].tok.text.substr(0, 6), "DELETE")
-                                 ? Clause::DeleteFrom
-                                 : Clause::From;
+                    clause =
+                        prev >= 0 && oracle::iequals(l[static_cast<std::size_t>(prev)].tok.text.substr(0, 6), "DELETE")
+                            ? Clause::DeleteFrom
+                            : Clause::From;
                 else if (w == "JOIN")
                     clause = Clause::From;
                 else if (other.count(w))
@@ -350,7 +352,8 @@ struct Names {
                                            isWord(l[static_cast<std::size_t>(prev)], "OR")))) {
                     n.tok.text = "DELETE FROM";
                     clause = Clause::DeleteFrom;
-                } else if (w == "DATE" && after >= 0 && l[static_cast<std::size_t>(after)].tok.kind == TokenKind::String &&
+                } else if (w == "DATE" && after >= 0 &&
+                           l[static_cast<std::size_t>(after)].tok.kind == TokenKind::String &&
                            !l[static_cast<std::size_t>(after)].group) {
                     // DATE 'YYYY-MM-DD'
                     Node lit = l[static_cast<std::size_t>(after)];
@@ -409,12 +412,14 @@ struct Names {
                 throw DatabaseError("ORA-00904: " + joined + ": invalid identifier (no such package function)");
             if (schema && parts.size() == 2) {
                 std::string table = mappedTableName(names[0], names[1]);
-                bool starFollows = last + 2 < static_cast<long>(l.size()) && isSym(l[static_cast<std::size_t>(last + 1)], ".") &&
+                bool starFollows = last + 2 < static_cast<long>(l.size()) &&
+                                   isSym(l[static_cast<std::size_t>(last + 1)], ".") &&
                                    isSym(l[static_cast<std::size_t>(last + 2)], "*");
                 List repl{word(starFollows ? names[1] : table)};
                 bool inFromList = clause == Clause::From && prev >= 0 &&
                                   (isWord(l[static_cast<std::size_t>(prev)], "FROM") ||
-                                   isWord(l[static_cast<std::size_t>(prev)], "JOIN") || isSym(l[static_cast<std::size_t>(prev)], ","));
+                                   isWord(l[static_cast<std::size_t>(prev)], "JOIN") ||
+                                   isSym(l[static_cast<std::size_t>(prev)], ","));
                 const Node* before = prev >= 0 ? &l[static_cast<std::size_t>(prev)] : nullptr;
                 const bool changed = before && (isWord(*before, "UPDATE") || isWord(*before, "DELETE FROM") ||
                                                 (clause == Clause::DeleteFrom && isWord(*before, "FROM")));
@@ -450,8 +455,9 @@ struct Names {
             if (schema && parts.size() == 3) {
                 // SCHEMA.TABLE.COLUMN: the table is known by its own name in the query.
                 const bool target = names[1] == targetName;
-                const std::string column = setTarget(l, inSet, prev, after) && target ? names[2]
-                                           : (target ? targetTable : names[1]) + "." + names[2];
+                const std::string column = setTarget(l, inSet, prev, after) && target
+                                               ? names[2]
+                                               : (target ? targetTable : names[1]) + "." + names[2];
                 l.erase(l.begin() + i, l.begin() + last + 1);
                 l.insert(l.begin() + i, word(column));
                 continue;
@@ -489,9 +495,10 @@ bool operatorWord(const Node& n)
 {
     if (n.group || n.tok.kind != TokenKind::Word)
         return false;
-    static const std::set<std::string> ops = {"AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "THEN", "ELSE", "WHEN",
-                                              "SELECT", "WHERE", "BY", "ON", "RETURN", "AS", "SET", "VALUES", "FROM",
-                                              "HAVING", "ESCAPE", "EXISTS", "DISTINCT", "ALL", "ANY", "SOME"};
+    static const std::set<std::string> ops = {"AND",    "OR",       "NOT",  "IN",     "IS",    "LIKE",   "BETWEEN",
+                                              "THEN",   "ELSE",     "WHEN", "SELECT", "WHERE", "BY",     "ON",
+                                              "RETURN", "AS",       "SET",  "VALUES", "FROM",  "HAVING", "ESCAPE",
+                                              "EXISTS", "DISTINCT", "ALL",  "ANY",    "SOME"};
     return ops.count(oracle::upper(n.tok.text)) > 0;
 }
 
@@ -577,7 +584,8 @@ void chain(List& l, const char* op, const char* fn)
         std::vector<std::pair<long, long>> operands{{start, first - 1}};
         long k = first;
         long end = first - 1;
-        while (k < static_cast<long>(s.size()) && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], op)) {
+        while (k < static_cast<long>(s.size()) &&
+               isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], op)) {
             end = operandEnd(l, s, k + 1, op);
             operands.push_back({k + 1, end});
             k = end + 1;
@@ -588,7 +596,8 @@ void chain(List& l, const char* op, const char* fn)
                 kids.push_back(symbol(","));
                 kids.push_back(space());
             }
-            for (long j = s[static_cast<std::size_t>(operands[o].first)]; j <= s[static_cast<std::size_t>(operands[o].second)]; ++j)
+            for (long j = s[static_cast<std::size_t>(operands[o].first)];
+                 j <= s[static_cast<std::size_t>(operands[o].second)]; ++j)
                 kids.push_back(l[static_cast<std::size_t>(j)]);
         }
         long from = s[static_cast<std::size_t>(start)], to = s[static_cast<std::size_t>(end)];
@@ -627,7 +636,10 @@ void numericLiterals(List& l)
         if (n.group)
             numericLiterals(n.kids);
     auto s = sigIndexes(l);
-    auto at = [&](long k) -> Node* { return k >= 0 && k < static_cast<long>(s.size()) ? &l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])] : nullptr; };
+    auto at = [&](long k) -> Node* {
+        return k >= 0 && k < static_cast<long>(s.size()) ? &l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]
+                                                         : nullptr;
+    };
     auto numberAt = [&](long k) {
         Node* n = at(k);
         if (n && (isSym(*n, "-") || isSym(*n, "+")))
@@ -641,7 +653,8 @@ void numericLiterals(List& l)
         Node* before = at(k - 1);
         Node* after = at(k + 1);
         bool numeric = (before && arithmetic(*before)) || (after && arithmetic(*after)) ||
-                       (before && comparison(*before) && at(k - 2) && !at(k - 2)->group && at(k - 2)->tok.kind == TokenKind::Number) ||
+                       (before && comparison(*before) && at(k - 2) && !at(k - 2)->group &&
+                        at(k - 2)->tok.kind == TokenKind::Number) ||
                        (after && comparison(*after) && numberAt(k + 2));
         if (!numeric)
             continue;
@@ -727,17 +740,20 @@ void defaults(List& l)
         if (b < 0)
             continue;
         long e = b;
-        static const std::set<std::string> stop = {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "COLLATE"};
+        static const std::set<std::string> stop = {"NOT",    "NULL",  "CONSTRAINT", "PRIMARY",
+                                                   "UNIQUE", "CHECK", "REFERENCES", "COLLATE"};
         for (long k = b; k < static_cast<long>(l.size()); ++k) {
             const Node& m = l[static_cast<std::size_t>(k)];
             if (!significant(m))
                 continue;
-            if (isSym(m, ",") || (m.tok.kind == TokenKind::Word && !m.group && stop.count(oracle::upper(m.tok.text)) && k != b))
+            if (isSym(m, ",") ||
+                (m.tok.kind == TokenKind::Word && !m.group && stop.count(oracle::upper(m.tok.text)) && k != b))
                 break;
             e = k;
         }
         bool simple = b == e && !l[static_cast<std::size_t>(b)].group &&
-                      (l[static_cast<std::size_t>(b)].tok.kind == TokenKind::String || l[static_cast<std::size_t>(b)].tok.kind == TokenKind::Number ||
+                      (l[static_cast<std::size_t>(b)].tok.kind == TokenKind::String ||
+                       l[static_cast<std::size_t>(b)].tok.kind == TokenKind::Number ||
                        isWord(l[static_cast<std::size_t>(b)], "NULL"));
         if (simple || l[static_cast<std::size_t>(b)].group)
             continue;
@@ -750,14 +766,17 @@ void defaults(List& l)
 void temporaryTables(List& l)
 {
     auto s = sigIndexes(l);
-    if (s.size() < 5 || !isWord(l[static_cast<std::size_t>(s[0])], "CREATE") || !isWord(l[static_cast<std::size_t>(s[1])], "GLOBAL") ||
+    if (s.size() < 5 || !isWord(l[static_cast<std::size_t>(s[0])], "CREATE") ||
+        !isWord(l[static_cast<std::size_t>(s[1])], "GLOBAL") ||
         !isWord(l[static_cast<std::size_t>(s[2])], "TEMPORARY") || !isWord(l[static_cast<std::size_t>(s[3])], "TABLE"))
         return;
     // ... ON COMMIT PRESERVE|DELETE ROWS at the end goes: the rows live as long as the connection.
     if (s.size() >= 9 && isWord(l[static_cast<std::size_t>(s[s.size() - 4])], "ON") &&
-        isWord(l[static_cast<std::size_t>(s[s.size() - 3])], "COMMIT") && isWord(l[static_cast<std::size_t>(s.back())], "ROWS"))
+        isWord(l[static_cast<std::size_t>(s[s.size() - 3])], "COMMIT") &&
+        isWord(l[static_cast<std::size_t>(s.back())], "ROWS"))
         l.erase(l.begin() + s[s.size() - 4], l.begin() + s.back() + 1);
-    else if (s.size() >= 9 && isSym(l[static_cast<std::size_t>(s.back())], ";") && isWord(l[static_cast<std::size_t>(s[s.size() - 2])], "ROWS"))
+    else if (s.size() >= 9 && isSym(l[static_cast<std::size_t>(s.back())], ";") &&
+             isWord(l[static_cast<std::size_t>(s[s.size() - 2])], "ROWS"))
         l.erase(l.begin() + s[s.size() - 5], l.begin() + s[s.size() - 2] + 1);
     l.erase(l.begin() + s[1], l.begin() + s[3] + 1);
     l.insert(l.begin() + s[1], word("TEMP TABLE IF NOT EXISTS"));
@@ -809,8 +828,8 @@ std::vector<bool> dateColumns(const List& tree)
         bool date = !item.empty() && dateCall(item, 0);
         if (date) {
             i = item[0].tok.text == "SYSDATE()" ? 1 : 2;
-            while (i + 1 < item.size() && (isSym(item[i], "+") || isSym(item[i], "-")) && item[i + 1].tok.kind == TokenKind::Number &&
-                   !item[i + 1].group)
+            while (i + 1 < item.size() && (isSym(item[i], "+") || isSym(item[i], "-")) &&
+                   item[i + 1].tok.kind == TokenKind::Number && !item[i + 1].group)
                 i += 2;
             if (i < item.size() && isWord(item[i], "AS"))
                 ++i;
@@ -848,7 +867,8 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
     numericLiterals(tree);
     nullOrdering(tree);
     auto s = sigIndexes(tree);
-    if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") || isWord(tree[static_cast<std::size_t>(s[0])], "ALTER")))
+    if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") ||
+                       isWord(tree[static_cast<std::size_t>(s[0])], "ALTER")))
         defaults(tree);
     return tree;
 }

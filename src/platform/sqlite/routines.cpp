@@ -58,7 +58,8 @@ std::optional<std::int64_t> RoutineContext::integer(std::size_t i) const
     auto n = number(i);
     if (!n)
         return std::nullopt;
-    return static_cast<std::int64_t>(*n < 0 ? -static_cast<std::int64_t>(-*n + 0.5) : static_cast<std::int64_t>(*n + 0.5));
+    return static_cast<std::int64_t>(*n < 0 ? -static_cast<std::int64_t>(-*n + 0.5)
+                                            : static_cast<std::int64_t>(*n + 0.5));
 }
 
 bool RoutineContext::isBind(std::size_t i) const { return i < argBinds_.size() && !argBinds_[i].empty(); }
@@ -152,8 +153,8 @@ struct RoutineRegistry::Impl {
                 continue;
             if (name.compare(dot + 1, std::string::npos, key) == 0) {
                 if (found)
-                    throw DatabaseError(std::string("ambiguous ") + kind + " name " + written + " (" +
-                                        found->name + ", " + e->name + ")");
+                    throw DatabaseError(std::string("ambiguous ") + kind + " name " + written + " (" + found->name +
+                                        ", " + e->name + ")");
                 found = e;
             }
         }

@@ -71,7 +71,7 @@ public:
 
     // The block's own bind values (for block handlers), by name without colon, any case.
     const db::Params& params() const { return params_; }
-    db::Value param(const std::string& name) const; // DatabaseError when the block has no such bind
+    db::Value param(const std::string& name) const;             // DatabaseError when the block has no such bind
     void setParam(const std::string& name, const db::Value& v); // OUT write-back by bind name
 
     // Package variables of this connection (Oracle keeps them per session), e.g.

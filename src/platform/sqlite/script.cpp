@@ -37,8 +37,8 @@ bool startsBlock(const std::string& text)
         i = 3;
     if (wordIs(t, i, "TEMP") || wordIs(t, i, "TEMPORARY"))
         ++i;
-    return wordIs(t, i, "TRIGGER") || wordIs(t, i, "PACKAGE") || wordIs(t, i, "PROCEDURE") || wordIs(t, i, "FUNCTION") ||
-           wordIs(t, i, "TYPE");
+    return wordIs(t, i, "TRIGGER") || wordIs(t, i, "PACKAGE") || wordIs(t, i, "PROCEDURE") ||
+           wordIs(t, i, "FUNCTION") || wordIs(t, i, "TYPE");
 }
 
 std::vector<std::string> splitScript(const std::string& text)

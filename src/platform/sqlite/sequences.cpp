@@ -57,7 +57,8 @@ std::shared_ptr<SequenceStore> SequenceStore::forDatabase(const std::string& pat
     std::string store = storePath(path);
     // "file::memory:?cache=shared" is one database for every connection of the process that
     // opens it: its store is one private in-memory store, found by the database's name.
-    const bool sharedMemory = store.empty() && path.rfind("file:", 0) == 0 && path.find("cache=shared") != std::string::npos;
+    const bool sharedMemory =
+        store.empty() && path.rfind("file:", 0) == 0 && path.find("cache=shared") != std::string::npos;
     if (store.empty() && !sharedMemory)
         return std::make_shared<SequenceStore>(":memory:");
     const std::string key = sharedMemory ? path : store;
@@ -145,8 +146,10 @@ void SequenceStore::define(const std::string& name, const SequenceDefinition& de
         throw DatabaseError("ORA-04002: INCREMENT must be a non-zero integer");
     std::lock_guard lock(mutex_);
     reserved_.erase(name);
-    Stmt st(db_, "INSERT OR REPLACE INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, CACHE_SIZE) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Stmt st(
+        db_,
+        "INSERT OR REPLACE INTO SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, CACHE_SIZE) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     st.text(1, name);
     st.integer(2, def.start);
     st.integer(3, def.increment);
@@ -196,7 +199,9 @@ std::int64_t SequenceStore::next(const std::string& name)
     bool cycle = false;
     std::int64_t cache = 1;
     {
-        Stmt sel(db_, "SELECT NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, CACHE_SIZE FROM SEQUENCES WHERE NAME = ?1");
+        Stmt sel(
+            db_,
+            "SELECT NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, CACHE_SIZE FROM SEQUENCES WHERE NAME = ?1");
         sel.text(1, name);
         int rc = sqlite3_step(sel.st);
         if (rc == SQLITE_DONE)
@@ -214,7 +219,8 @@ std::int64_t SequenceStore::next(const std::string& name)
     }
     if ((maxValue && value > *maxValue) || (minValue && value < *minValue)) {
         if (!cycle)
-            throw DatabaseError("ORA-08004: sequence " + name + ".NEXTVAL exceeds its limit and cannot be instantiated");
+            throw DatabaseError("ORA-08004: sequence " + name +
+                                ".NEXTVAL exceeds its limit and cannot be instantiated");
         value = increment > 0 ? minValue.value_or(1) : maxValue.value_or(-1);
     }
     // The block: up to cache values from value on, none past the limit.

@@ -51,8 +51,8 @@ public:
 private:
     // Values of one sequence reserved by this store and not handed out yet.
     struct Reserved {
-        std::int64_t next = 0;      // the next value to hand out
-        std::int64_t left = 0;      // how many are left
+        std::int64_t next = 0; // the next value to hand out
+        std::int64_t left = 0; // how many are left
         std::int64_t increment = 1;
         std::int64_t storedNext = 0; // NEXT_VALUE the store holds after the reservation
     };

@@ -168,11 +168,15 @@ SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> di
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(db_, &authorize, this);
-    sqlite3_commit_hook(db_, [](void* self) {
-        static_cast<SqliteConnection*>(self)->ended_ = Ended::Committed;
-        return 0;
-    }, this);
-    sqlite3_rollback_hook(db_, [](void* self) { static_cast<SqliteConnection*>(self)->ended_ = Ended::RolledBack; }, this);
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+            static_cast<SqliteConnection*>(self)->ended_ = Ended::Committed;
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<SqliteConnection*>(self)->ended_ = Ended::RolledBack; }, this);
     if (path_ != ":memory:" && path_.find("mode=memory") == std::string::npos)
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
@@ -365,7 +369,8 @@ void SqliteConnection::rollback() { executeNative("ROLLBACK"); }
 
 void SqliteConnection::checkName(const std::string& name) const
 {
-    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+    if (name.empty() ||
+        !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
         throw DatabaseError("invalid savepoint name '" + name + "'");
 }
 

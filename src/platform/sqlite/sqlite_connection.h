@@ -31,12 +31,10 @@ public:
     virtual void fetch(SqliteConnection& conn, const std::string& sql, const db::Params& params, db::RowSink& sink);
 };
 
-class KOVRA_DB_API SqliteConnection : public db::Connection,
-                                      public std::enable_shared_from_this<SqliteConnection> {
+class KOVRA_DB_API SqliteConnection : public db::Connection, public std::enable_shared_from_this<SqliteConnection> {
 public:
     // path may be a file name, ":memory:" or a "file:" URI. A null dialect means the plain engine.
-    static std::shared_ptr<SqliteConnection> open(const std::string& path,
-                                                  std::shared_ptr<Dialect> dialect = nullptr);
+    static std::shared_ptr<SqliteConnection> open(const std::string& path, std::shared_ptr<Dialect> dialect = nullptr);
     ~SqliteConnection() override;
 
     db::ResultSet execute(const std::string& sql, const db::Params& params = {}) override;

@@ -14,7 +14,8 @@
 
 namespace kovra::sqlite {
 
-std::shared_ptr<const Translation> TranslationCache::translation(const std::string& sql, std::uint64_t registryVersion) const
+std::shared_ptr<const Translation> TranslationCache::translation(const std::string& sql,
+                                                                 std::uint64_t registryVersion) const
 {
     std::lock_guard lock(mutex_);
     if (version_ != registryVersion) {
@@ -126,8 +127,7 @@ class Runner {
 public:
     Runner(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn)
         : dialect_(dialect), cache_(cache), conn_(conn), st_(dialectState(conn))
-    {
-    }
+    {}
 
     // Runs one statement; with a sink, its rows go there and the result returned is empty.
     db::ResultSet run(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
@@ -142,7 +142,8 @@ private:
     db::ResultSet createSequence(const std::vector<Token>& t);
     db::ResultSet dropSequence(const std::vector<Token>& t);
     db::Value evaluate(const std::string& expr, const db::Params& params);
-    void runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params, db::Params& outputs);
+    void runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params,
+                           db::Params& outputs);
 
     OracleDialect& dialect_;
     TranslationCache& cache_;
@@ -210,8 +211,7 @@ db::ResultSet Runner::createSequence(const std::vector<Token>& t)
             def.cache = number("CACHE");
             if (def.cache < 2)
                 throw DatabaseError("ORA-04010: the number of values to CACHE must be greater than 1");
-        }
-        else if (w == "NOCACHE")
+        } else if (w == "NOCACHE")
             def.cache = 1;
         else if (w == "CYCLE")
             def.cycle = true;
@@ -419,9 +419,10 @@ bool controlWord(const Token& t)
 {
     if (t.kind != TokenKind::Word)
         return t.kind == TokenKind::Symbol && t.text == "<";
-    static const std::set<std::string> words = {"IF", "ELSIF", "ELSE", "END", "LOOP", "FOR", "WHILE", "DECLARE", "BEGIN",
-                                                "EXCEPTION", "CASE", "RETURN", "RAISE", "GOTO", "EXIT", "OPEN", "FETCH",
-                                                "CLOSE", "EXECUTE", "PRAGMA", "CONTINUE", "SELECT", "WHEN", "FORALL"};
+    static const std::set<std::string> words = {"IF",      "ELSIF",   "ELSE",     "END",       "LOOP",  "FOR",
+                                                "WHILE",   "DECLARE", "BEGIN",    "EXCEPTION", "CASE",  "RETURN",
+                                                "RAISE",   "GOTO",    "EXIT",     "OPEN",      "FETCH", "CLOSE",
+                                                "EXECUTE", "PRAGMA",  "CONTINUE", "SELECT",    "WHEN",  "FORALL"};
     return words.count(oracle::upper(t.text)) > 0;
 }
 
@@ -471,7 +472,8 @@ std::optional<std::vector<std::pair<std::vector<Token>, std::string>>> simpleSta
     return out;
 }
 
-void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params, db::Params& outputs)
+void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& text, db::Params& params,
+                               db::Params& outputs)
 {
     const std::string first = oracle::upper(t[0].text);
     if (t.size() == 1 && first == "NULL")
@@ -499,7 +501,8 @@ void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& t
             } else if (target.find('.') != std::string::npos) {
                 OracleDialect::setPackageVariable(conn_, target, v);
             } else {
-                throw DatabaseError("ORA-06550: PLS-00201: identifier '" + oracle::upper(target) + "' must be declared");
+                throw DatabaseError("ORA-06550: PLS-00201: identifier '" + oracle::upper(target) +
+                                    "' must be declared");
             }
             return;
         }
@@ -574,7 +577,8 @@ db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
     }
     auto statements = simpleStatements(text);
     if (!statements)
-        throw DatabaseError("ORA-06550: no routine is registered for this block: " + RoutineRegistry::normalizeBlock(text));
+        throw DatabaseError("ORA-06550: no routine is registered for this block: " +
+                            RoutineRegistry::normalizeBlock(text));
     db::Params params = inParams;
     framed([&] {
         for (const auto& [tokens, stmt] : *statements)
@@ -643,11 +647,14 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params, db::
         // New columns may declare sizes: the table's triggers are made anew for all its columns.
         auto rs = native(*text, params);
         std::vector<std::pair<std::string, std::string>> columns;
-        for (const auto& row : conn_.executeNative("SELECT name, type FROM pragma_table_info(:T)", {{"T", table->engine}}).rows)
+        for (const auto& row :
+             conn_.executeNative("SELECT name, type FROM pragma_table_info(:T)", {{"T", table->engine}}).rows)
             columns.emplace_back(oracle::toText(row[0]).value_or(""), oracle::toText(row[1]).value_or(""));
-        const bool temporary = !conn_.executeNative("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = :T",
-                                                    {{"T", table->engine}})
-                                    .rows.empty();
+        const bool temporary =
+            !conn_
+                 .executeNative("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = :T",
+                                {{"T", table->engine}})
+                 .rows.empty();
         for (const auto& s : replacedColumnSizeTriggers(*table, temporary, columns))
             conn_.executeNative(s);
         return give(std::move(rs), sink);

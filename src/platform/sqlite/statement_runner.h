@@ -6,11 +6,11 @@
 #include "platform/sqlite/tokenizer.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kovra::sqlite {

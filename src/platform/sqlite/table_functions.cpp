@@ -198,7 +198,8 @@ void registerTableFunctions(SqliteConnection& conn, const RoutineRegistry& regis
         m.xEof = xEof;
         m.xColumn = xColumn;
         m.xRowid = xRowid;
-        if (sqlite3_create_module_v2(conn.handle(), name.c_str(), &module->methods, module, &destroyModule) != SQLITE_OK)
+        if (sqlite3_create_module_v2(conn.handle(), name.c_str(), &module->methods, module, &destroyModule) !=
+            SQLITE_OK)
             throw DatabaseError("cannot register table function " + fn->name);
         st.tableModules.insert(name);
     }

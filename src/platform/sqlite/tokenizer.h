@@ -7,14 +7,14 @@
 namespace kovra::sqlite {
 
 enum class TokenKind {
-    Space,        // blanks and line breaks
-    Comment,      // -- to end of line, or /* ... */
-    Word,         // unquoted identifier or keyword (letters, digits, _, $, #)
-    QuotedIdent,  // "..."
-    String,       // '...' with '' inside (N'...' included)
-    Number,       // 12, 1.5, .5, 1e3
-    Bind,         // :name or :1
-    Symbol        // operators and punctuation: || := <= >= <> != => ( ) , ; . + - * / = < > etc.
+    Space,       // blanks and line breaks
+    Comment,     // -- to end of line, or /* ... */
+    Word,        // unquoted identifier or keyword (letters, digits, _, $, #)
+    QuotedIdent, // "..."
+    String,      // '...' with '' inside (N'...' included)
+    Number,      // 12, 1.5, .5, 1e3
+    Bind,        // :name or :1
+    Symbol       // operators and punctuation: || := <= >= <> != => ( ) , ; . + - * / = < > etc.
 };
 
 struct Token {

@@ -312,7 +312,8 @@ std::optional<RownumCondition> rownumCondition(const List& cond)
     std::string o = op->group ? "" : op->tok.text;
     if (isWord(*right, "ROWNUM") && !isWord(*left, "ROWNUM")) {
         std::swap(left, right);
-        static const std::map<std::string, std::string> mirror = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}, {"=", "="}};
+        static const std::map<std::string, std::string> mirror = {
+            {"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}, {"=", "="}};
         auto m = mirror.find(o);
         o = m == mirror.end() ? "" : m->second;
     }
@@ -391,7 +392,8 @@ void rownumOfArm(List& l, const Arm& a, bool compound)
             none = true;
         if (c->rows == Rows::Limit) {
             if (limit)
-                throw DatabaseError("ORA-00900: two ROWNUM limits in one WHERE clause are not supported on this engine");
+                throw DatabaseError(
+                    "ORA-00900: two ROWNUM limits in one WHERE clause are not supported on this engine");
             limit = c->limit;
         }
     }

@@ -24,21 +24,30 @@ constexpr char kErroNaoAbertoPagina[] = "Erro #04 - (NOVA PÁGINA) Relatório n�
 double pitchCpi(Fonte f)
 {
     switch (f) {
-    case Fonte::S05cpp: return 5.0;
-    case Fonte::S10cpp: return 10.0;
-    case Fonte::S12cpp: return 12.0;
-    case Fonte::S17cpp: return 17.0;
-    case Fonte::S20cpp: return 20.0;
+    case Fonte::S05cpp:
+        return 5.0;
+    case Fonte::S10cpp:
+        return 10.0;
+    case Fonte::S12cpp:
+        return 12.0;
+    case Fonte::S17cpp:
+        return 17.0;
+    case Fonte::S20cpp:
+        return 20.0;
     }
     return 10.0;
 }
 
 double pitchCpi(std::uint16_t estilo, Fonte padrao)
 {
-    if (estilo & Estilo::Normal10) return 10.0;
-    if (estilo & Estilo::Comprimir12) return 12.0;
-    if (estilo & Estilo::Comprimir17) return 17.0;
-    if (estilo & Estilo::Comprimir20) return 20.0;
+    if (estilo & Estilo::Normal10)
+        return 10.0;
+    if (estilo & Estilo::Comprimir12)
+        return 12.0;
+    if (estilo & Estilo::Comprimir17)
+        return 17.0;
+    if (estilo & Estilo::Comprimir20)
+        return 20.0;
     return pitchCpi(padrao);
 }
 
@@ -50,17 +59,36 @@ std::u32string toU32(const std::string& s)
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(U'\uFFFD'); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
-        if (!ok) { out.push_back(U'\uFFFD'); ++i; continue; }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += 1 + extra;
     }
@@ -72,7 +100,8 @@ std::string toUtf8(const std::u32string& s)
     std::string out;
     out.reserve(s.size());
     for (char32_t cp : s) {
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
         else if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -92,10 +121,10 @@ std::string toUtf8(const std::u32string& s)
 
 std::string toWindows1252(const std::u32string& s)
 {
-    static const char32_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                      0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    static const char32_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     out.reserve(s.size());
     for (char32_t cp : s) {
@@ -105,7 +134,10 @@ std::string toWindows1252(const std::u32string& s)
         }
         char mapped = '?';
         for (int k = 0; k < 32; ++k)
-            if (high[k] == cp && cp != 0) { mapped = static_cast<char>(0x80 + k); break; }
+            if (high[k] == cp && cp != 0) {
+                mapped = static_cast<char>(0x80 + k);
+                break;
+            }
         out.push_back(mapped);
     }
     return out;
@@ -124,7 +156,8 @@ void Page::put(int line, int col, const std::u32string& text, std::uint16_t esti
         row.resize(end);
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t ch = text[i];
-        if (ch < 0x20) ch = U' '; // control characters never reach the form
+        if (ch < 0x20)
+            ch = U' '; // control characters never reach the form
         Cell& cell = row[col - 1 + i];
         // The head prints over the paper: a blank leaves the character already under it.
         if (ch == U' ' && cell.escrita && cell.ch != U' ')
@@ -339,7 +372,10 @@ void TextReport::writePdf(const std::string& path, const std::string& title) con
                 const auto& row = lines[ln];
                 std::size_t c = 0;
                 while (c < row.size()) {
-                    if (!row[c].escrita || row[c].ch == U' ') { ++c; continue; }
+                    if (!row[c].escrita || row[c].ch == U' ') {
+                        ++c;
+                        continue;
+                    }
                     // One run: consecutive written cells of one style, drawn at the run's pitch.
                     const std::uint16_t st = row[c].estilo;
                     std::size_t e = c;

@@ -31,9 +31,9 @@ constexpr std::uint16_t Negrito = 1;
 constexpr std::uint16_t Italico = 2;
 constexpr std::uint16_t Sublinhado = 4;
 constexpr std::uint16_t Expandido = 8;
-constexpr std::uint16_t Normal10 = 16;    // 10 cpi
-constexpr std::uint16_t Comprimir12 = 32; // 12 cpi
-constexpr std::uint16_t Comprimir17 = 64; // 17 cpi
+constexpr std::uint16_t Normal10 = 16;     // 10 cpi
+constexpr std::uint16_t Comprimir12 = 32;  // 12 cpi
+constexpr std::uint16_t Comprimir17 = 64;  // 17 cpi
 constexpr std::uint16_t Comprimir20 = 128; // 20 cpi
 constexpr std::uint16_t Tamanhos = Normal10 | Comprimir12 | Comprimir17 | Comprimir20;
 } // namespace Estilo
@@ -97,8 +97,7 @@ public:
     // Ends the current page and starts the next; the new page number, -1 when no report is open.
     int NovaPagina();
     // Places text on the current page with its first character at line/column. False when refused.
-    bool ImpF(int linha, int coluna, const std::string& texto, std::uint16_t estilo,
-              std::uint32_t cor = CorPadrao);
+    bool ImpF(int linha, int coluna, const std::string& texto, std::uint16_t estilo, std::uint32_t cor = CorPadrao);
     // ImpF with no style flag: the report's default pitch, plain.
     bool Imp(int linha, int coluna, const std::string& texto, std::uint32_t cor = CorPadrao);
 

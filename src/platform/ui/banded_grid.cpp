@@ -36,8 +36,8 @@ public:
     int colunaCheck = -1;     // query column of the check field; -1 without one
     bool temCheck = false;
     bool agrupado = false;
-    std::vector<Grupo> grupos;    // grouped
-    std::vector<int> linhas;      // not grouped: the query rows
+    std::vector<Grupo> grupos;                // grouped
+    std::vector<int> linhas;                  // not grouped: the query rows
     std::vector<std::pair<int, int>> posicao; // query row -> (group or -1, line)
 
     int offset() const { return temCheck ? 1 : 0; }
@@ -123,19 +123,22 @@ public:
         if (role == kRowRole)
             return linha;
         if (linha < 0) // a group line: its key in the first column
-            return role == Qt::DisplayRole && i.column() == 0 ? QVariant(grupos[static_cast<std::size_t>(i.row())].chave)
-                                                              : QVariant();
+            return role == Qt::DisplayRole && i.column() == 0
+                       ? QVariant(grupos[static_cast<std::size_t>(i.row())].chave)
+                       : QVariant();
         if (role == Qt::ForegroundRole) {
             const auto cor = grid_.rowTextColor ? grid_.rowTextColor(*grid_.query_, linha) : std::nullopt;
             return cor ? QVariant(*cor) : QVariant();
         }
         if (temCheck && i.column() == 0)
-            return role == Qt::CheckStateRole ? QVariant(int(grid_.isChecked(linha) ? Qt::Checked : Qt::Unchecked)) : QVariant();
+            return role == Qt::CheckStateRole ? QVariant(int(grid_.isChecked(linha) ? Qt::Checked : Qt::Unchecked))
+                                              : QVariant();
         if (role != Qt::DisplayRole)
             return {};
         const int c = i.column() - offset();
-        return c >= 0 && static_cast<std::size_t>(c) < colunas.size() ? grid_.cellText(linha, colunas[static_cast<std::size_t>(c)])
-                                                                      : QVariant();
+        return c >= 0 && static_cast<std::size_t>(c) < colunas.size()
+                   ? grid_.cellText(linha, colunas[static_cast<std::size_t>(c)])
+                   : QVariant();
     }
 
     bool setData(const QModelIndex& i, const QVariant& value, int role) override
@@ -192,8 +195,9 @@ void TDBBandedGrid::setQuery(db::Query* query)
                 query_ = nullptr;
                 listener_ = 0;
                 refresh();
-            } else if (c == db::Query::Change::Opened || c == db::Query::Change::Closed || c == db::Query::Change::Reset ||
-                       c == db::Query::Change::RowInserted || c == db::Query::Change::RowRemoved) {
+            } else if (c == db::Query::Change::Opened || c == db::Query::Change::Closed ||
+                       c == db::Query::Change::Reset || c == db::Query::Change::RowInserted ||
+                       c == db::Query::Change::RowRemoved) {
                 refresh();
             }
         });
@@ -239,7 +243,9 @@ int TDBBandedGrid::queryColumn(const std::string& field) const
         return -1;
     const auto& fields = query_->fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (db::Field* f = fields[i].get(); f && QString::fromStdString(f->fieldName()).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+        if (db::Field* f = fields[i].get();
+            f &&
+            QString::fromStdString(f->fieldName()).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -335,7 +341,8 @@ bool TDBBandedGrid::isChecked(int row) const
 {
     if (!query_ || !query_->active() || row < 0 || row >= query_->recordCount())
         return false;
-    const int c = model_->colunaCheck >= 0 ? model_->colunaCheck : (checkField_.empty() ? -1 : queryColumn(checkField_));
+    const int c =
+        model_->colunaCheck >= 0 ? model_->colunaCheck : (checkField_.empty() ? -1 : queryColumn(checkField_));
     return c >= 0 && query_->valueAt(row, c).number().value_or(0) == 1;
 }
 

@@ -37,7 +37,7 @@ public:
 
     void setQuery(db::Query* query);
     db::Query* query() const { return query_; }
-    void setGroupField(std::string field);          // empty: no grouping
+    void setGroupField(std::string field); // empty: no grouping
     void setBands(std::vector<std::string> captions);
     const std::vector<std::string>& bands() const { return bands_; }
     void setColumns(std::vector<BandedColumn> columns);

@@ -36,7 +36,8 @@ void FieldLink::bind(QObject* self, DataSource* source, const std::string& field
     source_ = source;
     fieldName_ = fieldName;
     if (source)
-        connection_ = QObject::connect(source, &DataSource::changed, self, [this](int change, int) { dataChanged(change); });
+        connection_ =
+            QObject::connect(source, &DataSource::changed, self, [this](int change, int) { dataChanged(change); });
     refresh();
 }
 
@@ -48,12 +49,14 @@ bool FieldLink::startEdit()
     auto* q = source_->dataSet();
     switch (q->state()) {
     case db::DataSetState::Edit:
-    case db::DataSetState::Insert: return true;
+    case db::DataSetState::Insert:
+        return true;
     case db::DataSetState::Browse:
         if (q->isEmpty())
             return false;
         return guarded([&] { q->edit(); }) && q->state() == db::DataSetState::Edit;
-    case db::DataSetState::Inactive: break;
+    case db::DataSetState::Inactive:
+        break;
     }
     return false;
 }
@@ -447,7 +450,7 @@ void TDBGrid::SelectAllRows()
     setUpdatesEnabled(false);
     const QModelIndex current = currentIndex();
     selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1,
-                                                                                 std::max(0, model_->columnCount() - 1))),
+                                                                               std::max(0, model_->columnCount() - 1))),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (current.isValid())
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);

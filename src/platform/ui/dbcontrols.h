@@ -169,7 +169,7 @@ public:
     void setReadOnly(bool on) { readOnly_ = on; }
 
     int fieldCount() const;
-    int selectedIndex() const;            // selected column
+    int selectedIndex() const; // selected column
     void setSelectedIndex(int column);
     std::string columnFieldName(int column) const;
 

@@ -28,11 +28,16 @@ struct ButtonText {
 
 // Portuguese captions of the standard buttons.
 const ButtonText kButtons[] = {
-    {mrYes, "&Sim", QMessageBox::YesRole},         {mrNo, "&Não", QMessageBox::NoRole},
-    {mrOk, "OK", QMessageBox::AcceptRole},         {mrCancel, "Cancelar", QMessageBox::RejectRole},
-    {mrAbort, "&Abortar", QMessageBox::RejectRole}, {mrRetry, "&Repetir", QMessageBox::AcceptRole},
-    {mrIgnore, "&Ignorar", QMessageBox::AcceptRole}, {mrAll, "&Todos", QMessageBox::YesRole},
-    {mrNoToAll, "N&ão para todos", QMessageBox::NoRole}, {mrYesToAll, "Sim para &todos", QMessageBox::YesRole},
+    {mrYes, "&Sim", QMessageBox::YesRole},
+    {mrNo, "&Não", QMessageBox::NoRole},
+    {mrOk, "OK", QMessageBox::AcceptRole},
+    {mrCancel, "Cancelar", QMessageBox::RejectRole},
+    {mrAbort, "&Abortar", QMessageBox::RejectRole},
+    {mrRetry, "&Repetir", QMessageBox::AcceptRole},
+    {mrIgnore, "&Ignorar", QMessageBox::AcceptRole},
+    {mrAll, "&Todos", QMessageBox::YesRole},
+    {mrNoToAll, "N&ão para todos", QMessageBox::NoRole},
+    {mrYesToAll, "Sim para &todos", QMessageBox::YesRole},
 };
 
 } // namespace
@@ -40,11 +45,16 @@ const ButtonText kButtons[] = {
 std::string standardCaption(MsgType type)
 {
     switch (type) {
-    case MsgType::Warning: return "Aviso";
-    case MsgType::Error: return "Erro";
-    case MsgType::Information: return "Informação";
-    case MsgType::Confirmation: return "Confirmação";
-    case MsgType::Custom: break;
+    case MsgType::Warning:
+        return "Aviso";
+    case MsgType::Error:
+        return "Erro";
+    case MsgType::Information:
+        return "Informação";
+    case MsgType::Confirmation:
+        return "Confirmação";
+    case MsgType::Custom:
+        break;
     }
     return {};
 }
@@ -88,8 +98,8 @@ int ask(const std::string& text, std::vector<int> buttons, MsgType type, const s
     return show(type, text, std::move(buttons), caption);
 }
 
-std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
-                                     const std::string& value, bool password)
+std::optional<std::string> inputText(const std::string& caption, const std::string& prompt, const std::string& value,
+                                     bool password)
 {
     return dialogs().input(InputRequest{caption, prompt, value, password});
 }
@@ -98,11 +108,21 @@ int QtDialogs::message(const Message& m)
 {
     QMessageBox box;
     switch (m.type) {
-    case MsgType::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgType::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
-    case MsgType::Custom: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgType::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgType::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgType::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgType::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgType::Custom:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     box.setWindowTitle(q(m.caption.empty() ? standardCaption(m.type) : m.caption));
     box.setText(q(m.text));

@@ -11,23 +11,32 @@ namespace kovra::ui {
 
 // Modal results, numbered as the original's (6 = Yes is what callers pass around as "Retorno").
 enum ModalResult : int {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10
 };
 
 enum class MsgType { Warning, Error, Information, Confirmation, Custom };
 
 struct Message {
     MsgType type = MsgType::Information;
-    std::string caption;            // empty: the standard caption of the type
+    std::string caption; // empty: the standard caption of the type
     std::string text;
-    std::vector<int> buttons;       // modal results, in the order shown; first is the default
+    std::vector<int> buttons; // modal results, in the order shown; first is the default
 };
 
 struct InputRequest {
     std::string caption;
     std::string prompt;
-    std::string value;              // initial text
+    std::string value; // initial text
     bool password = false;
 };
 
@@ -53,10 +62,10 @@ void showError(const std::string& text, const std::string& caption = {});
 void showWarning(const std::string& text, const std::string& caption = {});
 void showInformation(const std::string& text, const std::string& caption = {});
 // A confirmation with the given buttons (Yes/No when none are given); returns the modal result.
-int ask(const std::string& text, std::vector<int> buttons = {mrYes, mrNo},
-                     MsgType type = MsgType::Confirmation, const std::string& caption = {});
+int ask(const std::string& text, std::vector<int> buttons = {mrYes, mrNo}, MsgType type = MsgType::Confirmation,
+        const std::string& caption = {});
 std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
-                                                  const std::string& value = {}, bool password = false);
+                                     const std::string& value = {}, bool password = false);
 
 // Qt message boxes (QMessageBox / QInputDialog), on the user-interface thread.
 class QtDialogs : public DialogService {

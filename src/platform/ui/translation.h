@@ -10,13 +10,13 @@ namespace kovra::ui {
 enum Language : int { Portuguese = 1, Spanish = 2, English = 3 };
 
 struct WindowText {
-    std::string key;          // "IDS_0"
+    std::string key; // "IDS_0"
     std::string portuguese;
-    std::string spanish;      // empty: Portuguese
-    std::string english;      // empty: Portuguese
+    std::string spanish; // empty: Portuguese
+    std::string english; // empty: Portuguese
 };
 
-void setLanguage(int language);  // anything but 1..3 counts as Portuguese
+void setLanguage(int language); // anything but 1..3 counts as Portuguese
 int language();
 
 // Registers (or replaces) texts of one window.

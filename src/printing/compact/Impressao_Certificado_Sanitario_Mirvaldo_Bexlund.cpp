@@ -61,8 +61,10 @@ void Impressao_Certificado_Sanitario_Mirvaldo_Bexlund(TF_CertificadoInspecao* ja
                                : f.Q_Relatorio.fieldByName("DATA_EMISSAO").asDateTime().days;
     Impressao p(f, kForma, emissao);
     const std::string sif = p.texto("SIF_EMPRESA");
-    p.remetente = f.CheckBox2.Checked ? f.edtRemetente.Text : sif + " - " + ouEdit(f.edit_remetente, p.texto("REMETENTE"));
-    p.consignatario = !Apara(f.edit_consignatario.Text).empty() ? Apara(f.edit_consignatario.Text) : p.texto("CONSIGNATARIO");
+    p.remetente =
+        f.CheckBox2.Checked ? f.edtRemetente.Text : sif + " - " + ouEdit(f.edit_remetente, p.texto("REMETENTE"));
+    p.consignatario =
+        !Apara(f.edit_consignatario.Text).empty() ? Apara(f.edit_consignatario.Text) : p.texto("CONSIGNATARIO");
     p.embarcador =
         f.CheckBox2.Checked ? f.edtEmbarcador.Text : sif + " - " + ouEdit(f.edit_embarcador, p.texto("REMETENTE"));
 

@@ -20,8 +20,8 @@ constexpr int kItensPorPagina = 12;
 
 // The block prints the data of the invoice its page belongs to (its last item row); the parties
 // are those of that invoice.
-constexpr Formulario kForma{kPrimeiraLinha, kPrimeiraLinha + kItensPorPagina, 124, 9, 126, 9, kItemCertificado,
-                            kBlocoCertificado, true};
+constexpr Formulario kForma{
+    kPrimeiraLinha, kPrimeiraLinha + kItensPorPagina, 124, 9, 126, 9, kItemCertificado, kBlocoCertificado, true};
 
 void insereDepois(std::vector<std::string>& linhas, const std::string& apos, const std::string& nova)
 {
@@ -32,10 +32,7 @@ void insereDepois(std::vector<std::string>& linhas, const std::string& apos, con
 }
 
 // The memo and the order observation of the current row: the invoice's observation.
-std::string observacaoDaNota(Impressao& p)
-{
-    return p.janela().Memo1.Text + " " + p.texto("OBSERVACAO_CERTIFICADO");
-}
+std::string observacaoDaNota(Impressao& p) { return p.janela().Memo1.Text + " " + p.texto("OBSERVACAO_CERTIFICADO"); }
 
 // The observation block: its lines, then lines of "X" down to the last item line. A page that
 // fills while lines of the observation remain closes and the observation goes on on the next.
@@ -55,9 +52,10 @@ void blocoObservacao(Impressao& p, ObservacaoX& obs)
 std::vector<std::string> SqlCertificadoVelmora()
 {
     std::vector<std::string> linhas = SqlCertificadoPindoro();
-    insereDepois(linhas,
-                 ", DECODE(ENDERECO_DESTINO_INI, ENDERECO_DESTINO_FIM, ENDERECO_DESTINO_INI, 'DIVERSOS') ENDERECO_DESTINO",
-                 "      , COUNT(1) OVER(PARTITION BY NOTAS) QTDE_ITEM_NOTA");
+    insereDepois(
+        linhas,
+        ", DECODE(ENDERECO_DESTINO_INI, ENDERECO_DESTINO_FIM, ENDERECO_DESTINO_INI, 'DIVERSOS') ENDERECO_DESTINO",
+        "      , COUNT(1) OVER(PARTITION BY NOTAS) QTDE_ITEM_NOTA");
     // PED.SEQUENCIAL_PEDIDO stands once in the select list and once in the GROUP BY.
     const auto select = std::find_if(linhas.begin(), linhas.end(),
                                      [](const std::string& l) { return Apara(l) == ", PED.SEQUENCIAL_PEDIDO"; });
@@ -69,7 +67,8 @@ std::vector<std::string> SqlCertificadoVelmora()
         throw std::logic_error("Velmora statement: no grouped order line");
     const std::size_t iGrupo = static_cast<std::size_t>(grupo - linhas.begin());
     linhas.insert(select + 1, "            , PED.OBSERVACAO_CERTIFICADO ");
-    linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(iGrupo + 2), "               , PED.OBSERVACAO_CERTIFICADO ");
+    linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(iGrupo + 2),
+                  "               , PED.OBSERVACAO_CERTIFICADO ");
     for (std::string& l : linhas)
         if (Apara(l) == ", EMPRESA.ENDERECO||' '||EMPRESA.NUMERO")
             l = "               , EMPRESA.ENDERECO||' ' ||EMPRESA.NUMERO";

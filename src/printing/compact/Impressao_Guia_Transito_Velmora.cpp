@@ -43,13 +43,9 @@ constexpr Elemento kBloco[] = {
 
 // Full at line 27, no "CONTINUA...", the closing row 74 "*" at column 5; every block prints the
 // data of the invoice its page belongs to, the certificate's block closing an invoice.
-constexpr Formulario kForma{kPrimeiraLinha, 27, 0, 5, 74, 5, kItemGuia, kBloco, true, "QUANTIDADE",
-                            kBlocoCertificado};
+constexpr Formulario kForma{kPrimeiraLinha, 27, 0, 5, 74, 5, kItemGuia, kBloco, true, "QUANTIDADE", kBlocoCertificado};
 
-void partesDaNota(Impressao& p)
-{
-    partesDaLinha(p, false);
-}
+void partesDaNota(Impressao& p) { partesDaLinha(p, false); }
 
 } // namespace
 

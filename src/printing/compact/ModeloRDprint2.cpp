@@ -27,21 +27,14 @@ std::string doisDigitos(unsigned v)
 
 } // namespace
 
-std::string ouEdit(const Edit& e, const std::string& valor)
-{
-    return !Apara(e.Text).empty() ? e.Text : valor;
-}
+std::string ouEdit(const Edit& e, const std::string& valor) { return !Apara(e.Text).empty() ? e.Text : valor; }
 
-double hoje()
-{
-    return Agora();
-}
+double hoje() { return Agora(); }
 
 Impressao::Impressao(TF_CertificadoInspecao& f, const Formulario& forma, double dataDocumento)
     : f_(f), forma_(forma), data_(dataDocumento), linha_(forma.primeiraLinha), ultimaLinha_(forma.primeiraLinha),
       valoresBloco_(forma.bloco.size() + forma.blocoNota.size())
-{
-}
+{}
 
 std::string Impressao::valor(const Elemento& e) const
 {
@@ -101,8 +94,7 @@ std::string Impressao::valor(const Elemento& e) const
     case Origem::DestinoOuDiversos:
         return f_.vDiversos ? "DIVERSOS" : texto("DESTINO");
     case Origem::LacreSifSeDado:
-        return texto("NUMERO_LACRE").empty() ? std::string()
-                                                : texto("NUMERO_LACRE") + " / S.I.F " + texto("SIF");
+        return texto("NUMERO_LACRE").empty() ? std::string() : texto("NUMERO_LACRE") + " / S.I.F " + texto("SIF");
     case Origem::PontoEmbarque:
         return f_.CheckBox2.Checked ? f_.edtPontoEmbarque.Text : texto("PONTO_EMBARQUE");
     case Origem::OrigemOuSif:
@@ -133,8 +125,8 @@ namespace {
 bool daLinha(Origem o)
 {
     return o == Origem::Campo || o == Origem::LacreSif || o == Origem::PontoEmbarque || o == Origem::OrigemOuSif ||
-           o == Origem::EstabelecimentoOuSif || o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa || o == Origem::EditOuCampo ||
-           o == Origem::DestinoOuDiversos || o == Origem::LacreSifSeDado;
+           o == Origem::EstabelecimentoOuSif || o == Origem::OrigemTransf || o == Origem::EmbarcadorSifEmpresa ||
+           o == Origem::EditOuCampo || o == Origem::DestinoOuDiversos || o == Origem::LacreSifSeDado;
 }
 
 } // namespace
@@ -407,10 +399,7 @@ std::string textoDasLinhas(const Memo& m, std::size_t n)
     return t.substr(0, pos);
 }
 
-GuardaMemo1::~GuardaMemo1()
-{
-    memo_.Text = aparado_ ? Apara(texto_) : texto_;
-}
+GuardaMemo1::~GuardaMemo1() { memo_.Text = aparado_ ? Apara(texto_) : texto_; }
 
 void linhasMemoJustificadas(Impressao& p, int colunaObs, int colunaTexto, int largura, std::uint16_t estilo)
 {
@@ -476,13 +465,15 @@ void imprimeGuiaMirvaldo(TF_CertificadoInspecao& f, const GuiaMirvaldo& guia)
     f.RDprint2.FonteTamanhoPadrao = textprint::Fonte::S17cpp;
     db::Query& r = f.Q_Relatorio;
     r.first();
-    const double emissao = f.edit_data_emissao.Date > 0                             ? f.edit_data_emissao.Date
-                           : r.isEmpty() || r.fieldByName("DATA_EMISSAO").isNull() ? 0.0
-                                                                                   : r.fieldByName("DATA_EMISSAO").asDateTime().days;
+    const double emissao = f.edit_data_emissao.Date > 0 ? f.edit_data_emissao.Date
+                           : r.isEmpty() || r.fieldByName("DATA_EMISSAO").isNull()
+                               ? 0.0
+                               : r.fieldByName("DATA_EMISSAO").asDateTime().days;
     Impressao p(f, guia.forma, emissao);
     const std::string sif = p.texto("SIF_EMPRESA");
     p.consignatario = ouEdit(f.edit_consignatario, p.texto("CONSIGNATARIO"));
-    p.remetente = f.CheckBox2.Checked ? f.edtRemetente.Text : sif + " - " + ouEdit(f.edit_remetente, p.texto("REMETENTE"));
+    p.remetente =
+        f.CheckBox2.Checked ? f.edtRemetente.Text : sif + " - " + ouEdit(f.edit_remetente, p.texto("REMETENTE"));
     p.embarcador =
         f.CheckBox2.Checked ? f.edtEmbarcador.Text : sif + " - " + ouEdit(f.edit_embarcador, p.texto("EMBARCADOR"));
     p.textoFixo = f.CheckBox2.Checked ? f.edtMarca.Text : p.texto("NOME_FANTASIA") + " - S.I.F.: " + sif;

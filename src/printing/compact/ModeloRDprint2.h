@@ -20,47 +20,47 @@ constexpr std::uint16_t kData = textprint::Estilo::Normal10;     // 16
 
 // What an element of a table prints.
 enum class Origem : std::uint8_t {
-    Campo,            // the column `campo` of the row the block belongs to
-    PesoLinha,        // PESO of the row, ",0.000" right-aligned to 15
-    QuantidadeLinha,  // the form's quantity column of the row, ",0.00" right-aligned to 10
-    PesoPagina,       // page weight, ",0.000" right-aligned to 15
-    QuantidadePagina, // page quantity, ",0.00" right-aligned to 10
-    Serie,            // edSerie
-    Graus,            // edGrau1, one blank, edGrau2
-    NomeEmpresa,      // NOME_EMPRESA of Q_Empresa's current row
-    HoraLacre,        // AdrockDateTimeEdit3 in the long time format, also when zero
-    Vias,             // edVias, "00", also when 0
-    ViasSeMaiorQueZero, // edVias, "00", only when greater than 0
-    Consignatario,    // the consignee fixed before the first item
-    Remetente,        // the sender fixed before the first item
-    Embarcador,       // the shipper fixed before the first item
-    LacreSif,         // NUMERO_LACRE, " / S.I.F ", SIF
-    Texto,            // the element's own text (campo)
-    PontoEmbarque,    // CheckBox2 ticked: edtPontoEmbarque; else PONTO_EMBARQUE
-    OrigemOuSif,      // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF
-    EstabelecimentoOuSif, // ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF when it is empty
-    OrigemTransf,     // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM
-    HoraLacreSeDada,  // AdrockDateTimeEdit3 in the long time format, only when not zero
-    EmbarcadorSifEmpresa, // ticked: edtEmbarcador; else SIF_EMPRESA, " - ", NOME_EMPRESA of Q_Empresa
-    EditOuCampo,      // the transfer edit `edit` when CheckBox2 is ticked and it holds a text, else `campo`
-    EditOuFixo,       // the same, else the print's fixed text (no edit: always the fixed text)
-    ViasTexto,        // the text edVias shows
-    CidadeEmpresa,    // CIDADE of Q_Empresa, right-aligned to `largura`
+    Campo,                   // the column `campo` of the row the block belongs to
+    PesoLinha,               // PESO of the row, ",0.000" right-aligned to 15
+    QuantidadeLinha,         // the form's quantity column of the row, ",0.00" right-aligned to 10
+    PesoPagina,              // page weight, ",0.000" right-aligned to 15
+    QuantidadePagina,        // page quantity, ",0.00" right-aligned to 10
+    Serie,                   // edSerie
+    Graus,                   // edGrau1, one blank, edGrau2
+    NomeEmpresa,             // NOME_EMPRESA of Q_Empresa's current row
+    HoraLacre,               // AdrockDateTimeEdit3 in the long time format, also when zero
+    Vias,                    // edVias, "00", also when 0
+    ViasSeMaiorQueZero,      // edVias, "00", only when greater than 0
+    Consignatario,           // the consignee fixed before the first item
+    Remetente,               // the sender fixed before the first item
+    Embarcador,              // the shipper fixed before the first item
+    LacreSif,                // NUMERO_LACRE, " / S.I.F ", SIF
+    Texto,                   // the element's own text (campo)
+    PontoEmbarque,           // CheckBox2 ticked: edtPontoEmbarque; else PONTO_EMBARQUE
+    OrigemOuSif,             // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF
+    EstabelecimentoOuSif,    // ESTABELECIMENTO_ORIGEM, or "S.I.F " and SIF when it is empty
+    OrigemTransf,            // ticked: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM
+    HoraLacreSeDada,         // AdrockDateTimeEdit3 in the long time format, only when not zero
+    EmbarcadorSifEmpresa,    // ticked: edtEmbarcador; else SIF_EMPRESA, " - ", NOME_EMPRESA of Q_Empresa
+    EditOuCampo,             // the transfer edit `edit` when CheckBox2 is ticked and it holds a text, else `campo`
+    EditOuFixo,              // the same, else the print's fixed text (no edit: always the fixed text)
+    ViasTexto,               // the text edVias shows
+    CidadeEmpresa,           // CIDADE of Q_Empresa, right-aligned to `largura`
     ConsignatarioOuDiversos, // "DIVERSOS" when the window's vDiversos, else the consignee
     DestinoOuDiversos,       // "DIVERSOS" when the window's vDiversos, else DESTINO
-    LacreSifSeDado,   // NUMERO_LACRE, " / S.I.F ", SIF, only when NUMERO_LACRE is not empty
-    Dia,              // the document's date, "DD"
-    Mes,              // month name of the document's date
-    AnoDoisDigitos,   // the document's date, "YY"
-    AnoQuatroDigitos, // the document's date, "YYYY"
+    LacreSifSeDado,          // NUMERO_LACRE, " / S.I.F ", SIF, only when NUMERO_LACRE is not empty
+    Dia,                     // the document's date, "DD"
+    Mes,                     // month name of the document's date
+    AnoDoisDigitos,          // the document's date, "YY"
+    AnoQuatroDigitos,        // the document's date, "YYYY"
 };
 
 // When an element of a data block prints.
 enum class Condicao : std::uint8_t {
     Sempre,
-    SoNoFechamento, // only in the block a full page prints while the item area is being closed
-    SoNoLaco,       // only in the block a full page prints inside the item loop
-    ForaDoLaco,     // in every block but those of the item loop
+    SoNoFechamento,        // only in the block a full page prints while the item area is being closed
+    SoNoLaco,              // only in the block a full page prints inside the item loop
+    ForaDoLaco,            // in every block but those of the item loop
     SoAntesDaTerceiraPeca, // only in the block a full page prints before the third observation piece
     ForaDaTerceiraPeca,    // in every block but that one
     SoNaObservacao,        // only in the block a full page prints while the observation prints
@@ -68,7 +68,7 @@ enum class Condicao : std::uint8_t {
 };
 
 struct Elemento {
-    int linha = 0;   // 0: the current item line
+    int linha = 0; // 0: the current item line
     int coluna = 0;
     std::uint16_t estilo = kTexto;
     Origem origem = Origem::Campo;
@@ -131,9 +131,9 @@ enum class Bloco : std::uint8_t { Laco, Fechamento, Observacao, TerceiraPeca, No
 
 struct Formulario {
     int primeiraLinha = 11;
-    int linhaCheia = 23;          // the page is full when the current line reaches it
-    int colunaContinua = 124;     // "CONTINUA..." beside the last item line; 0: none
-    int colunaAsteriscos = 9;     // closing row of "*"
+    int linhaCheia = 23;      // the page is full when the current line reaches it
+    int colunaContinua = 124; // "CONTINUA..." beside the last item line; 0: none
+    int colunaAsteriscos = 9; // closing row of "*"
     int asteriscos = 73;
     int colunaObservacao = 9;
     std::span<const Elemento> item;
@@ -300,8 +300,7 @@ public:
     // aparado: the text comes back trimmed.
     explicit GuardaMemo1(TF_CertificadoInspecao& f, bool aparado = false)
         : memo_(f.Memo1), texto_(f.Memo1.Text), aparado_(aparado)
-    {
-    }
+    {}
     ~GuardaMemo1();
     GuardaMemo1(const GuardaMemo1&) = delete;
     GuardaMemo1& operator=(const GuardaMemo1&) = delete;

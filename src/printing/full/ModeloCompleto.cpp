@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -67,8 +67,7 @@ void imprime(TF_CertificadoInspecao& f, const Posicao& p, const std::string& s)
 struct Impressao {
     Impressao(TF_CertificadoInspecao& janela, const ModeloCompleto& m)
         : f(janela), relatorio(janela.Q_Relatorio), empresa(janela.Q_Empresa), marcacao(m.tagSelect, m.tagUpdate)
-    {
-    }
+    {}
     TF_CertificadoInspecao& f;
     Campos relatorio;
     Campos empresa;
@@ -199,13 +198,12 @@ void defineFormato(TF_CertificadoInspecao& f, const FormatoPagina& formato)
 
 int classeProduto(TF_CertificadoInspecao& f, const std::string& tag)
 {
-    const std::int64_t pedido = f.Q_Relatorio.isEmpty() ? 0 : f.Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
+    const std::int64_t pedido =
+        f.Q_Relatorio.isEmpty() ? 0 : f.Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
     db::Query q(db::kDataBase);
     q.setSql({"SELECT " + (tag.empty() ? std::string() : tag + " ") + "DISTINCT NVL(PROD.COMESTIVEL,0) COMESTIVEL ",
-              "  FROM KOVRA_MAT.NOTA_SAIDA NOTA ",
-              "     , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM ",
-              "     , KOVRA_VEN.PRODUTO PROD",
-              " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
+              "  FROM KOVRA_MAT.NOTA_SAIDA NOTA ", "     , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM ",
+              "     , KOVRA_VEN.PRODUTO PROD", " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
               "   AND ITEM.SEQUENCIAL_PRODUTO    = PROD.SEQUENCIAL_PRODUTO ",
               "   AND NOTA.SEQUENCIAL_PEDIDO     = :SEQUENCIAL_PEDIDO"});
     q.paramByName("SEQUENCIAL_PEDIDO").setAsInteger(pedido);
@@ -224,9 +222,16 @@ int classeProduto(TF_CertificadoInspecao& f, const std::string& tag)
 
 void LayoutCompleto::bloco(const std::vector<Posicao>& p)
 {
-    Posicao* const lugares[] = {&notas, &serie, &totalPeso, &totalQuantidade, &graus, &pontoEmbarque, &remetente,
-                                &marca, &consignatario, &estabelecimentoOrigem, &embarcador, &placas, &destino,
-                                &horaLacre, &numeroLacre, &vias, &cidade, &dia, &mes, &ano};
+    Posicao* const lugares[] = {&notas,         &serie,
+                                &totalPeso,     &totalQuantidade,
+                                &graus,         &pontoEmbarque,
+                                &remetente,     &marca,
+                                &consignatario, &estabelecimentoOrigem,
+                                &embarcador,    &placas,
+                                &destino,       &horaLacre,
+                                &numeroLacre,   &vias,
+                                &cidade,        &dia,
+                                &mes,           &ano};
     if (p.size() != std::size(lugares))
         throw std::logic_error("a data block has " + std::to_string(std::size(lugares)) + " places");
     for (std::size_t i = 0; i < p.size(); ++i)

@@ -35,8 +35,8 @@ struct ColunasDoBloco {
 enum class DataSemDadosEmpresa { Emissao, Hoje, HojeNasQuebras };
 
 struct LayoutCompleto {
-    int linhaInicial = 0;   // first item line of every page
-    int capacidade = 0;     // lines of the item area (items, observation and filler lines)
+    int linhaInicial = 0; // first item line of every page
+    int capacidade = 0;   // lines of the item area (items, observation and filler lines)
     // Columns of the item row and of the observation and filler lines.
     int colDescricao = 0, colPeso = 0, colQuantidade = 0, colNatureza = 0, colObservacao = 0;
     // Data block, in printing order.

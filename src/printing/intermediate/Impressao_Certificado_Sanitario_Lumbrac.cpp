@@ -60,9 +60,11 @@ ModeloIntermediario modelo()
         if (f.edit_data_emissao.Date > 0)
             e.dataEmissao = f.edit_data_emissao.Date;
         else
-            e.dataEmissao = DataFaturamento(f.Q_Relatorio.isEmpty() ? 0 : f.Q_Relatorio.fieldByName("CODIGO_EMPRESA").asInteger());
+            e.dataEmissao =
+                DataFaturamento(f.Q_Relatorio.isEmpty() ? 0 : f.Q_Relatorio.fieldByName("CODIGO_EMPRESA").asInteger());
         e.remetente = !Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : e.campo("REMETENTE");
-        e.consignatario = !Apara(f.edit_consignatario.Text).empty() ? f.edit_consignatario.Text : e.campo("CONSIGNATARIO");
+        e.consignatario =
+            !Apara(f.edit_consignatario.Text).empty() ? f.edit_consignatario.Text : e.campo("CONSIGNATARIO");
         e.observacao = ObservacaoIntermediaria(f);
     };
     m.item = [](EstadoIntermediario& e) {
@@ -72,9 +74,7 @@ ModeloIntermediario modelo()
         imp(e, l, 66, AlinhaDireita(FormataNumero(e.f.Q_Relatorio.fieldByName("QUANTIDADE").asFloat(), 2), 7));
         imp(e, l, 78, e.campo("NATUREZA_VOLUME"));
     };
-    m.temSeparador = [](EstadoIntermediario& e) {
-        return !e.observacao.empty() || e.linhaAtual - e.linhaInicial < 10;
-    };
+    m.temSeparador = [](EstadoIntermediario& e) { return !e.observacao.empty() || e.linhaAtual - e.linhaInicial < 10; };
     m.separador = [](EstadoIntermediario& e) { imp(e, e.linhaAtual, 3, RepeteCaractere('*', 90)); };
     // Up to three pieces of 86 characters, every character of them printed.
     m.observacao = [](EstadoIntermediario& e, const std::function<void()>& quebraSeCheia) {

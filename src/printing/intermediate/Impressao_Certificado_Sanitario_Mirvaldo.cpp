@@ -63,11 +63,13 @@ ModeloIntermediario modelo()
         else if (!f.Q_Relatorio.isEmpty() && !f.Q_Relatorio.fieldByName("DATA_EMISSAO").isNull())
             e.dataEmissao = f.Q_Relatorio.fieldByName("DATA_EMISSAO").asDateTime().days;
         const std::string sif = e.campo("SIF_EMPRESA");
-        e.remetente = sif + " - " + (!Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : e.campo("REMETENTE"));
+        e.remetente =
+            sif + " - " + (!Apara(f.edit_remetente.Text).empty() ? f.edit_remetente.Text : e.campo("REMETENTE"));
         const std::string consignatario = Apara(f.edit_consignatario.Text);
         e.consignatario = !consignatario.empty() ? consignatario : e.campo("CONSIGNATARIO");
         // The shipper falls back to the sender column, as the form has always printed it.
-        e.embarcador = sif + " - " + (!Apara(f.edit_embarcador.Text).empty() ? f.edit_embarcador.Text : e.campo("REMETENTE"));
+        e.embarcador =
+            sif + " - " + (!Apara(f.edit_embarcador.Text).empty() ? f.edit_embarcador.Text : e.campo("REMETENTE"));
         e.observacao = ObservacaoIntermediaria(f);
     };
     m.item = [](EstadoIntermediario& e) {
@@ -80,9 +82,7 @@ ModeloIntermediario modelo()
     m.temSeparador = [](EstadoIntermediario& e) {
         return !e.f.Memo1.Lines().empty() || e.linhaAtual - e.linhaInicial < 10;
     };
-    m.separador = [](EstadoIntermediario& e) {
-        impF(e, e.linhaAtual, 6, RepeteCaractere('*', 73), kData);
-    };
+    m.separador = [](EstadoIntermediario& e) { impF(e, e.linhaAtual, 6, RepeteCaractere('*', 73), kData); };
     // Pieces of 126 characters until nothing is left, a last single character included.
     m.observacao = [](EstadoIntermediario& e, const std::function<void()>& quebraSeCheia) {
         std::string resto = e.observacao;

@@ -14,7 +14,8 @@ std::string EstadoIntermediario::campo(const char* nome)
 
 std::string ObservacaoIntermediaria(TF_CertificadoInspecao& f)
 {
-    const std::string pedido = f.Q_Pedidos.isEmpty() ? std::string() : f.Q_Pedidos.fieldByName("OBSERVACAO_CERTIFICADO").asString();
+    const std::string pedido =
+        f.Q_Pedidos.isEmpty() ? std::string() : f.Q_Pedidos.fieldByName("OBSERVACAO_CERTIFICADO").asString();
     return Apara(f.Memo1.Text + " " + pedido);
 }
 

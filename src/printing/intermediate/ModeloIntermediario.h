@@ -33,7 +33,7 @@ struct ModeloIntermediario {
     std::function<void(EstadoIntermediario&, const std::function<void()>& quebraSeCheia)> observacao;
     std::function<void(EstadoIntermediario&)> antesDoBloco; // may be empty
     std::function<void(EstadoIntermediario&)> rodape;
-    std::function<void(EstadoIntermediario&)> continua;     // "CONTINUA..." of a page break
+    std::function<void(EstadoIntermediario&)> continua; // "CONTINUA..." of a page break
 };
 
 void ImprimeModeloIntermediario(TF_CertificadoInspecao* f, const ModeloIntermediario& m);

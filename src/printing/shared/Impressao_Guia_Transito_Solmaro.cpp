@@ -31,8 +31,9 @@ void Impressao_Guia_Transito_Solmaro(TF_CertificadoInspecao* f)
         throw std::invalid_argument("no certificate window");
     MemoRestaurado restaura(f->Memo1);
     f->Q_Relatorio.first();
-    const std::string obs =
-        f->Q_Relatorio.isEmpty() ? std::string() : Apara(f->Q_Relatorio.fieldByName("OBSERVACAO_CERTIFICADO").asString());
+    const std::string obs = f->Q_Relatorio.isEmpty()
+                                ? std::string()
+                                : Apara(f->Q_Relatorio.fieldByName("OBSERVACAO_CERTIFICADO").asString());
     if (!obs.empty())
         f->Memo1.Text = Apara(Apara(f->Memo1.Text) + " " + obs);
 

@@ -37,7 +37,8 @@ void ImprimeRodape(EstadoSimples& e)
     e.imprime(b + 5, 89, fonte::destino(e));
     if (comestivel) {
         ImprimeVias(e, b + 8, 71, true);
-        const std::string cidade = e.f.Q_Empresa.isEmpty() ? std::string() : e.f.Q_Empresa.fieldByName("CIDADE").asString();
+        const std::string cidade =
+            e.f.Q_Empresa.isEmpty() ? std::string() : e.f.Q_Empresa.fieldByName("CIDADE").asString();
         e.imprime(b + 10, 62, AlinhaDireita(cidade + ",", 30));
     }
     ImprimeData(e, e.dataEmissao, b + 10, comestivel ? 94 : 75, comestivel ? 107 : 103, comestivel ? 130 : 121, false);

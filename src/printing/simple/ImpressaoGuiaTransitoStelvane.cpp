@@ -33,10 +33,7 @@ void ImprimeRodape(EstadoSimples& e)
     ImprimeData(e, e.dataEmissao, b + 9, 84, 95, 132, false);
 }
 
-void ImprimeRodapeAlternativo(EstadoSimples& e)
-{
-    ImprimeRodape(e);
-}
+void ImprimeRodapeAlternativo(EstadoSimples& e) { ImprimeRodape(e); }
 
 ModeloSimples modelo()
 {

@@ -34,10 +34,7 @@ namespace {
 bool preenchido(const std::string& s) { return !Apara(s).empty(); }
 } // namespace
 
-std::string notas(EstadoSimples& e)
-{
-    return preenchido(e.f.edit_notas.Text) ? e.f.edit_notas.Text : e.campo("NOTAS");
-}
+std::string notas(EstadoSimples& e) { return preenchido(e.f.edit_notas.Text) ? e.f.edit_notas.Text : e.campo("NOTAS"); }
 std::string serie(EstadoSimples& e) { return e.f.edSerie.Text; }
 std::string graus(EstadoSimples& e) { return e.f.edGrau1.Text + " " + e.f.edGrau2.Text; }
 std::string pontoEmbarque(EstadoSimples& e)
@@ -103,7 +100,8 @@ void ImprimeData(EstadoSimples& e, double data, int linha, int colDia, int colMe
     const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{data});
     char dia[8], ano[8];
     std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
-    std::snprintf(ano, sizeof ano, anoQuatroDigitos ? "%04u" : "%02u", unsigned(anoQuatroDigitos ? d.Ano : d.Ano % 100));
+    std::snprintf(ano, sizeof ano, anoQuatroDigitos ? "%04u" : "%02u",
+                  unsigned(anoQuatroDigitos ? d.Ano : d.Ano % 100));
     e.imprime(linha, colDia, dia, textprint::Estilo::Normal10);
     e.imprime(linha, colMes, NomeMes(static_cast<std::uint8_t>(d.Mes)), textprint::Estilo::Normal10);
     e.imprime(linha, colAno, ano, textprint::Estilo::Normal10);
@@ -117,8 +115,7 @@ int verificaProdutos(const std::string& tag)
 {
     db::Query q("Data_Base");
     q.setSql({"SELECT " + tag + " DISTINCT NVL(PROD.COMESTIVEL, 0) COMESTIVEL ",
-              "  FROM KOVRA_MAT.NOTA_SAIDA         NOTA,",
-              "       KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM,",
+              "  FROM KOVRA_MAT.NOTA_SAIDA         NOTA,", "       KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM,",
               "       KOVRA_VEN.PRODUTO            PROD",
               " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
               "   AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO",

@@ -14,10 +14,10 @@ namespace kovra::printing {
 
 // Item area of one layout.
 struct AreaSimples {
-    int linhaInicial = 0;       // first item line of every page
-    int itensPorPagina = 0;     // item lines a page holds
+    int linhaInicial = 0;   // first item line of every page
+    int itensPorPagina = 0; // item lines a page holds
     int colDescricao = 0, colPeso = 0, colQuantidade = 0, colNatureza = 0;
-    int larguraQuantidade = 9;  // the quantity is right-aligned to this width
+    int larguraQuantidade = 9; // the quantity is right-aligned to this width
 };
 
 // What one print keeps from its start to its end; the data blocks read it and some of them move
@@ -26,13 +26,13 @@ struct EstadoSimples {
     explicit EstadoSimples(TF_CertificadoInspecao& janela) : f(janela) {}
     TF_CertificadoInspecao& f;
     AreaSimples area;
-    int linhaAtual = 0;         // line of the next row to print
-    int ultimaLinha = 0;        // line last written by the item loop (item or expiry line)
-    int deslocamento = 0;       // added to the weight, quantity and packing columns
+    int linhaAtual = 0;                          // line of the next row to print
+    int ultimaLinha = 0;                         // line last written by the item loop (item or expiry line)
+    int deslocamento = 0;                        // added to the weight, quantity and packing columns
     double somaQuantidade = 0.0, somaPeso = 0.0; // of the current page
     std::string primeiroConsignatario, primeiroDestino, remetente, embarcador;
     double dataEmissao = 0.0;
-    int comestivel = 0;         // COMESTIVEL of the product check's first row
+    int comestivel = 0; // COMESTIVEL of the product check's first row
 
     // ImpF on RDprint1 with the default colour; style 64 unless given.
     void imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo = 64);
@@ -50,14 +50,14 @@ enum class ValoresIniciais { DoRelatorio, ComEdicoes };
 enum class JuncaoObservacao { SemSeparador, ComEspaco, SoMemo };
 
 struct ModeloSimples {
-    std::string tagProdutos;    // program tag of the product check; empty: no check
-    std::string tagMarcacao;    // program tag of the marking block
+    std::string tagProdutos; // program tag of the product check; empty: no check
+    std::string tagMarcacao; // program tag of the marking block
     AreaSimples area;
     ValoresIniciais valores = ValoresIniciais::DoRelatorio;
     std::size_t corteConsignatario = 0; // the first consignee cut to this many characters; 0 whole
     int colContinua = 125;
     JuncaoObservacao juncao = JuncaoObservacao::SemSeparador;
-    int larguraObservacao = 0;  // N: characters of an observation piece and of a fill line
+    int larguraObservacao = 0; // N: characters of an observation piece and of a fill line
     int colObservacao = 0;
     // Expiry line under an item (CheckBox1 and producao_validade_produto), 150 characters at
     // column 7; the item loop then breaks when current line - first line reaches or passes

@@ -40,7 +40,8 @@ void EstadoAvulso::data(int linha, int colDia, int colMes, int colAno, bool anoQ
     const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{std::floor(Agora())});
     char dia[8], ano[8];
     std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
-    std::snprintf(ano, sizeof ano, anoQuatroDigitos ? "%04u" : "%02u", unsigned(anoQuatroDigitos ? d.Ano : d.Ano % 100));
+    std::snprintf(ano, sizeof ano, anoQuatroDigitos ? "%04u" : "%02u",
+                  unsigned(anoQuatroDigitos ? d.Ano : d.Ano % 100));
     imprime(linha, colDia, dia, textprint::Estilo::Normal10);
     imprime(linha, colMes, NomeMes(static_cast<std::uint8_t>(d.Mes)), textprint::Estilo::Normal10);
     imprime(linha, colAno, ano, textprint::Estilo::Normal10);

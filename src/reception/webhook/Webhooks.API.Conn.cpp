@@ -140,11 +140,16 @@ int TConexao::RetornaCodigoOperacao(const std::string& letra)
 std::string TConexao::PalavraOperacao(int codigo)
 {
     switch (codigo) {
-    case 0: return "INCLUSÃO";
-    case 1: return "ALTERAÇÃO";
-    case 2: return "CONSULTA";
-    case 3: return "EXCLUSÃO";
-    default: return "PATCH";
+    case 0:
+        return "INCLUSÃO";
+    case 1:
+        return "ALTERAÇÃO";
+    case 2:
+        return "CONSULTA";
+    case 3:
+        return "EXCLUSÃO";
+    default:
+        return "PATCH";
     }
 }
 
@@ -163,8 +168,7 @@ TConexao::Api TConexao::LocalizaApi(const std::string& nomeApi)
     db::Query q(Conexao);
     q.setSql({" SELECT ID_INTEGRACAO_API, NOME, URL, ",
               "        CASE WHEN UPPER(NOME) = UPPER(:NOME_API) THEN 1 ELSE 0 END EXATO ",
-              "   FROM KOVRA_MAT.INTEGRACAO_API ",
-              "  WHERE INSTR(UPPER(NOME), UPPER(:NOME_API)) > 0 ",
+              "   FROM KOVRA_MAT.INTEGRACAO_API ", "  WHERE INSTR(UPPER(NOME), UPPER(:NOME_API)) > 0 ",
               "  ORDER BY ID_INTEGRACAO_API "});
     q.paramByName("NOME_API").setAsString(nomeApi);
     q.defineField("EXATO", db::FieldType::Integer);
@@ -188,8 +192,8 @@ TConexao::Api TConexao::LocalizaApi(const std::string& nomeApi)
     std::string nomes;
     for (const auto& a : escolha)
         nomes += (nomes.empty() ? "" : ", ") + a.nome;
-    throw OperatorError("Mais de uma API de integração corresponde a \"" + nomeApi + "\": " + nomes
-                        + ". Verifique o cadastro de integrações.");
+    throw OperatorError("Mais de uma API de integração corresponde a \"" + nomeApi + "\": " + nomes +
+                        ". Verifique o cadastro de integrações.");
 }
 
 std::optional<TConexao::Recurso> TConexao::LocalizaRecurso(const Api& api, bool porNome, const std::string& valor)
@@ -197,10 +201,11 @@ std::optional<TConexao::Recurso> TConexao::LocalizaRecurso(const Api& api, bool 
     if (!api.encontrada || api.url.empty())
         return std::nullopt;
     db::Query q(Conexao);
-    q.setSql({" SELECT NOME_RECURSO, STORED_PROCEDURE ", "   FROM KOVRA_MAT.INTEGRACAO_RECURSO ",
-              "  WHERE ID_INTEGRACAO_API = :ID ",
-              porNome ? "    AND UPPER(NOME_RECURSO) = UPPER(:VALOR) " : "    AND UPPER(STORED_PROCEDURE) = UPPER(:VALOR) ",
-              "  ORDER BY ID_INTEGRACAO_RECURSO "});
+    q.setSql(
+        {" SELECT NOME_RECURSO, STORED_PROCEDURE ", "   FROM KOVRA_MAT.INTEGRACAO_RECURSO ",
+         "  WHERE ID_INTEGRACAO_API = :ID ",
+         porNome ? "    AND UPPER(NOME_RECURSO) = UPPER(:VALOR) " : "    AND UPPER(STORED_PROCEDURE) = UPPER(:VALOR) ",
+         "  ORDER BY ID_INTEGRACAO_RECURSO "});
     q.paramByName("ID").setAsFloat(api.id);
     q.paramByName("VALOR").setAsString(valor);
     q.open();
@@ -263,15 +268,22 @@ void TConexao::GravaLogIntegracao(const Api& api, const std::string& servico, in
         " UPDATE KOVRA_MAT.INTEGRACAO_LOG SET ID_RESOLVE_INTEGRACAO = :ID_NOVO, RESOLVE_INTEGRACAO = 0 "
         "  WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO AND ID_INTEGRACAO_LOG < :ID_NOVO "
         "    AND IDENTIFICADOR = :IDENTIFICADOR AND RESOLVE_INTEGRACAO = 1 AND CHAVE = :CHAVE ",
-        {{"ID_NOVO", idLog}, {"ID_INTEGRACAO_RECURSO", idRecurso}, {"IDENTIFICADOR", identificador},
-         {"CHAVE", chave}});
-    Conexao->execute(" INSERT INTO KOVRA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
-                     "   IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO) "
-                     " VALUES (:ID, :RECURSO, :AGORA, :IDENTIFICADOR, :CHAVE, :SITUACAO, :ENVIO, :RETORNO, "
-                     "   :MENSAGEM, :RESOLVE) ",
-                     {{"ID", idLog}, {"RECURSO", idRecurso}, {"AGORA", agora}, {"IDENTIFICADOR", identificador},
-                      {"CHAVE", chave}, {"SITUACAO", s.situacao}, {"ENVIO", jsonEnvio}, {"RETORNO", jsonRetorno},
-                      {"MENSAGEM", mensagemRetorno}, {"RESOLVE", s.resolve}});
+        {{"ID_NOVO", idLog}, {"ID_INTEGRACAO_RECURSO", idRecurso}, {"IDENTIFICADOR", identificador}, {"CHAVE", chave}});
+    Conexao->execute(
+        " INSERT INTO KOVRA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+        "   IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO) "
+        " VALUES (:ID, :RECURSO, :AGORA, :IDENTIFICADOR, :CHAVE, :SITUACAO, :ENVIO, :RETORNO, "
+        "   :MENSAGEM, :RESOLVE) ",
+        {{"ID", idLog},
+         {"RECURSO", idRecurso},
+         {"AGORA", agora},
+         {"IDENTIFICADOR", identificador},
+         {"CHAVE", chave},
+         {"SITUACAO", s.situacao},
+         {"ENVIO", jsonEnvio},
+         {"RETORNO", jsonRetorno},
+         {"MENSAGEM", mensagemRetorno},
+         {"RESOLVE", s.resolve}});
     if (resolvidas.rowsAffected == 0)
         Conexao->execute(" UPDATE KOVRA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :PONTEIRO, "
                          "        ULTIMA_MENSAGEM = :MENSAGEM WHERE ID_INTEGRACAO_RECURSO = :ID ",
@@ -311,7 +323,8 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
             // Basic credentials travel only encrypted, or to this machine.
             if (url.scheme().compare("https", Qt::CaseInsensitive) != 0 && !isLoopback(url)) {
                 apaga(senha);
-                return RetornaJsonErro("A API " + api.nome + " usa um endereço sem criptografia (http) para "
+                return RetornaJsonErro("A API " + api.nome +
+                                       " usa um endereço sem criptografia (http) para "
                                        "outro servidor: as credenciais não são enviadas. Informe um endereço https.");
             }
             QByteArray credencial = QByteArray::fromStdString(usuario + ":" + senha).toBase64();
@@ -370,8 +383,9 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
             QJsonParseError erro{};
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(resposta), &erro);
             if (!doc.isObject()) {
-                falha = FalhaTroca{404, "Resposta do servidor não é um objeto JSON: " + erro.errorString().toStdString(),
-                                   std::nullopt};
+                falha =
+                    FalhaTroca{404, "Resposta do servidor não é um objeto JSON: " + erro.errorString().toStdString(),
+                               std::nullopt};
             } else {
                 const QJsonObject o = doc.object();
                 if (!o.contains("status"))

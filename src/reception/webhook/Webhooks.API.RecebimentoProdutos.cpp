@@ -15,10 +15,7 @@ namespace {
 const char* const kApi = "DolvantiWebhooks";
 const char* const kRecurso = "RecebimentoProdutos";
 
-double numeroDoTexto(const std::string& texto)
-{
-    return db::parseFloat(text::trim(texto)).value_or(0);
-}
+double numeroDoTexto(const std::string& texto) { return db::parseFloat(text::trim(texto)).value_or(0); }
 
 // The current row as an object: lower-case column names; texts as strings (NULL: ""), numbers as
 // numbers (NULL: 0), date-times "yyyy-mm-dd hh:nn:ss" and dates "yyyy-mm-dd" (NULL: null).
@@ -34,12 +31,13 @@ JsonValue objetoDaLinha(db::Query& q)
             o.set(chave, JsonValue::number(f->isNull() ? 0 : f->asFloat()));
             break;
         case db::FieldType::DateTime:
-            o.set(chave, f->isNull() ? JsonValue()
-                                     : JsonValue::string(db::formatDateTimeMask(f->asDateTime(), "yyyy-mm-dd hh:nn:ss")));
+            o.set(chave, f->isNull()
+                             ? JsonValue()
+                             : JsonValue::string(db::formatDateTimeMask(f->asDateTime(), "yyyy-mm-dd hh:nn:ss")));
             break;
         case db::FieldType::Date:
-            o.set(chave, f->isNull() ? JsonValue()
-                                     : JsonValue::string(db::formatDateTimeMask(f->asDateTime(), "yyyy-mm-dd")));
+            o.set(chave,
+                  f->isNull() ? JsonValue() : JsonValue::string(db::formatDateTimeMask(f->asDateTime(), "yyyy-mm-dd")));
             break;
         default:
             o.set(chave, JsonValue::string(f->asString()));
@@ -76,8 +74,7 @@ JsonValue TRecebimentoProdutos::MontaDocumento(const std::string& AId_Recebiment
     itens.setSql({" SELECT P.CODIGO_PRODUTO, SUM(I.QUANTIDADE) QUANTIDADE, SUM(I.PESO) PESO ",
                   "   FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I ",
                   "   JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO ",
-                  "  WHERE I.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO ",
-                  "  GROUP BY P.CODIGO_PRODUTO ",
+                  "  WHERE I.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO ", "  GROUP BY P.CODIGO_PRODUTO ",
                   "  ORDER BY P.CODIGO_PRODUTO "});
     itens.defineField("CODIGO_PRODUTO", db::FieldType::String);
     itens.defineField("QUANTIDADE", db::FieldType::Float);

@@ -22,8 +22,8 @@ HttpSettings HttpSettings::fromEnvironment()
         bool ok = false;
         const int segundos = QString::fromUtf8(v).trimmed().toInt(&ok);
         if (!ok || segundos <= 0 || segundos > 3600)
-            throw OperatorError(std::string("O tempo limite do webhook (") + kTempoLimite
-                                + ") deve ser um número de segundos entre 1 e 3600.");
+            throw OperatorError(std::string("O tempo limite do webhook (") + kTempoLimite +
+                                ") deve ser um número de segundos entre 1 e 3600.");
         s.tempoLimite = std::chrono::seconds(segundos);
     }
     if (const char* v = std::getenv(kArquivoCa); v && *v)
@@ -67,8 +67,8 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
         if (!settings_.arquivoCa.isEmpty()) {
             const QList<QSslCertificate> extra = QSslCertificate::fromPath(settings_.arquivoCa, QSsl::Pem);
             if (extra.isEmpty()) {
-                outcome.error = "O arquivo de certificados " + settings_.arquivoCa
-                              + " não pôde ser lido ou não contém certificados.";
+                outcome.error = "O arquivo de certificados " + settings_.arquivoCa +
+                                " não pôde ser lido ou não contém certificados.";
                 return outcome;
             }
             tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
@@ -105,8 +105,14 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
             reply->abort();
         });
     };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64, qint64) { if (!timedOut) arm(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64) { if (!timedOut) arm(); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64, qint64) {
+        if (!timedOut)
+            arm();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64) {
+        if (!timedOut)
+            arm();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     arm();
     if (!reply->isFinished())

@@ -39,10 +39,10 @@ struct HttpRequest {
 struct HttpOutcome {
     enum class Kind { Reply, Refused, TimedOut, Failed };
     Kind kind = Kind::Failed;
-    int status = 0;        // Reply: the HTTP status
-    QByteArray body;       // Reply: the body as received
-    QString reason;        // Reply: the reason phrase
-    QString error;         // otherwise: what went wrong
+    int status = 0;  // Reply: the HTTP status
+    QByteArray body; // Reply: the body as received
+    QString reason;  // Reply: the reason phrase
+    QString error;   // otherwise: what went wrong
 };
 
 class HttpExchange {

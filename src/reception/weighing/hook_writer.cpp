@@ -18,22 +18,24 @@ double DbHookWriter::InsereGancheira(double sequencialProduto, double /*peso*/, 
                                  {{"CODIGO_EMPRESA", contexto_.codigoEmpresa}});
     const db::Value idLinha = linha.rows.empty() ? db::Value{} : linha.rows[0][0];
 
-    const auto endereco = s.execute("SELECT /*PRG #315*/ ID_ENDERECO_ALMOXARIFADO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
-                                    " WHERE ID_DESTINO_RECEPCAO_PRODUTO = :ID_DESTINO_RECEPCAO_PRODUTO",
-                                    {{"ID_DESTINO_RECEPCAO_PRODUTO", contexto_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
+    const auto endereco =
+        s.execute("SELECT /*PRG #315*/ ID_ENDERECO_ALMOXARIFADO FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
+                  " WHERE ID_DESTINO_RECEPCAO_PRODUTO = :ID_DESTINO_RECEPCAO_PRODUTO",
+                  {{"ID_DESTINO_RECEPCAO_PRODUTO", contexto_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
     if (endereco.rows.empty() || endereco.rows[0][0].isNull())
         throw OperatorError("Endereço Almoxarifado não localizado para o Destino Informado!");
 
     const auto seq = s.execute("SELECT KOVRA_PCP.SQ_GANCHEIRA.NEXTVAL FROM DUAL");
     const double id = seq.rows.empty() ? 0 : numero(seq.rows[0][0]);
-    s.execute("INSERT /*PRG #315*/ INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO, ID_ENDERECO_ALMOXARIFADO,\n"
-              "    ID_LINHA_PRODUCAO, DATA_CRIACAO, USUARIO_CRIACAO)\n"
-              "VALUES (:ID_GANCHEIRA, :SEQUENCIAL_PRODUTO, :ID_ENDERECO_ALMOXARIFADO, :ID_LINHA_PRODUCAO,\n"
-              "    TRUNC(SYSDATE), USER)",
-              {{"ID_GANCHEIRA", id},
-               {"SEQUENCIAL_PRODUTO", sequencialProduto},
-               {"ID_ENDERECO_ALMOXARIFADO", endereco.rows[0][0]},
-               {"ID_LINHA_PRODUCAO", idLinha}});
+    s.execute(
+        "INSERT /*PRG #315*/ INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO, ID_ENDERECO_ALMOXARIFADO,\n"
+        "    ID_LINHA_PRODUCAO, DATA_CRIACAO, USUARIO_CRIACAO)\n"
+        "VALUES (:ID_GANCHEIRA, :SEQUENCIAL_PRODUTO, :ID_ENDERECO_ALMOXARIFADO, :ID_LINHA_PRODUCAO,\n"
+        "    TRUNC(SYSDATE), USER)",
+        {{"ID_GANCHEIRA", id},
+         {"SEQUENCIAL_PRODUTO", sequencialProduto},
+         {"ID_ENDERECO_ALMOXARIFADO", endereco.rows[0][0]},
+         {"ID_LINHA_PRODUCAO", idLinha}});
     return id;
 }
 
@@ -41,11 +43,12 @@ std::optional<std::string> AlmoxarifadoInativoProduto(db::Session& sessao, doubl
                                                       const std::string& almoxarifado, double codigoProduto,
                                                       const std::string& produto)
 {
-    const auto rs = sessao.execute("SELECT /*PRG #315*/ E.ATIVO FROM KOVRA_MAT.ESTOQUE E, KOVRA_VEN.PRODUTO P\n"
-                                   " WHERE E.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
-                                   "   AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO\n"
-                                   "   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
-                                   {{"CODIGO_ALMOXARIFADO", codigoAlmoxarifado}, {"CODIGO_PRODUTO", db::formatFloat(codigoProduto)}});
+    const auto rs = sessao.execute(
+        "SELECT /*PRG #315*/ E.ATIVO FROM KOVRA_MAT.ESTOQUE E, KOVRA_VEN.PRODUTO P\n"
+        " WHERE E.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+        "   AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO\n"
+        "   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
+        {{"CODIGO_ALMOXARIFADO", codigoAlmoxarifado}, {"CODIGO_PRODUTO", db::formatFloat(codigoProduto)}});
     if (!rs.rows.empty() && numero(rs.rows[0][0]) != 0)
         return std::nullopt;
     return "O almoxarifado " + almoxarifado + " não está ativo para o Produto " + produto +

@@ -9,8 +9,7 @@ ScaleFramePipeline::ScaleFramePipeline(WeighingMachine& maquina, Scheduler& sche
                                        std::size_t limite)
     : maquina_(maquina), scheduler_(scheduler), painel_(std::move(painel)), aplica_(std::move(aplica)),
       limite_(std::max<std::size_t>(limite, 1))
-{
-}
+{}
 
 ScaleFramePipeline::~ScaleFramePipeline()
 {

@@ -15,7 +15,7 @@ namespace kovra::reception {
 
 class ScaleFramePipeline {
 public:
-    using Painel = std::function<PainelPesagem()>;             // the panel when a frame is read
+    using Painel = std::function<PainelPesagem()>;               // the panel when a frame is read
     using Aplica = std::function<void(const ResultadoLeitura&)>; // shows what the frame gave
 
     ScaleFramePipeline(WeighingMachine& maquina, Scheduler& scheduler, Painel painel, Aplica aplica,

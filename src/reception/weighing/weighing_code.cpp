@@ -43,7 +43,8 @@ std::variant<std::string, CodigoRecusado> CodigoPesagemInterna(const PesagemInte
         return CodigoRecusado{"Número da caixa (" + text::trim(p.numeroCaixa) + ") inválido!"};
 
     const std::string ean = text::trim(p.ean);
-    const std::string campoEan = soDigitos(ean) && ean.size() <= 13 ? std::string(13 - ean.size(), '0') + ean : std::string{};
+    const std::string campoEan =
+        soDigitos(ean) && ean.size() <= 13 ? std::string(13 - ean.size(), '0') + ean : std::string{};
     if (campoEan.empty())
         return CodigoRecusado{"Código EAN (" + ean + ") inválido!"};
 

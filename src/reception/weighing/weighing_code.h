@@ -13,16 +13,16 @@
 namespace kovra::reception {
 
 struct PesagemInterna {
-    std::string numeroCaixa;   // typed or generated (a generated one carries the company code)
+    std::string numeroCaixa;     // typed or generated (a generated one carries the company code)
     bool prefixoEmpresa = false; // PrefixoEmpresaEtiqueta is not empty: the box field is 11 wide
-    std::string ean;           // the product's EAN (left-padded with "0" to 13)
-    double pesoKg = 0;         // already rounded as the product asks
+    std::string ean;             // the product's EAN (left-padded with "0" to 13)
+    double pesoKg = 0;           // already rounded as the product asks
     db::DateTime dataRecepcao{};
-    bool marcador = true;      // the final "A" of the reception detail window
+    bool marcador = true; // the final "A" of the reception detail window
 };
 
 struct CodigoRecusado {
-    std::string mensagem;      // what the operator is told
+    std::string mensagem; // what the operator is told
 };
 
 // The box field of the code: the number, all digits, left-padded with zeros to 8 (11 when the

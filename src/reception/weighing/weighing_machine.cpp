@@ -6,10 +6,7 @@ namespace kovra::reception {
 
 namespace {
 
-double escala(long double valor, int decimais)
-{
-    return static_cast<double>(valor / std::pow(10.0L, decimais));
-}
+double escala(long double valor, int decimais) { return static_cast<double>(valor / std::pow(10.0L, decimais)); }
 
 // A model's number: an optional sign, digits and at most one decimal separator (comma, or the
 // point the caller already turned into one).
@@ -44,8 +41,7 @@ std::string_view meio(std::string_view s, std::size_t inicio1, std::size_t n)
 std::string RetornaValor(char cIni, char cFim, std::string_view s)
 {
     // Walk back from the end: the last end mark with a start mark before it.
-    for (std::size_t fim = s.rfind(cFim); fim != std::string_view::npos && fim > 0;
-         fim = s.rfind(cFim, fim - 1)) {
+    for (std::size_t fim = s.rfind(cFim); fim != std::string_view::npos && fim > 0; fim = s.rfind(cFim, fim - 1)) {
         auto ini = s.rfind(cIni, fim - 1);
         if (ini != std::string_view::npos)
             return std::string(s.substr(ini + 1, fim - ini - 1));
@@ -115,7 +111,7 @@ ResultadoLeitura WeighingMachine::leitura(std::string_view frame, const PainelPe
         return r;
     }
     ResultadoLeitura r = text::upper(text::trim(p_.TipoRotinaBalanca)) == "G" ? leituraGenerica(frame, painel)
-                                                                             : leituraFixa(frame, painel);
+                                                                              : leituraFixa(frame, painel);
     // With the request protocol a frame answers a read command: it completes the weighing that
     // was asked for, and only that one.
     if (p_.protocoloBalancaPrix == 1 && painel.pedidoPendente)

@@ -32,38 +32,38 @@ enum class CampoPeso { Nenhum, Produto, Material };
 
 // The weighing panel as the frame finds it.
 struct PainelPesagem {
-    double produto = 0;          // product code entered (edProduto)
-    double material = 0;         // material code entered (edMaterial)
-    double tara = 0;             // edtTara
-    double taraMaterial = 0;     // edtTaraMaterial
+    double produto = 0;                 // product code entered (edProduto)
+    double material = 0;                // material code entered (edMaterial)
+    double tara = 0;                    // edtTara
+    double taraMaterial = 0;            // edtTaraMaterial
     CampoPeso foco = CampoPeso::Nenhum; // the weight field that has the focus
-    bool painelProduto = true;   // pnlProduto shown (else the material panel)
-    bool sequenciaAberta = false; // the traced-piece sequence dialog is showing
-    bool temCategoria = false;   // the reception has a category (codigo_categoria > 0)
-    bool tipoMaterial = false;   // reception type "M"
-    int formaEntrada = 1;        // 0 L, 1 B, 2 M, 3 P, 4 A
-    bool automatico = false;     // "Pesagem Automática"
+    bool painelProduto = true;          // pnlProduto shown (else the material panel)
+    bool sequenciaAberta = false;       // the traced-piece sequence dialog is showing
+    bool temCategoria = false;          // the reception has a category (codigo_categoria > 0)
+    bool tipoMaterial = false;          // reception type "M"
+    int formaEntrada = 1;               // 0 L, 1 B, 2 M, 3 P, 4 A
+    bool automatico = false;            // "Pesagem Automática"
     bool transferenciaPendente = false; // a staged transfer weight waits for confirmation
-    bool confirmando = false;    // a confirmation (or one of its dialogs) is running
-    bool pedidoPendente = false; // request protocol: a weighing was asked of the scale
-    bool painelVisivel = true;   // stock return: the weighing panel is shown
+    bool confirmando = false;           // a confirmation (or one of its dialogs) is running
+    bool pedidoPendente = false;        // request protocol: a weighing was asked of the scale
+    bool painelVisivel = true;          // stock return: the weighing panel is shown
     double pesoMinimo = 0;
 };
 
 enum class CorPeso { Inalterada, Verde, Vermelha };
 
 struct ResultadoLeitura {
-    bool ignorado = false;               // the frame was not for this panel
-    std::optional<double> pesoProduto;   // value for edPeso (stock return: the weight field)
-    std::optional<double> pesoMaterial;  // value for edPesoMaterial
-    std::optional<double> lblPeso;       // the large weight caption
+    bool ignorado = false;              // the frame was not for this panel
+    std::optional<double> pesoProduto;  // value for edPeso (stock return: the weight field)
+    std::optional<double> pesoMaterial; // value for edPesoMaterial
+    std::optional<double> lblPeso;      // the large weight caption
     CorPeso cor = CorPeso::Inalterada;
-    bool alteraBotoes = false;           // lamps and buttons below apply
+    bool alteraBotoes = false; // lamps and buttons below apply
     bool ledProduto = false, ledMaterial = false;
     bool botaoProduto = false, botaoMaterial = false;
-    bool focaPeso = false;               // focus and select the weight field
-    bool confirmar = false;              // click the confirm button of the visible panel
-    std::string motivo;                  // why a generic frame was refused (empty when read)
+    bool focaPeso = false;  // focus and select the weight field
+    bool confirmar = false; // click the confirm button of the visible panel
+    std::string motivo;     // why a generic frame was refused (empty when read)
 };
 
 class WeighingMachine {

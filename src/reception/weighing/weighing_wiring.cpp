@@ -260,9 +260,8 @@ struct PesagemJanela : QObject {
         e.gancheira = janela.cbGancheira->isChecked();
         e.taraRecepcao = ctx.parametrosVen.text("TARA_RECEPCAO");
         e.codigoPesagemAntigo = codigoPesagemAntigo;
-        const ProdutoDigitado r = LeProdutoDigitado(ctx, e, [this](const std::string& codigo) {
-            return leitor->CalculaTaraProduto(codigo);
-        });
+        const ProdutoDigitado r =
+            LeProdutoDigitado(ctx, e, [this](const std::string& codigo) { return leitor->CalculaTaraProduto(codigo); });
         codigoPesagemAntigo = r.codigoPesagemAntigo;
         if (r.tara)
             poeValor("edtTara", *r.tara);
@@ -386,9 +385,8 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     janela.material().desarmaBalanca = [p] { p->balanca->maquina().confirmada(); };
     // --- end material weighing ---
     if (auto* b = p->controle<QAbstractButton>("B_Pesagem"))
-        QObject::connect(b, &QAbstractButton::clicked, p, [p] {
-            ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); });
-        });
+        QObject::connect(b, &QAbstractButton::clicked, p,
+                         [p] { ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); }); });
     if (auto* e = p->controle<TNumEdit>("edProduto"))
         QObject::connect(e, &TNumEdit::exited, p, [p] { ui::guarded([&] { p->saidaProduto(); }); });
     return p;
@@ -398,10 +396,12 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
 void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item)
 {
     p.confirmacao->estagiaTransferencia(item);
-    auto rs = p.ctx.session->execute("SELECT /*PRG #315*/ CODIGO_PRODUTO FROM KOVRA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :S",
-                                     {{"S", item.sequencialProduto}});
+    auto rs = p.ctx.session->execute(
+        "SELECT /*PRG #315*/ CODIGO_PRODUTO FROM KOVRA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :S",
+        {{"S", item.sequencialProduto}});
     const std::string codigo = rs.rows.empty() ? std::string() : db::valueToString(rs.rows[0][0]);
-    for (const char* nome : {"GroupBoxPesagem", "pnlProduto", "edtNumeroCaixa", "edProduto", "edtTara", "edPecas", "edPeso"})
+    for (const char* nome :
+         {"GroupBoxPesagem", "pnlProduto", "edtNumeroCaixa", "edProduto", "edtTara", "edPecas", "edPeso"})
         p.habilita(nome, true);
     if (auto* e = p.controle<QLineEdit>("edtNumeroCaixa"))
         e->setText(QString::fromStdString(item.numeroCaixa));

@@ -3,9 +3,9 @@
 // confirmation, the confirm button (BotaoPesagem, with the request protocol) runs the weighing
 // confirmation (ConfirmacaoPesagem) through a box reader over the item writer, and the product
 // field's exit fills the panel (LeProdutoDigitado). Everything lives with the window.
+#include "reception/item_writer.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
-#include "reception/item_writer.h"
 
 namespace kovra::reception {
 
@@ -16,7 +16,8 @@ class ScaleReader;
 
 // What LigaPesagem attached to the window (owned by the window).
 struct PesagemJanela;
-PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto,
+                           ReceptionServices& servicos);
 
 // --- staged transfer
 // A transfer box the reader staged for its weighing: the confirmation keeps it, and the panel shows

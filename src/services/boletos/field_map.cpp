@@ -18,7 +18,8 @@ struct LinhaMapa {
 const LinhaMapa linhasBoleto[] = {
     {"LOCAL_PAGAMENTO", "LOCAL_PAGAMENTO", "TituloLocalPagamento", TJSONTipoCampo::tpString},
     {"CONTA_CORRENTE_DEFAULT", "CONTA_CORRENTE_DEFAULT", "CedenteContaNumero", TJSONTipoCampo::tpString},
-    {"DIGITO_CONTA_CORRENTE_DEFAULT", "DIGITO_CONTA_CORRENTE_DEFAULT", "CedenteContaNumeroDV", TJSONTipoCampo::tpString},
+    {"DIGITO_CONTA_CORRENTE_DEFAULT", "DIGITO_CONTA_CORRENTE_DEFAULT", "CedenteContaNumeroDV",
+     TJSONTipoCampo::tpString},
     {"ID_ESPECIE_COBRANCA", "ID_ESPECIE_COBRANCA", "CedenteConvenioNumero", TJSONTipoCampo::tpString},
     {"CODIGO_BANCO", "CODIGO_BANCO", "CedenteContaCodigoBanco", TJSONTipoCampo::tpString},
     {"CNPJ_CLIENTE", "CNPJ_CLIENTE", "SacadoCPFCNPJ", TJSONTipoCampo::tpString},
@@ -145,8 +146,7 @@ TDeDadosParaJSON::TDeDadosParaJSON(std::string ANomeColunaDataSet, std::string A
                                    TJSONTipoCampo ATipoDoCampoJSon)
     : FNomeColunaDataSet(std::move(ANomeColunaDataSet)), FNomeColunaAPI(std::move(ANomeColunaAPI)),
       FTipoDoCampoJSON(ATipoDoCampoJSon)
-{
-}
+{}
 
 std::optional<std::size_t> indiceDaChave(const ListaCampos& lista, std::string_view chave)
 {

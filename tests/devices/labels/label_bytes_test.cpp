@@ -3,8 +3,8 @@
 #include "../station_fixture.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/station_label_output.h"
 #include "devices/label_runner.h"
+#include "devices/station_label_output.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 
@@ -26,16 +26,21 @@ protected:
         StationTest::SetUp();
         const std::string path = tmp_.filePath("plant.db").toStdString();
         for (const char* sufixo : {"", "-seq"})
-            ASSERT_TRUE(QFile::copy(modelo().filePath(QString("plant.db") + sufixo), QString::fromStdString(path + sufixo)));
+            ASSERT_TRUE(
+                QFile::copy(modelo().filePath(QString("plant.db") + sufixo), QString::fromStdString(path + sufixo)));
         session = db::Session::create("Data_Base", plantdb::openPlantConnection(path));
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
-                         "VALUES (90, 'ZPL', 1, 1, 'SELECT :NUMERO_CAIXA NUMERO_CAIXA, :PESO PESO FROM DUAL', "
-                         "'^XA^FD<<NUMERO_CAIXA>>^FS^FD<<PESO>>^FS^FD<<peso>>^FS^XZ')");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+            "VALUES (90, 'ZPL', 1, 1, 'SELECT :NUMERO_CAIXA NUMERO_CAIXA, :PESO PESO FROM DUAL', "
+            "'^XA^FD<<NUMERO_CAIXA>>^FS^FD<<PESO>>^FS^FD<<peso>>^FS^XZ')");
         session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
                          "VALUES (91, 'FIXA', 1, 0, 'SELECT 1 N FROM DUAL')");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (91, 91, 1, 1)");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (92, 91, 2, 1)");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, TAMANHO, CONTEUDO) VALUES "
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
+                         "FIXO) VALUES (91, 91, 1, 1)");
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
+                         "FIXO) VALUES (92, 91, 2, 1)");
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
+                         "TIPO, TAMANHO, CONTEUDO) VALUES "
                          "(901, 91, 1, 'C', 10, 'ABC'), (902, 91, 2, 'C', 5, '12'), (903, 92, 1, 'C', 4, 'XY')");
         LabelRunner::Services s;
         s.output = std::make_shared<StationLabelOutput>();

@@ -18,8 +18,10 @@ public:
         // Layout 91: fixed width, record 1 = 'ABC' in 10 and '12' in 5, record 2 = 'XY' in 4.
         session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
                          "VALUES (91, 'FIXA TESTE', 1, 0, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL')");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (91, 91, 1, 1)");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (92, 91, 2, 1)");
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
+                         "FIXO) VALUES (91, 91, 1, 1)");
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
+                         "FIXO) VALUES (92, 91, 2, 1)");
         campo(91, 1, "C", 10, "ABC");
         campo(91, 2, "C", 5, "12");
         campo(92, 1, "C", 4, "XY");
@@ -28,10 +30,17 @@ public:
                const std::string& formato = {}, int elimina = 0)
     {
         static int id = 900;
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, FORMATO, "
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
+                         "TIPO, FORMATO, "
                          "TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO) VALUES (:ID, :R, :O, :T, :F, :TAM, :C, :E)",
-                         {{"ID", ++id}, {"R", registro}, {"O", ordem}, {"T", tipo}, {"F", formato}, {"TAM", tamanho},
-                          {"C", conteudo}, {"E", elimina}});
+                         {{"ID", ++id},
+                          {"R", registro},
+                          {"O", ordem},
+                          {"T", tipo},
+                          {"F", formato},
+                          {"TAM", tamanho},
+                          {"C", conteudo},
+                          {"E", elimina}});
     }
     static TEtiqueta pedido()
     {
@@ -57,7 +66,11 @@ public:
         e.nomeTerminal = "KOVRA-DEMO";
         return e;
     }
-    std::int64_t caixas() { return std::get<std::int64_t>(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'").storage()); }
+    std::int64_t caixas()
+    {
+        return std::get<std::int64_t>(
+            scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'").storage());
+    }
 };
 
 TEST_F(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
@@ -80,7 +93,8 @@ TEST_F(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
 
 TEST_F(LabelJob, ColumnsAreFormattedByTheDatabaseWithADecimalComma)
 {
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, :PESO PESO, :DATA_PRODUCAO PRODUCAO FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, :PESO PESO, :DATA_PRODUCAO "
+                     "PRODUCAO FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
     campo(91, 1, "V", 12, "CAIXA");
     campo(91, 2, "V", 9, "PESO", "99990D000");
@@ -100,9 +114,10 @@ TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
     e.numeroCaixa = "00009999";
     e.qtdEtiquetas = 3;
     roda(e);
-    auto rs = session->execute("SELECT NUMERO_CAIXA, PESO, QUANTIDADE, PRODUCAO, PESO_PADRAO_REAL, ID_PROCESSO, "
-                               "ID_RECIPIENTE_INDUSTRIAL, ID_RECEPCAO_ORIGEM, TRUNC(DATA_PRODUCAO) - DATA_PRODUCAO "
-                               "FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
+    auto rs =
+        session->execute("SELECT NUMERO_CAIXA, PESO, QUANTIDADE, PRODUCAO, PESO_PADRAO_REAL, ID_PROCESSO, "
+                         "ID_RECIPIENTE_INDUSTRIAL, ID_RECEPCAO_ORIGEM, TRUNC(DATA_PRODUCAO) - DATA_PRODUCAO "
+                         "FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
     ASSERT_EQ(rs.rows.size(), 3u);
     EXPECT_EQ(db::valueToString(rs.rows[0][0]), "00009999");
     EXPECT_NE(db::valueToString(rs.rows[1][0]), "00009999");
@@ -118,13 +133,16 @@ TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
 
 TEST_F(LabelJob, ARegisteringRequestsLabelShowsTheBoxItRegistered)
 {
-    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
-                     "VALUES (94, 'ZPL', 1, 1, 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA', '<<N>>')");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+        "VALUES (94, 'ZPL', 1, 1, 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = "
+        ":ID_LOTE_ENTRADA', '<<N>>')");
     TEtiqueta e = registro();
     e.idLayoutImpressao = 94;
     e.qtdEtiquetas = 2;
     roda(e);
-    auto rs = session->execute("SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
+    auto rs = session->execute(
+        "SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
     ASSERT_EQ(rs.rows.size(), 2u);
     auto envios = output->envios();
     ASSERT_EQ(envios.size(), 2u);
@@ -163,9 +181,9 @@ struct Falha {
     std::function<void(LabelJob&, TEtiqueta&)> prepara;
     const char* mensagem; // start of the first message
     int fonte;
-    int mensagens;        // messages for a request of two labels
-    int caixasFicam;      // registered boxes left
-    const char* motivo;   // start of the undo reason of the last box undone ("" when none)
+    int mensagens;      // messages for a request of two labels
+    int caixasFicam;    // registered boxes left
+    const char* motivo; // start of the undo reason of the last box undone ("" when none)
 };
 
 void PrintTo(const Falha& f, std::ostream* os) { *os << f.nome; }
@@ -193,21 +211,30 @@ INSTANTIATE_TEST_SUITE_P(
         Falha{"MissingLayoutEndsTheRequest", [](LabelJob&, TEtiqueta& e) { e.idLayoutImpressao = 999; },
               "Verifique a existência do Layout Informado(999)!", 20, 1, 1, ""},
         Falha{"InactiveLayout",
-              [](LabelJob& job, TEtiqueta&) { job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91"); },
+              [](LabelJob& job, TEtiqueta&) {
+                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91");
+              },
               "O Layout Informado(91) encontra-se inativo! Por favor, verifique!", 20, 4, 0, "03-"},
         Falha{"DataStatementWithoutRows",
               [](LabelJob& job, TEtiqueta&) {
-                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
+                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL "
+                                       "WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
               },
-              "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0, "02-"},
+              "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0,
+              "02-"},
         Falha{"FieldNamingNoColumn", [](LabelJob& job, TEtiqueta&) { job.campo(92, 2, "V", 4, "NAO_EXISTE"); },
               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r91 - FIXA TESTE!\r\r", 9, 2, 0, "03-"},
         Falha{"ParameterTheLabelDoesNotKnow",
               [](LabelJob& job, TEtiqueta&) {
-                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+                  job.session->execute(
+                      "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
               },
               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !", 9, 2, 0, "03-"},
-        Falha{"PrinterPortFails", [](LabelJob& job, TEtiqueta& e) { job.output->falhaPorta = true; e.portaImpressora = "LPT9"; },
+        Falha{"PrinterPortFails",
+              [](LabelJob& job, TEtiqueta& e) {
+                  job.output->falhaPorta = true;
+                  e.portaImpressora = "LPT9";
+              },
               "Problemas ao abrir a porta LPT9 da impressora !", 20, 2, 0, "04-Falha na impressão"}),
     [](const auto& tc) { return std::string(tc.param.nome); });
 
@@ -242,8 +269,9 @@ TEST_F(LabelJob, ZeroLabelsMeansOneAndTheWindowSeesItsProgress)
 
 TEST_F(LabelJob, InternalLabelRequestPrintsOneLabelCarryingTheCount)
 {
-    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
-                     "VALUES (92, 'INTERNA', 1, 1, 'SELECT :QUANTIDADE_ETIQUETAS Q, :EMPRESA E FROM DUAL', '<<Q>>/<<E>>')");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+        "VALUES (92, 'INTERNA', 1, 1, 'SELECT :QUANTIDADE_ETIQUETAS Q, :EMPRESA E FROM DUAL', '<<Q>>/<<E>>')");
     TEtiqueta e = pedido();
     e.idLayoutImpressao = 92;
     e.qtdEtiquetas = 5;
@@ -269,7 +297,7 @@ struct Coluna {
     const char* formato;
     int fixo;
     int elimina;
-    const char* linha;    // what the record prints (its ends trimmed)
+    const char* linha; // what the record prints (its ends trimmed)
 };
 
 void PrintTo(const Coluna& c, std::ostream* os) { *os << c.nome; }
@@ -279,8 +307,9 @@ class FieldKind : public LabelJob, public ::testing::WithParamInterface<Coluna> 
 TEST_P(FieldKind, PrintsAsTheDatabaseFormatsIt)
 {
     const Coluna& c = GetParam();
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ''ab'' TEXTO, 12.5 NUMERO, :DATA_PRODUCAO DATA FROM DUAL' "
-                     "WHERE ID_LAYOUT_EXP = 91");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ''ab'' TEXTO, 12.5 NUMERO, :DATA_PRODUCAO DATA FROM DUAL' "
+        "WHERE ID_LAYOUT_EXP = 91");
     session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP_REGISTRO SET FIXO = :F WHERE ID_LAYOUT_EXP = 91", {{"F", c.fixo}});
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
     campo(91, 1, "C", 3, "<");
@@ -293,26 +322,26 @@ TEST_P(FieldKind, PrintsAsTheDatabaseFormatsIt)
     EXPECT_EQ(output->envios()[0].bytes, std::string(c.linha) + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, FieldKind,
-    ::testing::Values(Coluna{"FixedLiteral", "C", " x", "", 1, 0, "<   x      >"},
-                      Coluna{"FixedLiteralTrimmed", "C", " x", "", 1, 1, "<  x>"},
-                      Coluna{"FixedNumber", "V", "NUMERO", "990D00", 1, 0, "<  12,50   >"},
-                      Coluna{"FixedNumberTrimmed", "V", "NUMERO", "990D00", 1, 1, "<  12,50>"},
-                      Coluna{"FixedDate", "V", "DATA", "DD/MM/YYYY", 1, 0, "<  16/12/20>"},
-                      Coluna{"FixedDateTrimmed", "V", "DATA", "DD/MM/YY", 1, 1, "<  16/12/26>"},
-                      Coluna{"FixedText", "V", "TEXTO", "", 1, 0, "<  ab      >"},
-                      Coluna{"FixedTextTrimmed", "V", "TEXTO", "", 1, 1, "<  ab>"},
-                      Coluna{"FreeLiteral", "C", " x", "", 0, 0, "< x>"},
-                      Coluna{"FreeNumber", "V", "NUMERO", "990D00", 0, 0, "<  12,50>"},
-                      Coluna{"FreeNumberTrimmed", "V", "NUMERO", "990D00", 0, 1, "<12,50>"},
-                      Coluna{"FreeDate", "V", "DATA", "DD/MM/YY", 0, 0, "<16/12/26>"},
-                      Coluna{"FreeText", "V", "TEXTO", "", 0, 0, "<ab>"}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldKind,
+                         ::testing::Values(Coluna{"FixedLiteral", "C", " x", "", 1, 0, "<   x      >"},
+                                           Coluna{"FixedLiteralTrimmed", "C", " x", "", 1, 1, "<  x>"},
+                                           Coluna{"FixedNumber", "V", "NUMERO", "990D00", 1, 0, "<  12,50   >"},
+                                           Coluna{"FixedNumberTrimmed", "V", "NUMERO", "990D00", 1, 1, "<  12,50>"},
+                                           Coluna{"FixedDate", "V", "DATA", "DD/MM/YYYY", 1, 0, "<  16/12/20>"},
+                                           Coluna{"FixedDateTrimmed", "V", "DATA", "DD/MM/YY", 1, 1, "<  16/12/26>"},
+                                           Coluna{"FixedText", "V", "TEXTO", "", 1, 0, "<  ab      >"},
+                                           Coluna{"FixedTextTrimmed", "V", "TEXTO", "", 1, 1, "<  ab>"},
+                                           Coluna{"FreeLiteral", "C", " x", "", 0, 0, "< x>"},
+                                           Coluna{"FreeNumber", "V", "NUMERO", "990D00", 0, 0, "<  12,50>"},
+                                           Coluna{"FreeNumberTrimmed", "V", "NUMERO", "990D00", 0, 1, "<12,50>"},
+                                           Coluna{"FreeDate", "V", "DATA", "DD/MM/YY", 0, 0, "<16/12/26>"},
+                                           Coluna{"FreeText", "V", "TEXTO", "", 0, 0, "<ab>"}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
 {
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP IN (1, 2) ORDER BY 1' "
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE "
+                     "ID_LAYOUT_EXP IN (1, 2) ORDER BY 1' "
                      "WHERE ID_LAYOUT_EXP = 91");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO = 92");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO = 91");
@@ -325,7 +354,8 @@ TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
 TEST_F(LabelJob, AUnicodeLabelThatCannotBeSentIsUndone)
 {
     // A "U" field sends the decoded text at once; a port that refuses it fails the label.
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, ''41004300'' NOME FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, ''41004300'' NOME FROM DUAL' "
+                     "WHERE ID_LAYOUT_EXP = 91");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
     campo(91, 1, "U", 8, "NOME");
     TEtiqueta e = registro();

@@ -11,10 +11,10 @@ namespace {
 
 struct NumeroCaso {
     const char* nome;
-    const char* mascara;     // nullptr: no settings row for the company
+    const char* mascara; // nullptr: no settings row for the company
     int imprimeEmpresa;
-    const char* fabrica;     // factory code of the line
-    int valor;               // next value of the box sequence
+    const char* fabrica; // factory code of the line
+    int valor;           // next value of the box sequence
     const char* esperado;
 };
 
@@ -27,9 +27,10 @@ TEST_P(BoxNumber, FollowsTheCompanysMaskAndFactoryCode)
     const NumeroCaso& c = GetParam();
     session->execute("DELETE FROM KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA");
     if (c.mascara)
-        session->execute("INSERT INTO KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA (CODIGO_EMPRESA, FORMATO_NUMERO_CAIXA, IMPRIME_EMPRESA) "
-                         "VALUES (1, :M, :I)",
-                         {{"M", std::string(c.mascara)}, {"I", c.imprimeEmpresa}});
+        session->execute(
+            "INSERT INTO KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA (CODIGO_EMPRESA, FORMATO_NUMERO_CAIXA, IMPRIME_EMPRESA) "
+            "VALUES (1, :M, :I)",
+            {{"M", std::string(c.mascara)}, {"I", c.imprimeEmpresa}});
     session->execute("UPDATE KOVRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = :F WHERE ID_LINHA_PRODUCAO = 1",
                      {{"F", std::string(c.fabrica)}});
     session->execute("DROP SEQUENCE KOVRA_PCP.SQ_NUMERO_CAIXA");
@@ -41,22 +42,21 @@ TEST_P(BoxNumber, FollowsTheCompanysMaskAndFactoryCode)
     EXPECT_EQ(j->etiqueta.codigoFabricaCodBar, c.fabrica);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, BoxNumber,
-    ::testing::Values(NumeroCaso{"EmptyMaskNoFactory", "", 0, "7", 123, "00000123"},
-                      NumeroCaso{"EmptyMaskWithFactory", "", 1, "7", 4521, "00004521007"},
-                      NumeroCaso{"SixDigitsWithFactory", "000000", 1, "12", 77, "000077012"},
-                      NumeroCaso{"FactoryNotANumber", "", 1, "A1", 5, ""},
-                      NumeroCaso{"NoSettingsRow", nullptr, 1, "7", 123, "00000123"},
-                      NumeroCaso{"HashesDropLeadingZeros", "#####0", 0, "7", 42, "42"}),
-    [](const auto& tc) { return std::string(tc.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Masks, BoxNumber,
+                         ::testing::Values(NumeroCaso{"EmptyMaskNoFactory", "", 0, "7", 123, "00000123"},
+                                           NumeroCaso{"EmptyMaskWithFactory", "", 1, "7", 4521, "00004521007"},
+                                           NumeroCaso{"SixDigitsWithFactory", "000000", 1, "12", 77, "000077012"},
+                                           NumeroCaso{"FactoryNotANumber", "", 1, "A1", 5, ""},
+                                           NumeroCaso{"NoSettingsRow", nullptr, 1, "7", 123, "00000123"},
+                                           NumeroCaso{"HashesDropLeadingZeros", "#####0", 0, "7", 42, "42"}),
+                         [](const auto& tc) { return std::string(tc.param.nome); });
 
 class ZplLayout : public LabelTest {
 protected:
     void layout(const std::string& sql, const std::string& modelo, const char* coluna = "LAYOUT_ETIQUETA")
     {
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, " + std::string(coluna) +
-                             ") VALUES (90, 'TESTE', 1, 1, :S, :L)",
+        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, " +
+                             std::string(coluna) + ") VALUES (90, 'TESTE', 1, 1, :S, :L)",
                          {{"S", sql}, {"L", modelo}});
     }
     bool imprime(TParametrosEtiquetaList& lista, const std::string& resolucao = "1", const std::string& sqlFixa = {})
@@ -95,7 +95,8 @@ TEST_F(ZplLayout, ParameterNamesCompareWithoutCaseAndTheFirstEntryBinds)
 TEST_F(ZplLayout, EveryRowIsOneLabelAndNoRowPrintsNothing)
 {
     layout("SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 3", "<<N>>");
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP IN (1, 2, 3) ORDER BY 1' WHERE ID_LAYOUT_EXP = 90");
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE "
+                     "ID_LAYOUT_EXP IN (1, 2, 3) ORDER BY 1' WHERE ID_LAYOUT_EXP = 90");
     TParametrosEtiquetaList lista;
     ASSERT_TRUE(imprime(lista));
     ASSERT_EQ(output->envios().size(), 3u);
@@ -148,12 +149,14 @@ TEST_F(ZplLayout, TheStationsResolutionPicksTheTemplateAndABlankOneIsRefused)
     layout("SELECT 1 N FROM DUAL", "203:<<N>>");
     session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA_300DPI = '300:<<N>>' WHERE ID_LAYOUT_EXP = 90");
     qputenv("ClientName", "estacao-zpl");
-    session->execute("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA, RESOLUCAO_IMPRESSORA_ZEBRA) "
+    session->execute("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA, "
+                     "RESOLUCAO_IMPRESSORA_ZEBRA) "
                      "VALUES (77, 'ESTACAO-ZPL', 1, '2')");
     TParametrosEtiquetaList lista;
     ASSERT_TRUE(imprime(lista, ""));
     EXPECT_EQ(output->envios().at(0).bytes, "300:1");
-    session->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = NULL WHERE ID_PARAMETRO_BALANCA = 77");
+    session->execute(
+        "UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = NULL WHERE ID_PARAMETRO_BALANCA = 77");
     EXPECT_THROW(imprime(lista, ""), OperatorError);
     session->execute("DELETE FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ID_PARAMETRO_BALANCA = 77");
     ASSERT_TRUE(imprime(lista, ""));

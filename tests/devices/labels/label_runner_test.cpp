@@ -53,8 +53,9 @@ protected:
     void SetUp() override
     {
         LabelTest::SetUp();
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
-                         "VALUES (93, 'ZPL', 1, 1, 'SELECT :NUMERO_CAIXA N FROM DUAL', '<<N>>')");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+            "VALUES (93, 'ZPL', 1, 1, 'SELECT :NUMERO_CAIXA N FROM DUAL', '<<N>>')");
     }
     static TEtiqueta pedido(const std::string& caixa, const std::string& porta, int n = 1, bool spool = false)
     {
@@ -132,7 +133,8 @@ TEST_F(LabelRunnerTest, TheJobSeesTheRowsItsCallerCommitted)
 {
     // The box is written in the caller's transaction: the label is queued only once it commits,
     // and its own session then sees the box.
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
+    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE "
+                     "ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
     auto t = session->startTransaction();
     session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA) VALUES (5555, '00005555')");
     TEtiqueta e = pedido("ISENTO", "LPT1");
@@ -148,10 +150,12 @@ TEST_F(LabelRunnerTest, AKeptSessionSeesLaterCommitsAndServesTheSameUserOnly)
 {
     // Each job's session is kept for the next: it must still see what its caller committed
     // since, and a caller now working as another user gets a session of that user.
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA || ''/'' || USER N FROM KOVRA_PCP.LOTE_ENTRADA "
-                     "WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA || ''/'' || USER N FROM KOVRA_PCP.LOTE_ENTRADA "
+        "WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
     auto& conn = dynamic_cast<sqlite::SqliteConnection&>(*session->connection());
-    const std::vector<std::pair<int, std::string>> pedidos{{5555, "KOVRA"}, {5556, "KOVRA"}, {5557, "OUTRO"}, {5558, "KOVRA"}};
+    const std::vector<std::pair<int, std::string>> pedidos{
+        {5555, "KOVRA"}, {5556, "KOVRA"}, {5557, "OUTRO"}, {5558, "KOVRA"}};
     for (const auto& [id, usuario] : pedidos) {
         sqlite::OracleDialect::setUser(conn, usuario);
         auto t = session->startTransaction();
@@ -166,7 +170,8 @@ TEST_F(LabelRunnerTest, AKeptSessionSeesLaterCommitsAndServesTheSameUserOnly)
     std::vector<std::string> impressos;
     for (auto& envio : output->envios())
         impressos.push_back(envio.bytes);
-    EXPECT_EQ(impressos, (std::vector<std::string>{"00005555/KOVRA", "00005556/KOVRA", "00005557/OUTRO", "00005558/KOVRA"}));
+    EXPECT_EQ(impressos,
+              (std::vector<std::string>{"00005555/KOVRA", "00005556/KOVRA", "00005557/OUTRO", "00005558/KOVRA"}));
 }
 
 TEST_F(LabelRunnerTest, ASessionGivenBackIsTakenOnceForItsCallerAndKeyAndClosedAtShutdown)
@@ -177,7 +182,7 @@ TEST_F(LabelRunnerTest, ASessionGivenBackIsTakenOnceForItsCallerAndKeyAndClosedA
     EXPECT_EQ(runner->sessaoLivre(outraChamadora, "KOVRA\n=1"), nullptr); // another caller connection
     EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n-"), nullptr);         // another key
     EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n=1"), a);
-    EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n=1"), nullptr);        // taken
+    EXPECT_EQ(runner->sessaoLivre(session, "KOVRA\n=1"), nullptr); // taken
 
     // One left in a transaction is closed, not kept.
     a->execute("UPDATE KOVRA_PCP.PRATELEIRA SET CORREDOR = CORREDOR WHERE 1 = 0");

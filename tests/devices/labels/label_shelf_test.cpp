@@ -19,25 +19,39 @@ public:
         LabelTest::SetUp();
         session->execute("DELETE FROM KOVRA_PCP.ITEM_PRATELEIRA");
         session->execute("DELETE FROM KOVRA_PCP.PRATELEIRA");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
-                         "VALUES (93, 'CAIXA', 1, 1, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', '<<CAIXA>>')");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+            "VALUES (93, 'CAIXA', 1, 1, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', '<<CAIXA>>')");
     }
-    void prateleira(int id, int numero, const std::string& corredor, std::optional<int> produto, int vagas, int primeiro)
+    void prateleira(int id, int numero, const std::string& corredor, std::optional<int> produto, int vagas,
+                    int primeiro)
     {
-        session->execute("INSERT INTO KOVRA_PCP.PRATELEIRA (ID_PRATELEIRA, NUMERO_PRATELEIRA, CORREDOR, SEQUENCIAL_PRODUTO) "
-                         "VALUES (:ID, :N, :C, :P)",
-                         {{"ID", id}, {"N", numero}, {"C", corredor}, {"P", produto ? db::Value(*produto) : db::Value()}});
+        session->execute(
+            "INSERT INTO KOVRA_PCP.PRATELEIRA (ID_PRATELEIRA, NUMERO_PRATELEIRA, CORREDOR, SEQUENCIAL_PRODUTO) "
+            "VALUES (:ID, :N, :C, :P)",
+            {{"ID", id}, {"N", numero}, {"C", corredor}, {"P", produto ? db::Value(*produto) : db::Value()}});
         for (int o = 1; o <= vagas; ++o)
-            session->execute("INSERT INTO KOVRA_PCP.ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ORDEM, ID_PRATELEIRA) VALUES (:I, :O, :P)",
-                             {{"I", primeiro + o - 1}, {"O", o}, {"P", id}});
+            session->execute(
+                "INSERT INTO KOVRA_PCP.ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ORDEM, ID_PRATELEIRA) VALUES (:I, :O, :P)",
+                {{"I", primeiro + o - 1}, {"O", o}, {"P", id}});
     }
-    void ocupa(int slot) { session->execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 9000 + ID_ITEM_PRATELEIRA WHERE ID_ITEM_PRATELEIRA = :I", {{"I", slot}}); }
+    void ocupa(int slot)
+    {
+        session->execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 9000 + ID_ITEM_PRATELEIRA WHERE "
+                         "ID_ITEM_PRATELEIRA = :I",
+                         {{"I", slot}});
+    }
     void caixa(int id, const std::string& numero)
     {
-        session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO) VALUES (:I, :N, 101)",
+        session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO) "
+                         "VALUES (:I, :N, 101)",
                          {{"I", id}, {"N", numero}});
     }
-    db::Value slotDe(int lote) { return scalar("SELECT ID_ITEM_PRATELEIRA FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA = :L", {{"L", lote}}); }
+    db::Value slotDe(int lote)
+    {
+        return scalar("SELECT ID_ITEM_PRATELEIRA FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA = :L",
+                      {{"L", lote}});
+    }
     std::string motivo()
     {
         auto& c = dynamic_cast<sqlite::SqliteConnection&>(*session->connection());
@@ -120,20 +134,70 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, ShelfTable,
     ::testing::Values(
         Caso{"Empty", grade, "P", 1, ""},
-        Caso{"PartlyFull", [](ShelfTest& g) { grade(g); g.ocupa(1); g.ocupa(2); }, "P", 3, ""},
-        Caso{"FirstShelfFilledStartsTheNext", [](ShelfTest& g) { grade(g); g.ocupa(1); g.ocupa(2); g.ocupa(3); }, "P", 4, ""},
-        Caso{"ALastSlotTakenFillsTheSmallestFreeOrder", [](ShelfTest& g) { grade(g); g.ocupa(3); g.ocupa(4); }, "P", 1, ""},
+        Caso{"PartlyFull",
+             [](ShelfTest& g) {
+                 grade(g);
+                 g.ocupa(1);
+                 g.ocupa(2);
+             },
+             "P", 3, ""},
+        Caso{"FirstShelfFilledStartsTheNext",
+             [](ShelfTest& g) {
+                 grade(g);
+                 g.ocupa(1);
+                 g.ocupa(2);
+                 g.ocupa(3);
+             },
+             "P", 4, ""},
+        Caso{"ALastSlotTakenFillsTheSmallestFreeOrder",
+             [](ShelfTest& g) {
+                 grade(g);
+                 g.ocupa(3);
+                 g.ocupa(4);
+             },
+             "P", 1, ""},
         Caso{"TwoCorridorsOneNumberAreNotFullUntilTheNumbersLastSlot",
-             [](ShelfTest& g) { doisCorredores(g); g.ocupa(1); g.ocupa(2); g.ocupa(3); }, "P", std::nullopt, ""},
-        Caso{"TwoCorridorsOneNumberFullByCorridorB", [](ShelfTest& g) { doisCorredores(g); g.ocupa(6); g.ocupa(1); }, "P", 7, ""},
-        Caso{"NoFreeSlot", [](ShelfTest& g) { grade(g); for (int s = 1; s <= 6; ++s) g.ocupa(s); }, "P", std::nullopt, ""},
-        Caso{"AnyProductShelves", [](ShelfTest& g) { grade(g); g.ocupa(7); }, "A", 8, ""},
+             [](ShelfTest& g) {
+                 doisCorredores(g);
+                 g.ocupa(1);
+                 g.ocupa(2);
+                 g.ocupa(3);
+             },
+             "P", std::nullopt, ""},
+        Caso{"TwoCorridorsOneNumberFullByCorridorB",
+             [](ShelfTest& g) {
+                 doisCorredores(g);
+                 g.ocupa(6);
+                 g.ocupa(1);
+             },
+             "P", 7, ""},
+        Caso{"NoFreeSlot",
+             [](ShelfTest& g) {
+                 grade(g);
+                 for (int s = 1; s <= 6; ++s)
+                     g.ocupa(s);
+             },
+             "P", std::nullopt, ""},
+        Caso{"AnyProductShelves",
+             [](ShelfTest& g) {
+                 grade(g);
+                 g.ocupa(7);
+             },
+             "A", 8, ""},
         Caso{"OtherKindTakesNothing", grade, "X", std::nullopt, ""},
         Caso{"BoxNotFound",
-             [](ShelfTest& g) { grade(g); g.session->execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'OUTRA' WHERE NUMERO_CAIXA = 'CX1'"); },
+             [](ShelfTest& g) {
+                 grade(g);
+                 g.session->execute(
+                     "UPDATE KOVRA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'OUTRA' WHERE NUMERO_CAIXA = 'CX1'");
+             },
              "P", std::nullopt, "01-ORA-20001: Caixa CX1 não encontrada."},
-        Caso{"BoxFoundTwice", [](ShelfTest& g) { grade(g); g.caixa(501, "CX1"); }, "P", std::nullopt,
-             "01-ORA-20001: Caixa CX1 encontrada mais de uma vez."}),
+        Caso{"BoxFoundTwice",
+             [](ShelfTest& g) {
+                 grade(g);
+                 g.caixa(501, "CX1");
+             },
+             "P", std::nullopt, "01-ORA-20001: Caixa CX1 encontrada mais de uma vez."}),
     [](const ::testing::TestParamInfo<Caso>& caso) { return std::string(caso.param.nome); });
 
 TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
@@ -162,7 +226,9 @@ TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
     EXPECT_EQ(ok, (std::vector<int>{1, 1}));
     EXPECT_NE(jobs[0]->idItemPrateleira, jobs[1]->idItemPrateleira);
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA IN (601, 602)"), 2);
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_ITEM_PRATELEIRA IN (1, 2) AND ID_LOTE_ENTRADA IS NOT NULL"), 2);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_ITEM_PRATELEIRA IN (1, 2) AND "
+                       "ID_LOTE_ENTRADA IS NOT NULL"),
+              2);
     for (auto& j : jobs) {
         j->sessao->close();
         j->sessao->unregister();
@@ -194,7 +260,8 @@ TEST_F(ShelfTest, AShelfFailureAfterRegistrationDeletesTheBoxAndSendsNothing)
     EXPECT_EQ(m[0].texto.rfind("Problemas ao ocupar a prateleira da caixa ", 0), 0u) << m[0].texto;
     EXPECT_NE(m[0].texto.find("prateleira bloqueada"), std::string::npos);
     EXPECT_TRUE(output->envios().empty());
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'"), 1); // the first one only
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'"),
+              1); // the first one only
 
     j->etiqueta.idLoteEntradaGerado = db::Value();
     j->idItemPrateleira = db::Value(); // a new label
@@ -224,8 +291,10 @@ TEST_F(ShelfTest, AFailedPrintFreesOnlyTheSlotThisLabelTook)
     // A fixed-width layout: a port that fails undoes the label.
     session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
                      "VALUES (94, 'FIXA', 1, 0, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL')");
-    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (94, 94, 1, 1)");
-    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, TAMANHO, CONTEUDO, "
+    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
+                     "VALUES (94, 94, 1, 1)");
+    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
+                     "TIPO, TAMANHO, CONTEUDO, "
                      "ELIMINA_ESPACO_VAZIO) VALUES (940, 94, 1, 'C', 3, 'ABC', 0)");
     output->falhaPorta = true;
     TEtiqueta e = registro();
@@ -253,10 +322,12 @@ TEST_F(ShelfTest, SlaughterLotsGoToTheFirstLabelAndTheSameLotSums)
     e.listaLoteAbate = {{db::Value(501), db::Value(6)}, {db::Value(502), db::Value(4)}, {db::Value(501), db::Value(2)}};
     roda(e);
     EXPECT_TRUE(msgs().empty());
-    auto rs = session->execute("SELECT le.NUMERO_CAIXA, a.ID_LOTE_ABATE, a.QUANTIDADE_PECA FROM KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE a, "
-                               "KOVRA_PCP.LOTE_ENTRADA le WHERE le.ID_LOTE_ENTRADA = a.ID_LOTE_ENTRADA ORDER BY a.ID_LOTE_ABATE");
+    auto rs = session->execute(
+        "SELECT le.NUMERO_CAIXA, a.ID_LOTE_ABATE, a.QUANTIDADE_PECA FROM KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE a, "
+        "KOVRA_PCP.LOTE_ENTRADA le WHERE le.ID_LOTE_ENTRADA = a.ID_LOTE_ENTRADA ORDER BY a.ID_LOTE_ABATE");
     ASSERT_EQ(rs.rows.size(), 2u);
-    auto primeira = session->execute("SELECT MIN(NUMERO_CAIXA) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'");
+    auto primeira =
+        session->execute("SELECT MIN(NUMERO_CAIXA) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO'");
     EXPECT_EQ(rs.rows[0][0], primeira.rows[0][0]);
     EXPECT_EQ(rs.rows[0][2].number(), 8.0);
     EXPECT_EQ(rs.rows[1][2].number(), 4.0);

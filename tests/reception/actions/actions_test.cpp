@@ -200,16 +200,25 @@ TEST_F(ActionsTest, ReversalClearsTheTagAroundItsWindowAndRefreshesEvenAfterAnEr
     Antena a;
     std::vector<std::string> vistos;
     int atualizacoes = 0;
-    Estorna(&a, [&] {
-        vistos.push_back(a.tag);
-        a.tag = ";E2"; // read while the reversal window was open
-    }, [&] { ++atualizacoes; });
+    Estorna(
+        &a,
+        [&] {
+            vistos.push_back(a.tag);
+            a.tag = ";E2"; // read while the reversal window was open
+        },
+        [&] { ++atualizacoes; });
     EXPECT_EQ(vistos, std::vector<std::string>{""});
     EXPECT_EQ(a.tag, "");
     EXPECT_EQ(atualizacoes, 1);
 
     a.tag = ";E3";
-    EXPECT_THROW(Estorna(&a, [&] { a.tag = ";E4"; throw std::runtime_error("falhou"); }, [&] { ++atualizacoes; }),
+    EXPECT_THROW(Estorna(
+                     &a,
+                     [&] {
+                         a.tag = ";E4";
+                         throw std::runtime_error("falhou");
+                     },
+                     [&] { ++atualizacoes; }),
                  std::runtime_error);
     EXPECT_EQ(a.tag, "");
     EXPECT_EQ(atualizacoes, 2);
@@ -223,8 +232,9 @@ TEST_F(ActionsTest, PalletKeysPressTheirEnabledButtonOnlyWithoutModifiers)
 {
     pallets::TF_FramePaletizar frame;
     std::vector<std::string> clicados;
-    for (auto [botao, nome] : {std::pair{frame.btnEncerrarPallet, "encerrar"}, std::pair{frame.btnEtiquetaPallet, "etiqueta"},
-                               std::pair{frame.btnEnderecarPallet, "enderecar"}}) {
+    for (auto [botao, nome] :
+         {std::pair{frame.btnEncerrarPallet, "encerrar"}, std::pair{frame.btnEtiquetaPallet, "etiqueta"},
+          std::pair{frame.btnEnderecarPallet, "enderecar"}}) {
         QObject::disconnect(botao, nullptr, nullptr, nullptr);
         botao->setEnabled(true);
         QObject::connect(botao, &QToolButton::clicked, [&clicados, n = std::string(nome)] { clicados.push_back(n); });

@@ -73,7 +73,8 @@ TEST_F(DetailActionsTest, AScaleChosenInBalancaClosesTheWindowAfterSayingSo)
     janela->SpeedButton2->click();
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(dialogos->texts().back(), "Aplicando configurações! ");
-    EXPECT_EQ(show(scalar("SELECT PADRAO FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM WHERE ID_PARAMETRO_BALANCA_ITEM = 2")), "1");
+    EXPECT_EQ(show(scalar("SELECT PADRAO FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM WHERE ID_PARAMETRO_BALANCA_ITEM = 2")),
+              "1");
 
     // Cancelled: the window stays.
     janela->acoes().executaModal = [](QWidget& w) { dynamic_cast<TF_SelecionarBalanca&>(w).spCancelarClick(); };

@@ -14,11 +14,14 @@ protected:
     void SetUp() override
     {
         DemoDatabase::SetUp();
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9002, 1, 'C', 'R', 9902)");
         exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', 1)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, "
+             "'KOVRA', 1)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, "
+             "'OPERXA', 1)");
         for (int i = 1; i <= 3; ++i)
             exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
                  " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, ID_DESTINO_RECEPCAO_PRODUTO) VALUES (" +
@@ -37,7 +40,8 @@ protected:
     Saida run(const char* usuario, QStringList extra)
     {
         QProcess p;
-        QStringList args{"boxes", QString::fromStdString(path), "--user", usuario, "--reception", "9002", "--product", "1"};
+        QStringList args{"boxes", QString::fromStdString(path), "--user", usuario, "--reception", "9002", "--product",
+                         "1"};
         p.start(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"), args + extra);
         EXPECT_TRUE(p.waitForFinished(30000));
         return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
@@ -79,7 +83,8 @@ TEST_F(BoxesCommand, DestinationActiveWrittenUnknownRefused)
                     " WHERE ID_ITEM_RECEPCAO_PRODUTO = 7102"),
               "2");
     EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_DESTINO_RECEPCAO_PRODUTO = 1"
-                    " AND ID_RECEPCAO_PRODUTO = 9002"), "2");
+                    " AND ID_RECEPCAO_PRODUTO = 9002"),
+              "2");
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The received-boxes list: order and totals, deleting one or several boxes (each its own
 // transaction, the walk stopping at the first refusal), the pallet question, rights and the closed
 // state read from the database, the destination change and the materials list.
+#include "reception/U_MensagemExpedicao.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
-#include "reception/U_MensagemExpedicao.h"
 
 #include "demo_database.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -34,16 +34,20 @@ protected:
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
         sqlite::OracleDialect::setUser(*connection, "KOVRA");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9002, 1, 'C', 'R', 9902)");
         // The demo's reversal reception (802, hook 57) set aside.
         exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
         exec("DELETE FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57");
         exec("INSERT INTO KOVRA_PCP.GANCHEIRA (ID_GANCHEIRA, SEQUENCIAL_PRODUTO) VALUES (57, 1)");
         exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, 'SUPERVISOR', 0)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, "
+             "'KOVRA', 1)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, "
+             "'OPERXA', 1)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, "
+             "'SUPERVISOR', 0)");
         // Four boxes of product 1, 10 to 40 kg, 1 to 4 pieces: 7104 is the newest.
         for (int i = 1; i <= 4; ++i)
             exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
@@ -79,7 +83,8 @@ protected:
     void pallet(int id, const char* situacao, int item)
     {
         exec("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, SEQUENCIAL_PRODUTO, ORIGEM, ID_RECEPCAO_PRODUTO)"
-             " VALUES (" + std::to_string(id) + ", '" + situacao + "', 1, 'R', 9002)");
+             " VALUES (" +
+             std::to_string(id) + ", '" + situacao + "', 1, 'R', 9002)");
         exec("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET ID_PALLET = " + std::to_string(id) +
              " WHERE ID_ITEM_RECEPCAO_PRODUTO = " + std::to_string(item));
     }
@@ -104,7 +109,8 @@ protected:
         auto& q = *janela->Q_Item_Recepcao;
         std::vector<int> out;
         for (int r = 0; r < q.recordCount(); ++r)
-            out.push_back(static_cast<int>(q.valueAt(r, q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").index()).number().value_or(0)));
+            out.push_back(
+                static_cast<int>(q.valueAt(r, q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").index()).number().value_or(0)));
         return out;
     }
     void vaiPara(int item)
@@ -162,9 +168,9 @@ TEST_F(BoxesList, ColumnsShownBySettings)
     std::vector<std::string> colunas;
     for (int c = 0; c < w.DBGrid1->fieldCount(); ++c)
         colunas.push_back(w.DBGrid1->columnFieldName(c));
-    EXPECT_EQ(colunas, (std::vector<std::string>{"SEQUENCIA", "NUMERO_CAIXA", "PESO", "QUANTIDADE_CAIXA", "QUANTIDADE_PC",
-                                                 "CODIGO_ALMOXARIFADO", "DATA_PRODUCAO", "DATA_VALIDADE",
-                                                 "DESCRICAO_DESTINO", "SIF", "ID_PALLET"}));
+    EXPECT_EQ(colunas, (std::vector<std::string>{"SEQUENCIA", "NUMERO_CAIXA", "PESO", "QUANTIDADE_CAIXA",
+                                                 "QUANTIDADE_PC", "CODIGO_ALMOXARIFADO", "DATA_PRODUCAO",
+                                                 "DATA_VALIDADE", "DESCRICAO_DESTINO", "SIF", "ID_PALLET"}));
     auto& w2 = abre("R", SettingsRow({{"SOLICITA_SIF_COMPRA_PRODUTOS", db::Value(1)}}));
     EXPECT_FALSE(w2.Q_Item_Recepcao->fieldByName("SIF").visible) << "S.I.F only for a purchase";
 }
@@ -175,7 +181,13 @@ TEST_F(BoxesList, ThreeSelectedWithAHookBoxSecondDeletesTheFirstAndStops)
     auto& w = abre();
     ASSERT_EQ(itens(), (std::vector<int>{7104, 7103, 7102, 7101}));
     marca({0, 1, 2});
-    PreparaMensagemExpedicao("00000103" "7891000100101" "0010000" "3" "261217" "01", "0", 1, 0, 0, 0);
+    PreparaMensagemExpedicao("00000103"
+                             "7891000100101"
+                             "0010000"
+                             "3"
+                             "261217"
+                             "01",
+                             "0", 1, 0, 0, 0);
     ui::ScopedScriptedDialogs d;
     d->answers = {ui::mrYes};
     w.B_Exclui->click();
@@ -321,8 +333,9 @@ TEST_F(BoxesList, ADatabaseErrorReachesTheErrorWindowAndRollsItsRowBack)
 
 TEST_F(BoxesList, DestinationChangeWritesOnlyAnActiveDestination)
 {
-    exec("INSERT INTO KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO (ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, DESCRICAO, ATIVO)"
-         " VALUES (3, '03', 'INATIVO', 0)");
+    exec(
+        "INSERT INTO KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO (ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, DESCRICAO, ATIVO)"
+        " VALUES (3, '03', 'INATIVO', 0)");
     auto& w = abre();
     auto destino = [&] {
         return valor("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"
@@ -352,8 +365,8 @@ TEST_F(BoxesList, MaterialsListDeletesTheCurrentWeighingCommitted)
 {
     for (int i = 1; i <= 3; ++i)
         exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, PESO, ID_RECEPCAO_PRODUTO,"
-             " CODIGO_MATERIAL, QUANTIDADE) VALUES (" + std::to_string(800 + i) + ", " + std::to_string(i * 2) +
-             ", 9002, 5, 1)");
+             " CODIGO_MATERIAL, QUANTIDADE) VALUES (" +
+             std::to_string(800 + i) + ", " + std::to_string(i * 2) + ", 9002, 5, 1)");
     TF_Recepcao_Produto_Detalhe_Material_Item m(s, 9002, 5, "SAL");
     m.AbreLista();
     m.FormShow();
@@ -371,7 +384,8 @@ TEST_F(BoxesList, MaterialsListDeletesTheCurrentWeighingCommitted)
     d->answers = {ui::mrYes};
     m.B_Exclui->click();
     EXPECT_EQ(d->texts(), (std::vector<std::string>{"Deseja excluir registro?"}));
-    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_ITEM_RECEPCAO_MATERIAL = 802"), "0");
+    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_ITEM_RECEPCAO_MATERIAL = 802"),
+              "0");
     EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = 9002"), "2");
     EXPECT_FALSE(s->inTransaction());
     EXPECT_EQ(m.lblPesoTotal->text(), "8,000");

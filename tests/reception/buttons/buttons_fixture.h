@@ -29,9 +29,11 @@ inline std::string SqlRegistroRecepcao(int id)
            "       R.ID_CATEGORIA_RECEPCAO_PRODUTO, R.ID_ENTIDADE, E.CODIGO_ENTIDADE \"Código Entidade\",\n"
            "       E.NOME \"Nome Entidade\", R.CODIGO_EMPRESA \"Código Empresa\"\n"
            "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R\n"
-           "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO\n"
+           "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = "
+           "R.ID_DESTINO_RECEPCAO_PRODUTO\n"
            "  LEFT JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE\n"
-           " WHERE R.ID_RECEPCAO_PRODUTO = " + std::to_string(id);
+           " WHERE R.ID_RECEPCAO_PRODUTO = " +
+           std::to_string(id);
 }
 
 class FactoryWindow : public StationWindow {
@@ -50,7 +52,8 @@ protected:
     }
     double itens(int id)
     {
-        return conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :R", {{"R", id}});
+        return conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :R",
+                     {{"R", id}});
     }
 
     // The reception's record, its context at the demo station, and its window from the list's
@@ -73,7 +76,8 @@ protected:
             q.open();
             return reception::SettingsRow::from(q);
         };
-        contexto.estacao = linha("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO' AND CODIGO_EMPRESA = 1");
+        contexto.estacao =
+            linha("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO' AND CODIGO_EMPRESA = 1");
         contexto.parametrosVen = linha("SELECT * FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         contexto.parametrosPcp = linha("SELECT * FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         servicos.scheduler = relogio;

@@ -28,22 +28,33 @@ protected:
     }
     std::pair<int, std::string> run(const QStringList& args)
     {
-        QStringList todos{"--user", "KOVRA", "--open", "810", "--reader-frames", frames, "--screenshot", picture,
-                          "--station", "KOVRA-DEMO", "--unattended"};
+        QStringList todos{"--user",       "KOVRA", "--open",    "810",        "--reader-frames", frames,
+                          "--screenshot", picture, "--station", "KOVRA-DEMO", "--unattended"};
         todos << args;
         return RodaHost("reception", path, todos);
     }
     QStringList pesagem() const
     {
-        return {"--choose-scale", "2", "--print-labels", "1", "--entry-form", "B", "--product", "1001", "--auto-weigh",
-                "--scale-sim", "0x3,20,650x5,0x3,19,800x5", "--labels", labels};
+        return {"--choose-scale",
+                "2",
+                "--print-labels",
+                "1",
+                "--entry-form",
+                "B",
+                "--product",
+                "1001",
+                "--auto-weigh",
+                "--scale-sim",
+                "0x3,20,650x5,0x3,19,800x5",
+                "--labels",
+                labels};
     }
     // The run's output and the plant after it: two boxes of 20,650 and 19,800 kg gross, two labels.
     void confereDuasCaixas(const std::string& out)
     {
         EXPECT_NE(out.find("itens da recepção 810: 2"), std::string::npos) << out;
-        auto pesos = connection->openSibling()->execute(
-            "SELECT PESO + TARA_TOTAL FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810 ORDER BY 1 DESC");
+        auto pesos = connection->openSibling()->execute("SELECT PESO + TARA_TOTAL FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+                                                        "WHERE ID_RECEPCAO_PRODUTO = 810 ORDER BY 1 DESC");
         ASSERT_EQ(pesos.rows.size(), 2u) << out;
         EXPECT_NEAR(*pesos.rows[0][0].number(), 20.65, 1e-9);
         EXPECT_NEAR(*pesos.rows[1][0].number(), 19.8, 1e-9);

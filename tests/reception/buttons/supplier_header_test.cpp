@@ -17,9 +17,10 @@ protected:
     }
     std::string observacao()
     {
-        return show(connection->execute("SELECT OBSERVACAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810")
-                        .rows.at(0)
-                        .at(0));
+        return show(
+            connection->execute("SELECT OBSERVACAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810")
+                .rows.at(0)
+                .at(0));
     }
 };
 

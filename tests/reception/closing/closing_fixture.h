@@ -38,9 +38,10 @@ protected:
         other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P', NUMERO_ROMANEIO = NULL "
                        " WHERE ID_RECEPCAO_PRODUTO = :ID",
                        {{"ID", kRecepcaoFechavel}});
-        other->execute("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, "
-                       " ID_RECEPCAO_PRODUTO) VALUES (9301, 'I', 'R', 101, 10, :ID)",
-                       {{"ID", kRecepcaoFechavel}});
+        other->execute(
+            "INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, "
+            " ID_RECEPCAO_PRODUTO) VALUES (9301, 'I', 'R', 101, 10, :ID)",
+            {{"ID", kRecepcaoFechavel}});
         addItem(93001, "00009300001", 21.5);
         addItem(93002, "00009300002", 20.25);
         // The ERP: an API whose name says so, its resource, and a procedure that records the calls.
@@ -146,21 +147,22 @@ public:
     std::vector<std::string> logs()
     {
         std::vector<std::string> out;
-        auto rs = connection->execute("SELECT IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, "
-                                      " ID_RESOLVE_INTEGRACAO FROM KOVRA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
+        auto rs =
+            connection->execute("SELECT IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, "
+                                " ID_RESOLVE_INTEGRACAO FROM KOVRA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
         for (const auto& r : rs.rows)
-            out.push_back(show(r[0]) + "|" + show(r[1]) + "|" + show(r[2]) + "|" + show(r[3]) + "|"
-                          + (r[4].isNull() ? "-" : show(r[4])));
+            out.push_back(show(r[0]) + "|" + show(r[1]) + "|" + show(r[2]) + "|" + show(r[3]) + "|" +
+                          (r[4].isNull() ? "-" : show(r[4])));
         return out;
     }
 
     host::WebhookResponder responder;
     std::unique_ptr<reception::TF_Recepcao_Produto> lista;
     std::unique_ptr<ModalScript> modais;
-    std::vector<std::string> grandes;            // texts of the large messages shown
-    std::function<void(QDialog&)> aoMostrar;     // other modal windows
+    std::vector<std::string> grandes;                                // texts of the large messages shown
+    std::function<void(QDialog&)> aoMostrar;                         // other modal windows
     std::function<void(double, const std::string&)> inconsistencias; // replaces the divergence window
-    std::vector<std::string> erp;                // "key|operation" per ERP call
+    std::vector<std::string> erp;                                    // "key|operation" per ERP call
     bool erpAceita = true;
     bool transacaoAbertaAoPublicar = false;
 };

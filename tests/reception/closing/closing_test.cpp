@@ -55,9 +55,9 @@ struct Parada {
     const char* nome;
     std::deque<int> respostas;
     std::function<void(ClosingFixture&)> prepara;
-    std::vector<std::string> textos;   // what the operator was shown, in order
-    const char* pallet;                // the pallet's situation afterwards
-    std::vector<std::string> erp;      // the ERP calls
+    std::vector<std::string> textos; // what the operator was shown, in order
+    const char* pallet;              // the pallet's situation afterwards
+    std::vector<std::string> erp;    // the ERP calls
     int recepcao = kRecepcaoFechavel;
 };
 void PrintTo(const Parada& p, std::ostream* os) { *os << p.nome; }
@@ -105,15 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                {kConfirma, kPallets, MensagemDivergenciasPendentes(6)},
                "C",
                {}},
-        Parada{"IncompleteLabels",
-               {ui::mrYes, ui::mrYes},
-               [](ClosingFixture& f) {
-                   f.other->execute("UPDATE KOVRA_VEN.PRODUTO SET UTILIZA_ATUALIZACAO_ETQ_RECP = 1 WHERE SEQUENCIAL_PRODUTO = 101");
-                   f.other->execute("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET INCOMPLETA = 1 WHERE ID_ITEM_RECEPCAO_PRODUTO = 93002");
-               },
-               {kConfirma, kPallets, reception::kMsgEtiquetasIncompletas},
-               "C",
-               {}},
+        Parada{
+            "IncompleteLabels",
+            {ui::mrYes, ui::mrYes},
+            [](ClosingFixture& f) {
+                f.other->execute(
+                    "UPDATE KOVRA_VEN.PRODUTO SET UTILIZA_ATUALIZACAO_ETQ_RECP = 1 WHERE SEQUENCIAL_PRODUTO = 101");
+                f.other->execute(
+                    "UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET INCOMPLETA = 1 WHERE ID_ITEM_RECEPCAO_PRODUTO = 93002");
+            },
+            {kConfirma, kPallets, reception::kMsgEtiquetasIncompletas},
+            "C",
+            {}},
         Parada{"AFailingRuleNeverReachesTheErp",
                {ui::mrYes, ui::mrYes},
                [](ClosingFixture& f) {
@@ -132,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         Parada{"PurchaseOrderOfItsCompany",
                {ui::mrYes, ui::mrYes},
                [](ClosingFixture& f) {
-                   f.other->execute("UPDATE KOVRA_VEN.PARAMETROS SET OBRIGATORIO_ORDEM_COMPRA = 1 WHERE CODIGO_EMPRESA = 1");
+                   f.other->execute(
+                       "UPDATE KOVRA_VEN.PARAMETROS SET OBRIGATORIO_ORDEM_COMPRA = 1 WHERE CODIGO_EMPRESA = 1");
                },
                {kConfirma, kPallets, reception::kMsgOrdemCompraObrigatoria},
                "C",
@@ -150,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                {ui::mrYes},
                [](ClosingFixture& f) {
                    f.addReception(9310, "E", "L");
-                   f.other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P', CODIGO_ALMOXARIFADO = NULL"
-                                    " WHERE ID_RECEPCAO_PRODUTO = 9310");
+                   f.other->execute(
+                       "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P', CODIGO_ALMOXARIFADO = NULL"
+                       " WHERE ID_RECEPCAO_PRODUTO = 9310");
                },
                {kConfirma, reception::kMsgInformeAlmoxarifado},
                "I",
@@ -167,7 +172,8 @@ TEST_F(Closing, ARefusedPublicationLeavesItOpenAndTheNextClosingResolvesIt)
                              : host::WebhookReply::answer(status, "indisponível");
     });
     mostraLista();
-    EXPECT_EQ(clica(), (std::vector<std::string>{kConfirma, kPallets, "Erro ao comunicar com o WebHooks \rindisponível"}));
+    EXPECT_EQ(clica(),
+              (std::vector<std::string>{kConfirma, kPallets, "Erro ao comunicar com o WebHooks \rindisponível"}));
     EXPECT_FALSE(fechada());
     EXPECT_FALSE(lista->MainTable->updatesPending());
     EXPECT_EQ(logs(), (std::vector<std::string>{"INCLUSÃO|9300|Integração Pendente (Servidor)|1|-"}));
@@ -187,7 +193,8 @@ TEST_F(Closing, AWriteFailingAfterTheServiceAcceptedTellsItTheOppositeAtOnce)
         connection->executeNative("DROP TRIGGER IF EXISTS TG_TESTE_FALHA");
         if (!quando.empty())
             connection->executeNative("CREATE TRIGGER TG_TESTE_FALHA BEFORE UPDATE ON KOVRA_VEN__RECEPCAO_PRODUTO "
-                                      "WHEN " + quando + " BEGIN SELECT RAISE(ABORT, 'ORA-20999: Falha ao gravar.'); END");
+                                      "WHEN " +
+                                      quando + " BEGIN SELECT RAISE(ABORT, 'ORA-20999: Falha ao gravar.'); END");
     };
     falha("NEW.DATA_ENCERRAMENTO IS NOT NULL");
     mostraLista();
@@ -253,8 +260,9 @@ TEST_F(Closing, ReopeningAStockReturnWhoseEntryInvoiceIsClosedIsRefused)
     addReception(9320, "N", "L", true);
     other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'N', NUMERO_NOTA_ENTRADA = 6100, SERIE = '1'"
                    " WHERE ID_RECEPCAO_PRODUTO = 9320");
-    other->execute("INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA,"
-                   " SERIE, CODIGO_FORNECEDOR) VALUES (96100, 'F', 1, 6100, '1', 2002)");
+    other->execute(
+        "INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA,"
+        " SERIE, CODIGO_FORNECEDOR) VALUES (96100, 'F', 1, 6100, '1', 2002)");
     addItem(93201, "00009320001", 18.4, 9320, db::Value{});
     mostraLista(9320, "N");
     EXPECT_EQ(lista->B_Encerra->text(), "Desfaz En&cerrar");
@@ -273,7 +281,8 @@ TEST_F(Closing, ReopeningAStockReturnWhoseEntryInvoiceIsClosedIsRefused)
 TEST_F(Closing, AReceptionWhoseProcessFinishedCannotBeReopenedHere)
 {
     addReception(9330, "E", "L", true);
-    other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 9330");
+    other->execute(
+        "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 9330");
     mostraLista(9330);
     EXPECT_EQ(lista->B_Encerra->text(), "Desfaz En&cerrar");
     EXPECT_FALSE(lista->B_Encerra->isEnabled());

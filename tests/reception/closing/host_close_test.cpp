@@ -22,8 +22,9 @@ TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)
 {
     addReception(9810, "E", "L");
     other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'P' WHERE ID_RECEPCAO_PRODUTO = 9810");
-    other->execute("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, "
-                   " ID_RECEPCAO_PRODUTO) VALUES (9810, 'I', 'R', 101, 10, 9810)");
+    other->execute(
+        "INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, "
+        " ID_RECEPCAO_PRODUTO) VALUES (9810, 'I', 'R', 101, 10, 9810)");
     for (int i : {1, 2})
         other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                        " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, ID_PALLET, CODIGO_ALMOXARIFADO) "
@@ -31,9 +32,11 @@ TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)
                        {{"I", 98100 + i}, {"C", "0000981000" + std::to_string(i)}});
     host::WebhookResponder responder;
     ASSERT_TRUE(responder.listen());
-    other->execute("UPDATE KOVRA_MAT.INTEGRACAO_API SET URL = :U, SENHA = 'Senha-Do-Teste-8' WHERE NOME = 'DolvantiWebhooks'",
-                   {{"U", "http://127.0.0.1:" + std::to_string(responder.port())}});
-    const auto [rc, out] = run({"--user", "KOVRA", "--open", "9810", "--close", "--station", "KOVRA-DEMO", "--unattended"});
+    other->execute(
+        "UPDATE KOVRA_MAT.INTEGRACAO_API SET URL = :U, SENHA = 'Senha-Do-Teste-8' WHERE NOME = 'DolvantiWebhooks'",
+        {{"U", "http://127.0.0.1:" + std::to_string(responder.port())}});
+    const auto [rc, out] =
+        run({"--user", "KOVRA", "--open", "9810", "--close", "--station", "KOVRA-DEMO", "--unattended"});
     EXPECT_EQ(rc, 0) << out;
     const auto a = out.find("recepção 9810: encerrada");
     const auto b = out.find("recepção 9810: aberta", a);
@@ -42,7 +45,7 @@ TEST_F(HostClosing, ClosesReopensAndClosesAReceptionUnattended)
     ASSERT_EQ(responder.requests().size(), 3u) << out;
     std::vector<std::string> operacoes;
     for (const auto& r : responder.requests())
-        operacoes.push_back(r.body.contains("\"operacao\":\"insert\"") ? "insert"
+        operacoes.push_back(r.body.contains("\"operacao\":\"insert\"")   ? "insert"
                             : r.body.contains("\"operacao\":\"delete\"") ? "delete"
                                                                          : "?");
     EXPECT_EQ(operacoes, (std::vector<std::string>{"insert", "delete", "insert"}));

@@ -15,9 +15,9 @@ namespace {
 
 struct Regra {
     const char* nome = "";
-    std::function<void(ClosingFixture&)> plant = {};   // the plant as the case needs it (committed elsewhere)
-    std::function<void(db::Query&)> muda = {};          // the operator's change to the record
-    std::vector<std::string> textos = {};               // shown, in order (empty: the save passes)
+    std::function<void(ClosingFixture&)> plant = {}; // the plant as the case needs it (committed elsewhere)
+    std::function<void(db::Query&)> muda = {};       // the operator's change to the record
+    std::vector<std::string> textos = {};            // shown, in order (empty: the save passes)
     std::function<void(ClosingFixture&, db::Query&)> confere = {}; // what else must hold afterwards
 };
 void PrintTo(const Regra& c, std::ostream* os) { *os << c.nome; }
@@ -71,11 +71,13 @@ void sql(ClosingFixture& f, const std::string& s) { f.other->execute(s); }
 // An entry invoice 5555 series 1 of supplier 2002 under physical reception, entered on `entrada`.
 void notaEntrada(ClosingFixture& f, const char* situacao, double entrada)
 {
-    sql(f, "INSERT INTO KOVRA_MAT.CATEGORIA_NOTA_ENTRADA (ID_CATEGORIA_NOTA_ENTRADA, POSSUI_RECEPCAO_FISICA) VALUES (95, 1)");
-    f.other->execute("INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA,"
-                     " SERIE, CODIGO_FORNECEDOR, DATA_ENTRADA, ID_CATEGORIA_NOTA_ENTRADA)"
-                     " VALUES (95555, :S, 1, 5555, '1', 2002, :D, 95)",
-                     {{"S", situacao}, {"D", db::DateTime{entrada}}});
+    sql(f, "INSERT INTO KOVRA_MAT.CATEGORIA_NOTA_ENTRADA (ID_CATEGORIA_NOTA_ENTRADA, POSSUI_RECEPCAO_FISICA) VALUES "
+           "(95, 1)");
+    f.other->execute(
+        "INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA,"
+        " SERIE, CODIGO_FORNECEDOR, DATA_ENTRADA, ID_CATEGORIA_NOTA_ENTRADA)"
+        " VALUES (95555, :S, 1, 5555, '1', 2002, :D, 95)",
+        {{"S", situacao}, {"D", db::DateTime{entrada}}});
 }
 void comNota(db::Query& q)
 {
@@ -102,24 +104,32 @@ const std::vector<Regra> kRegras{
      {r::kMsgDevolucaoBoletim}},
     {"TracedTypeChosenOnAChange", {}, [](db::Query& q) { define(q, "Tipo Recepção", "R"); }, {r::kMsgRastreados}},
     {"PurchaseOrderRequiredByTheCompany",
-     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIGATORIO_ORDEM_COMPRA = 1 WHERE CODIGO_EMPRESA = 1"); },
+     [](ClosingFixture& f) {
+         sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIGATORIO_ORDEM_COMPRA = 1 WHERE CODIGO_EMPRESA = 1");
+     },
      [](db::Query&) {},
      {r::kMsgOrdemCompraObrigatoria}},
     {"PurchaseOrderRequiredAndGiven",
-     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIGATORIO_ORDEM_COMPRA = 1 WHERE CODIGO_EMPRESA = 1"); },
+     [](ClosingFixture& f) {
+         sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIGATORIO_ORDEM_COMPRA = 1 WHERE CODIGO_EMPRESA = 1");
+     },
      [](db::Query& q) { define(q, "Número Ordem Compra", 15); },
      {},
      [](ClosingFixture&, db::Query& q) { EXPECT_EQ(q.fieldByName("Ordem Compra").asString(), "-15"); }},
-    {"WarehouseOfStoredItems", {}, [](db::Query& q) { define(q, "Código Almoxarifado", {}); },
+    {"WarehouseOfStoredItems",
+     {},
+     [](db::Query& q) { define(q, "Código Almoxarifado", {}); },
      {r::kMsgAlmoxarifadoObrigatorio}},
-    {"LocalExportOrderNotFound", {},
+    {"LocalExportOrderNotFound",
+     {},
      [](db::Query& q) {
          define(q, "Tipo Recepção", "X");
          define(q, "TIPO_DOCUMENTO", "R");
          define(q, "SEQUENCIAL_PEDIDO_EXPORT_LOCAL", 999999);
      },
      {r::kMsgPedidoExportacaoLocal}},
-    {"LocalExportOrderStandsForTheDocument", {},
+    {"LocalExportOrderStandsForTheDocument",
+     {},
      [](db::Query& q) {
          define(q, "Tipo Recepção", "X");
          define(q, "TIPO_DOCUMENTO", "R");
@@ -127,27 +137,34 @@ const std::vector<Regra> kRegras{
          define(q, "SEQUENCIAL_PEDIDO_EXPORT_LOCAL", 7001);
      },
      {}},
-    {"ShippingListNumberMissing", {},
+    {"ShippingListNumberMissing",
+     {},
      [](db::Query& q) {
          define(q, "TIPO_DOCUMENTO", "R");
          define(q, "NUMERO_ROMANEIO", {});
      },
      {r::kMsgDocumentoObrigatorio}},
-    {"ShippingListUnknown", {},
+    {"ShippingListUnknown",
+     {},
      [](db::Query& q) {
          define(q, "TIPO_DOCUMENTO", "R");
          define(q, "NUMERO_ROMANEIO", 4242);
      },
      {"O documento(Romaneio 4242) informado não existe! \rÉ obrigatório informar o documento!"}},
-    {"InvoiceNumberMissing", {},
+    {"InvoiceNumberMissing",
+     {},
      [](db::Query& q) {
          comNota(q);
          define(q, "Número Nota Entrada", {});
      },
      {r::kMsgDocumentoObrigatorio}},
-    {"InvoiceAlreadyClosed", [](ClosingFixture& f) { notaEntrada(f, "F", quando(15, 0, 0)); }, comNota,
+    {"InvoiceAlreadyClosed",
+     [](ClosingFixture& f) { notaEntrada(f, "F", quando(15, 0, 0)); },
+     comNota,
      {r::kMsgNotaFechada}},
-    {"InvoiceEnteredOnAnotherDay", [](ClosingFixture& f) { notaEntrada(f, "A", quando(14, 0, 0)); }, comNota,
+    {"InvoiceEnteredOnAnotherDay",
+     [](ClosingFixture& f) { notaEntrada(f, "A", quando(14, 0, 0)); },
+     comNota,
      {"Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! Nota Entrada no. "
       "5555 com data de entrada: 14/12/2026! A data de entrada da nota e a data da recepção física precisam ser as "
       "mesmas!"}},
@@ -156,13 +173,15 @@ const std::vector<Regra> kRegras{
          notaEntrada(f, "A", quando(15, 14, 35));
          sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET VALIDA_DOC_REC_TRANSF_PRODUTO = 0 WHERE CODIGO_EMPRESA = 1");
      },
-     comNota, {}},
+     comNota,
+     {}},
     {"CancelledInvoiceLotStillInAProductionOrder",
      [](ClosingFixture& f) {
          sql(f, "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO, "
                 "CODIGO_CLIENTE, CODIGO_EMPRESA) VALUES (96100, 6100, '1', 7001, 3001, 1)");
-         sql(f, "INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE, PESO) "
-                "VALUES (96101, 70011, 1, 20)");
+         sql(f,
+             "INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE, PESO) "
+             "VALUES (96101, 70011, 1, 20)");
          sql(f, "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, ID_ITEM_PEDIDO_LOTE, LIBERADO, "
                 "ID_TABELA_PCP, CODIGO_EMPRESA) VALUES (96102, '00096100001', 96101, 0, 321, 1)");
      },
@@ -193,16 +212,21 @@ const std::vector<Regra> kRegras{
      [](db::Query& q) { define(q, "ID_PESAGEM", 9401); },
      {r::kMsgPesagemNaoLocalizada}},
     {"CarrierRequired",
-     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIG_INF_TRANSP_RECEPCAO = 1 WHERE CODIGO_EMPRESA = 1"); },
+     [](ClosingFixture& f) {
+         sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIG_INF_TRANSP_RECEPCAO = 1 WHERE CODIGO_EMPRESA = 1");
+     },
      [](db::Query&) {},
      {r::kMsgTransportadoraObrigatoria}},
     {"CarrierUnknown",
-     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIG_INF_TRANSP_RECEPCAO = 1 WHERE CODIGO_EMPRESA = 1"); },
+     [](ClosingFixture& f) {
+         sql(f, "UPDATE KOVRA_VEN.PARAMETROS SET OBRIG_INF_TRANSP_RECEPCAO = 1 WHERE CODIGO_EMPRESA = 1");
+     },
      [](db::Query& q) { define(q, "SEQUENCIAL_TRANSPORTADORA", 99); },
      {r::kMsgTransportadoraInvalida}},
     {"TransferDocumentChangedWithoutAnnouncedBoxes",
      [](ClosingFixture& f) {
-         sql(f, "INSERT INTO KOVRA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, NUMERO_ROMANEIO, CODIGO_EMPRESA) VALUES (4243, 4243, 2)");
+         sql(f, "INSERT INTO KOVRA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, NUMERO_ROMANEIO, CODIGO_EMPRESA) VALUES (4243, "
+                "4243, 2)");
      },
      [](db::Query& q) {
          define(q, "TIPO_DOCUMENTO", "R");
@@ -227,12 +251,18 @@ const std::vector<Regra> kRegras{
          define(q, "Série", {});
      },
      {}},
-    {"InactiveEntity", [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 1"); },
-     [](db::Query&) {}, {r::kMsgEntidadeInativa}},
-    {"InactiveCarrier", [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 3"); },
-     [](db::Query& q) { define(q, "SEQUENCIAL_TRANSPORTADORA", 1); }, {r::kMsgTransportadoraInativa}},
-    {"InactiveCattleOwner", [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 2"); },
-     [](db::Query& q) { define(q, "CODIGO_PECUARISTA", 4001); }, {r::kMsgPecuaristaInativo}},
+    {"InactiveEntity",
+     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 1"); },
+     [](db::Query&) {},
+     {r::kMsgEntidadeInativa}},
+    {"InactiveCarrier",
+     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 3"); },
+     [](db::Query& q) { define(q, "SEQUENCIAL_TRANSPORTADORA", 1); },
+     {r::kMsgTransportadoraInativa}},
+    {"InactiveCattleOwner",
+     [](ClosingFixture& f) { sql(f, "UPDATE KOVRA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 2"); },
+     [](db::Query& q) { define(q, "CODIGO_PECUARISTA", 4001); },
+     {r::kMsgPecuaristaInativo}},
     {"WarehouseAskedByTheWindowLayout",
      [](ClosingFixture& f) { sql(f, "DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9300"); },
      [](db::Query& q) { define(q, "Código Almoxarifado", {}); },

@@ -24,9 +24,11 @@ protected:
         s = session(db::kDataBase);
         // An export-triangular reception whose box went on an order lot, and a purchase whose box
         // carries two tags and hangs on a hook.
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9001, 1, 'X', 'R', 9901)");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9002, 1, 'C', 'R', 9902)");
         exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE_ATENDIDA, PESO_ATENDIDO)"
              " VALUES (500, 2, 15)");
@@ -53,7 +55,8 @@ protected:
 
     void item(int id, int recepcao, const std::string& caixa, int gancheira)
     {
-        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+             "SEQUENCIAL_PRODUTO,"
              " NUMERO_CAIXA, PESO, QUANTIDADE, ID_GANCHEIRA) VALUES (" +
              std::to_string(id) + ", " + std::to_string(recepcao) + ", 1, '" + caixa + "', 10, 1, " +
              (gancheira ? std::to_string(gancheira) : std::string("NULL")) + ")");
@@ -146,14 +149,22 @@ const CasoPallet kPallets[] = {
     {"NoPallet", {}, DecisaoPallet::Segue, ""},
     {"OpenPallet", {true, 31, "I", 0}, DecisaoPallet::Segue, ""},
     {"OpenPalletWithALaterOne", {true, 31, "I", 34}, DecisaoPallet::Segue, ""},
-    {"ClosedPalletAsksToReopen", {true, 31, "C", 0}, DecisaoPallet::PerguntaReabrir,
+    {"ClosedPalletAsksToReopen",
+     {true, 31, "C", 0},
+     DecisaoPallet::PerguntaReabrir,
      "Atenção! Esta operação irá reabrir o Pallet (31). Deseja reabrir ?"},
-    {"ClosedPalletWithALaterOpenOneRefused", {true, 31, "C", 34}, DecisaoPallet::Recusa,
+    {"ClosedPalletWithALaterOpenOneRefused",
+     {true, 31, "C", 34},
+     DecisaoPallet::Recusa,
      "Atenção! Não é possível estornar esta etiqueta pois já existe o Pallet (34) iniciado. Encerre ou Estorne o mesmo "
      "para prosseguir!"},
-    {"OtherSituationRefusedNamingIt", {true, 31, "E", 0}, DecisaoPallet::Recusa,
+    {"OtherSituationRefusedNamingIt",
+     {true, 31, "E", 0},
+     DecisaoPallet::Recusa,
      "Atenção! Não é possível estornar esta etiqueta pois o Pallet (31) está na situação E."},
-    {"OtherSituationWithALaterOneNamesTheLaterOne", {true, 31, "E", 34}, DecisaoPallet::Recusa,
+    {"OtherSituationWithALaterOneNamesTheLaterOne",
+     {true, 31, "E", 34},
+     DecisaoPallet::Recusa,
      "Atenção! Não é possível estornar esta etiqueta pois já existe o Pallet (34) iniciado. Encerre ou Estorne o mesmo "
      "para prosseguir!"},
 };
@@ -173,11 +184,16 @@ INSTANTIATE_TEST_SUITE_P(Pallets, DecidePalletTest, ::testing::ValuesIn(kPallets
 TEST_F(ItemDeletion, TheRightIsTheConnectedUsersOwnRow)
 {
     exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
-    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
-    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', 1)");
-    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, 'SUPERVISOR', 0)");
-    const std::pair<const char*, bool> casos[] = {
-        {"KOVRA", true}, {"SUPERVISOR", false}, {"OPER_A", false} /* LIKE would take OPERXA's row */, {"NINGUEM", false}};
+    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', "
+         "1)");
+    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', "
+         "1)");
+    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, "
+         "'SUPERVISOR', 0)");
+    const std::pair<const char*, bool> casos[] = {{"KOVRA", true},
+                                                  {"SUPERVISOR", false},
+                                                  {"OPER_A", false} /* LIKE would take OPERXA's row */,
+                                                  {"NINGUEM", false}};
     for (const auto& [usuario, pode] : casos) {
         sqlite::OracleDialect::setUser(*connection, usuario);
         EXPECT_EQ(PermiteEstornarRecepcao(*s), pode) << usuario;

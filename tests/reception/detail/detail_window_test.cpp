@@ -37,8 +37,8 @@ protected:
         test::DemoDatabase::SetUp();
         ASSERT_TRUE(tmp_.isValid());
         tmpdir_ = std::make_unique<kovra::testing::EnvVar>("TMPDIR", tmp_.path().toStdString());
-        estacaoDir_ = std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO",
-                                                               tmp_.filePath("estacao").toStdString());
+        estacaoDir_ =
+            std::make_unique<kovra::testing::EnvVar>("KOVRA_PASTA_ESTACAO", tmp_.filePath("estacao").toStdString());
         ASSERT_TRUE(QDir().mkpath(tmp_.filePath("estacao")));
         devices::StationPorts mapa;
         mapa.map("COM1", balancaPty.slavePath());
@@ -208,7 +208,8 @@ TEST_F(DetailWindowTest, ReaderFramesAndTheManualBoxReachTheHandler)
 
 TEST_F(DetailWindowTest, StationPrinterPortWinsAndIsStoredOnClose)
 {
-    connection->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = 'LPT2' WHERE ID_PARAMETRO_BALANCA = 1", {});
+    connection->execute(
+        "UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = 'LPT2' WHERE ID_PARAMETRO_BALANCA = 1", {});
     db::Query estacao(db::kDataBase);
     estacao.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ID_PARAMETRO_BALANCA = 1");
     estacao.open();
@@ -324,10 +325,10 @@ TEST_F(DetailWindowTest, LabelLayoutField)
 // Choosing Manual: the supervisor's confirmation (asked once per opening) and the user's right.
 struct CasoManual {
     std::string nome;
-    int respostaLogin;        // what the confirmation dialog returns
-    int pesoManual;           // PESO_MANUAL of the user
-    bool manual;              // the entry form ends on Manual
-    bool erro;                // "Usuário sem permissão para esta Operação! " shown
+    int respostaLogin; // what the confirmation dialog returns
+    int pesoManual;    // PESO_MANUAL of the user
+    bool manual;       // the entry form ends on Manual
+    bool erro;         // "Usuário sem permissão para esta Operação! " shown
 };
 
 class ManualEntryTable : public DetailWindowTest, public ::testing::WithParamInterface<CasoManual> {};
@@ -348,7 +349,8 @@ TEST_P(ManualEntryTable, LoginAndRight)
     EXPECT_EQ(w<QRadioButton>("rgFormaEntrada2")->isChecked(), c.manual);
     EXPECT_EQ(w<QRadioButton>("rgFormaEntrada0")->isChecked(), !c.manual);
     EXPECT_EQ(registro->fieldByName("Forma Entrada").asString(), c.manual ? "M" : "L");
-    const bool erro = !dialogos->shown.empty() && dialogos->shown.back().text == "Usuário sem permissão para esta Operação! ";
+    const bool erro =
+        !dialogos->shown.empty() && dialogos->shown.back().text == "Usuário sem permissão para esta Operação! ";
     EXPECT_EQ(erro, c.erro);
     EXPECT_EQ(visivel("GroupBoxPesagem"), c.manual);
     if (c.manual) {
@@ -390,7 +392,8 @@ TEST_F(DetailWindowTest, ManualRefusedUnderStockControlVersion2)
 
 TEST_F(DetailWindowTest, ChangedManualReceptionAsksTheConfirmationWhenShown)
 {
-    connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET FORMA_ENTRADA = 'M' WHERE ID_RECEPCAO_PRODUTO = 900", {});
+    connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET FORMA_ENTRADA = 'M' WHERE ID_RECEPCAO_PRODUTO = 900",
+                        {});
     registro->close();
     registro->open();
     registro->edit();
@@ -510,10 +513,11 @@ TEST_F(DetailWindowTest, LabelLayoutSearchOffersTheCompanysActiveLayouts)
 TEST_F(DetailWindowTest, ReceptionWithItemsKeepsItsDateAndGroupsTheBoxes)
 {
     for (int i = 0; i < 3; ++i)
-        connection->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                            "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO, "
-                            "QUANTIDADE) VALUES (:i, 900, :p, 1, 10, :n, 10.5, :q)",
-                            {{"i", 9000 + i}, {"p", i < 2 ? 101 : 102}, {"n", std::to_string(8000 + i)}, {"q", i + 1}});
+        connection->execute(
+            "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+            "SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_ALMOXARIFADO, NUMERO_CAIXA, PESO, "
+            "QUANTIDADE) VALUES (:i, 900, :p, 1, 10, :n, 10.5, :q)",
+            {{"i", 9000 + i}, {"p", i < 2 ? 101 : 102}, {"n", std::to_string(8000 + i)}, {"q", i + 1}});
     auto& j = abre();
     EXPECT_FALSE(w("AdrockDBDateTimeEdit1")->isEnabled());
     auto& q = j.Q_Item_Recepcao_Produto;
@@ -582,9 +586,11 @@ TEST_P(PrinterPortTable, Choice)
 const CasoPorta kCasosPorta[] = {
     {"NoFileNoStation_FirstItem", std::nullopt, "", "TSPRN", false},
     {"FileChoice", "[F_Recepcao_Produto_Detalhe]\nPORTIMPRESSORA=COM1\n", "", "COM1", false},
-    {"OtherWindowsSectionIgnored", "[F_RecepcaoProdutoDetalheRetornoEstoque]\nPORTIMPRESSORA=COM1\n", "", "TSPRN", false},
+    {"OtherWindowsSectionIgnored", "[F_RecepcaoProdutoDetalheRetornoEstoque]\nPORTIMPRESSORA=COM1\n", "", "TSPRN",
+     false},
     {"StationWinsOverFile", "[F_Recepcao_Produto_Detalhe]\nPORTIMPRESSORA=COM1\n", "LPT2", "LPT2", false},
-    {"StationPortNotInList_WarnsKeepsFile", "[F_Recepcao_Produto_Detalhe]\nPORTIMPRESSORA=COM1\n", "USB1", "COM1", true},
+    {"StationPortNotInList_WarnsKeepsFile", "[F_Recepcao_Produto_Detalhe]\nPORTIMPRESSORA=COM1\n", "USB1", "COM1",
+     true},
     {"FilePortNotInList_FirstItem", "[F_Recepcao_Produto_Detalhe]\nPORTIMPRESSORA=/dev/sda\n", "", "TSPRN", false},
     {"BrokenFileLine_FirstItem", "PORTIMPRESSORA=COM1\n[\n", "", "TSPRN", false},
 };

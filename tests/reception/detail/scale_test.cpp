@@ -44,8 +44,8 @@ protected:
     }
     bool conectado()
     {
-        return QTest::qWaitFor(
-            [&] { return balanca.ssClientBalanca.state() == QAbstractSocket::ConnectedState; }, 5000);
+        return QTest::qWaitFor([&] { return balanca.ssClientBalanca.state() == QAbstractSocket::ConnectedState; },
+                               5000);
     }
 
     QTemporaryDir tmp_;
@@ -76,8 +76,8 @@ TEST_F(ScaleTest, TcpConnectsAfterThePauseAndReconnectsWhenDropped)
 
     // The scale drops the line: the indicator turns off, the next weighing reconnects.
     primeira->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return balanca.ssClientBalanca.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return balanca.ssClientBalanca.state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(balanca.Indicador(), "Balança Desativada.");
     balanca.ConectaBalanca();
     balanca.ConectaBalanca(); // a second arming during the pause waits for the same reconnection
@@ -115,8 +115,8 @@ TEST_F(ScaleTest, TcpRefusedLeavesTheScaleOffWithoutError)
     balanca.setParametros(p);
     EXPECT_NO_THROW(balanca.ConectaBalanca());
     relogio->advance(250ms);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return balanca.ssClientBalanca.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return balanca.ssClientBalanca.state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(balanca.Indicador(), "Balança Desativada.");
 }
 

@@ -42,11 +42,11 @@ TEST_F(DivergenceReport, InvoiceReceptionAndMaterialsWithTheirSums)
     EXPECT_EQ(f.lblRecepcao->text().toStdString(), "CARNES DO PLANALTO S.A.");
     ASSERT_TRUE(f.gravaPdf(pdf("est11.pdf").toStdString()));
     const QString texto = kovra::testing::pdfText(pdf("est11.pdf"));
-    for (const char* esperado : {"Relatório de Divergências da Recepção Física", "EST11", "Período: 01/12/2026 à 31/12/2026",
-                                 "Recepção Física: 820 - CARNES DO PLANALTO S.A.", "Nota Fiscal:", "5601",
-                                 "PICANHA BOVINA", "SEBO BOVINO INDUSTRIAL", "1,00%", "200,0000", "97,0000", "-3,0000",
-                                 "Peso recebido 3,00% abaixo", "devolução da", "Total Geral:",
-                                 "297,0000", "Usuário:"})
+    for (const char* esperado :
+         {"Relatório de Divergências da Recepção Física", "EST11", "Período: 01/12/2026 à 31/12/2026",
+          "Recepção Física: 820 - CARNES DO PLANALTO S.A.", "Nota Fiscal:", "5601", "PICANHA BOVINA",
+          "SEBO BOVINO INDUSTRIAL", "1,00%", "200,0000", "97,0000", "-3,0000", "Peso recebido 3,00% abaixo",
+          "devolução da", "Total Geral:", "297,0000", "Usuário:"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 
@@ -61,7 +61,8 @@ TEST_F(DivergenceReport, MissingOrReversedDatesWarnAndWriteNoFile)
     } casos[] = {
         {"", "31/12/2026", "ATENÇÃO! É necessário informar a Data inicial. Por favor verifique."},
         {"01/12/2026", "", "ATENÇÃO! É necessário informar a Data final. Por favor verifique."},
-        {"31/12/2026", "01/12/2026", "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor verifique."},
+        {"31/12/2026", "01/12/2026",
+         "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor verifique."},
     };
     for (const auto& c : casos) {
         f.edtDataInicial->setText(c.inicial);

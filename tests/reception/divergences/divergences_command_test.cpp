@@ -55,8 +55,8 @@ TEST_F(HostDivergences, ListsSearchesJustifiesAndUndoes)
     EXPECT_NE(out.find("divergencias=1 "), std::string::npos) << out;
     EXPECT_NE(out.find("00000201012"), std::string::npos) << out;
 
-    std::tie(rc, out) = host("divergences", {"--user", "KOVRA", "--reception", "801", "--justify", "2", "--text",
-                                             "CAIXA EXTRAVIADA"});
+    std::tie(rc, out) =
+        host("divergences", {"--user", "KOVRA", "--reception", "801", "--justify", "2", "--text", "CAIXA EXTRAVIADA"});
     ASSERT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("| justificada: CAIXA EXTRAVIADA"), std::string::npos) << out;
     EXPECT_NE(out.find("divergencias=2 desfazer=S"), std::string::npos) << out;

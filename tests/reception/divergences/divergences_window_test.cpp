@@ -28,7 +28,8 @@ protected:
     {
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO,"
              " NUMERO_ROMANEIO) VALUES (9301, 1, 'E', 'R', 9931)");
         for (int i = 1; i <= 3; ++i) {
             exec("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA,"
@@ -51,8 +52,9 @@ protected:
     void exec(const std::string& sql) { connection->execute(sql); }
     std::string justificados()
     {
-        const auto rs = connection->execute("SELECT ID_HISTORICO_RECEPCAO_PRODUTO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO"
-                                            " WHERE ID_RECEPCAO_PRODUTO = 9301 AND DATA_JUSTIFICATIVA IS NOT NULL ORDER BY 1");
+        const auto rs =
+            connection->execute("SELECT ID_HISTORICO_RECEPCAO_PRODUTO FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO"
+                                " WHERE ID_RECEPCAO_PRODUTO = 9301 AND DATA_JUSTIFICATIVA IS NOT NULL ORDER BY 1");
         std::string r;
         for (const auto& l : rs.rows)
             r += (r.empty() ? "" : ",") + show(l[0]);
@@ -93,7 +95,8 @@ TEST_F(DivergencesWindow, CaptionsAndSearchEntriesFollowTheColumnsByType)
     EXPECT_EQ(retorno.cxGrid1->bands()[1], "Caixas Recepcionadas");
     EXPECT_EQ(retorno.cxGrid1->bands()[2], "Caixas Expedidas");
     retorno.show();
-    EXPECT_EQ(retorno.cmbCampo->currentText().toStdString(), "Caixa - Caixas Expedidas") << "the expected box preselected";
+    EXPECT_EQ(retorno.cmbCampo->currentText().toStdString(), "Caixa - Caixas Expedidas")
+        << "the expected box preselected";
     EXPECT_EQ(retorno.cmbOperador->currentText().toStdString(), "Contendo");
     EXPECT_EQ(retorno.Q_HistoricoRecepcaoProduto->recordCount(), 5);
 }
@@ -111,17 +114,19 @@ struct CasoBusca {
 void PrintTo(const CasoBusca& c, std::ostream* os) { *os << c.nome; }
 
 const CasoBusca kBuscas[] = {
-    {"ContainingOnTheExpectedBox", 5, "Contendo", "9311", "WHERE NVL(NUMERO_CAIXA_LIDO,'')LIKE ('%'|| :pParametro ||'%')",
-     "9311", 3},
-    {"StartingOnTheReceivedBox", 2, "Iniciado", "000932", "WHERE NVL(NUMERO_CAIXA_TRANSFERIDO,'')LIKE ( :pParametro ||'%')",
-     "000932", 2},
-    {"EndingOnTheSituationUpperCased", 7, "Finalizado", "tou", "WHERE NVL(SITUACAO,'')LIKE ('%'|| :pParametro )", "TOU", 3},
+    {"ContainingOnTheExpectedBox", 5, "Contendo", "9311",
+     "WHERE NVL(NUMERO_CAIXA_LIDO,'')LIKE ('%'|| :pParametro ||'%')", "9311", 3},
+    {"StartingOnTheReceivedBox", 2, "Iniciado", "000932",
+     "WHERE NVL(NUMERO_CAIXA_TRANSFERIDO,'')LIKE ( :pParametro ||'%')", "000932", 2},
+    {"EndingOnTheSituationUpperCased", 7, "Finalizado", "tou", "WHERE NVL(SITUACAO,'')LIKE ('%'|| :pParametro )", "TOU",
+     3},
     {"WeightAboveADecimalComma", 6, ">", "11,5", "WHERE PESO_LIDO > :pParametro", "11.5", 2},
     {"WeightEqualToAText", 3, "=", "abc", "", "", 5},
     {"DateCompared", 4, "<>", "01/01/2020", "WHERE TRUNC(DATA_PRODUCAO_LIDO) <> :pParametro", "date:43831", 0},
     {"DateNotADate", 1, "<", "32/13/2020", "", "", 5},
-    {"DateContainingAsText", 1, "Contendo", "2026", "WHERE NVL(TO_CHAR(DATA_PRODUCAO_TRANSFERIDO, 'DD/MM/YYYY'),'')LIKE "
-                                                    "('%'|| :pParametro ||'%')",
+    {"DateContainingAsText", 1, "Contendo", "2026",
+     "WHERE NVL(TO_CHAR(DATA_PRODUCAO_TRANSFERIDO, 'DD/MM/YYYY'),'')LIKE "
+     "('%'|| :pParametro ||'%')",
      "2026", 0},
 };
 
@@ -178,8 +183,9 @@ TEST_F(DivergencesWindow, JustifyingTwoOfFiveCommitsThoseAndEnablesUndo)
     EXPECT_EQ(justificados().size(), 7u) << justificados(); // two ids of three digits
     EXPECT_FALSE(s->inTransaction()) << "committed";
     EXPECT_TRUE(f.B_Desfazer->isEnabled());
-    EXPECT_EQ(show(scalar("SELECT JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_HISTORICO_RECEPCAO_PRODUTO ="
-                          " (SELECT MIN(NUMERO) FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 1)")),
+    EXPECT_EQ(show(scalar(
+                  "SELECT JUSTIFICATIVA FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_HISTORICO_RECEPCAO_PRODUTO ="
+                  " (SELECT MIN(NUMERO) FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 1)")),
               "Caixas avariadas no transporte");
 
     f.B_DesfazerClick();
@@ -198,7 +204,9 @@ TEST_F(DivergencesWindow, NothingSelectedIsRefusedAndTheChecksNeverReachTheDatab
     EXPECT_EQ(justificados(), "");
     f.cxGrid1->checkAll(true);
     EXPECT_NO_THROW(f.Q_HistoricoRecepcaoProduto->close()); // nothing to write on closing
-    EXPECT_EQ(show(scalar("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9301")), "5");
+    EXPECT_EQ(
+        show(scalar("SELECT COUNT(1) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9301")),
+        "5");
 }
 
 TEST_F(DivergencesWindow, AnEmptyJustificationShowsThePackagesMessage)
@@ -230,7 +238,8 @@ TEST_F(DivergencesWindow, TheGridShowsTheQueryGroupedAndAClickMarksTheRow)
     auto& q = *f.Q_HistoricoRecepcaoProduto;
     for (int i = 0; i < 5; ++i) {
         const int linha = ordem[static_cast<std::size_t>(i)];
-        const std::string situacao = q.fieldByName("SITUACAO").displayTextFor(q.valueAt(linha, q.fieldByName("SITUACAO").index()));
+        const std::string situacao =
+            q.fieldByName("SITUACAO").displayTextFor(q.valueAt(linha, q.fieldByName("SITUACAO").index()));
         EXPECT_EQ(m->data(m->index(i, 7, grupo)).toString().toStdString(), situacao);
         const bool justificada = !q.valueAt(linha, q.fieldByName("DATA_JUSTIFICATIVA").index()).isNull();
         EXPECT_EQ(m->data(m->index(i, 1, grupo), Qt::ForegroundRole).value<QColor>() == QColor(Qt::gray), justificada);

@@ -62,7 +62,8 @@ TEST_P(ModalClock, OpensWithinThreeHoursAndWarnsBeyond)
     if (c.opens)
         EXPECT_TRUE(script->shown.empty());
     else
-        EXPECT_EQ(script->texts(), (std::vector<std::string>{"Data/hora do servidor é muito diferente do computador local."}));
+        EXPECT_EQ(script->texts(),
+                  (std::vector<std::string>{"Data/hora do servidor é muito diferente do computador local."}));
     EXPECT_TRUE(window.isNull()); // freed in both cases
     EXPECT_EQ(reception::F_Recepcao_Produto(), nullptr);
 }

@@ -87,8 +87,9 @@ TEST_F(HostReception, TheDemoTransferBecomesItemsStockBoxesAndLabels)
             "00000201001789100000101100214503261210012087\n");
     f.close();
     const QString etiquetas = QString::fromStdString(path + "-etiquetas.out");
-    const auto [rc, out] = run({"--user", "KOVRA", "--open", "800", "--reader-frames", frames, "--screenshot", picture,
-                                "--station", "KOVRA-DEMO", "--unattended", "--labels", etiquetas, "--print-labels", "1"});
+    const auto [rc, out] =
+        run({"--user", "KOVRA", "--open", "800", "--reader-frames", frames, "--screenshot", picture, "--station",
+             "KOVRA-DEMO", "--unattended", "--labels", etiquetas, "--print-labels", "1"});
     ASSERT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("itens da recepção 800: 4"), std::string::npos) << out;
     EXPECT_NE(out.find("Esta etiqueta ja foi recepcionada!"), std::string::npos) << out;

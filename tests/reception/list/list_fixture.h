@@ -68,8 +68,7 @@ public:
     FakeDetail(std::string tipo, reception::ReceptionContext& c, std::vector<Opening>& log,
                std::function<void(FakeDetail&)> act, QWidget* owner)
         : forms::TF_DetailGrid5(owner), contexto(c), tipo_(std::move(tipo)), log_(log), act_(std::move(act))
-    {
-    }
+    {}
     reception::ReceptionContext& contexto;
 
 protected:
@@ -118,12 +117,13 @@ protected:
     // save rules accept it as it stands).
     void addReception(int id, const std::string& tipo, const std::string& forma, bool closed = false, int company = 1)
     {
-        other->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, DATA_RECEPCAO, "
-                       "TIPO_RECEPCAO, FORMA_ENTRADA, ID_ENTIDADE, DATA_ENCERRAMENTO, TIPO_DOCUMENTO, NUMERO_ROMANEIO, "
-                       "CODIGO_ALMOXARIFADO, ORIGEM, IMPRESSO) "
-                       "VALUES (:ID, :EMPRESA, TO_DATE('15/12/2026', 'DD/MM/YYYY'), :TIPO, :FORMA, 1, "
-                       "CASE WHEN :FECHADA = 1 THEN TO_DATE('16/12/2026', 'DD/MM/YYYY') END, 'R', 800, 10, 'M', 0)",
-                       {{"ID", id}, {"EMPRESA", company}, {"TIPO", tipo}, {"FORMA", forma}, {"FECHADA", closed ? 1 : 0}});
+        other->execute(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, DATA_RECEPCAO, "
+            "TIPO_RECEPCAO, FORMA_ENTRADA, ID_ENTIDADE, DATA_ENCERRAMENTO, TIPO_DOCUMENTO, NUMERO_ROMANEIO, "
+            "CODIGO_ALMOXARIFADO, ORIGEM, IMPRESSO) "
+            "VALUES (:ID, :EMPRESA, TO_DATE('15/12/2026', 'DD/MM/YYYY'), :TIPO, :FORMA, 1, "
+            "CASE WHEN :FECHADA = 1 THEN TO_DATE('16/12/2026', 'DD/MM/YYYY') END, 'R', 800, 10, 'M', 0)",
+            {{"ID", id}, {"EMPRESA", company}, {"TIPO", tipo}, {"FORMA", forma}, {"FECHADA", closed ? 1 : 0}});
     }
 
     // The factory of the list under test: every type gets a FakeDetail.

@@ -245,7 +245,7 @@ TEST_F(ReceptionList, NewReceptionGetsItsDefaultsAndIsWritten)
 
 TEST_F(ReceptionList, PeriodFiltersByReceptionDateEmptyEditsBeingToday)
 {
-    addReception(95, "E", "L"); // received 15/12/2026
+    addReception(95, "E", "L");                    // received 15/12/2026
     db::ScopedClock clock([] { return 46008.5; }); // 17/12/2025
     auto w = showList();
     ASSERT_EQ(mine(*w), (std::vector<int>{95}));

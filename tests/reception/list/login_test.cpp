@@ -103,7 +103,8 @@ TEST_F(ReceptionList, LoginEscCancels)
 // manual weighing, travel separately in the context.
 TEST_F(ReceptionList, ManualReceptionNeedsThePasswordForEachOpening)
 {
-    connection->execute("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PESO_MANUAL) VALUES (1, 'KOVRA', 0)");
+    connection->execute(
+        "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PESO_MANUAL) VALUES (1, 'KOVRA', 0)");
     addReception(80, "E", "M");
     auto w = showList();
     ASSERT_TRUE(w->MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(80)));
@@ -140,7 +141,7 @@ TEST_F(ReceptionList, ManualReceptionNeedsThePasswordForEachOpening)
     EXPECT_EQ(outcome, (std::vector<std::string>{"ok", "refused", "esc"}));
     EXPECT_EQ(openings.size(), 1u);
     EXPECT_EQ(script->texts(), (std::vector<std::string>{"Senha e usuário não combinam !", reception::kMsgSemPermissao,
-                                                          reception::kMsgSemPermissao}));
+                                                         reception::kMsgSemPermissao}));
 }
 
 // The database decides: the password is checked exactly as typed on a connection of its own,
@@ -155,7 +156,7 @@ TEST_F(ReceptionList, DatabaseAuthenticatorChecksTheExactPasswordOnAThrowAwayCon
         bool ok;
     } cases[] = {
         {"SUPERVISOR", "Chefe-De-Turno", true},
-        {"supervisor", "Chefe-De-Turno", true}, // user names without regard to case
+        {"supervisor", "Chefe-De-Turno", true},  // user names without regard to case
         {"SUPERVISOR", "chefe-de-turno", false}, // lower-cased: refused
         {"SUPERVISOR", "CHEFE-DE-TURNO", false},
         {"SUPERVISOR", "", false},

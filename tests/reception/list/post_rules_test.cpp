@@ -18,33 +18,27 @@ std::vector<std::string> names()
 
 TEST(ReceptionPostRules, RunInTheirOrder)
 {
-    EXPECT_EQ(names(), (std::vector<std::string>{"categoria",
-                                                  "descricao do tipo",
-                                                  "descricao da forma de entrada",
-                                                  "devolucao pelo boletim",
-                                                  "rastreados",
-                                                  "ordem de compra",
-                                                  "recepcao encerrada",
-                                                  "entidade",
-                                                  "ordem de compra obrigatoria",
-                                                  "data da recepcao",
-                                                  "almoxarifado dos itens",
-                                                  "documento",
-                                                  "lotes da nota cancelada",
-                                                  "pesagem do balancao",
-                                                  "transportadora",
-                                                  "consistencia da transferencia",
-                                                  "entidades ativas",
-                                                  "almoxarifado informado",
-                                                  "consistencia de entrada"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"categoria", "descricao do tipo", "descricao da forma de entrada",
+                                        "devolucao pelo boletim", "rastreados", "ordem de compra", "recepcao encerrada",
+                                        "entidade", "ordem de compra obrigatoria", "data da recepcao",
+                                        "almoxarifado dos itens", "documento", "lotes da nota cancelada",
+                                        "pesagem do balancao", "transportadora", "consistencia da transferencia",
+                                        "entidades ativas", "almoxarifado informado", "consistencia de entrada"}));
 }
 
 TEST(ReceptionPostRules, DescriptionsOfTypeAndEntryForm)
 {
-    const std::pair<const char*, const char*> tipos[] = {
-        {"A", "Retorno de Armazenagem"}, {"C", "Compra de Produtos"}, {"D", "Devolução"},
-        {"E", "Transferência Produto"},  {"M", "Entrada Material"},   {"N", "Retorno Estoque (NFe Cancelada)"},
-        {"R", "Produto Rastreado"},      {"X", "Transferência Triangular"}, {"T", ""}, {"", ""}};
+    const std::pair<const char*, const char*> tipos[] = {{"A", "Retorno de Armazenagem"},
+                                                         {"C", "Compra de Produtos"},
+                                                         {"D", "Devolução"},
+                                                         {"E", "Transferência Produto"},
+                                                         {"M", "Entrada Material"},
+                                                         {"N", "Retorno Estoque (NFe Cancelada)"},
+                                                         {"R", "Produto Rastreado"},
+                                                         {"X", "Transferência Triangular"},
+                                                         {"T", ""},
+                                                         {"", ""}};
     for (auto [letra, descricao] : tipos)
         EXPECT_EQ(reception::DescricaoTipoRecepcao(letra), descricao) << letra;
     const std::pair<const char*, const char*> formas[] = {
@@ -107,7 +101,7 @@ TEST_F(PostRules, DerivedFieldsAreCompletedAndWritten)
 
 struct Refusal {
     const char* name;
-    const char* field;      // set to NULL before the save
+    const char* field; // set to NULL before the save
     const char* message;
 };
 
@@ -125,11 +119,11 @@ TEST_P(PostRefusals, RefuseWithTheirMessageAndKeepTheRecordInEdit)
     rec().cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Required, PostRefusals,
-                         testing::Values(Refusal{"Entity", "Código Entidade", "O campo entidade é obrigatório. Verifique!"},
-                                         Refusal{"ReceptionDate", "Data Recepção",
-                                                 "O campo Data Recepção é obrigatório. Verifique!"}),
-                         [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Required, PostRefusals,
+    testing::Values(Refusal{"Entity", "Código Entidade", "O campo entidade é obrigatório. Verifique!"},
+                    Refusal{"ReceptionDate", "Data Recepção", "O campo Data Recepção é obrigatório. Verifique!"}),
+    [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
 
 TEST_F(PostRules, AClosedReceptionIsNotChangedButClosingAndReopeningPass)
 {

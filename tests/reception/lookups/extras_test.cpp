@@ -16,13 +16,13 @@ namespace {
 
 struct CasoPesagem {
     const char* nome;
-    double criadaHa;       // days before the pinned now (10:00)
+    double criadaHa; // days before the pinned now (10:00)
     int cancelado;
     int empresa;
     bool oferecida;
-    bool aceita;           // the exit keeps the focus only for a cancelled weighing
-    std::string placa;     // PLACA_VEICULO after the exit
-    std::string id;        // ID_PESAGEM after the exit
+    bool aceita;       // the exit keeps the focus only for a cancelled weighing
+    std::string placa; // PLACA_VEICULO after the exit
+    std::string id;    // ID_PESAGEM after the exit
     std::string mensagem;
 };
 void PrintTo(const CasoPesagem& c, std::ostream* os) { *os << c.nome; }
@@ -50,9 +50,10 @@ TEST_P(Weighbridge, SearchAndExitOnAPinnedClock)
     const auto& c = GetParam();
     const double agora = db::makeDateTime(2026, 12, 18, 10, 0).days;
     db::ScopedClock relogio([agora] { return agora; });
-    sessao->execute("INSERT INTO KOVRA_PEC.PESAGEM (ID_PESAGEM, CODIGO_EMPRESA, DATA_CRIACAO, CANCELADO, PLACA, UF_PLACA,"
-                    " ID_CATEGORIA_PESAGEM) VALUES (91, :E, :D, :C, 'PLA 1A11', 'MT', 1101)",
-                    {{"E", c.empresa}, {"D", db::DateTime{agora - c.criadaHa}}, {"C", c.cancelado}});
+    sessao->execute(
+        "INSERT INTO KOVRA_PEC.PESAGEM (ID_PESAGEM, CODIGO_EMPRESA, DATA_CRIACAO, CANCELADO, PLACA, UF_PLACA,"
+        " ID_CATEGORIA_PESAGEM) VALUES (91, :E, :D, :C, 'PLA 1A11', 'MT', 1101)",
+        {{"E", c.empresa}, {"D", db::DateTime{agora - c.criadaHa}}, {"C", c.cancelado}});
     contexto.parametrosVen = SettingsRow({{"SOLICITA_PLACA_RECEPCAO", db::Value(1)}});
     poe("PLACA_VEICULO", db::Value("OLD 0A00"));
     ReceptionExtras extras(contexto, pesquisador());
@@ -111,7 +112,7 @@ TEST_F(WeighbridgeChoice, ChoosingAWeighingFillsThePlateAndNoneClearsIt)
 struct CasoArmazem {
     const char* nome;
     const char* tipo;
-    const char* entidade;       // "" none
+    const char* entidade;        // "" none
     const char* formaIntegracao; // the warehouse's FORMA_INTEGRACAO ("" keep the demo's)
     int formaEntrada;
     bool abortar;
@@ -157,7 +158,8 @@ TEST_P(StorageWarehouse, FileFormAndImportPanel)
     if (c.mensagem) {
         ASSERT_EQ(dialogos->shown.size(), 1u);
         EXPECT_EQ(dialogos->shown[0].type, ui::MsgType::Error);
-        EXPECT_EQ(dialogos->shown[0].text, "ATENÇÃO! É necessário vincular a Entidade a um Armazém. Por favor verifique.");
+        EXPECT_EQ(dialogos->shown[0].text,
+                  "ATENÇÃO! É necessário vincular a Entidade a um Armazém. Por favor verifique.");
     } else {
         EXPECT_TRUE(dialogos->shown.empty());
     }
@@ -207,9 +209,10 @@ TEST_P(ExportReceptionButton, CaptionHintAndState)
         return;
     EXPECT_EQ(b->caption, *c.caption);
     EXPECT_EQ(b->habilitado, c.habilitado);
-    EXPECT_EQ(b->hint, *c.caption == "Recepcionar Produtos"
-                           ? "Realiza a Recepção Física das etiquetas transferidas e a Expedição contra o pedido informado."
-                           : "Desfaz a Expedição contra o pedido informado e a Recepção Física das etiquetas transferidas.");
+    EXPECT_EQ(b->hint,
+              *c.caption == "Recepcionar Produtos"
+                  ? "Realiza a Recepção Física das etiquetas transferidas e a Expedição contra o pedido informado."
+                  : "Desfaz a Expedição contra o pedido informado e a Recepção Física das etiquetas transferidas.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, ExportReceptionButton, ::testing::ValuesIn(kBotoes),
@@ -220,19 +223,25 @@ TEST_F(HeaderExtras, BoxesOfTheLocalExportOrderLeftToReceive)
     // Order 7001's two boxes (shipped against its item lots); reception 800 points at the order.
     ReceptionExtras extras(contexto, pesquisador());
     EXPECT_FALSE(extras.RestamCaixasPedidoExportacao()); // no order in the header
-    sessao->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (9101, 70011)");
-    sessao->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA,"
-                    " ID_ITEM_PEDIDO_LOTE) VALUES (9101, '00000909101', 101, 1, 9101)");
+    sessao->execute(
+        "INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (9101, 70011)");
+    sessao->execute(
+        "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA,"
+        " ID_ITEM_PEDIDO_LOTE) VALUES (9101, '00000909101', 101, 1, 9101)");
     poe("SEQUENCIAL_PEDIDO_EXPORT_LOCAL", db::Value(7001));
-    sessao->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET SEQUENCIAL_PEDIDO_EXPORT_LOCAL = 7001 WHERE ID_RECEPCAO_PRODUTO = 800");
+    sessao->execute(
+        "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET SEQUENCIAL_PEDIDO_EXPORT_LOCAL = 7001 WHERE ID_RECEPCAO_PRODUTO = 800");
     EXPECT_TRUE(extras.RestamCaixasPedidoExportacao());
-    sessao->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA,"
-                    " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, PESO, QUANTIDADE) VALUES (9101, 800, '00000909101', 101, 1, 1, 1)");
+    sessao->execute(
+        "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA,"
+        " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, PESO, QUANTIDADE) VALUES (9101, 800, '00000909101', 101, 1, "
+        "1, 1)");
     const bool restam = extras.RestamCaixasPedidoExportacao();
     // The demo's own boxes of order 7001 may still be waiting; this one is received.
     const auto outras = sessao->execute(
         "SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.ITEM_PEDIDO_LOTE IPL, KOVRA_VEN.ITEM_PEDIDO IP"
-        " WHERE LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
+        " WHERE LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = "
+        "IPL.SEQUENCIAL_ITEM_PEDIDO"
         " AND IP.SEQUENCIAL_PEDIDO = 7001 AND LE.ID_LOTE_ENTRADA <> 9101");
     EXPECT_EQ(restam, test::show(outras.rows[0][0]) != "0");
 }
@@ -265,7 +274,8 @@ TEST_F(HeaderExtras, ReceptionsOfATransferOrderAreFlagged)
 {
     ReceptionExtras extras(contexto, pesquisador());
     EXPECT_FALSE(extras.VerificarOrdemTransferencia(800));
-    sessao->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET ID_ORDEM_TRANSFERENCIA = 55 WHERE ID_RECEPCAO_PRODUTO = 800");
+    sessao->execute(
+        "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET ID_ORDEM_TRANSFERENCIA = 55 WHERE ID_RECEPCAO_PRODUTO = 800");
     EXPECT_TRUE(extras.VerificarOrdemTransferencia(800));
     EXPECT_TRUE(extras.v_gerada_automatico_ordem_transferencia);
     EXPECT_FALSE(extras.VerificarOrdemTransferencia(801));

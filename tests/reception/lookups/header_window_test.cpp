@@ -124,7 +124,8 @@ TEST_F(HeaderWindow, TheSearchButtonsTheHeaderLacksSitBesideTheirFields)
 
 TEST_F(HeaderWindow, AReceptionOfATransferOrderOpensLocked)
 {
-    sessao->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET ID_ORDEM_TRANSFERENCIA = 55 WHERE ID_RECEPCAO_PRODUTO = 800");
+    sessao->execute(
+        "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET ID_ORDEM_TRANSFERENCIA = 55 WHERE ID_RECEPCAO_PRODUTO = 800");
     auto& j = abre();
     EXPECT_TRUE(j.B_Sair->isEnabled());
     auto* entidade = w<QLineEdit>("DBEdit1");
@@ -139,7 +140,8 @@ TEST_F(HeaderWindow, AReceptionOfATransferOrderOpensLocked)
 
 TEST_F(HeaderWindow, AStorageReturnWithoutWarehouseHidesTheFileFormSilentlyAtShow)
 {
-    sessao->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'A', ID_ENTIDADE = 2 WHERE ID_RECEPCAO_PRODUTO = 800");
+    sessao->execute(
+        "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'A', ID_ENTIDADE = 2 WHERE ID_RECEPCAO_PRODUTO = 800");
     registro->cancel();
     registro->close();
     registro->open();

@@ -39,11 +39,13 @@ inline constexpr const char* kSqlRegistroCabecalho =
     "  LEFT JOIN kovra_pec.pecuarista pec ON pec.id_pecuarista = rp.id_pecuarista\n"
     "  LEFT JOIN kovra_ven.entidade pece ON pece.id_entidade = pec.id_entidade\n"
     "  LEFT JOIN kovra_ven.pedido pe ON pe.sequencial_pedido = rp.sequencial_pedido\n"
-    "  LEFT JOIN kovra_ven.destino_recepcao_produto dr ON dr.id_destino_recepcao_produto = rp.id_destino_recepcao_produto\n"
+    "  LEFT JOIN kovra_ven.destino_recepcao_produto dr ON dr.id_destino_recepcao_produto = "
+    "rp.id_destino_recepcao_produto\n"
     "  LEFT JOIN kovra_mat.almoxarifado al ON al.codigo_almoxarifado = rp.codigo_almoxarifado\n"
     "  LEFT JOIN kovra_ven.transportadora t ON t.sequencial_transportadora = rp.sequencial_transportadora\n"
     "  LEFT JOIN kovra_pec.destino_abate procedencia ON procedencia.id_destino_abate = rp.id_destino_abate\n"
-    "  LEFT JOIN kovra_ven.categoria_recepcao_produto ct ON ct.id_categoria_recepcao_produto = rp.id_categoria_recepcao_produto\n"
+    "  LEFT JOIN kovra_ven.categoria_recepcao_produto ct ON ct.id_categoria_recepcao_produto = "
+    "rp.id_categoria_recepcao_produto\n"
     "  LEFT JOIN kovra_ven.pedido pv ON pv.sequencial_pedido = rp.sequencial_pedido_venda\n"
     "  LEFT JOIN kovra_fin.cliente cli ON cli.codigo_cliente = pv.codigo_cliente\n"
     " WHERE rp.ID_RECEPCAO_PRODUTO = 800";
@@ -62,7 +64,7 @@ inline db::Value valorDe(const std::string& s)
 
 // What the operator saw: standard boxes and large message windows, kind, caption and text.
 struct Visto {
-    std::string tipo;   // "erro", "aviso", "info", "janela25"
+    std::string tipo; // "erro", "aviso", "info", "janela25"
     std::string caption;
     std::string texto;
 };
@@ -73,18 +75,18 @@ protected:
     {
         DemoDatabase::SetUp();
         // The refusals' own rows: an inactive cattle owner, customer and carrier.
-        for (const char* sql : {
-                 "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, ATIVA)"
-                 " VALUES (1102, 8102, 'ANTONIO SOUZA LIMA', '987.654.321-09', 0)",
-                 "INSERT INTO KOVRA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, CODIGO_PECUARISTA, CODIGO_ENTIDADE)"
-                 " VALUES (1102, 1102, 8102, 8102)",
-                 "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, ATIVA)"
-                 " VALUES (1103, 3101, 'MERCADO CENTRAL LTDA', '33.444.555/0001-66', 0)",
-                 "INSERT INTO KOVRA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (1103, 1)",
-                 "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA)"
-                 " VALUES (1104, 6002, 'TRANSPORTADORA PARADA LTDA', 0)",
-                 "INSERT INTO KOVRA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL)"
-                 " VALUES (1101, 1104, 'TRANSPORTADORA PARADA LTDA')"})
+        for (const char* sql :
+             {"INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, ATIVA)"
+              " VALUES (1102, 8102, 'ANTONIO SOUZA LIMA', '987.654.321-09', 0)",
+              "INSERT INTO KOVRA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, CODIGO_PECUARISTA, CODIGO_ENTIDADE)"
+              " VALUES (1102, 1102, 8102, 8102)",
+              "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, ATIVA)"
+              " VALUES (1103, 3101, 'MERCADO CENTRAL LTDA', '33.444.555/0001-66', 0)",
+              "INSERT INTO KOVRA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (1103, 1)",
+              "INSERT INTO KOVRA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA)"
+              " VALUES (1104, 6002, 'TRANSPORTADORA PARADA LTDA', 0)",
+              "INSERT INTO KOVRA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL)"
+              " VALUES (1101, 1104, 'TRANSPORTADORA PARADA LTDA')"})
             connection->execute(sql);
         sessao = session(db::kDataBase);
         registro = std::make_unique<db::Query>(db::kDataBase);

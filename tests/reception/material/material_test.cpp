@@ -4,10 +4,10 @@
 #include "reception/reception_material.h"
 
 #include "platform/db/errors.h"
+#include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
 #include "reception/reception_view_state.h"
-#include "platform/db/format.h"
 #include "support/demo_database.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +30,20 @@ protected:
         s = session(db::kDataBase);
         // PICANHA BOVINA (5001) weighs 10 kg gross; SEBO (5004) is blocked since yesterday, released before.
         exec("UPDATE KOVRA_MAT.MATERIAL SET PESO_BRUTO = 10 WHERE CODIGO_MATERIAL = 5001");
-        exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+        exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
+             "CODIGO_MATERIAL) "
              "VALUES (1, DATE '2026-12-01', 'D', 5004)");
-        exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+        exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
+             "CODIGO_MATERIAL) "
              "VALUES (2, DATE '2026-12-16', 'B', 5004)");
     }
     void exec(const std::string& sql, const db::Params& p = {}) { connection->execute(sql, p); }
     int materiais(double recepcao = 900)
     {
-        return static_cast<int>(*scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = :R",
-                                        {{"R", recepcao}})
-                                     .number());
+        return static_cast<int>(
+            *scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = :R",
+                    {{"R", recepcao}})
+                 .number());
     }
     std::shared_ptr<db::Session> s;
 };
@@ -50,7 +53,7 @@ protected:
 struct CasoSaida {
     const char* nome;
     double codigo;
-    double antigo;           // codigoPesagemAntigo
+    double antigo; // codigoPesagemAntigo
     const char* taraRecepcao;
     bool gancheira;
     // expected
@@ -95,12 +98,12 @@ TEST_P(MaterialExit, FillsOrClearsThePanel)
 INSTANTIATE_TEST_SUITE_P(
     Material, MaterialExit,
     ::testing::Values(
-        CasoSaida{"NewMaterialTakesTheTrolleyTare", 5001, 0, "P", false, true, "PICANHA BOVINA", "CORTES RESFRIADOS", 1.5,
-                  0.35, true, false, 3},
+        CasoSaida{"NewMaterialTakesTheTrolleyTare", 5001, 0, "P", false, true, "PICANHA BOVINA", "CORTES RESFRIADOS",
+                  1.5, 0.35, true, false, 3},
         CasoSaida{"SameMaterialKeepsTheTareTyped", 5001, 5001, "P", false, true, "PICANHA BOVINA", "CORTES RESFRIADOS",
                   1.5, std::nullopt, false, false, 3},
-        CasoSaida{"TareByBoxSettingTakesNone", 5002, 5001, "B", false, true, "CONTRAFILE BOVINO", "CORTES RESFRIADOS", 0,
-                  0.0, true, false, 3},
+        CasoSaida{"TareByBoxSettingTakesNone", 5002, 5001, "B", false, true, "CONTRAFILE BOVINO", "CORTES RESFRIADOS",
+                  0, 0.0, true, false, 3},
         CasoSaida{"NotFoundClearsWithoutMessage", 9999, 5001, "P", false, false, "", "", 0, 0.0, false, false, 3},
         CasoSaida{"NoCodeClearsTheLabels", 0, 5001, "P", false, false, "", "", 0, std::nullopt, false, false, 3},
         CasoSaida{"BlockedMaterialAborts", 5004, 0, "P", false, false, "", "", 0, 0.0, false, true, 3},
@@ -110,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MaterialPlant, AMaterialBlockedThenReleasedIsNotBlocked)
 {
-    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
+         "CODIGO_MATERIAL) "
          "VALUES (3, DATE '2026-12-17', 'D', 5004)");
     EXPECT_FALSE(reception::MaterialBloqueado(*s, 5004.0));
     EXPECT_FALSE(reception::MaterialBloqueado(*s, 5001.0)) << "no history";
@@ -151,8 +155,9 @@ TEST_F(MaterialRecording, OneWeighingIsOneRowCommittedWithQuantityZeroAndTheEntr
     EXPECT_TRUE(r.gravou);
     EXPECT_EQ(cabecalhos, 1) << "the header is stored first";
     EXPECT_FALSE(s->inTransaction());
-    auto rs = connection->execute("SELECT CODIGO_MATERIAL, PESO, QUANTIDADE, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
-                                  "WHERE ID_RECEPCAO_PRODUTO = 900");
+    auto rs = connection->execute(
+        "SELECT CODIGO_MATERIAL, PESO, QUANTIDADE, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
+        "WHERE ID_RECEPCAO_PRODUTO = 900");
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(*rs.rows[0][0].number(), 5001);
     EXPECT_NEAR(*rs.rows[0][1].number(), 12.5, 1e-9);
@@ -168,19 +173,20 @@ TEST_F(MaterialRecording, TheCallCommitsNothingOfItsCallersWork)
     EXPECT_TRUE(s->inTransaction());
     externa.rollback();
     EXPECT_EQ(materiais(), 0);
-    EXPECT_NE(db::valueToString(scalar("SELECT OBSERVACAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 900")),
-              "ALTERADA");
+    EXPECT_NE(
+        db::valueToString(scalar("SELECT OBSERVACAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 900")),
+        "ALTERADA");
 }
 
 struct CasoRecusa {
     const char* nome;
-    const char* preparo;   // SQL run first (may be empty)
+    const char* preparo; // SQL run first (may be empty)
     double material;
     double peso;
     bool encerrou;
-    const char* mensagem;  // empty: silent
-    bool lanca;            // a database error
-    int cabecalhos;        // header saves
+    const char* mensagem; // empty: silent
+    bool lanca;           // a database error
+    int cabecalhos;       // header saves
 };
 
 class MaterialRefusal : public MaterialRecording, public ::testing::WithParamInterface<CasoRecusa> {};
@@ -207,21 +213,23 @@ TEST_P(MaterialRefusal, WritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Material, MaterialRefusal,
     ::testing::Values(
-        CasoRecusa{"InactiveInTheWarehouse", "UPDATE KOVRA_MAT.ESTOQUE SET ATIVO = 0 WHERE CODIGO_MATERIAL = 5001", 5001,
-                   12.5, false,
-                   "O almoxarifado 10 não está ativo para o Material 5001! Verifique os dados no cadastro de Materiais !",
-                   false, 0},
-        CasoRecusa{"NotStockedInTheWarehouse", "DELETE FROM KOVRA_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 5002", 5002, 12.5,
-                   false,
-                   "O almoxarifado 10 não está ativo para o Material 5002! Verifique os dados no cadastro de Materiais !",
-                   false, 0},
+        CasoRecusa{
+            "InactiveInTheWarehouse", "UPDATE KOVRA_MAT.ESTOQUE SET ATIVO = 0 WHERE CODIGO_MATERIAL = 5001", 5001, 12.5,
+            false,
+            "O almoxarifado 10 não está ativo para o Material 5001! Verifique os dados no cadastro de Materiais !",
+            false, 0},
+        CasoRecusa{
+            "NotStockedInTheWarehouse", "DELETE FROM KOVRA_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 5002", 5002, 12.5, false,
+            "O almoxarifado 10 não está ativo para o Material 5002! Verifique os dados no cadastro de Materiais !",
+            false, 0},
         CasoRecusa{"ClosedMaterialReceptionEndsQuietly", "", 5001, 12.5, true, "", false, 0},
         CasoRecusa{"WeightOfZeroRefusedByThePackage", "", 5001, 0, false, "", true, 1}),
     [](const ::testing::TestParamInfo<CasoRecusa>& caso) { return std::string(caso.param.nome); });
 
 TEST_F(MaterialRecording, AHeaderThatCannotBeStoredStopsBeforeTheWeighing)
 {
-    EXPECT_THROW(reception::GravaPesagemMaterial(*s, pesagem(), [] { throw OperatorError("cabeçalho"); }), OperatorError);
+    EXPECT_THROW(reception::GravaPesagemMaterial(*s, pesagem(), [] { throw OperatorError("cabeçalho"); }),
+                 OperatorError);
     EXPECT_EQ(materiais(), 0);
 }
 

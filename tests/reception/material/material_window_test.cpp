@@ -10,9 +10,9 @@
 #include "../detail/reception_record.h"
 #include "../station_window.h"
 #include "forms/NumEdit.h"
+#include "platform/db/format.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
-#include "platform/db/format.h"
 #include "support/demo_database.h"
 
 #include <QAbstractButton>
@@ -95,8 +95,8 @@ protected:
     }
     int linhas()
     {
-        return static_cast<int>(*scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = 900")
-                                     .number());
+        return static_cast<int>(
+            *scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_RECEPCAO_PRODUTO = 900").number());
     }
 
     ui::ModalRunner anterior;
@@ -131,8 +131,9 @@ TEST_F(MaterialWindow, AMaterialWeighedByHandIsARowOfTheReceptionAndTheGridShows
     botao->click();
     EXPECT_TRUE(dialogos->texts().empty()) << dialogos->texts().front();
     EXPECT_TRUE(mensagens.empty()) << mensagens.front();
-    auto rs = connection->execute("SELECT CODIGO_MATERIAL, PESO, QUANTIDADE, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
-                                  "WHERE ID_RECEPCAO_PRODUTO = 900");
+    auto rs = connection->execute(
+        "SELECT CODIGO_MATERIAL, PESO, QUANTIDADE, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL "
+        "WHERE ID_RECEPCAO_PRODUTO = 900");
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(*rs.rows[0][0].number(), 5001);
     EXPECT_NEAR(*rs.rows[0][1].number(), 12.5, 1e-9);
@@ -185,9 +186,10 @@ TEST_F(MaterialWindow, ARefusedOrFailedWeighingWritesNothing)
     EXPECT_FALSE(contexto.session->inTransaction());
 
     // A blocked material clears the panel before anything can be weighed.
-    connection->execute("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
-                        "CODIGO_MATERIAL) VALUES (1, DATE '2026-12-16', 'B', 5003)",
-                        {});
+    connection->execute(
+        "INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
+        "CODIGO_MATERIAL) VALUES (1, DATE '2026-12-16', 'B', 5003)",
+        {});
     w<TNumEdit>("edPesoMaterial")->setText("3");
     material(5003);
     EXPECT_EQ(dialogos->texts().back(), "Não é possível realizar esta operação com um material bloqueado !");

@@ -37,19 +37,18 @@ TEST_P(BoxNumberFormat, OnlyDigitsThatFitTheBoxFieldOfTheWeighingCode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoxNumberFormat,
-    ::testing::Values(CasoCaixa{"EightDigits", "12345678", false, true},
-                      CasoCaixa{"NineDigitsWithoutCompanyCode", "123456789", false, false},
-                      CasoCaixa{"NineDigitsWithCompanyCode", "123456789", true, true},
-                      CasoCaixa{"ElevenDigitsWithCompanyCode", "12345678901", true, true},
-                      CasoCaixa{"TwelveDigitsWithCompanyCode", "123456789012", true, false},
-                      CasoCaixa{"LeadingZerosDoNotCount", "00000201001", false, true},
-                      CasoCaixa{"Letter", "12A4", false, false},
-                      CasoCaixa{"InnerBlank", "12 4", false, false},
-                      CasoCaixa{"Sign", "-12", false, false},
-                      CasoCaixa{"DecimalComma", "12,5", false, false}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, BoxNumberFormat,
+                         ::testing::Values(CasoCaixa{"EightDigits", "12345678", false, true},
+                                           CasoCaixa{"NineDigitsWithoutCompanyCode", "123456789", false, false},
+                                           CasoCaixa{"NineDigitsWithCompanyCode", "123456789", true, true},
+                                           CasoCaixa{"ElevenDigitsWithCompanyCode", "12345678901", true, true},
+                                           CasoCaixa{"TwelveDigitsWithCompanyCode", "123456789012", true, false},
+                                           CasoCaixa{"LeadingZerosDoNotCount", "00000201001", false, true},
+                                           CasoCaixa{"Letter", "12A4", false, false},
+                                           CasoCaixa{"InnerBlank", "12 4", false, false},
+                                           CasoCaixa{"Sign", "-12", false, false},
+                                           CasoCaixa{"DecimalComma", "12,5", false, false}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 // ---- the weight edits
 
@@ -99,7 +98,7 @@ TEST(WeightKeys, EnterConfirmsOnlyAStandardWeightAndEveryOtherKeyMarksATypedWeig
         bool confirma;
         int novo;
     } casos[] = {
-        {true, 12, 3, true, 0}, {true, 0, 3, false, 0}, {true, 12, 2, false, 0},
+        {true, 12, 3, true, 0},   {true, 0, 3, false, 0},  {true, 12, 2, false, 0},
         {false, 12, 3, false, 1}, {false, 0, 1, false, 1},
     };
     for (const auto& c : casos) {

@@ -47,9 +47,10 @@ TEST_P(PlateCheck, GrossWeighingOfTheLastThreeDays)
     const double agora = db::makeDateTime(2026, 12, 18, 10, 0).days;
     db::ScopedClock relogio([agora] { return agora; });
     connection->execute("DELETE FROM KOVRA_PEC.PESAGEM");
-    connection->execute("INSERT INTO KOVRA_PEC.PESAGEM (ID_PESAGEM, DATA_CRIACAO, PESO_BRUTO, TARA, PLACA)"
-                        " VALUES (1, :D, :B, :T, :P)",
-                        {{"D", db::DateTime{agora - c.diasAtras}}, {"B", c.bruto}, {"T", c.tara}, {"P", c.placaGravada}});
+    connection->execute(
+        "INSERT INTO KOVRA_PEC.PESAGEM (ID_PESAGEM, DATA_CRIACAO, PESO_BRUTO, TARA, PLACA)"
+        " VALUES (1, :D, :B, :T, :P)",
+        {{"D", db::DateTime{agora - c.diasAtras}}, {"B", c.bruto}, {"T", c.tara}, {"P", c.placaGravada}});
     auto s = session(db::kDataBase);
     EXPECT_EQ(PesagemRecentePlaca(*s, "ABC 1D23"), c.esperado);
 }

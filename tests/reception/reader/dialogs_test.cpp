@@ -30,13 +30,18 @@ TEST_F(ScannedBoxMessage, ShowsWhatTheBarcodeSays)
 {
     const auto d = dados(codigo37("00001234"));
     EXPECT_EQ(d.produto, (Barra{" Código : 7891000100101", " Produto : 1001", " Peso : 12,345", " Data : 01/12/2026"}));
-    EXPECT_EQ(d.quantidade, (Barra{" Quantia Pedida : 10", " Quantia Expedida : 4", " Quantia Mínima : 2",
-                                   " Quantia Máxima : 12"}));
+    EXPECT_EQ(d.quantidade,
+              (Barra{" Quantia Pedida : 10", " Quantia Expedida : 4", " Quantia Mínima : 2", " Quantia Máxima : 12"}));
 }
 
 TEST_F(ScannedBoxMessage, ALayoutWithoutDecimalsReadsThree)
 {
-    const auto d = dados("00001234" "7891000100202" "0012345" "261130" "05" "150");
+    const auto d = dados("00001234"
+                         "7891000100202"
+                         "0012345"
+                         "261130"
+                         "05"
+                         "150");
     EXPECT_EQ(d.produto, (Barra{" Código : 7891000100202", " Produto : 1002", " Peso : 12,345", " Data : 30/11/2026"}));
 }
 

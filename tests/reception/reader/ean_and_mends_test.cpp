@@ -35,8 +35,14 @@ protected:
 TEST_F(EanFallback, TheEanEndsOrElseStartsTheProductsPaddedEan)
 {
     abre("E");
-    EXPECT_EQ(produto("00000001" "891000100101" "0012345"), "101"); // the last 12 digits
-    EXPECT_EQ(produto("00000002" "789100010020" "0012345"), "102"); // the first 12 digits
+    EXPECT_EQ(produto("00000001"
+                      "891000100101"
+                      "0012345"),
+              "101"); // the last 12 digits
+    EXPECT_EQ(produto("00000002"
+                      "789100010020"
+                      "0012345"),
+              "102");                                                 // the first 12 digits
     EXPECT_EQ(produto(codigo37("00000003", "0000000012345")), "101"); // a short EAN padded with zeros
 }
 
@@ -45,9 +51,12 @@ TEST_F(EanFallback, AnEmptyOrAmbiguousEanNamesNoProduct)
     abre("E");
     EXPECT_EQ(produto(codigo37("00000001", std::string(13, ' '))), "R7");
     EXPECT_EQ(produto(codigo37("00000002", "7891000100909")), "R7"); // two products share it
-    EXPECT_EQ(produto("00000003" "789100010090" "0012345"), "R7");     // starts two products' EAN
-    EXPECT_EQ(produto(codigo37("00000004", "78910001%0101")), "R7");   // no pattern from the code
-    EXPECT_EQ(produto("99999999"), "R7");                               // a layout without EAN
+    EXPECT_EQ(produto("00000003"
+                      "789100010090"
+                      "0012345"),
+              "R7");                                                 // starts two products' EAN
+    EXPECT_EQ(produto(codigo37("00000004", "78910001%0101")), "R7"); // no pattern from the code
+    EXPECT_EQ(produto("99999999"), "R7");                            // a layout without EAN
 }
 
 TEST_F(EanFallback, TheCompositionQueryRestrictsOnlyWhenOpen)
@@ -61,7 +70,7 @@ TEST_F(EanFallback, TheCompositionQueryRestrictsOnlyWhenOpen)
     EXPECT_EQ(produto(codigo37("00000002", "7891000100909")), "104");
     reader->janela.composicao = reception::Composicao{"V", 1004};
     EXPECT_EQ(produto(codigo37("00000003", "7891000100101")), "R7"); // another product than the composition's
-    reader->janela.composicao.reset();                                // closed: no restriction
+    reader->janela.composicao.reset();                               // closed: no restriction
     EXPECT_EQ(produto(codigo37("00000004", "7891000100101")), "101");
 }
 
@@ -75,7 +84,8 @@ TEST_F(Mends, ACheckThatShowedItsOwnMessageIsNotShownTwice)
     reception::ReaderHooks hooks;
     hooks.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
     reader = std::make_unique<reception::BoxReader>(
-        contexto, servicos, [](const reception::ItemRecepcao&) { return reception::ItemWriteOutcome{}; }, checks, hooks);
+        contexto, servicos, [](const reception::ItemRecepcao&) { return reception::ItemWriteOutcome{}; }, checks,
+        hooks);
     const auto o = reader->CodigoManual(codigo37("00001234"));
     ASSERT_TRUE(o.recusa);
     EXPECT_EQ(o.recusa->id, "NOTA");
@@ -105,14 +115,15 @@ TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheDocumentNumberCheck)
 
 TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheTracedBoxCheck)
 {
-    exec("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+    exec("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, "
+         "SEQUENCIAL_PRODUTO, "
          "PESO, CODIGO_EMPRESA_DESTINO, SEQUENCIA_ABATE, DATA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, DIA, BANDA) "
          "VALUES (1, '00007777', 101, 20, 1, 12, DATE '2026-12-10', 1, 'M', 2, 1, 1)");
     abre("E");
     const std::string texto = "Operação não permitida! Para realizar a recepção de produtos rastreados é necessário "
                               "selecionar o parâmetro comercial \"Utiliza Transferência de Produtos Rastreados\"";
-    for (const auto& o : {reader->LeituraPorta("00007777\r\n"), reader->CodigoManual("00007777"),
-                          reader->CodigoDigitado("00007777")}) {
+    for (const auto& o :
+         {reader->LeituraPorta("00007777\r\n"), reader->CodigoManual("00007777"), reader->CodigoDigitado("00007777")}) {
         ASSERT_TRUE(o.recusa);
         EXPECT_EQ(o.recusa->id, "RASTREADA");
         EXPECT_EQ(o.recusa->texto, texto);
@@ -126,8 +137,9 @@ TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheTracedBoxCheck)
     reader->janela.procedenciaVisivel = true;
     const auto semHabilitacao = reader->CodigoManual("00007777");
     ASSERT_TRUE(semHabilitacao.recusa);
-    EXPECT_EQ(semHabilitacao.recusa->texto,
-              "Operação não permitida! Para realizar Recepção de Produtos Rastreados é necessário informar a Habilitação.");
+    EXPECT_EQ(
+        semHabilitacao.recusa->texto,
+        "Operação não permitida! Para realizar Recepção de Produtos Rastreados é necessário informar a Habilitação.");
     EXPECT_EQ(semHabilitacao.recusa->foco, "dbProcedencia");
 
     // Once received it is no longer in the way.
@@ -266,7 +278,8 @@ TEST_F(PalletReads, APalletCodeReadsItsUnreceivedBoxesAndStopsAtTheFirstRefusal)
 {
     anunciada(1, "00008001", 101, 20, 123);
     anunciada(2, "00008002", 101, 20, 123);
-    exec("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 77 WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
+    exec("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 77 WHERE "
+         "ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
     anunciada(3, "00008003", 101, 20, 123);
     anunciada(4, "00008004", 101, 20, 123);
     anunciada(5, "00008005", 101, 20, 124);

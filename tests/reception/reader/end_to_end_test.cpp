@@ -30,10 +30,7 @@ protected:
         reader->janela.idioma = "1";
         reader->janela.portaImpressora = "LPT1";
     }
-    reception::BoxChecks checks()
-    {
-        return reception::ChecksDaRecepcao(contexto);
-    }
+    reception::BoxChecks checks() { return reception::ChecksDaRecepcao(contexto); }
     reception::ReaderHooks ganchos()
     {
         reception::ReaderHooks h;
@@ -54,11 +51,19 @@ TEST_F(EndToEnd, AnAnnouncedBoxBecomesItemStockBoxAndOneLabelAfterTheCommit)
     ASSERT_TRUE(o.recebido) << (mensagensWriter.empty() ? "" : mensagensWriter[0]);
     ASSERT_EQ(o.idsItens.size(), 1u);
     const db::Params id{{"ID", o.idsItens[0]}};
-    EXPECT_EQ(show(scalar("SELECT NUMERO_CAIXA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)), "00007000");
-    EXPECT_EQ(show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)), "21");
-    EXPECT_EQ(show(scalar("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)), "2");
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)), "1");
-    EXPECT_EQ(show(scalar("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
+    EXPECT_EQ(show(scalar(
+                  "SELECT NUMERO_CAIXA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)),
+              "00007000");
+    EXPECT_EQ(show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)),
+              "21");
+    EXPECT_EQ(show(scalar("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
+                          "ID_ITEM_RECEPCAO_PRODUTO = :ID",
+                          id)),
+              "2");
+    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)),
+              "1");
+    EXPECT_EQ(show(scalar("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE "
+                          "ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
               show(db::Value(o.idsItens[0])));
     ASSERT_EQ(labels->pedidos.size(), 1u);
     EXPECT_FALSE(labels->emTransacao[0]);
@@ -69,7 +74,8 @@ TEST_F(EndToEnd, AnAnnouncedBoxBecomesItemStockBoxAndOneLabelAfterTheCommit)
     ASSERT_TRUE(outra.recusa);
     EXPECT_EQ(outra.recusa->id, "DOCUMENTO");
     EXPECT_EQ(outra.recusa->texto, "Atenção!\rEsta etiqueta ja foi recepcionada!");
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 500")), "1");
+    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 500")),
+              "1");
     EXPECT_EQ(labels->pedidos.size(), 1u);
 }
 
@@ -83,11 +89,12 @@ TEST_F(EndToEnd, APalletReadKeepsTheBoxesWrittenBeforeTheFirstRefusal)
     ASSERT_TRUE(o.recusa);
     EXPECT_EQ(o.recusa->id, "R8");
     EXPECT_EQ(o.idsItens.size(), 1u);
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 500")), "1");
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00008003'")), "0");
+    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 500")),
+              "1");
+    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00008003'")),
+              "0");
     EXPECT_EQ(labels->pedidos.size(), 1u);
 }
 
 } // namespace
 } // namespace kovra::test
-

@@ -53,7 +53,7 @@ TEST_F(ReadingPaths, AMarkedCodeWhoseLayoutMovesAFixedFieldIsReportedOnce)
 
 struct LayoutRule {
     const char* nome;
-    int item;            // the item moved (or deleted with posicao < 0)
+    int item; // the item moved (or deleted with posicao < 0)
     int posicao, digitos;
     const char* linha;
 };
@@ -64,7 +64,8 @@ TEST_P(InternalCodeRules, NameTheBrokenPlace)
 {
     const auto& c = GetParam();
     if (c.posicao < 0)
-        exec("DELETE FROM KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS WHERE ID_ITEM_PARAMETRO_CODIGO_BARRAS = :I", {{"I", c.item}});
+        exec("DELETE FROM KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS WHERE ID_ITEM_PARAMETRO_CODIGO_BARRAS = :I",
+             {{"I", c.item}});
     else
         moveItem(c.item, c.posicao, c.digitos);
     abre("E");
@@ -75,14 +76,15 @@ TEST_P(InternalCodeRules, NameTheBrokenPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, InternalCodeRules,
-    ::testing::Values(
-        LayoutRule{"BoxNumberMissing", 1, -1, 0, "É necessário parametrizar a coluna NUMERO_CAIXA."},
-        LayoutRule{"BoxNumberElsewhere", 1, 2, 8, "O campo NUMERO_CAIXA dever ter posição inicial 1 com 8 dígitos."},
-        LayoutRule{"EanMissing", 2, -1, 0, "É necessário parametrizar a coluna EAN13."},
-        LayoutRule{"EanShort", 2, 9, 12, "O campo EAN13 dever ter posição inicial 9 com 13 dígitos."},
-        LayoutRule{"WeightMissing", 3, -1, 0, "É necessário parametrizar a coluna PESO_LIQUIDO."},
-        LayoutRule{"DecimalsMissing", 4, -1, 0, "É necessário parametrizar a coluna NUMERO_DECIMAIS."},
-        LayoutRule{"DecimalsTwoDigits", 4, 29, 2, "O campo NUMERO_DECIMAIS dever ter posição inicial 29 com 1 dígito."}),
+    ::testing::Values(LayoutRule{"BoxNumberMissing", 1, -1, 0, "É necessário parametrizar a coluna NUMERO_CAIXA."},
+                      LayoutRule{"BoxNumberElsewhere", 1, 2, 8,
+                                 "O campo NUMERO_CAIXA dever ter posição inicial 1 com 8 dígitos."},
+                      LayoutRule{"EanMissing", 2, -1, 0, "É necessário parametrizar a coluna EAN13."},
+                      LayoutRule{"EanShort", 2, 9, 12, "O campo EAN13 dever ter posição inicial 9 com 13 dígitos."},
+                      LayoutRule{"WeightMissing", 3, -1, 0, "É necessário parametrizar a coluna PESO_LIQUIDO."},
+                      LayoutRule{"DecimalsMissing", 4, -1, 0, "É necessário parametrizar a coluna NUMERO_DECIMAIS."},
+                      LayoutRule{"DecimalsTwoDigits", 4, 29, 2,
+                                 "O campo NUMERO_DECIMAIS dever ter posição inicial 29 com 1 dígito."}),
     [](const ::testing::TestParamInfo<LayoutRule>& i) { return std::string(i.param.nome); });
 
 TEST_F(ReadingPaths, AMarkedCodeWithoutLayoutForItsLengthSaysSo)
@@ -106,8 +108,8 @@ TEST_F(ReadingPaths, A41CharacterCodeOfACompanyThatPrintsItsCodeNeedsAnEightDigi
     ASSERT_FALSE(o.recusa) << o.recusa->texto;
     ASSERT_EQ(gravados.size(), 1u);
     EXPECT_EQ(gravados[0].numeroCaixa, "00001234001"); // box digits and company digits
-    EXPECT_EQ(gravados[0].larguraNumeroCaixa, 8);       // the writer's width is still 8
-    EXPECT_EQ(gravados[0].peso, 123.45);                // two decimals from the code
+    EXPECT_EQ(gravados[0].larguraNumeroCaixa, 8);      // the writer's width is still 8
+    EXPECT_EQ(gravados[0].peso, 123.45);               // two decimals from the code
     EXPECT_EQ(gravados[0].pecas, 3);
 }
 
@@ -136,7 +138,12 @@ TEST_F(ReadingPaths, ALayoutWithoutDecimalsReadsThreeAndTakesTheTotalTareFromThe
 {
     abre("E");
     // box, EAN, weight 0012345, date, pieces, total tare 150 (0.150 kg)
-    const auto o = reader->ProcessaCodigoBarras("00001234" "7891000100101" "0012345" "261130" "05" "150");
+    const auto o = reader->ProcessaCodigoBarras("00001234"
+                                                "7891000100101"
+                                                "0012345"
+                                                "261130"
+                                                "05"
+                                                "150");
     ASSERT_FALSE(o.recusa) << o.recusa->texto;
     ASSERT_EQ(gravados.size(), 1u);
     EXPECT_EQ(gravados[0].peso, 12.345);

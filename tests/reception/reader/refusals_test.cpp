@@ -103,8 +103,8 @@ const std::vector<CasoRecusa>& casos()
              f.abre("E");
              return codigo37("00001234", "7891000100303");
          },
-         "Atenção! Produto informado está parametrizado como movimentação manual, verifique o cadastro do Produto.",
-         19, true},
+         "Atenção! Produto informado está parametrizado como movimentação manual, verifique o cadastro do Produto.", 19,
+         true},
         {"R9_CancelledBox", "R9",
          [](ReaderFixture& f) {
              f.estoque(1, "00009001", 101, ", CANCELADO", ", 1");
@@ -248,7 +248,8 @@ const std::vector<CasoRecusa>& casos()
          [](ReaderFixture& f) {
              mapaRastreado(f);
              f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, SEQUENCIA_RASTREABILIDADE, BANDA, ID_RECEPCAO_ITEM_RASTREADO) "
+                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, SEQUENCIA_RASTREABILIDADE, BANDA, "
+                    "ID_RECEPCAO_ITEM_RASTREADO) "
                     "VALUES (1, 500, '00005555', 101, 10, 7, 1, 1)");
              f.abre("R");
              return codigo37("00001234");

@@ -13,12 +13,15 @@ namespace {
 // pointed to by the stock box of `caixa`.
 void vendida(ReaderFixture& f, double idLote, const std::string& situacao, bool comNota = false)
 {
-    f.exec("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, SITUACAO) VALUES (:I, :S)", {{"I", idLote}, {"S", situacao}});
-    f.exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (:I, :I)", {{"I", idLote}});
+    f.exec("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, SITUACAO) VALUES (:I, :S)",
+           {{"I", idLote}, {"S", situacao}});
+    f.exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (:I, :I)",
+           {{"I", idLote}});
     f.exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (:I, :I)",
            {{"I", idLote}});
     if (comNota)
-        f.exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (:I, :I)", {{"I", idLote}});
+        f.exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (:I, :I)",
+               {{"I", idLote}});
 }
 
 struct Historia {
@@ -41,7 +44,8 @@ const std::vector<Historia>& historias()
              f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1 WHERE NUMERO_CAIXA = '00007000'");
          },
          ""},
-        {"Transfer_ReceivedByAnotherCompanyOnly", "E", [](ReaderFixture& f) { f.recebida(1, 402, "00007000", 101); }, ""},
+        {"Transfer_ReceivedByAnotherCompanyOnly", "E", [](ReaderFixture& f) { f.recebida(1, 402, "00007000", 101); },
+         ""},
         {"Purchase_NeverShipped", "C", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, "R11"},
         {"Purchase_ShippedFlagWithoutOrder", "C",
          [](ReaderFixture& f) { f.estoque(1, "00007000", 101, ", EXPEDIDO", ", 1"); }, ""},
@@ -133,8 +137,8 @@ protected:
     void SetUp() override
     {
         ReaderFixture::SetUp();
-        estoque(1, "00007000", 101);     // 18.5 kg of product 101, made 01/12/2026
-        anunciada(1, "00007000", 102);   // 21 kg of product 102, made 10/12/2026
+        estoque(1, "00007000", 101);   // 18.5 kg of product 101, made 01/12/2026
+        anunciada(1, "00007000", 102); // 21 kg of product 102, made 10/12/2026
     }
 };
 

@@ -35,7 +35,8 @@ protected:
     }
     std::string impresso(int id)
     {
-        return show(scalar("SELECT IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = " + std::to_string(id)));
+        return show(scalar("SELECT IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = " +
+                           std::to_string(id)));
     }
     QString pdf(const char* nome) const { return QDir(pasta.path()).filePath(nome); }
 
@@ -46,9 +47,9 @@ bool locate(TF_Recepcao_Produto& w, int id) { return w.MainTable->locate("ID_REC
 
 struct CasoBotoes {
     const char* nome;
-    int direito;   // -1: the user has no employee row
-    bool fechada;  // the current reception is closed
-    bool imprime;  // "Imprime" offered
+    int direito;  // -1: the user has no employee row
+    bool fechada; // the current reception is closed
+    bool imprime; // "Imprime" offered
 };
 void PrintTo(const CasoBotoes& c, std::ostream* os) { *os << c.nome; }
 
@@ -137,7 +138,8 @@ TEST_F(ListReports, APreviewLeavesItUnprintedAPrintMarksItAndALaterSaveKeepsIt)
     q.fieldByName("Data Encerramento").setValue(db::Value());
     q.fieldByName("OBSERVACAO").setAsString("REABERTA");
     forms::GravaRegistro(q, [](std::uint8_t) {});
-    EXPECT_EQ(show(scalar("SELECT OBSERVACAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 120")), "REABERTA");
+    EXPECT_EQ(show(scalar("SELECT OBSERVACAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 120")),
+              "REABERTA");
     EXPECT_EQ(impresso(120), "1");
     report::setPrinterChoice(escolha);
 }

@@ -30,7 +30,8 @@ protected:
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
         exec("UPDATE KOVRA_VEN.PRODUTO SET PESO_LIQUIDO = 20 WHERE SEQUENCIAL_PRODUTO = 101");
-        exec("INSERT INTO KOVRA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, PESO_LIQUIDO, ATIVO) VALUES (101, 'SAL GROSSO', 50, 1)");
+        exec("INSERT INTO KOVRA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, PESO_LIQUIDO, ATIVO) VALUES (101, 'SAL GROSSO', "
+             "50, 1)");
         exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, ID_ENTIDADE,"
              " DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE, IMPRESSO) VALUES (9401, 1, 'C', 2, TO_DATE('11/12/2026',"
              " 'DD/MM/YYYY'), 7788, '1', 0)");
@@ -38,15 +39,18 @@ protected:
         for (int i = 0; i < 4; ++i)
             exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
                  " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (" +
-                 std::to_string(94010 + i) + ", 9401, 101, '0009401" + std::to_string(i) + "', " + std::to_string(pesos[i]) +
-                 ", 2)");
+                 std::to_string(94010 + i) + ", 9401, 101, '0009401" + std::to_string(i) + "', " +
+                 std::to_string(pesos[i]) + ", 2)");
         exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, PESO, ID_RECEPCAO_PRODUTO,"
              " CODIGO_MATERIAL, QUANTIDADE) VALUES (94021, 55, 9401, 101, 1)");
         exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, PESO, ID_RECEPCAO_PRODUTO,"
              " CODIGO_MATERIAL, QUANTIDADE) VALUES (94022, 45, 9401, 101, 1)");
     }
     void exec(const std::string& sql) { connection->execute(sql); }
-    std::string impresso() { return show(scalar("SELECT IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9401")); }
+    std::string impresso()
+    {
+        return show(scalar("SELECT IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9401"));
+    }
 
     std::shared_ptr<db::Session> s;
     QTemporaryDir pasta;
@@ -58,11 +62,31 @@ TEST_F(ReceptionReport, GroupsOfProductAndMaterialOfOneNumberBoxWeightsAndTotals
     const QString pdf = QDir(pasta.path()).filePath("recepcao.pdf");
     ASSERT_TRUE(r.gravaPdf(pdf.toStdString()));
     const QString texto = kovra::testing::pdfText(pdf);
-    for (const char* esperado : {"Recepção de Produtos - 9401", "Tipo Recepção :", "Compra de Produtos", "Entidade :",
-                                 "4001 - CARNES DO PLANALTO S.A.", "Data Recepção :", "11/12/2026", "7788",
-                                 "1001 - PICANHA BOVINA RESFRIADA", "101 - SAL GROSSO", "19,500", "20,250", "21,000",
-                                 "18,000", "55,000", "45,000", "Total do Produto:", "Peças: 8", "78,750", "Média Cx:",
-                                 "19,688", "Acima Peso Líquido:", "Abaixo Peso Líquido", "Total Geral:", "178,750",
+    for (const char* esperado : {"Recepção de Produtos - 9401",
+                                 "Tipo Recepção :",
+                                 "Compra de Produtos",
+                                 "Entidade :",
+                                 "4001 - CARNES DO PLANALTO S.A.",
+                                 "Data Recepção :",
+                                 "11/12/2026",
+                                 "7788",
+                                 "1001 - PICANHA BOVINA RESFRIADA",
+                                 "101 - SAL GROSSO",
+                                 "19,500",
+                                 "20,250",
+                                 "21,000",
+                                 "18,000",
+                                 "55,000",
+                                 "45,000",
+                                 "Total do Produto:",
+                                 "Peças: 8",
+                                 "78,750",
+                                 "Média Cx:",
+                                 "19,688",
+                                 "Acima Peso Líquido:",
+                                 "Abaixo Peso Líquido",
+                                 "Total Geral:",
+                                 "178,750",
                                  "Usuário: KOVRA"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains("Placa Veículo")) << "no plate, no line";
@@ -109,18 +133,19 @@ TEST_F(ReceptionReport, TheDemoTransfer800WithItsFourBoxesRead)
                   {8003, "00000201003", 102, 24.95, 6},
                   {8004, "00000201004", 103, 25.1, 4}};
     for (const auto& c : caixas)
-        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+             "SEQUENCIAL_PRODUTO,"
              " NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (" +
-             std::to_string(c.id) + ", 800, " + std::to_string(c.produto) + ", '" + c.caixa + "', " + std::to_string(c.peso) +
-             ", " + std::to_string(c.pecas) + ")");
+             std::to_string(c.id) + ", 800, " + std::to_string(c.produto) + ", '" + c.caixa + "', " +
+             std::to_string(c.peso) + ", " + std::to_string(c.pecas) + ")");
     RelatorioRecepcao r(s, 800, "Transferência Produto");
     const QString pdf = QDir(pasta.path()).filePath("recepcao-800.pdf");
     ASSERT_TRUE(r.gravaPdf(pdf.toStdString()));
     const QString texto = kovra::testing::pdfText(pdf);
     for (const char* esperado : {"Recepção de Produtos - 800", "Entrada Produtos", "Placa Veículo :", "DEF4G56",
                                  "1001 - PICANHA BOVINA RESFRIADA", "1002 - CONTRAFILE BOVINO RESFRIADO",
-                                 "1003 - ACEM BOVINO CONGELADO", "21,450", "20,800", "24,950", "25,100",
-                                 "42,250", "Peças: 23", "Total Geral:", "Peças: 33", "92,300", "23,075"})
+                                 "1003 - ACEM BOVINO CONGELADO", "21,450", "20,800", "24,950", "25,100", "42,250",
+                                 "Peças: 23", "Total Geral:", "Peças: 33", "92,300", "23,075"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_EQ(texto.count("Produto :"), 3) << "one group per product";
     EXPECT_EQ(texto.count("Total do Produto:"), 3);

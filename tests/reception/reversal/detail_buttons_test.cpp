@@ -64,8 +64,9 @@ protected:
     int caixasDoProduto()
     {
         auto& q = janela->Q_Item_Recepcao_Produto;
-        return q.active() && q.locate("SEQUENCIAL_PRODUTO", db::Value(101)) ? q.fieldByName("QUANTIDADE_CAIXA").asInteger()
-                                                                            : 0;
+        return q.active() && q.locate("SEQUENCIAL_PRODUTO", db::Value(101))
+                   ? q.fieldByName("QUANTIDADE_CAIXA").asInteger()
+                   : 0;
     }
 
     QTemporaryDir tmp_;
@@ -104,14 +105,17 @@ TEST_F(DetailButtons, DetalhesOpensTheProductsBoxesAndTheItemsFollowWhatItDelete
     EXPECT_EQ(legenda, "1001 - PICANHA BOV RESF CX 20KG");
     EXPECT_EQ(linhas, 4);
     EXPECT_TRUE(exclui);
-    EXPECT_EQ(show(scalar("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 80204")), "0");
+    EXPECT_EQ(
+        show(scalar("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 80204")),
+        "0");
     EXPECT_EQ(caixasDoProduto(), 3) << "the window's items are read again";
     EXPECT_TRUE(erros.empty());
 }
 
 TEST_F(DetailButtons, EstornarTakesABoxBackAndTheCounterAndItemsFollow)
 {
-    connection->execute("INSERT INTO KOVRA_PCP.TAG_RFID (ID_TAG_RFID, RFID, ID_LOTE_ENTRADA) VALUES (1, 'E2008024', 900080204)");
+    connection->execute(
+        "INSERT INTO KOVRA_PCP.TAG_RFID (ID_TAG_RFID, RFID, ID_LOTE_ENTRADA) VALUES (1, 'E2008024', 900080204)");
     janela->controle().contador_caixas = 3;
     previousRunner = ui::setModalRunner([&](QDialog& d) {
         auto* estorno = qobject_cast<TF_Recepcao_Produto_Estornar*>(&d);

@@ -2,8 +2,8 @@
 // for a hook, the pallet decisions (the same as the boxes list's), rights and the closed state read
 // from the database, tags polled from a fake antenna, the opener's layouts and counter, and a
 // serial reader on a pseudo-terminal.
-#include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/U_Recepcao_Produto_Estornar.h"
 
 #include "common/Rotinas.h"
 #include "demo_database.h"
@@ -59,12 +59,17 @@ protected:
         s = session(db::kDataBase);
         sqlite::OracleDialect::setUser(*connection, "KOVRA");
         exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, 'SUPERVISOR', 0)");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO)"
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, "
+             "'KOVRA', 1)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, "
+             "'OPERXA', 1)");
+        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, "
+             "'SUPERVISOR', 0)");
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO)"
              " VALUES (9002, 1, 'C', 'N')");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO)"
+        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+             "TIPO_DOCUMENTO)"
              " VALUES (9003, 1, 'C', 'N')");
         // The demo's reversal reception (802, hook 57) set aside.
         exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
@@ -79,8 +84,9 @@ protected:
         item(7105, 9002, "00000205", 0);
         item(7201, 9003, "00000301", 0);
         registro = std::make_unique<db::Query>(db::kDataBase);
-        registro->setSqlText("SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO \"Tipo Recepção\" FROM KOVRA_VEN.RECEPCAO_PRODUTO"
-                            " WHERE ID_RECEPCAO_PRODUTO = 9002");
+        registro->setSqlText(
+            "SELECT ID_RECEPCAO_PRODUTO, TIPO_RECEPCAO \"Tipo Recepção\" FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+            " WHERE ID_RECEPCAO_PRODUTO = 9002");
         registro->open();
         contexto.session = s;
         contexto.record = registro.get();
@@ -112,7 +118,8 @@ protected:
     std::string valor(const std::string& sql) { return show(scalar(sql)); }
     void item(int id, int recepcao, const std::string& caixa, int gancheira)
     {
-        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+             "SEQUENCIAL_PRODUTO,"
              " NUMERO_CAIXA, PESO, TARA_TOTAL, QUANTIDADE, ID_GANCHEIRA, ID_DESTINO_RECEPCAO_PRODUTO) VALUES (" +
              std::to_string(id) + ", " + std::to_string(recepcao) + ", 101, '" + caixa + "', 10.5, 0.5, 2, " +
              (gancheira ? std::to_string(gancheira) : std::string("NULL")) + ", 1)");
@@ -125,7 +132,8 @@ protected:
     void pallet(int id, const std::string& situacao, int item)
     {
         exec("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, SEQUENCIAL_PRODUTO, ORIGEM, ID_RECEPCAO_PRODUTO)"
-             " VALUES (" + std::to_string(id) + ", '" + situacao + "', 101, 'R', 9002)");
+             " VALUES (" +
+             std::to_string(id) + ", '" + situacao + "', 101, 'R', 9002)");
         if (item)
             exec("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET ID_PALLET = " + std::to_string(id) +
                  " WHERE ID_ITEM_RECEPCAO_PRODUTO = " + std::to_string(item));
@@ -214,7 +222,7 @@ TEST_F(Reversal, ATypedBoxIsShownThenReversedAndTheCounterDropsAfterTheCommit)
 
 struct CasoRecusa {
     const char* nome;
-    const char* preparo;   // SQL run before the read (empty: none)
+    const char* preparo; // SQL run before the read (empty: none)
     const char* lido;
     const char* mensagem;
 };
@@ -227,7 +235,8 @@ const CasoRecusa kRecusas[] = {
      "Operação não permitida! A caixa informada está Cancelada!"},
     {"ShippedBox", "UPDATE KOVRA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1 WHERE NUMERO_CAIXA = '00000201'", "00000201",
      "Operação não permitida! A caixa informada já foi Expedida!"},
-    {"BoxOfAnotherReception", "", "00000301", "Operação não permitida! A caixa informada pertence a recepção \"9003\"!"},
+    {"BoxOfAnotherReception", "", "00000301",
+     "Operação não permitida! A caixa informada pertence a recepção \"9003\"!"},
     // The dialog shows the message's carriage return as a line break.
     {"BoxOnAHook", "", "00000202",
      "Esta Etiqueta Pertence a Gancheira 57,\n, é Necessário fazer o Estorno da Etiqueta Gancheira."},
@@ -256,7 +265,8 @@ TEST_P(ReversalRefusals, ShowTheShopFloorMessageVerbatimAndChangeNothing)
     EXPECT_TRUE(j.edtNumeroCaixa->text().isEmpty());
     EXPECT_TRUE(j.lblNumeroSerie->text().isEmpty());
     j.btnOk->click();
-    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO IN (9002, 9003)"), "6");
+    EXPECT_EQ(valor("SELECT COUNT(1) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO IN (9002, 9003)"),
+              "6");
     EXPECT_EQ(contador, 0);
 }
 
@@ -312,7 +322,8 @@ TEST_F(Reversal, OneFailingDeleteLeavesTheHookWholeAndNotDismantled)
     ASSERT_EQ(dialogos->shown.size(), 1u);
     EXPECT_EQ(dialogos->shown[0].caption, ".:: Erro ::.");
     EXPECT_NE(dialogos->shown[0].text.find("recusado pelo banco"), std::string::npos);
-    EXPECT_NE(dialogos->shown[0].text.find("\rProblemas ao confirmar processo. Processo cancelado!"), std::string::npos);
+    EXPECT_NE(dialogos->shown[0].text.find("\rProblemas ao confirmar processo. Processo cancelado!"),
+              std::string::npos);
     EXPECT_FALSE(j.btnOk->isEnabled());
 }
 
@@ -339,9 +350,9 @@ TEST_F(Reversal, NoToAReopenInsideAHookRollsTheWholeHookBack)
 // The pallet decision, the same in the boxes list and in the reversal window.
 struct CasoDecisao {
     const char* nome;
-    const char* situacao;       // the box's pallet ("": none)
-    bool posterior;             // a later open pallet of the product and reception
-    int resposta;               // to the reopen question (0: none expected)
+    const char* situacao; // the box's pallet ("": none)
+    bool posterior;       // a later open pallet of the product and reception
+    int resposta;         // to the reopen question (0: none expected)
     bool excluido;
     const char* mensagem;       // error box ("": none)
     const char* situacaoDepois; // of pallet 31
@@ -413,11 +424,13 @@ TEST_P(PalletDecision, SameInBothWindows)
     EXPECT_TRUE(grandes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PalletDecision, ::testing::Combine(::testing::Values(Janela::Lista, Janela::Estorno), ::testing::ValuesIn(kDecisoes)),
-    [](const ::testing::TestParamInfo<std::tuple<Janela, CasoDecisao>>& i) {
-        return std::string(std::get<0>(i.param) == Janela::Lista ? "BoxesList_" : "Reversal_") + std::get<1>(i.param).nome;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, PalletDecision,
+                         ::testing::Combine(::testing::Values(Janela::Lista, Janela::Estorno),
+                                            ::testing::ValuesIn(kDecisoes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Janela, CasoDecisao>>& i) {
+                             return std::string(std::get<0>(i.param) == Janela::Lista ? "BoxesList_" : "Reversal_") +
+                                    std::get<1>(i.param).nome;
+                         });
 
 TEST_F(Reversal, ADeleteFailingAfterTheReopenLeavesThePalletClosedAndTheItemThere)
 {
@@ -651,7 +664,13 @@ TEST_F(ReversalReader, AHookLabelAndABoxLabelFromTheReaderAreReversed)
         EXPECT_FALSE(existe(id)) << id;
 
     // The demo's 37-character weighing label: box number at 1, 8 digits.
-    leitorPty.write("00000201" "7891000100101" "0010500" "3" "261217" "02" "\r\n");
+    leitorPty.write("00000201"
+                    "7891000100101"
+                    "0010500"
+                    "3"
+                    "261217"
+                    "02"
+                    "\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return j.btnOk->isEnabled(); }, 5000));
     EXPECT_EQ(j.edtNumeroCaixa->text(), "00000201");
     QApplication::sendEvent(&j, &f5);

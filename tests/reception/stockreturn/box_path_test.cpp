@@ -30,8 +30,8 @@ struct CasoCaixa {
     const char* nome;
     std::function<void(test::StockReturnFixture&)> prepara;
     std::string codigo;
-    const char* id;        // refusal id ("" when the box is written)
-    const char* texto;     // its message
+    const char* id;    // refusal id ("" when the box is written)
+    const char* texto; // its message
     int fonte;
 };
 
@@ -61,7 +61,8 @@ TEST_P(ReturnBoxPathTable, RefusesOrWrites)
 }
 
 const char* const kJaLida = "Atenção!\rEsta Caixa ja foi recepcionada!";
-const char* const kNaoExpedida = "Atenção!\rCaixa não encontrada no sistema ou não foi expedido para o documento informado!";
+const char* const kNaoExpedida =
+    "Atenção!\rCaixa não encontrada no sistema ou não foi expedido para o documento informado!";
 
 INSTANTIATE_TEST_SUITE_P(
     StockReturn, ReturnBoxPathTable,
@@ -70,61 +71,77 @@ INSTANTIATE_TEST_SUITE_P(
         // Already read comes first: this box was also cancelled since.
         CasoCaixa{"AlreadyReadIsRefusedBeforeAnyOtherCheck",
                   [](test::StockReturnFixture& f) {
-                      f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                             "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, 20.6, 10)");
+                      f.exec(
+                          "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                          "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, "
+                          "20.6, 10)");
                       f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_LOTE_ENTRADA = 950");
                   },
                   test::StockReturnFixture::etiqueta("00000106"), "JA_LIDA", kJaLida, 28},
         // The box in the reception twice (two products): still one answer, no error.
-        CasoCaixa{"AlreadyReadTwiceIsStillOneAnswer",
-                  [](test::StockReturnFixture& f) {
-                      f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                             "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, 20.6, 10)");
-                      f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                             "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9002, 901, '00000106', 102, 20.6, 10)");
-                  },
-                  test::StockReturnFixture::etiqueta("00000106"), "JA_LIDA", kJaLida, 28},
+        CasoCaixa{
+            "AlreadyReadTwiceIsStillOneAnswer",
+            [](test::StockReturnFixture& f) {
+                f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                       "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, 20.6, "
+                       "10)");
+                f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                       "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9002, 901, '00000106', 102, 20.6, "
+                       "10)");
+            },
+            test::StockReturnFixture::etiqueta("00000106"), "JA_LIDA", kJaLida, 28},
         CasoCaixa{"BoxOfAnotherInvoiceIsNotOnTheDocument", nullptr, test::StockReturnFixture::etiqueta("00000101"),
                   "NAO_EXPEDIDA", kNaoExpedida, 14},
         CasoCaixa{"CouponBoxIsNotOnTheInvoicesOrder", nullptr, test::StockReturnFixture::etiqueta("00000110"),
                   "NAO_EXPEDIDA", kNaoExpedida, 14},
         CasoCaixa{"NewestStockRowCancelled",
-                  [](test::StockReturnFixture& f) { f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_LOTE_ENTRADA = 950"); },
+                  [](test::StockReturnFixture& f) {
+                      f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_LOTE_ENTRADA = 950");
+                  },
                   test::StockReturnFixture::etiqueta("00000106"), "CANCELADA",
                   "Esta caixa está cancelada. Não será possível recepcioná-la!", 18},
         // Another stock return of the same box already took it back.
-        CasoCaixa{"AlreadyReturnedOnAnotherStockReturn",
-                  [](test::StockReturnFixture& f) {
-                      f.exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, FORMA_ENTRADA) "
-                             "VALUES (903, 1, 'N', 'L')");
-                      f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                             "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9031, 903, '00000106', 101, 20.6, 10)");
-                  },
-                  test::StockReturnFixture::etiqueta("00000106"), "RETORNOU", "Este produto já Retornou ao Estoque!", 28},
+        CasoCaixa{
+            "AlreadyReturnedOnAnotherStockReturn",
+            [](test::StockReturnFixture& f) {
+                f.exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+                       "FORMA_ENTRADA) "
+                       "VALUES (903, 1, 'N', 'L')");
+                f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                       "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9031, 903, '00000106', 101, 20.6, "
+                       "10)");
+            },
+            test::StockReturnFixture::etiqueta("00000106"), "RETORNOU", "Este produto já Retornou ao Estoque!", 28},
         // A newer stock row of the box that never left (reprocessed after the shipment).
         CasoCaixa{"NewestStockRowNotShipped",
                   [](test::StockReturnFixture& f) {
-                      f.exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, "
+                      f.exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+                             "CODIGO_EMPRESA, "
                              "PESO, QUANTIDADE, EXPEDIDO, CANCELADO) VALUES (960, '00000106', 101, 1, 20.6, 10, 0, 0)");
                   },
                   test::StockReturnFixture::etiqueta("00000106"), "NAO_EXPEDIDO",
                   "Tipo Recepção inválido! Este produto não foi expedido!", 18},
-        CasoCaixa{"LengthWithoutLayout", nullptr, test::StockReturnFixture::etiqueta("00000106").substr(0, 36), "LAYOUT",
-                  "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido com 36 posições.",
+        CasoCaixa{"LengthWithoutLayout", nullptr, test::StockReturnFixture::etiqueta("00000106").substr(0, 36),
+                  "LAYOUT",
+                  "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras "
+                  "lido com 36 posições.",
                   14},
         CasoCaixa{"ClosedReceptionRefusesEveryBox",
                   [](test::StockReturnFixture& f) {
-                      f.exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = DATE '2026-12-17' WHERE ID_RECEPCAO_PRODUTO = 901");
+                      f.exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = DATE '2026-12-17' WHERE "
+                             "ID_RECEPCAO_PRODUTO = 901");
                   },
                   test::StockReturnFixture::etiqueta("00000106"), "ENCERRADA",
                   "Recepção encerrada!\rImpossível adicionar algum item.", 20},
         // Read from its label: an EAN of zeros names no product (a LIKE on '%' would take any).
-        CasoCaixa{"LabelReadBoxWithAnEmptyEan", [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
-                  test::StockReturnFixture::etiqueta("00000107", "0000000000000"), "EAN",
-                  "Código EAN do produto não cadastrado ou parametrizado com quantidade de dígitos diferente no cadastro de "
-                  "\"Parâmetros de Código de Barras\"!",
-                  19},
-        CasoCaixa{"LabelReadBoxWithLettersInItsDate", [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
+        CasoCaixa{
+            "LabelReadBoxWithAnEmptyEan", [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
+            test::StockReturnFixture::etiqueta("00000107", "0000000000000"), "EAN",
+            "Código EAN do produto não cadastrado ou parametrizado com quantidade de dígitos diferente no cadastro de "
+            "\"Parâmetros de Código de Barras\"!",
+            19},
+        CasoCaixa{"LabelReadBoxWithLettersInItsDate",
+                  [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
                   test::StockReturnFixture::etiqueta("00000107", "7891000001011", "0020600", "26AB14"), "DATA",
                   "Data inválida!", 28},
         CasoCaixa{"LabelReadBoxWithWeightZero", [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
@@ -132,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Peso do produto deve ser maior que zero!", 26},
         CasoCaixa{"DestinationWithoutAColdRoomAtAColdRoomStation",
                   [](test::StockReturnFixture& f) {
-                      f.exec("UPDATE KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO SET ID_CAMARA = NULL WHERE ID_DESTINO_RECEPCAO_PRODUTO = 1");
+                      f.exec("UPDATE KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO SET ID_CAMARA = NULL WHERE "
+                             "ID_DESTINO_RECEPCAO_PRODUTO = 1");
                   },
                   test::StockReturnFixture::etiqueta("00000106"), "DESTINO", "Destino da Recepção inválido!", 18}),
     [](const ::testing::TestParamInfo<CasoCaixa>& i) { return std::string(i.param.nome); });
@@ -191,18 +209,21 @@ TEST_F(StockReturnBoxes, WithoutADecimalsItemTheLabelsWeightHasTwoDecimals)
          "AND COLUNA_RELACIONADA = 'NUMERO_DECIMAIS'");
     const LeituraCaixa r = leitor->LeituraPorta(etiqueta("00000107", "7891000001011", "0002060") + "\r\n");
     ASSERT_TRUE(r.recebido) << (r.recusa ? r.recusa->texto : "");
-    EXPECT_EQ(test::show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")), "20.6");
+    EXPECT_EQ(test::show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")),
+              "20.6");
 }
 
 TEST_F(StockReturnBoxes, AWarehouseOfAnotherCompanyIsReplacedByTheProductsOwn)
 {
-    exec("INSERT INTO KOVRA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME, ATIVO) VALUES (30, 2, 'OUTRA', 1)");
+    exec("INSERT INTO KOVRA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME, ATIVO) VALUES (30, 2, "
+         "'OUTRA', 1)");
     exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET CODIGO_ALMOXARIFADO = 30 WHERE ID_RECEPCAO_PRODUTO = 901");
     abre(901);
     registro->edit();
     const LeituraCaixa r = leitor->LeituraPorta(etiqueta("00000106") + "\r\n");
     ASSERT_TRUE(r.recebido) << (r.recusa ? r.recusa->texto : "");
-    EXPECT_EQ(test::show(scalar("SELECT CODIGO_ALMOXARIFADO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")),
+    EXPECT_EQ(test::show(scalar(
+                  "SELECT CODIGO_ALMOXARIFADO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")),
               "10");
     EXPECT_EQ(test::show(contexto.campo("Código Almoxarifado")), "10");
 
@@ -218,19 +239,23 @@ TEST_F(StockReturnBoxes, AWarehouseOfAnotherCompanyIsReplacedByTheProductsOwn)
 TEST_F(StockReturnBoxes, WithTheCompanyPrefixTheFactoryDigitsBelongToTheBoxNumber)
 {
     // A 40-character layout: box 8 + factory 3, EAN, grams, decimals, date, pieces.
-    exec("INSERT INTO KOVRA_PCP.PARAMETRO_CODIGO_BARRAS (ID_PARAMETRO_CODIGO_BARRAS, CAMPO_CHAVE, DESCRICAO, CODIGO_EMPRESA) "
+    exec("INSERT INTO KOVRA_PCP.PARAMETRO_CODIGO_BARRAS (ID_PARAMETRO_CODIGO_BARRAS, CAMPO_CHAVE, DESCRICAO, "
+         "CODIGO_EMPRESA) "
          "VALUES (40, 40, 'INTERNO EMPRESA', 1)");
-    const char* itens[][3] = {{"NUMERO_CAIXA", "1", "8"}, {"CODIGO_FABRICA", "9", "3"}, {"EAN13", "12", "13"},
+    const char* itens[][3] = {{"NUMERO_CAIXA", "1", "8"},  {"CODIGO_FABRICA", "9", "3"},   {"EAN13", "12", "13"},
                               {"PESO_LIQUIDO", "25", "7"}, {"NUMERO_DECIMAIS", "32", "1"}, {"DATA_PRODUCAO", "33", "6"},
                               {"QUANTIDADE", "39", "2"}};
     int id = 400;
     for (const auto& it : itens)
-        exec("INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, ID_PARAMETRO_CODIGO_BARRAS, "
+        exec("INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, "
+             "ID_PARAMETRO_CODIGO_BARRAS, "
              "COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS) VALUES (:ID, 40, :C, :P, :Q)",
              {{"ID", id++}, {"C", std::string(it[0])}, {"P", std::atoi(it[1])}, {"Q", std::atoi(it[2])}});
-    exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, "
+    exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, "
+         "NUMERO_CAIXA, "
          "QUANTIDADE, PESO, FATURADO) VALUES (39, 70031, 101, '00000112001', 10, 20.6, 1)");
-    exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PESO, QUANTIDADE, "
+    exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PESO, "
+         "QUANTIDADE, "
          "ID_ITEM_PEDIDO_LOTE, EXPEDIDO, CANCELADO) VALUES (961, '00000112001', 101, 1, 20.6, 10, 39, 1, 0)");
     const std::string codigo = "00000112" + std::string("001") + "7891000001011" + "0020600" + "3" + "261214" + "10";
     ASSERT_EQ(codigo.size(), 40u);
@@ -267,7 +292,8 @@ TEST_F(StockReturnBoxes, TheLabelLanguageIsRequiredOnlyWhenALabelIsPrinted)
     leitor->janela.imprimeEtiqueta = false;
     const LeituraCaixa r = leitor->LeituraPorta(etiqueta("00000106"));
     ASSERT_TRUE(r.recebido) << (r.recusa ? r.recusa->texto : "");
-    EXPECT_TRUE(scalar("SELECT ID_IDIOMA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901").isNull());
+    EXPECT_TRUE(
+        scalar("SELECT ID_IDIOMA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901").isNull());
     EXPECT_TRUE(labels->pedidos.empty());
 }
 
@@ -285,7 +311,15 @@ protected:
         leitor->janela.pesagem = PesagemRetornoCaixa{liquido, porCaixa, 3};
     }
     // The weighing code of box 00000108, product 1051.
-    static std::string codigo108() { return "00000108" "7891000005118" "0003333" "3" "261217" "01"; }
+    static std::string codigo108()
+    {
+        return "00000108"
+               "7891000005118"
+               "0003333"
+               "3"
+               "261217"
+               "01";
+    }
 };
 
 TEST_F(ReturnHookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAfterTheCommit)
@@ -297,8 +331,9 @@ TEST_F(ReturnHookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAf
     EXPECT_EQ(r.numerosCaixa[0], "00000108");
     EXPECT_EQ(r.numerosCaixa[1], "00001000") << "further boxes from the box sequence, padded to the layout's 8 digits";
     EXPECT_EQ(r.numerosCaixa[2], "00001001");
-    auto rs = connection->execute("SELECT PESO, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                  "WHERE ID_RECEPCAO_PRODUTO = 901 ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
+    auto rs = connection->execute(
+        "SELECT PESO, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA, FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+        "WHERE ID_RECEPCAO_PRODUTO = 901 ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
     ASSERT_EQ(rs.rows.size(), 3u);
     EXPECT_EQ(test::show(rs.rows[0][0]), "3.333");
     EXPECT_EQ(test::show(rs.rows[1][0]), "3.333");
@@ -309,7 +344,11 @@ TEST_F(ReturnHookWeighing, AHookOfThreeWritesThreeBoxesAddingUpAndOneHookLabelAf
         EXPECT_EQ(test::show(l[2]), "3");
         EXPECT_EQ(test::show(l[3]), "B");
     }
-    EXPECT_EQ(numero("SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA <> 57") /* the demo reversal's hook set aside */, 1);
+    EXPECT_EQ(
+        numero(
+            "SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA <> 57") /* the demo reversal's hook set aside */
+        ,
+        1);
     ASSERT_EQ(labels->pedidos.size(), 1u) << "only the hook label";
     EXPECT_NE(labels->pedidos[0].idGancheira.number().value_or(0), 0);
     EXPECT_FALSE(labels->emTransacao[0]);
@@ -340,7 +379,11 @@ TEST_F(ReturnHookWeighing, AFailureAtTheSecondBoxWritesAndPrintsNothing)
     const LeituraCaixa r = leitor->ProcessaCodigoBarras(codigo108());
     EXPECT_FALSE(r.recebido);
     EXPECT_EQ(itens(), 0) << "the half-written hook is rolled back";
-    EXPECT_EQ(numero("SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA <> 57") /* the demo reversal's hook set aside */, 0);
+    EXPECT_EQ(
+        numero(
+            "SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA <> 57") /* the demo reversal's hook set aside */
+        ,
+        0);
     EXPECT_TRUE(labels->pedidos.empty()) << "no hook label for boxes that were not written";
     EXPECT_FALSE(sessao->inTransaction());
     ASSERT_FALSE(dialogos->shown.empty());

@@ -11,10 +11,10 @@ namespace {
 
 struct CasoSpool {
     const char* nome;
-    int spoolEstacao;     // USA_SPOOL_IMPRESSAO_ETIQUETA of the demo station
-    bool retorno;         // the stock-return profile (else the reception window's)
-    bool gancheira;       // a hook of three weighed (else a label read)
-    bool esperado;        // usaSpoolImpressora of the request
+    int spoolEstacao; // USA_SPOOL_IMPRESSAO_ETIQUETA of the demo station
+    bool retorno;     // the stock-return profile (else the reception window's)
+    bool gancheira;   // a hook of three weighed (else a label read)
+    bool esperado;    // usaSpoolImpressora of the request
 };
 
 class ReturnLabelSpool : public test::StockReturnFixture, public ::testing::WithParamInterface<CasoSpool> {};
@@ -37,7 +37,12 @@ TEST_P(ReturnLabelSpool, FollowsTheStationInTheStockReturnOnly)
         leitor->janela.spinGancheira = 3;
         leitor->janela.utilizaGancheira = true;
         leitor->janela.pesagem = PesagemRetornoCaixa{10.0, 3.333, 3};
-        r = leitor->ProcessaCodigoBarras("00000108" "7891000005118" "0003333" "3" "261217" "01");
+        r = leitor->ProcessaCodigoBarras("00000108"
+                                         "7891000005118"
+                                         "0003333"
+                                         "3"
+                                         "261217"
+                                         "01");
     } else {
         r = leitor->LeituraPorta(etiqueta("00000106"));
     }
@@ -51,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(StockReturn, ReturnLabelSpool,
                          ::testing::Values(CasoSpool{"SpoolingStationBoxLabel", 1, true, false, true},
                                            CasoSpool{"SpoolingStationHookLabel", 1, true, true, true},
                                            CasoSpool{"PortStationBoxLabel", 0, true, false, false},
-                                           CasoSpool{"ReceptionWindowProfileOnASpoolingStation", 1, false, false, false}),
+                                           CasoSpool{"ReceptionWindowProfileOnASpoolingStation", 1, false, false,
+                                                     false}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -29,21 +29,32 @@ TEST_F(ReturnPallet, AFullPalletIsClosedWithTheBoxAndItsLabelPrintedAfterTheComm
     std::vector<Recusa> recusas;
     RetornoEstoqueHooks h;
     h.mostraRecusa = [&](const Recusa& r) { recusas.push_back(r); };
-    RetornoEstoqueBoxReader leitor(contexto, servicos, [&](const ItemRecepcao& i) { return w.GravaItemRecepcao(i); }, h);
+    RetornoEstoqueBoxReader leitor(
+        contexto, servicos, [&](const ItemRecepcao& i) { return w.GravaItemRecepcao(i); }, h);
     leitor.janela.permiteEnderecarCamara = true;
     leitor.janela.portaImpressora = "LPT1";
 
-    const auto etiqueta = [](const std::string& caixa) { return caixa + "7891000001011" "0020600" "3" "261214" "10"; };
+    const auto etiqueta = [](const std::string& caixa) {
+        return caixa + "7891000001011"
+                       "0020600"
+                       "3"
+                       "261214"
+                       "10";
+    };
     ASSERT_TRUE(leitor.LeituraPorta(etiqueta("00000106")).recebido) << (recusas.empty() ? "" : recusas[0].texto);
-    const double pallet = conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000106'");
+    const double pallet =
+        conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000106'");
     ASSERT_GT(pallet, 0);
-    EXPECT_EQ(kovra::test::show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "I");
+    EXPECT_EQ(kovra::test::show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})),
+              "I");
     ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
     const std::size_t antes = output->envios().size();
     {
         auto t = session->startTransaction();
         ASSERT_TRUE(leitor.LeituraPorta(etiqueta("00000107")).recebido) << (recusas.empty() ? "" : recusas[0].texto);
-        EXPECT_EQ(kovra::test::show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "C");
+        EXPECT_EQ(
+            kovra::test::show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})),
+            "C");
         ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
         EXPECT_EQ(output->envios().size(), antes) << "nothing printed before the commit";
         t.commit();
@@ -51,7 +62,8 @@ TEST_F(ReturnPallet, AFullPalletIsClosedWithTheBoxAndItsLabelPrintedAfterTheComm
     ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
     bool palletImpresso = false;
     for (const auto& e : output->envios())
-        palletImpresso = palletImpresso || e.bytes.find("PALLET " + kovra::test::show(db::Value(pallet))) != std::string::npos;
+        palletImpresso =
+            palletImpresso || e.bytes.find("PALLET " + kovra::test::show(db::Value(pallet))) != std::string::npos;
     EXPECT_TRUE(palletImpresso);
 }
 

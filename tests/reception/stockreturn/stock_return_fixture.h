@@ -23,12 +23,15 @@ namespace kovra::test {
 inline constexpr const char* kSqlRegistroRetorno =
     "SELECT R.ID_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",\n"
     "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", R.DATA_RECEPCAO \"Data Recepção\",\n"
-    "       R.DATA_ENCERRAMENTO \"Data Encerramento\", R.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.SERIE SERIE_NOTA_SAIDA,\n"
-    "       D.CODIGO_DESTINO, R.ID_DESTINO_RECEPCAO_PRODUTO, E.CODIGO_ENTIDADE \"Código Entidade\", E.NOME \"Nome Entidade\",\n"
+    "       R.DATA_ENCERRAMENTO \"Data Encerramento\", R.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.SERIE "
+    "SERIE_NOTA_SAIDA,\n"
+    "       D.CODIGO_DESTINO, R.ID_DESTINO_RECEPCAO_PRODUTO, E.CODIGO_ENTIDADE \"Código Entidade\", E.NOME \"Nome "
+    "Entidade\",\n"
     "       R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\", R.CODIGO_EMPRESA \"Código Empresa\"\n"
     "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R\n"
     "  LEFT JOIN KOVRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
-    "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO\n"
+    "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = "
+    "R.ID_DESTINO_RECEPCAO_PRODUTO\n"
     "  LEFT JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE\n"
     " WHERE R.ID_RECEPCAO_PRODUTO = :ID";
 
@@ -74,7 +77,8 @@ public:
         pcp.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         pcp.open();
         contexto.parametrosPcp = reception::SettingsRow::from(pcp);
-        estacao.setSqlText("SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO' AND CODIGO_EMPRESA = 1");
+        estacao.setSqlText(
+            "SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'KOVRA-DEMO' AND CODIGO_EMPRESA = 1");
         estacao.open();
         contexto.estacao = reception::SettingsRow::from(estacao);
         labels = std::make_shared<RecordingLabels>(sessao);
@@ -96,7 +100,8 @@ public:
     double numero(const std::string& sql, const db::Params& p = {}) { return scalar(sql, p).number().value_or(-1); }
     double itens(double id = 901)
     {
-        return numero("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID", {{"ID", id}});
+        return numero("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                      {{"ID", id}});
     }
 
     // The 37-character label of a box: box, EAN, grams (3 decimals), YYMMDD, pieces.

@@ -25,10 +25,10 @@ ConfirmacaoRetorno base(double peso)
 struct CasoPesagem {
     const char* nome;
     ConfirmacaoRetorno entrada;
-    const char* codigo;   // "" when refused
+    const char* codigo; // "" when refused
     double liquido;
     double porCaixa;
-    const char* recusa;   // the message of a refusal
+    const char* recusa; // the message of a refusal
     int fonte;
 };
 
@@ -69,18 +69,32 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPesagem{"EightDigitEanIsPaddedToThirteen", com(1.5, [](auto& c) { c.ean = "78905214"; }),
                     "0000012300000789052140001500324071701", 1.5, 1.5, "", 0},
         CasoPesagem{"NetOfOneKiloIsRefused", base(1.0), "", 0, 0, kFaixa, 26},
-        CasoPesagem{"NetJustOverOneKiloIsKept", base(1.0001), "0000012378910000010110001000324071701", 1.0001, 1.0001, "", 0},
+        CasoPesagem{"NetJustOverOneKiloIsKept", base(1.0001), "0000012378910000010110001000324071701", 1.0001, 1.0001,
+                    "", 0},
         CasoPesagem{"NetJustUnderThreeHundredIsKept", base(299.9999), "0000012378910000010110300000324071701", 299.9999,
                     299.9999, "", 0},
         CasoPesagem{"NetOfThreeHundredIsRefused", base(300.0), "", 0, 0, kFaixa, 26},
         CasoPesagem{"TenKilosOnAHookOfThreeThreeDecimals",
-                    com(10.0, [](auto& c) { c.gancheira = true; c.caixasGancheira = 3; }),
+                    com(10.0,
+                        [](auto& c) {
+                            c.gancheira = true;
+                            c.caixasGancheira = 3;
+                        }),
                     "0000012378910000010110003333324071701", 10.0, 3.333, "", 0},
         CasoPesagem{"TenKilosOnAHookOfThreeOneDecimal",
-                    com(10.0, [](auto& c) { c.gancheira = true; c.caixasGancheira = 3; c.arredondaUmaCasa = true; }),
+                    com(10.0,
+                        [](auto& c) {
+                            c.gancheira = true;
+                            c.caixasGancheira = 3;
+                            c.arredondaUmaCasa = true;
+                        }),
                     "0000012378910000010110003300324071701", 10.0, 3.3, "", 0},
         CasoPesagem{"BoneInBoxRoundedToOneDecimal",
-                    com(2.35, [](auto& c) { c.comOsso = true; c.arredondaUmaCasa = true; }),
+                    com(2.35,
+                        [](auto& c) {
+                            c.comOsso = true;
+                            c.arredondaUmaCasa = true;
+                        }),
                     "0000012378910000010110002400324071701", 2.35, 2.4, "", 0},
         CasoPesagem{"BoxNumberWithLetters", com(1.5, [](auto& c) { c.numeroCaixa = "12A"; }), "", 0, 0,
                     "Número da caixa (12A) inválido!", 20},
@@ -110,9 +124,9 @@ TEST(StockReturnRounding, HalfToEvenOnTheDecimalValue)
 // The machine with the stock-return parameters, fed the frames of a simulated generic scale.
 class StockReturnFrames : public ::testing::Test {
 protected:
-    StockReturnFrames() : maquina(parametros(), WeighingMachine::Perfil::RetornoEstoque), sim(parametros(), devsim::Transport::Serial)
-    {
-    }
+    StockReturnFrames()
+        : maquina(parametros(), WeighingMachine::Perfil::RetornoEstoque), sim(parametros(), devsim::Transport::Serial)
+    {}
     static TParametrizacaoPeriferico parametros()
     {
         TParametrizacaoPeriferico p;
@@ -142,7 +156,8 @@ protected:
     ResultadoLeitura le(long double kg, bool foco, bool automatico = false, bool estavel = true)
     {
         const QByteArray f = sim.frame(kg, estavel);
-        return maquina.leitura(std::string(f.constData(), static_cast<std::size_t>(f.size())), painel(foco, automatico));
+        return maquina.leitura(std::string(f.constData(), static_cast<std::size_t>(f.size())),
+                               painel(foco, automatico));
     }
     WeighingMachine maquina;
     devsim::ScaleSim sim;

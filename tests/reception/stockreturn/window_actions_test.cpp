@@ -97,7 +97,8 @@ TEST_F(StockReturnWindowActions, PalletKeysPressTheFramesButtonsWhileItsPanelSho
                                    std::pair{j.F_FramePaletizar1->btnEnderecarPallet, "enderecar"}}) {
             QObject::disconnect(botao, &QToolButton::clicked, nullptr, nullptr);
             botao->setEnabled(true);
-            QObject::connect(botao, &QToolButton::clicked, [&clicados, n = std::string(nome)] { clicados.push_back(n); });
+            QObject::connect(botao, &QToolButton::clicked,
+                             [&clicados, n = std::string(nome)] { clicados.push_back(n); });
         }
     };
     prepara();
@@ -207,12 +208,12 @@ TEST_F(StockReturnWindowActions, HeaderSearchesWriteTheChoiceAndRunTheFieldsChec
 
 struct CasoSaida {
     const char* nome;
-    const char* campo;                   // the edit left
-    const char* texto;                   // what the operator typed
-    bool editando;                       // the reception is being edited
-    std::string dialogo;                 // the dialog shown (empty: none)
-    std::string mensagem;                // the large message shown (empty: none)
-    const char* foco;                    // the control that has the focus afterwards (null: not checked)
+    const char* campo;    // the edit left
+    const char* texto;    // what the operator typed
+    bool editando;        // the reception is being edited
+    std::string dialogo;  // the dialog shown (empty: none)
+    std::string mensagem; // the large message shown (empty: none)
+    const char* foco;     // the control that has the focus afterwards (null: not checked)
     std::function<void(test::StockReturnFixture&, TF_RecepcaoProdutoDetalheRetornoEstoque&)> confere;
 };
 void PrintTo(const CasoSaida& c, std::ostream* os) { *os << c.nome; }
@@ -239,7 +240,8 @@ const CasoSaida kCasosSaida[] = {
          EXPECT_EQ(campo(f, "ID_DESTINO_RECEPCAO_PRODUTO"), "<null>");
      }},
     {"ADestinationWithoutAColdRoomIsRefusedWhereTheStationAddressesColdRooms", "edtDestino", "05", true,
-     kMsgDestinoNaoLocalizado, "", "edtDestino", [](auto& f, auto&) { EXPECT_EQ(campo(f, "CODIGO_DESTINO"), "<null>"); }},
+     kMsgDestinoNaoLocalizado, "", "edtDestino",
+     [](auto& f, auto&) { EXPECT_EQ(campo(f, "CODIGO_DESTINO"), "<null>"); }},
     {"ADestinationIsTaken", "edtDestino", "02", true, "", "", nullptr,
      [](auto& f, auto& j) {
          EXPECT_EQ(campo(f, "CODIGO_DESTINO"), "02");

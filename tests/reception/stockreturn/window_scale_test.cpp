@@ -23,9 +23,11 @@ protected:
     }
     void segundaBalancaSerial()
     {
-        exec("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA, ID_BALANCA, "
+        exec("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA, "
+             "ID_BALANCA, "
              "DESCRICAO_BALANCA, INDICE, PADRAO, PORTA, COMUNICACAO, TAMANHO_BUFFER, DETECTAR_PORTA_SERIAL, "
-             "PROTOCOLO_CAPTURA_PESO, COMANDO_LEITURA_BALANCA) VALUES (3, 1, 1, 'BALANCA PISO', 3, 0, 'COM3', 'S', 0, 0, 0, 0)");
+             "PROTOCOLO_CAPTURA_PESO, COMANDO_LEITURA_BALANCA) VALUES (3, 1, 1, 'BALANCA PISO', 3, 0, 'COM3', 'S', 0, "
+             "0, 0, 0)");
     }
     void escolhe(TF_RecepcaoProdutoDetalheRetornoEstoque& j, int item)
     {
@@ -35,7 +37,8 @@ protected:
         emit j.cmbBalanca->activated(i);
     }
     // Frames of `pesos` as the window's current scale sends them, on `pty`.
-    static void envia(TF_RecepcaoProdutoDetalheRetornoEstoque& j, kovra::testing::PtyPair& pty, const std::string& pesos)
+    static void envia(TF_RecepcaoProdutoDetalheRetornoEstoque& j, kovra::testing::PtyPair& pty,
+                      const std::string& pesos)
     {
         const devsim::ScaleSim sim(j.controle().dispositivos.parametroPeriferico, devsim::Transport::Serial);
         for (const auto& f : sim.frames(devsim::parseWeights(pesos)))
@@ -90,7 +93,8 @@ TEST_F(StockReturnScaleList, ChoosingTheSecondScaleClosesTheFirstPortAndOnlyTheS
     EXPECT_EQ(j.edtPesoBruto->text().toStdString(), "9,600") << "10 kg less the product's tare";
     j.btnPesagem->click();
     ASSERT_EQ(itens(), 1) << (mensagens.empty() ? "" : mensagens[0]) << (mostradas.empty() ? "" : mostradas[0].texto);
-    EXPECT_EQ(test::show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")), "9.6");
+    EXPECT_EQ(test::show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901")),
+              "9.6");
 
     // Back to the first scale: its port opens again, the second one's closes.
     escolhe(j, 1);

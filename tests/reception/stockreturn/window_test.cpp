@@ -65,8 +65,9 @@ TEST_F(StockReturnWindow, ABoxWeighedOnTheSimulatedScaleBecomesAnItemOfItsNet)
     EXPECT_EQ(j.edtPesoBruto->text().toStdString(), "9,600");
     j.btnPesagem->click();
     ASSERT_EQ(itens(), 1) << (mensagens.empty() ? "" : mensagens[0]) << (mostradas.empty() ? "" : mostradas[0].texto);
-    auto rs = connection->execute("SELECT NUMERO_CAIXA, PESO, FORMA_ENTRADA, SEQUENCIAL_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                  "WHERE ID_RECEPCAO_PRODUTO = 901");
+    auto rs = connection->execute(
+        "SELECT NUMERO_CAIXA, PESO, FORMA_ENTRADA, SEQUENCIAL_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+        "WHERE ID_RECEPCAO_PRODUTO = 901");
     EXPECT_EQ(test::show(rs.rows[0][0]), "00000109");
     EXPECT_EQ(test::show(rs.rows[0][1]), "9.6");
     EXPECT_EQ(test::show(rs.rows[0][2]), "B");
@@ -168,7 +169,8 @@ TEST_F(StockReturnWindow, ANumberInTwoSeriesOpensTheSearchWhichAnswersWithTheDoc
     j.edtNumeroDocumento->setText("1501");
     j.edtNumeroDocumentoExit();
     ASSERT_FALSE(dialogos->shown.empty());
-    EXPECT_EQ(dialogos->shown.back().text, "Documento Fiscal 1501, não localizado. O Documento deverá estar Cancelado.");
+    EXPECT_EQ(dialogos->shown.back().text,
+              "Documento Fiscal 1501, não localizado. O Documento deverá estar Cancelado.");
     EXPECT_EQ(test::show(contexto.campo("SEQUENCIAL_NOTA_SAIDA")), "9504");
 }
 

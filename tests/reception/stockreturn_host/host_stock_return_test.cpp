@@ -53,9 +53,14 @@ protected:
         env.insert("TMPDIR", QString::fromStdString(path + "-tmp"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList todos{"reception", QString::fromStdString(path), "--user", "KOVRA", "--open", QString::number(recepcao),
-                          "--station", "KOVRA-DEMO", "--unattended", "--screenshot", picture, "--labels", labels,
-                          "--reader-frames", frames};
+        QStringList todos{"reception",    QString::fromStdString(path),
+                          "--user",       "KOVRA",
+                          "--open",       QString::number(recepcao),
+                          "--station",    "KOVRA-DEMO",
+                          "--unattended", "--screenshot",
+                          picture,        "--labels",
+                          labels,         "--reader-frames",
+                          frames};
         p.setArguments(todos + args);
         p.start();
         if (!p.waitForFinished(120000))
@@ -97,11 +102,12 @@ std::size_t conta(const std::string& texto, const std::string& trecho)
 // the hook filled is closed and labelled; no box label.
 TEST_F(HostStockReturn, AHookOfThreeIsWeighedIntoThreeBoxesAddingUpWithOneHookLabelAfterTheCommit)
 {
-    const auto s = run(901, {"--palletize", "--print-labels", "1", "--entry-form", "B", "--box", "00000108", "--hook", "3",
-                             "--scale-sim", "0x3,10,000x5"});
+    const auto s = run(901, {"--palletize", "--print-labels", "1", "--entry-form", "B", "--box", "00000108", "--hook",
+                             "3", "--scale-sim", "0x3,10,000x5"});
     ASSERT_EQ(s.rc, 0) << s.out;
     EXPECT_NE(s.out.find("Paletizar: marcado"), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("caixa 00000108: produto 1051 TRASEIRO BOVINO RESFRIADO, peças 3"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("caixa 00000108: produto 1051 TRASEIRO BOVINO RESFRIADO, peças 3"), std::string::npos)
+        << s.out;
     EXPECT_NE(s.out.find("> OK: 10,000 kg"), std::string::npos) << s.out;
     EXPECT_NE(s.out.find("itens da recepção 901: 3"), std::string::npos) << s.out;
 
@@ -128,7 +134,8 @@ TEST_F(HostStockReturn, AHookOfThreeIsWeighedIntoThreeBoxesAddingUpWithOneHookLa
     const std::string zpl = etiquetas();
     EXPECT_EQ(conta(zpl, "^XZ"), 2u) << zpl;
     EXPECT_EQ(conta(zpl, "^FDGANCHEIRA " + itens[0][2] + "^FS"), 1u) << "one hook label" << zpl;
-    EXPECT_NE(zpl.find("^FDCAIXAS: 3  PESO: 10.000 KG^FS"), std::string::npos) << "the hook label reads its three rows" << zpl;
+    EXPECT_NE(zpl.find("^FDCAIXAS: 3  PESO: 10.000 KG^FS"), std::string::npos)
+        << "the hook label reads its three rows" << zpl;
     EXPECT_NE(zpl.find("^FDPALLET " + itens[0][5] + "^FS"), std::string::npos) << zpl;
     EXPECT_EQ(zpl.find("^FD00000108^FS"), std::string::npos) << "no box label for a hook's box" << zpl;
 }
@@ -137,14 +144,16 @@ TEST_F(HostStockReturn, AHookOfThreeIsWeighedIntoThreeBoxesAddingUpWithOneHookLa
 // still read, on no pallet.
 TEST_F(HostStockReturn, PalletizingIsRefusedWithoutTheStationsPrinterAndTheBoxesStillComeBack)
 {
-    connection->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = NULL WHERE ESTACAO = 'KOVRA-DEMO'");
+    connection->execute(
+        "UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = NULL WHERE ESTACAO = 'KOVRA-DEMO'");
     frames = escreve("-leitor.txt", "0000010678910000010110020600326121410\n");
     const auto s = run(901, {"--palletize"});
     ASSERT_EQ(s.rc, 0) << s.out;
     EXPECT_NE(s.out.find(reception::kMsgPaletizarSemImpressora), std::string::npos) << s.out;
     EXPECT_NE(s.out.find("Paletizar: recusado"), std::string::npos) << s.out;
-    EXPECT_EQ(linhas("SELECT NUMERO_CAIXA, ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"),
-              (std::vector<std::vector<std::string>>{{"00000106", "<null>"}}));
+    EXPECT_EQ(
+        linhas("SELECT NUMERO_CAIXA, ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"),
+        (std::vector<std::vector<std::string>>{{"00000106", "<null>"}}));
 }
 
 // What the stock-return options cannot do is refused before any window opens.

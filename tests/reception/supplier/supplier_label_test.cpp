@@ -1,8 +1,8 @@
 #include "reception/supplier/supplier_fixture.h"
 
-#include "reception/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 #include "platform/db/datetime.h"
 #include "platform/db/format.h"
+#include "reception/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ struct CasoCampos {
     const char* nome;
     std::vector<Linha> linhas;
     std::string etiqueta;
-    std::string produto;      // plant product code found ("" none)
+    std::string produto; // plant product code found ("" none)
     double liquido, bruto, quantidade, tara;
     db::Value producao, validade;
     std::vector<CampoFornecedor> faltam;
@@ -98,9 +98,12 @@ TEST_P(SupplierFields, ReadsEachFieldByItsLayoutRow)
 }
 
 using C = CampoFornecedor;
-const std::vector<Linha> kCompleto = {{"CODIGO_PRODUTO", 1, 6, "C", "", "", false},  {"PESO_LIQUIDO", 7, 6, "C", "2", "", false},
-                                      {"DATA_PRODUCAO", 13, 6, "C", "YYMMDD", "", false}, {"DATA_VALIDADE", 0, 0, "C", "", "", true},
-                                      {"QUANTIDADE", 19, 3, "C", "", "", false},    {"PESO_BRUTO", 22, 6, "C", "2", "", false},
+const std::vector<Linha> kCompleto = {{"CODIGO_PRODUTO", 1, 6, "C", "", "", false},
+                                      {"PESO_LIQUIDO", 7, 6, "C", "2", "", false},
+                                      {"DATA_PRODUCAO", 13, 6, "C", "YYMMDD", "", false},
+                                      {"DATA_VALIDADE", 0, 0, "C", "", "", true},
+                                      {"QUANTIDADE", 19, 3, "C", "", "", false},
+                                      {"PESO_BRUTO", 22, 6, "C", "2", "", false},
                                       {"TARA_TOTAL", 0, 0, "C", "", "", true}};
 
 std::vector<Linha> com(std::vector<Linha> base, const Linha& troca)
@@ -113,36 +116,132 @@ std::vector<Linha> com(std::vector<Linha> base, const Linha& troca)
 
 INSTANTIATE_TEST_SUITE_P(
     Supplier, SupplierFields,
-    ::testing::Values(
-        CasoCampos{"FortyFourCharacterLabel", kCompleto, kEtiqueta44, "1001", 123.45, 124.95, 12, 1.5, dia(2026, 12, 10),
-                   dia(2027, 1, 24), {}},
-        CasoCampos{"TareComputedFromNetAndGross",
-                   com(com(kCompleto, {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}), {"PESO_BRUTO", 22, 6, "C", "3", "", false}),
-                   "123456020000261210012021500LOTE0000000000001", "1001", 20, 21.5, 12, 1.5, dia(2026, 12, 10),
-                   dia(2027, 1, 24), {}},
-        CasoCampos{"GrossComputedIsTheProductsGross",
-                   com(com(kCompleto, {"PESO_BRUTO", 0, 0, "C", "", "", true}), {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
-                   kEtiqueta44, "1001", 12.345, 21, 12, 8.655, dia(2026, 12, 10), dia(2027, 1, 24), {}},
-        CasoCampos{"DefaultsFromTheLayout",
-                   com(com(com(kCompleto, {"PESO_LIQUIDO", 0, 0, "D", "3", "20000", false}),
-                           {"DATA_PRODUCAO", 0, 0, "D", "", "01/12/2026", false}),
-                       {"CODIGO_PRODUTO", 0, 0, "D", "", "CF-02", false}),
-                   kEtiqueta44, "1002", 20, 124.95, 12, 104.95, dia(2026, 12, 1), dia(2027, 1, 15), {}},
-        CasoCampos{"TypedFieldIsAlwaysLeftToTheOperator", com(kCompleto, {"CODIGO_PRODUTO", 0, 0, "M", "", "123456", false}),
-                   kEtiqueta44, "1001", 123.45, 124.95, 12, 1.5, dia(2026, 12, 10), dia(2027, 1, 24), {C::CodigoProduto}},
-        CasoCampos{"NumericMaterialCodeWithLeadingZeros", kCompleto, "001234" + kEtiqueta44.substr(6), "1002", 123.45,
-                   124.95, 12, 1.5, dia(2026, 12, 10), dia(2027, 1, 24), {}},
-        CasoCampos{"UnknownMaterialLeavesProductAndValidityMissing", kCompleto, "999999" + kEtiqueta44.substr(6), "",
-                   123.45, 124.95, 12, 1.5, dia(2026, 12, 10), db::Value(), {C::CodigoProduto, C::DataValidade}},
-        CasoCampos{"UnreadableDateIsMissing", kCompleto, kEtiqueta44.substr(0, 12) + "261340" + kEtiqueta44.substr(18),
-                   "1001", 123.45, 124.95, 12, 1.5, db::Value(), db::Value(), {C::DataProducao, C::DataValidade}},
-        CasoCampos{"QuantityZeroBecomesOneAndIsMissing", kCompleto, kEtiqueta44.substr(0, 18) + "000" + kEtiqueta44.substr(21),
-                   "1001", 123.45, 124.95, 1, 1.5, dia(2026, 12, 10), dia(2027, 1, 24), {C::Quantidade}},
-        CasoCampos{"WeightThatIsNoNumberIsMissing", kCompleto, kEtiqueta44.substr(0, 6) + "01X345" + kEtiqueta44.substr(12),
-                   "1001", 0, 124.95, 12, 0, dia(2026, 12, 10), dia(2027, 1, 24), {C::PesoLiquido, C::TaraTotal}},
-        CasoCampos{"NoLayoutEveryFieldMissingQuantityOne", {}, kEtiqueta44, "", 0, 0, 1, 0, db::Value(), db::Value(),
-                   {C::CodigoProduto, C::DataProducao, C::DataValidade, C::PesoLiquido, C::PesoBruto, C::Quantidade,
-                    C::TaraTotal}}),
+    ::testing::Values(CasoCampos{"FortyFourCharacterLabel",
+                                 kCompleto,
+                                 kEtiqueta44,
+                                 "1001",
+                                 123.45,
+                                 124.95,
+                                 12,
+                                 1.5,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {}},
+                      CasoCampos{"TareComputedFromNetAndGross",
+                                 com(com(kCompleto, {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
+                                     {"PESO_BRUTO", 22, 6, "C", "3", "", false}),
+                                 "123456020000261210012021500LOTE0000000000001",
+                                 "1001",
+                                 20,
+                                 21.5,
+                                 12,
+                                 1.5,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {}},
+                      CasoCampos{"GrossComputedIsTheProductsGross",
+                                 com(com(kCompleto, {"PESO_BRUTO", 0, 0, "C", "", "", true}),
+                                     {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
+                                 kEtiqueta44,
+                                 "1001",
+                                 12.345,
+                                 21,
+                                 12,
+                                 8.655,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {}},
+                      CasoCampos{"DefaultsFromTheLayout",
+                                 com(com(com(kCompleto, {"PESO_LIQUIDO", 0, 0, "D", "3", "20000", false}),
+                                         {"DATA_PRODUCAO", 0, 0, "D", "", "01/12/2026", false}),
+                                     {"CODIGO_PRODUTO", 0, 0, "D", "", "CF-02", false}),
+                                 kEtiqueta44,
+                                 "1002",
+                                 20,
+                                 124.95,
+                                 12,
+                                 104.95,
+                                 dia(2026, 12, 1),
+                                 dia(2027, 1, 15),
+                                 {}},
+                      CasoCampos{"TypedFieldIsAlwaysLeftToTheOperator",
+                                 com(kCompleto, {"CODIGO_PRODUTO", 0, 0, "M", "", "123456", false}),
+                                 kEtiqueta44,
+                                 "1001",
+                                 123.45,
+                                 124.95,
+                                 12,
+                                 1.5,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {C::CodigoProduto}},
+                      CasoCampos{"NumericMaterialCodeWithLeadingZeros",
+                                 kCompleto,
+                                 "001234" + kEtiqueta44.substr(6),
+                                 "1002",
+                                 123.45,
+                                 124.95,
+                                 12,
+                                 1.5,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {}},
+                      CasoCampos{"UnknownMaterialLeavesProductAndValidityMissing",
+                                 kCompleto,
+                                 "999999" + kEtiqueta44.substr(6),
+                                 "",
+                                 123.45,
+                                 124.95,
+                                 12,
+                                 1.5,
+                                 dia(2026, 12, 10),
+                                 db::Value(),
+                                 {C::CodigoProduto, C::DataValidade}},
+                      CasoCampos{"UnreadableDateIsMissing",
+                                 kCompleto,
+                                 kEtiqueta44.substr(0, 12) + "261340" + kEtiqueta44.substr(18),
+                                 "1001",
+                                 123.45,
+                                 124.95,
+                                 12,
+                                 1.5,
+                                 db::Value(),
+                                 db::Value(),
+                                 {C::DataProducao, C::DataValidade}},
+                      CasoCampos{"QuantityZeroBecomesOneAndIsMissing",
+                                 kCompleto,
+                                 kEtiqueta44.substr(0, 18) + "000" + kEtiqueta44.substr(21),
+                                 "1001",
+                                 123.45,
+                                 124.95,
+                                 1,
+                                 1.5,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {C::Quantidade}},
+                      CasoCampos{"WeightThatIsNoNumberIsMissing",
+                                 kCompleto,
+                                 kEtiqueta44.substr(0, 6) + "01X345" + kEtiqueta44.substr(12),
+                                 "1001",
+                                 0,
+                                 124.95,
+                                 12,
+                                 0,
+                                 dia(2026, 12, 10),
+                                 dia(2027, 1, 24),
+                                 {C::PesoLiquido, C::TaraTotal}},
+                      CasoCampos{"NoLayoutEveryFieldMissingQuantityOne",
+                                 {},
+                                 kEtiqueta44,
+                                 "",
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 db::Value(),
+                                 db::Value(),
+                                 {C::CodigoProduto, C::DataProducao, C::DataValidade, C::PesoLiquido, C::PesoBruto,
+                                  C::Quantidade, C::TaraTotal}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- one label, end to end ------------------------------------------------------------------
@@ -153,9 +252,10 @@ TEST_F(SupplierTest, ALabelBecomesOneItemWithTheSupplierColumnsAndItsLabelAfterC
     const auto r = leitor->AdicionaItemEtiquetaFornecedor(" " + kEtiqueta44 + " ");
     ASSERT_TRUE(r.recebido) << r.mensagem;
     EXPECT_TRUE(mostrados.empty());
-    auto rs = session->execute("SELECT NUMERO_CAIXA, PESO, QUANTIDADE, TARA_TOTAL, TARA_CAIXA, TARA_EMBALAGEM, "
-                               "ETIQUETA_FORNECEDOR, DATA_PRODUCAO, DATA_VALIDADE, ID_DESTINO_RECEPCAO_PRODUTO, ID_IDIOMA, "
-                               "NUMERO_NOTA_ENTRADA, SEQUENCIAL_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910");
+    auto rs = session->execute(
+        "SELECT NUMERO_CAIXA, PESO, QUANTIDADE, TARA_TOTAL, TARA_CAIXA, TARA_EMBALAGEM, "
+        "ETIQUETA_FORNECEDOR, DATA_PRODUCAO, DATA_VALIDADE, ID_DESTINO_RECEPCAO_PRODUTO, ID_IDIOMA, "
+        "NUMERO_NOTA_ENTRADA, SEQUENCIAL_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910");
     ASSERT_EQ(rs.rows.size(), 1u);
     const auto& l = rs.rows[0];
     // The box number is the next sequence value as a plain number (no padding), then the prefix.
@@ -186,7 +286,8 @@ TEST_F(SupplierTest, TheSameLabelAgainIsRefusedNamingTheReceptionThatHasIt)
     EXPECT_EQ(itens(), 1);
 
     // Also from another reception of the same supplier.
-    session->execute("UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET ID_RECEPCAO_PRODUTO = 800 WHERE ID_RECEPCAO_PRODUTO = 910");
+    session->execute(
+        "UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET ID_RECEPCAO_PRODUTO = 800 WHERE ID_RECEPCAO_PRODUTO = 910");
     mostrados.clear();
     EXPECT_FALSE(leitor->AdicionaItemEtiquetaFornecedor(kEtiqueta44).recebido);
     EXPECT_EQ(std::get<0>(mostrados.at(0)), "Etiqueta informada já foi lida na Recepção: 800!");
@@ -195,11 +296,15 @@ TEST_F(SupplierTest, TheSameLabelAgainIsRefusedNamingTheReceptionThatHasIt)
 
 TEST_F(SupplierTest, ARepeatedLabelIsReadAgainWhereTheSupplierAllowsIt)
 {
-    session->execute("UPDATE KOVRA_MAT.CODBAR_FORNECEDOR SET PERMITE_LEITURA_ETQ_REPETIDA = 1 WHERE ID_CODBAR_FORNECEDOR = 91");
+    session->execute(
+        "UPDATE KOVRA_MAT.CODBAR_FORNECEDOR SET PERMITE_LEITURA_ETQ_REPETIDA = 1 WHERE ID_CODBAR_FORNECEDOR = 91");
     EXPECT_TRUE(leitor->AdicionaItemEtiquetaFornecedor(kEtiqueta44).recebido);
     EXPECT_TRUE(leitor->AdicionaItemEtiquetaFornecedor(kEtiqueta44).recebido);
     EXPECT_EQ(itens(), 2);
-    EXPECT_EQ(conta("SELECT COUNT(DISTINCT NUMERO_CAIXA) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910"), 2);
+    EXPECT_EQ(
+        conta(
+            "SELECT COUNT(DISTINCT NUMERO_CAIXA) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910"),
+        2);
 }
 
 TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelWritesNothing)
@@ -211,8 +316,9 @@ TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelW
                      "CODIGO_ALMOXARIFADO, QUANTIDADE, PESO) VALUES (95012, 9501, 5002, 10, 6, 150)");
     leitor->ganchos.completaValores = [&](ValoresEtiquetaFornecedor& v) {
         return CompletaPorDialogo(v, db::Value(3001), nullptr, [&](TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor& f) {
-            habilitados.push_back({f.edtProduto->isEnabled(), f.edtDataProducao->isEnabled(), f.edtDataValidade->isEnabled(),
-                                   f.edtPesoLiquido->isEnabled(), f.edtPesoBruto->isEnabled(), f.edtQuantidade->isEnabled(),
+            habilitados.push_back({f.edtProduto->isEnabled(), f.edtDataProducao->isEnabled(),
+                                   f.edtDataValidade->isEnabled(), f.edtPesoLiquido->isEnabled(),
+                                   f.edtPesoBruto->isEnabled(), f.edtQuantidade->isEnabled(),
                                    f.edtTaraTotal->isEnabled()});
             if (f.edtProduto->isEnabled()) {
                 EXPECT_EQ(f.edtQuantidade->Value(), 1) << "no layout: the quantity starts at 1";
@@ -252,7 +358,8 @@ TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelW
               1);
 
     // A typed field ("M") opens the dialog with only that field enabled, even with a value read.
-    session->execute("UPDATE KOVRA_MAT.CODBAR_FORNECEDOR_CAMPO SET TIPO = 'M' WHERE ID_CODBAR_FORNECEDOR = 91 AND CAMPO = 'QUANTIDADE'");
+    session->execute("UPDATE KOVRA_MAT.CODBAR_FORNECEDOR_CAMPO SET TIPO = 'M' WHERE ID_CODBAR_FORNECEDOR = 91 AND "
+                     "CAMPO = 'QUANTIDADE'");
     ASSERT_TRUE(leitor->AdicionaItemEtiquetaFornecedor(kEtiqueta44).recebido);
     EXPECT_EQ(habilitados.back(), (std::array<bool, 7>{false, false, false, false, false, true, false}));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910 "
@@ -295,27 +402,48 @@ TEST_P(SupplierRefusals, ShowsItsMessageAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Supplier, SupplierRefusals,
     ::testing::Values(
-        CasoRecusa{"ClosedReception",
-                   {"UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 910"},
-                   nullptr, "Recepção encerrada!\rImpossível adicionar algum item.", 20},
+        CasoRecusa{
+            "ClosedReception",
+            {"UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 910"},
+            nullptr,
+            "Recepção encerrada!\rImpossível adicionar algum item.",
+            20},
         CasoRecusa{"NoActiveWarehouse",
                    {"UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET CODIGO_ALMOXARIFADO = 99 WHERE ID_RECEPCAO_PRODUTO = 910",
                     "UPDATE KOVRA_VEN.PRODUTO SET CODIGO_ALMOXARIFADO = 98 WHERE SEQUENCIAL_PRODUTO = 101"},
-                   nullptr, "Almoxarifado não encontrado ou inativo !", 28},
-        CasoRecusa{"StationThatAddressesNoColdRoom", {}, [](JanelaFornecedor& j) { j.permiteEnderecarCamara = 0; },
-                   "Destino da Recepção inválido!", 18},
-        CasoRecusa{"UnknownLabelLanguage", {}, [](JanelaFornecedor& j) { j.idioma = "9"; },
-                   "Idioma da Etiqueta a ser Impressa não localizado!", 23},
-        CasoRecusa{"LabelLanguageNotANumber", {}, [](JanelaFornecedor& j) { j.idioma = "PT"; },
-                   "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23},
+                   nullptr,
+                   "Almoxarifado não encontrado ou inativo !",
+                   28},
+        CasoRecusa{"StationThatAddressesNoColdRoom",
+                   {},
+                   [](JanelaFornecedor& j) { j.permiteEnderecarCamara = 0; },
+                   "Destino da Recepção inválido!",
+                   18},
+        CasoRecusa{"UnknownLabelLanguage",
+                   {},
+                   [](JanelaFornecedor& j) { j.idioma = "9"; },
+                   "Idioma da Etiqueta a ser Impressa não localizado!",
+                   23},
+        CasoRecusa{"LabelLanguageNotANumber",
+                   {},
+                   [](JanelaFornecedor& j) { j.idioma = "PT"; },
+                   "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!",
+                   23},
         CasoRecusa{"SifRequiredForAPurchase",
                    {"UPDATE KOVRA_VEN.PARAMETROS SET OBRIGA_SIF_COMPRA_PRODUTOS = 1, SOLICITA_SIF_COMPRA_PRODUTOS = 1"},
-                   nullptr, "É Necessário Informar o S.I.F", 0},
-        CasoRecusa{"InvoiceWithoutTheProduct", {"DELETE FROM KOVRA_MAT.ITEM_ENTRADA WHERE ID_ITEM_ENTRADA = 95011"}, nullptr,
-                   "O Produto 1001 não consta nos Itens da Nota: 9501 Série: 1!", 23},
+                   nullptr,
+                   "É Necessário Informar o S.I.F",
+                   0},
+        CasoRecusa{"InvoiceWithoutTheProduct",
+                   {"DELETE FROM KOVRA_MAT.ITEM_ENTRADA WHERE ID_ITEM_ENTRADA = 95011"},
+                   nullptr,
+                   "O Produto 1001 não consta nos Itens da Nota: 9501 Série: 1!",
+                   23},
         CasoRecusa{"InvoiceInAnotherWarehouse",
-                   {"UPDATE KOVRA_MAT.ITEM_ENTRADA SET CODIGO_ALMOXARIFADO = 11 WHERE ID_ITEM_ENTRADA = 95011"}, nullptr,
-                   "O Almoxarifado: 10 -  está Divergente do Almoxarifado 11 - ALMOXARIFADO EMBALAGENS", 0}),
+                   {"UPDATE KOVRA_MAT.ITEM_ENTRADA SET CODIGO_ALMOXARIFADO = 11 WHERE ID_ITEM_ENTRADA = 95011"},
+                   nullptr,
+                   "O Almoxarifado: 10 -  está Divergente do Almoxarifado 11 - ALMOXARIFADO EMBALAGENS",
+                   0}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 } // namespace

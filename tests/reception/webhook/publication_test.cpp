@@ -34,7 +34,8 @@ TEST_F(Publication, ClosingPostsTheGoldenDocumentWithItsHeaders)
     EXPECT_EQ(r.header("Content-Encoding"), "UTF-8");
     EXPECT_EQ(r.header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
     EXPECT_EQ(r.header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-    EXPECT_EQ(r.header("Authorization"), "Basic " + QByteArray::fromStdString(std::string(kUsuario) + ":" + kSenha).toBase64());
+    EXPECT_EQ(r.header("Authorization"),
+              "Basic " + QByteArray::fromStdString(std::string(kUsuario) + ":" + kSenha).toBase64());
     EXPECT_EQ(coluna("JSON_ENVIO"), kGolden);
     EXPECT_NEAR(scalar("SELECT TIMESTAMP_LOG FROM KOVRA_MAT.INTEGRACAO_LOG").number().value_or(0), agora, 1e-6);
     EXPECT_EQ(show(scalar("SELECT PONTEIRO_INTEGRACAO || '|' || ULTIMA_MENSAGEM FROM KOVRA_MAT.INTEGRACAO_RECURSO")),
@@ -54,9 +55,8 @@ TEST_F(Publication, ALargeReceptionIsPublishedAndLoggedWhole)
                             {{"I", 95000 + i}, {"P", 9500 + i}, {"C", 950000 + i}});
     }
     const std::string resposta = R"({"status":"OK","message":")" + std::string(6000, 'x') + "\"}";
-    responder.setScript([&](const WebhookRequest&) {
-        return WebhookReply::answer(200, QByteArray::fromStdString(resposta));
-    });
+    responder.setScript(
+        [&](const WebhookRequest&) { return WebhookReply::answer(200, QByteArray::fromStdString(resposta)); });
     EXPECT_EQ(publica(), "OK");
     ASSERT_EQ(responder.requests().size(), 1u);
     EXPECT_GT(responder.requests()[0].body.size(), 6000);
@@ -100,7 +100,10 @@ TEST_F(Publication, OperationLettersChooseTheMethod)
     TConexao conexao(opcoes());
     reception::webhook::JsonValue doc = reception::webhook::JsonValue::object();
     doc.set("documento", reception::webhook::JsonValue::string("Teste"));
-    struct { const char* letra; const char* metodo; } casos[] = {{"I", "POST"}, {"U", "PUT"}, {"D", "DELETE"}};
+    struct {
+        const char* letra;
+        const char* metodo;
+    } casos[] = {{"I", "POST"}, {"U", "PUT"}, {"D", "DELETE"}};
     for (const auto& c : casos) {
         int status = 0;
         EXPECT_EQ(conexao.RequestJson("DolvantiWebhooks", c.letra, kServico, "1", doc, status, c.letra, "N"), "OK");
@@ -113,10 +116,9 @@ TEST_F(Publication, OperationLettersChooseTheMethod)
     int status = 0;
     EXPECT_THROW(conexao.RequestJson("DolvantiWebhooks", "G", kServico, "1", doc, status, "G", "N"), OperatorError);
     EXPECT_EQ(responder.requests().size(), 3u);
-    EXPECT_EQ(logs(), (std::vector<std::string>{"INCLUSÃO|1|Integração Concluida|0|-",
-                                                "ALTERAÇÃO|1|Integração Concluida|0|-",
-                                                "EXCLUSÃO|1|Integração Concluida|0|-",
-                                                "CONSULTA|1|Integração Pendente (Cliente)|1|-"}));
+    EXPECT_EQ(logs(), (std::vector<std::string>{
+                          "INCLUSÃO|1|Integração Concluida|0|-", "ALTERAÇÃO|1|Integração Concluida|0|-",
+                          "EXCLUSÃO|1|Integração Concluida|0|-", "CONSULTA|1|Integração Pendente (Cliente)|1|-"}));
     EXPECT_EQ(TConexao::RetornaOperacao("Delete"), "delete");
     EXPECT_EQ(TConexao::RetornaOperacao("I"), "insert");
     EXPECT_EQ(TConexao::RetornaOperacao(""), "update");
@@ -190,9 +192,12 @@ TEST_F(Publication, ThePasswordIsNeverLoggedShownOrPrinted)
     responder.setScript([&](const WebhookRequest& r) {
         const QByteArray eco = r.header("Authorization") + " " + QByteArray(kSenha);
         switch (vez++) {
-        case 0: return WebhookReply::answer(200, R"({"status":"Erro","message":")" + eco + "\"}");
-        case 1: return WebhookReply::answer(401, eco);
-        default: return WebhookReply::answer(200, R"({"eco":")" + eco + "\"}");
+        case 0:
+            return WebhookReply::answer(200, R"({"status":"Erro","message":")" + eco + "\"}");
+        case 1:
+            return WebhookReply::answer(401, eco);
+        default:
+            return WebhookReply::answer(200, R"({"eco":")" + eco + "\"}");
         }
     });
     const std::string base64 = QByteArray::fromStdString(std::string(kUsuario) + ":" + kSenha).toBase64().toStdString();

@@ -22,13 +22,13 @@
 
 namespace kovra::test {
 
+using host::WebhookReply;
+using host::WebhookRequest;
+using host::WebhookResponder;
 using reception::ManualScheduler;
 using reception::webhook::OpcoesConexao;
 using reception::webhook::TConexao;
 using reception::webhook::TRecebimentoProdutos;
-using host::WebhookReply;
-using host::WebhookRequest;
-using host::WebhookResponder;
 
 inline constexpr const char* kSenha = "S3nha-Do-Webhook-77";
 inline constexpr const char* kUsuario = "kovra";
@@ -84,8 +84,7 @@ protected:
         return o;
     }
 
-    std::string publica(const std::string& operacao = "I", bool confiaCa = false,
-                        const std::string& id = "9100")
+    std::string publica(const std::string& operacao = "I", bool confiaCa = false, const std::string& id = "9100")
     {
         TRecebimentoProdutos r(opcoes(confiaCa));
         return r.Post_RecebimentoProdutos(id, "N", operacao, "N");
@@ -119,11 +118,12 @@ protected:
     std::vector<std::string> logs()
     {
         std::vector<std::string> out;
-        auto rs = connection->execute("SELECT IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, "
-                                      " ID_RESOLVE_INTEGRACAO FROM KOVRA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
+        auto rs =
+            connection->execute("SELECT IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, "
+                                " ID_RESOLVE_INTEGRACAO FROM KOVRA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
         for (const auto& r : rs.rows)
-            out.push_back(show(r[0]) + "|" + show(r[1]) + "|" + show(r[2]) + "|" + show(r[3]) + "|"
-                          + (r[4].isNull() ? "-" : show(r[4])));
+            out.push_back(show(r[0]) + "|" + show(r[1]) + "|" + show(r[2]) + "|" + show(r[3]) + "|" +
+                          (r[4].isNull() ? "-" : show(r[4])));
         return out;
     }
     // Every column of every log and resource row, as one text (to look for what must not be there).

@@ -21,17 +21,14 @@ struct Caso {
     Servidor servidor;
     int status;
     const char* corpo;
-    std::string resultado;            // what Post_RecebimentoProdutos returns
-    std::vector<std::string> linhas;  // situacao|resolve of each log row
-    std::string retornoUltima;        // json_retorno of the last row ("*": not checked)
+    std::string resultado;           // what Post_RecebimentoProdutos returns
+    std::vector<std::string> linhas; // situacao|resolve of each log row
+    std::string retornoUltima;       // json_retorno of the last row ("*": not checked)
 };
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
-std::string erro(const std::string& m)
-{
-    return R"({"errorCode":"404","status":"Erro","message":")" + m + "\"}";
-}
+std::string erro(const std::string& m) { return R"({"errorCode":"404","status":"Erro","message":")" + m + "\"}"; }
 
 class WebhookTable : public WebhookFixture, public ::testing::WithParamInterface<Caso> {};
 
@@ -40,12 +37,14 @@ TEST_P(WebhookTable, ResultAndLogRows)
     const Caso& c = GetParam();
     responder.setScript([&](const WebhookRequest&) {
         switch (c.servidor) {
-        case Servidor::Fecha: return WebhookReply::close();
+        case Servidor::Fecha:
+            return WebhookReply::close();
         case Servidor::Para:
             // The client waits on its event loop: the time-out falls due once the request is here.
             QTimer::singleShot(0, [this] { scheduler->advance(30s); });
             return WebhookReply::stall();
-        default: return WebhookReply::answer(c.status, c.corpo);
+        default:
+            return WebhookReply::answer(c.status, c.corpo);
         }
     });
     if (c.servidor == Servidor::PortaFechada)
@@ -85,36 +84,106 @@ TEST_P(WebhookTable, ResultAndLogRows)
 }
 
 const Caso kCasos[] = {
-    {"Ok", Servidor::Responde, 200, R"({"status":"OK","message":"recebido"})", "OK",
-     {"Integração Concluida|0"}, R"({"status":"OK","message":"recebido"})"},
-    {"MensagemBecomesMessage", Servidor::Responde, 200, R"({"status":"OK","mensagem":"recebido"})", "OK",
-     {"Integração Concluida|0"}, R"({"status":"OK","message":"recebido"})"},
-    {"CreatedIsOk", Servidor::Responde, 201, R"({"status":"OK","message":"criado"})", "OK",
-     {"Integração Concluida|0"}, "*"},
-    {"LowerCaseOkRefused", Servidor::Responde, 200, R"({"status":"ok","message":"x"})", "x",
-     {"Integração Concluida|0", "Integração Pendente (Cliente)|1"}, erro("x")},
-    {"ServiceRefuses", Servidor::Responde, 200, R"({"status":"Erro","message":"Documento duplicado"})",
-     "Documento duplicado", {"Integração Concluida|0", "Integração Pendente (Cliente)|1"}, "*"},
-    {"RefusalWithoutReason", Servidor::Responde, 200, R"({"status":"Erro","message":""})",
-     R"({"status":"Erro","message":""})", {"Integração Concluida|0", "Integração Pendente (Cliente)|1"}, "*"},
-    {"WordsWithoutStatusKey", Servidor::Responde, 200, R"({"message":"x","info":"status"})",
-     R"({"message":"x","info":"status"})", {"Integração Concluida|0"}, "*"},
-    {"OutsideTheStandard", Servidor::Responde, 200, R"({"ok":true})", kForaDoPadrao,
-     {"Integração Pendente (Cliente)|1"}, R"({"ok":true})"},
-    {"ServerError", Servidor::Responde, 500, R"({"status":"Erro","message":"banco fora"})",
-     R"({"status":"Erro","message":"banco fora"})", {"Integração Pendente (Servidor)|1"}, "<null>"},
-    {"ForbiddenBlank", Servidor::Responde, 403, "", erro("403 : Permissão negada"),
-     {"Integração Pendente (Cliente)|1"}, "<null>"},
-    {"RedirectNotFollowed", Servidor::Responde, 302, "", erro("302 : Found"),
-     {"Integração Pendente (Cliente)|1"}, "<null>"},
-    {"UnprocessableIsUnknown", Servidor::Responde, 422, "campo inválido", "campo inválido",
-     {"ERRO DESCONHECIDO|1"}, "<null>"},
+    {"Ok",
+     Servidor::Responde,
+     200,
+     R"({"status":"OK","message":"recebido"})",
+     "OK",
+     {"Integração Concluida|0"},
+     R"({"status":"OK","message":"recebido"})"},
+    {"MensagemBecomesMessage",
+     Servidor::Responde,
+     200,
+     R"({"status":"OK","mensagem":"recebido"})",
+     "OK",
+     {"Integração Concluida|0"},
+     R"({"status":"OK","message":"recebido"})"},
+    {"CreatedIsOk",
+     Servidor::Responde,
+     201,
+     R"({"status":"OK","message":"criado"})",
+     "OK",
+     {"Integração Concluida|0"},
+     "*"},
+    {"LowerCaseOkRefused",
+     Servidor::Responde,
+     200,
+     R"({"status":"ok","message":"x"})",
+     "x",
+     {"Integração Concluida|0", "Integração Pendente (Cliente)|1"},
+     erro("x")},
+    {"ServiceRefuses",
+     Servidor::Responde,
+     200,
+     R"({"status":"Erro","message":"Documento duplicado"})",
+     "Documento duplicado",
+     {"Integração Concluida|0", "Integração Pendente (Cliente)|1"},
+     "*"},
+    {"RefusalWithoutReason",
+     Servidor::Responde,
+     200,
+     R"({"status":"Erro","message":""})",
+     R"({"status":"Erro","message":""})",
+     {"Integração Concluida|0", "Integração Pendente (Cliente)|1"},
+     "*"},
+    {"WordsWithoutStatusKey",
+     Servidor::Responde,
+     200,
+     R"({"message":"x","info":"status"})",
+     R"({"message":"x","info":"status"})",
+     {"Integração Concluida|0"},
+     "*"},
+    {"OutsideTheStandard",
+     Servidor::Responde,
+     200,
+     R"({"ok":true})",
+     kForaDoPadrao,
+     {"Integração Pendente (Cliente)|1"},
+     R"({"ok":true})"},
+    {"ServerError",
+     Servidor::Responde,
+     500,
+     R"({"status":"Erro","message":"banco fora"})",
+     R"({"status":"Erro","message":"banco fora"})",
+     {"Integração Pendente (Servidor)|1"},
+     "<null>"},
+    {"ForbiddenBlank",
+     Servidor::Responde,
+     403,
+     "",
+     erro("403 : Permissão negada"),
+     {"Integração Pendente (Cliente)|1"},
+     "<null>"},
+    {"RedirectNotFollowed",
+     Servidor::Responde,
+     302,
+     "",
+     erro("302 : Found"),
+     {"Integração Pendente (Cliente)|1"},
+     "<null>"},
+    {"UnprocessableIsUnknown",
+     Servidor::Responde,
+     422,
+     "campo inválido",
+     "campo inválido",
+     {"ERRO DESCONHECIDO|1"},
+     "<null>"},
     {"Status512IsUnknown", Servidor::Responde, 512, "x", "x", {"ERRO DESCONHECIDO|1"}, "<null>"},
-    {"ConnectionRefused", Servidor::PortaFechada, 0, "", "Socket Error # 10061\r\nConnection refused.",
-     {"Conexão Recusada (Servidor não está online)|1"}, erro("Socket Error # 10061\\r\\nConnection refused.")},
+    {"ConnectionRefused",
+     Servidor::PortaFechada,
+     0,
+     "",
+     "Socket Error # 10061\r\nConnection refused.",
+     {"Conexão Recusada (Servidor não está online)|1"},
+     erro("Socket Error # 10061\\r\\nConnection refused.")},
     {"ClosedWithoutReply", Servidor::Fecha, 0, "", "*", {"Integração Pendente (Cliente)|1"}, "*"},
-    {"TimeOut", Servidor::Para, 0, "", "Tempo limite de 30 s esgotado sem resposta do servidor.",
-     {"Integração Pendente (Cliente)|1"}, erro("Tempo limite de 30 s esgotado sem resposta do servidor.")},
+    {"TimeOut",
+     Servidor::Para,
+     0,
+     "",
+     "Tempo limite de 30 s esgotado sem resposta do servidor.",
+     {"Integração Pendente (Cliente)|1"},
+     erro("Tempo limite de 30 s esgotado sem resposta do servidor.")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, WebhookTable, ::testing::ValuesIn(kCasos),

@@ -45,10 +45,12 @@ protected:
         exec("INSERT INTO KOVRA_MAT.ESTOQUE (ATIVO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) "
              "SELECT 1, 10, CODIGO_MATERIAL FROM KOVRA_VEN.PRODUTO");
         exec("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, TIPO_CLASSIFICACAO, "
-             "MOVIMENTACAO_PRODUCAO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (110, '1010', 'KIT', 'CX', 'A', 20, 4110)");
+             "MOVIMENTACAO_PRODUCAO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (110, '1010', 'KIT', 'CX', 'A', 20, "
+             "4110)");
         exec("INSERT INTO KOVRA_MAT.ESTOQUE (ATIVO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (1, 10, 4110)");
         for (auto [codigo, pct] : {std::pair{"1001", 50}, {"1002", 30}, {"1006", 20}})
-            exec("INSERT INTO KOVRA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PERCENTUAL_PESO) VALUES (110, :C, :P)",
+            exec("INSERT INTO KOVRA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PERCENTUAL_PESO) VALUES (110, "
+                 ":C, :P)",
                  {{"C", std::string(codigo)}, {"P", pct}});
         labels = std::make_shared<CountingLabels>();
         servicos.labels = labels;
@@ -70,8 +72,8 @@ protected:
         h.DefineImpressaoEtiqueta = [](double) { return true; };
         reader = std::make_unique<reception::BoxReader>(
             contexto, servicos,
-            reception::EscritorDaPesagem([this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); },
-                                         atual),
+            reception::EscritorDaPesagem(
+                [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); }, atual),
             reception::ChecksDaRecepcao(contexto), h);
         reader->janela.idioma = "1";
         reader->janela.formaEntrada = 1;
@@ -92,9 +94,10 @@ protected:
     std::vector<std::pair<std::string, double>> itens()
     {
         std::vector<std::pair<std::string, double>> r;
-        for (const auto& row : connection->execute("SELECT P.CODIGO_PRODUTO, I.PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, "
-                                                   "KOVRA_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
-                                                   "AND I.ID_RECEPCAO_PRODUTO = 500 ORDER BY I.ID_ITEM_RECEPCAO_PRODUTO")
+        for (const auto& row : connection
+                                   ->execute("SELECT P.CODIGO_PRODUTO, I.PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, "
+                                             "KOVRA_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                                             "AND I.ID_RECEPCAO_PRODUTO = 500 ORDER BY I.ID_ITEM_RECEPCAO_PRODUTO")
                                    .rows)
             r.emplace_back(show(row[0]), *row[1].number());
         return r;
@@ -134,7 +137,9 @@ TEST_F(Confirmation, ACompositeGivesOneBoxPerComponentWithItsShare)
     ASSERT_TRUE(r.resultado) << r.mensagem << (mostradas.empty() ? "" : mostradas[0].texto);
     EXPECT_EQ(r.codigos.size(), 3u);
     EXPECT_EQ(itens(), (std::vector<std::pair<std::string, double>>{{"1001", 50}, {"1002", 30}, {"1006", 20}}));
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE SEQUENCIAL_PRODUTO_ORIGEM = 110")), "3");
+    EXPECT_EQ(
+        show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE SEQUENCIAL_PRODUTO_ORIGEM = 110")),
+        "3");
     EXPECT_EQ(labels->pedidos, 3);
 }
 
@@ -173,7 +178,8 @@ TEST_F(Confirmation, AnInactiveWarehouseOrAWeightOfZeroStopsBeforeAnything)
     EXPECT_TRUE(r.codigos.empty());
     exec("UPDATE KOVRA_MAT.ESTOQUE SET ATIVO = 0 WHERE CODIGO_MATERIAL = 4101");
     r = confirmacao->ExecutaPesagemProduto(painel("1001", 12));
-    EXPECT_EQ(r.mensagem, "O almoxarifado 10 não está ativo para o Produto 1001! Verifique os dados no cadastro de Produto !");
+    EXPECT_EQ(r.mensagem,
+              "O almoxarifado 10 não está ativo para o Produto 1001! Verifique os dados no cadastro de Produto !");
     EXPECT_TRUE(itens().empty());
 }
 
@@ -224,10 +230,11 @@ TEST_P(HookSplit, AHundredKilosOnThreePieces)
     EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_GANCHEIRA = 77")), "3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounding, HookSplit,
-                         ::testing::Values(CasoGancheira{"ToTheGramTheLastPieceTakesTheRest", 0, {33.333, 33.333, 33.334}},
-                                           CasoGancheira{"ToOneDecimal", 1, {33.3, 33.3, 33.3}}),
-                         [](const ::testing::TestParamInfo<CasoGancheira>& c) { return std::string(c.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, HookSplit,
+    ::testing::Values(CasoGancheira{"ToTheGramTheLastPieceTakesTheRest", 0, {33.333, 33.333, 33.334}},
+                      CasoGancheira{"ToOneDecimal", 1, {33.3, 33.3, 33.3}}),
+    [](const ::testing::TestParamInfo<CasoGancheira>& c) { return std::string(c.param.nome); });
 
 TEST_F(Confirmation, AStagedTransferBoxIsWrittenOnceWithAWeightAboveZero)
 {
@@ -257,7 +264,7 @@ TEST_F(Confirmation, AStagedTransferBoxIsWrittenOnceWithAWeightAboveZero)
     EXPECT_FALSE(c.vconfirmou_peso_transferencia());
 
     p.peso = 19.8;
-    r = c.ExecutaPesagemProduto(p);   // the write fails: the box keeps waiting
+    r = c.ExecutaPesagemProduto(p); // the write fails: the box keeps waiting
     EXPECT_EQ(escritas, 1);
     EXPECT_FALSE(r.transferenciaGravada);
     EXPECT_FALSE(c.vconfirmou_peso_transferencia());
@@ -270,7 +277,7 @@ TEST_F(Confirmation, AStagedTransferBoxIsWrittenOnceWithAWeightAboveZero)
     EXPECT_EQ(r.foco, "edtCodBar");
     EXPECT_TRUE(c.vconfirmou_peso_transferencia());
 
-    r = c.ExecutaPesagemProduto(p);   // confirmed already: nothing
+    r = c.ExecutaPesagemProduto(p); // confirmed already: nothing
     EXPECT_EQ(escritas, 2);
     EXPECT_FALSE(r.transferenciaGravada);
 }
@@ -286,12 +293,14 @@ TEST_F(Confirmation, AReturnTakesTheShippedBoxOfThatWeightElseANewNumber)
          "CODIGO_EMPRESA, EXPEDIDO, CANCELADO) VALUES (9003, '00005555', 101, 18, 1, 1, 0, 0)");
     abre("D");
     std::vector<std::string> lidos;
-    ConfirmacaoPesagem c(contexto, [&](const std::string& codigo, const reception::LeituraPesagem&) {
-        lidos.push_back(codigo);
-        reception::LeituraCaixa l;
-        l.recebido = true;
-        return l;
-    }, {});
+    ConfirmacaoPesagem c(contexto,
+                         [&](const std::string& codigo, const reception::LeituraPesagem&) {
+                             lidos.push_back(codigo);
+                             reception::LeituraCaixa l;
+                             l.recebido = true;
+                             return l;
+                         },
+                         {});
     auto p = painel("1001", 20);
     p.formaEntrada = 0;
     ASSERT_TRUE(c.ExecutaPesagemProduto(p).resultado);

@@ -22,8 +22,9 @@ protected:
     {
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
-        connection->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO,"
-                            " ID_DESTINO_RECEPCAO_PRODUTO) VALUES (9101, 1, 'C', 2)");
+        connection->execute(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO,"
+            " ID_DESTINO_RECEPCAO_PRODUTO) VALUES (9101, 1, 'C', 2)");
         registro = std::make_unique<db::Query>(s);
         registro->setSqlText("SELECT * FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 9101");
         registro->open();
@@ -79,22 +80,25 @@ TEST_F(HookWriterTest, ADestinationWithoutStorageAddressIsRefusedAndNothingWritt
 
 TEST_F(HookWriterTest, WarehouseActivityOfProductAndMaterial)
 {
-    const double produto = scalar("SELECT MIN(TO_NUMBER(CODIGO_PRODUTO)) FROM KOVRA_VEN.PRODUTO WHERE CODIGO_MATERIAL = 5001")
-                               .number()
-                               .value_or(0);
+    const double produto =
+        scalar("SELECT MIN(TO_NUMBER(CODIGO_PRODUTO)) FROM KOVRA_VEN.PRODUTO WHERE CODIGO_MATERIAL = 5001")
+            .number()
+            .value_or(0);
     ASSERT_GT(produto, 0);
     EXPECT_FALSE(AlmoxarifadoInativoProduto(*s, 10, "10", produto, "P"));
-    EXPECT_EQ(AlmoxarifadoInativoProduto(*s, 11, "11 - OUTRO", produto, "1001 - PICANHA").value_or(""),
-              "O almoxarifado 11 - OUTRO não está ativo para o Produto 1001 - PICANHA! Verifique os dados no cadastro de "
-              "Produto !")
+    EXPECT_EQ(
+        AlmoxarifadoInativoProduto(*s, 11, "11 - OUTRO", produto, "1001 - PICANHA").value_or(""),
+        "O almoxarifado 11 - OUTRO não está ativo para o Produto 1001 - PICANHA! Verifique os dados no cadastro de "
+        "Produto !")
         << "no stock row there";
     connection->execute("UPDATE KOVRA_MAT.ESTOQUE SET ATIVO = 0 WHERE CODIGO_MATERIAL = 5001");
     EXPECT_TRUE(AlmoxarifadoInativoProduto(*s, 10, "10", produto, "P"));
 
     EXPECT_FALSE(AlmoxarifadoInativoMaterial(*s, 0, "0", 5002, "5002")) << "warehouse 0: the material's own";
-    EXPECT_EQ(AlmoxarifadoInativoMaterial(*s, 0, "0", 5001, "5001 - PICANHA BOVINA").value_or(""),
-              "O almoxarifado 0 não está ativo para o Material 5001 - PICANHA BOVINA! Verifique os dados no cadastro de "
-              "Materiais !");
+    EXPECT_EQ(
+        AlmoxarifadoInativoMaterial(*s, 0, "0", 5001, "5001 - PICANHA BOVINA").value_or(""),
+        "O almoxarifado 0 não está ativo para o Material 5001 - PICANHA BOVINA! Verifique os dados no cadastro de "
+        "Materiais !");
 }
 
 } // namespace

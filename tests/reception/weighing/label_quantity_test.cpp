@@ -22,8 +22,8 @@ protected:
     }
     void maximo(int m)
     {
-        connection->execute("UPDATE KOVRA_PCP.PARAMETROS SET QUANTIDADE_MAX_ETIQ_MULTIPLA = :M WHERE CODIGO_EMPRESA = 1",
-                            {{"M", m}});
+        connection->execute(
+            "UPDATE KOVRA_PCP.PARAMETROS SET QUANTIDADE_MAX_ETIQ_MULTIPLA = :M WHERE CODIGO_EMPRESA = 1", {{"M", m}});
     }
     ui::ScopedScriptedDialogs dialogos;
     int pesagens = 0;
@@ -81,7 +81,8 @@ TEST_F(LabelQuantity, AtLeastOneAndOverAHundredWithoutMaximumAsksFirst)
 TEST_F(LabelQuantity, DetailCallsTheCallersDetails)
 {
     int detalhes = 0;
-    TF_Recepcao_Produto_Quantidade_Etiqueta f(1, [] { return true; }, [&] { ++detalhes; });
+    TF_Recepcao_Produto_Quantidade_Etiqueta f(
+        1, [] { return true; }, [&] { ++detalhes; });
     f.SpeedButton3Click();
     EXPECT_EQ(detalhes, 1);
 }

@@ -101,10 +101,12 @@ TEST_F(ManualEntry, StandardWeightProductsTakeOnlyTheStandardWeightForm)
 
 TEST_F(ManualEntry, ABlockedMaterialAbortsTheExit)
 {
-    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
+         "CODIGO_MATERIAL) "
          "VALUES (1, DATE '2026-12-01', 'B', 5001)");
     EXPECT_TRUE(sai(1001).aborta);
-    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
+         "CODIGO_MATERIAL) "
          "VALUES (2, DATE '2026-12-05', 'D', 5001)");
     EXPECT_FALSE(sai(1001).aborta) << "unblocked later";
 }
@@ -121,7 +123,8 @@ TEST_F(ManualEntry, AScaleWeightTakesTheProductOfTheFirstRangeThatHoldsIt)
     EXPECT_EQ(reception::LocalizaProdutoPeso(*session, db::Value(7), 20).codigoProduto.value_or(""), "1001");
     const auto fora = reception::LocalizaProdutoPeso(*session, db::Value(7), 30.5);
     EXPECT_FALSE(fora.codigoProduto);
-    EXPECT_EQ(fora.mensagem, "Atenção! Faixa de Peso não localizada na Categoria de Recepção de Produtos BOIpara o peso 30,500");
+    EXPECT_EQ(fora.mensagem,
+              "Atenção! Faixa de Peso não localizada na Categoria de Recepção de Produtos BOIpara o peso 30,500");
 }
 
 // ---- the request protocol on a serial line -------------------------------------------------
@@ -266,13 +269,18 @@ protected:
              "VALUES (71001, 7100, 101)");
         exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (1, 71001)");
         for (auto [id, caixa] : {std::pair{8001, "00009001"}, {8002, "00009002"}})
-            exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, "
+            exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
+                 "QUANTIDADE, "
                  "CODIGO_EMPRESA, EXPEDIDO, CANCELADO, ID_ITEM_PEDIDO_LOTE, DATA_PRODUCAO) "
                  "VALUES (:ID, :C, 101, 20, 1, 2, 1, 0, 1, DATE '2026-12-10')",
                  {{"ID", id}, {"C", std::string(caixa)}});
         abre("X", "SEQUENCIAL_PEDIDO_EXPORT_LOCAL = 7100");
     }
-    int itens() { return static_cast<int>(*scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 500").number()); }
+    int itens()
+    {
+        return static_cast<int>(
+            *scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 500").number());
+    }
 };
 
 TEST_F(ExportReception, ReceivesTheOrdersBoxesThenUndoesThemAsTheButtonSays)
@@ -285,10 +293,14 @@ TEST_F(ExportReception, ReceivesTheOrdersBoxesThenUndoesThemAsTheButtonSays)
     ASSERT_TRUE(r.executou) << r.mensagem;
     EXPECT_EQ(cabecalhos, 1);
     EXPECT_EQ(itens(), 2);
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 500 AND EXPEDIDO = 1 "
-                          "AND ID_ITEM_PEDIDO_LOTE = 1")), "2");
+    EXPECT_EQ(
+        show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 500 AND EXPEDIDO = 1 "
+                    "AND ID_ITEM_PEDIDO_LOTE = 1")),
+        "2");
     // The triangular flag does not outlive the call.
-    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA.KOVRA_SESSION WHERE NAME = 'RECEPCAO_TRIANGULAR' AND N_VALUE = 1")), "0");
+    EXPECT_EQ(
+        show(scalar("SELECT COUNT(*) FROM KOVRA.KOVRA_SESSION WHERE NAME = 'RECEPCAO_TRIANGULAR' AND N_VALUE = 1")),
+        "0");
 
     estado = reception::AtualizaBotaoRecepcaoExportacao(*session, 500);
     EXPECT_EQ(estado.acao, reception::AcaoExportacao::Desfazer);
@@ -341,11 +353,10 @@ protected:
 TEST_F(StorageReturnFile, Windows1252LinesEndingInCrLfOrLf)
 {
     // 20 characters a line: a name of 8 (Windows-1252: one byte for "Ç"), the barcode of 12.
-    const QByteArray conteudo = QByteArray("A\xC7OUGUE ") + "000000001234\r\n" + "MERCADO " + "            \n" +
-                                "LOJA 3  " + "  0000005678";
+    const QByteArray conteudo =
+        QByteArray("A\xC7OUGUE ") + "000000001234\r\n" + "MERCADO " + "            \n" + "LOJA 3  " + "  0000005678";
     int passos = 0;
-    const auto r = reception::LeArquivoRetornoArmazenagem(arquivo(conteudo), 20, {9, 12},
-                                                          [&](int, int) { ++passos; });
+    const auto r = reception::LeArquivoRetornoArmazenagem(arquivo(conteudo), 20, {9, 12}, [&](int, int) { ++passos; });
     EXPECT_TRUE(r.erro.empty()) << r.erro;
     EXPECT_EQ(r.linhas, 3);
     EXPECT_EQ(passos, 3);
@@ -385,14 +396,16 @@ TEST_F(StorageReturnImport, TheHeaderAndTheLayoutAreCheckedThenEveryBarcodeIsRea
         record->close();
         record->setSqlText(cabecalho);
         record->open();
-        return reception::ImportaRetornoArmazenagem(contexto, layout, caminho.toStdString(), [] { return true; }, processa);
+        return reception::ImportaRetornoArmazenagem(
+            contexto, layout, caminho.toStdString(), [] { return true; }, processa);
     };
     EXPECT_EQ(importa("SELECT 0 \"Código Entidade\", '5501' \"Número Nota Entrada\" FROM DUAL").erro,
               "ATENÇÃO! É obrigatório informar a Entidade . Por favor verifique.");
     EXPECT_EQ(importa("SELECT 3001 \"Código Entidade\", '' \"Número Nota Entrada\" FROM DUAL").erro,
               "ATENÇÃO! É obrigatório informar a Nota de Entrada . Por favor verifique.");
-    EXPECT_EQ(importa(completo).erro,
-              "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.");
+    EXPECT_EQ(
+        importa(completo).erro,
+        "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.");
     EXPECT_TRUE(lidos.empty());
     layout.codigoBarra = reception::CampoArquivo{9, 12};
     const auto r = importa(completo);

@@ -21,8 +21,9 @@ protected:
     }
     std::string padroes()
     {
-        const auto rs = connection->execute("SELECT ID_PARAMETRO_BALANCA_ITEM, PADRAO FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM"
-                                            " WHERE ID_PARAMETRO_BALANCA = 1 ORDER BY ID_PARAMETRO_BALANCA_ITEM");
+        const auto rs =
+            connection->execute("SELECT ID_PARAMETRO_BALANCA_ITEM, PADRAO FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM"
+                                " WHERE ID_PARAMETRO_BALANCA = 1 ORDER BY ID_PARAMETRO_BALANCA_ITEM");
         std::string r;
         for (const auto& linha : rs.rows)
             r += (r.empty() ? "" : ",") + show(linha[0]) + "=" + show(linha[1]);
@@ -48,9 +49,10 @@ TEST_F(ScaleChoice, TheChosenScaleBecomesTheOnlyDefaultOfTheStation)
 
 TEST_F(ScaleChoice, TwoDefaultsBothFirstAndChoosingTheDefaultAgainLeavesOne)
 {
-    connection->execute("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA,"
-                        " ID_BALANCA, DESCRICAO_BALANCA, PADRAO, PORTA, COMUNICACAO) VALUES (3, 1, 1, 'BALANCA TRES', 1,"
-                        " 'COM3', 'S')");
+    connection->execute(
+        "INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA,"
+        " ID_BALANCA, DESCRICAO_BALANCA, PADRAO, PORTA, COMUNICACAO) VALUES (3, 1, 1, 'BALANCA TRES', 1,"
+        " 'COM3', 'S')");
     TF_SelecionarBalanca f;
     f.setarParametros(1, "KOVRA-DEMO", 0);
     ASSERT_EQ(f.cmbBalanca->count(), 3);

@@ -1,5 +1,5 @@
-#include "reception/weighing/weighing_code.h"
 #include "platform/db/datetime.h"
+#include "reception/weighing/weighing_code.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +37,32 @@ const CasoCodigo kCodigos[] = {
      "00001234007" + kEan + "0001500" + "3" + "240717" + "01" + "A"},
     {"GeneratedBoxWithoutCompanyCode", pesagem("00001234", false, kEan, 1.5),
      "00001234" + kEan + "0001500" + "3240717" + "01A"},
-    {"TypedBoxPaddedToElevenWithCompanyCode", pesagem("123", true, kEan, 12.345), "00000000123" + kEan + "00123453240717" "01A"},
-    {"StockReturnWithoutMarker", pesagem("123", false, kEan, 1.5, false), "00000123" + kEan + "00015003240717" "01"},
-    {"EightDigitEanLeftPadded", pesagem("123", false, "78912345", 1.5, false), "00000123" "0000078912345" "00015003240717" "01"},
-    {"HookPieceToTheNearestGram", pesagem("1", false, kEan, 33.333), "00000001" + kEan + "00333333240717" "01A"},
-    {"LargestWeightThatFits", pesagem("1", false, kEan, 9999.999), "00000001" + kEan + "99999993240717" "01A"},
+    {"TypedBoxPaddedToElevenWithCompanyCode", pesagem("123", true, kEan, 12.345),
+     "00000000123" + kEan +
+         "00123453240717"
+         "01A"},
+    {"StockReturnWithoutMarker", pesagem("123", false, kEan, 1.5, false),
+     "00000123" + kEan +
+         "00015003240717"
+         "01"},
+    {"EightDigitEanLeftPadded", pesagem("123", false, "78912345", 1.5, false),
+     "00000123"
+     "0000078912345"
+     "00015003240717"
+     "01"},
+    {"HookPieceToTheNearestGram", pesagem("1", false, kEan, 33.333),
+     "00000001" + kEan +
+         "00333333240717"
+         "01A"},
+    {"LargestWeightThatFits", pesagem("1", false, kEan, 9999.999),
+     "00000001" + kEan +
+         "99999993240717"
+         "01A"},
     {"TenTonnesRefused", pesagem("1", false, kEan, 10000), "!Peso (10000,000 kg) inválido para o código da pesagem!"},
     {"NegativeWeightRefused", pesagem("1", false, kEan, -0.5), "!Peso (-0,500 kg) inválido para o código da pesagem!"},
     {"SequenceOverEightDigitsRefused", pesagem("100000000", false, kEan, 1), "!Número da caixa (100000000) inválido!"},
-    {"TypedBoxTooLongWithPrefixRefused", pesagem("123456789012", true, kEan, 1), "!Número da caixa (123456789012) inválido!"},
+    {"TypedBoxTooLongWithPrefixRefused", pesagem("123456789012", true, kEan, 1),
+     "!Número da caixa (123456789012) inválido!"},
     {"TypedBoxNotDigitsRefused", pesagem("12A4", false, kEan, 1), "!Número da caixa (12A4) inválido!"},
     {"EmptyBoxRefused", pesagem("  ", false, kEan, 1), "!Número da caixa () inválido!"},
     {"EanOfFourteenDigitsRefused", pesagem("1", false, "17891234567895", 1), "!Código EAN (17891234567895) inválido!"},

@@ -47,7 +47,8 @@ TParametrizacaoPeriferico digitron()
 
 const CasoCorte kCortes[] = {
     // Start at 1, status at 2 to 4, the weight from 5: stability is the character at 3.
-    {"ToledoStatusAtThreeWeightFromFive", modelo("TOLEDO", 3), std::string{STX} + "AEB012345  ", LeituraFixa{"E", 12.345}},
+    {"ToledoStatusAtThreeWeightFromFive", modelo("TOLEDO", 3), std::string{STX} + "AEB012345  ",
+     LeituraFixa{"E", 12.345}},
     {"ToledoStartFurtherIn", modelo("toledo", 2), std::string("xx") + STX + "ABC001250", LeituraFixa{"B", 12.5}},
     {"ToledoWeightNotANumberReadsZero", modelo("TOLEDO", 3), std::string{STX} + "AEB01x345", LeituraFixa{"E", 0}},
     {"ToledoWithoutStartIsNoFrame", modelo("TOLEDO", 3), "AEB012345", std::nullopt},
@@ -208,7 +209,7 @@ TEST(WeighingMachineGeneric, ABoxJustOverTheMinimumIsConfirmedOnceNotAtEveryFram
 {
     WeighingMachine m(generica());
     auto painel = painelProduto();
-    painel.tara = 2;        // a heavy tare: 3,5 kg gross is 1,5 kg net, under the 3 kg minimum
+    painel.tara = 2; // a heavy tare: 3,5 kg gross is 1,5 kg net, under the 3 kg minimum
     painel.automatico = true;
     m.leitura(quadroGenerico(0), painel);
     ASSERT_TRUE(m.NovaPesagem());
@@ -343,8 +344,7 @@ struct Linha {
                                   lidos.push_back(*r.lblPeso);
                           },
                           limite)
-    {
-    }
+    {}
 };
 
 TEST(ScaleFramePipeline, WaitingTimeIsADelayLineInOrderNeverABlockedThread)
@@ -409,7 +409,8 @@ TEST(ScaleFramePipeline, NamedModelsAreReadAtOnce)
     l.painel.formaEntrada = 1;
     int lidos = 0;
     ScaleFramePipeline direto(
-        l.maquina, l.scheduler, [&] { return l.painel; }, [&](const ResultadoLeitura& r) { lidos += r.pesoProduto ? 1 : 0; });
+        l.maquina, l.scheduler, [&] { return l.painel; },
+        [&](const ResultadoLeitura& r) { lidos += r.pesoProduto ? 1 : 0; });
     direto.quadro(toledo(12345));
     EXPECT_EQ(lidos, 1);
 }

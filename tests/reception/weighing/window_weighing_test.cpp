@@ -29,9 +29,11 @@ protected:
         // The list's record with the destination the reads look up.
         registro = std::make_unique<db::Query>(db::kDataBase);
         std::string sql = kSqlRegistroRecepcao900;
-        sql.replace(sql.find("\n  FROM"), 0, ", R.ID_DESTINO_RECEPCAO_PRODUTO, D.CODIGO_DESTINO, R.ID_CATEGORIA_RECEPCAO_PRODUTO");
-        sql.replace(sql.find(" WHERE"), 0, " LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D "
-                                           "ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO");
+        sql.replace(sql.find("\n  FROM"), 0,
+                    ", R.ID_DESTINO_RECEPCAO_PRODUTO, D.CODIGO_DESTINO, R.ID_CATEGORIA_RECEPCAO_PRODUTO");
+        sql.replace(sql.find(" WHERE"), 0,
+                    " LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D "
+                    "ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO");
         registro->setSqlText(sql);
         registro->cachedUpdates = true;
         registro->open();
@@ -54,10 +56,11 @@ protected:
 
     int itens()
     {
-        return static_cast<int>(*connection->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                                     "WHERE ID_RECEPCAO_PRODUTO = 900")
-                                      .rows[0][0]
-                                      .number());
+        return static_cast<int>(*connection
+                                     ->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+                                               "WHERE ID_RECEPCAO_PRODUTO = 900")
+                                     .rows[0][0]
+                                     .number());
     }
 
     std::unique_ptr<db::Query> registro;
@@ -87,8 +90,9 @@ TEST_F(WindowWeighing, ASettledBoxIsWeighedOnceAndTheScaleMustDropBeforeTheNext)
     EXPECT_EQ(itens(), antes + 1) << (dialogos->texts().empty() ? "" : dialogos->texts().back());
     // The net weight: the scale's less the product's tare.
     const double tara = janela->findChild<TNumEdit*>("edtTara")->Value();
-    EXPECT_NEAR(*connection->execute("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 900 "
-                                     "ORDER BY ID_ITEM_RECEPCAO_PRODUTO DESC")
+    EXPECT_NEAR(*connection
+                     ->execute("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 900 "
+                               "ORDER BY ID_ITEM_RECEPCAO_PRODUTO DESC")
                      .rows[0][0]
                      .number(),
                 20.65 - tara, 1e-9);

@@ -13,11 +13,12 @@ using kovra::test::show;
 
 TEST_F(WriterTest, TheDemoTransferIsOpenOnShippingList800)
 {
-    auto rs = session->execute("SELECT R.TIPO_RECEPCAO, R.TIPO_DOCUMENTO, R.NUMERO_ROMANEIO, E.CODIGO_ENTIDADE, R.CODIGO_ALMOXARIFADO, "
-                               "D.CODIGO_DESTINO, R.DATA_ENCERRAMENTO, R.FORMA_ENTRADA "
-                               "FROM KOVRA_VEN.RECEPCAO_PRODUTO R JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE "
-                               "JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO "
-                               "WHERE R.ID_RECEPCAO_PRODUTO = 800");
+    auto rs = session->execute(
+        "SELECT R.TIPO_RECEPCAO, R.TIPO_DOCUMENTO, R.NUMERO_ROMANEIO, E.CODIGO_ENTIDADE, R.CODIGO_ALMOXARIFADO, "
+        "D.CODIGO_DESTINO, R.DATA_ENCERRAMENTO, R.FORMA_ENTRADA "
+        "FROM KOVRA_VEN.RECEPCAO_PRODUTO R JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE "
+        "JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO "
+        "WHERE R.ID_RECEPCAO_PRODUTO = 800");
     ASSERT_EQ(rs.rows.size(), 1u);
     std::vector<std::string> got;
     for (const auto& v : rs.rows[0])
@@ -31,8 +32,9 @@ TEST_F(WriterTest, TheDemoTransferIsOpenOnShippingList800)
 
 TEST_F(WriterTest, TheFourAnnouncedBoxesBecomeItemsStockBoxesAndLabels)
 {
-    auto anunciadas = session->execute("SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO "
-                                       "WHERE SEQUENCIAL_ROMANEIO = 800 ORDER BY NUMERO_CAIXA");
+    auto anunciadas = session->execute(
+        "SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO "
+        "WHERE SEQUENCIAL_ROMANEIO = 800 ORDER BY NUMERO_CAIXA");
     ASSERT_EQ(anunciadas.rows.size(), 4u);
     auto w = writer();
     for (const auto& a : anunciadas.rows) {
@@ -45,7 +47,8 @@ TEST_F(WriterTest, TheFourAnnouncedBoxesBecomeItemsStockBoxesAndLabels)
         ASSERT_TRUE(r.gravou) << numero << ": " << r.mensagem;
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"), 4);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 800 AND CODIGO_EMPRESA = 1"), 4);
+    EXPECT_EQ(
+        conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 800 AND CODIGO_EMPRESA = 1"), 4);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE SEQUENCIAL_ROMANEIO = 800 "
                     "AND ID_ITEM_RECEPCAO_PRODUTO IS NULL"),
               0);

@@ -21,19 +21,23 @@ TEST_F(WriterTest, ABoxGivesItemStockBoxAnnouncedMarkAndOneLabelAfterCommit)
     ASSERT_EQ(r.idsItens.size(), 1u);
     const double id = r.idsItens[0];
 
-    auto item = session->execute("SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, FORMA_ENTRADA, NUMERO_NOTA_ENTRADA, "
-                                 "NOME_TERMINAL, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, ID_IDIOMA, USUARIO, ID_PALLET "
-                                 "FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
-                                 {{"ID", id}});
+    auto item = session->execute(
+        "SELECT NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, FORMA_ENTRADA, NUMERO_NOTA_ENTRADA, "
+        "NOME_TERMINAL, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, ID_IDIOMA, USUARIO, ID_PALLET "
+        "FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
+        {{"ID", id}});
     ASSERT_EQ(item.rows.size(), 1u);
     std::vector<std::string> got;
     for (const auto& v : item.rows[0])
         got.push_back(show(v));
-    EXPECT_EQ(got, (std::vector<std::string>{"00000201001", "101", "21.45", "12", "L", "2201", "KOVRA-DEMO", "10", "1", "1",
-                                             show(scalar("SELECT USER FROM DUAL")), "<null>"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"00000201001", "101", "21.45", "12", "L", "2201", "KOVRA-DEMO", "10", "1",
+                                             "1", show(scalar("SELECT USER FROM DUAL")), "<null>"}));
     // The stock box of the item, and the announced box marked as received.
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}}), 1);
-    EXPECT_EQ(conta("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1"), id);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}}),
+              1);
+    EXPECT_EQ(conta("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE "
+                    "ID_CONSISTENCIA_ITEM_RECEPCAO = 1"),
+              id);
 
     // One label request, made after the commit, for the existing stock box.
     ASSERT_EQ(requester->pedidos.size(), 1u);
@@ -42,7 +46,8 @@ TEST_F(WriterTest, ABoxGivesItemStockBoxAnnouncedMarkAndOneLabelAfterCommit)
     EXPECT_FALSE(etq.geraLoteEntrada);
     EXPECT_EQ(etq.numeroCaixa, "00000201001");
     EXPECT_EQ(show(etq.idLoteEntrada),
-              show(scalar("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}})));
+              show(scalar("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
+                          {{"ID", id}})));
     EXPECT_EQ(etq.idLayoutImpressao, 1);
     EXPECT_EQ(etq.portaImpressora, "LPT1");
     EXPECT_EQ(etq.qtdEtiquetas, 1);
@@ -116,8 +121,9 @@ TEST_F(WriterTest, AWriterRacingPastTheCheckIsStoppedByTheUniqueIndexWithTheSame
 
 TEST_F(WriterTest, TheUniqueIndexRefusesASecondRowOfTheSameBox)
 {
-    const std::string insert = "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                               "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) VALUES (:ID, 800, 101, 'X1', 1)";
+    const std::string insert =
+        "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+        "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) VALUES (:ID, 800, 101, 'X1', 1)";
     session->execute(insert, {{"ID", 1}});
     EXPECT_THROW(session->execute(insert, {{"ID", 2}}), DatabaseError);
     // Another product or another box is another row.
@@ -133,12 +139,14 @@ TEST_F(WriterTest, AFailureAfterTheInsertRollsTheWholeCallBack)
     auto r = w.GravaItemRecepcao(item);
     EXPECT_FALSE(r.gravou);
     ASSERT_EQ(dialogs.value()->shown.size(), 1u);
-    EXPECT_EQ(dialogs.value()->shown[0].text,
-              "Problemas ao Gravar o Item da Recepção!\rATENÇÃO!  Não foi possível fazer a leitura da Tag. Verifique se a "
-              "carretilha está próximo ao leitor  ou se a Tag não está danificada!");
+    EXPECT_EQ(
+        dialogs.value()->shown[0].text,
+        "Problemas ao Gravar o Item da Recepção!\rATENÇÃO!  Não foi possível fazer a leitura da Tag. Verifique se a "
+        "carretilha está próximo ao leitor  ou se a Tag não está danificada!");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 800"), 0);
-    EXPECT_EQ(show(scalar("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
+    EXPECT_EQ(show(scalar("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE "
+                          "ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
               "<null>");
     EXPECT_TRUE(requester->pedidos.empty());
     EXPECT_EQ(som->beeps, 0);
@@ -169,8 +177,8 @@ TEST_F(WriterTest, TheAntennasTagIsLinkedToTheNewStockBoxAndCleared)
 
 struct CasoGancheira {
     const char* nome;
-    int arredonda;                     // ARREDONDA_PESO_GANCHEIRA
-    std::vector<std::string> pesos;    // the three rows
+    int arredonda;                  // ARREDONDA_PESO_GANCHEIRA
+    std::vector<std::string> pesos; // the three rows
 };
 
 class HookLabels : public WriterTest, public ::testing::WithParamInterface<CasoGancheira> {};
@@ -192,8 +200,9 @@ TEST_P(HookLabels, ThreeLabelsGiveThreeBoxNumbersOneHookAndOneHookLabel)
     std::snprintf(b2, sizeof b2, "%08.0f", proxima + 1);
     EXPECT_EQ(r.numerosCaixa, (std::vector<std::string>{"00000201001", b1, b2}));
 
-    auto rows = session->execute("SELECT NUMERO_CAIXA, PESO, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                 "ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
+    auto rows = session->execute(
+        "SELECT NUMERO_CAIXA, PESO, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+        "ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
     ASSERT_EQ(rows.rows.size(), 3u);
     std::vector<std::string> pesos;
     for (const auto& row : rows.rows) {
@@ -207,14 +216,16 @@ TEST_P(HookLabels, ThreeLabelsGiveThreeBoxNumbersOneHookAndOneHookLabel)
     // No box labels: the hook's label, once, for the last row.
     ASSERT_EQ(requester->pedidos.size(), 1u);
     EXPECT_EQ(show(requester->pedidos[0].idGancheira), show(db::Value(r.idGancheira)));
-    EXPECT_EQ(requester->pedidos[0].idLayoutImpressao, conta("SELECT LAYOUT_GANCHEIRA FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    EXPECT_EQ(requester->pedidos[0].idLayoutImpressao,
+              conta("SELECT LAYOUT_GANCHEIRA FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
     EXPECT_EQ(som->beeps, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounding, HookLabels,
-                         ::testing::Values(CasoGancheira{"RoundingOff_LastRowTakesTheRest", 0, {"3.333", "3.333", "3.334"}},
-                                           CasoGancheira{"RoundingOn_EveryRowAsWeighed", 1, {"3.333", "3.333", "3.333"}}),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, HookLabels,
+    ::testing::Values(CasoGancheira{"RoundingOff_LastRowTakesTheRest", 0, {"3.333", "3.333", "3.334"}},
+                      CasoGancheira{"RoundingOn_EveryRowAsWeighed", 1, {"3.333", "3.333", "3.333"}}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(WriterTest, ADuplicateAsTheSecondLabelLeavesNothingOfTheSeries)
 {
@@ -245,7 +256,8 @@ TEST_F(WriterTest, ABoxNumberTooLongForTheWidthStopsTheSeries)
     EXPECT_FALSE(r.gravou);
     ASSERT_EQ(dialogs.value()->shown.size(), 1u);
     EXPECT_EQ(dialogs.value()->shown[0].caption, ".:: Advertência ::.");
-    EXPECT_EQ(dialogs.value()->shown[0].text, "Problemas ao gerar um numero de caixa novo.\r\nProcesso não concluído na totalidade!");
+    EXPECT_EQ(dialogs.value()->shown[0].text,
+              "Problemas ao gerar um numero de caixa novo.\r\nProcesso não concluído na totalidade!");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.GANCHEIRA"), 0);
     EXPECT_TRUE(requester->pedidos.empty());
@@ -259,7 +271,8 @@ TEST_F(WriterTest, EntryFormBWritesNoInvoiceNumber)
     auto b = caixa("00000201002");
     b.formaEntrada = "B";
     ASSERT_TRUE(w.GravaItemRecepcao(b).gravou);
-    auto rs = session->execute("SELECT FORMA_ENTRADA, NUMERO_NOTA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
+    auto rs = session->execute("SELECT FORMA_ENTRADA, NUMERO_NOTA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO ORDER "
+                               "BY ID_ITEM_RECEPCAO_PRODUTO");
     ASSERT_EQ(rs.rows.size(), 2u);
     EXPECT_EQ(show(rs.rows[0][1]), "2201");
     EXPECT_EQ(show(rs.rows[1][0]), "B");
@@ -286,7 +299,8 @@ TEST_F(WriterTest, APalletReachingItsCountWithSituationIIsClosedAndItsLabelPrint
     auto w = writer();
 
     ASSERT_TRUE(w.GravaItemRecepcao(caixa("00000201003", 102, 24.95)).gravou);
-    const double pallet = conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'");
+    const double pallet =
+        conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'");
     ASSERT_GT(pallet, 0);
     EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "I");
     ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
@@ -307,7 +321,8 @@ TEST_F(WriterTest, APalletReachingItsCountWithSituationIIsClosedAndItsLabelPrint
     for (const auto& e : envios)
         palletImpresso = palletImpresso || e.bytes.find("PALLET " + show(db::Value(pallet))) != std::string::npos;
     EXPECT_TRUE(palletImpresso);
-    EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201099'"), pallet);
+    EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201099'"),
+              pallet);
 }
 
 TEST_F(WriterTest, APalletLabelTheFrameRefusesLeavesThePalletOpenAndTheBoxReceived)
@@ -322,7 +337,8 @@ TEST_F(WriterTest, APalletLabelTheFrameRefusesLeavesThePalletOpenAndTheBoxReceiv
     auto w = writer();
     auto r = w.GravaItemRecepcao(caixa("00000201003", 102, 24.95));
     ASSERT_TRUE(r.gravou) << r.mensagem;
-    const double pallet = conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'");
+    const double pallet =
+        conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'");
     EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "I");
     ASSERT_EQ(dialogs.value()->shown.size(), 1u);
     EXPECT_EQ(dialogs.value()->shown[0].text, "O Layout (3) encontra-se inativo! Por favor, verifique! ");

@@ -15,11 +15,11 @@ struct CasoLayout {
     const char* nome;
     const char* origem;
     const char* movimentacao;
-    const char* tendal;           // ID_LAYOUT_TENDAL_RECEPCAO ("" null)
+    const char* tendal; // ID_LAYOUT_TENDAL_RECEPCAO ("" null)
     bool marcado;
     const char* porta;
     const char* digitado;
-    bool rfid;                    // station and product both
+    bool rfid; // station and product both
     bool imprime;
     const char* layoutTexto;
     bool painel;
@@ -48,14 +48,16 @@ TEST_P(LabelLayouts, ChooseTheLayoutAndWhetherToPrint)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LabelLayouts,
-    ::testing::Values(CasoLayout{"ReceptionLayout", "B", "P", "", true, "LPT1", "", false, true, "1", false},
-                      CasoLayout{"NotTicked", "B", "P", "", false, "LPT1", "", false, false, "1", false},
-                      CasoLayout{"NoPrinterPort", "B", "P", "", true, "  ", "", false, false, "1", false},
-                      CasoLayout{"StationAndProductUseRfid", "B", "P", "", true, "LPT1", "", true, false, "1", false},
-                      CasoLayout{"HangingLineTakesTheHangingLayout", "T", "P", "7", true, "LPT1", "", false, true, "7", false},
-                      CasoLayout{"HangingLineWithoutLayoutPrintsNothing", "T", "P", "", true, "LPT1", "", false, false, "", false},
-                      CasoLayout{"IndustrializedEmptyEditGetsTheReceptionLayout", "E", "L", "", true, "LPT1", "", false, false, "1", true},
-                      CasoLayout{"IndustrializedTypedLayout", "I", "L", "", true, "LPT1", "4", false, true, "4", true}),
+    ::testing::Values(
+        CasoLayout{"ReceptionLayout", "B", "P", "", true, "LPT1", "", false, true, "1", false},
+        CasoLayout{"NotTicked", "B", "P", "", false, "LPT1", "", false, false, "1", false},
+        CasoLayout{"NoPrinterPort", "B", "P", "", true, "  ", "", false, false, "1", false},
+        CasoLayout{"StationAndProductUseRfid", "B", "P", "", true, "LPT1", "", true, false, "1", false},
+        CasoLayout{"HangingLineTakesTheHangingLayout", "T", "P", "7", true, "LPT1", "", false, true, "7", false},
+        CasoLayout{"HangingLineWithoutLayoutPrintsNothing", "T", "P", "", true, "LPT1", "", false, false, "", false},
+        CasoLayout{"IndustrializedEmptyEditGetsTheReceptionLayout", "E", "L", "", true, "LPT1", "", false, false, "1",
+                   true},
+        CasoLayout{"IndustrializedTypedLayout", "I", "L", "", true, "LPT1", "4", false, true, "4", true}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(WriterTest, AutomaticPalletizingNeedsTheSettingThePalletAndTheLine)
@@ -74,7 +76,8 @@ TEST_F(WriterTest, AHookLabelWithoutHookLayoutIsNotRequested)
 {
     contexto.parametrosPcp = SettingsRow({{"LAYOUT_GANCHEIRA", db::Value(0)}});
     std::vector<std::string> vistas;
-    auto etq = ImprimeEtiquetaRecepcao(contexto, {1, 9, 1, true, "LPT1"}, [&](const std::string& t, int) { vistas.push_back(t); });
+    auto etq = ImprimeEtiquetaRecepcao(contexto, {1, 9, 1, true, "LPT1"},
+                                       [&](const std::string& t, int) { vistas.push_back(t); });
     EXPECT_FALSE(etq.has_value());
     ASSERT_EQ(vistas.size(), 1u);
     EXPECT_EQ(vistas[0], "É necessário configurar o Layout de Gancheira no Cadastro de \"Parâmetros da Produção\"!");
@@ -93,7 +96,8 @@ TEST_F(WriterTest, ABoxLabelNeedsTheStockBoxAndALayout)
     auto r = w.GravaItemRecepcao(caixa("00000201001"));
     ASSERT_TRUE(r.gravou);
     EXPECT_FALSE(ImprimeEtiquetaRecepcao(contexto, {r.idsItens[0], 0, 0, true, "LPT1"}, sink).has_value());
-    EXPECT_EQ(vistas.back().first, "É necessário configurar o Layout de Etiqueta no Cadastro de \"Parâmetros de Vendas\"!!!");
+    EXPECT_EQ(vistas.back().first,
+              "É necessário configurar o Layout de Etiqueta no Cadastro de \"Parâmetros de Vendas\"!!!");
     auto etq = ImprimeEtiquetaRecepcao(contexto, {r.idsItens[0], 0, 2, true, " LPT1 "}, sink);
     ASSERT_TRUE(etq.has_value());
     EXPECT_EQ(etq->idLayoutImpressao, 2);
@@ -124,12 +128,15 @@ public:
 
 TEST_F(PalletRules, EverySimilarPalletParentCounts)
 {
-    session->execute("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO_FILHO, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO) VALUES (102, 103, '1003')");
-    session->execute("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO_FILHO, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO) VALUES (102, 101, '1001')");
+    session->execute("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO_FILHO, SEQUENCIAL_PRODUTO, "
+                     "CODIGO_PRODUTO) VALUES (102, 103, '1003')");
+    session->execute("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO_FILHO, SEQUENCIAL_PRODUTO, "
+                     "CODIGO_PRODUTO) VALUES (102, 101, '1001')");
     const double id = recebe("00000201003");
     EXPECT_TRUE(PaletizaCaixaRecepcionada(contexto, id, sink));
     EXPECT_TRUE(vistas.empty());
-    EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}}), 1);
+    EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}}),
+              1);
 }
 
 TEST_F(PalletRules, AnotherProductWithoutParentIsRefused)
@@ -139,7 +146,9 @@ TEST_F(PalletRules, AnotherProductWithoutParentIsRefused)
     ASSERT_EQ(vistas.size(), 1u);
     EXPECT_EQ(vistas[0], "Não é possível inserir este produto no pallet 1!\rPallet permite somente o Produto 1001!\r"
                          "Palletização não efetuada !");
-    EXPECT_EQ(show(scalar("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}})), "<null>");
+    EXPECT_EQ(
+        show(scalar("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}})),
+        "<null>");
 }
 
 TEST_F(PalletRules, APalletOfAnOrderRefusesBoxesOfNoOrder)
@@ -148,8 +157,9 @@ TEST_F(PalletRules, APalletOfAnOrderRefusesBoxesOfNoOrder)
     const double id = recebe("00000201003");
     EXPECT_FALSE(PaletizaCaixaRecepcionada(contexto, id, sink));
     ASSERT_EQ(vistas.size(), 1u);
-    EXPECT_EQ(vistas[0], "A etiqueta recepcionada 00000201003 não pertence ao contrato (Ordem Venda) nº 77 do Pallet 1!\r"
-                         "Palletização não efetuada !");
+    EXPECT_EQ(vistas[0],
+              "A etiqueta recepcionada 00000201003 não pertence ao contrato (Ordem Venda) nº 77 do Pallet 1!\r"
+              "Palletização não efetuada !");
 }
 
 TEST_F(PalletRules, AMissingStockBoxNamesTheItem)
@@ -162,9 +172,11 @@ TEST_F(PalletRules, AMissingStockBoxNamesTheItem)
 TEST_F(PalletRules, ACancelledBoxIsRefused)
 {
     const double id = recebe("00000201001", 101);
-    session->execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}});
+    session->execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
+                     {{"ID", id}});
     EXPECT_FALSE(PaletizaCaixaRecepcionada(contexto, id, sink));
-    EXPECT_EQ(vistas.at(0), "A etiqueta recepcionada (00000201001) está cancelada no sistema!\rPalletização não efetuada !");
+    EXPECT_EQ(vistas.at(0),
+              "A etiqueta recepcionada (00000201001) está cancelada no sistema!\rPalletização não efetuada !");
 }
 
 TEST_F(PalletRules, TheWriterPutsTheBoxOnTheReceptionPalletWhenAsked)
@@ -174,7 +186,9 @@ TEST_F(PalletRules, TheWriterPutsTheBoxOnTheReceptionPalletWhenAsked)
     item.paletizaAutomatico = true;
     auto r = w.GravaItemRecepcao(item);
     ASSERT_TRUE(r.gravou) << r.mensagem;
-    EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", r.idsItens[0]}}), 1);
+    EXPECT_EQ(conta("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
+                    {{"ID", r.idsItens[0]}}),
+              1);
 }
 
 TEST_F(PalletRules, ARefusedPalletizingIsShownAfterTheCommitAndTheBoxStaysReceived)

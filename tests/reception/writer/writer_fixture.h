@@ -4,15 +4,15 @@
 // recording sound, and the reception context the windows would hand to the item writer.
 #include "devices/labels/label_fixture.h"
 
+#include "pallets/U_FramePaletizar.h"
+#include "platform/db/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/sound.h"
 #include "reception/item_writer.h"
 #include "reception/reception_actions.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
 #include "reception/weighing/hook_writer.h"
-#include "pallets/U_FramePaletizar.h"
-#include "platform/db/query.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/sound.h"
 
 #include <memory>
 #include <optional>
@@ -25,7 +25,9 @@ namespace kovra::reception::test {
 // it on to the label engine when asked to.
 class RecordingRequester : public LabelRequester {
 public:
-    RecordingRequester(std::shared_ptr<db::Session> sessao, devices::LabelRunner* runner) : sessao_(sessao), engine_(runner) {}
+    RecordingRequester(std::shared_ptr<db::Session> sessao, devices::LabelRunner* runner)
+        : sessao_(sessao), engine_(runner)
+    {}
     void CriarEtq(const devices::TEtiqueta& etq, bool etqInterna) override
     {
         pedidos.push_back(etq);
@@ -61,13 +63,15 @@ public:
         anterior = ui::setSoundService(std::make_unique<ui::RecordingSound>());
         som = static_cast<ui::RecordingSound*>(&ui::sound());
         record = std::make_unique<db::Query>(session);
-        record->setSql({"SELECT R.ID_RECEPCAO_PRODUTO, R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",",
-                        "       R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\",",
-                        "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", E.CODIGO_ENTIDADE \"Código Entidade\",",
-                        "       R.TIPO_DOCUMENTO, R.NUMERO_ROMANEIO, R.SEQUENCIAL_PEDIDO_EXPORTACAO,",
-                        "       R.DATA_ENCERRAMENTO \"Data Encerramento\", R.CODIGO_EMPRESA \"Código Empresa\"",
-                        "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R LEFT JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE",
-                        " WHERE R.ID_RECEPCAO_PRODUTO = :ID"});
+        record->setSql(
+            {"SELECT R.ID_RECEPCAO_PRODUTO, R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", "
+             "R.FORMA_ENTRADA \"Forma Entrada\",",
+             "       R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\",",
+             "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", E.CODIGO_ENTIDADE \"Código Entidade\",",
+             "       R.TIPO_DOCUMENTO, R.NUMERO_ROMANEIO, R.SEQUENCIAL_PEDIDO_EXPORTACAO,",
+             "       R.DATA_ENCERRAMENTO \"Data Encerramento\", R.CODIGO_EMPRESA \"Código Empresa\"",
+             "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R LEFT JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE",
+             " WHERE R.ID_RECEPCAO_PRODUTO = :ID"});
         abreRecepcao(800);
         contexto.session = session;
         contexto.record = record.get();
