@@ -1,10 +1,10 @@
 #pragma once
 // Error types shared by the host and the library (both are built by one toolchain, so these
 // cross the exports as C++ exceptions).
+#include "platform/export.h"
+
 #include <stdexcept>
 #include <string>
-
-#define KOVRA_DB_API __attribute__((visibility("default")))
 
 namespace kovra {
 

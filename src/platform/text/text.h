@@ -1,7 +1,7 @@
 #pragma once
 // Text helpers shared by every layer: trimming, ASCII and Unicode case, case-blind comparison.
 // Texts are UTF-8. The Unicode case functions live in libkovradb (they need Qt); the rest is inline.
-#include "platform/db/errors.h"
+#include "platform/export.h"
 
 #include <algorithm>
 #include <cctype>
