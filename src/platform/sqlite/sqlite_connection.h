@@ -21,10 +21,10 @@ class KOVRA_DB_API Dialect {
 public:
     virtual ~Dialect() = default;
     // Called once for every new handle (functions, session-private tables, ...).
-    virtual void attach(SqliteConnection& conn) {}
+    virtual void attach(SqliteConnection& /*conn*/) {}
     // Called after attach for a handle opened by openSibling (what a second session of the same
     // user takes over, such as the user name).
-    virtual void sibling(SqliteConnection& from, SqliteConnection& to) {}
+    virtual void sibling(SqliteConnection& /*from*/, SqliteConnection& /*to*/) {}
     // Runs one statement as this dialect reads it. The default hands it to the engine unchanged.
     virtual db::ResultSet execute(SqliteConnection& conn, const std::string& sql, const db::Params& params);
     // The same, the rows given to a sink as they are read. The default hands it to the engine.

@@ -37,7 +37,7 @@ protected:
     bool startEdit();
     virtual void refresh() = 0;
     // A change of the query; text controls keep what is being typed while only field values change.
-    virtual void dataChanged(int change) { refresh(); }
+    virtual void dataChanged(int /*change*/) { refresh(); }
     // Leaving the control (after the control's own focus-out handling): the pending text reaches
     // the field, then OnExit runs when the focus moved to another control of the window.
     void leave(QObject* self, const QFocusEvent* e);
