@@ -1,5 +1,5 @@
 // Label output through a private CUPS scheduler: the station's mapping names no spool folder.
-#include "../support/cups_fixture.h"
+#include "cups_fixture.h"
 #include "devices/U_EtiquetaZPL.h"
 #include "devices/label_file_output.h"
 #include "platform/db/errors.h"

@@ -1,4 +1,4 @@
-#include "../support/cups_fixture.h"
+#include "cups_fixture.h"
 #include "platform/devices/cups_spooler.h"
 #include "platform/devices/current_printer.h"
 #include "platform/devices/spool_folder.h"

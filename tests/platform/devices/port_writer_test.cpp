@@ -1,5 +1,5 @@
+#include "devices/pty_pair.h"
 #include "platform/devices/port_writer.h"
-#include "pty_pair.h"
 
 #include <QTemporaryDir>
 

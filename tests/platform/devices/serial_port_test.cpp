@@ -1,7 +1,7 @@
+#include "devices/pty_pair.h"
 #include "platform/devices/data_packet.h"
 #include "platform/devices/serial_port.h"
 #include "platform/devices/station_ports.h"
-#include "pty_pair.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>
