@@ -163,7 +163,7 @@ std::string templateFile(bool demo)
         return it->second;
     if (!folder.isValid())
         throw DatabaseError("cannot create a work folder for the plant database template");
-    const std::string file =
+    std::string file =
         (fs::path(folder.path().toStdString()) / ("template" + std::to_string(built.size()) + ".db")).string();
     removeDatabaseFiles(file);
     try {

@@ -100,7 +100,7 @@ std::string textoObservacao(Impressao& p, const ModeloCompleto& m)
 // The next observation line: one line's width of characters, trimmed, breaks turned into blanks.
 std::string proximaLinhaObservacao(TF_CertificadoInspecao& f, std::string& obs, std::size_t largura)
 {
-    const std::string linha = f.RetiraQuebraLinha(Apara(Copia(obs, largura)));
+    std::string linha = f.RetiraQuebraLinha(Apara(Copia(obs, largura)));
     obs = Remove(obs, largura);
     return linha;
 }
