@@ -93,8 +93,7 @@ std::vector<std::string> relatorioSql()
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",
         "       P.CODIGO_EMPRESA,",
-        "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO "
-        "MEIO_TRANSPORTE,",
+        "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
         "       P.OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO,",

@@ -32,8 +32,8 @@ int run(const std::vector<std::string>& args)
     }
     const Options o = parseOptions(resto, {"--screenshot", "--company"}, {"--saida"});
     if (o.positional.size() != 1 || leituras.empty())
-        throw std::invalid_argument("usage: kovra-host enderecar DB --read LABEL [--read LABEL ...] [--saida] "
-                                    "[--company C] [--screenshot FILE]");
+        throw std::invalid_argument(
+            "usage: kovra-host enderecar DB --read LABEL [--read LABEL ...] [--saida] [--company C] [--screenshot FILE]");
     const int empresa = o.integer("--company", 1, 1, 999999);
 
     static int argc = 1;

@@ -45,9 +45,9 @@ struct Planta {
         sessao = db::Session::create("Data_Base", conn);
         sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         db::Transaction t = sessao->startTransaction();
-        sessao->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-                        "ID_ENTIDADE, DATA_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) VALUES (9501, 1, 'E', 1, "
-                        "SYSDATE, 'R', 9951)");
+        sessao->execute(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+            "ID_ENTIDADE, DATA_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) VALUES (9501, 1, 'E', 1, SYSDATE, 'R', 9951)");
         for (int c = 0; c < kCaixas; ++c)
             sessao->execute(
                 "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "

@@ -30,15 +30,15 @@ struct Plant : bench::LabelPlant {
         : bench::LabelPlant([](sqlite::SqliteConnection& c) {
               bench::RecepcaoComItens(c, 90000, "E", "L", 100000, 5000000, 30000000, 4);
               // Order 8000 shipped 20,000 boxes; cancelled invoice 9800 billed it.
-              c.execute("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, "
-                        "CODIGO_CLIENTE, SITUACAO) "
-                        "VALUES (8000, 8000, 1, 3001, 'F')");
+              c.execute(
+                  "INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) "
+                  "VALUES (8000, 8000, 1, 3001, 'F')");
               c.execute(
                   "INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) "
                   "VALUES (80001, 8000, 101)");
-              c.execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, "
-                        "CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SITUACAO, ESPECIE) VALUES (9800, 9800, '1', 1, 3001, 8000, "
-                        "'C', 'NFe')");
+              c.execute(
+                  "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, "
+                  "CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SITUACAO, ESPECIE) VALUES (9800, 9800, '1', 1, 3001, 8000, 'C', 'NFe')");
               c.executeNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                               std::to_string(kCaixasExpedidas) +
                               ") INSERT INTO KOVRA_VEN__ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, "
@@ -49,10 +49,10 @@ struct Plant : bench::LabelPlant {
                   "QUANTIDADE, DATA_PRODUCAO, CODIGO_EMPRESA, CANCELADO, EXPEDIDO, ID_ITEM_PEDIDO_LOTE) "
                   "SELECT 300000 + (ID_ITEM_PEDIDO_LOTE - 1000000), NUMERO_CAIXA, 101, 20.5, 4, 46370, 1, 0, 1, "
                   "ID_ITEM_PEDIDO_LOTE FROM KOVRA_VEN__ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = 80001");
-              c.execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-                        "FORMA_ENTRADA, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO, "
-                        "SEQUENCIAL_NOTA_SAIDA) "
-                        "VALUES (90001, 1, 'N', 'L', 10, 1, SYSDATE, 9800)");
+              c.execute(
+                  "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+                  "FORMA_ENTRADA, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO, SEQUENCIAL_NOTA_SAIDA) "
+                  "VALUES (90001, 1, 'N', 'L', 10, 1, SYSDATE, 9800)");
           })
     {
         record = bench::ContextoDaRecepcao(contexto, session, 90001);

@@ -45,9 +45,9 @@ void alocarPallet(RoutineContext& ctx)
     if (ocupadas > 0 && asInt(e, 5) == 0 && asInt(there, 1) > 0)
         ctx.raiseApplicationError(20086, "Endereço " + busca + " não permite misturar produtos.");
     db::Value camara = idCamara != 0 ? db::Value(idCamara) : cell(e, 6);
-    ctx.execute("UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE "
-                "ID_PALLET = :P",
-                {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
+    ctx.execute(
+        "UPDATE KOVRA_PCP.PALLET SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) WHERE ID_PALLET = :P",
+        {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
     ctx.execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = :E, ID_CAMARA = NVL(:C, ID_CAMARA) "
                 "WHERE ID_PALLET = :P",
                 {{"E", *idEndereco}, {"C", camara}, {"P", idPallet}});
@@ -107,16 +107,16 @@ void incluirMaterial(RoutineContext& ctx)
     if (quantidade < 0)
         ctx.raiseApplicationError(20073, "Quantidade do material não pode ser negativa.");
     auto id = ctx.execute("SELECT KOVRA_VEN.SQ_ITEM_RECEPCAO_MATERIAL.NEXTVAL FROM DUAL");
-    ctx.execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, ID_RECEPCAO_PRODUTO, "
-                "CODIGO_MATERIAL, "
-                "PESO, QUANTIDADE, FORMA_ENTRADA, USUARIO, DATA_CRIACAO) "
-                "VALUES (:ID, :R, :M, :P, :Q, :F, USER, SYSDATE)",
-                {{"ID", cell(id)},
-                 {"R", *recepcao},
-                 {"M", *material},
-                 {"P", *peso},
-                 {"Q", quantidade},
-                 {"F", forma ? db::Value(*forma) : db::Value()}});
+    ctx.execute(
+        "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, "
+        "PESO, QUANTIDADE, FORMA_ENTRADA, USUARIO, DATA_CRIACAO) "
+        "VALUES (:ID, :R, :M, :P, :Q, :F, USER, SYSDATE)",
+        {{"ID", cell(id)},
+         {"R", *recepcao},
+         {"M", *material},
+         {"P", *peso},
+         {"Q", quantidade},
+         {"F", forma ? db::Value(*forma) : db::Value()}});
 }
 
 } // namespace

@@ -50,14 +50,14 @@ db::Value ocupaPrateleira(RoutineContext& ctx)
     // The order a shelf offers: once full, the smallest free order of its shelf number; before,
     // the one past the greatest order taken on the kind's shelves.
     const std::string ordem =
-        cheia ? "(SELECT MIN(I2.ORDEM) FROM KOVRA_PCP.ITEM_PRATELEIRA I2 WHERE I2.ID_LOTE_ENTRADA IS NULL "
-                "AND I2.ID_PRATELEIRA IN (SELECT P2.ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA P2 "
-                "WHERE (P2.NUMERO_PRATELEIRA = P.NUMERO_PRATELEIRA OR (P2.NUMERO_PRATELEIRA IS NULL AND "
-                "P.NUMERO_PRATELEIRA IS NULL))" +
-                    daClasse("P2") + "))"
-              : "(SELECT NVL(MAX(I2.ORDEM), 0) + 1 FROM KOVRA_PCP.PRATELEIRA P2, KOVRA_PCP.ITEM_PRATELEIRA I2 "
-                "WHERE I2.ID_PRATELEIRA = P2.ID_PRATELEIRA AND I2.ID_LOTE_ENTRADA IS NOT NULL" +
-                    daClasse("P2") + ")";
+        cheia
+            ? "(SELECT MIN(I2.ORDEM) FROM KOVRA_PCP.ITEM_PRATELEIRA I2 WHERE I2.ID_LOTE_ENTRADA IS NULL "
+              "AND I2.ID_PRATELEIRA IN (SELECT P2.ID_PRATELEIRA FROM KOVRA_PCP.PRATELEIRA P2 "
+              "WHERE (P2.NUMERO_PRATELEIRA = P.NUMERO_PRATELEIRA OR (P2.NUMERO_PRATELEIRA IS NULL AND P.NUMERO_PRATELEIRA IS NULL))" +
+                  daClasse("P2") + "))"
+            : "(SELECT NVL(MAX(I2.ORDEM), 0) + 1 FROM KOVRA_PCP.PRATELEIRA P2, KOVRA_PCP.ITEM_PRATELEIRA I2 "
+              "WHERE I2.ID_PRATELEIRA = P2.ID_PRATELEIRA AND I2.ID_LOTE_ENTRADA IS NOT NULL" +
+                  daClasse("P2") + ")";
     // Per shelf its free slot of that order, each shelf's found once (DISTINCT keeps the derived
     // rows from being recomputed by the outer filter and sort); the first by corridor, shelf
     // number and id (one order per shelf number) is taken.

@@ -494,19 +494,15 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
         const double id = ProximoValor("kovra_pcp.sq_lote_entrada");
         e.idLoteEntradaGerado = Value(id);
         Executa(
-            "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, "
-            "peso, "
-            "tipo_movimento, especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, "
-            "tara_total, "
+            "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, "
+            "tipo_movimento, especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, tara_total, "
             "reimpressao, producao, reprocessamento, tara_embalagem, tara_caixa, id_tabela_pcp, id_idioma, "
             "id_item_tabela_pcp, data_impressa, data_abate, id_lote_anterior, data_congelamento, sexo, codigo_sif, "
             "id_local_producao, id_linha_producao, id_ordem_venda, id_pallet, nome_terminal, peso_padrao_real, "
             "ID_PROCESSO, AGRUPARPROCESSO, UTILIZA_PROCESSO_PRODUCAO, QTDE_VARA, ID_RECIPIENTE_INDUSTRIAL, "
             "TARA_TOTAL_VARA, PESO_RECIPIENTE, ID_RECEPCAO_ORIGEM, ID_RASTREIO_ORIGEM) VALUES (:ID, :NUMERO_CAIXA, "
-            "TRUNC(:DATA_PRODUCAO), :SEQUENCIAL_PRODUTO, :PESO, :TIPO_MOVIMENTO, :ESPECIE_MOVIMENTO, "
-            ":ID_PARAMETRO_LOTE, "
-            "TRUNC(:DATA_VALIDADE), :QUANTIDADE, :TIPO_EMBALAGEM, :TARA_TOTAL, :REIMPRESSAO, :PRODUCAO, "
-            ":REPROCESSAMENTO, "
+            "TRUNC(:DATA_PRODUCAO), :SEQUENCIAL_PRODUTO, :PESO, :TIPO_MOVIMENTO, :ESPECIE_MOVIMENTO, :ID_PARAMETRO_LOTE, "
+            "TRUNC(:DATA_VALIDADE), :QUANTIDADE, :TIPO_EMBALAGEM, :TARA_TOTAL, :REIMPRESSAO, :PRODUCAO, :REPROCESSAMENTO, "
             ":TARA_EMBALAGEM, :TARA_CAIXA, :ID_TABELA_PCP, :ID_IDIOMA, :ID_ITEM_TABELA_PCP, TRUNC(:DATA_IMPRESSA), "
             ":DATA_ABATE, :ID_LOTE_ANTERIOR, :DATA_CONGELAMENTO, :SEXO, :CODIGO_SIF, :ID_LOCAL_PRODUCAO, "
             ":ID_LINHA_PRODUCAO, :ID_ORDEM_VENDA, :ID_PALLET, :NOME_TERMINAL, :PESO_PADRAO_REAL, :ID_PROCESSO, "
@@ -568,8 +564,7 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
                                           db::formatFloatMask(e.PreEtiquetaQtdePecas, "00") + "%" +
                                           db::formatFloat(static_cast<double>(e.pesoLiquido) * 1000) + "g";
             Executa(
-                "INSERT INTO kovra_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
-                "id_pre_etiqueta, "
+                "INSERT INTO kovra_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, "
                 "id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, "
                 "id_tabela_pcp, origem_automatica) VALUES (:ID, :LINHA, :PRE, :LOTE, :DATA_PRODUCAO, SYSDATE, USER, "
                 ":STRING_PLC, 'Gerado Lote Entrada (Saída de Produção)', :ID_TABELA_PCP, 0)",
@@ -731,9 +726,9 @@ void TGeraEtiquetaTesteira::MarcaSegundaVia(bool impressa)
     Executa("UPDATE KOVRA_PCP.LOTE_ENTRADA SET segunda_via = :SV WHERE numero_caixa = :CAIXA",
             {{"SV", impressa ? 1 : 0}, {"CAIXA", e.numeroCaixa}});
     if (impressa)
-        Executa("INSERT INTO KOVRA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) VALUES (:LOTE, "
-                ":MOTIVO, :ESTACAO)",
-                {{"LOTE", e.idLoteEntrada}, {"MOTIVO", e.idMotivoSegundaVia}, {"ESTACAO", e.nomeTerminal}});
+        Executa(
+            "INSERT INTO KOVRA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) VALUES (:LOTE, :MOTIVO, :ESTACAO)",
+            {{"LOTE", e.idLoteEntrada}, {"MOTIVO", e.idMotivoSegundaVia}, {"ESTACAO", e.nomeTerminal}});
     t.commit();
 }
 

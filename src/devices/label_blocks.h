@@ -116,8 +116,7 @@ inline const std::string& BlocoGravaLoteAbate()
         "  UPDATE kovra_pcp.lote_entrada_lote_abate SET quantidade_peca = quantidade_peca + :QUANTIDADE_PECA\n"
         "   WHERE id_lote_entrada = :ID_LOTE_ENTRADA AND id_lote_abate = :ID_LOTE_ABATE;\n"
         "  IF SQL%ROWCOUNT = 0 THEN\n"
-        "    INSERT INTO kovra_pcp.lote_entrada_lote_abate (quantidade_peca, id_lote_entrada_lote_abate, "
-        "id_lote_entrada, id_lote_abate)\n"
+        "    INSERT INTO kovra_pcp.lote_entrada_lote_abate (quantidade_peca, id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate)\n"
         "    VALUES (:QUANTIDADE_PECA, :ID, :ID_LOTE_ENTRADA, :ID_LOTE_ABATE);\n"
         "  END IF;\n"
         "END;";

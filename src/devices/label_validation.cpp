@@ -214,15 +214,14 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         // 6. A generic order item is closed once its boxes pass the planned quantity.
         if (validouEtq && e.OrdemProducaoGenerica) {
             try {
-                auto rs = Executa("SELECT COUNT(le.ID_LOTE_ENTRADA), NVL(SUM(le.PESO), 0), MAX(i.SITUACAO), "
-                                  "MAX(i.QUANTIDADE_PRODUZIR + i.QUANTIDADE_PRODUZIR * NVL(i.TOLERANCIA, 0) / 100) "
-                                  "FROM KOVRA_PCP.ITEM_TABELA_PCP i JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = "
-                                  "i.SEQUENCIAL_PRODUTO "
-                                  "JOIN KOVRA_PCP.LOTE_ENTRADA le ON le.ID_TABELA_PCP = :ORDEM AND "
-                                  "le.ID_ITEM_TABELA_PCP = i.ID_ITEM_TABELA_PCP "
-                                  "AND le.SEQUENCIAL_PRODUTO = p.SEQUENCIAL_PRODUTO "
-                                  "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
-                                  {{"ORDEM", e.idTabelaPcp}, {"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}});
+                auto rs = Executa(
+                    "SELECT COUNT(le.ID_LOTE_ENTRADA), NVL(SUM(le.PESO), 0), MAX(i.SITUACAO), "
+                    "MAX(i.QUANTIDADE_PRODUZIR + i.QUANTIDADE_PRODUZIR * NVL(i.TOLERANCIA, 0) / 100) "
+                    "FROM KOVRA_PCP.ITEM_TABELA_PCP i JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = i.SEQUENCIAL_PRODUTO "
+                    "JOIN KOVRA_PCP.LOTE_ENTRADA le ON le.ID_TABELA_PCP = :ORDEM AND le.ID_ITEM_TABELA_PCP = i.ID_ITEM_TABELA_PCP "
+                    "AND le.SEQUENCIAL_PRODUTO = p.SEQUENCIAL_PRODUTO "
+                    "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
+                    {{"ORDEM", e.idTabelaPcp}, {"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}});
                 const auto& r = rs.rows.at(0);
                 if (r[0].number().value_or(0) > 0 && db::valueToString(r[2]) == "A") {
                     const bool unidades = e.unidadeMedidaProduto == "U";
@@ -248,9 +247,9 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         if (validouEtq && e.validaIdiomaProduto) {
             Value descricao;
             try {
-                descricao = Primeiro(Executa("SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = "
-                                             ":S AND (ID_IDIOMA = :IDIOMA)",
-                                             {{"S", e.sequencialProduto}, {"IDIOMA", e.idIdioma}}));
+                descricao = Primeiro(Executa(
+                    "SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = :S AND (ID_IDIOMA = :IDIOMA)",
+                    {{"S", e.sequencialProduto}, {"IDIOMA", e.idIdioma}}));
             } catch (const std::exception&) {
             }
             if (descricao.isNull())
@@ -276,13 +275,13 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
             if (!rs.rows.empty()) {
                 const double limite = std::floor(agora) + rs.rows[0][0].number().value_or(0);
                 if (std::floor(e.dataProducao.days) > limite)
-                    falha("Data de Produção(" + db::formatDate(db::DateTime{std::floor(e.dataProducao.days)}) +
-                              ") inválida!!" + "\r" +
-                              "A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro "
-                              "Estoque\") é " +
-                              db::formatDate(db::DateTime{limite}) + "." + "\r" +
-                              "Altere o parâmetro ou modifique a data de produção na Ordem de Produção.",
-                          20);
+                    falha(
+                        "Data de Produção(" + db::formatDate(db::DateTime{std::floor(e.dataProducao.days)}) +
+                            ") inválida!!" + "\r" +
+                            "A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro Estoque\") é " +
+                            db::formatDate(db::DateTime{limite}) + "." + "\r" +
+                            "Altere o parâmetro ou modifique a data de produção na Ordem de Produção.",
+                        20);
             }
         } catch (const std::exception& ex) {
             erroSql(ex);
@@ -364,11 +363,11 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
             if (!rs.rows.empty()) {
                 const double saldo = rs.rows[0][0].number().value_or(0);
                 if (saldo - e.pesoRetornoMateriaPrima < 0)
-                    falha("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário "
-                          "que exista ao menos " +
-                              db::formatFloatMask(e.pesoRetornoMateriaPrima - saldo, "#,##0.000") +
-                              "Kg lançados na Entrada da Produção !",
-                          25);
+                    falha(
+                        "Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos " +
+                            db::formatFloatMask(e.pesoRetornoMateriaPrima - saldo, "#,##0.000") +
+                            "Kg lançados na Entrada da Produção !",
+                        25);
             }
         } catch (const std::exception& ex) {
             erroSql(ex);

@@ -216,12 +216,10 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
         "SELECT PA.ID_PALLET, PA.TIPO,\n"
         "       CASE PA.TIPO WHEN 'M' THEN 'MISTO' WHEN 'N' THEN 'NORMAL' END TIPO_DESCRICAO,\n"
         "       PA.ID_CAMARA, PA.ID_CONTRATO, PA.SITUACAO,\n"
-        "       CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END "
-        "SITUACAO_DESCRICAO,\n"
+        "       CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END SITUACAO_DESCRICAO,\n"
         "       CASE WHEN PA.TIPO = 'M' THEN 'MISTO'\n"
         "            ELSE SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 100) END PRODUTO,\n"
-        "       CASE WHEN CL.CODIGO_CLIENTE IS NOT NULL THEN SUBSTR(CL.CODIGO_CLIENTE || ' - ' || CL.RAZAO_SOCIAL, 1, "
-        "100) END CLIENTE,\n"
+        "       CASE WHEN CL.CODIGO_CLIENTE IS NOT NULL THEN SUBSTR(CL.CODIGO_CLIENTE || ' - ' || CL.RAZAO_SOCIAL, 1, 100) END CLIENTE,\n"
         "       (SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA LE WHERE LE.ID_PALLET = PA.ID_PALLET) QUANTIDADE_CAIXA,\n"
         "       PA.ID_ENDERECO_ALMOXARIFADO,\n"
         "       CASE WHEN E.ID_ENDERECO_ALMOXARIFADO IS NOT NULL THEN E.BUSCA || ' - ' || E.DESCRICAO END ENDERECO,\n"
@@ -506,8 +504,7 @@ bool TF_EnderecamentoPallet::ValidaMisturaProdutos(double idPallet, double idEnd
         "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
         "         WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND X.ID_CAMARA = E.ID_CAMARA) QTDE\n"
         "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-        "  JOIN KOVRA_PCP.PALLET PA ON PA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND PA.ID_CAMARA = "
-        "E.ID_CAMARA\n"
+        "  JOIN KOVRA_PCP.PALLET PA ON PA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND PA.ID_CAMARA = E.ID_CAMARA\n"
         "  JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO\n"
         " WHERE E.ID_CAMARA = :CAMARA AND NVL(E.PERMITE_MISTURAR_PRODUTOS, 0) = 0\n"
         "   AND (:ENDERECO = 0 OR E.ID_ENDERECO_ALMOXARIFADO = :ENDERECO)\n"
@@ -637,10 +634,8 @@ void TF_EnderecamentoPallet::nEdtEnderecoExit()
     if (!informaCamara_)
         nEdtCamara->setValue(0);
     const auto rs = executa(
-        "SELECT E.ID_ENDERECO_ALMOXARIFADO, E.BUSCA, E.DESCRICAO, C.CODIGO_CAMARA, E.TIPO_ENDERECO, NVL(E.ALOCADO, "
-        "0),\n"
-        "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X WHERE X.ID_ENDERECO_ALMOXARIFADO = "
-        "E.ID_ENDERECO_ALMOXARIFADO) QTDE,\n"
+        "SELECT E.ID_ENDERECO_ALMOXARIFADO, E.BUSCA, E.DESCRICAO, C.CODIGO_CAMARA, E.TIPO_ENDERECO, NVL(E.ALOCADO, 0),\n"
+        "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) QTDE,\n"
         "       NVL(E.NUMERO_POSICOES, 0), E.ID_DESTINO_ABATE\n"
         "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
         "  JOIN KOVRA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA\n"
@@ -681,15 +676,14 @@ void TF_EnderecamentoPallet::nEdtEnderecoExit()
 
 void TF_EnderecamentoPallet::VerificaEnderecoBloqueado(double idEndereco)
 {
-    const auto rs =
-        executa("SELECT m.descricao\n"
-                "  FROM kovra_mat.historico_bloqueio_endereco h\n"
-                "  JOIN kovra_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = h.id_endereco_almoxarifado\n"
-                "  LEFT JOIN kovra_mat.motivo_bloqueio_endereco m ON m.id_motivo_bloqueio_endereco = "
-                "h.id_motivo_bloqueio_endereco\n"
-                " WHERE h.id_endereco_almoxarifado = :id AND h.tipo = 'B' AND e.situacao = 'B'\n"
-                " ORDER BY h.data DESC",
-                {{"id", idEndereco}});
+    const auto rs = executa(
+        "SELECT m.descricao\n"
+        "  FROM kovra_mat.historico_bloqueio_endereco h\n"
+        "  JOIN kovra_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = h.id_endereco_almoxarifado\n"
+        "  LEFT JOIN kovra_mat.motivo_bloqueio_endereco m ON m.id_motivo_bloqueio_endereco = h.id_motivo_bloqueio_endereco\n"
+        " WHERE h.id_endereco_almoxarifado = :id AND h.tipo = 'B' AND e.situacao = 'B'\n"
+        " ORDER BY h.data DESC",
+        {{"id", idEndereco}});
     if (rs.rows.empty())
         return;
     // The address on screen must not stay the target of the next pallet.
@@ -790,11 +784,11 @@ void TF_EnderecamentoPallet::b_enderecoClick()
 
 void TF_EnderecamentoPallet::b_CamaraClick()
 {
-    const std::string sql = "SELECT /*PRG# 6886*/DISTINCT C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", "
-                            "C.NUMERO_CAMARA \"Número Câmara\"\n"
-                            "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
-                            " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-                            "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
+    const std::string sql =
+        "SELECT /*PRG# 6886*/DISTINCT C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.NUMERO_CAMARA \"Número Câmara\"\n"
+        "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
+        " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
+        "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
     const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "C.DESCRICAO",
                                                {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}});
     if (!escolhido.number() && !escolhido.isText())

@@ -54,22 +54,21 @@ TF_FramePaletizar::TF_FramePaletizar(QWidget* parent) : QFrame(parent)
     caixa->addWidget(pnlBottom);
 
     Q_Pallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_Pallet->setSqlText(std::string("SELECT p.id_pallet,\n"
-                                     "       pr.quantidade_caixa_pallet capacidade,\n"
-                                     "       (SELECT COUNT(1) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = "
-                                     "p.id_pallet) etiquetas_pallet,\n"
-                                     "       pr.quantidade_caixa_pallet - (SELECT COUNT(1) FROM kovra_pcp.lote_entrada "
-                                     "le WHERE le.id_pallet = p.id_pallet) restante,\n"
-                                     "       c.descricao camara,\n"
-                                     "       ea.descricao endereco,\n"
-                                     "       CASE WHEN p.situacao = 'I' THEN 0 ELSE 1 END ordem,\n"
-                                     "       p.situacao\n"
-                                     "  FROM kovra_pcp.pallet p\n"
-                                     "  JOIN kovra_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto\n"
-                                     "  LEFT JOIN kovra_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = "
-                                     "p.id_endereco_almoxarifado\n"
-                                     "  LEFT JOIN kovra_mat.camara c ON c.id_camara = ea.id_camara\n") +
-                         kFiltro + "\n ORDER BY ordem, p.id_pallet DESC");
+    Q_Pallet->setSqlText(
+        std::string(
+            "SELECT p.id_pallet,\n"
+            "       pr.quantidade_caixa_pallet capacidade,\n"
+            "       (SELECT COUNT(1) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p.id_pallet) etiquetas_pallet,\n"
+            "       pr.quantidade_caixa_pallet - (SELECT COUNT(1) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p.id_pallet) restante,\n"
+            "       c.descricao camara,\n"
+            "       ea.descricao endereco,\n"
+            "       CASE WHEN p.situacao = 'I' THEN 0 ELSE 1 END ordem,\n"
+            "       p.situacao\n"
+            "  FROM kovra_pcp.pallet p\n"
+            "  JOIN kovra_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto\n"
+            "  LEFT JOIN kovra_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = p.id_endereco_almoxarifado\n"
+            "  LEFT JOIN kovra_mat.camara c ON c.id_camara = ea.id_camara\n") +
+        kFiltro + "\n ORDER BY ordem, p.id_pallet DESC");
     Q_Pallet->afterScroll = [this](db::Query&) { Q_PalletAfterScroll(); };
 
     Q_BuscaPallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);

@@ -98,10 +98,8 @@ TF_RDivergenciaRecepcaoFisica::TF_RDivergenciaRecepcaoFisica(QWidget* parent) : 
                           " ORDER BY EMPRESA");
     Q_Relatorio = std::make_unique<db::Query>(db::kDataBase);
     Q_Relatorio->setSqlText(
-        "SELECT T.*, TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') "
-        "P_PERIODO\n"
-        "  FROM TABLE(KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:P_CODIGO_EMPRESA, "
-        ":P_ID_RECEPCAO_PRODUTO,\n"
+        "SELECT T.*, TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') P_PERIODO\n"
+        "  FROM TABLE(KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:P_CODIGO_EMPRESA, :P_ID_RECEPCAO_PRODUTO,\n"
         "                                                                    :P_DATA_INICIAL, :P_DATA_FINAL)) T\n"
         " ORDER BY T.NOTA_ENTRADA, T.SERIE, T.ID_RECEPCAO_PRODUTO, T.CODIGO_MATERIAL");
     Q_Relatorio->afterOpen = [](db::Query& q) {
@@ -276,13 +274,11 @@ bool TF_RDivergenciaRecepcaoFisica::edtRecepcaoExit()
     auto sessao = db::Session::byAlias(db::kDataBase);
     const auto rs = sessao->execute(
         "SELECT E.NOME FROM KOVRA_VEN.RECEPCAO_PRODUTO R, KOVRA_VEN.ENTIDADE E\n"
-        " WHERE E.ID_ENTIDADE (+) = R.ID_ENTIDADE AND R.ID_RECEPCAO_PRODUTO = :ID AND R.CODIGO_EMPRESA = "
-        ":CODIGO_EMPRESA\n"
+        " WHERE E.ID_ENTIDADE (+) = R.ID_ENTIDADE AND R.ID_RECEPCAO_PRODUTO = :ID AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         "   AND (:PERIODO = 0 OR TRUNC(R.DATA_RECEPCAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL)\n"
         "UNION ALL\n"
         "SELECT E.FANTASIA FROM KOVRA_VEN.BOLETIM_OCORRENCIA_DEV B, KOVRA_VEN.LOTE_DEVOLUCAO L, KOVRA_VEN.ENTIDADE E\n"
-        " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV AND E.CODIGO_ENTIDADE (+) = "
-        "B.CODIGO_CLIENTE\n"
+        " WHERE L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV AND E.CODIGO_ENTIDADE (+) = B.CODIGO_CLIENTE\n"
         "   AND L.ID_LOTE_DEVOLUCAO = :ID AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         "   AND (:PERIODO = 0 OR TRUNC(B.DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL)",
         {{"ID", id},

@@ -51,8 +51,7 @@ const std::vector<std::string> kSqlMainTable{
     "       md.descricao \"Descrição Motivo Devolução\",",
     "       DECODE(rp.tipo_recepcao, 'E', 'Transferência Produto', 'N', 'Retorno Estoque (NFe Cancelada)',",
     "              'X', 'Transferência Triangular', 'C', 'Compra de Produtos', 'R', 'Produto Rastreado',",
-    "              'A', 'Retorno de Armazenagem', 'D', 'Devolução', 'M', 'Entrada Material') \"Descrição Tipo "
-    "Recepção\",",
+    "              'A', 'Retorno de Armazenagem', 'D', 'Devolução', 'M', 'Entrada Material') \"Descrição Tipo Recepção\",",
     "       DECODE(rp.forma_entrada, 'L', 'Leitor', 'B', 'Balança', 'M', 'Manual', 'P', 'Peso Padrão',",
     "              'A', 'Arquivo') \"Descrição Forma Entrada\",",
     "       pe.numero_pedido \"Número Pedido\",",
@@ -75,17 +74,14 @@ const std::vector<std::string> kSqlMainTable{
     "  JOIN kovra_ven.entidade e ON e.id_entidade = rp.id_entidade",
     "  LEFT JOIN kovra_pec.pecuarista pec ON pec.id_pecuarista = rp.id_pecuarista",
     "  LEFT JOIN kovra_ven.entidade pece ON pece.id_entidade = pec.id_entidade",
-    "  LEFT JOIN kovra_ven.motivo_devolucao_venda md ON md.codigo_motivo_devolucao_venda = "
-    "rp.codigo_motivo_devolucao_venda",
+    "  LEFT JOIN kovra_ven.motivo_devolucao_venda md ON md.codigo_motivo_devolucao_venda = rp.codigo_motivo_devolucao_venda",
     "  LEFT JOIN kovra_ven.pedido pe ON pe.sequencial_pedido = rp.sequencial_pedido",
-    "  LEFT JOIN kovra_ven.destino_recepcao_produto dr ON dr.id_destino_recepcao_produto = "
-    "rp.id_destino_recepcao_produto",
+    "  LEFT JOIN kovra_ven.destino_recepcao_produto dr ON dr.id_destino_recepcao_produto = rp.id_destino_recepcao_produto",
     "  LEFT JOIN kovra_mat.almoxarifado al ON al.codigo_almoxarifado = rp.codigo_almoxarifado",
     "  LEFT JOIN kovra_mat.nota_saida ns ON ns.sequencial_nota_saida = rp.sequencial_nota_saida",
     "  LEFT JOIN kovra_ven.transportadora t ON t.sequencial_transportadora = rp.sequencial_transportadora",
     "  LEFT JOIN kovra_pec.destino_abate procedencia ON procedencia.id_destino_abate = rp.id_destino_abate",
-    "  LEFT JOIN kovra_ven.categoria_recepcao_produto ct ON ct.id_categoria_recepcao_produto = "
-    "rp.id_categoria_recepcao_produto",
+    "  LEFT JOIN kovra_ven.categoria_recepcao_produto ct ON ct.id_categoria_recepcao_produto = rp.id_categoria_recepcao_produto",
     "  LEFT JOIN kovra_ven.pedido pv ON pv.sequencial_pedido = rp.sequencial_pedido_venda",
     "  LEFT JOIN kovra_fin.cliente cli ON cli.codigo_cliente = pv.codigo_cliente",
     " WHERE rp.codigo_empresa = :codigo_empresa",
@@ -124,10 +120,8 @@ const std::pair<const char*, const char*> kCamposGravados[] = {
 const std::vector<std::string> kSqlInsere{
     "INSERT /*PRG #314*/ INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, ID_ORDEM_VENDA, ID_PESAGEM,",
     "       ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_EMPRESA, SERIE, DATA_RECEPCAO, TIPO_RECEPCAO,",
-    "       CODIGO_MOTIVO_DEVOLUCAO_VENDA, FORMA_ENTRADA, SEQUENCIAL_PEDIDO_EXPORT_LOCAL, "
-    "SEQUENCIAL_PEDIDO_EXPORTACAO,",
-    "       SEQUENCIAL_PEDIDO_VENDA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_NOTA_ENTRADA, "
-    "SEQUENCIAL_NOTA_ENTRADA,",
+    "       CODIGO_MOTIVO_DEVOLUCAO_VENDA, FORMA_ENTRADA, SEQUENCIAL_PEDIDO_EXPORT_LOCAL, SEQUENCIAL_PEDIDO_EXPORTACAO,",
+    "       SEQUENCIAL_PEDIDO_VENDA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,",
     "       DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO, DATA_DESFAZ_ENCERRAMENTO, USUARIO_DESFAZ_ENCERRAMENTO,",
     "       ID_ENTIDADE, SEQUENCIAL_PEDIDO, CODIGO_ALMOXARIFADO, SEQUENCIAL_TRANSPORTADORA, PLACA_VEICULO,",
     "       USUARIO_INICIO, TIPO_DOCUMENTO, NUMERO_ROMANEIO, OBSERVACAO, SEQUENCIAL_NOTA_SAIDA, ID_PECUARISTA,",
@@ -151,19 +145,16 @@ const std::vector<std::string> kSqlModifica{
     "       SERIE = :SERIE, DATA_RECEPCAO = :DATA_RECEPCAO, TIPO_RECEPCAO = :TIPO_RECEPCAO,",
     "       CODIGO_MOTIVO_DEVOLUCAO_VENDA = :CODIGO_MOTIVO_DEVOLUCAO_VENDA, FORMA_ENTRADA = :FORMA_ENTRADA,",
     "       SEQUENCIAL_PEDIDO_EXPORT_LOCAL = :SEQUENCIAL_PEDIDO_EXPORT_LOCAL,",
-    "       SEQUENCIAL_PEDIDO_EXPORTACAO = :SEQUENCIAL_PEDIDO_EXPORTACAO, SEQUENCIAL_PEDIDO_VENDA = "
-    ":SEQUENCIAL_PEDIDO_VENDA,",
+    "       SEQUENCIAL_PEDIDO_EXPORTACAO = :SEQUENCIAL_PEDIDO_EXPORTACAO, SEQUENCIAL_PEDIDO_VENDA = :SEQUENCIAL_PEDIDO_VENDA,",
     "       ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA,",
     "       NUMERO_NOTA_ENTRADA = :NUMERO_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,",
     "       DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO = :USUARIO_ENCERRAMENTO,",
-    "       DATA_DESFAZ_ENCERRAMENTO = :DATA_DESFAZ_ENCERRAMENTO, USUARIO_DESFAZ_ENCERRAMENTO = "
-    ":USUARIO_DESFAZ_ENCERRAMENTO,",
+    "       DATA_DESFAZ_ENCERRAMENTO = :DATA_DESFAZ_ENCERRAMENTO, USUARIO_DESFAZ_ENCERRAMENTO = :USUARIO_DESFAZ_ENCERRAMENTO,",
     "       ID_ENTIDADE = (SELECT ID_ENTIDADE FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CODIGO_ENTIDADE),",
     "       SEQUENCIAL_PEDIDO = (SELECT SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO WHERE NUMERO_PEDIDO = :NUMERO_PEDIDO),",
     "       CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO, SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA,",
     "       PLACA_VEICULO = :PLACA_VEICULO, IMPRESSO = :IMPRESSO, TIPO_DOCUMENTO = :TIPO_DOCUMENTO,",
-    "       NUMERO_ROMANEIO = :NUMERO_ROMANEIO, OBSERVACAO = :OBSERVACAO, SEQUENCIAL_NOTA_SAIDA = "
-    ":SEQUENCIAL_NOTA_SAIDA,",
+    "       NUMERO_ROMANEIO = :NUMERO_ROMANEIO, OBSERVACAO = :OBSERVACAO, SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA,",
     "       ID_PECUARISTA = :ID_PECUARISTA, ID_DESTINO_ABATE = :ID_DESTINO_ABATE,",
     "       CERTIFICADO_SANITARIO = :CERTIFICADO_SANITARIO,",
     "       ID_CATEGORIA_RECEPCAO_PRODUTO = :ID_CATEGORIA_RECEPCAO_PRODUTO",
@@ -360,8 +351,7 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
          "       ID_LAYOUT_TESTEIRA_RECEPCAO, ID_LAYOUT_TENDAL_RECEPCAO, UTILIZA_DATA_ABATE_RECEPCAO,",
          "       UTILIZA_DATA_VALIDADE_RECEPCAO, UTILIZA_NUMERO_LOTE_RECEPCAO, OBRIGA_DATA_VALIDADE_RECEPCAO,",
          "       OBRIGA_NUMERO_LOTE_RECEPCAO, OBRIGA_SIF_COMPRA_PRODUTOS, SOLICITA_SIF_COMPRA_PRODUTOS,",
-         "       UTILIZA_LEITURA_ETQ_FORNECEDOR, TARA_RECEPCAO, ARREDONDA_PESO_GANCHEIRA, "
-         "CONFIRMAR_PESO_TRANSFERENCIA,",
+         "       UTILIZA_LEITURA_ETQ_FORNECEDOR, TARA_RECEPCAO, ARREDONDA_PESO_GANCHEIRA, CONFIRMAR_PESO_TRANSFERENCIA,",
          "       OBRIG_INF_TRANSP_RECEPCAO, UTILIZA_ALMOX_PADRAO_RECEPCAO, ALMOXARIFADO_PADRAO_RECEPCAO,",
          "       VALIDA_DOC_REC_TRANSF_PRODUTO, UTILIZA_TRANSF_PROD_RASTREADO, ATIVA_CONTROLE_LOG_ETIQUETA,",
          "       EXIGE_RECEPCAO_CANCELAMENTO", "  FROM KOVRA_VEN.PARAMETROS",

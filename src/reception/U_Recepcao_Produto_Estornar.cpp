@@ -31,8 +31,7 @@ const char* const kSqlLoteEntrada =
     "SELECT /*PRG #317*/ LE.NUMERO_CAIXA, P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO DESCRICAO,\n"
     "       DECODE(LE.NUMERO_LOTE, NULL, NULL, LE.NUMERO_LOTE || ' - ' || PL.DESCRICAO) NUMERO_LOTE,\n"
     "       TO_CHAR(NVL(LE.DATA_IMPRESSA, LE.DATA_PRODUCAO), 'DD/MM/YYYY') DATA_PRODUCAO, LE.QUANTIDADE,\n"
-    "       NVL(LE.PESO, 0) + NVL(LE.TARA_TOTAL, 0) PESO_BRUTO, NVL(LE.TARA_TOTAL, 0) TARA_TOTAL, LE.PESO "
-    "PESO_LIQUIDO,\n"
+    "       NVL(LE.PESO, 0) + NVL(LE.TARA_TOTAL, 0) PESO_BRUTO, NVL(LE.TARA_TOTAL, 0) TARA_TOTAL, LE.PESO PESO_LIQUIDO,\n"
     "       NVL(LE.CANCELADO, 0) CANCELADO, NVL(LE.EXPEDIDO, 0) EXPEDIDO, IRP.ID_ITEM_RECEPCAO_PRODUTO,\n"
     "       IRP.ID_RECEPCAO_PRODUTO, NVL(LE.ID_GANCHEIRA, 0) ID_GANCHEIRA\n"
     "  FROM KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.PRODUTO P, KOVRA_PCP.PARAMETRO_LOTE PL,\n"
@@ -357,10 +356,9 @@ void TF_Recepcao_Produto_Estornar::LeituraFrame(const std::string& frame)
     }
     const ItemLayout caixa = l.item("NUMERO_CAIXA");
     int digitos = caixa.qtdDigitos;
-    const auto imprime =
-        contexto_.session->execute("select /*PRG# 6626*/ imprime_empresa from kovra_pcp.parametro_numero_etiqueta "
-                                   "where codigo_empresa = :codigo_empresa",
-                                   {{"codigo_empresa", contexto_.codigoEmpresa}});
+    const auto imprime = contexto_.session->execute(
+        "select /*PRG# 6626*/ imprime_empresa from kovra_pcp.parametro_numero_etiqueta where codigo_empresa = :codigo_empresa",
+        {{"codigo_empresa", contexto_.codigoEmpresa}});
     if (!imprime.rows.empty() && numero(imprime.rows[0][0]) == 1)
         digitos += l.item("CODIGO_FABRICA").qtdDigitos;
     if (!caixa.existe || caixa.posicao < 1 || digitos < 1 ||

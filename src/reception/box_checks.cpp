@@ -105,14 +105,13 @@ CheckOutcome ValidaCaixaConsistencia(const ReceptionContext& contexto, int forma
         // A reception without a document has no announced boxes to hold the box against.
         return {};
     }
-    auto rs =
-        contexto.session->execute("SELECT C.NUMERO_CAIXA, TRIM(P.CODIGO_PRODUTO) CODIGO_PRODUTO, C.PESO, C.QUANTIDADE, "
-                                  "CASE WHEN C.ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL THEN 1 ELSE 0 END CAIXAJALIDA "
-                                  "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C LEFT JOIN KOVRA_VEN.PRODUTO P ON "
-                                  "P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
-                                  "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND " +
-                                      filtro,
-                                  p);
+    auto rs = contexto.session->execute(
+        "SELECT C.NUMERO_CAIXA, TRIM(P.CODIGO_PRODUTO) CODIGO_PRODUTO, C.PESO, C.QUANTIDADE, "
+        "CASE WHEN C.ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL THEN 1 ELSE 0 END CAIXAJALIDA "
+        "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C LEFT JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
+        "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND " +
+            filtro,
+        p);
 
     CheckOutcome c;
     if (rs.rows.empty())

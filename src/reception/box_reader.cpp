@@ -416,17 +416,16 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                     cx.expedido += 1;
             }
             // Order-lot items that the box's stock boxes point to, and those of invoiced orders.
-            auto lotes =
-                s.execute("SELECT /*PRG #315*/ COUNT(*) TEM_ITEM_LOTE, "
-                          "SUM(CASE WHEN PE.SITUACAO = 'F' OR (PE.SITUACAO = 'C' AND EXISTS (SELECT 1 FROM "
-                          "KOVRA_MAT.NOTA_SAIDA NS "
-                          "WHERE NS.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO)) THEN 1 ELSE 0 END) FATURADO "
-                          "FROM KOVRA_VEN.ITEM_PEDIDO_LOTE IL "
-                          "LEFT JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
-                          "LEFT JOIN KOVRA_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
-                          "WHERE IL.ID_ITEM_PEDIDO_LOTE IN (SELECT L.ID_ITEM_PEDIDO_LOTE FROM KOVRA_PCP.LOTE_ENTRADA L "
-                          "WHERE L.NUMERO_CAIXA = :NUMERO_CAIXA)",
-                          {{"NUMERO_CAIXA", numeroCaixa}});
+            auto lotes = s.execute(
+                "SELECT /*PRG #315*/ COUNT(*) TEM_ITEM_LOTE, "
+                "SUM(CASE WHEN PE.SITUACAO = 'F' OR (PE.SITUACAO = 'C' AND EXISTS (SELECT 1 FROM KOVRA_MAT.NOTA_SAIDA NS "
+                "WHERE NS.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO)) THEN 1 ELSE 0 END) FATURADO "
+                "FROM KOVRA_VEN.ITEM_PEDIDO_LOTE IL "
+                "LEFT JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
+                "LEFT JOIN KOVRA_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
+                "WHERE IL.ID_ITEM_PEDIDO_LOTE IN (SELECT L.ID_ITEM_PEDIDO_LOTE FROM KOVRA_PCP.LOTE_ENTRADA L "
+                "WHERE L.NUMERO_CAIXA = :NUMERO_CAIXA)",
+                {{"NUMERO_CAIXA", numeroCaixa}});
             if (!lotes.rows.empty()) {
                 cx.temItemLote = num(lotes.rows[0][0]);
                 cx.faturado = num(lotes.rows[0][1]);

@@ -55,18 +55,18 @@ void ExcluiItemRecepcao(db::Session& sessao, double idItem, double idGancheira)
 
 PalletDoItem LePalletDoItem(db::Session& sessao, double idItem)
 {
-    const auto rs = sessao.execute("SELECT /*PRG #316*/ P.SITUACAO, P.ID_PALLET,\n"
-                                   "       NVL((SELECT MAX(PT.ID_PALLET) FROM KOVRA_PCP.PALLET PT\n"
-                                   "             WHERE PT.ID_PALLET <> P.ID_PALLET\n"
-                                   "               AND PT.SEQUENCIAL_PRODUTO = IRP.SEQUENCIAL_PRODUTO\n"
-                                   "               AND PT.ORIGEM = 'R' AND PT.SITUACAO = 'I'\n"
-                                   "               AND NVL(PT.ID_LOTE_DEVOLUCAO, 0) = NVL(P.ID_LOTE_DEVOLUCAO, 0)\n"
-                                   "               AND NVL(PT.ID_RECEPCAO_PRODUTO, 0) = NVL(P.ID_RECEPCAO_PRODUTO, "
-                                   "0)), 0) EXISTE_PALLET_POSTERIOR\n"
-                                   "  FROM KOVRA_PCP.PALLET P, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP\n"
-                                   " WHERE P.ID_PALLET = IRP.ID_PALLET\n"
-                                   "   AND IRP.ID_ITEM_RECEPCAO_PRODUTO = :P_ID_ITEM_RECEPCAO_PRODUTO",
-                                   {{"P_ID_ITEM_RECEPCAO_PRODUTO", idItem}});
+    const auto rs = sessao.execute(
+        "SELECT /*PRG #316*/ P.SITUACAO, P.ID_PALLET,\n"
+        "       NVL((SELECT MAX(PT.ID_PALLET) FROM KOVRA_PCP.PALLET PT\n"
+        "             WHERE PT.ID_PALLET <> P.ID_PALLET\n"
+        "               AND PT.SEQUENCIAL_PRODUTO = IRP.SEQUENCIAL_PRODUTO\n"
+        "               AND PT.ORIGEM = 'R' AND PT.SITUACAO = 'I'\n"
+        "               AND NVL(PT.ID_LOTE_DEVOLUCAO, 0) = NVL(P.ID_LOTE_DEVOLUCAO, 0)\n"
+        "               AND NVL(PT.ID_RECEPCAO_PRODUTO, 0) = NVL(P.ID_RECEPCAO_PRODUTO, 0)), 0) EXISTE_PALLET_POSTERIOR\n"
+        "  FROM KOVRA_PCP.PALLET P, KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP\n"
+        " WHERE P.ID_PALLET = IRP.ID_PALLET\n"
+        "   AND IRP.ID_ITEM_RECEPCAO_PRODUTO = :P_ID_ITEM_RECEPCAO_PRODUTO",
+        {{"P_ID_ITEM_RECEPCAO_PRODUTO", idItem}});
     PalletDoItem p;
     if (rs.rows.empty())
         return p;

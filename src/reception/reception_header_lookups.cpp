@@ -35,13 +35,13 @@ const char* const kSqlPedidos =
     " WHERE P.SITUACAO = 'F'\n"
     "   AND P.CODIGO_CLIENTE = :CODIGO_ENTIDADE";
 
-const char* const kSqlOrdensCompra = "SELECT /*PRG #315*/ O.NUMERO_ORDEM \"Ordem Compra\", O.ANO_ORDEM_COMPRA \"Ano\", "
-                                     "O.NUMERO_ORDEM_COMPRA \"Número\",\n"
-                                     "       O.DATA_EMISSAO \"Data Emissão\", ROWIDTOCHAR(O.ROWID) \"ROWID\"\n"
-                                     "  FROM KOVRA_MAT.ORDEM_COMPRA O\n"
-                                     " WHERE O.APROVADO = 'S'\n"
-                                     "   AND O.DATA_BAIXA IS NULL\n"
-                                     "   AND O.CODIGO_FORNECEDOR = :CODIGO_ENTIDADE";
+const char* const kSqlOrdensCompra =
+    "SELECT /*PRG #315*/ O.NUMERO_ORDEM \"Ordem Compra\", O.ANO_ORDEM_COMPRA \"Ano\", O.NUMERO_ORDEM_COMPRA \"Número\",\n"
+    "       O.DATA_EMISSAO \"Data Emissão\", ROWIDTOCHAR(O.ROWID) \"ROWID\"\n"
+    "  FROM KOVRA_MAT.ORDEM_COMPRA O\n"
+    " WHERE O.APROVADO = 'S'\n"
+    "   AND O.DATA_BAIXA IS NULL\n"
+    "   AND O.CODIGO_FORNECEDOR = :CODIGO_ENTIDADE";
 const char* const kSqlOrdemCompraEscolhida = "SELECT /*PRG #315*/ ano_ordem_compra ano, numero_ordem_compra numero\n"
                                              "  FROM KOVRA_MAT.ORDEM_COMPRA\n"
                                              " WHERE ROWID = CHARTOROWID(:ROWID)";
@@ -105,20 +105,19 @@ const char* const kSqlCategoria =
     "  FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO\n"
     " WHERE CODIGO_CATEGORIA = :CODIGO_CATEGORIA";
 
-const char* const kSqlRomaneios = "SELECT \"N° Romaneio\", \"Data\", \"Tipo\" FROM (\n"
-                                  "SELECT /*PRG #315*/ DISTINCT C.SEQUENCIAL_ROMANEIO \"N° Romaneio\", C.DATA_PRODUCAO "
-                                  "\"Data\", 'Transferência' \"Tipo\"\n"
-                                  "  FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C\n"
-                                  " WHERE C.SEQUENCIAL_ROMANEIO IS NOT NULL\n"
-                                  "UNION\n"
-                                  "SELECT R.SEQUENCIAL_ROMANEIO, R.DATA_SAIDA, 'Local'\n"
-                                  "  FROM KOVRA_VEN.ROMANEIO R)\n"
-                                  " ORDER BY \"Data\" DESC, \"N° Romaneio\" DESC";
+const char* const kSqlRomaneios =
+    "SELECT \"N° Romaneio\", \"Data\", \"Tipo\" FROM (\n"
+    "SELECT /*PRG #315*/ DISTINCT C.SEQUENCIAL_ROMANEIO \"N° Romaneio\", C.DATA_PRODUCAO \"Data\", 'Transferência' \"Tipo\"\n"
+    "  FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO C\n"
+    " WHERE C.SEQUENCIAL_ROMANEIO IS NOT NULL\n"
+    "UNION\n"
+    "SELECT R.SEQUENCIAL_ROMANEIO, R.DATA_SAIDA, 'Local'\n"
+    "  FROM KOVRA_VEN.ROMANEIO R)\n"
+    " ORDER BY \"Data\" DESC, \"N° Romaneio\" DESC";
 
 const char* const kSqlOrdensVenda =
     "SELECT /*PRG #315*/ OV.ID_ORDEM_VENDA \"Código OV\", OV.NUMERO_REFERENCIA_FRIGORIFICO \"Nº Ref. Frigorifico\",\n"
-    "       OV.NUMERO_REFERENCIA_CLIENTE \"Nº Ref. Cliente\", OV.DESCRICAO \"Descrição OV\", D.SIGLA \"Sigla "
-    "Destino\",\n"
+    "       OV.NUMERO_REFERENCIA_CLIENTE \"Nº Ref. Cliente\", OV.DESCRICAO \"Descrição OV\", D.SIGLA \"Sigla Destino\",\n"
     "       D.DESCRICAO \"Descrição Destino\"\n"
     "  FROM KOVRA_VEN.ORDEM_VENDA OV, KOVRA_PEC.DESTINO_ABATE D\n"
     " WHERE D.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE";
@@ -127,15 +126,15 @@ const char* const kSqlOrdensVenda =
 // storage romaneios that were not shipped.
 std::string sqlPedidosLocais(bool pedidoVenda)
 {
-    std::string sql = "SELECT /*PRG #315*/ P.NUMERO_PEDIDO \"N° Pedido\", P.DATA_EMISSAO \"Data Emissão\", "
-                      "P.CODIGO_EMPRESA \"Empresa\",\n"
-                      "       P.CODIGO_CLIENTE \"Cód. Cliente\", C.RAZAO_SOCIAL \"Razão Social Cliente\",\n"
-                      "       P.CODIGO_REPRESENTANTE \"Cód. Agente\", RP.RAZAO_SOCIAL \"Razão Social Agente\"\n"
-                      "  FROM KOVRA_VEN.PEDIDO P\n"
-                      "  JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-                      "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-                      "  LEFT JOIN KOVRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
-                      " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
+    std::string sql =
+        "SELECT /*PRG #315*/ P.NUMERO_PEDIDO \"N° Pedido\", P.DATA_EMISSAO \"Data Emissão\", P.CODIGO_EMPRESA \"Empresa\",\n"
+        "       P.CODIGO_CLIENTE \"Cód. Cliente\", C.RAZAO_SOCIAL \"Razão Social Cliente\",\n"
+        "       P.CODIGO_REPRESENTANTE \"Cód. Agente\", RP.RAZAO_SOCIAL \"Razão Social Agente\"\n"
+        "  FROM KOVRA_VEN.PEDIDO P\n"
+        "  JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+        "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+        "  LEFT JOIN KOVRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
+        " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
     if (pedidoVenda)
         sql += "   AND R.LOCAL_EXPEDICAO = 'A'\n"
                "   AND NVL(P.EXPEDIDO, 0) = 0\n"

@@ -290,17 +290,16 @@ EstadoExportacao AtualizaBotaoRecepcaoExportacao(db::Session& s, double idRecepc
                   {{"ID", idRecepcao}});
     const bool temItens = numero(celula(itens)) > 0;
     // Boxes of the local export order that no reception of that order has received yet.
-    auto faltam =
-        s.execute("SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA L, KOVRA_VEN.ITEM_PEDIDO_LOTE IL, "
-                  "KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_VEN.RECEPCAO_PRODUTO R "
-                  "WHERE IL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = "
-                  "IL.SEQUENCIAL_ITEM_PEDIDO "
-                  "AND R.ID_RECEPCAO_PRODUTO = :ID AND IP.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL "
-                  "AND NVL(L.CANCELADO, 0) = 0 "
-                  "AND NOT EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, KOVRA_VEN.RECEPCAO_PRODUTO X "
-                  "WHERE X.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND I.NUMERO_CAIXA = L.NUMERO_CAIXA "
-                  "AND X.SEQUENCIAL_PEDIDO_EXPORT_LOCAL = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL)",
-                  {{"ID", idRecepcao}});
+    auto faltam = s.execute(
+        "SELECT /*PRG #315*/ COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA L, KOVRA_VEN.ITEM_PEDIDO_LOTE IL, "
+        "KOVRA_VEN.ITEM_PEDIDO IP, KOVRA_VEN.RECEPCAO_PRODUTO R "
+        "WHERE IL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO "
+        "AND R.ID_RECEPCAO_PRODUTO = :ID AND IP.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL "
+        "AND NVL(L.CANCELADO, 0) = 0 "
+        "AND NOT EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I, KOVRA_VEN.RECEPCAO_PRODUTO X "
+        "WHERE X.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO AND I.NUMERO_CAIXA = L.NUMERO_CAIXA "
+        "AND X.SEQUENCIAL_PEDIDO_EXPORT_LOCAL = R.SEQUENCIAL_PEDIDO_EXPORT_LOCAL)",
+        {{"ID", idRecepcao}});
     const bool pendentes = numero(celula(faltam)) > 0;
     if (temItens) {
         r.acao = AcaoExportacao::Desfazer;
@@ -439,8 +438,7 @@ std::string ValidaCabecalhoRetornoArmazenagem(const ReceptionContext& contexto)
 std::string ValidaLayoutRetornoArmazenagem(const LayoutRetorno& layout)
 {
     if (!layout.codigoBarra)
-        return "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor "
-               "verifique.";
+        return "ATENÇÃO! É obrigatório possuir o registro CODIGO_BARRA no Layout Arquivo Retorno . Por favor verifique.";
     return {};
 }
 

@@ -300,9 +300,9 @@ bool RelatorioRecepcao::gravaPdf(const std::string& destino, std::string* erro)
 void RelatorioRecepcao::marcaImpresso()
 {
     db::Transaction t = sessao_->startTransaction();
-    sessao_->execute(" update /*PRG #314*/ kovra_ven.recepcao_produto \n    set impresso = 1 \n  where "
-                     "id_recepcao_produto = :id_recepcao_produto ",
-                     {{"id_recepcao_produto", id_}});
+    sessao_->execute(
+        " update /*PRG #314*/ kovra_ven.recepcao_produto \n    set impresso = 1 \n  where id_recepcao_produto = :id_recepcao_produto ",
+        {{"id_recepcao_produto", id_}});
     t.commit();
 }
 

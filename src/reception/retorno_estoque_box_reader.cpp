@@ -54,8 +54,7 @@ const char* const kLocalizaCaixa =
     "CASE WHEN L.EXPEDIDO = 1 OR L.ID_ITEM_PEDIDO_LOTE IS NOT NULL THEN 1 ELSE 0 END EXPEDIDO, "
     "CASE WHEN I.ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL THEN 1 ELSE 0 END TEM_RECEPCAO, "
     "(SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO_LOTE IPL WHERE IPL.NUMERO_CAIXA = L.NUMERO_CAIXA "
-    "   AND EXISTS (SELECT 1 FROM KOVRA_PCP.LOTE_ENTRADA L2 WHERE L2.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE)) "
-    "TEM_ITEM_LOTE "
+    "   AND EXISTS (SELECT 1 FROM KOVRA_PCP.LOTE_ENTRADA L2 WHERE L2.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE)) TEM_ITEM_LOTE "
     "FROM KOVRA_PCP.LOTE_ENTRADA L "
     "LEFT JOIN KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I ON I.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO "
     "LEFT JOIN KOVRA_VEN.RECEPCAO_PRODUTO R ON R.ID_RECEPCAO_PRODUTO = I.ID_RECEPCAO_PRODUTO "
@@ -79,8 +78,7 @@ const char* const kValidaCaixa =
     "SELECT LE.NUMERO_CAIXA, P.CODIGO_PRODUTO, LE.PESO, LE.QUANTIDADE, " // --CUPOM
     "CASE WHEN EXISTS (SELECT 1 FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP WHERE IRP.NUMERO_CAIXA = :NUMERO_CAIXA "
     "   AND IRP.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO) THEN 1 ELSE 0 END CAIXA_JA_LIDA "
-    "FROM KOVRA_PDV.CUPOM CP, KOVRA_MAT.NOTA_SAIDA NS, KOVRA_PDV.CUPOM_ITEM IC, KOVRA_PCP.LOTE_ENTRADA LE, "
-    "KOVRA_VEN.PRODUTO P "
+    "FROM KOVRA_PDV.CUPOM CP, KOVRA_MAT.NOTA_SAIDA NS, KOVRA_PDV.CUPOM_ITEM IC, KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.PRODUTO P "
     "WHERE CP.ID_CUPOM = NS.ID_CUPOM AND CP.ID_CUPOM = IC.ID_CUPOM AND IC.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA "
     "AND LE.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA "
     "AND LE.NUMERO_CAIXA = :NUMERO_CAIXA";
@@ -89,8 +87,7 @@ const char* const kValidaCaixa =
 
 std::string MensagemSemLayout(int comprimento)
 {
-    return "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido "
-           "com " +
+    return "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido com " +
            std::to_string(comprimento) + " posições.";
 }
 
@@ -353,11 +350,11 @@ LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& da
     }
 
     // 21: the destination of the reception, cold room or not as the station says.
-    const auto destino =
-        s.execute(std::string("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO WHERE "
-                              "CODIGO_DESTINO = :CODIGO AND ") +
-                      (j.permiteEnderecarCamara ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL"),
-                  {{"CODIGO", ctx_.campo("CODIGO_DESTINO")}});
+    const auto destino = s.execute(
+        std::string(
+            "SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO WHERE CODIGO_DESTINO = :CODIGO AND ") +
+            (j.permiteEnderecarCamara ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL"),
+        {{"CODIGO", ctx_.campo("CODIGO_DESTINO")}});
     if (destino.rows.empty() || destino.rows[0][0].isNull())
         return recusa(r, refusal("DESTINO", "Destino da Recepção inválido!", 18));
 

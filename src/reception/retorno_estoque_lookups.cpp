@@ -16,8 +16,7 @@ std::string condicoesDocumento(bool exige)
            " AND (n.codigo_empresa IN (SELECT emp.codigo_empresa FROM kovra_fis.empresa emp, kovra_ven.entidade ent"
            "                            WHERE emp.cgc = ent.cpf_cnpj AND ent.codigo_entidade = :CODIGO_ENTIDADE)"
            "   OR n.codigo_cliente IN (SELECT cli.codigo_cliente FROM kovra_fin.cliente cli, kovra_ven.entidade ent"
-           "                            WHERE cli.id_entidade = ent.id_entidade AND ent.codigo_entidade = "
-           ":CODIGO_ENTIDADE))";
+           "                            WHERE cli.id_entidade = ent.id_entidade AND ent.codigo_entidade = :CODIGO_ENTIDADE))";
 }
 
 DocumentoSaida documento(const std::vector<db::Value>& l)
@@ -103,8 +102,8 @@ db::Value NomeAlmoxarifado(db::Session& sessao, double empresa, const db::Value&
 
 std::string SqlPesquisaDestino(bool camara)
 {
-    return std::string("SELECT descricao \"Descrição\", codigo_destino \"Código\" FROM "
-                       "kovra_ven.destino_recepcao_produto WHERE ") +
+    return std::string(
+               "SELECT descricao \"Descrição\", codigo_destino \"Código\" FROM kovra_ven.destino_recepcao_produto WHERE ") +
            (camara ? "id_camara is not null and ativo = 1" : "id_camara is null and ativo = 1");
 }
 

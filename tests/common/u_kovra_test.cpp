@@ -70,8 +70,8 @@ TEST_F(UKovraTest, EmpresaUsuarioEDataDoServidor)
 
 TEST_F(UKovraTest, RetornaCampo)
 {
-    dataBase->execute("insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9001, 1, 77, "
-                      "'Frigorífico Teste')");
+    dataBase->execute(
+        "insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9001, 1, 77, 'Frigorífico Teste')");
     dataBase->execute(
         "insert into kovra_ven.entidade (id_entidade, ativa, codigo_entidade, nome) values (9002, 0, 78, 'Inativo')");
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", 77), db::Value("Frigorífico Teste"));
@@ -176,9 +176,10 @@ TEST_F(UKovraTest, ClausulaInNumerosDatasTextos)
     EXPECT_EQ(
         count("select count(*) from kovra.clausula_in where chave = 0 and data = :d", {{"d", db::DateTime{46009.75}}}),
         1);
-    EXPECT_EQ(count("select count(*) from dual where 'O''Brien; --' in (select caracter from kovra.clausula_in where "
-                    "chave = 0)"),
-              1);
+    EXPECT_EQ(
+        count(
+            "select count(*) from dual where 'O''Brien; --' in (select caracter from kovra.clausula_in where chave = 0)"),
+        1);
 
     // Clearing one key leaves the others.
     U::LimpaClausulaIn(0);

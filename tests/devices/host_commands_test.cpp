@@ -79,8 +79,7 @@ TEST_F(HostCommands, ScaleSimIntoScaleRead)
 
 TEST_F(HostCommands, RfidSimIntoRfidReadLinksTheBox)
 {
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, CODIGO_EMPRESA) VALUES (9001, '00009001', "
-      "1)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, CODIGO_EMPRESA) VALUES (9001, '00009001', 1)");
     auto sim = start({"rfid-sim", "--port", "0", "--tags", "E2003412", "--chunks", "split:5"});
     const int port = portOf(*sim);
     q("UPDATE KOVRA_PCP.ANTENA_RFID SET PORTA = :P WHERE ID_ANTENA_RFID = 1", {{"P", port}});

@@ -34,9 +34,9 @@ protected:
     }
     std::string descricaoCategoria(int id)
     {
-        auto rs = session->execute("SELECT DESCRICAO_CATEGORIA FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO WHERE "
-                                   "ID_CATEGORIA_RECEPCAO_PRODUTO = :id",
-                                   {{"id", id}});
+        auto rs = session->execute(
+            "SELECT DESCRICAO_CATEGORIA FROM KOVRA_VEN.CATEGORIA_RECEPCAO_PRODUTO WHERE ID_CATEGORIA_RECEPCAO_PRODUTO = :id",
+            {{"id", id}});
         return rs.rows.empty() ? "<none>" : std::get<std::string>(rs.rows[0][0].storage());
     }
 };

@@ -43,8 +43,7 @@ public:
     void pallet(int id, const std::string& situacao, db::Value produto, db::Value endereco = {}, db::Value camara = {},
                 const std::string& tipo = "N")
     {
-        q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, TIPO, SEQUENCIAL_PRODUTO, "
-          "ID_ENDERECO_ALMOXARIFADO, "
+        q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, TIPO, SEQUENCIAL_PRODUTO, ID_ENDERECO_ALMOXARIFADO, "
           "ID_CAMARA, CODIGO_ALMOXARIFADO) VALUES (:I, :S, 'R', :T, :P, :E, :C, 10)",
           {{"I", id}, {"S", situacao}, {"T", tipo}, {"P", produto}, {"E", endereco}, {"C", camara}});
     }

@@ -44,11 +44,10 @@ TEST_F(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
     q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900 WHERE ID_PALLET = 5000");
     const double id = frame->RetornaPallet(101, 10, 900, 0);
     EXPECT_EQ(id, 100.0);
-    auto r = session->execute("SELECT SITUACAO, ORIGEM, TIPO, CODIGO_CLIENTE, ID_CAMARA, ID_ORDEM_VENDA, "
-                              "ID_DESTINO_ABATE, TARA_PALLET, TARA_RACK, "
-                              "TARA_STRECH, TARA_CANTONEIRA, ID_RECEPCAO_PRODUTO, ID_LOTE_DEVOLUCAO, "
-                              "CODIGO_ALMOXARIFADO, SEQUENCIAL_PRODUTO, "
-                              "DESMONTAR_AUTOMATICO, DATA_ABERTURA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 100");
+    auto r = session->execute(
+        "SELECT SITUACAO, ORIGEM, TIPO, CODIGO_CLIENTE, ID_CAMARA, ID_ORDEM_VENDA, ID_DESTINO_ABATE, TARA_PALLET, TARA_RACK, "
+        "TARA_STRECH, TARA_CANTONEIRA, ID_RECEPCAO_PRODUTO, ID_LOTE_DEVOLUCAO, CODIGO_ALMOXARIFADO, SEQUENCIAL_PRODUTO, "
+        "DESMONTAR_AUTOMATICO, DATA_ABERTURA FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 100");
     ASSERT_EQ(r.rows.size(), 1u);
     const auto& p = r.rows[0];
     EXPECT_EQ(db::valueToString(p[0]), "I");
@@ -69,9 +68,9 @@ TEST_F(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
     // Another reception, or another product, gets a pallet of its own.
     EXPECT_EQ(frame->RetornaPallet(101, 10, 901, 0), 101.0);
     EXPECT_EQ(frame->RetornaPallet(102, 10, 900, 0), 102.0);
-    EXPECT_EQ(num("SELECT COUNT(*) FROM KOVRA_PCP.PALLET WHERE SITUACAO = 'I' AND ORIGEM = 'R' AND SEQUENCIAL_PRODUTO "
-                  "IS NOT NULL"),
-              3.0);
+    EXPECT_EQ(
+        num("SELECT COUNT(*) FROM KOVRA_PCP.PALLET WHERE SITUACAO = 'I' AND ORIGEM = 'R' AND SEQUENCIAL_PRODUTO IS NOT NULL"),
+        3.0);
 }
 
 TEST_F(FrameTest, GridListsOpenPalletsFirstNewestFirstAndButtonsFollowTheRow)

@@ -563,8 +563,7 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
     session = registerSession(gravada);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        sql("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL WHERE ID_LOTE_ENTRADA <> "
-            "7");
+        sql("UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL WHERE ID_LOTE_ENTRADA <> 7");
         auto f = janela({1000, 1001}, c.guia, 4321);
         gravada->textos.clear();
         c.imprime(f.get());

@@ -71,10 +71,10 @@ protected:
         for (int k = 1; k <= maior; ++k) {
             char desc[16];
             std::snprintf(desc, sizeof desc, "ITEM %02d", k);
-            exec("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_CERTIFICADO, "
-                 "ESPECIE_VOLUME)"
-                 " VALUES (:P, :C, :D, 'CAIXA')",
-                 {{"P", 9000 + k}, {"C", std::to_string(9000 + k)}, {"D", std::string(desc)}});
+            exec(
+                "INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_CERTIFICADO, ESPECIE_VOLUME)"
+                " VALUES (:P, :C, :D, 'CAIXA')",
+                {{"P", 9000 + k}, {"C", std::to_string(9000 + k)}, {"D", std::string(desc)}});
         }
         std::vector<std::int64_t> pedidos;
         for (std::size_t n = 0; n < itensPorNota.size(); ++n) {
@@ -83,16 +83,16 @@ protected:
             exec("INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE,"
                  " SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (:P, :P, 1, :C, 500, 'F')",
                  {{"P", pedido}, {"C", cliente}});
-            exec("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, "
-                 "CODIGO_CLIENTE,"
-                 " SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO)"
-                 " VALUES (:S, :N, '1', 1, :C, :P, 500, 'G', TO_DATE('15/12/2026', 'DD/MM/YYYY'))",
-                 {{"S", 90000 + nota}, {"N", nota}, {"C", cliente}, {"P", pedido}});
+            exec(
+                "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, CODIGO_CLIENTE,"
+                " SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO)"
+                " VALUES (:S, :N, '1', 1, :C, :P, 500, 'G', TO_DATE('15/12/2026', 'DD/MM/YYYY'))",
+                {{"S", 90000 + nota}, {"N", nota}, {"C", cliente}, {"P", pedido}});
             for (int k = 1; k <= itensPorNota[n]; ++k)
-                exec("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, "
-                     "PESO)"
-                     " VALUES (:S, :P, :Q, :W)",
-                     {{"S", 90000 + nota}, {"P", 9000 + k}, {"Q", k}, {"W", 10.0 * k}});
+                exec(
+                    "INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
+                    " VALUES (:S, :P, :Q, :W)",
+                    {{"S", 90000 + nota}, {"P", 9000 + k}, {"Q", k}, {"W", 10.0 * k}});
             pedidos.push_back(pedido);
         }
         return pedidos;
@@ -578,9 +578,9 @@ TEST_F(RDprint2, PindoroRefillsKeyZeroFromTheGridSelection)
 
 TEST_F(RDprint2, PindoroStatementComposesLeavesOutOtherSituationsAndOrdersByInvoice)
 {
-    exec("INSERT INTO KOVRA_VEN.COMPOSICAO_CERTIFICADO (ID_COMPOSICAO_CERTIFICADO, SEQUENCIAL_PRODUTO, DESCRICAO, "
-         "QUANTIDADE,"
-         " PERCENTUAL) VALUES (2, 101, 'CORTES BOVINOS COMPOSTOS', 3, 50)");
+    exec(
+        "INSERT INTO KOVRA_VEN.COMPOSICAO_CERTIFICADO (ID_COMPOSICAO_CERTIFICADO, SEQUENCIAL_PRODUTO, DESCRICAO, QUANTIDADE,"
+        " PERCENTUAL) VALUES (2, 101, 'CORTES BOVINOS COMPOSTOS', 3, 50)");
     const auto pedidos = remessa({2, 1});
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE NOTA_SAIDA = 2002");
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'I' WHERE NOTA_SAIDA = 1502");

@@ -186,12 +186,10 @@ TEST(TripMonitoring, OperationsDifferAsDeclared)
          "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean periodoHoras:int",
          &mon::typeinfo::ArrayOfNotaEntregue2},
         {&port, "RetornarViagemDevolucao",
-         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean "
-         "periodoHoras:int",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean periodoHoras:int",
          &mon::typeinfo::ArrayOfRetornoDevolucao2},
         {&port, "RetornarAnomalias",
-         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean "
-         "periodoHoras:int",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:boolean viagensCanceladas:boolean periodoHoras:int",
          &mon::typeinfo::ArrayOfAnomalia2},
         {&port, "CancelarViagem",
          "Login:string Senha:string IdViagem:int Identificador:string Cnpj:string Anomalia:string",
@@ -212,8 +210,7 @@ TEST(TripMonitoring, OperationsDifferAsDeclared)
          "Login:string Senha:string CNPJUnidade:string IdUnidade:string dtInicial:string dtFinal:string",
          &mon::typeinfo::sgrRetornaReservasClienteResult},
         {&get, "RetornarAnomalias",
-         "Login:string Senha:string CNPJEmissor:string viagemFechadas:string viagensCanceladas:string "
-         "periodoHoras:string",
+         "Login:string Senha:string CNPJEmissor:string viagemFechadas:string viagensCanceladas:string periodoHoras:string",
          &mon::typeinfo::ArrayOfAnomalia},
         {&get, "CancelarViagem",
          "Login:string Senha:string IdViagem:string Identificador:string Cnpj:string Anomalia:string",

@@ -105,8 +105,8 @@ TEST(Exports, EveryPrintExportHasAProfileRow)
             EXPECT_EQ(linhas.count(e), 1u) << e << " has no profile row";
         }
     }
-    const std::regex exportacao("ex_(impressao_(certificado_sanitario|guia_transito)_[a-z_]+|Impressao("
-                                "CertificadoSanitario|GuiaTransito)[A-Za-z]+)");
+    const std::regex exportacao(
+        "ex_(impressao_(certificado_sanitario|guia_transito)_[a-z_]+|Impressao(CertificadoSanitario|GuiaTransito)[A-Za-z]+)");
     for (const auto& l : linhas)
         EXPECT_TRUE(std::regex_match(l, exportacao)) << l;
     EXPECT_NE(out.find("ex_impressao_certificado_sanitario_tilbaro"), std::string::npos);

@@ -35,13 +35,13 @@ protected:
             "'^XA^FD<<NUMERO_CAIXA>>^FS^FD<<PESO>>^FS^FD<<peso>>^FS^XZ')");
         session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
                          "VALUES (91, 'FIXA', 1, 0, 'SELECT 1 N FROM DUAL')");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
-                         "FIXO) VALUES (91, 91, 1, 1)");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
-                         "FIXO) VALUES (92, 91, 2, 1)");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
-                         "TIPO, TAMANHO, CONTEUDO) VALUES "
-                         "(901, 91, 1, 'C', 10, 'ABC'), (902, 91, 2, 'C', 5, '12'), (903, 92, 1, 'C', 4, 'XY')");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (91, 91, 1, 1)");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (92, 91, 2, 1)");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, TAMANHO, CONTEUDO) VALUES "
+            "(901, 91, 1, 'C', 10, 'ABC'), (902, 91, 2, 'C', 5, '12'), (903, 92, 1, 'C', 4, 'XY')");
         LabelRunner::Services s;
         s.output = std::make_shared<StationLabelOutput>();
         s.mensagem = [this](const std::string& texto, int, bool) { mensagens.push_back(texto); };

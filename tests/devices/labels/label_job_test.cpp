@@ -18,10 +18,10 @@ public:
         // Layout 91: fixed width, record 1 = 'ABC' in 10 and '12' in 5, record 2 = 'XY' in 4.
         session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
                          "VALUES (91, 'FIXA TESTE', 1, 0, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL')");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
-                         "FIXO) VALUES (91, 91, 1, 1)");
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, "
-                         "FIXO) VALUES (92, 91, 2, 1)");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (91, 91, 1, 1)");
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (92, 91, 2, 1)");
         campo(91, 1, "C", 10, "ABC");
         campo(91, 2, "C", 5, "12");
         campo(92, 1, "C", 4, "XY");
@@ -30,17 +30,17 @@ public:
                const std::string& formato = {}, int elimina = 0)
     {
         static int id = 900;
-        session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
-                         "TIPO, FORMATO, "
-                         "TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO) VALUES (:ID, :R, :O, :T, :F, :TAM, :C, :E)",
-                         {{"ID", ++id},
-                          {"R", registro},
-                          {"O", ordem},
-                          {"T", tipo},
-                          {"F", formato},
-                          {"TAM", tamanho},
-                          {"C", conteudo},
-                          {"E", elimina}});
+        session->execute(
+            "INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, FORMATO, "
+            "TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO) VALUES (:ID, :R, :O, :T, :F, :TAM, :C, :E)",
+            {{"ID", ++id},
+             {"R", registro},
+             {"O", ordem},
+             {"T", tipo},
+             {"F", formato},
+             {"TAM", tamanho},
+             {"C", conteudo},
+             {"E", elimina}});
     }
     static TEtiqueta pedido()
     {
@@ -93,8 +93,8 @@ TEST_F(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
 
 TEST_F(LabelJob, ColumnsAreFormattedByTheDatabaseWithADecimalComma)
 {
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, :PESO PESO, :DATA_PRODUCAO "
-                     "PRODUCAO FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, :PESO PESO, :DATA_PRODUCAO PRODUCAO FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
     campo(91, 1, "V", 12, "CAIXA");
     campo(91, 2, "V", 9, "PESO", "99990D000");
@@ -135,8 +135,7 @@ TEST_F(LabelJob, ARegisteringRequestsLabelShowsTheBoxItRegistered)
 {
     session->execute(
         "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
-        "VALUES (94, 'ZPL', 1, 1, 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = "
-        ":ID_LOTE_ENTRADA', '<<N>>')");
+        "VALUES (94, 'ZPL', 1, 1, 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA', '<<N>>')");
     TEtiqueta e = registro();
     e.idLayoutImpressao = 94;
     e.qtdEtiquetas = 2;
@@ -215,13 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
                   job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91");
               },
               "O Layout Informado(91) encontra-se inativo! Por favor, verifique!", 20, 4, 0, "03-"},
-        Falha{"DataStatementWithoutRows",
-              [](LabelJob& job, TEtiqueta&) {
-                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL "
-                                       "WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
-              },
-              "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0,
-              "02-"},
+        Falha{
+            "DataStatementWithoutRows",
+            [](LabelJob& job, TEtiqueta&) {
+                job.session->execute(
+                    "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
+            },
+            "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0,
+            "02-"},
         Falha{"FieldNamingNoColumn", [](LabelJob& job, TEtiqueta&) { job.campo(92, 2, "V", 4, "NAO_EXISTE"); },
               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r91 - FIXA TESTE!\r\r", 9, 2, 0, "03-"},
         Falha{"ParameterTheLabelDoesNotKnow",
@@ -340,9 +340,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FieldKind,
 
 TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
 {
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE "
-                     "ID_LAYOUT_EXP IN (1, 2) ORDER BY 1' "
-                     "WHERE ID_LAYOUT_EXP = 91");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP IN (1, 2) ORDER BY 1' "
+        "WHERE ID_LAYOUT_EXP = 91");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO = 92");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO = 91");
     campo(91, 1, "V", 2, "N", "0");
@@ -354,8 +354,8 @@ TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
 TEST_F(LabelJob, AUnicodeLabelThatCannotBeSentIsUndone)
 {
     // A "U" field sends the decoded text at once; a port that refuses it fails the label.
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, ''41004300'' NOME FROM DUAL' "
-                     "WHERE ID_LAYOUT_EXP = 91");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, ''41004300'' NOME FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
     session->execute("DELETE FROM KOVRA_VEN.LAYOUT_EXP_CAMPO WHERE ID_LAYOUT_EXP_REGISTRO IN (91, 92)");
     campo(91, 1, "U", 8, "NOME");
     TEtiqueta e = registro();

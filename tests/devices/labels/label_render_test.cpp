@@ -95,8 +95,8 @@ TEST_F(ZplLayout, ParameterNamesCompareWithoutCaseAndTheFirstEntryBinds)
 TEST_F(ZplLayout, EveryRowIsOneLabelAndNoRowPrintsNothing)
 {
     layout("SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 3", "<<N>>");
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE "
-                     "ID_LAYOUT_EXP IN (1, 2, 3) ORDER BY 1' WHERE ID_LAYOUT_EXP = 90");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP IN (1, 2, 3) ORDER BY 1' WHERE ID_LAYOUT_EXP = 90");
     TParametrosEtiquetaList lista;
     ASSERT_TRUE(imprime(lista));
     ASSERT_EQ(output->envios().size(), 3u);
@@ -149,9 +149,9 @@ TEST_F(ZplLayout, TheStationsResolutionPicksTheTemplateAndABlankOneIsRefused)
     layout("SELECT 1 N FROM DUAL", "203:<<N>>");
     session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA_300DPI = '300:<<N>>' WHERE ID_LAYOUT_EXP = 90");
     qputenv("ClientName", "estacao-zpl");
-    session->execute("INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA, "
-                     "RESOLUCAO_IMPRESSORA_ZEBRA) "
-                     "VALUES (77, 'ESTACAO-ZPL', 1, '2')");
+    session->execute(
+        "INSERT INTO KOVRA_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, ESTACAO, CODIGO_EMPRESA, RESOLUCAO_IMPRESSORA_ZEBRA) "
+        "VALUES (77, 'ESTACAO-ZPL', 1, '2')");
     TParametrosEtiquetaList lista;
     ASSERT_TRUE(imprime(lista, ""));
     EXPECT_EQ(output->envios().at(0).bytes, "300:1");

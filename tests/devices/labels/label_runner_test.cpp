@@ -133,8 +133,8 @@ TEST_F(LabelRunnerTest, TheJobSeesTheRowsItsCallerCommitted)
 {
     // The box is written in the caller's transaction: the label is queued only once it commits,
     // and its own session then sees the box.
-    session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE "
-                     "ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
+    session->execute(
+        "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT NUMERO_CAIXA N FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA' WHERE ID_LAYOUT_EXP = 93");
     auto t = session->startTransaction();
     session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA) VALUES (5555, '00005555')");
     TEtiqueta e = pedido("ISENTO", "LPT1");

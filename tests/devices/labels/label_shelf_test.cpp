@@ -37,15 +37,15 @@ public:
     }
     void ocupa(int slot)
     {
-        session->execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 9000 + ID_ITEM_PRATELEIRA WHERE "
-                         "ID_ITEM_PRATELEIRA = :I",
-                         {{"I", slot}});
+        session->execute(
+            "UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 9000 + ID_ITEM_PRATELEIRA WHERE ID_ITEM_PRATELEIRA = :I",
+            {{"I", slot}});
     }
     void caixa(int id, const std::string& numero)
     {
-        session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO) "
-                         "VALUES (:I, :N, 101)",
-                         {{"I", id}, {"N", numero}});
+        session->execute(
+            "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO) VALUES (:I, :N, 101)",
+            {{"I", id}, {"N", numero}});
     }
     db::Value slotDe(int lote)
     {
@@ -226,9 +226,10 @@ TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
     EXPECT_EQ(ok, (std::vector<int>{1, 1}));
     EXPECT_NE(jobs[0]->idItemPrateleira, jobs[1]->idItemPrateleira);
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA IN (601, 602)"), 2);
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_ITEM_PRATELEIRA IN (1, 2) AND "
-                       "ID_LOTE_ENTRADA IS NOT NULL"),
-              2);
+    EXPECT_EQ(
+        contagem(
+            "SELECT COUNT(*) FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_ITEM_PRATELEIRA IN (1, 2) AND ID_LOTE_ENTRADA IS NOT NULL"),
+        2);
     for (auto& j : jobs) {
         j->sessao->close();
         j->sessao->unregister();
@@ -291,11 +292,11 @@ TEST_F(ShelfTest, AFailedPrintFreesOnlyTheSlotThisLabelTook)
     // A fixed-width layout: a port that fails undoes the label.
     session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) "
                      "VALUES (94, 'FIXA', 1, 0, 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL')");
-    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
-                     "VALUES (94, 94, 1, 1)");
-    session->execute("INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
-                     "TIPO, TAMANHO, CONTEUDO, "
-                     "ELIMINA_ESPACO_VAZIO) VALUES (940, 94, 1, 'C', 3, 'ABC', 0)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (94, 94, 1, 1)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, TAMANHO, CONTEUDO, "
+        "ELIMINA_ESPACO_VAZIO) VALUES (940, 94, 1, 'C', 3, 'ABC', 0)");
     output->falhaPorta = true;
     TEtiqueta e = registro();
     e.idLayoutImpressao = 94;

@@ -191,9 +191,9 @@ const Caso kCasos[] = {
      {{"Erro na validação da etiqueta: ", 12}}},
     {"GenericOrderClosedByAnOrdinaryLabelPasses",
      [](LabelValidation& t, TEtiqueta& e) {
-         t.session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, "
-                            "SEQUENCIAL_PRODUTO, PESO) "
-                            "VALUES (7001, 10, 20, 101, 105)");
+         t.session->execute(
+             "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, SEQUENCIAL_PRODUTO, PESO) "
+             "VALUES (7001, 10, 20, 101, 105)");
          e.OrdemProducaoGenerica = true;
          e.pesoLiquido = 6;
      },
@@ -201,9 +201,9 @@ const Caso kCasos[] = {
      {}},
     {"GenericOrderOverrunByAReturnFailsAndTheBalanceIsCheckedToo",
      [](LabelValidation& t, TEtiqueta& e) {
-         t.session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, "
-                            "SEQUENCIAL_PRODUTO, PESO) "
-                            "VALUES (7001, 10, 20, 101, 105)");
+         t.session->execute(
+             "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, SEQUENCIAL_PRODUTO, PESO) "
+             "VALUES (7001, 10, 20, 101, 105)");
          t.session->execute("INSERT INTO KOVRA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP) VALUES (30, 10)");
          e.OrdemProducaoGenerica = true;
          e.etiquetaRetornoMateriaPrima = true;
@@ -211,8 +211,7 @@ const Caso kCasos[] = {
      },
      false,
      {{"Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!", 35},
-      {"Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos "
-       "6,000Kg",
+      {"Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos 6,000Kg",
        25}}},
 };
 
@@ -221,9 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Checks, ValidationCase, ::testing::ValuesIn(kCasos),
 
 TEST_F(LabelValidation, AGenericOrderItemIsClosedOnceItsBoxesPassThePlan)
 {
-    session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, "
-                     "SEQUENCIAL_PRODUTO, PESO) "
-                     "VALUES (7001, 10, 20, 101, 105)");
+    session->execute(
+        "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, SEQUENCIAL_PRODUTO, PESO) "
+        "VALUES (7001, 10, 20, 101, 105)");
     TEtiqueta e = valida();
     e.OrdemProducaoGenerica = true;
     e.pesoLiquido = 4; // 109 kg: within 100 + 10 %
@@ -238,12 +237,12 @@ TEST_F(LabelValidation, AGenericOrderItemIsClosedOnceItsBoxesPassThePlan)
 
 TEST_F(LabelValidation, TheTracedBalanceCountsForWeightsInKilogramsOnly)
 {
-    session->execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, DATA_RECEPCAO) "
-                     "VALUES (40, 1, TRUNC(SYSDATE))");
-    session->execute("INSERT INTO KOVRA_PCP.RECEPCAO_ITEM_RASTREADO (ID_RECEPCAO_ITEM_RASTREADO, ID_RECEPCAO_PRODUTO, "
-                     "SEQUENCIAL_PRODUTO) VALUES (41, 40, 101)");
-    session->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_RASTREIO_ORIGEM, "
-                     "ID_ITEM_RECEPCAO_PRODUTO, PESO) VALUES (7100, 41, 1, 12)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, DATA_RECEPCAO) VALUES (40, 1, TRUNC(SYSDATE))");
+    session->execute(
+        "INSERT INTO KOVRA_PCP.RECEPCAO_ITEM_RASTREADO (ID_RECEPCAO_ITEM_RASTREADO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO) VALUES (41, 40, 101)");
+    session->execute(
+        "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_RASTREIO_ORIGEM, ID_ITEM_RECEPCAO_PRODUTO, PESO) VALUES (7100, 41, 1, 12)");
     TEtiqueta e = valida();
     e.idRastreioOrigem = 41;
     e.pesoLiquido = 15;

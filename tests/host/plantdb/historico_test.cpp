@@ -11,8 +11,7 @@ protected:
         PlantDb::SetUp();
         // Transfer reception of shipping list 800 (four announced boxes); three read, one of
         // them not announced.
-        q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, "
-          "NUMERO_ROMANEIO) "
+        q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) "
           "VALUES (1, 1, 'E', 'R', 800)");
         item(10, 1, "00000201001", 101, 21.45);
         item(11, 1, "00000201003", 102, 24.95);
@@ -20,8 +19,7 @@ protected:
     }
     void item(int id, int rec, const char* caixa, int produto, double peso)
     {
-        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, "
-          "SEQUENCIAL_PRODUTO, PESO) "
+        q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO) "
           "VALUES (:I, :R, :C, :P, :W)",
           {{"I", id}, {"R", rec}, {"C", caixa}, {"P", produto}, {"W", peso}});
     }
@@ -37,9 +35,7 @@ protected:
     }
     void gera(int rec)
     {
-        q(" BEGIN /*PRG #314*/ \n   "
-          "kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n   COMMIT; \n "
-          "END; ",
+        q(" BEGIN /*PRG #314*/ \n   kovra_ven.pkg_historico_recepcao_produto.gera_historico_recepcao(:id_recepcao_produto); \n   COMMIT; \n END; ",
           {{"id_recepcao_produto", rec}});
     }
 };
@@ -101,8 +97,7 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     EXPECT_EQ(oraCode(err), "ORA-20063");
 
     const std::string desfazer =
-        "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \n  COMMIT; "
-        "\nEND; ";
+        "BEGIN \n  kovra_ven.pkg_historico_recepcao_produto.desfazer_justificar(:p_id_recepcao_produto); \n  COMMIT; \nEND; ";
     EXPECT_EQ(error(desfazer, {{"p_id_recepcao_produto", 1}}), "");
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
     q("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_RECEPCAO_PRODUTO = 1");
@@ -114,17 +109,15 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
 {
     // Return of invoice 9002 (order 7002): boxes 00000104 and 00000201099 (lot item 3, 50.20 kg
     // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg).
-    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, "
-      "SEQUENCIAL_NOTA_SAIDA) "
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, SEQUENCIAL_NOTA_SAIDA) "
       "VALUES (2, 1, 'N', 'N', 9002)");
     item(20, 2, "00000105", 104, 24.20);
     item(21, 2, "00000104", 103, 50.20);
     gera(2);
     EXPECT_EQ(situacoes(2), "00000104:DIFERENÇA PESO:0 00000105:DIFERENÇA PESO:0 00000201099:FALTOU:0 ");
-    auto dif =
-        q("SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_PEDIDO_LOTE, PESO_ESPERADO, PESO_RECEBIDO, "
-          "ID_CONSISTENCIA_ITEM_RECEPCAO "
-          "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2 AND NUMERO_CAIXA = '00000105'");
+    auto dif = q(
+        "SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_ITEM_PEDIDO_LOTE, PESO_ESPERADO, PESO_RECEBIDO, ID_CONSISTENCIA_ITEM_RECEPCAO "
+        "FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2 AND NUMERO_CAIXA = '00000105'");
     ASSERT_EQ(dif.rows.size(), 1u);
     EXPECT_EQ(number(dif.rows[0][0]), 20.0);
     EXPECT_EQ(number(dif.rows[0][1]), 4.0);
@@ -146,8 +139,7 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
 
 TEST_F(PlantDbHistorico, OtherDocumentKindsHaveNoDivergences)
 {
-    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) "
-      "VALUES (3, 1, 'C', 'P')");
+    q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) VALUES (3, 1, 'C', 'P')");
     item(30, 3, "00000900001", 101, 20.0);
     gera(3);
     EXPECT_EQ(situacoes(3), "");

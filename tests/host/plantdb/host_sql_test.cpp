@@ -112,8 +112,7 @@ const SqlCase kCases[] = {
      "SELECT ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) WHERE ROWNUM < 2 AND ID > 0\n",
      "ID\n3\n2\nID\n3\n", ""},
     {"RownumPastTheFirstRowSelectsNothing",
-     "SELECT ID FROM KOVRA.T WHERE ROWNUM > 1\nSELECT ID FROM KOVRA.T WHERE ROWNUM = 2\nSELECT COUNT(*) N FROM KOVRA.T "
-     "WHERE ROWNUM > 0\n",
+     "SELECT ID FROM KOVRA.T WHERE ROWNUM > 1\nSELECT ID FROM KOVRA.T WHERE ROWNUM = 2\nSELECT COUNT(*) N FROM KOVRA.T WHERE ROWNUM > 0\n",
      "ID\nID\nN\n3\n", ""},
     {"RownumNumbersTheRowsOfAnOrderedInlineView",
      "SELECT ROWNUM SEQUENCIA, X.ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) X\n",
@@ -128,8 +127,7 @@ const SqlCase kCases[] = {
      "ID\tN\n1\t2\n2\t2\n3\t1\n", ""},
     // ROWID as a hidden key.
     {"RowidSelectsTheRowItNames",
-     "SELECT T.ROWID K, T.ID FROM KOVRA.T WHERE T.ID = 2\nSELECT ID FROM KOVRA.T WHERE ROWID = (SELECT ROWID FROM "
-     "KOVRA.T "
+     "SELECT T.ROWID K, T.ID FROM KOVRA.T WHERE T.ID = 2\nSELECT ID FROM KOVRA.T WHERE ROWID = (SELECT ROWID FROM KOVRA.T "
      "WHERE ID = 3)\nUPDATE KOVRA.T SET G = 'c' WHERE ROWID = 1\nSELECT G FROM KOVRA.T WHERE ID = 1\n",
      "K\tID\n2\t2\nID\n3\nG\nc\n", ""},
 };

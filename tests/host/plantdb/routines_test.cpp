@@ -40,8 +40,7 @@ TEST_F(PlantDb, PkgKovraRightsOfTheUser)
         double ins, upd, del;
     };
     q("INSERT INTO KOVRA.PERMISSAO_USUARIO (USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('OPERADOR', 0, 1, 1)");
-    q("INSERT INTO KOVRA.PERMISSAO_USUARIO (USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('CONSULTA', 1, 1, "
-      "NULL)");
+    q("INSERT INTO KOVRA.PERMISSAO_USUARIO (USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('CONSULTA', 1, 1, NULL)");
     const Case cases[] = {{"KOVRA", 0, 0, 0}, {"OPERADOR", 0, 1, 1}, {"CONSULTA", 1, 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
@@ -106,8 +105,8 @@ TEST_F(PlantDb, MensagemErroWording)
 TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
 {
     const std::string grava = "BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;";
-    const std::string zera = "BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
-                             "KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;";
+    const std::string zera =
+        "BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;";
     // Nothing pending: nothing written.
     EXPECT_EQ(error(grava), "");
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
@@ -115,9 +114,9 @@ TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
                                               std::string("1;NF;1501;9001;Conta contábil sem centro de custo\n"
                                                           "1;NF;1502;9002;Histórico padrão inexistente; revisar"));
     EXPECT_EQ(error(grava), "");
-    auto rows = q("SELECT CODIGO_EMPRESA, ESPECIE, DOCUMENTO, CHAVE, DESCRICAO_ERRO, DATA FROM "
-                  "KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO "
-                  "ORDER BY DOCUMENTO");
+    auto rows = q(
+        "SELECT CODIGO_EMPRESA, ESPECIE, DOCUMENTO, CHAVE, DESCRICAO_ERRO, DATA FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO "
+        "ORDER BY DOCUMENTO");
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(show(rows.rows[1][4]), "Histórico padrão inexistente; revisar");
     EXPECT_FALSE(rows.rows[0][5].isNull());
@@ -175,8 +174,7 @@ TEST_F(PlantDb, LayoutExpSetarDataUtilizacao)
 TEST_F(PlantDb, ParametroBalancaItemSetarPortaSerial)
 {
     const std::string block =
-        "begin kovra_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, "
-        ":p_porta); end;";
+        "begin kovra_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, :p_porta); end;";
     struct Case {
         db::Value item;
         const char* porta;
@@ -207,16 +205,11 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
     // free boxes 1000 (101), 1001 (103), cancelled 1002, shipped 1003.
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO) VALUES (900, 'I', 'R', 101)");
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO) VALUES (901, 'C', 'R', 101)");
-    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, ID_CAMARA) VALUES (902, 'I', "
-      "'R', 103, 2)");
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) "
-      "VALUES (1000, '00001000', 101, 0, 0)");
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) "
-      "VALUES (1001, '00001001', 103, 0, 0)");
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) "
-      "VALUES (1002, '00001002', 101, 1, 0)");
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) "
-      "VALUES (1003, '00001003', 101, 0, 1)");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, ID_CAMARA) VALUES (902, 'I', 'R', 103, 2)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1000, '00001000', 101, 0, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1001, '00001001', 103, 0, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1002, '00001002', 101, 1, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1003, '00001003', 101, 0, 1)");
     const std::string block =
         "BEGIN \n   kovra_pcp.pkg_pallet.adiciona_caixa_pallet(:id_pallet, :id_camara, :id_lote_entrada); \nEND;";
     struct Case {
@@ -248,20 +241,16 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
     EXPECT_EQ(number(one("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1001")), 902.0);
     EXPECT_EQ(number(one("SELECT ID_CAMARA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1001")), 2.0);
     // A product listed as similar may join the pallet.
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) "
-      "VALUES (1004, '00001004', 102, 0, 0)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1004, '00001004', 102, 0, 0)");
     EXPECT_EQ(oraCode(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}})),
               "ORA-20048");
     q("INSERT INTO KOVRA_VEN.PRODUTO_SIMILAR_PALLET (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_FILHO) VALUES (101, 102)");
     EXPECT_EQ(error(block, {{"id_pallet", 900.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1004.0}}), "");
     // Only a single-product pallet (type N) holds one product; a mixed one takes any box, as the
     // reception window checks before it calls.
-    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, TIPO) VALUES (903, 'I', 'R', "
-      "101, 'M')");
-    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, TIPO) VALUES (904, 'I', 'R', "
-      "101, 'N')");
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) "
-      "VALUES (1005, '00001005', 103, 0, 0)");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, TIPO) VALUES (903, 'I', 'R', 101, 'M')");
+    q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, TIPO) VALUES (904, 'I', 'R', 101, 'N')");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CANCELADO, EXPEDIDO) VALUES (1005, '00001005', 103, 0, 0)");
     EXPECT_EQ(oraCode(error(block, {{"id_pallet", 904.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1005.0}})),
               "ORA-20048");
     EXPECT_EQ(error(block, {{"id_pallet", 903.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1005.0}}), "");
@@ -282,8 +271,7 @@ TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
          "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: "},
         {"SELECT KOVRA_FRO.DESCRICAO_EQUIPAMENTO(9) FROM DUAL", "<null>"},
         {"SELECT SUBSTR(kovra_mat.descricao_almoxarifado(10), 1, 40) FROM DUAL", "CAMARA PRODUTO ACABADO"},
-        {"SELECT kovra.retira_enter_final('linha 1' || CHR(13) || CHR(10) || 'linha 2' || CHR(13) || CHR(10)) FROM "
-         "DUAL",
+        {"SELECT kovra.retira_enter_final('linha 1' || CHR(13) || CHR(10) || 'linha 2' || CHR(13) || CHR(10)) FROM DUAL",
          "linha 1\r\nlinha 2"},
         {"SELECT kovra.retira_enter_final(CHR(10)) FROM DUAL", "<null>"},
     };
@@ -314,13 +302,11 @@ TEST_F(PlantDb, PalletAddressing)
 {
     // Demo addresses: 1 single (cold room 1), 2 collective with 6 positions mixing products (cold room 2).
     q("UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET NUMERO_POSICOES = 2 WHERE ID_ENDERECO_ALMOXARIFADO = 2");
-    q("INSERT INTO KOVRA_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, BUSCA, ID_CAMARA, ATIVO, SITUACAO, "
-      "TIPO_ENDERECO) "
+    q("INSERT INTO KOVRA_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, BUSCA, ID_CAMARA, ATIVO, SITUACAO, TIPO_ENDERECO) "
       "VALUES (3, '01-B-01', 1, 1, 'B', 'U')");
     for (int p : {900, 901, 902, 903})
         q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, SEQUENCIAL_PRODUTO) VALUES (:P, 'C', 101)", {{"P", p}});
-    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, ID_PALLET) VALUES (2000, "
-      "'00002000', 101, 900)");
+    q("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, ID_PALLET) VALUES (2000, '00002000', 101, 900)");
     const std::string alocar =
         "BEGIN kovra_pcp.pkg_pallet.alocar_pallet(:p_id_pallet, :p_id_endereco_almoxarifado, :p_id_camara); END;";
     struct Case {

@@ -242,8 +242,8 @@ TEST(IniFileTest, ReadsCaseInsensitivelyAndKeepsValues)
     {
         QFile f(QString::fromStdString(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF[ComPortBalanca]\r\n; station\r\nPort = "
-                "COM2\r\nBaudRate=9600\r\n\r\n[portas]\nCOM1=/dev/pts/3\n");
+        f.write(
+            "\xEF\xBB\xBF[ComPortBalanca]\r\n; station\r\nPort = COM2\r\nBaudRate=9600\r\n\r\n[portas]\nCOM1=/dev/pts/3\n");
     }
     IniFile ini = IniFile::load(file);
     EXPECT_EQ(ini.value("COMPORTBALANCA", "port"), "COM2");

@@ -398,13 +398,13 @@ TEST(Blocks, RollbackInsideABlockUndoesOnlyTheBlocksWork)
     auto c = openPlant(":memory:");
     c->begin();
     c->execute("INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (1, 1)");
-    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET "
-               "VALUES (3, 1); END;");
+    c->execute(
+        "BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (2, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (3, 1); END;");
     EXPECT_TRUE(c->inTransaction());
     EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")), "1\n3");
     c->rollback();
-    c->execute("BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (4, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET "
-               "VALUES (5, 1); END;");
+    c->execute(
+        "BEGIN INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (4, 1); ROLLBACK; INSERT INTO KOVRA_PCP.CAIXA_PALLET VALUES (5, 1); END;");
     EXPECT_FALSE(c->inTransaction());
     EXPECT_EQ(rows(c->execute("SELECT CAIXA FROM KOVRA_PCP.CAIXA_PALLET ORDER BY CAIXA")), "5");
 }
@@ -583,7 +583,7 @@ TEST(Scripts, RunsSchemaSequencesTriggersAndData)
     auto c = openOracle(":memory:");
     runScriptFile(*c, file);
     EXPECT_EQ(rows(c->execute("SELECT ID_ITEM, PESO FROM KOVRA_PCP.CAIXA")), "100|0");
-    std::ofstream(file) << "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (1, 1, SYSDATE);\nINSERT INTO "
-                           "KOVRA_VEN.NAO_EXISTE VALUES (1);\n";
+    std::ofstream(file)
+        << "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO VALUES (1, 1, SYSDATE);\nINSERT INTO KOVRA_VEN.NAO_EXISTE VALUES (1);\n";
     EXPECT_THAT(errorOf([&] { runScriptFile(*c, file); }), HasSubstr("KOVRA_VEN.NAO_EXISTE"));
 }

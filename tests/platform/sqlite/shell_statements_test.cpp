@@ -133,9 +133,10 @@ TEST(ShellStatements, EveryStatementRunsOnTheFixtureSchema)
     EXPECT_EQ(rows(c->execute("SELECT NAME FROM KOVRA.KOVRA_SESSION")), "PASSWORD");
     EXPECT_EQ(calls, (std::vector<std::string>{"SET_NLS_PARAMETERS", "ZERA"}));
     EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO")), "0");
-    EXPECT_EQ(rows(c->execute("SELECT CHAVE, NUMERO, TO_CHAR(DATA, 'DD/MM/YYYY'), CARACTER FROM KOVRA.CLAUSULA_IN "
-                              "ORDER BY NUMERO NULLS FIRST, DATA")),
-              "0|<null>|05/03/2024|<null>\n0|<null>|<null>|ABC\n0|12|<null>|<null>");
+    EXPECT_EQ(
+        rows(c->execute(
+            "SELECT CHAVE, NUMERO, TO_CHAR(DATA, 'DD/MM/YYYY'), CARACTER FROM KOVRA.CLAUSULA_IN ORDER BY NUMERO NULLS FIRST, DATA")),
+        "0|<null>|05/03/2024|<null>\n0|<null>|<null>|ABC\n0|12|<null>|<null>");
     EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(DATA_UTILIZACAO, 'DD/MM/YYYY HH24:MI') FROM KOVRA_VEN.LAYOUT_EXP")),
               "05/03/2024 12:00");
     EXPECT_EQ(rows(c->execute("SELECT PROCEDIMENTO, CHAVE, OPERACAO, COMPLEMENTO FROM KOVRA_MAT.INTEGRACAO_CHAMADA")),

@@ -27,8 +27,8 @@ protected:
              "SEQUENCIAL_PEDIDO_EXPORT_LOCAL = 7100 WHERE ID_RECEPCAO_PRODUTO = 900");
         exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) "
              "VALUES (71001, 7100, 101)");
-        exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (7101, "
-             "71001)");
+        exec(
+            "INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (7101, 71001)");
         for (int n : {1, 2})
             caixa(8000 + n, "0000910" + std::to_string(n));
     }
@@ -129,21 +129,20 @@ protected:
         FactoryWindow::SetUp();
         exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_RECEPCAO = 'A', FORMA_ENTRADA = 'A', TIPO_DOCUMENTO = 'N', "
              "ID_ENTIDADE = 4, NUMERO_NOTA_ENTRADA = 5501, SERIE = '1' WHERE ID_RECEPCAO_PRODUTO = 900");
-        exec("UPDATE KOVRA_VEN.ARMAZEM_EXPORTACAO SET ID_LAYOUT_INTEGRACAO_RET_RF = 1801 WHERE ID_ARMAZEM_EXPORTACAO = "
-             "1101");
-        exec("INSERT INTO KOVRA_VEN.LAYOUT_IMP_REGISTRO (ID_LAYOUT_IMP_REGISTRO, ID_LAYOUT_INTEGRACAO) VALUES (1801, "
-             "1801)");
+        exec(
+            "UPDATE KOVRA_VEN.ARMAZEM_EXPORTACAO SET ID_LAYOUT_INTEGRACAO_RET_RF = 1801 WHERE ID_ARMAZEM_EXPORTACAO = 1101");
+        exec(
+            "INSERT INTO KOVRA_VEN.LAYOUT_IMP_REGISTRO (ID_LAYOUT_IMP_REGISTRO, ID_LAYOUT_INTEGRACAO) VALUES (1801, 1801)");
         campo(18011, "LOJA", 1, 8);
         campo(18012, "CODIGO_BARRA", 9, 44);
         // Two stock boxes of the plant that went to the warehouse and come back.
         for (auto [id, caixa] : {std::pair{8201, "00000201001"}, {8202, "00000201002"}})
-            exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
-                 "QUANTIDADE, "
-                 "CODIGO_EMPRESA, EXPEDIDO, CANCELADO, DATA_PRODUCAO) "
-                 "SELECT :ID, NUMERO_CAIXA, MIN(SEQUENCIAL_PRODUTO), MIN(PESO), MIN(QUANTIDADE), 1, 1, 0, "
-                 "MIN(DATA_PRODUCAO) "
-                 "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = :C GROUP BY NUMERO_CAIXA",
-                 {{"ID", id}, {"C", std::string(caixa)}});
+            exec(
+                "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, "
+                "CODIGO_EMPRESA, EXPEDIDO, CANCELADO, DATA_PRODUCAO) "
+                "SELECT :ID, NUMERO_CAIXA, MIN(SEQUENCIAL_PRODUTO), MIN(PESO), MIN(QUANTIDADE), 1, 1, 0, MIN(DATA_PRODUCAO) "
+                "FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = :C GROUP BY NUMERO_CAIXA",
+                {{"ID", id}, {"C", std::string(caixa)}});
         ASSERT_TRUE(dir.isValid());
     }
     void campo(int id, const std::string& nome, int posicao, int tamanho)

@@ -29,8 +29,7 @@ inline std::string SqlRegistroRecepcao(int id)
            "       R.ID_CATEGORIA_RECEPCAO_PRODUTO, R.ID_ENTIDADE, E.CODIGO_ENTIDADE \"Código Entidade\",\n"
            "       E.NOME \"Nome Entidade\", R.CODIGO_EMPRESA \"Código Empresa\"\n"
            "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R\n"
-           "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = "
-           "R.ID_DESTINO_RECEPCAO_PRODUTO\n"
+           "  LEFT JOIN KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO D ON D.ID_DESTINO_RECEPCAO_PRODUTO = R.ID_DESTINO_RECEPCAO_PRODUTO\n"
            "  LEFT JOIN KOVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE\n"
            " WHERE R.ID_RECEPCAO_PRODUTO = " +
            std::to_string(id);

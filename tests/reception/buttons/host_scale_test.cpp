@@ -53,8 +53,8 @@ protected:
     void confereDuasCaixas(const std::string& out)
     {
         EXPECT_NE(out.find("itens da recepção 810: 2"), std::string::npos) << out;
-        auto pesos = connection->openSibling()->execute("SELECT PESO + TARA_TOTAL FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                                        "WHERE ID_RECEPCAO_PRODUTO = 810 ORDER BY 1 DESC");
+        auto pesos = connection->openSibling()->execute(
+            "SELECT PESO + TARA_TOTAL FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 810 ORDER BY 1 DESC");
         ASSERT_EQ(pesos.rows.size(), 2u) << out;
         EXPECT_NEAR(*pesos.rows[0][0].number(), 20.65, 1e-9);
         EXPECT_NEAR(*pesos.rows[1][0].number(), 19.8, 1e-9);

@@ -71,8 +71,8 @@ void sql(ClosingFixture& f, const std::string& s) { f.other->execute(s); }
 // An entry invoice 5555 series 1 of supplier 2002 under physical reception, entered on `entrada`.
 void notaEntrada(ClosingFixture& f, const char* situacao, double entrada)
 {
-    sql(f, "INSERT INTO KOVRA_MAT.CATEGORIA_NOTA_ENTRADA (ID_CATEGORIA_NOTA_ENTRADA, POSSUI_RECEPCAO_FISICA) VALUES "
-           "(95, 1)");
+    sql(f,
+        "INSERT INTO KOVRA_MAT.CATEGORIA_NOTA_ENTRADA (ID_CATEGORIA_NOTA_ENTRADA, POSSUI_RECEPCAO_FISICA) VALUES (95, 1)");
     f.other->execute(
         "INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA,"
         " SERIE, CODIGO_FORNECEDOR, DATA_ENTRADA, ID_CATEGORIA_NOTA_ENTRADA)"
@@ -225,8 +225,8 @@ const std::vector<Regra> kRegras{
      {r::kMsgTransportadoraInvalida}},
     {"TransferDocumentChangedWithoutAnnouncedBoxes",
      [](ClosingFixture& f) {
-         sql(f, "INSERT INTO KOVRA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, NUMERO_ROMANEIO, CODIGO_EMPRESA) VALUES (4243, "
-                "4243, 2)");
+         sql(f,
+             "INSERT INTO KOVRA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, NUMERO_ROMANEIO, CODIGO_EMPRESA) VALUES (4243, 4243, 2)");
      },
      [](db::Query& q) {
          define(q, "TIPO_DOCUMENTO", "R");

@@ -24,12 +24,12 @@ protected:
         s = session(db::kDataBase);
         // An export-triangular reception whose box went on an order lot, and a purchase whose box
         // carries two tags and hangs on a hook.
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-             "TIPO_DOCUMENTO,"
-             " NUMERO_ROMANEIO) VALUES (9001, 1, 'X', 'R', 9901)");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-             "TIPO_DOCUMENTO,"
-             " NUMERO_ROMANEIO) VALUES (9002, 1, 'C', 'R', 9902)");
+        exec(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+            " NUMERO_ROMANEIO) VALUES (9001, 1, 'X', 'R', 9901)");
+        exec(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+            " NUMERO_ROMANEIO) VALUES (9002, 1, 'C', 'R', 9902)");
         exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE_ATENDIDA, PESO_ATENDIDO)"
              " VALUES (500, 2, 15)");
         exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE, PESO)"
@@ -55,11 +55,11 @@ protected:
 
     void item(int id, int recepcao, const std::string& caixa, int gancheira)
     {
-        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-             "SEQUENCIAL_PRODUTO,"
-             " NUMERO_CAIXA, PESO, QUANTIDADE, ID_GANCHEIRA) VALUES (" +
-             std::to_string(id) + ", " + std::to_string(recepcao) + ", 1, '" + caixa + "', 10, 1, " +
-             (gancheira ? std::to_string(gancheira) : std::string("NULL")) + ")");
+        exec(
+            "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+            " NUMERO_CAIXA, PESO, QUANTIDADE, ID_GANCHEIRA) VALUES (" +
+            std::to_string(id) + ", " + std::to_string(recepcao) + ", 1, '" + caixa + "', 10, 1, " +
+            (gancheira ? std::to_string(gancheira) : std::string("NULL")) + ")");
     }
 
     std::string valor(const std::string& sql) { return show(scalar(sql)); }
@@ -184,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Pallets, DecidePalletTest, ::testing::ValuesIn(kPallets
 TEST_F(ItemDeletion, TheRightIsTheConnectedUsersOwnRow)
 {
     exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
-    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', "
-         "1)");
-    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', "
-         "1)");
-    exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, "
-         "'SUPERVISOR', 0)");
+    exec(
+        "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
+    exec(
+        "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', 1)");
+    exec(
+        "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, 'SUPERVISOR', 0)");
     const std::pair<const char*, bool> casos[] = {{"KOVRA", true},
                                                   {"SUPERVISOR", false},
                                                   {"OPER_A", false} /* LIKE would take OPERXA's row */,

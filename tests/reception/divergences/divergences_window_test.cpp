@@ -28,9 +28,9 @@ protected:
     {
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-             "TIPO_DOCUMENTO,"
-             " NUMERO_ROMANEIO) VALUES (9301, 1, 'E', 'R', 9931)");
+        exec(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO,"
+            " NUMERO_ROMANEIO) VALUES (9301, 1, 'E', 'R', 9931)");
         for (int i = 1; i <= 3; ++i) {
             exec("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA,"
                  " SEQUENCIAL_PRODUTO, PESO, SEQUENCIAL_ROMANEIO) VALUES (" +

@@ -234,14 +234,12 @@ TEST_F(HeaderExtras, BoxesOfTheLocalExportOrderLeftToReceive)
     EXPECT_TRUE(extras.RestamCaixasPedidoExportacao());
     sessao->execute(
         "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, NUMERO_CAIXA,"
-        " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, PESO, QUANTIDADE) VALUES (9101, 800, '00000909101', 101, 1, "
-        "1, 1)");
+        " SEQUENCIAL_PRODUTO, ID_DESTINO_RECEPCAO_PRODUTO, PESO, QUANTIDADE) VALUES (9101, 800, '00000909101', 101, 1, 1, 1)");
     const bool restam = extras.RestamCaixasPedidoExportacao();
     // The demo's own boxes of order 7001 may still be waiting; this one is received.
     const auto outras = sessao->execute(
         "SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA LE, KOVRA_VEN.ITEM_PEDIDO_LOTE IPL, KOVRA_VEN.ITEM_PEDIDO IP"
-        " WHERE LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = "
-        "IPL.SEQUENCIAL_ITEM_PEDIDO"
+        " WHERE LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE AND IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
         " AND IP.SEQUENCIAL_PEDIDO = 7001 AND LE.ID_LOTE_ENTRADA <> 9101");
     EXPECT_EQ(restam, test::show(outras.rows[0][0]) != "0");
 }

@@ -30,12 +30,12 @@ protected:
         s = session(db::kDataBase);
         // PICANHA BOVINA (5001) weighs 10 kg gross; SEBO (5004) is blocked since yesterday, released before.
         exec("UPDATE KOVRA_MAT.MATERIAL SET PESO_BRUTO = 10 WHERE CODIGO_MATERIAL = 5001");
-        exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
-             "CODIGO_MATERIAL) "
-             "VALUES (1, DATE '2026-12-01', 'D', 5004)");
-        exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
-             "CODIGO_MATERIAL) "
-             "VALUES (2, DATE '2026-12-16', 'B', 5004)");
+        exec(
+            "INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+            "VALUES (1, DATE '2026-12-01', 'D', 5004)");
+        exec(
+            "INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+            "VALUES (2, DATE '2026-12-16', 'B', 5004)");
     }
     void exec(const std::string& sql, const db::Params& p = {}) { connection->execute(sql, p); }
     int materiais(double recepcao = 900)
@@ -113,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MaterialPlant, AMaterialBlockedThenReleasedIsNotBlocked)
 {
-    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
-         "CODIGO_MATERIAL) "
-         "VALUES (3, DATE '2026-12-17', 'D', 5004)");
+    exec(
+        "INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+        "VALUES (3, DATE '2026-12-17', 'D', 5004)");
     EXPECT_FALSE(reception::MaterialBloqueado(*s, 5004.0));
     EXPECT_FALSE(reception::MaterialBloqueado(*s, 5001.0)) << "no history";
 }

@@ -115,10 +115,10 @@ TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheDocumentNumberCheck)
 
 TEST_F(Mends, ReaderPacketsAndTheManualBoxPassTheTracedBoxCheck)
 {
-    exec("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, "
-         "SEQUENCIAL_PRODUTO, "
-         "PESO, CODIGO_EMPRESA_DESTINO, SEQUENCIA_ABATE, DATA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, DIA, BANDA) "
-         "VALUES (1, '00007777', 101, 20, 1, 12, DATE '2026-12-10', 1, 'M', 2, 1, 1)");
+    exec(
+        "INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+        "PESO, CODIGO_EMPRESA_DESTINO, SEQUENCIA_ABATE, DATA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, DIA, BANDA) "
+        "VALUES (1, '00007777', 101, 20, 1, 12, DATE '2026-12-10', 1, 'M', 2, 1, 1)");
     abre("E");
     const std::string texto = "Operação não permitida! Para realizar a recepção de produtos rastreados é necessário "
                               "selecionar o parâmetro comercial \"Utiliza Transferência de Produtos Rastreados\"";
@@ -278,8 +278,8 @@ TEST_F(PalletReads, APalletCodeReadsItsUnreceivedBoxesAndStopsAtTheFirstRefusal)
 {
     anunciada(1, "00008001", 101, 20, 123);
     anunciada(2, "00008002", 101, 20, 123);
-    exec("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 77 WHERE "
-         "ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
+    exec(
+        "UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 77 WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
     anunciada(3, "00008003", 101, 20, 123);
     anunciada(4, "00008004", 101, 20, 123);
     anunciada(5, "00008005", 101, 20, 124);

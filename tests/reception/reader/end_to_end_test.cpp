@@ -56,15 +56,17 @@ TEST_F(EndToEnd, AnAnnouncedBoxBecomesItemStockBoxAndOneLabelAfterTheCommit)
               "00007000");
     EXPECT_EQ(show(scalar("SELECT PESO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)),
               "21");
-    EXPECT_EQ(show(scalar("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
-                          "ID_ITEM_RECEPCAO_PRODUTO = :ID",
-                          id)),
-              "2");
+    EXPECT_EQ(
+        show(scalar(
+            "SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID",
+            id)),
+        "2");
     EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", id)),
               "1");
-    EXPECT_EQ(show(scalar("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE "
-                          "ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
-              show(db::Value(o.idsItens[0])));
+    EXPECT_EQ(
+        show(scalar(
+            "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
+        show(db::Value(o.idsItens[0])));
     ASSERT_EQ(labels->pedidos.size(), 1u);
     EXPECT_FALSE(labels->emTransacao[0]);
     EXPECT_FALSE(session->inTransaction());

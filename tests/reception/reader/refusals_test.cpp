@@ -247,10 +247,10 @@ const std::vector<CasoRecusa>& casos()
         {"R26_TracedPieceAlreadyReceived", "R26",
          [](ReaderFixture& f) {
              mapaRastreado(f);
-             f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, SEQUENCIA_RASTREABILIDADE, BANDA, "
-                    "ID_RECEPCAO_ITEM_RASTREADO) "
-                    "VALUES (1, 500, '00005555', 101, 10, 7, 1, 1)");
+             f.exec(
+                 "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                 "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, SEQUENCIA_RASTREABILIDADE, BANDA, ID_RECEPCAO_ITEM_RASTREADO) "
+                 "VALUES (1, 500, '00005555', 101, 10, 7, 1, 1)");
              f.abre("R");
              return codigo37("00001234");
          },

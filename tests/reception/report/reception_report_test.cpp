@@ -30,8 +30,8 @@ protected:
         DemoDatabase::SetUp();
         s = session(db::kDataBase);
         exec("UPDATE KOVRA_VEN.PRODUTO SET PESO_LIQUIDO = 20 WHERE SEQUENCIAL_PRODUTO = 101");
-        exec("INSERT INTO KOVRA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, PESO_LIQUIDO, ATIVO) VALUES (101, 'SAL GROSSO', "
-             "50, 1)");
+        exec(
+            "INSERT INTO KOVRA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, PESO_LIQUIDO, ATIVO) VALUES (101, 'SAL GROSSO', 50, 1)");
         exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, ID_ENTIDADE,"
              " DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE, IMPRESSO) VALUES (9401, 1, 'C', 2, TO_DATE('11/12/2026',"
              " 'DD/MM/YYYY'), 7788, '1', 0)");
@@ -133,11 +133,11 @@ TEST_F(ReceptionReport, TheDemoTransfer800WithItsFourBoxesRead)
                   {8003, "00000201003", 102, 24.95, 6},
                   {8004, "00000201004", 103, 25.1, 4}};
     for (const auto& c : caixas)
-        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-             "SEQUENCIAL_PRODUTO,"
-             " NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (" +
-             std::to_string(c.id) + ", 800, " + std::to_string(c.produto) + ", '" + c.caixa + "', " +
-             std::to_string(c.peso) + ", " + std::to_string(c.pecas) + ")");
+        exec(
+            "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+            " NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (" +
+            std::to_string(c.id) + ", 800, " + std::to_string(c.produto) + ", '" + c.caixa + "', " +
+            std::to_string(c.peso) + ", " + std::to_string(c.pecas) + ")");
     RelatorioRecepcao r(s, 800, "Transferência Produto");
     const QString pdf = QDir(pasta.path()).filePath("recepcao-800.pdf");
     ASSERT_TRUE(r.gravaPdf(pdf.toStdString()));

@@ -59,18 +59,18 @@ protected:
         s = session(db::kDataBase);
         sqlite::OracleDialect::setUser(*connection, "KOVRA");
         exec("DELETE FROM KOVRA_RH.FUNCIONARIO");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, "
-             "'KOVRA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, "
-             "'OPERXA', 1)");
-        exec("INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, "
-             "'SUPERVISOR', 0)");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-             "TIPO_DOCUMENTO)"
-             " VALUES (9002, 1, 'C', 'N')");
-        exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-             "TIPO_DOCUMENTO)"
-             " VALUES (9003, 1, 'C', 'N')");
+        exec(
+            "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (1, 'KOVRA', 1)");
+        exec(
+            "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (2, 'OPERXA', 1)");
+        exec(
+            "INSERT INTO KOVRA_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, PERMITE_ESTORNAR_RECEPCAO) VALUES (3, 'SUPERVISOR', 0)");
+        exec(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO)"
+            " VALUES (9002, 1, 'C', 'N')");
+        exec(
+            "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO)"
+            " VALUES (9003, 1, 'C', 'N')");
         // The demo's reversal reception (802, hook 57) set aside.
         exec("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 802");
         exec("DELETE FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57");
@@ -118,11 +118,11 @@ protected:
     std::string valor(const std::string& sql) { return show(scalar(sql)); }
     void item(int id, int recepcao, const std::string& caixa, int gancheira)
     {
-        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-             "SEQUENCIAL_PRODUTO,"
-             " NUMERO_CAIXA, PESO, TARA_TOTAL, QUANTIDADE, ID_GANCHEIRA, ID_DESTINO_RECEPCAO_PRODUTO) VALUES (" +
-             std::to_string(id) + ", " + std::to_string(recepcao) + ", 101, '" + caixa + "', 10.5, 0.5, 2, " +
-             (gancheira ? std::to_string(gancheira) : std::string("NULL")) + ", 1)");
+        exec(
+            "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
+            " NUMERO_CAIXA, PESO, TARA_TOTAL, QUANTIDADE, ID_GANCHEIRA, ID_DESTINO_RECEPCAO_PRODUTO) VALUES (" +
+            std::to_string(id) + ", " + std::to_string(recepcao) + ", 101, '" + caixa + "', 10.5, 0.5, 2, " +
+            (gancheira ? std::to_string(gancheira) : std::string("NULL")) + ", 1)");
     }
     bool existe(int id)
     {

@@ -69,25 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCaixa{"ShippedBoxIsWritten", nullptr, test::StockReturnFixture::etiqueta("00000106"), "", "", 0},
         // Already read comes first: this box was also cancelled since.
-        CasoCaixa{"AlreadyReadIsRefusedBeforeAnyOtherCheck",
-                  [](test::StockReturnFixture& f) {
-                      f.exec(
-                          "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                          "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, "
-                          "20.6, 10)");
-                      f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_LOTE_ENTRADA = 950");
-                  },
-                  test::StockReturnFixture::etiqueta("00000106"), "JA_LIDA", kJaLida, 28},
+        CasoCaixa{
+            "AlreadyReadIsRefusedBeforeAnyOtherCheck",
+            [](test::StockReturnFixture& f) {
+                f.exec(
+                    "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, 20.6, 10)");
+                f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET CANCELADO = 1 WHERE ID_LOTE_ENTRADA = 950");
+            },
+            test::StockReturnFixture::etiqueta("00000106"), "JA_LIDA", kJaLida, 28},
         // The box in the reception twice (two products): still one answer, no error.
         CasoCaixa{
             "AlreadyReadTwiceIsStillOneAnswer",
             [](test::StockReturnFixture& f) {
-                f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                       "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, 20.6, "
-                       "10)");
-                f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                       "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9002, 901, '00000106', 102, 20.6, "
-                       "10)");
+                f.exec(
+                    "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9001, 901, '00000106', 101, 20.6, 10)");
+                f.exec(
+                    "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9002, 901, '00000106', 102, 20.6, 10)");
             },
             test::StockReturnFixture::etiqueta("00000106"), "JA_LIDA", kJaLida, 28},
         CasoCaixa{"BoxOfAnotherInvoiceIsNotOnTheDocument", nullptr, test::StockReturnFixture::etiqueta("00000101"),
@@ -104,35 +104,36 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCaixa{
             "AlreadyReturnedOnAnotherStockReturn",
             [](test::StockReturnFixture& f) {
-                f.exec("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
-                       "FORMA_ENTRADA) "
-                       "VALUES (903, 1, 'N', 'L')");
-                f.exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                       "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9031, 903, '00000106', 101, 20.6, "
-                       "10)");
+                f.exec(
+                    "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, FORMA_ENTRADA) "
+                    "VALUES (903, 1, 'N', 'L')");
+                f.exec(
+                    "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (9031, 903, '00000106', 101, 20.6, 10)");
             },
             test::StockReturnFixture::etiqueta("00000106"), "RETORNOU", "Este produto já Retornou ao Estoque!", 28},
         // A newer stock row of the box that never left (reprocessed after the shipment).
-        CasoCaixa{"NewestStockRowNotShipped",
-                  [](test::StockReturnFixture& f) {
-                      f.exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
-                             "CODIGO_EMPRESA, "
-                             "PESO, QUANTIDADE, EXPEDIDO, CANCELADO) VALUES (960, '00000106', 101, 1, 20.6, 10, 0, 0)");
-                  },
-                  test::StockReturnFixture::etiqueta("00000106"), "NAO_EXPEDIDO",
-                  "Tipo Recepção inválido! Este produto não foi expedido!", 18},
-        CasoCaixa{"LengthWithoutLayout", nullptr, test::StockReturnFixture::etiqueta("00000106").substr(0, 36),
-                  "LAYOUT",
-                  "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras "
-                  "lido com 36 posições.",
-                  14},
-        CasoCaixa{"ClosedReceptionRefusesEveryBox",
-                  [](test::StockReturnFixture& f) {
-                      f.exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = DATE '2026-12-17' WHERE "
-                             "ID_RECEPCAO_PRODUTO = 901");
-                  },
-                  test::StockReturnFixture::etiqueta("00000106"), "ENCERRADA",
-                  "Recepção encerrada!\rImpossível adicionar algum item.", 20},
+        CasoCaixa{
+            "NewestStockRowNotShipped",
+            [](test::StockReturnFixture& f) {
+                f.exec(
+                    "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, "
+                    "PESO, QUANTIDADE, EXPEDIDO, CANCELADO) VALUES (960, '00000106', 101, 1, 20.6, 10, 0, 0)");
+            },
+            test::StockReturnFixture::etiqueta("00000106"), "NAO_EXPEDIDO",
+            "Tipo Recepção inválido! Este produto não foi expedido!", 18},
+        CasoCaixa{
+            "LengthWithoutLayout", nullptr, test::StockReturnFixture::etiqueta("00000106").substr(0, 36), "LAYOUT",
+            "É necessário parametrizar o Código de Barras no Parâmetros de Código de Barra!\n\rCódigo de Barras lido com 36 posições.",
+            14},
+        CasoCaixa{
+            "ClosedReceptionRefusesEveryBox",
+            [](test::StockReturnFixture& f) {
+                f.exec(
+                    "UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = DATE '2026-12-17' WHERE ID_RECEPCAO_PRODUTO = 901");
+            },
+            test::StockReturnFixture::etiqueta("00000106"), "ENCERRADA",
+            "Recepção encerrada!\rImpossível adicionar algum item.", 20},
         // Read from its label: an EAN of zeros names no product (a LIKE on '%' would take any).
         CasoCaixa{
             "LabelReadBoxWithAnEmptyEan", [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
@@ -147,12 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCaixa{"LabelReadBoxWithWeightZero", [](test::StockReturnFixture& f) { deOutraEmpresa(f, "00000107"); },
                   test::StockReturnFixture::etiqueta("00000107", "7891000001011", "0000000"), "PESO_ZERO",
                   "Peso do produto deve ser maior que zero!", 26},
-        CasoCaixa{"DestinationWithoutAColdRoomAtAColdRoomStation",
-                  [](test::StockReturnFixture& f) {
-                      f.exec("UPDATE KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO SET ID_CAMARA = NULL WHERE "
-                             "ID_DESTINO_RECEPCAO_PRODUTO = 1");
-                  },
-                  test::StockReturnFixture::etiqueta("00000106"), "DESTINO", "Destino da Recepção inválido!", 18}),
+        CasoCaixa{
+            "DestinationWithoutAColdRoomAtAColdRoomStation",
+            [](test::StockReturnFixture& f) {
+                f.exec(
+                    "UPDATE KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO SET ID_CAMARA = NULL WHERE ID_DESTINO_RECEPCAO_PRODUTO = 1");
+            },
+            test::StockReturnFixture::etiqueta("00000106"), "DESTINO", "Destino da Recepção inválido!", 18}),
     [](const ::testing::TestParamInfo<CasoCaixa>& i) { return std::string(i.param.nome); });
 
 using StockReturnBoxes = test::StockReturnFixture;
@@ -215,8 +217,8 @@ TEST_F(StockReturnBoxes, WithoutADecimalsItemTheLabelsWeightHasTwoDecimals)
 
 TEST_F(StockReturnBoxes, AWarehouseOfAnotherCompanyIsReplacedByTheProductsOwn)
 {
-    exec("INSERT INTO KOVRA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME, ATIVO) VALUES (30, 2, "
-         "'OUTRA', 1)");
+    exec(
+        "INSERT INTO KOVRA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME, ATIVO) VALUES (30, 2, 'OUTRA', 1)");
     exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET CODIGO_ALMOXARIFADO = 30 WHERE ID_RECEPCAO_PRODUTO = 901");
     abre(901);
     registro->edit();
@@ -239,24 +241,24 @@ TEST_F(StockReturnBoxes, AWarehouseOfAnotherCompanyIsReplacedByTheProductsOwn)
 TEST_F(StockReturnBoxes, WithTheCompanyPrefixTheFactoryDigitsBelongToTheBoxNumber)
 {
     // A 40-character layout: box 8 + factory 3, EAN, grams, decimals, date, pieces.
-    exec("INSERT INTO KOVRA_PCP.PARAMETRO_CODIGO_BARRAS (ID_PARAMETRO_CODIGO_BARRAS, CAMPO_CHAVE, DESCRICAO, "
-         "CODIGO_EMPRESA) "
-         "VALUES (40, 40, 'INTERNO EMPRESA', 1)");
+    exec(
+        "INSERT INTO KOVRA_PCP.PARAMETRO_CODIGO_BARRAS (ID_PARAMETRO_CODIGO_BARRAS, CAMPO_CHAVE, DESCRICAO, CODIGO_EMPRESA) "
+        "VALUES (40, 40, 'INTERNO EMPRESA', 1)");
     const char* itens[][3] = {{"NUMERO_CAIXA", "1", "8"},  {"CODIGO_FABRICA", "9", "3"},   {"EAN13", "12", "13"},
                               {"PESO_LIQUIDO", "25", "7"}, {"NUMERO_DECIMAIS", "32", "1"}, {"DATA_PRODUCAO", "33", "6"},
                               {"QUANTIDADE", "39", "2"}};
     int id = 400;
     for (const auto& it : itens)
-        exec("INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, "
-             "ID_PARAMETRO_CODIGO_BARRAS, "
-             "COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS) VALUES (:ID, 40, :C, :P, :Q)",
-             {{"ID", id++}, {"C", std::string(it[0])}, {"P", std::atoi(it[1])}, {"Q", std::atoi(it[2])}});
-    exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, "
-         "NUMERO_CAIXA, "
-         "QUANTIDADE, PESO, FATURADO) VALUES (39, 70031, 101, '00000112001', 10, 20.6, 1)");
-    exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PESO, "
-         "QUANTIDADE, "
-         "ID_ITEM_PEDIDO_LOTE, EXPEDIDO, CANCELADO) VALUES (961, '00000112001', 101, 1, 20.6, 10, 39, 1, 0)");
+        exec(
+            "INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, ID_PARAMETRO_CODIGO_BARRAS, "
+            "COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS) VALUES (:ID, 40, :C, :P, :Q)",
+            {{"ID", id++}, {"C", std::string(it[0])}, {"P", std::atoi(it[1])}, {"Q", std::atoi(it[2])}});
+    exec(
+        "INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, "
+        "QUANTIDADE, PESO, FATURADO) VALUES (39, 70031, 101, '00000112001', 10, 20.6, 1)");
+    exec(
+        "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PESO, QUANTIDADE, "
+        "ID_ITEM_PEDIDO_LOTE, EXPEDIDO, CANCELADO) VALUES (961, '00000112001', 101, 1, 20.6, 10, 39, 1, 0)");
     const std::string codigo = "00000112" + std::string("001") + "7891000001011" + "0020600" + "3" + "261214" + "10";
     ASSERT_EQ(codigo.size(), 40u);
 

@@ -143,9 +143,9 @@ TEST_P(ReturnDocumentLookupTable, FindsTheEntitysDocuments)
     EXPECT_EQ(rs.rows.size(), c.encontrados.size());
 }
 
-const std::string kNota = "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, "
-                          "CODIGO_CLIENTE, ID_CUPOM, "
-                          "SITUACAO, DATA_SAIDA, ESPECIE) VALUES ";
+const std::string kNota =
+    "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, CODIGO_CLIENTE, ID_CUPOM, "
+    "SITUACAO, DATA_SAIDA, ESPECIE) VALUES ";
 
 INSTANTIATE_TEST_SUITE_P(
     StockReturn, ReturnDocumentLookupTable,

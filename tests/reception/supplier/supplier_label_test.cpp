@@ -358,8 +358,8 @@ TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelW
               1);
 
     // A typed field ("M") opens the dialog with only that field enabled, even with a value read.
-    session->execute("UPDATE KOVRA_MAT.CODBAR_FORNECEDOR_CAMPO SET TIPO = 'M' WHERE ID_CODBAR_FORNECEDOR = 91 AND "
-                     "CAMPO = 'QUANTIDADE'");
+    session->execute(
+        "UPDATE KOVRA_MAT.CODBAR_FORNECEDOR_CAMPO SET TIPO = 'M' WHERE ID_CODBAR_FORNECEDOR = 91 AND CAMPO = 'QUANTIDADE'");
     ASSERT_TRUE(leitor->AdicionaItemEtiquetaFornecedor(kEtiqueta44).recebido);
     EXPECT_EQ(habilitados.back(), (std::array<bool, 7>{false, false, false, false, false, true, false}));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910 "

@@ -44,14 +44,14 @@ protected:
         exec("UPDATE KOVRA_VEN.PRODUTO SET CODIGO_MATERIAL = 4000 + SEQUENCIAL_PRODUTO");
         exec("INSERT INTO KOVRA_MAT.ESTOQUE (ATIVO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) "
              "SELECT 1, 10, CODIGO_MATERIAL FROM KOVRA_VEN.PRODUTO");
-        exec("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, TIPO_CLASSIFICACAO, "
-             "MOVIMENTACAO_PRODUCAO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (110, '1010', 'KIT', 'CX', 'A', 20, "
-             "4110)");
+        exec(
+            "INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, TIPO_CLASSIFICACAO, "
+            "MOVIMENTACAO_PRODUCAO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (110, '1010', 'KIT', 'CX', 'A', 20, 4110)");
         exec("INSERT INTO KOVRA_MAT.ESTOQUE (ATIVO, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (1, 10, 4110)");
         for (auto [codigo, pct] : {std::pair{"1001", 50}, {"1002", 30}, {"1006", 20}})
-            exec("INSERT INTO KOVRA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PERCENTUAL_PESO) VALUES (110, "
-                 ":C, :P)",
-                 {{"C", std::string(codigo)}, {"P", pct}});
+            exec(
+                "INSERT INTO KOVRA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PERCENTUAL_PESO) VALUES (110, :C, :P)",
+                {{"C", std::string(codigo)}, {"P", pct}});
         labels = std::make_shared<CountingLabels>();
         servicos.labels = labels;
         ganchos = std::make_shared<FixedHooks>();

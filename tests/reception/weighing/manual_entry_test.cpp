@@ -101,13 +101,13 @@ TEST_F(ManualEntry, StandardWeightProductsTakeOnlyTheStandardWeightForm)
 
 TEST_F(ManualEntry, ABlockedMaterialAbortsTheExit)
 {
-    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
-         "CODIGO_MATERIAL) "
-         "VALUES (1, DATE '2026-12-01', 'B', 5001)");
+    exec(
+        "INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+        "VALUES (1, DATE '2026-12-01', 'B', 5001)");
     EXPECT_TRUE(sai(1001).aborta);
-    exec("INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, "
-         "CODIGO_MATERIAL) "
-         "VALUES (2, DATE '2026-12-05', 'D', 5001)");
+    exec(
+        "INSERT INTO KOVRA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, DATA, TIPO, CODIGO_MATERIAL) "
+        "VALUES (2, DATE '2026-12-05', 'D', 5001)");
     EXPECT_FALSE(sai(1001).aborta) << "unblocked later";
 }
 
@@ -269,11 +269,11 @@ protected:
              "VALUES (71001, 7100, 101)");
         exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (1, 71001)");
         for (auto [id, caixa] : {std::pair{8001, "00009001"}, {8002, "00009002"}})
-            exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, "
-                 "QUANTIDADE, "
-                 "CODIGO_EMPRESA, EXPEDIDO, CANCELADO, ID_ITEM_PEDIDO_LOTE, DATA_PRODUCAO) "
-                 "VALUES (:ID, :C, 101, 20, 1, 2, 1, 0, 1, DATE '2026-12-10')",
-                 {{"ID", id}, {"C", std::string(caixa)}});
+            exec(
+                "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, "
+                "CODIGO_EMPRESA, EXPEDIDO, CANCELADO, ID_ITEM_PEDIDO_LOTE, DATA_PRODUCAO) "
+                "VALUES (:ID, :C, 101, 20, 1, 2, 1, 0, 1, DATE '2026-12-10')",
+                {{"ID", id}, {"C", std::string(caixa)}});
         abre("X", "SEQUENCIAL_PEDIDO_EXPORT_LOCAL = 7100");
     }
     int itens()

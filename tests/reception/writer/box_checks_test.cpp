@@ -28,14 +28,14 @@ TEST_P(ConsistencyChecks, HoldTheBoxAgainstTheReceptionDocument)
     const auto& c = GetParam();
     // Announced boxes of an export order and of an outgoing invoice without document number; box
     // 00000201002 already received.
-    session->execute("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, "
-                     "SEQUENCIAL_PRODUTO, "
-                     "PESO, QUANTIDADE, SEQUENCIAL_PEDIDO) VALUES (50, 'EXP0001', 102, 30.5, 8, 555)");
-    session->execute("INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, "
-                     "SEQUENCIAL_PRODUTO, "
-                     "PESO, QUANTIDADE, NUMERO_NOTA_SAIDA) VALUES (51, 'NS0001', 103, 25, 4, 3300)");
-    session->execute("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 99 WHERE "
-                     "ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+        "PESO, QUANTIDADE, SEQUENCIAL_PEDIDO) VALUES (50, 'EXP0001', 102, 30.5, 8, 555)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+        "PESO, QUANTIDADE, NUMERO_NOTA_SAIDA) VALUES (51, 'NS0001', 103, 25, 4, 3300)");
+    session->execute(
+        "UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 99 WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
     const std::string doc = c.documento;
     session->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = :D, NUMERO_ROMANEIO = :R, "
                      "SEQUENCIAL_PEDIDO_EXPORTACAO = :P, NUMERO_NOTA_ENTRADA = :N WHERE ID_RECEPCAO_PRODUTO = 800",
@@ -107,9 +107,9 @@ TEST(RetornaNumeroDocumento, LastSevenCharactersForCountry5860Only)
 TEST_F(WriterTest, AReaderReceptionKeepsTheInvoiceNumberOfItsFirstItems)
 {
     EXPECT_TRUE(ValidaNumeroNotaTransferencia(contexto).ok); // no items yet
-    session->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                     "SEQUENCIAL_PRODUTO, "
-                     "NUMERO_CAIXA, PESO, NUMERO_NOTA_ENTRADA) VALUES (1, 800, 101, 'A1', 1, 2200)");
+    session->execute(
+        "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, "
+        "NUMERO_CAIXA, PESO, NUMERO_NOTA_ENTRADA) VALUES (1, 800, 101, 'A1', 1, 2200)");
     auto r = ValidaNumeroNotaTransferencia(contexto);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.erro);
@@ -131,9 +131,10 @@ TEST_F(WriterTest, AStorageReturnBoxIsAnnouncedBeforeTheCheckAndAFailureIsShown)
     // A stock box of the company: announced for invoice 4444, then found.
     auto r = ValidaCaixaConsistencia(contexto, 0, "00000101");
     EXPECT_TRUE(r.ok) << r.mensagem;
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = '00000101' AND "
-                    "NUMERO_DOCUMENTO = 4444"),
-              1);
+    EXPECT_EQ(
+        conta(
+            "SELECT COUNT(*) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = '00000101' AND NUMERO_DOCUMENTO = 4444"),
+        1);
     EXPECT_TRUE(ValidaCaixaConsistencia(contexto, 0, "00000101").ok); // announced once
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA = '00000101'"), 1);
     // A box the company does not hold: the routine's error is shown, the box refused.
@@ -145,22 +146,22 @@ TEST_F(WriterTest, AStorageReturnBoxIsAnnouncedBeforeTheCheckAndAFailureIsShown)
 
 TEST_F(WriterTest, TheInvoiceWarehouseIsThatOfTheItemOfTheProductsMaterial)
 {
-    session->execute("INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, "
-                     "SERIE, CODIGO_FORNECEDOR, "
-                     "DATA_EMISSAO) VALUES (70, 1, 2201, '1', 2002, TO_DATE('15/12/2026', 'DD/MM/YYYY'))");
+    session->execute(
+        "INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO) VALUES (70, 1, 2201, '1', 2002, TO_DATE('15/12/2026', 'DD/MM/YYYY'))");
     // The same invoice number of the same supplier on another company must not count.
-    session->execute("INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, "
-                     "SERIE, CODIGO_FORNECEDOR, "
-                     "DATA_EMISSAO) VALUES (71, 2, 2201, '1', 2002, TO_DATE('15/12/2026', 'DD/MM/YYYY'))");
-    session->execute("INSERT INTO KOVRA_MAT.ITEM_ENTRADA (ID_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
-                     "CODIGO_ALMOXARIFADO) "
-                     "VALUES (1, 70, 5002, 11)");
-    session->execute("INSERT INTO KOVRA_MAT.ITEM_ENTRADA (ID_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
-                     "CODIGO_ALMOXARIFADO) "
-                     "VALUES (2, 70, 5001, 10)");
-    session->execute("INSERT INTO KOVRA_MAT.ITEM_ENTRADA (ID_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
-                     "CODIGO_ALMOXARIFADO) "
-                     "VALUES (3, 71, 5003, 10)");
+    session->execute(
+        "INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO) VALUES (71, 2, 2201, '1', 2002, TO_DATE('15/12/2026', 'DD/MM/YYYY'))");
+    session->execute(
+        "INSERT INTO KOVRA_MAT.ITEM_ENTRADA (ID_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) "
+        "VALUES (1, 70, 5002, 11)");
+    session->execute(
+        "INSERT INTO KOVRA_MAT.ITEM_ENTRADA (ID_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) "
+        "VALUES (2, 70, 5001, 10)");
+    session->execute(
+        "INSERT INTO KOVRA_MAT.ITEM_ENTRADA (ID_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) "
+        "VALUES (3, 71, 5003, 10)");
 
     EXPECT_TRUE(ValidaAlmoxarifadoNotaEntrada(contexto, "1001").ok); // the second item, same warehouse
 
@@ -218,8 +219,8 @@ public:
         WriterTest::SetUp();
         session->execute(
             "UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_PALLET = 123 WHERE SEQUENCIAL_ROMANEIO = 800");
-        session->execute("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 9 WHERE "
-                         "ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
+        session->execute(
+            "UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET ID_ITEM_RECEPCAO_PRODUTO = 9 WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 2");
     }
     // The add-item routine: refuses the box named `recusa`.
     bool le(const std::string& codigo, const std::string& recusa = {})

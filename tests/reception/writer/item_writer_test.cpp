@@ -35,9 +35,10 @@ TEST_F(WriterTest, ABoxGivesItemStockBoxAnnouncedMarkAndOneLabelAfterCommit)
     // The stock box of the item, and the announced box marked as received.
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = :ID", {{"ID", id}}),
               1);
-    EXPECT_EQ(conta("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE "
-                    "ID_CONSISTENCIA_ITEM_RECEPCAO = 1"),
-              id);
+    EXPECT_EQ(
+        conta(
+            "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1"),
+        id);
 
     // One label request, made after the commit, for the existing stock box.
     ASSERT_EQ(requester->pedidos.size(), 1u);
@@ -145,9 +146,10 @@ TEST_F(WriterTest, AFailureAfterTheInsertRollsTheWholeCallBack)
         "carretilha está próximo ao leitor  ou se a Tag não está danificada!");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 800"), 0);
-    EXPECT_EQ(show(scalar("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE "
-                          "ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
-              "<null>");
+    EXPECT_EQ(
+        show(scalar(
+            "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
+        "<null>");
     EXPECT_TRUE(requester->pedidos.empty());
     EXPECT_EQ(som->beeps, 0);
 }
@@ -271,8 +273,8 @@ TEST_F(WriterTest, EntryFormBWritesNoInvoiceNumber)
     auto b = caixa("00000201002");
     b.formaEntrada = "B";
     ASSERT_TRUE(w.GravaItemRecepcao(b).gravou);
-    auto rs = session->execute("SELECT FORMA_ENTRADA, NUMERO_NOTA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO ORDER "
-                               "BY ID_ITEM_RECEPCAO_PRODUTO");
+    auto rs = session->execute(
+        "SELECT FORMA_ENTRADA, NUMERO_NOTA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO ORDER BY ID_ITEM_RECEPCAO_PRODUTO");
     ASSERT_EQ(rs.rows.size(), 2u);
     EXPECT_EQ(show(rs.rows[0][1]), "2201");
     EXPECT_EQ(show(rs.rows[1][0]), "B");

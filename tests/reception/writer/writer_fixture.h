@@ -64,8 +64,7 @@ public:
         som = static_cast<ui::RecordingSound*>(&ui::sound());
         record = std::make_unique<db::Query>(session);
         record->setSql(
-            {"SELECT R.ID_RECEPCAO_PRODUTO, R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", "
-             "R.FORMA_ENTRADA \"Forma Entrada\",",
+            {"SELECT R.ID_RECEPCAO_PRODUTO, R.ID_DESTINO_RECEPCAO_PRODUTO, R.TIPO_RECEPCAO \"Tipo Recepção\", R.FORMA_ENTRADA \"Forma Entrada\",",
              "       R.NUMERO_NOTA_ENTRADA \"Número Nota Entrada\", R.SERIE \"Série\",",
              "       R.CODIGO_ALMOXARIFADO \"Código Almoxarifado\", E.CODIGO_ENTIDADE \"Código Entidade\",",
              "       R.TIPO_DOCUMENTO, R.NUMERO_ROMANEIO, R.SEQUENCIAL_PEDIDO_EXPORTACAO,",
