@@ -48,22 +48,30 @@
 #include <QToolButton>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace kovra::host {
 namespace {
 
 // The reader side of the station: a pseudo-terminal whose other end the station's reader port is
-// mapped to, in the private work folder of the run.
+// mapped to, in the private work folder of the run. Frames are written by a thread of their own:
+// the window reads the other end on this thread, so a frame longer than the terminal's buffer
+// written here would wait for a reader that never runs.
 class ReaderLine {
 public:
     explicit ReaderLine(const std::string& port)
@@ -78,35 +86,86 @@ public:
         ::tcgetattr(slave_, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(slave_, TCSANOW, &t);
+        if (::pipe2(parar_, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::runtime_error("cannot create a pipe");
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
         devices::StationPorts ports = MapaPortasEstacao();
         ports.map(port, name);
         ports.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+        escritor_ = std::thread([this] { escreve(); });
     }
     ~ReaderLine()
     {
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
+        {
+            std::lock_guard trava(mutex_);
+            fim_ = true;
+        }
+        aviso_.notify_all();
+        const char c = 0;
+        [[maybe_unused]] const auto n = ::write(parar_[1], &c, 1); // wakes a writer waiting for room
+        escritor_.join();
+        for (int fd : {parar_[0], parar_[1], slave_, master_})
+            if (fd >= 0)
+                ::close(fd);
     }
     ReaderLine(const ReaderLine&) = delete;
     ReaderLine& operator=(const ReaderLine&) = delete;
 
+    // Queues the frame and its CR LF; the writer thread sends it as the terminal takes it.
     void write(const std::string& frame)
     {
-        const std::string bytes = frame + "\r\n";
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                throw std::runtime_error("cannot write to the reader line");
-            done += static_cast<std::size_t>(n);
+        {
+            std::lock_guard trava(mutex_);
+            if (!erro_.empty())
+                throw std::runtime_error(erro_);
+            fila_.push_back(frame + "\r\n");
         }
+        aviso_.notify_all();
     }
 
 private:
+    void escreve()
+    {
+        for (;;) {
+            std::string bytes;
+            {
+                std::unique_lock trava(mutex_);
+                aviso_.wait(trava, [&] { return fim_ || !fila_.empty(); });
+                if (fim_)
+                    return; // what is still queued goes with the run
+                bytes = std::move(fila_.front());
+                fila_.pop_front();
+            }
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+                if (n > 0) {
+                    done += static_cast<std::size_t>(n);
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    std::lock_guard trava(mutex_);
+                    erro_ = "cannot write to the reader line";
+                    return;
+                }
+                // The terminal is full until the window reads: wait for room or for the end.
+                pollfd fds[2] = {{master_, POLLOUT, 0}, {parar_[0], POLLIN, 0}};
+                ::poll(fds, 2, -1);
+                if (fds[1].revents)
+                    return;
+            }
+        }
+    }
+
     int master_ = -1;
     int slave_ = -1;
+    int parar_[2] = {-1, -1};
+    std::thread escritor_;
+    std::mutex mutex_;
+    std::condition_variable aviso_;
+    std::deque<std::string> fila_;
+    bool fim_ = false;
+    std::string erro_;
 };
 
 // Processes the window events for `ms` milliseconds.

@@ -1,6 +1,8 @@
 // kovra-host: the plant host program in small. Each command is registered by its own file.
 #include "commands.h"
 
+#include "platform/system/child_process.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -42,6 +44,9 @@ int main(int argc, char** argv)
     }
     for (const auto* c : kovra::host::commands()) {
         if (c->name == args[0]) {
+            // A command holds a database session, its users' passwords and the integration
+            // credentials in memory: no core file of it, no other process reading it.
+            const kovra::sys::NoCoreDumps protegido;
             try {
                 return c->fn(std::vector<std::string>(args.begin() + 1, args.end()));
             } catch (const std::exception& e) {

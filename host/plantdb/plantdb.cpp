@@ -6,13 +6,21 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -103,8 +111,27 @@ void runTriggers(db::Connection& conn, const fs::path& file)
 
 } // namespace
 
+std::vector<std::string> widePermissionWarnings(const std::string& path)
+{
+    std::vector<std::string> out;
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0)
+        return out;
+    for (const std::string& file : {path, path + "-seq"}) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0)
+            continue;
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        out.push_back("warning: " + file + " can be read or written by other users of this machine (mode " + mode +
+                      "); it holds the users' password hashes and the integration credentials: chmod 600 " + file);
+    }
+    return out;
+}
+
 std::shared_ptr<sqlite::SqliteConnection> openPlantConnection(const std::string& path)
 {
+    for (const auto& w : widePermissionWarnings(path))
+        std::cerr << w << "\n";
     auto registry = std::make_shared<sqlite::RoutineRegistry>();
     registerRoutines(*registry);
     return sqlite::openOracle(path, registry);
@@ -141,6 +168,57 @@ static std::string randomPassword()
 }
 
 namespace {
+
+// Copies a file to a new one that only its owner may read or write (0600 from the start: there is
+// no moment at which another user could open it).
+void copyPrivate(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw DatabaseError("cannot read " + from + ": " + std::strerror(errno));
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        throw DatabaseError("cannot create " + to + ": " + std::strerror(e));
+    }
+    ::fchmod(out, 0600); // whatever the umask says
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n && ok;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += std::max<ssize_t>(w, 0);
+        }
+        if (!ok)
+            break;
+    }
+    const int e = errno;
+    ::close(in);
+    if (::close(out) != 0)
+        ok = false;
+    if (!ok)
+        throw DatabaseError("cannot copy " + from + " to " + to + ": " + std::strerror(e));
+}
+
+// The database and its sequence store are the owner's only (SQLite gives its journals the mode of
+// their database).
+void makePrivate(const std::string& path)
+{
+    for (const std::string& file : {path, path + "-seq"})
+        if (::chmod(file.c_str(), 0600) != 0 && errno != ENOENT)
+            throw DatabaseError("cannot make " + file + " private: " + std::strerror(errno));
+}
 
 void removeDatabaseFiles(const std::string& path)
 {
@@ -217,10 +295,10 @@ CreateResult createDatabase(const std::string& path, const CreateOptions& option
         const std::string source = templateFile(options.demo);
         try {
             removeDatabaseFiles(path);
-            fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+            copyPrivate(source, path);
             if (fs::exists(source + "-seq"))
-                fs::copy_file(source + "-seq", path + "-seq", fs::copy_options::overwrite_existing);
-        } catch (const fs::filesystem_error& e) {
+                copyPrivate(source + "-seq", path + "-seq");
+        } catch (const std::exception& e) {
             removeDatabaseFiles(path);
             throw DatabaseError(std::string("cannot create the database file: ") + e.what());
         }
@@ -239,6 +317,8 @@ CreateResult createDatabase(const std::string& path, const CreateOptions& option
             }
         }
         conn.commit();
+        if (isFile)
+            makePrivate(path); // a store the engine made itself, too
     } catch (...) {
         if (result.connection && result.connection->inTransaction())
             result.connection->rollback();

@@ -27,7 +27,12 @@ sqlite::RoutineRegistry& routinesOf(sqlite::SqliteConnection& conn);
 // Opens a plant database (file, ":memory:" or "file:" URI) with the Oracle dialect and the
 // plant's routines (the dialect gives every connection its own session-only tables,
 // KOVRA.CLAUSULA_IN and KOVRA.KOVRA_SESSION).
+// A database file or sequence store that other users may read (mode wider than 0600) is opened
+// with a warning on the standard error (widePermissionWarnings).
 std::shared_ptr<sqlite::SqliteConnection> openPlantConnection(const std::string& path);
+// One warning per file of the database (the file and its "-seq" store) whose mode lets other users
+// read or write it; none for ":memory:", URIs and missing files.
+std::vector<std::string> widePermissionWarnings(const std::string& path);
 
 struct CreateOptions {
     bool demo = false;
@@ -44,7 +49,8 @@ struct CreateResult {
 
 // Creates the schema (and the demo plant) in a new database and returns the open connection.
 // A file that already exists and is not empty is refused (DatabaseError) and left alone; on any
-// other error no database file is left behind.
+// other error no database file is left behind. The file and its sequence store are made 0600: they
+// hold the users' password hashes and the integration credentials.
 CreateResult createDatabase(const std::string& path, const CreateOptions& options);
 // The same without users (for tests: create the users you need with createUser).
 std::shared_ptr<sqlite::SqliteConnection> createDatabase(const std::string& path, bool demo);

@@ -1,5 +1,7 @@
 #include "webhook/webhook_pki.h"
 
+#include "platform/system/child_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,7 @@ QString openssl(const QString& folder, const QStringList& args)
     QProcess p;
     p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    sys::withoutSecrets(p);
     p.start("openssl", args);
     if (!p.waitForStarted(10000))
         return "openssl could not be started (is it installed?)";

@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace kovra::host {
 
 namespace {
@@ -90,6 +92,7 @@ void WebhookResponder::setScript(Script script) { script_ = std::move(script); }
 const std::vector<WebhookRequest>& WebhookResponder::requests() const { return requests_; }
 int WebhookResponder::connections() const { return connections_; }
 int WebhookResponder::failedHandshakes() const { return failedHandshakes_; }
+qint64 WebhookResponder::streamed() const { return streamed_; }
 
 quint16 WebhookResponder::closedPort()
 {
@@ -162,6 +165,9 @@ void WebhookResponder::respond(QTcpSocket* socket, const WebhookRequest& request
     case WebhookReply::Kind::Close:
         socket->abort();
         return;
+    case WebhookReply::Kind::Stream:
+        stream(socket, reply);
+        return;
     case WebhookReply::Kind::Answer:
         break;
     }
@@ -172,6 +178,41 @@ void WebhookResponder::respond(QTcpSocket* socket, const WebhookRequest& request
     out += reply.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void WebhookResponder::stream(QTcpSocket* socket, const WebhookReply& reply)
+{
+    const bool chunked = reply.streamLength < 0;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    if (reply.announcedLength >= 0)
+        head += "Content-Length: " + QByteArray::number(reply.announcedLength) + "\r\n";
+    if (chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+
+    // Pieces are made while little waits to be written: the socket's buffer stays small.
+    static constexpr qint64 kPiece = 16 * 1024;
+    static constexpr qint64 kWaiting = 256 * 1024;
+    auto sent = std::make_shared<qint64>(0);
+    auto pump = [this, socket, sent, chunked, length = reply.streamLength, onPiece = reply.onPiece] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kWaiting &&
+               (chunked || *sent < length)) {
+            const qint64 n = chunked ? kPiece : std::min(kPiece, length - *sent);
+            const QByteArray piece(n, 'x');
+            socket->write(chunked ? QByteArray::number(n, 16) + "\r\n" + piece + "\r\n" : piece);
+            *sent += n;
+            streamed_ += n;
+            if (onPiece)
+                onPiece(*sent);
+        }
+        if (!chunked && *sent >= length && socket->state() == QAbstractSocket::ConnectedState)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 } // namespace kovra::host

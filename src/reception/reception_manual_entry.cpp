@@ -5,9 +5,9 @@
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 #include "reception/field_values.h"
+#include "reception/import_file.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <cmath>
 
 namespace kovra::reception {
@@ -375,36 +375,51 @@ ArquivoRetorno LeArquivoRetornoArmazenagem(const std::string& caminho, int taman
                                            const std::function<void(int, int)>& progresso)
 {
     ArquivoRetorno r;
-    QFile f(QString::fromStdString(caminho));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        r.erro = "Arquivo Inexistente !";
+    LimiteImportacao limite;
+    try {
+        limite = LimiteImportacao::fromEnvironment();
+    } catch (const std::exception& e) {
+        r.erro = e.what();
         return r;
     }
+    // A regular file within the size limit only, read a line at a time: a line longer than the
+    // layout's (and its CR) is refused as soon as it passes that length.
+    sys::BoundedTextFile f(caminho, {limite.bytes, static_cast<std::size_t>(std::max(tamanhoLinha, 0)) + 1});
+    const auto recusado = [&] {
+        r = ArquivoRetorno{};
+        r.erro = MensagemArquivoRecusado(f, caminho, tamanhoLinha);
+        return r;
+    };
+    std::string linha;
+    int total = 0;
+    while (f.nextLine(linha))
+        ++total;
+    if (f.refusal() != sys::FileRefusal::None)
+        return recusado();
+    f.rewind();
+    r.linhas = total;
     // The storage warehouse writes Windows-1252; lines end in CR LF or LF, the last may have none.
-    const QString conteudo = deWindows1252(f.readAll());
-    QStringList linhas = conteudo.split(QLatin1Char('\n'));
-    if (!linhas.isEmpty() && linhas.back().isEmpty())
-        linhas.removeLast();
-    for (QString& l : linhas)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    r.linhas = static_cast<int>(linhas.size());
-    for (int i = 0; i < r.linhas; ++i) {
-        if (linhas[i].size() != tamanhoLinha) {
-            r.erro = "ATENÇÃO! A Linha " + std::to_string(i + 1) + " não possui " + std::to_string(tamanhoLinha) +
+    for (int n = 1; f.nextLine(linha); ++n) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        const QString texto = deWindows1252(QByteArray::fromStdString(linha));
+        if (texto.size() != tamanhoLinha) {
+            r = ArquivoRetorno{};
+            r.erro = "ATENÇÃO! A Linha " + std::to_string(n) + " não possui " + std::to_string(tamanhoLinha) +
                      " caracteres.";
             return r;
         }
-        if (progresso)
-            progresso(i + 1, r.linhas);
-    }
-    for (int i = 0; i < r.linhas; ++i) {
-        const std::string codigo = linhas[i].mid(campo.posicao - 1, campo.tamanho).trimmed().toStdString();
+        const std::string codigo = texto.mid(campo.posicao - 1, campo.tamanho).trimmed().toStdString();
         if (!codigo.empty()) {
             r.codigos.push_back(codigo);
-            r.linhasCodigos.push_back(i + 1);
+            r.linhasCodigos.push_back(n);
         }
+        r.linhas = std::max(r.linhas, n);
+        if (progresso)
+            progresso(n, r.linhas);
     }
+    if (f.refusal() != sys::FileRefusal::None)
+        return recusado();
     return r;
 }
 

@@ -163,7 +163,9 @@ struct ArquivoRetorno {
     std::string erro; // the structure is wrong: nothing is received
 };
 // Reads the fixed-width file (Windows-1252, lines ending CR LF or LF): every line must be
-// `tamanhoLinha` characters long; the barcode field of each, trimmed.
+// `tamanhoLinha` characters long; the barcode field of each, trimmed. Only a regular file within the
+// import size limit (import_file.h) is read, a line at a time; a device, a FIFO, a larger file or a
+// line past the layout's length is refused at once with its message, and nothing is returned.
 ArquivoRetorno LeArquivoRetornoArmazenagem(const std::string& caminho, int tamanhoLinha, CampoArquivo codigoBarra,
                                            const std::function<void(int linha, int total)>& progresso = {});
 

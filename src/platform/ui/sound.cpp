@@ -1,8 +1,9 @@
 #include "platform/ui/sound.h"
 
+#include "platform/system/child_process.h"
+
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace kovra::ui {
@@ -37,7 +38,7 @@ bool SystemSound::playFile(const std::string& path)
     const QString player = QStandardPaths::findExecutable("aplay");
     if (player.isEmpty())
         return false;
-    return QProcess::startDetached(player, {"-q", file});
+    return sys::startDetachedWithoutSecrets(player, {"-q", file}); // the player has no use for them
 }
 
 void SystemSound::beep() { QApplication::beep(); }

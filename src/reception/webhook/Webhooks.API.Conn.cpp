@@ -1,5 +1,7 @@
 #include "reception/webhook/Webhooks.API.Conn.h"
 
+#include "reception/webhook/bounded_text.h"
+
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
@@ -243,7 +245,9 @@ void TConexao::GravaLogIntegracao(const Api& api, const std::string& servico, in
 {
     const std::string identificador = PalavraOperacao(operacao);
     const SituacaoIntegracao s = SituacaoDoStatus(status);
-    const std::string mensagemRetorno = mensagem.empty() ? jsonRetorno : mensagem;
+    // A reply is kept up to a length that says when it was cut.
+    const std::string retorno = cortaTexto(jsonRetorno, kMaximoTextoLog);
+    const std::string mensagemRetorno = mensagem.empty() ? retorno : cortaTexto(mensagem, kMaximoTextoLog);
 
     db::Query recurso(Conexao);
     recurso.setSql({" SELECT ID_INTEGRACAO_RECURSO ", "   FROM KOVRA_MAT.INTEGRACAO_RECURSO R ",
@@ -281,7 +285,7 @@ void TConexao::GravaLogIntegracao(const Api& api, const std::string& servico, in
          {"CHAVE", chave},
          {"SITUACAO", s.situacao},
          {"ENVIO", jsonEnvio},
-         {"RETORNO", jsonRetorno},
+         {"RETORNO", retorno},
          {"MENSAGEM", mensagemRetorno},
          {"RESOLVE", s.resolve}});
     if (resolvidas.rowsAffected == 0)
@@ -360,7 +364,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
                             ? RetornaJsonErro("403 : Permissão negada")
                             : RetornaJsonErro(std::to_string(AStatusCode) + " : " + troca->reason.toStdString());
         else
-            resultado = erro;
+            resultado = cortaTexto(erro, kMaximoTextoOperador);
         GravaLogIntegracao(api, AServico, codigoLog, AStatusCode, Aid_integracao, corpo, "", "");
         return resultado;
     }
@@ -379,7 +383,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
         if (resposta.find("status") != std::string::npos && resposta.find("message") != std::string::npos) {
             GravaLogIntegracao(api, AServico, codigoLog, AStatusCode, Aid_integracao, corpo, resposta, "");
             if (AJsonRetorno != "N")
-                return resposta;
+                return cortaTexto(resposta, kMaximoTextoOperador);
             QJsonParseError erro{};
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(resposta), &erro);
             if (!doc.isObject()) {
@@ -389,12 +393,13 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
             } else {
                 const QJsonObject o = doc.object();
                 if (!o.contains("status"))
-                    return resposta;
+                    return cortaTexto(resposta, kMaximoTextoOperador);
                 if (o.value("status") == QJsonValue("OK"))
                     return "OK";
                 // A refusal without its reason would reach the operator blank: the reply says more.
                 std::string motivo = textoJson(o.value("message"));
-                falha = FalhaTroca{404, motivo.empty() ? resposta : motivo, std::nullopt};
+                falha =
+                    FalhaTroca{404, cortaTexto(motivo.empty() ? resposta : motivo, kMaximoTextoOperador), std::nullopt};
             }
         } else {
             falha = FalhaTroca{404, kForaDoPadrao, resposta};
