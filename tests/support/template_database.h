@@ -1,0 +1,56 @@
+#pragma once
+// Plant databases copied from a template built once per process and kind: a test gets a fresh plant
+// in a few milliseconds instead of building its schema. The database file and its sequence store
+// ("<file>-seq") are copied together, so the copy numbers on from the template.
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace kovra::test {
+
+class TemplateDatabase {
+public:
+    // A new copy of the template of `kind` in the process's test folder, named "<kind>-<n>.db";
+    // `build(path)` makes the template the first time the kind is asked for.
+    static std::string copy(const std::string& kind, const std::function<void(const std::string&)>& build)
+    {
+        namespace fs = std::filesystem;
+        auto& built = templates();
+        auto found = built.find(kind);
+        if (found == built.end()) {
+            const std::string path = filePath(kind + "-template.db");
+            build(path);
+            found = built.emplace(kind, path).first;
+        }
+        static int n = 0;
+        const std::string copy = filePath(kind + "-" + std::to_string(++n) + ".db");
+        fs::copy_file(found->second, copy);
+        if (fs::exists(found->second + "-seq"))
+            fs::copy_file(found->second + "-seq", copy + "-seq");
+        return copy;
+    }
+
+    // A path in the process's test folder (removed when the process ends).
+    static std::string filePath(const std::string& name)
+    {
+        static QTemporaryDir dir;
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder for the test databases");
+        return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+private:
+    static std::map<std::string, std::string>& templates()
+    {
+        static std::map<std::string, std::string> paths; // kind -> template file
+        return paths;
+    }
+};
+
+} // namespace kovra::test
