@@ -132,9 +132,6 @@ private:
 
     void divide(const std::string& t, const std::vector<Marca>& marcas)
     {
-        std::vector<std::string> dobradas;
-        for (const Marca& m : marcas)
-            dobradas.push_back(db::foldName(m.texto));
         int campoAtual = -1;
         bool fhPendente = false;
         char fhIndicador = '_';
@@ -173,7 +170,7 @@ private:
                 bool achou = false;
                 for (std::size_t m = 0; m < marcas.size() && !achou; ++m) {
                     const std::size_t len = marcas[m].texto.size();
-                    if (i + len > n || db::foldName(std::string_view(t).substr(i, len)) != dobradas[m])
+                    if (i + len > n || !db::sameName(std::string_view(t).substr(i, len), marcas[m].texto))
                         continue;
                     fechaLiteral();
                     pecas_.push_back({marcas[m].valor, campoAtual, true, false});

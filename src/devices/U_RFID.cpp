@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -253,9 +254,19 @@ std::vector<std::string> MontaLeituraRFID(std::string& pendente, std::string_vie
         if (fim == std::string::npos)
             break;
         if (fim == pos + d.size()) {
-            // Two delimiters with nothing between them frame no tag: the second one opens the
+            // Delimiters with nothing between them frame no tag: the last of the run opens the
             // next reading.
-            pos = fim;
+            const char* p = pendente.data() + fim;
+            const char* const ultimo = pendente.data() + pendente.size() - d.size();
+            if (d.size() == 1 && d[0] != '\0') {
+                // The buffer ends with its terminating NUL, which stops the run.
+                const char conjunto[2] = {d[0], '\0'};
+                p += std::strspn(p + 1, conjunto);
+            } else {
+                while (p < ultimo && std::memcmp(p + d.size(), d.data(), d.size()) == 0)
+                    p += d.size();
+            }
+            pos = static_cast<std::size_t>(p - pendente.data());
             continue;
         }
         leituras.push_back(pendente.substr(pos, fim + d.size() - pos));
