@@ -5,6 +5,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "platform/ui/dialogs.h"
 
 #include <QJsonDocument>
@@ -207,7 +208,32 @@ void mudaSituacao(db::Session& sessao, const db::Value& id, const char* situacao
 }
 } // namespace
 
-void MarcaEtiquetaImpressa(db::Session& sessao, const db::Value& id) { mudaSituacao(sessao, id, "I"); }
+void MarcaEtiquetaImpressa(db::Session& sessao, const db::Value& id)
+{
+    // The mark does not wait for the disk: lost with the machine's power, it only lists the label
+    // as pending again, and nothing prints again without the operator's word. The process ending
+    // does not lose it (it is in the engine's log).
+    auto* engine = dynamic_cast<sqlite::SqliteConnection*>(sessao.connection().get());
+    if (!engine || sessao.inTransaction()) {
+        mudaSituacao(sessao, id, "I");
+        return;
+    }
+    const db::Value antes = engine->executeNative("PRAGMA synchronous").rows.at(0).at(0);
+    engine->executeNative("PRAGMA synchronous = NORMAL");
+    struct Restaura {
+        sqlite::SqliteConnection& e;
+        std::string valor;
+        ~Restaura()
+        {
+            try {
+                e.executeNative("PRAGMA synchronous = " + valor);
+            } catch (const std::exception&) {
+                // Only a closed handle refuses it, and a closed handle commits nothing more.
+            }
+        }
+    } restaura{*engine, std::to_string(static_cast<int>(antes.number().value_or(2)))};
+    mudaSituacao(sessao, id, "I");
+}
 
 void DescartaEtiquetaPendente(db::Session& sessao, const db::Value& id) { mudaSituacao(sessao, id, "D"); }
 
