@@ -83,11 +83,11 @@ TEST(PortWriterTest, APortThatTakesNoDataFailsAfterTheTimeOutAndOneThatReadsIsWa
     EXPECT_EQ(ports.writeTimeout(), std::chrono::seconds(1));
     EXPECT_EQ(StationPorts().writeTimeout(), std::chrono::seconds(StationPorts::kDefaultWriteTimeoutSeconds));
 
-    const QByteArray grande(4 << 20, 'F');
+    const QByteArray grande(1 << 20, 'F');
     const auto inicio = std::chrono::steady_clock::now();
     try {
         writeToPort(ports, "LPT1", grande);
-        FAIL() << "a port nobody reads took 4 MiB";
+        FAIL() << "a port nobody reads took 1 MiB";
     } catch (const PortError& e) {
         EXPECT_EQ(e.stage(), PortError::Stage::Write);
         EXPECT_TRUE(e.timedOut());
