@@ -127,8 +127,9 @@ int run(const std::vector<std::string>& args)
                       << janela.Q_Grf.fieldByName("ID_PACOTE_GRF").asString() << " "
                       << janela.Q_Grf.fieldByName("DESCRICAO").asString() << "\n";
 
+        int falhas = 0; // files the upload did not send
         if (send) {
-            auto previousRunner = ui::setModalRunner([](QDialog& d) {
+            auto previousRunner = ui::setModalRunner([&falhas](QDialog& d) {
                 auto* envio = dynamic_cast<devices::TF_ImpressaoEtiquetaInternaGRF_Enviar*>(&d);
                 if (!envio)
                     return 0;
@@ -137,15 +138,23 @@ int run(const std::vector<std::string>& args)
                 envio->btnConfirmar->click();
                 for (const QString& line : envio->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts))
                     std::cout << "  " << line.toStdString() << "\n";
-                for (envio->Q_GrfItem.first(); !envio->Q_GrfItem.eof(); envio->Q_GrfItem.next())
-                    std::cout << "  " << envio->Q_GrfItem.fieldByName("NOME_ARQUIVO").asString() << ": "
-                              << envio->Q_GrfItem.fieldByName("STATUS").asString() << "\n";
+                for (envio->Q_GrfItem.first(); !envio->Q_GrfItem.eof(); envio->Q_GrfItem.next()) {
+                    const std::string status = envio->Q_GrfItem.fieldByName("STATUS").asString();
+                    std::cout << "  " << envio->Q_GrfItem.fieldByName("NOME_ARQUIVO").asString() << ": " << status
+                              << "\n";
+                    if (status == "Falhou")
+                        ++falhas;
+                }
                 return 0;
             });
             std::cout << "&Arquivos\n";
             if (!ui::guarded([&] { janela.btnConfirmarClick(); }))
                 rc = 1;
             ui::setModalRunner(std::move(previousRunner));
+            if (falhas > 0) {
+                std::cerr << "grf: " << falhas << " arquivo(s) não enviado(s)\n";
+                rc = 1;
+            }
         }
         janela.B_SairClick();
         if (!capture.empty())

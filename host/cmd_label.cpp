@@ -1,20 +1,27 @@
 // kovra-host label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID]
 //     [--register] [--port P] [--spool] [--transaction commit|rollback] [--capture F]
-//     [--spool-folder D] [--station S] [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...:
+//     [--spool-folder D] [--station S] [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...
+//     [--validate [--check C]... [--order ID] [--order-item ID] [--origin T|D] [--operation OP]]:
 // a label request as a window makes it, through the library's label jobs and the station's
 // printers. Messages go to standard error; exit 1 when any label failed.
+// kovra-host label DB --pending [--reprint | --discard] [--station S] [--company N]: the station's
+// labels recorded with their box and never printed; printed again or discarded on the word given.
 #include "command_options.h"
 #include "commands.h"
 #include "port_capture.h"
 
+#include "common/U_KOVRA.h"
 #include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/label_outbox.h"
 #include "devices/label_runner.h"
 #include "devices/station_label_output.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
+#include "platform/devices/current_printer.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <optional>
@@ -26,19 +33,108 @@ namespace {
 const char* const kUsage =
     "usage: kovra-host label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID] [--register]\n"
     "       [--port P] [--spool] [--transaction commit|rollback] [--capture F] [--spool-folder D] [--station S]\n"
-    "       [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...";
+    "       [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...\n"
+    "       [--validate [--check C]... [--order ID] [--order-item ID] [--origin T|D] [--operation OP]]\n"
+    "       kovra-host label DB --pending [--reprint | --discard] [--station S] [--company N]\n"
+    "       checks (--check): weight, tare, expiry, language, factory-code, traced, yield, generic,\n"
+    "       min-pieces=N, max-pieces=N, weight-range=MIN:MAX";
+
+// The production-order checks the request asks for (--check), on the request.
+void aplicaVerificacao(devices::TEtiqueta& e, const std::string& c)
+{
+    const auto igual = c.find('=');
+    const std::string nome = c.substr(0, igual);
+    const std::string valor = igual == std::string::npos ? std::string() : c.substr(igual + 1);
+    auto numeroDe = [&](const std::string& t) {
+        const auto n = db::parseFloat(t);
+        if (!n)
+            throw std::invalid_argument("--check " + nome + " takes a number: " + c);
+        return *n;
+    };
+    if (nome == "weight")
+        e.validaPeso = true;
+    else if (nome == "tare")
+        e.validaTara = true;
+    else if (nome == "expiry")
+        e.validarDataValidade = true;
+    else if (nome == "language")
+        e.validaIdiomaProduto = true;
+    else if (nome == "factory-code")
+        e.imprimeCodigoFabricaCodBar = true;
+    else if (nome == "traced")
+        e.validaPcPrdRastreabilidade = true;
+    else if (nome == "yield")
+        e.utilizaRendimento = true;
+    else if (nome == "generic")
+        e.OrdemProducaoGenerica = true;
+    else if (nome == "min-pieces") {
+        e.validaQtdMinima = true;
+        e.qtdPcMinima = static_cast<int>(numeroDe(valor));
+    } else if (nome == "max-pieces") {
+        e.validaQtdMaxima = true;
+        e.qtdPcMaxima = static_cast<int>(numeroDe(valor));
+    } else if (nome == "weight-range") {
+        const auto dois = valor.find(':');
+        if (dois == std::string::npos)
+            throw std::invalid_argument("--check weight-range takes MIN:MAX: " + c);
+        e.validaPesoMinimoMaximo = true;
+        e.pesoMinimo = numeroDe(valor.substr(0, dois));
+        e.pesoMaximo = numeroDe(valor.substr(dois + 1));
+    } else {
+        throw std::invalid_argument("unknown check " + c + "\n" + kUsage);
+    }
+}
+
+// The station's pending labels: listed, printed again or discarded.
+int pendentes(const Options& o, db::Session& session, devices::LabelRunner& runner)
+{
+    const std::string estacao = U_KOVRA::RetornaNomeEstacao();
+    const auto lista = devices::EtiquetasPendentes(session, estacao);
+    std::cout << "etiquetas pendentes da estação " << estacao << ": " << lista.size() << "\n";
+    for (const auto& p : lista)
+        std::cout << "etiqueta pendente: id=" << db::valueToString(p.id) << " caixa=" << p.numeroCaixa
+                  << " id_lote_entrada=" << db::valueToString(p.idLoteEntrada)
+                  << " layout=" << db::valueToString(p.idLayout) << " porta=" << p.porta
+                  << " criada=" << db::valueToString(p.dataCriacao) << "\n";
+    if (o.has("--discard")) {
+        for (const auto& p : lista)
+            devices::DescartaEtiquetaPendente(session, p.id);
+        std::cout << "descartadas: " << lista.size() << "\n";
+        return 0;
+    }
+    if (!o.has("--reprint"))
+        return 0;
+    for (const auto& p : lista)
+        devices::ReimprimeEtiquetaPendente(runner, p);
+    if (!runner.aguardaOcioso(std::chrono::seconds(60)))
+        throw std::runtime_error("the label jobs did not end within 60 s");
+    const auto restantes = devices::EtiquetasPendentes(session, estacao);
+    std::cout << "reimpressas: " << lista.size() - std::min(lista.size(), restantes.size()) << "\n";
+    if (!restantes.empty()) {
+        std::cerr << "label: " << restantes.size() << " etiqueta(s) continuam pendentes\n";
+        return 1;
+    }
+    return 0;
+}
 
 double numero(const db::Value& v) { return v.number().value_or(0); }
 
 int run(const std::vector<std::string>& args)
 {
-    Options o =
-        parseOptions(args,
-                     {"--layout", "--box", "--pallet", "--number", "--count", "--line", "--port", "--transaction",
-                      "--capture", "--spool-folder", "--station", "--company", "--shelf", "--slaughter-lot"},
-                     {"--register", "--spool"});
-    if (o.positional.size() != 1 || !o.has("--layout") || (o.has("--box") == o.has("--pallet")))
+    Options o = parseOptions(args,
+                             {"--layout", "--box", "--pallet", "--number", "--count", "--line", "--port",
+                              "--transaction", "--capture", "--spool-folder", "--station", "--company", "--shelf",
+                              "--slaughter-lot", "--check", "--order", "--order-item", "--origin", "--operation"},
+                             {"--register", "--spool", "--validate", "--pending", "--reprint", "--discard"});
+    const bool modoPendentes = o.has("--pending");
+    if (o.positional.size() != 1 || (!modoPendentes && (!o.has("--layout") || (o.has("--box") == o.has("--pallet")))) ||
+        ((o.has("--reprint") || o.has("--discard")) && !modoPendentes) || (o.has("--reprint") && o.has("--discard")))
         throw std::invalid_argument(kUsage);
+    if (!o.has("--validate") &&
+        (o.has("--check") || o.has("--order") || o.has("--order-item") || o.has("--origin") || o.has("--operation")))
+        throw std::invalid_argument(std::string("--check, --order, --order-item, --origin and --operation go with "
+                                                "--validate\n") +
+                                    kUsage);
     const std::string transacao = o.value("--transaction");
     if (!transacao.empty() && transacao != "commit" && transacao != "rollback")
         throw std::invalid_argument(std::string("--transaction takes commit or rollback\n") + kUsage);
@@ -85,6 +181,15 @@ int run(const std::vector<std::string>& args)
     };
     servicos.pausa = [](std::chrono::milliseconds) {};
     devices::LabelRunner runner(std::move(servicos));
+    // A spool request prints on the printer --port names, whichever spooler the station has.
+    if (o.has("--spool") && !porta.empty())
+        devices::CurrentPrinter::select(porta);
+    if (modoPendentes) {
+        const int rc = pendentes(o, *session, runner);
+        if (o.has("--capture"))
+            station.writeTo(o.value("--capture"));
+        return rc != 0 || mensagens > 0 ? 1 : 0;
+    }
 
     devices::TEtiqueta e;
     e.imprimeTesteira = true;
@@ -97,6 +202,17 @@ int run(const std::vector<std::string>& args)
     e.nomeTerminal = o.value("--station", "KOVRA-HOST");
     e.atualizaPrateleira = o.has("--shelf");
     e.tipoPrateleira = prateleira;
+    if (o.has("--validate")) {
+        e.validaTesteira = true;
+        for (const std::string& c : o.repeated["--check"])
+            aplicaVerificacao(e, c);
+        if (o.has("--order"))
+            e.idTabelaPcp = o.integer("--order", 0, 1, 999999999);
+        if (o.has("--order-item"))
+            e.idItemTabelaPcp = o.integer("--order-item", 0, 1, 999999999);
+        e.origemProcessoLinha = o.value("--origin");
+        e.operacaoProcessoTela = o.value("--operation");
+    }
     if (!lotes.empty()) {
         e.atualizaLoteAbate = 1;
         e.listaLoteAbate = std::move(lotes);
@@ -136,7 +252,8 @@ int run(const std::vector<std::string>& args)
         e.codigoSif = db::valueToString(r[7]);
     }
 
-    const auto maior = session->execute("SELECT NVL(MAX(ID_LOTE_ENTRADA), 0) FROM KOVRA_PCP.LOTE_ENTRADA");
+    // The boxes this run registers are the ones its labels recorded in the outbox.
+    const auto maior = session->execute("SELECT NVL(MAX(ID_ETIQUETA_PENDENTE), 0) FROM KOVRA_PCP.ETIQUETA_PENDENTE");
     if (transacao.empty()) {
         devices::TGeraEtiquetaTesteira::CriarEtq(runner, e, false);
     } else {
@@ -154,10 +271,11 @@ int run(const std::vector<std::string>& args)
     if (e.geraLoteEntrada) {
         auto rs = session->execute(
             "SELECT LE.ID_LOTE_ENTRADA, LE.NUMERO_CAIXA, LE.PESO, P.CORREDOR, P.NUMERO_PRATELEIRA, I.ORDEM "
-            "FROM KOVRA_PCP.LOTE_ENTRADA LE "
+            "FROM KOVRA_PCP.ETIQUETA_PENDENTE EP "
+            "JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = EP.ID_LOTE_ENTRADA "
             "LEFT JOIN KOVRA_PCP.ITEM_PRATELEIRA I ON I.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA "
             "LEFT JOIN KOVRA_PCP.PRATELEIRA P ON P.ID_PRATELEIRA = I.ID_PRATELEIRA "
-            "WHERE LE.ID_LOTE_ENTRADA > :M ORDER BY LE.ID_LOTE_ENTRADA",
+            "WHERE EP.ID_ETIQUETA_PENDENTE > :M ORDER BY LE.ID_LOTE_ENTRADA",
             {{"M", maior.rows[0][0]}});
         for (const auto& r : rs.rows) {
             std::cout << "caixa registrada: id=" << db::valueToString(r[0]) << " numero=" << db::valueToString(r[1])
@@ -188,6 +306,10 @@ Command cmd{"label",
             "                        [--port P] [--spool] [--transaction commit|rollback] [--capture F]\n"
             "                        [--spool-folder D] [--station S] [--company N] [--shelf P|A]\n"
             "                        [--slaughter-lot LOT:PIECES]... (--shelf: the slot each box took)\n"
+            "                        [--validate [--check C]... [--order ID] [--order-item ID] [--origin T|D]\n"
+            "                        [--operation OP]] (the production-order checks)\n"
+            "       label DB --pending [--reprint | --discard] [--station S]: the station's labels never\n"
+            "                        printed, listed, printed again or discarded\n"
             "                        a label request through the library's label jobs; --capture maps the port\n"
             "                        to a pseudo-terminal and writes what the printer received to F",
             &run};

@@ -21,7 +21,8 @@ int Options::integer(const std::string& name, int fallback, int min, int max) co
     if (it == values.end())
         return fallback;
     const std::string& t = it->second;
-    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
+    const std::size_t sinal = !t.empty() && t[0] == '-' ? 1 : 0; // a range may take negative numbers
+    if (t.size() == sinal || t.size() > 9 + sinal || t.find_first_not_of("0123456789", sinal) != std::string::npos)
         throw std::invalid_argument(name + " takes a whole number, not '" + t + "'");
     const int v = std::stoi(t);
     if (v < min || v > max)

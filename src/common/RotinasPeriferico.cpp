@@ -388,6 +388,31 @@ void FechaPorta(QObject* porta)
     }
 }
 
+namespace {
+
+// The network layer's error in the system's own words.
+std::string TextoErroConexao(QAbstractSocket::SocketError erro)
+{
+    switch (erro) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return "Conexão recusada pelo equipamento.";
+    case QAbstractSocket::HostNotFoundError:
+        return "Endereço não encontrado.";
+    case QAbstractSocket::SocketTimeoutError:
+        return "Tempo esgotado aguardando a conexão.";
+    case QAbstractSocket::RemoteHostClosedError:
+        return "A conexão foi encerrada pelo equipamento.";
+    case QAbstractSocket::NetworkError:
+        return "Falha na rede.";
+    case QAbstractSocket::SocketAccessError:
+        return "Acesso negado à conexão.";
+    default:
+        return "Falha na comunicação com o equipamento (código " + std::to_string(static_cast<int>(erro)) + ").";
+    }
+}
+
+} // namespace
+
 bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
 {
     const std::string pasta = RetornaPastaTrabalho();
@@ -443,7 +468,7 @@ bool AbrePortaBalanca(QObject* porta, const TParametrizacaoPeriferico& p)
                 [&] { return falhou || socket->state() == QAbstractSocket::ConnectedState; }, kEsperaConexaoBalanca);
             QObject::disconnect(conexao);
             if (falhou || socket->state() == QAbstractSocket::UnconnectedState)
-                erro = socket->errorString().toStdString();
+                erro = TextoErroConexao(socket->error());
             else if (!respondeu)
                 erro = "Tempo esgotado aguardando a conexão.";
         }

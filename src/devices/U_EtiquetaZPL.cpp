@@ -14,6 +14,9 @@
 
 #include <QByteArray>
 
+#include <string_view>
+#include <utility>
+
 namespace kovra::devices {
 
 int TParametrosEtiquetaList::Add(TParametrosEtiqueta value)
@@ -88,28 +91,173 @@ db::Value comTipo(const TParametrosEtiqueta& p)
     }
 }
 
-// Every occurrence of alvo, in any case, replaced by novo.
-std::string substituiSemCaixa(const std::string& t, const std::string& alvo, const std::string& novo)
-{
-    const std::string tDobrado = db::foldName(t);
-    const std::string aDobrado = db::foldName(alvo);
-    // Folding keeps ASCII lengths; placeholders and column names are ASCII.
-    if (tDobrado.size() != t.size() || aDobrado.size() != alvo.size()) {
-        std::string r = t;
-        for (auto at = r.find(alvo); at != std::string::npos; at = r.find(alvo, at + novo.size()))
-            r.replace(at, alvo.size(), novo);
+// A layout's template with its marks filled, in one pass over the template's own text: a value
+// is never searched for marks, and the layout's own ZPL is copied as it is. Values go to the
+// printer as data: inside a field's data (after ^FD or ^FV) a value holding ^ or ~ is written with
+// the field's hex escape (^FH, "_5E" and "_7E" with the default indicator), the ^FH added before
+// the field's ^FD when the layout did not give one, with an indicator its own text does not use;
+// outside a field a value cannot carry a command, so ^ and ~ are left out of it.
+class PreenchimentoZPL {
+public:
+    struct Marca {
+        std::string texto; // "<<N>>" or "<<UNICODE N>>", as the column is named
+        std::string valor; // what replaces it
+    };
+
+    static std::string preenche(const std::string& modelo, const std::vector<Marca>& marcas)
+    {
+        PreenchimentoZPL p;
+        p.divide(modelo, marcas);
+        return p.monta();
+    }
+
+private:
+    struct Campo {
+        bool temFH = false;
+        char indicador = '_';
+        std::string textoProprio; // the field's own text, from the layout
+        bool precisaEscape = false;
+    };
+    struct Peca {
+        std::string texto;
+        int campo = -1;         // field whose data holds the piece; -1 outside field data
+        bool valor = false;     // a value, not the layout's text
+        bool abreCampo = false; // marker: the field campo starts here (before its ^FD)
+    };
+    std::vector<Campo> campos_;
+    std::vector<Peca> pecas_;
+
+    static char maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+    static bool controle(char c) { return c == '^' || c == '~'; }
+
+    void divide(const std::string& t, const std::vector<Marca>& marcas)
+    {
+        int campoAtual = -1;
+        bool fhPendente = false;
+        char fhIndicador = '_';
+        std::string literal;
+        auto fechaLiteral = [&] {
+            if (!literal.empty())
+                pecas_.push_back({std::exchange(literal, {}), campoAtual, false, false});
+        };
+        const std::size_t n = t.size();
+        std::size_t i = 0;
+        while (i < n) {
+            const char c = t[i];
+            if (controle(c)) {
+                const std::string comando =
+                    i + 2 < n ? std::string{maiuscula(t[i + 1]), maiuscula(t[i + 2])} : std::string();
+                fechaLiteral();
+                if (c == '^' && (comando == "FD" || comando == "FV")) {
+                    campos_.push_back({fhPendente, fhIndicador, {}, false});
+                    campoAtual = static_cast<int>(campos_.size()) - 1;
+                    pecas_.push_back({{}, campoAtual, false, true});
+                } else {
+                    campoAtual = -1;
+                    if (c == '^' && comando == "FH") {
+                        fhPendente = true;
+                        fhIndicador = (i + 3 < n && !controle(t[i + 3])) ? t[i + 3] : '_';
+                    } else if (comando == "FS" || comando == "XA" || comando == "XZ") {
+                        fhPendente = false;
+                        fhIndicador = '_';
+                    }
+                }
+                literal += c;
+                ++i;
+                continue;
+            }
+            if (c == '<' && i + 1 < n && t[i + 1] == '<') {
+                bool achou = false;
+                for (std::size_t m = 0; m < marcas.size() && !achou; ++m) {
+                    const std::size_t len = marcas[m].texto.size();
+                    if (i + len > n || !db::sameName(std::string_view(t).substr(i, len), marcas[m].texto))
+                        continue;
+                    fechaLiteral();
+                    pecas_.push_back({marcas[m].valor, campoAtual, true, false});
+                    i += len;
+                    achou = true;
+                }
+                if (achou)
+                    continue;
+            }
+            literal += c;
+            ++i;
+        }
+        fechaLiteral();
+        for (const Peca& p : pecas_) {
+            if (p.campo < 0 || p.abreCampo)
+                continue;
+            Campo& k = campos_[static_cast<std::size_t>(p.campo)];
+            if (p.valor)
+                k.precisaEscape = k.precisaEscape || p.texto.find_first_of("^~") != std::string::npos;
+            else
+                k.textoProprio += p.texto;
+        }
+        for (Campo& k : campos_) {
+            if (k.temFH || !k.precisaEscape)
+                continue;
+            // An indicator the field's own text does not use, so that text keeps its meaning.
+            static const char candidatos[] = "_\\|#`@!$%&*";
+            k.indicador = 0;
+            for (const char* x = candidatos; *x; ++x)
+                if (k.textoProprio.find(*x) == std::string::npos) {
+                    k.indicador = *x;
+                    break;
+                }
+        }
+    }
+
+    static std::string escapa(const std::string& v, char indicador)
+    {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string r;
+        r.reserve(v.size());
+        for (char ch : v) {
+            if (controle(ch) || ch == indicador) {
+                const auto b = static_cast<unsigned char>(ch);
+                r += indicador;
+                r += hex[b >> 4];
+                r += hex[b & 0x0F];
+            } else {
+                r += ch;
+            }
+        }
         return r;
     }
-    std::string r;
-    std::size_t de = 0;
-    for (auto at = tDobrado.find(aDobrado); at != std::string::npos; at = tDobrado.find(aDobrado, at + alvo.size())) {
-        r.append(t, de, at - de);
-        r += novo;
-        de = at + alvo.size();
+    static std::string semControle(const std::string& v)
+    {
+        std::string r;
+        for (char ch : v)
+            if (!controle(ch))
+                r += ch;
+        return r;
     }
-    r.append(t, de, std::string::npos);
-    return r;
-}
+
+    std::string monta() const
+    {
+        std::string r;
+        for (const Peca& p : pecas_) {
+            const Campo* k = p.campo >= 0 ? &campos_[static_cast<std::size_t>(p.campo)] : nullptr;
+            if (p.abreCampo) {
+                if (!k->temFH && k->precisaEscape && k->indicador != 0)
+                    r += k->indicador == '_' ? std::string("^FH") : std::string("^FH") + k->indicador;
+                continue;
+            }
+            if (!p.valor) {
+                r += p.texto;
+            } else if (!k) {
+                r += semControle(p.texto);
+            } else if (k->temFH || (k->precisaEscape && k->indicador != 0)) {
+                r += escapa(p.texto, k->indicador);
+            } else if (k->precisaEscape) {
+                r += semControle(p.texto); // no indicator left free in the field
+            } else {
+                r += p.texto;
+            }
+        }
+        return r;
+    }
+};
 
 } // namespace
 
@@ -173,17 +321,31 @@ bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, con
 
     // Layout SQL is data: it runs read-only.
     auto dados = sqlite::executeReadOnly(*conn, comando, binds);
-    for (const auto& linha : dados.rows) {
-        std::string etiqueta = modelo;
-        for (std::size_t c = 0; c < dados.columns.size(); ++c) {
-            const std::string& n = dados.columns[c].name;
-            const std::string simples = "<<" + n + ">>";
-            if (etiqueta.find(simples) != std::string::npos)
-                etiqueta = substituiSemCaixa(etiqueta, simples, texto(linha[c]));
-            const std::string unicode = "<<UNICODE " + n + ">>";
-            if (etiqueta.find(unicode) != std::string::npos)
-                etiqueta = substituiSemCaixa(etiqueta, unicode, U_KOVRA::ConverteHexUnicode(texto(linha[c])));
+    // A layout that finds no data for its label prints nothing: the label failed.
+    if (dados.rows.empty())
+        throw ZplSemDados("O SQL do Layout Etiqueta (" + id + ") não retornou dados.");
+    // The marks the template holds exactly as its columns are named; each is then replaced in any case.
+    struct Uso {
+        std::size_t coluna;
+        bool unicode;
+        std::string marca;
+    };
+    std::vector<Uso> usos;
+    for (std::size_t c = 0; c < dados.columns.size(); ++c) {
+        const std::string& n = dados.columns[c].name;
+        for (bool unicode : {false, true}) {
+            std::string marca = unicode ? "<<UNICODE " + n + ">>" : "<<" + n + ">>";
+            if (modelo.find(marca) != std::string::npos)
+                usos.push_back({c, unicode, std::move(marca)});
         }
+    }
+    for (const auto& linha : dados.rows) {
+        std::vector<PreenchimentoZPL::Marca> marcas;
+        for (const Uso& u : usos) {
+            const std::string v = texto(linha[u.coluna]);
+            marcas.push_back({u.marca, u.unicode ? U_KOVRA::ConverteHexUnicode(v) : v});
+        }
+        const std::string etiqueta = PreenchimentoZPL::preenche(modelo, marcas);
         if (etiqueta.find_first_not_of(" \t\r\n") != std::string::npos)
             saida.EnviaTextoImpressora(etiqueta, porta);
         U_KOVRA::AtualizaDataUtilizacaoLayout(sessao.alias(), idLayout);
@@ -242,6 +404,11 @@ void EnviaTextoImpressora(const std::string& texto, const std::string& porta)
         } else {
             writeToPort(mapa, porta, dados);
         }
+    } catch (const PortError& e) {
+        // A port that was opened and then took no data (or refused it) says so.
+        if (e.stage() != PortError::Stage::Open)
+            throw OperatorError("Problemas ao enviar dados para a impressora !");
+        throw OperatorError(erroConexao(porta));
     } catch (const std::exception&) {
         throw OperatorError(erroConexao(porta));
     }

@@ -7,6 +7,7 @@
 // Port texts: "GENERIC" in any case sends a RAW job to the first printer whose name holds
 // "Generic"; "TSPRN" (exactly) prints a text document on the current printer; any other text
 // ("LPT1", "COM2", "PRN") is a port of the station (PORTAS.INI), written in UTF-8.
+#include "platform/db/errors.h"
 #include "platform/db/value.h"
 
 #include <memory>
@@ -49,7 +50,15 @@ int NumeroTipoDados(db::FieldType tipo);
 // station's setting (station name compared without regard to case; "1" when the station has no
 // row). The statements run read-only on the session, which also records the layout's use once
 // per row sent. Returns true when every row was sent; throws OperatorError with the operator's
-// message otherwise (rows already sent stay sent).
+// message otherwise (rows already sent stay sent), ZplSemDados when the statement gives no row.
+// Marks are filled in one pass over the template; values inside field data are written with the
+// field's hex escape (^FH) when they hold ^ or ~, so they print as text and never as commands.
+// The layout's data statement gave no row: there is nothing to print for the label.
+class ZplSemDados : public OperatorError {
+public:
+    using OperatorError::OperatorError;
+};
+
 bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, const std::string& porta,
                         const std::string& sqlFixa, const std::string& resolucao, double idLayout, LabelOutput& saida);
 

@@ -1,6 +1,7 @@
 #include "devices/U_GeraEtiquetaTesteira.h"
 
 #include "devices/label_blocks.h"
+#include "devices/label_outbox.h"
 #include "devices/label_runner.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
@@ -45,6 +46,8 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna) : e
 
 TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira()
 {
+    MarcaEtiquetaEmAndamento(pendenteRequisicao_, false);
+    MarcaEtiquetaEmAndamento(pendenteEtiqueta_, false);
     if (sessao && sessaoPropria_) {
         sessao->close();
         sessao->unregister();
@@ -102,8 +105,69 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
     job->chaveSessao_ =
         usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
 
+    // A label of a box the caller is committing is recorded in the same transaction: should the
+    // station stop before the label leaves, the label is still known.
+    if (job->etiqueta.imprimeTesteira && !job->etiqueta.geraLoteEntrada && chamador->inTransaction()) {
+        job->pendenteRequisicao_ = RegistraEtiquetaPendente(*chamador, job->etiqueta, Value());
+        MarcaEtiquetaEmAndamento(job->pendenteRequisicao_, true);
+    }
+
     auto fila = runner.handle();
     chamador->afterCommit([fila, job] { fila.enfileira(job); });
+}
+
+void TGeraEtiquetaTesteira::ReimprimePendente(LabelRunner& runner, TEtiqueta etq, const db::Value& idPendente)
+{
+    // The box exists: nothing is numbered, validated or registered again.
+    etq.geraLoteEntrada = false;
+    etq.validaTesteira = false;
+    etq.atualizaPrateleira = false;
+    etq.atualizaLoteAbate = 0;
+    etq.listaLoteAbate.clear();
+    etq.geraProducaoAutomatica = false;
+    etq.seta2ViaImpressa = false;
+    etq.reprocessamento = 0;
+    etq.imprimeTesteira = true;
+    if (etq.numeroCaixa.empty())
+        etq.numeroCaixa = "ISENTO";
+    MarcaEtiquetaEmAndamento(idPendente, true);
+    auto job = std::make_shared<TGeraEtiquetaTesteira>(std::move(etq), false);
+    job->pendenteRequisicao_ = idPendente;
+    auto chamador = db::Session::byAlias(job->dataBaseNameThread);
+    job->chamador_ = chamador;
+    try {
+        auto rs = chamador->execute("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA EMPRESA FROM DUAL");
+        if (!rs.rows.empty())
+            job->empresaSessao_ = rs.rows[0][0];
+    } catch (const DatabaseError&) {
+        // A database without the company package: the job runs with no current company.
+    }
+    std::string usuario;
+    try {
+        usuario = db::valueToString(Primeiro(chamador->execute("SELECT USER FROM DUAL")));
+    } catch (const DatabaseError&) {
+    }
+    job->chaveSessao_ =
+        usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
+    auto fila = runner.handle();
+    chamador->afterCommit([fila, job] { fila.enfileira(job); });
+}
+
+void TGeraEtiquetaTesteira::MarcaPendenteImpressa(db::Value& id)
+{
+    if (id.isNull())
+        return;
+    try {
+        MarcaEtiquetaImpressa(*sessao, id);
+    } catch (const std::exception& ex) {
+        // The label left: the operator learns that the station may list it as pending.
+        Mensagem("A etiqueta foi impressa, mas não foi possível registrar a impressão; ela poderá ser listada como "
+                 "pendente.\r" +
+                     std::string(ex.what()),
+                 12);
+    }
+    MarcaEtiquetaEmAndamento(id, false);
+    id = Value();
 }
 
 void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte)
@@ -254,6 +318,7 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
     AtualizaTela(true);
 
     const int n = e.qtdEtiquetas;
+    bool todasImpressas = e.imprimeTesteira;
     try {
         for (int i = 0; i < n; ++i) {
             if (r.encerrando())
@@ -293,6 +358,8 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                 caixaDesfeita = true;
                 validouEtq = false;
             }
+            if (e.imprimeTesteira && r.paraAntesDaSaida())
+                throw Interrompida{};
             if (validouEtq && e.imprimeTesteira) {
                 if (e.seta2ViaImpressa)
                     MarcaSegundaVia(true);
@@ -301,7 +368,16 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                     ok = ImprimeEtiquetaLayout(true);
                 if (!ok && e.seta2ViaImpressa)
                     MarcaSegundaVia(false);
+                if (ok)
+                    MarcaPendenteImpressa(pendenteEtiqueta_);
+                else
+                    todasImpressas = false;
+            } else {
+                todasImpressas = false;
             }
+            // A label that did not leave keeps its row pending (its box undone: discarded).
+            MarcaEtiquetaEmAndamento(pendenteEtiqueta_, false);
+            pendenteEtiqueta_ = Value();
             e.retornoValidacaoTesteira = validouEtq;
             AtualizaTela(false);
             if (validouEtq) {
@@ -319,6 +395,11 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
                 e.retornoValidacaoTesteira = caixaDesfeita ? false : etiquetaImpressa;
             }
         }
+        if (todasImpressas && !r.encerrando())
+            MarcaPendenteImpressa(pendenteRequisicao_);
+    } catch (const Interrompida&) {
+        // Stopped as a station that dies there: nothing more is done, the outbox keeps the label.
+        return;
     } catch (const FimRequisicao&) {
         // The step that ended the request has shown its message and undone its label.
     } catch (const std::exception& ex) {
@@ -362,6 +443,8 @@ bool TGeraEtiquetaTesteira::GravaEtiqueta()
     bool fim = false;
     auto falhou = [&](const std::exception& ex) {
         // Nothing of the label stays: there is nothing to undo nor to print.
+        MarcaEtiquetaEmAndamento(pendenteEtiqueta_, false);
+        pendenteEtiqueta_ = Value();
         t.rollback();
         if (!t.isSavepoint() && sessao->inTransaction())
             sessao->rollback();
@@ -373,6 +456,11 @@ bool TGeraEtiquetaTesteira::GravaEtiqueta()
         if (e.geraLoteEntrada) {
             e.producao = 1;
             InsereLoteEntrada();
+            // The box's label is recorded with the box: it is printed, discarded, or listed.
+            if (e.imprimeTesteira && !e.idLoteEntradaGerado.isNull()) {
+                pendenteEtiqueta_ = RegistraEtiquetaPendente(*sessao, e, e.idLoteEntradaGerado);
+                MarcaEtiquetaEmAndamento(pendenteEtiqueta_, true);
+            }
         }
         if (e.atualizaLoteAbate == 1)
             GravaLotesAbate();
@@ -500,14 +588,15 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
             "id_item_tabela_pcp, data_impressa, data_abate, id_lote_anterior, data_congelamento, sexo, codigo_sif, "
             "id_local_producao, id_linha_producao, id_ordem_venda, id_pallet, nome_terminal, peso_padrao_real, "
             "ID_PROCESSO, AGRUPARPROCESSO, UTILIZA_PROCESSO_PRODUCAO, QTDE_VARA, ID_RECIPIENTE_INDUSTRIAL, "
-            "TARA_TOTAL_VARA, PESO_RECIPIENTE, ID_RECEPCAO_ORIGEM, ID_RASTREIO_ORIGEM) VALUES (:ID, :NUMERO_CAIXA, "
+            "TARA_TOTAL_VARA, PESO_RECIPIENTE, ID_RECEPCAO_ORIGEM, ID_RASTREIO_ORIGEM, CODIGO_EMPRESA, NUMERO_LOTE, "
+            "ID_GANCHEIRA) VALUES (:ID, :NUMERO_CAIXA, "
             "TRUNC(:DATA_PRODUCAO), :SEQUENCIAL_PRODUTO, :PESO, :TIPO_MOVIMENTO, :ESPECIE_MOVIMENTO, :ID_PARAMETRO_LOTE, "
             "TRUNC(:DATA_VALIDADE), :QUANTIDADE, :TIPO_EMBALAGEM, :TARA_TOTAL, :REIMPRESSAO, :PRODUCAO, :REPROCESSAMENTO, "
             ":TARA_EMBALAGEM, :TARA_CAIXA, :ID_TABELA_PCP, :ID_IDIOMA, :ID_ITEM_TABELA_PCP, TRUNC(:DATA_IMPRESSA), "
             ":DATA_ABATE, :ID_LOTE_ANTERIOR, :DATA_CONGELAMENTO, :SEXO, :CODIGO_SIF, :ID_LOCAL_PRODUCAO, "
             ":ID_LINHA_PRODUCAO, :ID_ORDEM_VENDA, :ID_PALLET, :NOME_TERMINAL, :PESO_PADRAO_REAL, :ID_PROCESSO, "
             ":AGRUPARPROCESSO, :UTILIZA_PROCESSO_PRODUCAO, :QTDE_VARA, :ID_RECIPIENTE_INDUSTRIAL, :TARA_TOTAL_VARA, "
-            ":PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM)",
+            ":PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM, :CODIGO_EMPRESA, :NUMERO_LOTE, :ID_GANCHEIRA)",
             {{"ID", id},
              {"NUMERO_CAIXA", e.numeroCaixa},
              {"DATA_PRODUCAO", e.dataProducao},
@@ -548,7 +637,12 @@ void TGeraEtiquetaTesteira::InsereLoteEntrada()
              {"TARA_TOTAL_VARA", e.taraTotalVara},
              {"PESO_RECIPIENTE", e.pesoRecipiente},
              {"ID_RECEPCAO_ORIGEM", nuloSeZeroOuNulo(e.idRecepcaoOrigem)},
-             {"ID_RASTREIO_ORIGEM", nuloSeZeroOuNulo(e.idRastreioOrigem)}});
+             {"ID_RASTREIO_ORIGEM", nuloSeZeroOuNulo(e.idRastreioOrigem)},
+             // The box belongs to the request's company (the session's when the request names none):
+             // the layouts find the company, its SIF and its settings through it.
+             {"CODIGO_EMPRESA", nuloSeZeroOuNulo(e.codigoEmpresa).isNull() ? empresaSessao_ : e.codigoEmpresa},
+             {"NUMERO_LOTE", e.numeroLote == 0 ? Value() : Value(db::formatFloat(e.numeroLote))},
+             {"ID_GANCHEIRA", nuloSeZeroOuNulo(e.idGancheira)}});
 
         if (e.reprocessamento == 1)
             ReprocessaCaixaAnterior();
@@ -646,6 +740,11 @@ void TGeraEtiquetaTesteira::DesfazEtiqueta(const std::string& motivo)
     if (e.geraLoteEntrada && !e.idLoteEntradaGerado.isNull()) {
         algum = true;
         Executa(BlocoDesfazLoteEntrada(), {{"MOTIVO", motivo}, {"ID", e.idLoteEntradaGerado}});
+        // The box is gone: its label will not be asked for.
+        if (!pendenteEtiqueta_.isNull())
+            Executa("UPDATE KOVRA_PCP.ETIQUETA_PENDENTE SET SITUACAO = 'D', DATA_SITUACAO = SYSDATE "
+                    "WHERE ID_ETIQUETA_PENDENTE = :ID",
+                    {{"ID", pendenteEtiqueta_}});
     }
     if (e.reprocessamento == 1) {
         algum = true;

@@ -173,6 +173,9 @@ public:
     static void CriarEtq(TEtiqueta etq, bool etqInterna);
     // The same on a given runner (tests, the host's label command).
     static void CriarEtq(LabelRunner& runner, TEtiqueta etq, bool etqInterna);
+    // A label of the outbox printed again for its box (label_outbox.h); the job marks the row
+    // idPendente printed when the label left.
+    static void ReimprimePendente(LabelRunner& runner, TEtiqueta etq, const db::Value& idPendente);
 
     explicit TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna);
     ~TGeraEtiquetaTesteira();
@@ -255,6 +258,13 @@ private:
     bool desfeita_ = false;
     db::Value caixaPrateleira_; // the box put on idItemPrateleira
     bool sessaoPropria_ = false;
+    // The outbox rows of this job: the request's (a box the caller committed, or a reprint) and
+    // the current label's (a box the job registered).
+    db::Value pendenteRequisicao_;
+    db::Value pendenteEtiqueta_;
+    void MarcaPendenteImpressa(db::Value& id);
+    // The job was stopped between the commit and the printer (the runner's fault seam).
+    struct Interrompida {};
     bool adiaMensagens_ = false;                                // while the label's transaction is open
     std::vector<std::pair<std::string, int>> mensagensAdiadas_; // text, font size
 };

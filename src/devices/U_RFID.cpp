@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -228,30 +229,50 @@ std::vector<std::string> MontaLeituraRFID(std::string& pendente, std::string_vie
     std::vector<std::string> leituras;
     pendente.append(recebido);
     const std::string& d = leitor.delimitador;
+    // One walk over the buffer: what was consumed is erased once at the end, so the cost grows
+    // with the data and not with its square.
+    std::size_t pos = 0;
     for (;;) {
         if (d.empty()) {
-            const auto fim = pendente.find_first_of("\r\n");
+            const auto fim = pendente.find_first_of("\r\n", pos);
             if (fim == std::string::npos)
                 break;
-            if (fim > 0)
-                leituras.push_back(pendente.substr(0, fim));
-            pendente.erase(0, fim + 1);
+            if (fim > pos)
+                leituras.push_back(pendente.substr(pos, fim - pos));
+            pos = fim + 1;
             continue;
         }
-        const auto inicio = pendente.find(d);
+        const auto inicio = pendente.find(d, pos);
         if (inicio == std::string::npos) {
             // Only what may be the beginning of a delimiter can still matter.
-            if (pendente.size() >= d.size())
-                pendente.erase(0, pendente.size() - (d.size() - 1));
+            if (pendente.size() >= pos + d.size())
+                pos = pendente.size() - (d.size() - 1);
             break;
         }
-        pendente.erase(0, inicio);
-        const auto fim = pendente.find(d, d.size());
+        pos = inicio;
+        const auto fim = pendente.find(d, pos + d.size());
         if (fim == std::string::npos)
             break;
-        leituras.push_back(pendente.substr(0, fim + d.size()));
-        pendente.erase(0, fim + d.size());
+        if (fim == pos + d.size()) {
+            // Delimiters with nothing between them frame no tag: the last of the run opens the
+            // next reading.
+            const char* p = pendente.data() + fim;
+            const char* const ultimo = pendente.data() + pendente.size() - d.size();
+            if (d.size() == 1 && d[0] != '\0') {
+                // The buffer ends with its terminating NUL, which stops the run.
+                const char conjunto[2] = {d[0], '\0'};
+                p += std::strspn(p + 1, conjunto);
+            } else {
+                while (p < ultimo && std::memcmp(p + d.size(), d.data(), d.size()) == 0)
+                    p += d.size();
+            }
+            pos = static_cast<std::size_t>(p - pendente.data());
+            continue;
+        }
+        leituras.push_back(pendente.substr(pos, fim + d.size() - pos));
+        pos = fim + d.size();
     }
+    pendente.erase(0, pos);
     if (pendente.size() > LimiteLeituraRFID(leitor))
         pendente.clear(); // a reading that never ends is no tag
     return leituras;

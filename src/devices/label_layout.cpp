@@ -274,8 +274,17 @@ bool TGeraEtiquetaTesteira::ImprimeEtiquetaLayout(bool secundaria)
             ParametrosZPL(db::valueToString(layout.rows[0][2]), lista);
             resultado = ImprimeEtiquetaZPL(*sessao, lista, e.portaImpressora, e.sqlFixaImpressao, std::string(), id,
                                            runner->saida());
+        } catch (const ZplSemDados& ex) {
+            // No label for the box: the box does not stay registered without one.
+            const std::string msg =
+                "Etiqueta não impressa (caixa " + e.numeroCaixa + "): " + ex.what() + " Por favor verifique.";
+            DesfazEtiqueta("02-" + msg);
+            Mensagem(msg, 20);
+            resultado = false;
         } catch (const std::exception& ex) {
+            // A label that did not leave, whatever stopped it, is undone as any failed print.
             Mensagem(ex.what(), 20);
+            DesfazEtiqueta("04-Falha na impressão");
             resultado = false;
         }
     } else {
@@ -495,12 +504,9 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
 
 std::unique_ptr<QTemporaryFile> TGeraEtiquetaTesteira::NovoArquivoTrabalho() const
 {
-    // A private folder, a name from the box number with only safe characters, created
-    // exclusively with a unique suffix: two labels never share a file.
-    std::string nome;
-    for (char c : etiqueta.numeroCaixa)
-        nome += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
-    const std::string modelo = RetornaPastaPrivada("KOVRA") + "etiqueta_" + nome + "_XXXXXX";
+    // A private folder and a short name made unique when the file is created exclusively: the box
+    // number, of any length, is no part of it.
+    const std::string modelo = RetornaPastaPrivada("KOVRA") + "etiqueta_XXXXXXXX";
     auto f = std::make_unique<QTemporaryFile>(QString::fromStdString(modelo));
     if (!f->open())
         throw OperatorError("Não foi possível criar o arquivo de impressão em " + RetornaPastaPrivada("KOVRA") + ": " +

@@ -221,6 +221,8 @@ void LabelRunner::mensagemDireta(const std::string& texto, int fonte, bool somEr
 
 void LabelRunner::pausa(std::chrono::milliseconds tempo) { s_->services.pausa(tempo); }
 
+bool LabelRunner::paraAntesDaSaida() { return s_->services.paradaAntesDaSaida && s_->services.paradaAntesDaSaida(); }
+
 LabelOutput& LabelRunner::saida()
 {
     if (!s_->services.output)

@@ -44,6 +44,9 @@ public:
         std::function<void(const std::string&, int, bool)> mensagem;
         // Pauses the job's thread (the confirmation panel's time). Default: a real sleep.
         std::function<void(std::chrono::milliseconds)> pausa;
+        // Fault seam: asked after a label's rows committed and before the label leaves; true stops
+        // the job there as a station that dies at that point would (tests). Default: never.
+        std::function<bool()> paradaAntesDaSaida;
         // The object whose thread runs screen work (default: the application object). With no
         // application object at all, screen work runs on the job's thread.
         QObject* interface = nullptr;
@@ -85,6 +88,7 @@ public:
     void mensagemDireta(const std::string& texto, int fonte, bool somErro);
     void pausa(std::chrono::milliseconds tempo);
     LabelOutput& saida();
+    bool paraAntesDaSaida();
 
     // Label sessions kept between jobs: a job's session is a connection of its own, and opening
     // one costs more than printing a label. A free session opened for the same caller connection

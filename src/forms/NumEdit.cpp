@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
 
 #include <cmath>
 
@@ -143,9 +144,28 @@ KeyOutcome filterKey(EditState& st, QChar& key, int decimals)
 
 using namespace kovra::numedit;
 
+namespace {
+
+// Pasted or dropped text goes through the same rule as typed digits: a text that would take the
+// value beyond what a number can hold is refused whole, with a beep, and the edit keeps its text.
+class NumeroFinito : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        if (std::isfinite(parseValue(input)))
+            return Acceptable;
+        kovra::ui::sound().beep();
+        return Invalid;
+    }
+};
+
+} // namespace
+
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
 {
     setObjectName("NumEdit");
+    setValidator(new NumeroFinito(this));
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(formatFixed(0, decimals_));
 }

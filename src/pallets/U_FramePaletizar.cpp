@@ -253,7 +253,14 @@ void TF_FramePaletizar::FechaPallet(double id_pallet, double codigo_empresa, con
     q.setSqlText("BEGIN\n  UPDATE kovra_pcp.pallet SET situacao = 'C' WHERE id_pallet = :id_pallet;\nEND;");
     q.paramByName("id_pallet").setAsFloat(id_pallet);
     q.execSql();
-    ImprimeEtiquetaPallet(id_pallet, codigo_empresa, porta); // a refusal rolls the close back
+    try {
+        ImprimeEtiquetaPallet(id_pallet, codigo_empresa, porta);
+    } catch (const SilentAbort&) {
+        // The pallet is closed even when its label is refused (an inactive or missing layout,
+        // after its message): a full pallet never stays open, and the next box opens a new one.
+        t.commit();
+        throw;
+    }
     t.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "reception/U_Recepcao_Produto.h"
 
 #include "common/U_KOVRA.h"
+#include "devices/label_outbox.h"
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
@@ -602,6 +603,7 @@ void TF_Recepcao_Produto::AbreDetalhe(const std::function<void(forms::TF_DetailG
         ReceptionContext& c;
         ~FimAbertura() { c.loginConfirmado = false; } // the confirmation served this opening only
     } fim{contexto_};
+    devices::ListaEtiquetasPendentes(); // labels of this station that never printed: reprint or discard
     entrada(*janela);
 }
 

@@ -221,7 +221,7 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
                         palletizer->FechaPallet(idPallet, empresa, item.portaImpressora);
                     } catch (const SilentAbort&) {
                         // The frame refused the pallet label after its message: the pallet stays
-                        // open (its own savepoint rolled back) and the box stays received.
+                        // closed and the box stays received.
                     }
                     palletizer->AtualizaGridPallet(item.sequencialProduto, idRecepcao);
                 }

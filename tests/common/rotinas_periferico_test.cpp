@@ -669,10 +669,10 @@ TEST_F(EstacaoTest, UnreachableNetworkScaleWarnsWithAddressPortAndError)
         std::string ip;
         std::uint16_t porta;
         bool esgotado;
-        const char* erro; // the error text, or null for whatever the network layer says
+        const char* erro; // the error text, in the system's words
     } cases[] = {
-        {"closed port", "127.0.0.1", portaFechada, false, nullptr},
-        {"unknown host", "balanca.invalid", 4001, false, nullptr},
+        {"closed port", "127.0.0.1", portaFechada, false, "Conexão recusada pelo equipamento."},
+        {"unknown host", "balanca.invalid", 4001, false, "Endereço não encontrado."},
         {"no answer in time", "127.0.0.1", ouvindo.serverPort(), true, "Tempo esgotado aguardando a conexão."},
     };
     for (const auto& c : cases) {
@@ -697,10 +697,7 @@ TEST_F(EstacaoTest, UnreachableNetworkScaleWarnsWithAddressPortAndError)
             "Não foi possível abrir a porta de comunicação \"" + c.ip + ":" + std::to_string(c.porta) + "\"\r";
         const std::string& texto = dialogos_->shown[0].text;
         ASSERT_EQ(texto.rfind(inicio, 0), 0u) << texto;
-        if (c.erro)
-            EXPECT_EQ(texto.substr(inicio.size()), c.erro);
-        else
-            EXPECT_FALSE(texto.substr(inicio.size()).empty());
+        EXPECT_EQ(texto.substr(inicio.size()), c.erro);
         EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
     }
 }

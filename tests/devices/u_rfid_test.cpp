@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +116,35 @@ TEST(MontaLeituraRFIDTest, BufferStaysBounded)
     // Bytes without any delimiter are not kept.
     tags({std::string(5000, 'x')}, leitor, &resto);
     EXPECT_TRUE(resto.empty());
+}
+
+TEST(MontaLeituraRFIDTest, AFloodOfDelimitersThenATagGivesTheTagAtOnceWithBoundedMemory)
+{
+    // 50 MiB of ";" as an antenna sends them, in socket-sized pieces, then one tag: the tag comes
+    // out within a second and the pending buffer never holds more than a reading's limit.
+    const TReaderRFID leitor = leitorDemo();
+    const std::string pedaco(64 * 1024, ';');
+    std::string pendente;
+    std::size_t maior = 0;
+    std::size_t leiturasVazias = 0;
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50 * 16; ++i) {
+        leiturasVazias += MontaLeituraRFID(pendente, pedaco, leitor).size();
+        maior = std::max(maior, pendente.size());
+    }
+    const auto leituras = MontaLeituraRFID(pendente, "E2003412;", leitor);
+    const auto decorrido = std::chrono::steady_clock::now() - inicio;
+    EXPECT_EQ(leiturasVazias, 0u);
+    ASSERT_EQ(leituras.size(), 1u);
+    EXPECT_EQ(LeTagRFID(leituras[0], "0", leitor), ";E2003412");
+    EXPECT_LE(maior, LimiteLeituraRFID(leitor));
+    EXPECT_LT(decorrido, std::chrono::seconds(1));
+}
+
+TEST(MontaLeituraRFIDTest, AdjacentDelimitersFrameNoTagWhateverTheirCount)
+{
+    for (const char* fluxo : {";;E2003412;", ";;;E2003412;", ";;;;;;;E2003412;"})
+        EXPECT_EQ(tags({fluxo}, leitorDemo()), (std::vector<std::string>{";E2003412"})) << fluxo;
 }
 
 TEST(SocketErrorTest, WinsockCodesAndTexts)

@@ -326,3 +326,34 @@ TEST_F(NumEditWidget, DigitsBeyondANumbersRangeAreRefused)
     QApplication::processEvents();
     EXPECT_FALSE(edit->displayText().contains(u'i'));
 }
+
+// Pasting goes by the same rule: 400 pasted nines are refused whole, with a beep, and the edit
+// keeps its value; a paste that still has a value goes in.
+TEST_F(NumEditWidget, APasteBeyondANumbersRangeIsRefusedWhole)
+{
+    SomGravado gravado;
+    auto* som = gravado.som;
+    edit->setDecimals(0);
+    edit->setValue(12);
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QApplication::clipboard()->setText(QString(400, u'9'));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(edit->Value(), 12.0);
+    EXPECT_GE(som->beeps, 1);
+    edit->selectAll();
+    edit->paste(); // the context menu's way
+    EXPECT_EQ(edit->text(), "12");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->displayText().contains(u'i'));
+
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QApplication::clipboard()->setText("345");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->Value(), 345.0);
+}

@@ -142,15 +142,26 @@ struct LayoutCase {
 
 class FrameLayout : public FrameTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(FrameLayout, AnInactiveOrMissingLayoutStartsNoJobAndLeavesThePalletOpen)
+TEST_P(FrameLayout, AFullPalletClosesWithTheMessageWithoutAJobAndTheNextBoxOpensANewOne)
 {
+    // The pallet is full (48 boxes): its close stays although its label is refused, so boxes never
+    // pile past its capacity.
     pallet(310, "I", 101);
-    caixa(310);
+    q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900");
+    for (int i = 0; i < 48; ++i)
+        caixa(310);
     q(GetParam().preparo);
-    frame->PrepararFrame(1, 101, 0, 0, 0, "R");
+    frame->PrepararFrame(1, 101, 1, 0, 900, "R");
+    frame->AtualizaGridPallet(101, 1, 0, 900);
+    ASSERT_TRUE(frame->PalletCompleto(1));
     EXPECT_FALSE(ui::guarded([&] { frame->FechaPallet(310, 1, "LPT1"); }));
     EXPECT_EQ(dialogos->texts().back(), GetParam().mensagem);
-    EXPECT_EQ(db::valueToString(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 310")), "I");
+    EXPECT_FALSE(session->inTransaction());
+    EXPECT_EQ(db::valueToString(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 310")), "C");
+    const double proximo = frame->RetornaPallet(101, 10, 900, 0);
+    EXPECT_NE(proximo, 310.0);
+    EXPECT_EQ(db::valueToString(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", proximo}})),
+              "I");
     EXPECT_TRUE(runner->aguardaOcioso(5s));
     EXPECT_TRUE(output->envios().empty());
 }

@@ -18,11 +18,15 @@ namespace kovra::devices {
 class PortError : public std::runtime_error {
 public:
     enum class Stage { Open, Write, Close };
-    PortError(Stage stage, const std::string& what) : std::runtime_error(what), stage_(stage) {}
+    PortError(Stage stage, const std::string& what, bool timedOut = false)
+        : std::runtime_error(what), stage_(stage), timedOut_(timedOut)
+    {}
     Stage stage() const { return stage_; }
+    bool timedOut() const { return timedOut_; } // the port took no data within the time-out
 
 private:
     Stage stage_;
+    bool timedOut_;
 };
 
 // One open printer port. The destructor closes a port that is still open, ignoring errors.
@@ -40,12 +44,18 @@ public:
 
     void write(const QByteArray& bytes); // all of it; throws PortError(Write)
     void close();                        // waits until the bytes left; throws PortError(Close)
+    // The longest wait for a port that takes nothing; each byte taken starts it again.
+    void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
     const std::string& devicePath() const { return path_; }
 
 private:
-    PortFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    PortFile(int fd, std::string path, std::chrono::milliseconds timeout)
+        : fd_(fd), path_(std::move(path)), timeout_(timeout)
+    {}
+    [[noreturn]] void timedOut(PortError::Stage stage);
     int fd_ = -1;
     std::string path_;
+    std::chrono::milliseconds timeout_;
 };
 
 // Opens, writes and closes: the whole output of one label.

@@ -12,6 +12,22 @@ StationPorts::StationPorts(IniFile mapping) : mapping_(std::move(mapping)) {}
 
 StationPorts StationPorts::load(const std::string& path) { return StationPorts(IniFile::load(path)); }
 
+std::chrono::milliseconds StationPorts::writeTimeout() const
+{
+    int seconds = kDefaultWriteTimeoutSeconds;
+    if (const auto v = mapping_.value("ENVIO", "TEMPO_LIMITE")) {
+        try {
+            std::size_t used = 0;
+            const int n = std::stoi(*v, &used);
+            if (used == v->size() && n >= 1 && n <= 600)
+                seconds = n;
+        } catch (const std::exception&) {
+            // Not a number: the default stands.
+        }
+    }
+    return std::chrono::seconds(seconds);
+}
+
 int StationPorts::portNumber(const std::string& name, const char* prefix)
 {
     const std::string p(prefix);

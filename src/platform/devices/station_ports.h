@@ -8,6 +8,10 @@
 // ("/dev/ttyACM0") stands for that path. Only serial lines and printer ports below /dev/ are
 // accepted (ttyS0, ttyUSB0, ttyACM0, pts/N, rfcommN, serial/by-id/..., lpN, usb/lpN), so that no
 // setting can point a port at an ordinary file or at another device.
+//
+// A port that stops taking data is given up after a bounded wait: "[ENVIO]" "TEMPO_LIMITE=" the
+// seconds a port may go without taking a byte (1 to 600; 5 when absent or not a number).
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -32,6 +36,10 @@ public:
     // Changes the mapping in memory (an empty path removes the port from the station).
     void map(const std::string& portName, const std::string& devicePath);
     const IniFile& mapping() const { return mapping_; }
+
+    static constexpr int kDefaultWriteTimeoutSeconds = 5;
+    // How long a label's output may wait for a port that takes no data.
+    std::chrono::milliseconds writeTimeout() const;
 
     // True for a path this mapping may hand to a serial or printer port.
     static bool acceptablePath(const std::string& path);

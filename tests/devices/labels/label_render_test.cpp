@@ -92,7 +92,7 @@ TEST_F(ZplLayout, ParameterNamesCompareWithoutCaseAndTheFirstEntryBinds)
     EXPECT_EQ(output->envios().at(0).bytes, "A");
 }
 
-TEST_F(ZplLayout, EveryRowIsOneLabelAndNoRowPrintsNothing)
+TEST_F(ZplLayout, EveryRowIsOneLabelAndNoRowIsAFailure)
 {
     layout("SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 3", "<<N>>");
     session->execute(
@@ -101,9 +101,54 @@ TEST_F(ZplLayout, EveryRowIsOneLabelAndNoRowPrintsNothing)
     ASSERT_TRUE(imprime(lista));
     ASSERT_EQ(output->envios().size(), 3u);
     EXPECT_EQ(output->envios()[2].bytes, "3");
-    EXPECT_TRUE(imprime(lista, "1", "SELECT 1 N FROM DUAL WHERE 1 = 0"));
+    try {
+        imprime(lista, "1", "SELECT 1 N FROM DUAL WHERE 1 = 0");
+        FAIL() << "a label without data must fail";
+    } catch (const ZplSemDados& e) {
+        EXPECT_EQ(std::string(e.what()), "O SQL do Layout Etiqueta (90) não retornou dados.");
+    }
     EXPECT_EQ(output->envios().size(), 3u);
 }
+
+struct EscapeCaso {
+    const char* nome;
+    const char* modelo;
+    const char* valor; // column V
+    const char* esperado;
+};
+
+void PrintTo(const EscapeCaso& c, std::ostream* os) { *os << c.nome; }
+
+class ZplEscape : public ZplLayout, public ::testing::WithParamInterface<EscapeCaso> {};
+
+// Values print as data: inside field data with the field's hex escape, elsewhere without the
+// characters that would start a command; the layout's own text is never touched.
+TEST_P(ZplEscape, ValuesNeverBecomeCommands)
+{
+    const EscapeCaso& c = GetParam();
+    layout("SELECT :V V, 'x' W FROM DUAL", c.modelo);
+    TParametrosEtiquetaList lista;
+    lista.Add({"V", std::string(c.valor), db::FieldType::String});
+    ASSERT_TRUE(imprime(lista));
+    EXPECT_EQ(output->envios().at(0).bytes, c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ZplEscape,
+    ::testing::Values(
+        EscapeCaso{"PlainValueAsItIs", "^XA^FO1,1^FD<<V>>_^FS^XZ", "AB_C", "^XA^FO1,1^FDAB_C_^FS^XZ"},
+        EscapeCaso{"CaretAndTildeGetTheFieldHexEscape", "^XA^FO1,1^FD<<V>>^FS^XZ", "A^XZ~JA_B",
+                   "^XA^FO1,1^FH^FDA_5EXZ_7EJA_5FB^FS^XZ"},
+        EscapeCaso{"TheLayoutsOwnIndicatorIsUsed", "^XA^FO1,1^FH\\^FD<<V>> \\41^FS^XZ", "A^B\\C",
+                   "^XA^FO1,1^FH\\^FDA\\5EB\\5CC \\41^FS^XZ"},
+        EscapeCaso{"AnIndicatorTheFieldsOwnTextDoesNotUse", "^XA^FD<<V>> A_B^FS^XZ", "1^2",
+                   "^XA^FH\\^FD1\\5E2 A_B^FS^XZ"},
+        EscapeCaso{"OnlyTheFieldWithTheValueIsEscaped", "^XA^FDx^FS^FD<<V>>^FS^FD<<W>>^FS^XZ", "~",
+                   "^XA^FDx^FS^FH^FD_7E^FS^FDx^FS^XZ"},
+        EscapeCaso{"OutsideFieldDataNoCommandCharacters", "^XA^PQ<<V>>^FD1^FS^XZ", "2^XZ~", "^XA^PQ2XZ^FD1^FS^XZ"},
+        EscapeCaso{"AValueIsNeverSearchedForMarks", "^XA^FD<<V>>|<<W>>^FS^XZ", "<<W>>", "^XA^FD<<W>>|x^FS^XZ"},
+        EscapeCaso{"BarcodeFieldsToo", "^XA^BCN,120^FD<<V>>^FS^XZ", "12^34", "^XA^BCN,120^FH^FD12_5E34^FS^XZ"}),
+    [](const auto& tc) { return std::string(tc.param.nome); });
 
 struct ZplErro {
     const char* nome;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
 #include <termios.h>
+#include <thread>
 
 using namespace kovra::devices;
 using kovra::testing::PtyPair;
@@ -62,6 +65,50 @@ TEST(PortWriterTest, OnlyDevicesOfTheMappingAreOpened)
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(plain))); // no ordinary file is ever created
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A printer that stops taking data: the write gives up after the station's time-out, says so,
+// and the port can be opened again at once; a printer that reads slowly but steadily is waited for.
+TEST(PortWriterTest, APortThatTakesNoDataFailsAfterTheTimeOutAndOneThatReadsIsWaitedFor)
+{
+    PtyPair pty;
+    IniFile ini;
+    ini.setValue(StationPorts::kSection, "LPT1", pty.slavePath());
+    ini.setValue("ENVIO", "TEMPO_LIMITE", "1");
+    const StationPorts ports(ini);
+    EXPECT_EQ(ports.writeTimeout(), std::chrono::seconds(1));
+    EXPECT_EQ(StationPorts().writeTimeout(), std::chrono::seconds(StationPorts::kDefaultWriteTimeoutSeconds));
+
+    const QByteArray grande(1 << 20, 'F');
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        writeToPort(ports, "LPT1", grande);
+        FAIL() << "a port nobody reads took 1 MiB";
+    } catch (const PortError& e) {
+        EXPECT_EQ(e.stage(), PortError::Stage::Write);
+        EXPECT_TRUE(e.timedOut());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+
+    // The same amount, read as it comes, goes through.
+    while (!pty.read(1 << 16, 50).empty()) {
+    }
+    std::string recebido;
+    std::thread leitor([&] {
+        while (recebido.size() < static_cast<std::size_t>(grande.size())) {
+            const std::string b = pty.read(1 << 16, 3000);
+            if (b.empty())
+                break;
+            recebido += b;
+        }
+    });
+    EXPECT_NO_THROW(writeToPort(ports, "LPT1", grande));
+    leitor.join();
+    EXPECT_EQ(recebido.size(), static_cast<std::size_t>(grande.size()));
 }
 
 } // namespace

@@ -327,7 +327,7 @@ TEST_F(WriterTest, APalletReachingItsCountWithSituationIIsClosedAndItsLabelPrint
               pallet);
 }
 
-TEST_F(WriterTest, APalletLabelTheFrameRefusesLeavesThePalletOpenAndTheBoxReceived)
+TEST_F(WriterTest, APalletLabelTheFrameRefusesClosesThePalletAndLeavesTheBoxReceived)
 {
     session->execute("UPDATE KOVRA_VEN.PRODUTO SET QUANTIDADE_CAIXA_PALLET = 1 WHERE SEQUENCIAL_PRODUTO = 102");
     session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 3"); // the pallet layout
@@ -341,7 +341,7 @@ TEST_F(WriterTest, APalletLabelTheFrameRefusesLeavesThePalletOpenAndTheBoxReceiv
     ASSERT_TRUE(r.gravou) << r.mensagem;
     const double pallet =
         conta("SELECT ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = '00000201003'");
-    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "I");
+    EXPECT_EQ(show(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", pallet}})), "C");
     ASSERT_EQ(dialogs.value()->shown.size(), 1u);
     EXPECT_EQ(dialogs.value()->shown[0].text, "O Layout (3) encontra-se inativo! Por favor, verifique! ");
     ASSERT_EQ(requester->pedidos.size(), 1u); // the box label only
