@@ -79,7 +79,7 @@ protected:
 
     std::string file(const std::string& name, const std::string& bytes)
     {
-        const std::string path = tmp_.filePath(QString::fromStdString(name)).toStdString();
+        std::string path = tmp_.filePath(QString::fromStdString(name)).toStdString();
         QFile f(QString::fromStdString(path));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
