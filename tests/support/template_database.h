@@ -20,20 +20,27 @@ public:
     // `build(path)` makes the template the first time the kind is asked for.
     static std::string copy(const std::string& kind, const std::function<void(const std::string&)>& build)
     {
+        static int n = 0;
+        const std::string path = filePath(kind + "-" + std::to_string(++n) + ".db");
+        copyTo(kind, build, path);
+        return path;
+    }
+
+    // The same, copied to `path` (a file that does not exist yet).
+    static void copyTo(const std::string& kind, const std::function<void(const std::string&)>& build,
+                       const std::string& path)
+    {
         namespace fs = std::filesystem;
         auto& built = templates();
         auto found = built.find(kind);
         if (found == built.end()) {
-            const std::string path = filePath(kind + "-template.db");
-            build(path);
-            found = built.emplace(kind, path).first;
+            const std::string file = filePath(kind + "-template.db");
+            build(file);
+            found = built.emplace(kind, file).first;
         }
-        static int n = 0;
-        const std::string copy = filePath(kind + "-" + std::to_string(++n) + ".db");
-        fs::copy_file(found->second, copy);
+        fs::copy_file(found->second, path);
         if (fs::exists(found->second + "-seq"))
-            fs::copy_file(found->second + "-seq", copy + "-seq");
-        return copy;
+            fs::copy_file(found->second + "-seq", path + "-seq");
     }
 
     // A path in the process's test folder (removed when the process ends).

@@ -1,6 +1,7 @@
 // What a printer receives, byte for byte, from a label request: a port mapped to a
 // pseudo-terminal, and a spool folder's printers.
-#include "../station_fixture.h"
+#include "devices/station_fixture.h"
+#include "template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"
@@ -13,21 +14,12 @@ namespace {
 
 class LabelBytes : public kovra::testing::StationTest {
 protected:
-    // The plant database is made once, before any test moves the temporary folder.
-    static QTemporaryDir& modelo()
-    {
-        static QTemporaryDir dir;
-        return dir;
-    }
-    static void SetUpTestSuite() { plantdb::createDatabase(modelo().filePath("plant.db").toStdString(), true); }
-
     void SetUp() override
     {
         StationTest::SetUp();
         const std::string path = tmp_.filePath("plant.db").toStdString();
-        for (const char* sufixo : {"", "-seq"})
-            ASSERT_TRUE(
-                QFile::copy(modelo().filePath(QString("plant.db") + sufixo), QString::fromStdString(path + sufixo)));
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); }, path);
         session = db::Session::create("Data_Base", plantdb::openPlantConnection(path));
         session->execute(
             "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "

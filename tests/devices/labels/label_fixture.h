@@ -3,6 +3,7 @@
 // output records what it is given (label texts, and work files read when they are sent), and a
 // message sink that records the operator's messages instead of showing them.
 #include "session_fixture.h"
+#include "template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"
@@ -86,30 +87,10 @@ struct Mensagem {
 
 class LabelTest : public kovra::test::SessionFixture {
 public:
-    static std::string& templatePath()
-    {
-        static std::string path;
-        return path;
-    }
-    static QTemporaryDir& folder()
-    {
-        static QTemporaryDir dir;
-        return dir;
-    }
-    static void SetUpTestSuite()
-    {
-        if (!templatePath().empty())
-            return;
-        templatePath() = folder().filePath("template.db").toStdString();
-        plantdb::createDatabase(templatePath(), true);
-    }
-
     void SetUp() override
     {
-        static int n = 0;
-        path = folder().filePath(QString("labels-%1.db").arg(++n)).toStdString();
-        QFile::copy(QString::fromStdString(templatePath()), QString::fromStdString(path));
-        QFile::copy(QString::fromStdString(templatePath() + "-seq"), QString::fromStdString(path + "-seq"));
+        path = kovra::test::TemplateDatabase::copy(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
         session = registerSession(plantdb::openPlantConnection(path));
         session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         output = std::make_shared<RecordingOutput>();

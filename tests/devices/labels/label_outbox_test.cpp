@@ -2,7 +2,8 @@
 // spool folder, a label that cannot print undoes its box or stays pending, a port that takes no
 // data fails within its wait, and a label stopped between the box's commit and the port is listed
 // at the next opening and printed again, once, only on the operator's word.
-#include "../station_fixture.h"
+#include "devices/station_fixture.h"
+#include "template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_outbox.h"
@@ -23,25 +24,13 @@ using namespace std::chrono_literals;
 
 class LabelOutbox : public kovra::testing::StationTest {
 protected:
-    static QTemporaryDir& modelo()
-    {
-        static QTemporaryDir dir;
-        return dir;
-    }
-    static void SetUpTestSuite()
-    {
-        if (!QFile::exists(modelo().filePath("plant.db")))
-            plantdb::createDatabase(modelo().filePath("plant.db").toStdString(), true);
-    }
-
     void SetUp() override
     {
         StationTest::SetUp();
         kovra::testing::ensureCoreApplication();
         const std::string path = tmp_.filePath("plant.db").toStdString();
-        for (const char* sufixo : {"", "-seq"})
-            ASSERT_TRUE(
-                QFile::copy(modelo().filePath(QString("plant.db") + sufixo), QString::fromStdString(path + sufixo)));
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); }, path);
         session = db::Session::create("Data_Base", plantdb::openPlantConnection(path));
         session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         // Layout 90: a box's ZPL label; layout 91: one whose statement finds nothing.
