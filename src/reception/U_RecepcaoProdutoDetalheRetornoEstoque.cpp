@@ -59,7 +59,7 @@ db::Value dataDe(const QLineEdit* e)
 TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque(ReceptionContext& contexto,
                                                                                  ReceptionServices& servicos,
                                                                                  QWidget* parent)
-    : TF_DetailGrid5(parent), Q_ItemRecepcaoProduto(contexto.session)
+    : TF_DetailGrid5(parent), Q_ItemRecepcaoProduto(contexto.session), servicos_(servicos)
 {
     setObjectName(kNomeJanelaRetornoEstoque);
     setWindowTitle(QString::fromUtf8("Detalhe Recepção Produto"));
@@ -69,11 +69,11 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     // The pallet frame behind the item writer's seam, while "Paletizar" is ticked and its panel shows.
     palletizer_ = std::make_shared<PalletizadorFrame>(
         *F_FramePaletizar1, [this] { return cbPaletizar->isChecked() && !pnlPaletizar->isHidden(); });
-    if (!servicos.palletizer)
-        servicos.palletizer = palletizer_;
-    if (!servicos.hooks)
-        servicos.hooks = std::make_shared<DbHookWriter>(contexto);
-    controle_ = std::make_unique<RetornoEstoqueController>(contexto, servicos);
+    if (!servicos_.palletizer)
+        servicos_.palletizer = palletizer_;
+    if (!servicos_.hooks)
+        servicos_.hooks = std::make_shared<DbHookWriter>(contexto);
+    controle_ = std::make_unique<RetornoEstoqueController>(contexto, servicos_);
     controle_->painel = [this] { return painel(); };
     controle_->aplicaPesagem = [this](const ResultadoLeitura& r) { aplicaPesagem(r); };
     controle_->depoisDaLeitura = [this](const LeituraCaixa&) { AtualizaItensRecepcao(); };

@@ -157,6 +157,9 @@ private:
     void atualizaGridPallet();
     void aplicaSpinGancheira();
 
+    // The window's own services, copied from the opening's, with its pallet frame and hook writer:
+    // nothing it registers reaches the opening's services or outlives the window.
+    ReceptionServices servicos_;
     std::unique_ptr<RetornoEstoqueController> controle_;
     std::unique_ptr<ui::DataSource> dsItens_;
     std::shared_ptr<Palletizer> palletizer_;

@@ -605,7 +605,9 @@ bool TF_Recepcao_Produto::ConfirmaSenha()
 
 void TF_Recepcao_Produto::AbreDetalhe(const std::function<void(forms::TF_DetailGrid5&)>& entrada)
 {
-    std::unique_ptr<forms::TF_DetailGrid5> janela = fabrica_(TipoSelecionado(), contexto_, servicos_, this);
+    // Each opening has its own services: what one window registers in them goes with it.
+    ReceptionServices servicos = servicos_;
+    std::unique_ptr<forms::TF_DetailGrid5> janela = fabrica_(TipoSelecionado(), contexto_, servicos, this);
     if (!janela)
         return;
     struct FimAbertura {

@@ -87,7 +87,9 @@ public:
     ~ReceptionDetailController();
 
     ReceptionContext& contexto;
-    ReceptionServices& servicos;
+    // The window's own services, copied from the opening's: what the window registers (antenna,
+    // pallet frame, hook writer) goes with it and never reaches the next opening.
+    ReceptionServices servicos;
     DetailHooks hooks;
 
     // The station's settings for its default scale (loaded by CarregaEstacao at show).

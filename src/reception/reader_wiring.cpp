@@ -1,7 +1,10 @@
 #include "reception/reader_wiring.h"
 
+#include "platform/text/text.h"
+#include "platform/ui/guard.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Rotinas.h"
+#include "reception/U_Recepcao_Produto_Sequencia.h"
 #include "reception/item_writer.h"
 #include "reception/supplier_label_reader.h"
 
@@ -34,12 +37,32 @@ BoxChecks ChecksDaRecepcao(ReceptionContext& contexto)
     return c;
 }
 
+std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela)
+{
+    return [j = &janela] {
+        j->Grava();
+        if (j->MainTable && j->MainTable->state() == db::DataSetState::Browse)
+            j->MainTable->edit();
+    };
+}
+
+std::function<std::optional<SequenciaRastreada>()> DialogoSequenciaDaJanela(TF_Recepcao_Produto_Detalhe& janela,
+                                                                            ReceptionContext& contexto)
+{
+    auto* dialogo = janela.findChild<TF_Recepcao_Produto_Sequencia*>("F_Recepcao_Produto_Sequencia");
+    if (!dialogo)
+        dialogo = new TF_Recepcao_Produto_Sequencia(contexto, &janela);
+    return [dialogo] { return dialogo->Pede(); };
+}
+
 void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
                       std::function<void(const ItemRecepcao&)> estagia)
 {
     auto escritor = std::make_shared<ItemWriter>(contexto, servicos);
     ReaderHooks ganchos;
     auto* j = &janela;
+    ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
+    ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
     ganchos.DefineImpressaoEtiqueta = [j](double) { return j->cbImprimeEtq->isChecked(); };
     ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
         return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
@@ -50,20 +73,21 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
     auto leitor = std::make_shared<BoxReader>(
         contexto, servicos, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); },
         ChecksDaRecepcao(contexto), ganchos);
-    janela.setLeituraHandler([j, leitor, estagia = std::move(estagia)](const std::string& quadro) {
-        // What the window holds at this read: entry form, the station's cold-room addressing (it
-        // picks which destinations are valid), hook pieces, printer port.
-        auto& campos = leitor->janela;
-        campos.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
-        campos.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
-        campos.gancheira = j->cbGancheira->isChecked();
-        campos.pecasGancheira = j->SpinGancheira->value();
-        campos.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+    // What the window holds at this read: entry form, the station's cold-room addressing (it picks
+    // which destinations are valid), hook pieces, printer port.
+    auto campos = [j, leitor] {
+        auto& c = leitor->janela;
+        c.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
+        c.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
+        c.gancheira = j->cbGancheira->isChecked();
+        c.pecasGancheira = j->SpinGancheira->value();
+        c.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
         if (const auto* idioma = j->findChild<QLineEdit*>("edtIdioma")) {
-            campos.idioma = idioma->text().toStdString();
-            campos.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
+            c.idioma = idioma->text().toStdString();
+            c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
         }
-        const LeituraCaixa r = leitor->LeituraPorta(quadro);
+    };
+    auto conclui = [j, estagia = std::move(estagia)](const LeituraCaixa& r) {
         if (r.caixaEstagiada && estagia)
             estagia(*r.caixaEstagiada); // written once the weighing confirms it
         for (int i = 0; i < r.caixasContadas; ++i)
@@ -72,6 +96,26 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
             j->AtualizaItensRecepcao();
             j->HabilitaDocumentoEntrada();
         }
+    };
+    janela.setLeituraHandler([leitor, campos, conclui](const std::string& quadro) {
+        campos();
+        conclui(leitor->LeituraPorta(quadro));
+    });
+    // A keyboard reader (TipoLeitor "L") types into edtCodBar: Enter or leaving the edit reads the
+    // code (edtCodBarExit). The edit is emptied before the read, so that a message shown meanwhile
+    // (the edit loses the focus) does not read it twice.
+    QObject::connect(janela.edtCodBar, &QLineEdit::editingFinished, &janela, [j, leitor, campos, conclui] {
+        const std::string texto = j->edtCodBar->text().toStdString();
+        if (text::trim(texto).empty())
+            return;
+        j->edtCodBar->clear();
+        ui::guarded([&] {
+            campos();
+            const LeituraCaixa r = leitor->CodigoDigitado(texto);
+            conclui(r);
+            if (!r.caixaEstagiada)
+                j->FocaCodigoBarras();
+        });
     });
 }
 

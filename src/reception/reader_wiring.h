@@ -16,9 +16,17 @@ class TF_Recepcao_Produto_Detalhe;
 std::optional<Recusa> RecusaDe(const CheckOutcome& c);
 // The writer's box checks on the reception.
 BoxChecks ChecksDaRecepcao(ReceptionContext& contexto);
+// The header as the detail window stores it before a box: saved (TF_DetailGrid5.Grava) and put
+// back into edit state.
+std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela);
+// The traced-piece dialog of the window: made once, owned by the window (it keeps the slaughter date
+// between uses), shown modally at each traced read.
+std::function<std::optional<SequenciaRastreada>()> DialogoSequenciaDaJanela(TF_Recepcao_Produto_Detalhe& janela,
+                                                                            ReceptionContext& contexto);
 // Gives the window its read handler: each frame is read by a box reader that writes through the
 // item writer; written boxes count and refresh the window's items. A transfer box that waits for
-// its weighing goes to `estagia` (the weighing panel's confirmation).
+// its weighing goes to `estagia` (the weighing panel's confirmation). A keyboard reader's code,
+// typed or scanned into edtCodBar, goes the same way when Enter is pressed or the edit is left.
 void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
                       std::function<void(const ItemRecepcao&)> estagia = {});
 

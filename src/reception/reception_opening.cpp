@@ -55,9 +55,10 @@ DetailWindowFactory FabricaPadrao()
         }
         // --- end stock return ---
         auto janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
-        PesagemJanela* pesagem = LigaPesagem(*janela, contexto, servicos); // the weighing panel
+        ReceptionServices& proprios = janela->controle().servicos;         // the window's own
+        PesagemJanela* pesagem = LigaPesagem(*janela, contexto, proprios); // the weighing panel
         // A transfer box waiting for its weighing is confirmed by the panel.
-        LigaLeitorCaixas(*janela, contexto, servicos,
+        LigaLeitorCaixas(*janela, contexto, proprios,
                          [pesagem](const ItemRecepcao& item) { EstagiaTransferencia(*pesagem, item); });
         return janela;
     };

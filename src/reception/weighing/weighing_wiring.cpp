@@ -8,7 +8,6 @@
 #include "platform/ui/guard.h"
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Rotinas.h"
-#include "reception/U_Recepcao_Produto_Sequencia.h"
 #include "reception/box_checks.h"
 #include "reception/reader_wiring.h"
 #include "reception/reception_actions.h"
@@ -308,10 +307,8 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
         return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
     };
-    ganchos.pedeSequencia = [&janela, &contexto]() {
-        TF_Recepcao_Produto_Sequencia dialogo(contexto, &janela);
-        return dialogo.Pede();
-    };
+    ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
+    ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
     ItemWriter* escritor = p->escritor.get();
     p->leitor = std::make_unique<BoxReader>(
         contexto, p->servicos,
