@@ -10,7 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "reception/U_MensagemExpedicao.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
-#include "reception/reception_actions.h"
+#include "reception/pallet_frame.h"
 #include "reception/retorno_estoque_lookups.h"
 #include "reception/weighing/hook_writer.h"
 #include "reception/window_building.h"

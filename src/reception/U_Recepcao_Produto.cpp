@@ -11,7 +11,6 @@
 #include "reception/U_Login.h"
 #include "reception/U_RDivergenciaRecepcaoFisica.h"
 #include "reception/reception_closing.h"
-#include "reception/reception_opening.h"
 #include "reception/reception_post_rules.h"
 #include "reception/reception_report.h"
 

@@ -1,6 +1,4 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Item.h" // boxes list
-#include "reception/U_Recepcao_Produto_Estornar.h"
 #include "reception/reception_post_rules.h"
 
 #include "common/Rotinas.h"
@@ -16,11 +14,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "reception/export_storage_wiring.h" // export and storage-return buttons
-#include "reception/reception_actions.h"
-#include "reception/reception_header_wiring.h"         // header lookups
-#include "reception/reception_material.h"              // material weighing
-#include "reception/reception_weighing_panel_wiring.h" // weighing panel
+#include "reception/reception_header_lookups.h"
 #include "reception/window_building.h"
 
 #include <QAbstractSpinBox>
@@ -83,14 +77,6 @@ const char* const kSqlItemRecepcaoMaterial =
     "          FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL I\n"
     "         WHERE I.ID_RECEPCAO_PRODUTO = :id_recepcao_produto) T\n"
     " ORDER BY G.CODIGO_MATERIAL";
-
-// The station's scales, the default one first.
-const char* const kSqlBalancas = "SELECT /*PRG #315*/ I.DESCRICAO_BALANCA, I.ID_BALANCA, I.ID_PARAMETRO_BALANCA_ITEM\n"
-                                 "  FROM KOVRA_PCP.PARAMETRO_BALANCA_ITEM I, KOVRA_PCP.PARAMETRO_BALANCA P\n"
-                                 " WHERE P.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA\n"
-                                 "   AND P.CODIGO_EMPRESA = :codigo_empresa\n"
-                                 "   AND P.ESTACAO = :nome_estacao\n"
-                                 " ORDER BY NVL(I.PADRAO, 0) DESC, I.ID_PARAMETRO_BALANCA_ITEM";
 
 // The search of the label layout field: the company's active layouts.
 const char* const kSqlPesquisaLayout = "SELECT /*PRG #315*/ ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\"\n"
@@ -157,12 +143,6 @@ bool preenchido(const db::Value& v) { return !v.isNull() && !text::trim(db::valu
 
 } // namespace
 
-const std::vector<std::string>& PortasImpressora()
-{
-    static const std::vector<std::string> portas{"TSPRN", "PRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3"};
-    return portas;
-}
-
 void AplicaEstadoTela(QWidget& janela, const ReceptionViewState& estado)
 {
     for (const auto& [nome, c] : estado.controles) {
@@ -228,158 +208,17 @@ void AplicaEstadoTela(QWidget& janela, const ReceptionViewState& estado)
     }
 }
 
-std::string EscolhePortaImpressora(const std::string& arquivoIni, const std::string& portaEstacao, std::string* aviso)
+ViewInputs EntradasDaTela(const ReceptionDetailController& controle)
 {
-    const auto& portas = PortasImpressora();
-    auto naLista = [&](const std::string& p) { return std::find(portas.begin(), portas.end(), p) != portas.end(); };
-    std::string porta = portas.front();
-    try {
-        const auto valor = devices::IniFile::load(arquivoIni).value(kNomeJanelaDetalhe, kChavePortaImpressora);
-        if (valor && naLista(text::trim(*valor)))
-            porta = text::trim(*valor);
-    } catch (const std::exception&) {
-        // An unreadable station file leaves the default port, as a missing one does.
-    }
-    const std::string estacao = text::trim(portaEstacao);
-    if (estacao.empty())
-        return porta;
-    if (naLista(estacao))
-        return estacao;
-    if (aviso)
-        *aviso = "A porta de impressora da estação \"" + estacao +
-                 "\" não está entre as portas de impressão disponíveis.\rAs etiquetas serão impressas na porta \"" +
-                 porta + "\".";
-    return porta;
-}
-
-void GravaPortaImpressora(const std::string& arquivoIni, const std::string& porta)
-{
-    try {
-        auto ini = devices::IniFile::load(arquivoIni);
-        ini.setValue(kNomeJanelaDetalhe, kChavePortaImpressora, porta);
-        ini.save(arquivoIni);
-    } catch (const std::exception&) {
-        // The choice is a convenience for the next opening; the window closes either way.
-    }
-}
-
-// ---- ReceptionDetailController
-
-ReceptionDetailController::ReceptionDetailController(ReceptionContext& c, ReceptionServices& s)
-    : contexto(c), servicos(s), balanca(s.scheduler), ComPortLeitor("ComPortLeitor")
-{
-    QObject::connect(&ComDataPacket1, &devices::DataPacket::packet, &ComDataPacket1, [this](const QByteArray& dados) {
-        ProcessaLeitura(std::string(dados.constData(), static_cast<std::size_t>(dados.size())));
-    });
-}
-
-ReceptionDetailController::~ReceptionDetailController() { FechaDispositivos(); }
-
-std::string ReceptionDetailController::arquivoPortaImpressora() const
-{
-    return RetornaPastaEstacao() + kArquivoPortaImpressora;
-}
-
-void ReceptionDetailController::ProcessaLeitura(const std::string& codigo)
-{
-    // A code that arrives while a read is processed (its messages run the event loop) waits for
-    // it and is read next, never inside it.
-    if (suspenso_) {
-        pendentes_.push_back(codigo);
-        return;
-    }
-    SuspendeLeitor();
-    struct Retoma {
-        ReceptionDetailController* c;
-        ~Retoma() { c->RetomaLeitor(); }
-    } retoma{this};
-    pendentes_.push_back(codigo);
-    while (!pendentes_.empty()) {
-        const std::string atual = std::move(pendentes_.front());
-        pendentes_.pop_front();
-        if (leitura_)
-            ui::guarded([&] { leitura_(atual); });
-    }
-}
-
-void ReceptionDetailController::CarregaEstacao()
-{
-    balancaSelecionada.clear();
-    permiteEnderecarCamara = static_cast<int>(contexto.estacao.number("PERMITE_ENDERECAR_CAMARA", 0));
-    db::Query q(db::kDataBase);
-    if (contexto.session)
-        q.setSession(contexto.session);
-    q.setSqlText(kSqlBalancas);
-    q.paramByName("codigo_empresa").value = db::Value(contexto.codigoEmpresa);
-    q.paramByName("nome_estacao").value = db::Value(contexto.nomeTerminal);
-    q.open();
-    parametroPeriferico = TParametrizacaoPeriferico{};
-    if (q.isEmpty())
-        return;
-    balancaSelecionada = q.fieldByName("DESCRICAO_BALANCA").asString();
-    CarregaParametrizacaoPeriferico(static_cast<int>(contexto.codigoEmpresa), contexto.nomeTerminal,
-                                    q.fieldByName("ID_PARAMETRO_BALANCA_ITEM").asInteger(), parametroPeriferico);
-}
-
-void ReceptionDetailController::ConfiguraLeitor()
-{
-    if (parametroPeriferico.TipoLeitor != "S")
-        return;
-    if (AbrePortaLeitor(&ComPortLeitor, &ComDataPacket1, parametroPeriferico))
-        ComDataPacket1.setStopString(QByteArrayLiteral("\r\n"));
-}
-
-void ReceptionDetailController::FechaLeitor()
-{
-    try {
-        FechaPorta(&ComPortLeitor);
-    } catch (...) {
-        // A reader port that fails to close leaves nothing to undo.
-    }
-}
-
-void ReceptionDetailController::SuspendeLeitor() { suspenso_ = true; }
-
-void ReceptionDetailController::RetomaLeitor()
-{
-    suspenso_ = false;
-    if (parametroPeriferico.TipoLeitor != "S")
-        return;
-    try {
-        if (!ComPortLeitor.connected()) {
-            ComPortLeitor.open(MapaPortasEstacao());
-            ComPortLeitor.clearBuffers();
-            ComDataPacket1.reset();
-        }
-    } catch (...) {
-        // The reader stays closed; the next read or the Scanner button opens it again.
-    }
-}
-
-void ReceptionDetailController::FechaDispositivos()
-{
-    FechaLeitor();
-    balanca.FechaBalanca();
-}
-
-ViewInputs ReceptionDetailController::Entradas() const
-{
-    ViewInputs in = EntradasDoRegistro(contexto); // record and settings: shared with the save rules
-    in.encerrada = contexto.encerrou || preenchido(contexto.campo("Usuário Encerramento")) ||
-                   preenchido(contexto.campo("Data Encerramento"));
-    in.tipoLeitor = parametroPeriferico.TipoLeitor;
-    in.protocoloBalancaPrix = parametroPeriferico.protocoloBalancaPrix;
+    ViewInputs in = EntradasDoRegistro(controle.contexto); // record and settings: shared with the save rules
+    in.encerrada = controle.contexto.encerrou || preenchido(controle.contexto.campo("Usuário Encerramento")) ||
+                   preenchido(controle.contexto.campo("Data Encerramento"));
+    in.tipoLeitor = controle.parametroPeriferico.TipoLeitor;
+    in.protocoloBalancaPrix = controle.parametroPeriferico.protocoloBalancaPrix;
     // --- header lookups ---
-    in.classificaPorFaixaPeso = ClassificaPorFaixaPeso(contexto, contexto.campo("CODIGO_CATEGORIA"));
+    in.classificaPorFaixaPeso = ClassificaPorFaixaPeso(controle.contexto, controle.contexto.campo("CODIGO_CATEGORIA"));
     // --- end header lookups ---
     return in;
-}
-
-std::string ReceptionDetailController::TextoContador() const
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", contador_caixas);
-    return buf;
 }
 
 // ---- TF_Recepcao_Produto_Detalhe
@@ -398,24 +237,8 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     Q_Item_Recepcao_Produto.setSqlText(kSqlItemRecepcaoProduto);
     Q_Item_Recepcao_Material.setSqlText(kSqlItemRecepcaoMaterial);
     montaTela();
-    // --- header lookups ---
-    cabecalho_ = new HeaderLookupsWiring(*this);
-    // --- end header lookups ---
-    // --- weighing panel ---
-    painelPesagem_ = std::make_unique<WeighingPanelWiring>(*this);
-    // --- end weighing panel ---
     OnShow = [this](QObject*) { FormShow(); };
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
-    // --- window actions
-    acoes_ = LigaAcoesDetalhe(*this);
-    acoes_->abrirEstorno = [this] { AbreEstornoDetalhe(*this); };
-    // --- end window actions
-    // --- material weighing ---
-    material_ = std::make_unique<PainelMaterial>(*this);
-    // --- end material weighing ---
-    // --- export and storage-return buttons
-    botoesLote_ = LigaBotoesRecepcaoLote(*this);
-    // --- end export and storage-return buttons
 }
 
 // --- window actions
@@ -431,6 +254,15 @@ void TF_Recepcao_Produto_Detalhe::B_NovoClick()
 // --- end window actions
 
 TF_Recepcao_Produto_Detalhe::~TF_Recepcao_Produto_Detalhe() = default;
+
+void TF_Recepcao_Produto_Detalhe::recebePartes(Partes p)
+{
+    cabecalho_ = p.cabecalho;
+    painelPesagem_ = std::move(p.painelPesagem);
+    acoes_ = std::move(p.acoes);
+    material_ = std::move(p.material);
+    botoesLote_ = p.botoesLote;
+}
 
 void TF_Recepcao_Produto_Detalhe::montaTela()
 {
@@ -657,13 +489,12 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     ui::connectGuarded(edtLayoutEtiqueta, &QLineEdit::editingFinished, this, [this] { edtLayoutEtiquetaExit(); });
     ui::connectGuarded(btnLayoutEtiqueta, &QToolButton::clicked, this, [this](bool) { btnLayoutEtiquetaClick(); });
     // --- boxes list ---
-    ui::connectGuarded(b_Detalhe, &QToolButton::clicked, this, [this](bool) { AbreDetalhesRecepcao(*this); });
     // --- end boxes list ---
 }
 
 ViewInputs TF_Recepcao_Produto_Detalhe::entradas() const
 {
-    ViewInputs in = controle_.Entradas();
+    ViewInputs in = EntradasDaTela(controle_);
     if (grupoFormaEntrada->checkedId() >= 0)
         in.formaEntrada = grupoFormaEntrada->checkedId();
     in.temItens = GroupBoxMateriais->isVisibleTo(this) && !GroupBoxProdutos->isVisibleTo(this)

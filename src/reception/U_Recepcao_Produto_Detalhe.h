@@ -4,16 +4,14 @@
 // the weighing panel, the label and printer switches, the box counter, the barcode reader and the
 // scale. The window is a thin view: what it shows comes from ReceptionViewState and is set by one
 // applier (AplicaEstadoTela); the station files, the devices and the reads go through
-// ReceptionDetailController, which knows no widget.
+// ReceptionDetailController (detail_station), which knows no widget.
 //
 // The steps of the show and the close that belong to the features of the reading, weighing,
 // pallet, RFID and header-lookup work are named hooks (DetailHooks), empty until those land.
 #include "forms/C_DetailGrid5.h"
 #include "forms/NumEdit.h"
-#include "platform/devices/data_packet.h"
-#include "platform/devices/serial_port.h"
+#include "reception/detail_station.h"
 #include "reception/reception_context.h"
-#include "reception/reception_scale.h"
 #include "reception/reception_services.h"
 #include "reception/reception_view_state.h"
 
@@ -45,90 +43,13 @@ class WeighingPanelWiring;
 // --- end weighing panel ---
 class BotoesRecepcaoLote; // --- export and storage-return buttons (export_storage_wiring.h)
 
-inline constexpr const char* kNomeJanelaDetalhe = "F_Recepcao_Produto_Detalhe";
-inline constexpr const char* kArquivoPortaImpressora = "PORTIMPRESSORA.INI";
-inline constexpr const char* kChavePortaImpressora = "PORTIMPRESSORA";
-// The label-printer ports the window offers, the first one the default.
-const std::vector<std::string>& PortasImpressora();
-
 // Sets the window's controls (found by their design names) as the state says: visibility,
 // enabling, read-only, checks, colours, design positions, list selections, texts and emptied
 // edits. Controls the state does not name are left as they are.
 void AplicaEstadoTela(QWidget& janela, const ReceptionViewState& estado);
 
-// The printer port of a showing: the window's section of the station file, unless the station's
-// PORTA_IMPRESSORA_1 names a port of the list, which wins. A station port that is not in the list
-// leaves the file's choice and is reported in `aviso`.
-std::string EscolhePortaImpressora(const std::string& arquivoIni, const std::string& portaEstacao,
-                                   std::string* aviso = nullptr);
-// Stores the port in the window's section of the station file; failures are ignored.
-void GravaPortaImpressora(const std::string& arquivoIni, const std::string& porta);
-
-// The show and close steps of later features.
-struct DetailHooks {
-    std::function<void()> ConfiguraBalancaGenerica;        // scale readers, generic routine
-    std::function<void()> ConfiguraAntenaRFID;             // antenna connection
-    std::function<void()> DesativaAntenaRFID;              // on close
-    std::function<void()> AjustaPesoPorNumeroCaixa;        // after the entry form is set
-    std::function<void()> VerificarOrdemTransferencia;     // with BloqueiaRecepcaoOrdemTransferencia
-    std::function<void()> PreparaFramePaletizar;           // the pallet frame
-    std::function<void()> AtualizaBotaoRecepcaoExportacao; // export-order reception button
-    std::function<void()> RetornaSifFornecedor;            // SIF and storage warehouse of the entity
-    std::function<void()> CarregaPacotesGRF;               // the GRF packages of the layouts
-    std::function<void()> SaidaCategoria;                  // the category exit of an edited record
-    std::function<void()> LocalizaArmazenagem;             // storage warehouse of a type "A" entity
-};
-
-// What the window does that no widget decides: the settings of the opening, the devices, the
-// station printer-port file and the reads.
-class ReceptionDetailController {
-public:
-    ReceptionDetailController(ReceptionContext& contexto, ReceptionServices& servicos);
-    ~ReceptionDetailController();
-
-    ReceptionContext& contexto;
-    // The window's own services, copied from the opening's: what the window registers (antenna,
-    // pallet frame, hook writer) goes with it and never reaches the next opening.
-    ReceptionServices servicos;
-    DetailHooks hooks;
-
-    // The station's settings for its default scale (loaded by CarregaEstacao at show).
-    TParametrizacaoPeriferico parametroPeriferico;
-    std::string balancaSelecionada; // description of the default scale
-    int permiteEnderecarCamara = 0;
-
-    ReceptionScale balanca;
-    devices::SerialPort ComPortLeitor;
-    devices::DataPacket ComDataPacket1;
-
-    // A code read (serial reader frame or the manual barcode box) goes to this handler.
-    using LeituraHandler = std::function<void(const std::string&)>;
-    void setLeituraHandler(LeituraHandler h) { leitura_ = std::move(h); }
-    // Passes a code to the handler with the serial reader suspended meanwhile; codes that arrive
-    // during a read are read after it, in order. A read's error is shown and the next one goes on.
-    void ProcessaLeitura(const std::string& codigo);
-
-    void CarregaEstacao();  // default scale and peripheral settings of the station
-    void ConfiguraLeitor(); // the serial reader opens ("S"); stop string CR LF
-    void FechaLeitor();
-    void SuspendeLeitor();
-    void RetomaLeitor();
-    void FechaDispositivos(); // reader and scale, errors ignored
-
-    // The layout inputs of the reception as it stands.
-    ViewInputs Entradas() const;
-
-    // Box counter.
-    int contador_caixas = 0;
-    std::string TextoContador() const;
-
-    std::string arquivoPortaImpressora() const;
-
-private:
-    LeituraHandler leitura_;
-    bool suspenso_ = false;
-    std::deque<std::string> pendentes_;
-};
+// The layout inputs of the reception as it stands at the window's station.
+ViewInputs EntradasDaTela(const ReceptionDetailController& controle);
 
 class TF_Recepcao_Produto_Detalhe : public forms::TF_DetailGrid5 {
     Q_OBJECT
@@ -256,24 +177,29 @@ private:
     bool NovaPesagem_ = false;
     int vNovoProdMaterial_ = 0;
     int formaAnterior_ = feLeitor;
-    std::shared_ptr<AcoesDetalhe> acoes_; // window actions
-    // --- header lookups ---
+    // The parts the assembly gives (detail_assembly). The window owns them; those that are not its
+    // children (the weighing panel, the material panel) stop watching its events before its
+    // widgets go, as members go before the children.
+    std::shared_ptr<AcoesDetalhe> acoes_;
     HeaderLookupsWiring* cabecalho_ = nullptr;
-    // --- end header lookups ---
-    // --- weighing panel ---
-    // Owned here, not as a child: it stops watching the window's events before the window's
-    // widgets go.
-    std::unique_ptr<WeighingPanelWiring> painelPesagem_;
-    // --- end weighing panel ---
-    BotoesRecepcaoLote* botoesLote_ = nullptr; // --- export and storage-return buttons
-    // --- material weighing ---
+    std::shared_ptr<WeighingPanelWiring> painelPesagem_;
+    BotoesRecepcaoLote* botoesLote_ = nullptr;
     friend class PainelMaterial;
-    std::unique_ptr<PainelMaterial> material_;
+    std::shared_ptr<PainelMaterial> material_;
 
 public:
     // The material panel (material entry, its weight and its confirm button).
     PainelMaterial& material() { return *material_; }
-    // --- end material weighing ---
+
+    // What the assembly puts into the window.
+    struct Partes {
+        HeaderLookupsWiring* cabecalho = nullptr;
+        std::shared_ptr<WeighingPanelWiring> painelPesagem;
+        std::shared_ptr<AcoesDetalhe> acoes;
+        std::shared_ptr<PainelMaterial> material;
+        BotoesRecepcaoLote* botoesLote = nullptr;
+    };
+    void recebePartes(Partes p);
 };
 
 } // namespace kovra::reception

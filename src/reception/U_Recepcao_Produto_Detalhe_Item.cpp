@@ -5,7 +5,6 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
 #include "reception/U_MensagemExpedicao.h"
-#include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
 #include "reception/item_deletion.h"
@@ -288,56 +287,6 @@ void TF_Recepcao_Produto_Detalhe_Item::B_ExcluiClick()
         q.gotoBookmark(marca);
         if (!excluiLinha())
             break;
-    }
-}
-
-void AbreDetalhesRecepcao(TF_Recepcao_Produto_Detalhe& janela)
-{
-    auto& controle = janela.controle();
-    const ReceptionContext& contexto = controle.contexto;
-    const bool leitor = contexto.formaEntrada() == "L";
-    struct Leitor {
-        ReceptionDetailController& c;
-        bool ativo;
-        ~Leitor()
-        {
-            if (ativo)
-                c.RetomaLeitor();
-        }
-    } retoma{controle, leitor};
-    if (leitor)
-        controle.SuspendeLeitor();
-    auto valor = [](db::Query& q, const char* campo) {
-        return q.fieldByName(campo).isNull() ? db::Value{} : q.fieldByName(campo).value();
-    };
-    if (janela.GroupBoxProdutos->isVisibleTo(&janela)) {
-        auto& itens = janela.Q_Item_Recepcao_Produto;
-        if (!itens.active() || itens.isEmpty())
-            return;
-        const db::Value produto = valor(itens, "SEQUENCIAL_PRODUTO");
-        TF_Recepcao_Produto_Detalhe_Item lista(
-            ListaCaixasRecepcao::de(contexto, produto.number().value_or(0),
-                                    itens.fieldByName("CODIGO_DESCRICAO_PRODUTO").asString()),
-            &janela);
-        lista.AbreLista();
-        ui::execModal(lista);
-        janela.AtualizaItensRecepcao();
-        if (itens.active() && !produto.isNull())
-            itens.locate("SEQUENCIAL_PRODUTO", produto);
-        janela.HabilitaDocumentoEntrada();
-    } else if (janela.GroupBoxMateriais->isVisibleTo(&janela)) {
-        auto& itens = janela.Q_Item_Recepcao_Material;
-        if (!itens.active() || itens.isEmpty())
-            return;
-        const db::Value material = valor(itens, "CODIGO_MATERIAL");
-        TF_Recepcao_Produto_Detalhe_Material_Item lista(contexto.session, contexto.idRecepcao(),
-                                                        material.number().value_or(0),
-                                                        itens.fieldByName("NOME").asString(), &janela);
-        lista.AbreLista();
-        ui::execModal(lista);
-        janela.AtualizaItensRecepcao();
-        if (itens.active() && !material.isNull())
-            itens.locate("CODIGO_MATERIAL", material);
     }
 }
 

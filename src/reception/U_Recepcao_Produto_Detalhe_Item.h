@@ -70,9 +70,4 @@ private:
     ListaCaixasRecepcao lista_;
 };
 
-// "Detalhes" of the reception detail window: the boxes of the product of its current items row
-// (or the weighings of its current material) in their dialog, shown modally and released; then the
-// window's items are read again on the same row. The serial reader is suspended meanwhile.
-void AbreDetalhesRecepcao(TF_Recepcao_Produto_Detalhe& janela);
-
 } // namespace kovra::reception

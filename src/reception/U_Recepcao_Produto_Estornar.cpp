@@ -9,7 +9,6 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/widgets.h"
-#include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/item_deletion.h"
 
 #include <QCloseEvent>
@@ -661,20 +660,6 @@ bool AbreEstornoRecepcao(ReceptionContext& contexto, AberturaEstorno abertura, Q
     TF_Recepcao_Produto_Estornar janela(contexto, std::move(abertura), parent);
     ui::execModal(janela);
     return true;
-}
-
-bool AbreEstornoDetalhe(TF_Recepcao_Produto_Detalhe& janela)
-{
-    auto& controle = janela.controle();
-    AberturaEstorno a;
-    a.origem = OrigemEstorno::DetalheRecepcao;
-    a.contadorCaixa = [&janela] { janela.ContadorCaixa(); };
-    a.rfid = controle.servicos.rfid;
-    a.scheduler = controle.servicos.scheduler;
-    const bool aberta = AbreEstornoRecepcao(controle.contexto, std::move(a), nullptr);
-    if (aberta)
-        janela.AtualizaItensRecepcao();
-    return aberta;
 }
 
 } // namespace kovra::reception

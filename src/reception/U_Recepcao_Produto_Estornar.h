@@ -148,9 +148,4 @@ private:
 // in the database.
 bool AbreEstornoRecepcao(ReceptionContext& contexto, AberturaEstorno abertura, QWidget* parent = nullptr);
 
-class TF_Recepcao_Produto_Detalhe;
-// "Estornar" of the reception detail window: the reversal over its layouts, box counter and antenna;
-// its items are read again afterwards.
-bool AbreEstornoDetalhe(TF_Recepcao_Produto_Detalhe& janela);
-
 } // namespace kovra::reception

@@ -55,6 +55,46 @@ std::function<std::optional<SequenciaRastreada>()> DialogoSequenciaDaJanela(TF_R
     return [dialogo] { return dialogo->Pede(); };
 }
 
+std::function<bool(const std::string&)>
+LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos)
+{
+    auto escritor = std::make_shared<ItemWriter>(contexto, servicos, ItemWriterProfile::etiquetaFornecedor());
+    auto leitor = std::make_shared<SupplierLabelReader>(
+        contexto, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); });
+    auto* j = &janela;
+    leitor->ganchos.DefineImpressaoEtiqueta = [j](double) { return j->cbImprimeEtq->isChecked(); };
+    leitor->ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
+        return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
+    };
+    // A header being typed is stored before its label (and stays in edit); a save that fails
+    // raises, and the label is not read.
+    leitor->ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
+    leitor->ganchos.completaValores = [j, &contexto](ValoresEtiquetaFornecedor& v) {
+        return CompletaPorDialogo(v, contexto.campo("Código Entidade"), j);
+    };
+    return [j, leitor](const std::string& codigo) {
+        const auto textoDe = [j](const char* nome) {
+            auto* e = j->findChild<QLineEdit*>(nome);
+            return e ? e->text().toStdString() : std::string();
+        };
+        leitor->janela.formaEntrada = LetraFormaEntrada(std::max(0, j->grupoFormaEntrada->checkedId()));
+        leitor->janela.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        leitor->janela.idioma = textoDe("edtIdioma");
+        leitor->janela.sif = db::parseFloat(text::trim(textoDe("edtSif"))).value_or(0);
+        leitor->janela.numeroLote = textoDe("EdtNumeroLote");
+        leitor->janela.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
+        const LeituraFornecedor r = leitor->AdicionaItemEtiquetaFornecedor(codigo);
+        if (r.gravacao.gravou) {
+            j->AtualizaItensRecepcao();
+            j->HabilitaDocumentoEntrada();
+        }
+        if (!r.foco.empty())
+            if (auto* w = j->findChild<QWidget*>(QString::fromStdString(r.foco)); w && w->isVisible() && w->isEnabled())
+                w->setFocus(Qt::OtherFocusReason);
+        return r.recebido;
+    };
+}
+
 void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
                       std::function<void(const ItemRecepcao&)> estagia)
 {

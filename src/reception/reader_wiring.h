@@ -23,6 +23,12 @@ std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela
 // between uses), shown modally at each traced read.
 std::function<std::optional<SequenciaRastreada>()> DialogoSequenciaDaJanela(TF_Recepcao_Produto_Detalhe& janela,
                                                                             ReceptionContext& contexto);
+// The detail window's supplier-label routine: each label read through the supplier reader over the
+// item writer's supplier profile, with the window's fields and dialog; written items refresh the
+// window. The result is the routine's (true: written, or nothing to read).
+std::function<bool(const std::string&)>
+LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+
 // Gives the window its read handler: each frame is read by a box reader that writes through the
 // item writer; written boxes count and refresh the window's items. A transfer box that waits for
 // its weighing goes to `estagia` (the weighing panel's confirmation). A keyboard reader's code,

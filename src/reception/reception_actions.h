@@ -1,9 +1,10 @@
 #pragma once
 // The detail window's smaller actions: the station's RFID antenna and its last tag, the scale
-// choice, GRF loading for the window's label layouts, the reversal button, the pallet frame keys
-// and the pallet frame behind the item writer. The window connects them (LigaAcoesDetalhe); each
-// piece also stands alone so that it can be driven without the window.
+// choice, GRF loading for the window's label layouts, the reversal button and the pallet frame in
+// its panel (the frame's keys and its seam are pallet_frame's). The assembly connects them
+// (LigaAcoesDetalhe); each piece also stands alone so that it can be driven without the window.
 #include "devices/U_RFID.h"
+#include "reception/pallet_frame.h"
 #include "reception/reception_context.h"
 #include "reception/reception_services.h"
 
@@ -93,31 +94,6 @@ bool EstornoHabilitado(bool encerrada, bool temJanelaEstorno);
 bool ImprimeEtiquetasPesagem(double codigoEmpresa, const std::function<bool()>& pesagem,
                              const std::function<void()>& detalhe, QWidget* pai = nullptr,
                              const std::function<void(QWidget&)>& executa = {});
-
-// The pallet frame's keys while its panel shows: F3 closes the pallet (then its grid is
-// refreshed), F8 prints its label, F7 addresses it, each only with its button enabled and no
-// modifier (Ctrl+Shift+F3 is the manual barcode box and nothing more). True when handled.
-bool TeclaPallet(pallets::TF_FramePaletizar& frame, int tecla, Qt::KeyboardModifiers modificadores,
-                 const std::function<void()>& atualizaGrid);
-
-// The pallet frame behind the writer's seam; `visivel` says whether the pallet panel shows (false
-// once the window that holds the frame is gone).
-class PalletizadorFrame : public Palletizer {
-public:
-    PalletizadorFrame(pallets::TF_FramePaletizar& frame, std::function<bool()> visivel)
-        : frame_(frame), visivel_(std::move(visivel))
-    {}
-    bool visivel() const override { return visivel_ && visivel_(); }
-    double RetornaPallet(double sequencialProduto, double codigoAlmoxarifado, double idRecepcao) override;
-    void AtualizaGridPallet(double sequencialProduto, double idRecepcao) override;
-    bool PalletCompleto(double idPallet) override;
-    std::string situacao(double idPallet) override;
-    void FechaPallet(double idPallet, double codigoEmpresa, const std::string& porta) override;
-
-private:
-    pallets::TF_FramePaletizar& frame_;
-    std::function<bool()> visivel_;
-};
 
 // The window's actions: antenna at show and close, the pallet frame in its panel (prepared with
 // the current item row's product, port kept in step with the port list, grid following the item

@@ -1,8 +1,11 @@
 #include "reception/reception_context.h"
+#include "common/U_KOVRA.h"
 #include "platform/db/field.h"
 #include "platform/db/format.h"
 #include "platform/text/text.h"
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kovra::reception {
 
@@ -62,5 +65,49 @@ double ReceptionContext::idRecepcao() const { return campo("ID_RECEPCAO_PRODUTO"
 
 std::string ReceptionContext::tipoRecepcao() const { return texto("Tipo Recepção"); }
 std::string ReceptionContext::formaEntrada() const { return texto("Forma Entrada"); }
+
+namespace {
+
+SettingsRow Linha(const std::vector<std::string>& sql, const db::Params& params)
+{
+    db::Query q;
+    q.setSql(sql);
+    for (const auto& [nome, valor] : params)
+        q.paramByName(nome).value = valor;
+    q.open();
+    return SettingsRow::from(q);
+}
+
+} // namespace
+
+void PreparaContexto(ReceptionContext& c, db::Query* registro, double codigoEmpresa)
+{
+    c.session = db::Session::byAlias(db::kDataBase);
+    c.record = registro;
+    c.codigoEmpresa = codigoEmpresa;
+    const db::Params empresa{{"CODIGO_EMPRESA", codigoEmpresa}};
+    c.parametrosVen = Linha({"SELECT * FROM KOVRA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"}, empresa);
+    c.parametrosPcp = Linha({"SELECT * FROM KOVRA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"}, empresa);
+    // The box-number prefix: the company's code as "000" when its labels print it.
+    const SettingsRow numeracao = Linha(
+        {"SELECT IMPRIME_EMPRESA FROM KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"},
+        empresa);
+    c.prefixoEmpresaEtiqueta.clear();
+    if (numeracao.number("IMPRIME_EMPRESA") == 1) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%03lld", static_cast<long long>(codigoEmpresa));
+        c.prefixoEmpresaEtiqueta = buf;
+    }
+    c.nomeTerminal = U_KOVRA::RetornaNomeEstacao();
+    c.estacao = Linha(
+        {"SELECT * FROM KOVRA_PCP.PARAMETRO_BALANCA", " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND ESTACAO = :ESTACAO"},
+        {{"CODIGO_EMPRESA", codigoEmpresa}, {"ESTACAO", c.nomeTerminal}});
+    c.funcionario = Linha({"SELECT * FROM KOVRA_RH.FUNCIONARIO WHERE USERNAME = USER"}, {});
+    c.versaoControleEstoque =
+        static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));
+    c.codigoPaisEmpresa = U_KOVRA::RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
+    c.encerrou = false;
+    c.loginConfirmado = false;
+}
 
 } // namespace kovra::reception

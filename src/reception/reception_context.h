@@ -56,4 +56,10 @@ struct ReceptionContext {
     std::string formaEntrada() const; // "L", "B", "M", "P", "A"
 };
 
+// Fills the context for one opening of the reception on `registro`, of company `codigoEmpresa`
+// (the reception's own "Código Empresa"; the list's selected company for a new one): its settings
+// rows, the box-number prefix, the station, the user and the system settings. The confirmation of
+// a password and the closed flag start cleared.
+void PreparaContexto(ReceptionContext& contexto, db::Query* registro, double codigoEmpresa);
+
 } // namespace kovra::reception

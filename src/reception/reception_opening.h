@@ -13,8 +13,8 @@ namespace kovra::reception {
 // The list window the export made last, while it lives; null otherwise.
 TF_Recepcao_Produto* F_Recepcao_Produto();
 
-// The detail-window factory of the windows the export makes (none until the detail window is built
-// in or one is set: the list's New and Change stay disabled).
+// The detail-window factory of the windows the export makes: the assembly's (AbreJanelaRecepcao)
+// unless one is set (none: the list's New and Change stay disabled).
 void DefineFabricaJanelaDetalhe(DetailWindowFactory fabrica);
 const DetailWindowFactory& FabricaJanelaDetalhe();
 
@@ -33,11 +33,5 @@ void Ex_F_Recepcao_Produto(bool modal, const std::function<bool()>& relogioConfe
 
 // Frees the list windows the export left open (LibExit, after the label jobs have ended).
 void LiberaJanelasRecepcao();
-
-// Fills the context for one opening of the reception on `registro`, of company `codigoEmpresa`
-// (the reception's own "Código Empresa"; the list's selected company for a new one): its settings
-// rows, the box-number prefix, the station, the user and the system settings. The confirmation of
-// a password and the closed flag start cleared.
-void PreparaContexto(ReceptionContext& contexto, db::Query* registro, double codigoEmpresa);
 
 } // namespace kovra::reception

@@ -3,7 +3,7 @@
 // main road's device controller), the returned-box path over the item writer, the scale frames
 // through the weighing machine's stock-return rules, the confirmation of a weighing, and the
 // station's printer-port file.
-#include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail_station.h"
 #include "reception/item_writer.h"
 #include "reception/retorno_estoque_box_reader.h"
 #include "reception/retorno_estoque_weighing.h"

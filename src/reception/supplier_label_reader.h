@@ -147,13 +147,4 @@ private:
     ItemWriterFn gravaItem_;
 };
 
-class TF_Recepcao_Produto_Detalhe;
-struct ReceptionServices;
-
-// The detail window's supplier-label routine: each label read through the supplier reader over the
-// item writer's supplier profile, with the window's fields and dialog; written items refresh the
-// window. The result is the routine's (true: written, or nothing to read).
-std::function<bool(const std::string&)>
-LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
-
 } // namespace kovra::reception

@@ -1,6 +1,7 @@
 // The actions through the detail window itself: "Balança" closes the window after a choice, and
 // "Estornar" (button and menu) is one action, off on a closed reception or without the reversal.
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail_assembly.h"
 
 #include "common/Rotinas.h"
 #include "devices/pty_pair.h"
@@ -39,7 +40,7 @@ protected:
         registro = test::abreRegistroRecepcao900();
         test::preparaContextoDemo(contexto, s, *registro);
         servicos.scheduler = relogio;
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([](const std::string&) {});
         janela->MainTable = registro.get();
     }

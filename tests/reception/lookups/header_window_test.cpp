@@ -3,6 +3,7 @@
 // the focus; a reception of a transfer order opens locked; the storage warehouse and the category
 // steps of the show.
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail_assembly.h"
 #include "reception/reception_header_wiring.h"
 
 #include "devices/station_fixture.h"
@@ -39,7 +40,7 @@ protected:
     }
     TF_Recepcao_Produto_Detalhe& abre()
     {
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->MainTable = registro.get();
         janela->show();
         return *janela;

@@ -4,6 +4,7 @@
 // Under the scale's request protocol (a pseudo-terminal): a click sends one command byte, the answer
 // records one weighing, and the button is back after the 4000 ms wait.
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail_assembly.h"
 #include "reception/reception_material.h"
 #include "reception/weighing/weighing_wiring.h"
 
@@ -72,7 +73,7 @@ protected:
         q.open();
         contexto.parametrosPcp = reception::SettingsRow::from(q);
         servicos.scheduler = relogio;
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([](const std::string&) {});
         janela->MainTable = registro.get();
         reception::LigaPesagem(*janela, contexto, servicos);

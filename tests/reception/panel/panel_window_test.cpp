@@ -4,6 +4,7 @@
 // the keys F2, F5 and F6. The weighing panel is attached as the library attaches it, so that a
 // confirmation writes the item.
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail_assembly.h"
 #include "reception/reception_manual_entry.h"
 #include "reception/reception_weighing_panel_wiring.h"
 #include "reception/weighing/weighing_wiring.h"
@@ -75,7 +76,7 @@ protected:
         servicos.scheduler = relogio;
         etiquetas = std::make_shared<RecordingLabels>(sessao);
         servicos.labels = etiquetas;
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([](const std::string&) {});
         janela->MainTable = registro.get();
         reception::LigaPesagem(*janela, contexto, servicos);

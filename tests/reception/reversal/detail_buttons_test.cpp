@@ -4,6 +4,7 @@
 #include "reception/U_Recepcao_Produto_Detalhe.h"
 #include "reception/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/U_Recepcao_Produto_Estornar.h"
+#include "reception/detail_assembly.h"
 
 #include "demo_database.h"
 #include "devices/station_fixture.h"
@@ -47,7 +48,7 @@ protected:
         servicos.scheduler = std::make_shared<ManualScheduler>();
         previousErrors = ui::setErrorHandler([this](const std::exception& e) { erros.emplace_back(e.what()); });
         previousSound = ui::setSoundService(std::make_unique<ui::RecordingSound>());
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->MainTable = registro.get();
         janela->show();
         ASSERT_TRUE(janela->b_Detalhe->isEnabled()) << "Detalhes is on once the window shows";

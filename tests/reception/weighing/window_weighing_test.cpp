@@ -2,6 +2,7 @@
 // pseudo-terminal) settles on a box, the automatic weighing confirms it once, and the item is in
 // the reception; the scale must drop before the next box.
 #include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail_assembly.h"
 #include "reception/weighing/weighing_wiring.h"
 
 #include "../detail/reception_record.h"
@@ -39,7 +40,7 @@ protected:
         registro->open();
         preparaContextoDemo(contexto, sessao, *registro);
         servicos.scheduler = relogio;
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([](const std::string&) {});
         janela->MainTable = registro.get();
         reception::LigaPesagem(*janela, contexto, servicos);
