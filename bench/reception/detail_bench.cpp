@@ -4,9 +4,9 @@
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
-#include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_assembly.h"
 #include "reception/detail/reception_record.h"
-#include "reception/detail_assembly.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

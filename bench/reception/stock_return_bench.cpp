@@ -8,8 +8,8 @@
 
 #include "platform/db/format.h"
 #include "platform/db/query.h"
-#include "reception/item_writer.h"
-#include "reception/retorno_estoque_box_reader.h"
+#include "reception/stock_return/stock_return_box_reader.h"
+#include "reception/writing/item_writer.h"
 
 #include <benchmark/benchmark.h>
 

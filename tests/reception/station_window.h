@@ -8,8 +8,8 @@
 #include "platform/devices/data_packet.h"
 #include "platform/devices/station_ports.h"
 #include "platform/ui/dialogs.h"
-#include "reception/reception_scale.h"
-#include "reception/reception_services.h"
+#include "reception/core/reception_services.h"
+#include "reception/station/reception_scale.h"
 #include "support/demo_database.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The reception detail window offscreen on the demo plant: the layout reaching the widgets, the
 // serial reader's frames and the manual barcode box reaching the read handler, the station's
 // printer port against PORTIMPRESSORA.INI, and Cancel at the save question.
-#include "reception/U_Recepcao_Produto_Detalhe.h"
-#include "reception/detail_assembly.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_assembly.h"
 
 #include "common/Rotinas.h"
 #include "devices/pty_pair.h"

@@ -1,14 +1,14 @@
 // The detail windows exactly as the library assembles them (the list's factory, the list's opening):
 // a keyboard reader's code, a traced piece's dialog, a header edited before its box, and stock
 // returns opened one after the other from the list.
-#include "../buttons/buttons_fixture.h"
-#include "../stockreturn/stock_return_fixture.h"
+#include "../stock_return/stock_return_fixture.h"
+#include "buttons/buttons_fixture.h"
 
 #include "forms/fixture.h"
 #include "platform/ui/widgets.h"
-#include "reception/U_RecepcaoProdutoDetalheRetornoEstoque.h"
-#include "reception/U_Recepcao_Produto.h"
-#include "reception/U_Recepcao_Produto_Sequencia.h"
+#include "reception/list/U_Recepcao_Produto.h"
+#include "reception/reading/U_Recepcao_Produto_Sequencia.h"
+#include "reception/stock_return/U_RecepcaoProdutoDetalheRetornoEstoque.h"
 
 #include <QDateEdit>
 #include <QPointer>

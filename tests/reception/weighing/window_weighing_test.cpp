@@ -1,9 +1,9 @@
 // The detail window's weighing panel on the demo plant, offscreen: the station's serial scale (a
 // pseudo-terminal) settles on a box, the automatic weighing confirms it once, and the item is in
 // the reception; the scale must drop before the next box.
-#include "reception/U_Recepcao_Produto_Detalhe.h"
-#include "reception/detail_assembly.h"
-#include "reception/weighing/weighing_wiring.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_assembly.h"
+#include "reception/detail/weighing_wiring.h"
 
 #include "../detail/reception_record.h"
 #include "../station_window.h"
