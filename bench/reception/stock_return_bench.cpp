@@ -60,7 +60,7 @@ struct Plant : bench::LabelPlant {
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos, reception::ItemWriterProfile::devolucao());
         writer->mensagem = [](const std::string& texto, int) { throw std::runtime_error(texto); };
         writer->tocaSomOk = [] {};
-        reception::RetornoEstoqueHooks hooks;
+        reception::StockReturnHooks hooks;
         hooks.mostraRecusa = [](const reception::Recusa& r) { throw std::runtime_error(r.id + ": " + r.texto); };
         leitor = std::make_unique<reception::RetornoEstoqueBoxReader>(
             contexto, servicos, [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); },

@@ -96,7 +96,7 @@ void BotoesRecepcaoLote::gravaCabecalho()
 
 void BotoesRecepcaoLote::atualizaJanela()
 {
-    ViewInputs in = janela_.controle().Entradas();
+    ViewInputs in = EntradasDaTela(janela_.controle());
     if (janela_.grupoFormaEntrada->checkedId() >= 0)
         in.formaEntrada = janela_.grupoFormaEntrada->checkedId();
     AplicaEstadoTela(janela_, HabilitaAlmoxarifadoDestino(in));

@@ -1,5 +1,6 @@
 #include "reception/detail/reader_wiring.h"
 
+#include "platform/db/format.h"
 #include "platform/text/text.h"
 #include "platform/ui/guard.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
@@ -13,29 +14,6 @@
 #include <memory>
 
 namespace kovra::reception {
-
-std::optional<Recusa> RecusaDe(const CheckOutcome& c)
-{
-    if (c.ok)
-        return std::nullopt;
-    Recusa r;
-    r.texto = c.mensagem;
-    r.fonte = c.fonte;
-    r.forma = c.mensagem.empty() ? Recusa::Forma::Nenhuma : c.erro ? Recusa::Forma::Erro : Recusa::Forma::Janela;
-    r.esvazia = c.limpaCodigoBarras;
-    r.foco = c.foco == FocoCheck::CodigoBarras ? "edtCodBar" : c.foco == FocoCheck::Produto ? "edProduto" : "";
-    return r;
-}
-
-BoxChecks ChecksDaRecepcao(ReceptionContext& contexto)
-{
-    BoxChecks c;
-    c.ValidaCaixaConsistencia = [&contexto](int forma, const std::string& caixa) {
-        return RecusaDe(ValidaCaixaConsistencia(contexto, forma, caixa));
-    };
-    c.ValidaNumeroNotaTransferencia = [&contexto] { return RecusaDe(ValidaNumeroNotaTransferencia(contexto)); };
-    return c;
-}
 
 std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela)
 {
@@ -99,22 +77,19 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
                       std::function<void(const ItemRecepcao&)> estagia)
 {
     auto escritor = std::make_shared<ItemWriter>(contexto, servicos);
-    ReaderHooks ganchos;
+    // The reception's own decisions go straight from the reader (box checks, pallet decision); the
+    // window adds the header save, the traced-piece dialog and its supplier-label routine.
+    ReaderHooks ganchos = GanchosDaRecepcao(contexto);
     auto* j = &janela;
     ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
     ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
-    ganchos.DefineImpressaoEtiqueta = [j](double) { return j->cbImprimeEtq->isChecked(); };
-    ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
-        return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
-    };
     // --- supplier labels
     ganchos.AdicionaItemEtiquetaFornecedor = LeitorFornecedorDaJanela(janela, contexto, servicos);
     // --- end supplier labels
-    auto leitor = std::make_shared<BoxReader>(
-        contexto, servicos, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); },
-        ChecksDaRecepcao(contexto), ganchos);
+    auto leitor =
+        std::make_shared<BoxReader>(contexto, servicos, GravacaoPor(escritor), ChecksDaRecepcao(contexto), ganchos);
     // What the window holds at this read: entry form, the station's cold-room addressing (it picks
-    // which destinations are valid), hook pieces, printer port.
+    // which destinations are valid), hook pieces, printer port, "Imprimir Etiqueta", label language.
     auto campos = [j, leitor] {
         auto& c = leitor->janela;
         c.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
@@ -122,6 +97,7 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
         c.gancheira = j->cbGancheira->isChecked();
         c.pecasGancheira = j->SpinGancheira->value();
         c.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        c.imprimeEtiqueta = j->cbImprimeEtq->isChecked(); // "Imprimir Etiqueta"
         if (const auto* idioma = j->findChild<QLineEdit*>("edtIdioma")) {
             c.idioma = idioma->text().toStdString();
             c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();

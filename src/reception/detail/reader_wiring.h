@@ -12,10 +12,6 @@ namespace kovra::reception {
 
 class TF_Recepcao_Produto_Detalhe;
 
-// A box check's outcome as the reader takes it: nothing when the box passes, else the refusal.
-std::optional<Recusa> RecusaDe(const CheckOutcome& c);
-// The writer's box checks on the reception.
-BoxChecks ChecksDaRecepcao(ReceptionContext& contexto);
 // The header as the detail window stores it before a box: saved (TF_DetailGrid5.Grava) and put
 // back into edit state.
 std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela);

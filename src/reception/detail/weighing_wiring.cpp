@@ -193,6 +193,7 @@ struct PesagemJanela : QObject {
         ResultadoPesagem r;
         leitor->janela.formaEntrada = forma();
         leitor->janela.portaImpressora = janela.cbPortaImpressora->currentText().toStdString();
+        leitor->janela.imprimeEtiqueta = janela.cbImprimeEtq->isChecked();
         leitor->janela.tara = valor("edtTara");
         leitor->janela.permiteEnderecarCamara = janela.controle().permiteEnderecarCamara;
         // The pieces typed on Manual and Peso Padrão go with the weighing.
@@ -302,11 +303,7 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     auto* p = new PesagemJanela(janela, contexto, servicos);
     p->relogio = servicos.scheduler ? servicos.scheduler : std::make_shared<QtScheduler>();
     p->escritor = std::make_unique<ItemWriter>(contexto, p->servicos);
-    ReaderHooks ganchos;
-    ganchos.DefineImpressaoEtiqueta = [&janela](double) { return janela.cbImprimeEtq->isChecked(); };
-    ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
-        return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
-    };
+    ReaderHooks ganchos = GanchosDaRecepcao(contexto);
     ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
     ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
     ItemWriter* escritor = p->escritor.get();

@@ -9,6 +9,7 @@
 #include "platform/db/format.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
+#include "reception/writing/U_Recepcao_Produto_Rotinas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,48 @@ LeituraCaixa BoxReader::recusa(LeituraCaixa r, Recusa rec, const std::string& da
     return r;
 }
 
-bool BoxReader::temLayout(int comprimento) { return BarcodeLayout::carrega(*ctx_.session, comprimento).existe(); }
+const BarcodeLayout& BoxReader::layoutDe(int comprimento)
+{
+    for (const auto& [l, layout] : layouts_)
+        if (l == comprimento)
+            return layout;
+    layouts_.emplace_back(comprimento, BarcodeLayout::carrega(*ctx_.session, comprimento));
+    return layouts_.back().second;
+}
+
+bool BoxReader::temLayout(int comprimento) { return layoutDe(comprimento).existe(); }
+
+std::optional<Recusa> RecusaDe(const CheckOutcome& c)
+{
+    if (c.ok)
+        return std::nullopt;
+    Recusa r;
+    r.texto = c.mensagem;
+    r.fonte = c.fonte;
+    r.forma = c.mensagem.empty() ? Recusa::Forma::Nenhuma : c.erro ? Recusa::Forma::Erro : Recusa::Forma::Janela;
+    r.esvazia = c.limpaCodigoBarras;
+    r.foco = c.foco == FocoCheck::CodigoBarras ? "edtCodBar" : c.foco == FocoCheck::Produto ? "edProduto" : "";
+    return r;
+}
+
+BoxChecks ChecksDaRecepcao(ReceptionContext& contexto)
+{
+    BoxChecks c;
+    c.ValidaCaixaConsistencia = [&contexto](int forma, const std::string& caixa) {
+        return RecusaDe(ValidaCaixaConsistencia(contexto, forma, caixa));
+    };
+    c.ValidaNumeroNotaTransferencia = [&contexto] { return RecusaDe(ValidaNumeroNotaTransferencia(contexto)); };
+    return c;
+}
+
+ReaderHooks GanchosDaRecepcao(ReceptionContext& contexto)
+{
+    ReaderHooks h;
+    h.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
+        return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
+    };
+    return h;
+}
 
 // ---- the reading paths ----------------------------------------------------------------------
 
@@ -159,6 +201,7 @@ std::optional<Recusa> BoxReader::checaCodigoDigitado(const std::string& texto)
 
 LeituraCaixa BoxReader::LeituraPorta(const std::string& pacote)
 {
+    const Leitura leitura(*this);
     LeituraCaixa r;
     const std::string dados = text::trim(pacote);
     const bool fornecedor = ctx_.parametrosVen.number("UTILIZA_LEITURA_ETQ_FORNECEDOR") == 1;
@@ -189,6 +232,7 @@ LeituraCaixa BoxReader::LeituraPorta(const std::string& pacote)
 
 LeituraCaixa BoxReader::CodigoDigitado(const std::string& texto)
 {
+    const Leitura leitura(*this);
     const std::string dados = text::trim(texto);
     if (dados.empty())
         return {};
@@ -203,6 +247,7 @@ LeituraCaixa BoxReader::CodigoDigitado(const std::string& texto)
 
 LeituraCaixa BoxReader::CodigoManual(const std::string& texto)
 {
+    const Leitura leitura(*this);
     const std::string dados = text::trim(texto);
     if (dados.empty())
         return {};
@@ -214,6 +259,7 @@ LeituraCaixa BoxReader::CodigoManual(const std::string& texto)
 
 LeituraCaixa BoxReader::ProcessaCodigoBarras(const std::string& entrada)
 {
+    const Leitura leitura(*this);
     LeituraCaixa r;
     std::string dados = text::trim(entrada);
     const std::size_t l = dados.size();
@@ -223,7 +269,7 @@ LeituraCaixa BoxReader::ProcessaCodigoBarras(const std::string& entrada)
     const bool marcado = (l == 38 || l == 41) && dados.back() == 'A';
     if (marcado) {
         dados.pop_back();
-        const auto layout = BarcodeLayout::carrega(*ctx_.session, static_cast<int>(dados.size()));
+        const BarcodeLayout& layout = layoutDe(static_cast<int>(dados.size()));
         if (auto m = layout.confereCodigoInterno(!ctx_.prefixoEmpresaEtiqueta.empty())) {
             return recusa(r,
                           refusal("PARAMETRO",
@@ -257,6 +303,7 @@ LeituraCaixa BoxReader::ProcessaCodigoBarras(const std::string& entrada)
 
 LeituraCaixa BoxReader::LeCaixasPallet(const std::string& dados)
 {
+    const Leitura leitura(*this);
     const std::string tipo = ctx_.tipoRecepcao();
     if (dados.empty() || dados[0] != 'P' || (tipo != "E" && tipo != "C"))
         return AdicionaItemCodigoBarras(dados);
@@ -286,32 +333,74 @@ LeituraCaixa BoxReader::LeCaixasPallet(const std::string& dados)
     return total;
 }
 
-LeituraCaixa BoxReader::AdicionaItemCodigoBarras(const std::string& dadosEntrada) { return adiciona(dadosEntrada); }
+LeituraCaixa BoxReader::AdicionaItemCodigoBarras(const std::string& dadosEntrada)
+{
+    const Leitura leitura(*this);
+    return adiciona(dadosEntrada);
+}
 
-// ---- one box --------------------------------------------------------------------------------
+// ---- one box, step by step ----------------------------------------------------------------
+
+// What the steps of one box learn and hand on.
+struct BoxReader::Passo {
+    std::string dadosEntrada, dados;
+    int l = 0;
+    std::string tipo;
+    BarcodeLayout layout;
+    int largura = 0;
+    std::string numeroCaixa;
+    Caixa cx;
+    std::string codigoProduto;
+    double sequencialProduto = 0;
+    int d = 0;
+    double peso = 0, pecas = 1;
+    int etiquetas = 1, forma = 0;
+    std::optional<double> taraEmbalagem, taraCaixa, taraTotal;
+    db::Value dataProducao, idDestino, idIdioma;
+    bool paletiza = false, imprime = false;
+};
 
 LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
 {
     LeituraCaixa r;
     r.dadosEntrada = dadosEntrada;
-    db::Session& s = *ctx_.session;
-    const auto& pv = ctx_.parametrosVen;
-    const std::string tipo = ctx_.tipoRecepcao();
-    auto falha = [&](Recusa rec) { return recusa(r, std::move(rec), dadosEntrada); };
+    Passo p;
+    p.dadosEntrada = dadosEntrada;
+    p.tipo = ctx_.tipoRecepcao();
+    if (auto rec = confereCabecalho(p))
+        return recusa(r, std::move(*rec), dadosEntrada);
+    if (dadosEntrada.empty())
+        return r; // nothing read, nothing counted
+    using Etapa = std::optional<Recusa> (BoxReader::*)(Passo&);
+    static constexpr Etapa etapas[] = {
+        &BoxReader::leLayout,         &BoxReader::cortaNumeroCaixa, &BoxReader::localizaCaixa,
+        &BoxReader::confereDocumento, &BoxReader::confereProduto,   &BoxReader::confereAlmoxarifado,
+        &BoxReader::lePesoPecas,      &BoxReader::leTaras,          &BoxReader::leDatas,
+        &BoxReader::leDestino,        &BoxReader::lePecaRastreada,  &BoxReader::decideEtiqueta};
+    for (const Etapa etapa : etapas)
+        if (auto rec = (this->*etapa)(p))
+            return recusa(r, std::move(*rec), dadosEntrada);
+    return entrega(p, r);
+}
 
+// Steps 2-3: the header (validity date, lot number, closed or export reception: R1..R4); a new or
+// changed header is saved first.
+std::optional<Recusa> BoxReader::confereCabecalho(Passo& p)
+{
+    const auto& pv = ctx_.parametrosVen;
     // Header.
     if (janela.dataValidadeFocavel && janela.dataValidade == 0 && pv.number("OBRIGA_DATA_VALIDADE_RECEPCAO") == 1)
-        return falha(refusal("R1", "Atenção! Informe a Data de Validade!", 22, false, "cxDataValidade"));
+        return Recusa(refusal("R1", "Atenção! Informe a Data de Validade!", 22, false, "cxDataValidade"));
     if (janela.numeroLoteVisivel && text::trim(janela.numeroLote).empty() &&
         pv.number("OBRIGA_NUMERO_LOTE_RECEPCAO") == 1)
-        return falha(refusal("R2", "Atenção! Informe o Número do Lote!", 22, false, "EdtNumeroLote"));
+        return Recusa(refusal("R2", "Atenção! Informe o Número do Lote!", 22, false, "EdtNumeroLote"));
     if (!ctx_.campo("Data Encerramento").isNull())
-        return falha(refusal("R3", "Recepção encerrada!\rImpossível adicionar algum item.", 20, false));
-    if (tipo == "X")
-        return falha(refusal("R4",
-                             "No tipo de recepção \"Exportação\" não é possível adicionar algum item.\r"
-                             "Informe o Pedido e Grave para recepcionar as etiquetas do pedido automaticamente.",
-                             16, false));
+        return Recusa(refusal("R3", "Recepção encerrada!\rImpossível adicionar algum item.", 20, false));
+    if (p.tipo == "X")
+        return Recusa(refusal("R4",
+                              "No tipo de recepção \"Exportação\" não é possível adicionar algum item.\r"
+                              "Informe o Pedido e Grave para recepcionar as etiquetas do pedido automaticamente.",
+                              16, false));
     // The header is saved first, when it has something to save.
     if (ctx_.record && hooks_.gravaCabecalho) {
         const auto estado = ctx_.record->state();
@@ -319,43 +408,54 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
             (estado == db::DataSetState::Edit && U_KOVRA::RegistroAlterado(ctx_.record)))
             hooks_.gravaCabecalho();
     }
-    if (dadosEntrada.empty())
-        return r; // nothing read, nothing counted
+    return std::nullopt;
+}
 
-    const int l = static_cast<int>(dadosEntrada.size());
-    const std::string dados = text::trim(dadosEntrada);
-    BarcodeLayout layout;
+// The layout of the code's length, read once per read (R6).
+std::optional<Recusa> BoxReader::leLayout(Passo& p)
+{
+    p.l = static_cast<int>(p.dadosEntrada.size());
+    p.dados = text::trim(p.dadosEntrada);
     try {
-        layout = BarcodeLayout::carrega(s, l);
+        p.layout = layoutDe(p.l);
     } catch (const DatabaseError&) {
-        return falha(refusal(
-            "R6", "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(l) + " posições!", 22,
-            true));
+        return Recusa(refusal(
+            "R6", "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(p.l) + " posições!",
+            22, true));
     }
+    return std::nullopt;
+}
 
+// Step 5: the box number cut by the layout, with the company digits when the labels print them (R5).
+std::optional<Recusa> BoxReader::cortaNumeroCaixa(Passo& p)
+{
     // Box number.
-    const ItemLayout itemCaixa = layout.item("NUMERO_CAIXA");
-    const int largura = itemCaixa.qtdDigitos;
-    int n = largura;
-    const ItemLayout fabrica = layout.item("CODIGO_FABRICA");
+    const ItemLayout itemCaixa = p.layout.item("NUMERO_CAIXA");
+    p.largura = itemCaixa.qtdDigitos;
+    int n = p.largura;
+    const ItemLayout fabrica = p.layout.item("CODIGO_FABRICA");
     if (fabrica.existe && !ctx_.prefixoEmpresaEtiqueta.empty())
-        n = largura + fabrica.qtdDigitos;
-    std::string numeroCaixa;
+        n = p.largura + fabrica.qtdDigitos;
     if (n > 0) {
         const std::size_t inicio = static_cast<std::size_t>(std::max(itemCaixa.posicao, 1)) - 1;
-        if (inicio < dados.size())
-            numeroCaixa = dados.substr(inicio, static_cast<std::size_t>(n));
+        if (inicio < p.dados.size())
+            p.numeroCaixa = p.dados.substr(inicio, static_cast<std::size_t>(n));
     }
-    if (static_cast<int>(numeroCaixa.size()) != n)
-        return falha(refusal("R5",
-                             "Número da caixa (" + numeroCaixa + ") inválido!\rCódigo de Barras de " +
-                                 std::to_string(l) + " posições exige caixa com " + std::to_string(n) + " dígitos.",
-                             20, false));
+    if (static_cast<int>(p.numeroCaixa.size()) != n)
+        return Recusa(refusal("R5",
+                              "Número da caixa (" + p.numeroCaixa + ") inválido!\rCódigo de Barras de " +
+                                  std::to_string(p.l) + " posições exige caixa com " + std::to_string(n) + " dígitos.",
+                              20, false));
+    return std::nullopt;
+}
 
+// Step 6: the box in the plant (stock boxes with their receptions) and among the announced boxes.
+std::optional<Recusa> BoxReader::localizaCaixa(Passo& p)
+{
+    db::Session& s = *ctx_.session;
     // The box in the plant and among the announced boxes.
-    Caixa cx;
     {
-        const bool transferencia = tipo == "E";
+        const bool transferencia = p.tipo == "E";
         // Stock boxes of this number, each with the reception that received it (other companies'
         // receptions left out).
         auto le = s.execute(
@@ -370,7 +470,7 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
             "WHERE L.NUMERO_CAIXA = :NUMERO_CAIXA "
             "AND (R.ID_RECEPCAO_PRODUTO IS NULL OR R.CODIGO_EMPRESA = :CODIGO_EMPRESA) "
             "ORDER BY L.ID_LOTE_ENTRADA, L.DATA_PRODUCAO DESC",
-            {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
+            {{"NUMERO_CAIXA", p.numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
         auto co =
             s.execute("SELECT /*PRG #315*/ C.PESO, C.QUANTIDADE, C.DATA_PRODUCAO, C.DATA_ABATE, C.SEQUENCIAL_PRODUTO, "
                       "P.CODIGO_PRODUTO, P.TIPO_CLASSIFICACAO, P.MOVIMENTACAO_PRODUCAO "
@@ -378,42 +478,42 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                       "JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO "
                       "WHERE C.NUMERO_CAIXA = :NUMERO_CAIXA AND C.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA "
                       "ORDER BY C.DATA_PRODUCAO DESC, C.ID_CONSISTENCIA_ITEM_RECEPCAO",
-                      {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
+                      {{"NUMERO_CAIXA", p.numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
         // A transfer looks at the announced box first, every other type at the stock box.
         const bool usaConsistencia = !co.rows.empty() && (transferencia || le.rows.empty());
         // The first row of a source, and the number of rows it has.
-        auto primeira = [&cx](const db::ResultSet& rs, const char* tipoFonte) {
-            cx.encontrada = true;
-            cx.tipo = tipoFonte;
-            cx.peso = num(col(rs, 0, "PESO"));
-            cx.quantidade = num(col(rs, 0, "QUANTIDADE"));
-            cx.dataProducao = col(rs, 0, "DATA_PRODUCAO");
-            cx.dataAbate = col(rs, 0, "DATA_ABATE");
-            cx.sequencialProduto = num(col(rs, 0, "SEQUENCIAL_PRODUTO"));
-            cx.codigoProduto = txt(col(rs, 0, "CODIGO_PRODUTO"));
-            cx.tipoClassificacao = txt(col(rs, 0, "TIPO_CLASSIFICACAO"));
-            cx.movimentacaoProducao = txt(col(rs, 0, "MOVIMENTACAO_PRODUCAO"));
-            cx.temRecepcao = static_cast<double>(rs.rows.size());
+        auto primeira = [&p](const db::ResultSet& rs, const char* tipoFonte) {
+            p.cx.encontrada = true;
+            p.cx.tipo = tipoFonte;
+            p.cx.peso = num(col(rs, 0, "PESO"));
+            p.cx.quantidade = num(col(rs, 0, "QUANTIDADE"));
+            p.cx.dataProducao = col(rs, 0, "DATA_PRODUCAO");
+            p.cx.dataAbate = col(rs, 0, "DATA_ABATE");
+            p.cx.sequencialProduto = num(col(rs, 0, "SEQUENCIAL_PRODUTO"));
+            p.cx.codigoProduto = txt(col(rs, 0, "CODIGO_PRODUTO"));
+            p.cx.tipoClassificacao = txt(col(rs, 0, "TIPO_CLASSIFICACAO"));
+            p.cx.movimentacaoProducao = txt(col(rs, 0, "MOVIMENTACAO_PRODUCAO"));
+            p.cx.temRecepcao = static_cast<double>(rs.rows.size());
         };
         if (usaConsistencia) {
             primeira(co, "CONSISTENCIA");
         } else if (!le.rows.empty()) {
             primeira(le, "LOTE_ENTRADA");
-            cx.taraEmbalagem = col(le, 0, "TARA_EMBALAGEM");
-            cx.taraCaixa = col(le, 0, "TARA_CAIXA");
-            cx.taraTotal = col(le, 0, "TARA_TOTAL");
-            cx.idLinhaProducao = num(col(le, 0, "ID_LINHA_PRODUCAO"));
-            cx.cancelado = static_cast<int>(num(col(le, 0, "CANCELADO")));
+            p.cx.taraEmbalagem = col(le, 0, "TARA_EMBALAGEM");
+            p.cx.taraCaixa = col(le, 0, "TARA_CAIXA");
+            p.cx.taraTotal = col(le, 0, "TARA_TOTAL");
+            p.cx.idLinhaProducao = num(col(le, 0, "ID_LINHA_PRODUCAO"));
+            p.cx.cancelado = static_cast<int>(num(col(le, 0, "CANCELADO")));
             for (std::size_t i = 0; i < le.rows.size(); ++i) {
                 const std::string tr = txt(col(le, i, "TIPO_RECEPCAO"));
                 const bool temItemPedido = !col(le, i, "ID_ITEM_PEDIDO_LOTE").isNull();
                 const bool expedido = num(col(le, i, "EXPEDIDO")) == 1;
                 if (tr == "E" && !temItemPedido && !expedido)
-                    cx.recebido += 1;
+                    p.cx.recebido += 1;
                 if (tr == "D" && !expedido)
-                    cx.devolvido += 1;
+                    p.cx.devolvido += 1;
                 if (expedido || temItemPedido)
-                    cx.expedido += 1;
+                    p.cx.expedido += 1;
             }
             // Order-lot items that the box's stock boxes point to, and those of invoiced orders.
             auto lotes =
@@ -426,27 +526,37 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                           "LEFT JOIN KOVRA_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO "
                           "WHERE IL.ID_ITEM_PEDIDO_LOTE IN (SELECT L.ID_ITEM_PEDIDO_LOTE FROM KOVRA_PCP.LOTE_ENTRADA L "
                           "WHERE L.NUMERO_CAIXA = :NUMERO_CAIXA)",
-                          {{"NUMERO_CAIXA", numeroCaixa}});
+                          {{"NUMERO_CAIXA", p.numeroCaixa}});
             if (!lotes.rows.empty()) {
-                cx.temItemLote = num(lotes.rows[0][0]);
-                cx.faturado = num(lotes.rows[0][1]);
+                p.cx.temItemLote = num(lotes.rows[0][0]);
+                p.cx.faturado = num(lotes.rows[0][1]);
             }
         }
     }
+    return std::nullopt;
+}
 
+// Steps 7 and 10: the box against the reception's document, checked once ("DOCUMENTO").
+std::optional<Recusa> BoxReader::confereDocumento(Passo& p)
+{
     // The box against the reception's document (once).
     if (checks_.ValidaCaixaConsistencia) {
-        if (auto rec = checks_.ValidaCaixaConsistencia(janela.formaEntrada, numeroCaixa)) {
+        if (auto rec = checks_.ValidaCaixaConsistencia(janela.formaEntrada, p.numeroCaixa)) {
             rec->id = "DOCUMENTO";
-            return falha(*rec);
+            return Recusa(*rec);
         }
     }
+    return std::nullopt;
+}
 
-    std::string codigoProduto;
-    double sequencialProduto = 0;
-    if (!cx.encontrada) {
+// Steps 8-11: the product, the box's or the code's EAN's (R7, R8); a found box's status by reception
+// type (R9..R14).
+std::optional<Recusa> BoxReader::confereProduto(Passo& p)
+{
+    db::Session& s = *ctx_.session;
+    if (!p.cx.encontrada) {
         // Not in the plant: the product of the code's EAN.
-        const std::string ean = text::trim(layout.corta(dados, "EAN13"));
+        const std::string ean = text::trim(p.layout.corta(p.dados, "EAN13"));
         const Recusa r7 = refusal("R7",
                                   "Código EAN do produto não cadastrado ou parametrizado com quantidade de dígitos "
                                   "diferente no cadastro de \"Parâmetros de Código de Barras\"!",
@@ -467,55 +577,61 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
             produto.reset(); // the lookup failing names no product either
         }
         if (!produto)
-            return falha(r7);
-        codigoProduto = produto->codigoProduto;
-        sequencialProduto = produto->sequencialProduto;
+            return Recusa(r7);
+        p.codigoProduto = produto->codigoProduto;
+        p.sequencialProduto = produto->sequencialProduto;
         if (produto->movimentacaoProducao == "M")
-            return falha(refusal("R8",
-                                 "Atenção! Produto informado está parametrizado como movimentação manual, verifique "
-                                 "o cadastro do Produto.",
-                                 19, true));
+            return Recusa(refusal("R8",
+                                  "Atenção! Produto informado está parametrizado como movimentação manual, verifique "
+                                  "o cadastro do Produto.",
+                                  19, true));
     } else {
-        codigoProduto = cx.codigoProduto;
-        sequencialProduto = cx.sequencialProduto;
-        if (cx.movimentacaoProducao == "M")
-            return falha(refusal("R8",
-                                 "Atenção! Produto informado está parametrizado como movimentação manual, verifique "
-                                 "o cadastro do Produto.",
-                                 19, true));
-        if (cx.cancelado == 1)
-            return falha(refusal("R9", "Esta caixa está cancelada. Não será possível recepcioná-la!", 18, true));
+        p.codigoProduto = p.cx.codigoProduto;
+        p.sequencialProduto = p.cx.sequencialProduto;
+        if (p.cx.movimentacaoProducao == "M")
+            return Recusa(refusal("R8",
+                                  "Atenção! Produto informado está parametrizado como movimentação manual, verifique "
+                                  "o cadastro do Produto.",
+                                  19, true));
+        if (p.cx.cancelado == 1)
+            return Recusa(refusal("R9", "Esta caixa está cancelada. Não será possível recepcioná-la!", 18, true));
 
         // What already happened to the box, by reception type.
         const Recusa r11 = refusal("R11", "Tipo Recepção inválido! Este produto não foi expedido!", 18, true);
-        const bool nuncaExpedida = (cx.temItemLote == 0 && cx.expedido == 0) ||
-                                   (cx.temItemLote != 0 && cx.expedido != 0 && cx.temItemLote < cx.temRecepcao);
-        if (tipo == "D") {
+        const bool nuncaExpedida = (p.cx.temItemLote == 0 && p.cx.expedido == 0) ||
+                                   (p.cx.temItemLote != 0 && p.cx.expedido != 0 && p.cx.temItemLote < p.cx.temRecepcao);
+        if (p.tipo == "D") {
             if (janela.produtoTerceiro == 0 || (janela.informouCaixa && janela.produtoTerceiro == 1)) {
-                if (cx.devolvido != 0 && cx.devolvido >= cx.expedido)
-                    return falha(refusal("R10", "Este produto já foi devolvido!", 28, true));
+                if (p.cx.devolvido != 0 && p.cx.devolvido >= p.cx.expedido)
+                    return Recusa(refusal("R10", "Este produto já foi devolvido!", 28, true));
                 if (janela.informouCaixa) {
                     if (nuncaExpedida)
-                        return falha(r11);
-                    if (cx.faturado == 0 || cx.faturado < cx.temItemLote)
-                        return falha(refusal(
+                        return Recusa(r11);
+                    if (p.cx.faturado == 0 || p.cx.faturado < p.cx.temItemLote)
+                        return Recusa(refusal(
                             "R12", "Esta caixa não foi faturada para poder recepcioná-la como devolução!", 18, true));
                 }
             }
-        } else if (tipo == "E" || tipo == "C") {
-            if (cx.recebido != 0)
-                return falha(refusal("R13", "Este produto já foi recebido!", 28, true));
-            if (tipo == "C") {
+        } else if (p.tipo == "E" || p.tipo == "C") {
+            if (p.cx.recebido != 0)
+                return Recusa(refusal("R13", "Este produto já foi recebido!", 28, true));
+            if (p.tipo == "C") {
                 if (nuncaExpedida)
-                    return falha(r11);
-                if (cx.temItemLote != 0 && cx.expedido != 0 && cx.temItemLote >= cx.temRecepcao)
-                    return falha(refusal("R14",
-                                         "Tipo Recepção inválido! Este produto já foi expedido ou já foi recepcionado!",
-                                         18, true));
+                    return Recusa(r11);
+                if (p.cx.temItemLote != 0 && p.cx.expedido != 0 && p.cx.temItemLote >= p.cx.temRecepcao)
+                    return Recusa(
+                        refusal("R14", "Tipo Recepção inválido! Este produto já foi expedido ou já foi recepcionado!",
+                                18, true));
             }
         }
     }
+    return std::nullopt;
+}
 
+// Step 12: the warehouse, the header's, else the product's own (R15).
+std::optional<Recusa> BoxReader::confereAlmoxarifado(Passo& p)
+{
+    db::Session& s = *ctx_.session;
     // Warehouse: the header's, else the product's own.
     {
         const Recusa r15 = refusal("R15", "Almoxarifado não encontrado ou inativo!", 28, true);
@@ -525,14 +641,14 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                 "WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
                 {{"CODIGO_ALMOXARIFADO", ctx_.campo("Código Almoxarifado")}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
             if (a.rows.empty() || a.rows[0][0].isNull()) {
-                auto p = s.execute(
+                auto q = s.execute(
                     "SELECT /*PRG #315*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_ALMOXARIFADO A "
                     "WHERE A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA "
                     "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
-                    {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", codigoProduto}});
-                if (p.rows.empty() || p.rows[0][0].isNull())
-                    return falha(r15);
-                const double almox = num(p.rows[0][0]);
+                    {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", p.codigoProduto}});
+                if (q.rows.empty() || q.rows[0][0].isNull())
+                    return Recusa(r15);
+                const double almox = num(q.rows[0][0]);
                 if (hooks_.almoxarifadoDoProduto) {
                     hooks_.almoxarifadoDoProduto(almox);
                 } else if (ctx_.record && ctx_.record->state() != db::DataSetState::Browse &&
@@ -542,110 +658,125 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                 }
             }
         } catch (const DatabaseError&) {
-            return falha(r15);
+            return Recusa(r15);
         }
     }
+    return std::nullopt;
+}
 
+// Steps 13-17: decimals, weight, pieces, labels to print, typed pieces (R16..R19).
+std::optional<Recusa> BoxReader::lePesoPecas(Passo& p)
+{
     // Weight, pieces, labels.
-    const auto decimais = layout.decimais(dados);
+    const auto decimais = p.layout.decimais(p.dados);
     if (!decimais)
-        return falha(refusal("R16", "Problema ao Obter os \"Decimais\" dos pesos !", 25, true));
-    const int d = *decimais;
-    double peso = 0;
-    if (cx.encontrada) {
-        peso = cx.peso;
+        return Recusa(refusal("R16", "Problema ao Obter os \"Decimais\" dos pesos !", 25, true));
+    p.d = *decimais;
+    if (p.cx.encontrada) {
+        p.peso = p.cx.peso;
     } else {
-        peso = layout.valorDecimal(dados, "PESO_LIQUIDO", d).value_or(0);
+        p.peso = p.layout.valorDecimal(p.dados, "PESO_LIQUIDO", p.d).value_or(0);
     }
-    if (peso == 0)
-        return falha(refusal("R17", "Peso do produto deve ser maior que zero!", 26, true));
+    if (p.peso == 0)
+        return Recusa(refusal("R17", "Peso do produto deve ser maior que zero!", 26, true));
 
     const Recusa r19 = refusal("R19", "Problemas com o valor informado no campo \"Peças\" !", 26, true);
-    double pecas = 1;
-    if (cx.encontrada) {
-        pecas = cx.quantidade;
+    if (p.cx.encontrada) {
+        p.pecas = p.cx.quantidade;
     } else {
-        const ItemLayout q = layout.item("QUANTIDADE");
+        const ItemLayout q = p.layout.item("QUANTIDADE");
         if (q.posicao > 0 && q.qtdDigitos > 0) {
-            auto v = layout.valorInteiro(dados, "QUANTIDADE");
+            auto v = p.layout.valorInteiro(p.dados, "QUANTIDADE");
             if (!v)
-                return falha(r19); // letters are no count of pieces
-            pecas = *v;
+                return Recusa(r19); // letters are no count of pieces
+            p.pecas = *v;
         }
     }
-    if (pecas <= 0)
-        pecas = 1;
-    int etiquetas = 1;
+    if (p.pecas <= 0)
+        p.pecas = 1;
     if (janela.gancheira) {
-        etiquetas = janela.pecasGancheira;
-        pecas = 1;
+        p.etiquetas = janela.pecasGancheira;
+        p.pecas = 1;
     }
-    const int forma = janela.formaEntrada;
-    if (forma == 2 || forma == 3 || (forma == 1 && janela.pecasVisivel)) {
+    p.forma = janela.formaEntrada;
+    if (p.forma == 2 || p.forma == 3 || (p.forma == 1 && janela.pecasVisivel)) {
         auto v = db::parseFloat(janela.pecas);
         if (!v)
-            return falha(r19);
+            return Recusa(r19);
         if (*v <= 0)
-            return falha(refusal("R18", "O valor informado no campo Peças deve ser maior que zero!", 26, true));
-        pecas = *v;
+            return Recusa(refusal("R18", "O valor informado no campo Peças deve ser maior que zero!", 26, true));
+        p.pecas = *v;
     }
+    return std::nullopt;
+}
 
+// Steps 18-21: product tares, packaging, box and total tare (R20..R22).
+std::optional<Recusa> BoxReader::leTaras(Passo& p)
+{
     // Tares.
     static const std::string tiposComTaraProduto = "ACDEX";
-    if (!tipo.empty() && tiposComTaraProduto.find(tipo) != std::string::npos)
-        CalculaTaraProduto(codigoProduto);
+    if (!p.tipo.empty() && tiposComTaraProduto.find(p.tipo) != std::string::npos)
+        CalculaTaraProduto(p.codigoProduto);
     else
         CarregaTaraCarretilha();
     auto taraLida = [&](const db::Value& daCaixa, const char* coluna, double doProduto) -> std::optional<double> {
-        if (cx.encontrada)
+        if (p.cx.encontrada)
             return num(daCaixa);
-        const ItemLayout it = layout.item(coluna);
+        const ItemLayout it = p.layout.item(coluna);
         if (it.posicao > 0 && it.qtdDigitos > 0)
-            return layout.valorDecimal(dados, coluna, d);
+            return p.layout.valorDecimal(p.dados, coluna, p.d);
         return doProduto;
     };
-    const auto taraEmbalagem = taraLida(cx.taraEmbalagem, "TARA_EMBALAGEM", taras.taraEmbalagem);
-    if (!taraEmbalagem)
-        return falha(refusal("R20", "Problemas ao obter a \"Tara Embalagem\" !", 26, true));
-    const auto taraCaixa = taraLida(cx.taraCaixa, "TARA_CAIXA", taras.taraCaixa);
-    if (!taraCaixa)
-        return falha(refusal("R21", "Problemas ao obter a \"Tara Caixa\" !", 26, true));
-    std::optional<double> taraTotal;
-    if (cx.encontrada) {
-        taraTotal = num(cx.taraTotal);
-        idLinhaProducao = cx.idLinhaProducao;
+    p.taraEmbalagem = taraLida(p.cx.taraEmbalagem, "TARA_EMBALAGEM", taras.taraEmbalagem);
+    if (!p.taraEmbalagem)
+        return Recusa(refusal("R20", "Problemas ao obter a \"Tara Embalagem\" !", 26, true));
+    p.taraCaixa = taraLida(p.cx.taraCaixa, "TARA_CAIXA", taras.taraCaixa);
+    if (!p.taraCaixa)
+        return Recusa(refusal("R21", "Problemas ao obter a \"Tara Caixa\" !", 26, true));
+    if (p.cx.encontrada) {
+        p.taraTotal = num(p.cx.taraTotal);
+        idLinhaProducao = p.cx.idLinhaProducao;
     } else {
-        const ItemLayout it = layout.item("TARA_TOTAL");
+        const ItemLayout it = p.layout.item("TARA_TOTAL");
         if (it.posicao > 0 && it.qtdDigitos > 0)
-            taraTotal = layout.valorDecimal(dados, "TARA_TOTAL", d);
-        else if (tipo != "M" && janela.tara != 0)
-            taraTotal = janela.tara / etiquetas;
-        else if (tipo == "M" && janela.taraMaterial != 0)
-            taraTotal = (janela.taraMaterial - taras.pesoCarretilha - taras.pesoGancheira) / etiquetas;
+            p.taraTotal = p.layout.valorDecimal(p.dados, "TARA_TOTAL", p.d);
+        else if (p.tipo != "M" && janela.tara != 0)
+            p.taraTotal = janela.tara / p.etiquetas;
+        else if (p.tipo == "M" && janela.taraMaterial != 0)
+            p.taraTotal = (janela.taraMaterial - taras.pesoCarretilha - taras.pesoGancheira) / p.etiquetas;
         else
-            taraTotal = taras.taraTotalUnd;
+            p.taraTotal = taras.taraTotalUnd;
     }
-    if (!taraTotal || !std::isfinite(*taraTotal))
-        return falha(refusal("R22", "Problemas ao obter a \"Tara Total\" !", 26, true));
+    if (!p.taraTotal || !std::isfinite(*p.taraTotal))
+        return Recusa(refusal("R22", "Problemas ao obter a \"Tara Total\" !", 26, true));
+    return std::nullopt;
+}
 
+// Steps 22-23: production and slaughter dates (R23).
+std::optional<Recusa> BoxReader::leDatas(Passo& p)
+{
     // Production and slaughter dates.
-    db::Value dataProducao;
-    if (tipo == "R") {
-        dataProducao = U_KOVRA::RetornaDataHoraServidor();
-    } else if (cx.encontrada) {
-        dataProducao = cx.dataProducao;
+    if (p.tipo == "R") {
+        p.dataProducao = U_KOVRA::RetornaDataHoraServidor();
+    } else if (p.cx.encontrada) {
+        p.dataProducao = p.cx.dataProducao;
     } else {
-        const DataLida lida = layout.dataProducao(dados, db::DateTime{db::clockNow()});
+        const DataLida lida = p.layout.dataProducao(p.dados, db::DateTime{db::clockNow()});
         if (lida.estado == DataLida::Estado::Invalida)
-            return falha(refusal("R23", "Data inválida!", 28, true));
-        dataProducao = lida.estado == DataLida::Estado::Valida ? db::Value(lida.data)
-                                                               : db::Value(U_KOVRA::RetornaDataHoraServidor());
+            return Recusa(refusal("R23", "Data inválida!", 28, true));
+        p.dataProducao = lida.estado == DataLida::Estado::Valida ? db::Value(lida.data)
+                                                                 : db::Value(U_KOVRA::RetornaDataHoraServidor());
     }
-    if (tipo != "R")
-        dataAbate = cx.encontrada ? cx.dataAbate : janela.dataAbate;
+    if (p.tipo != "R")
+        dataAbate = p.cx.encontrada ? p.cx.dataAbate : janela.dataAbate;
+    return std::nullopt;
+}
 
+// Step 24: the destination (R24).
+std::optional<Recusa> BoxReader::leDestino(Passo& p)
+{
+    db::Session& s = *ctx_.session;
     // Destination of the box.
-    db::Value idDestino;
     {
         const std::string camara = janela.permiteEnderecarCamara == 1 ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL";
         const db::Value codigo = ctx_.campo("CODIGO_DESTINO");
@@ -667,18 +798,24 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                 {{"ID", ctx_.campo("ID_DESTINO_RECEPCAO_PRODUTO")}});
         }
         if (!rs.rows.empty())
-            idDestino = rs.rows[0][0];
-        if (idDestino.isNull())
-            return falha(refusal("R24", "Destino da Recepção inválido!", 18, true));
+            p.idDestino = rs.rows[0][0];
+        if (p.idDestino.isNull())
+            return Recusa(refusal("R24", "Destino da Recepção inválido!", 18, true));
     }
+    return std::nullopt;
+}
 
+// Step 25: a traced piece, its dialog, its place in the traceability map, not yet received (R25, R26).
+std::optional<Recusa> BoxReader::lePecaRastreada(Passo& p)
+{
+    db::Session& s = *ctx_.session;
     // A traced piece: its place in the reception's traceability map.
-    if (tipo == "R") {
+    if (p.tipo == "R") {
         std::optional<SequenciaRastreada> seq;
         if (hooks_.pedeSequencia)
             seq = hooks_.pedeSequencia();
         if (!seq)
-            return falha(silent("SEQUENCIA", false, "edProduto"));
+            return Recusa(silent("SEQUENCIA", false, "edProduto"));
         const auto sequencia = numeroDigitos(seq->sequencia);
         const auto banda = numeroDigitos(seq->banda);
         const db::DateTime dia = db::dateOnly(seq->dataAbate);
@@ -691,13 +828,13 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                              {{"ID_RECEPCAO_PRODUTO", ctx_.idRecepcao()},
                               {"SEQUENCIA", static_cast<double>(*sequencia)},
                               {"BANDA", static_cast<double>(*banda)},
-                              {"SEQUENCIAL_PRODUTO", sequencialProduto},
+                              {"SEQUENCIAL_PRODUTO", p.sequencialProduto},
                               {"DATA_ABATE", dia}});
         if (mapa.rows.empty())
-            return falha(refusal("R25",
-                                 "Sequencia " + seq->sequencia + " - " + seq->banda + " - " + seq->dataTexto +
-                                     " da peça não foi encontrada no mapa de rastreabilidade!",
-                                 14, false, "edtCodBar"));
+            return Recusa(refusal("R25",
+                                  "Sequencia " + seq->sequencia + " - " + seq->banda + " - " + seq->dataTexto +
+                                      " da peça não foi encontrada no mapa de rastreabilidade!",
+                                  14, false, "edtCodBar"));
         rastrSequencia = static_cast<double>(*sequencia);
         rastrBanda = static_cast<double>(*banda);
         rastrId = num(mapa.rows[0][0]);
@@ -712,62 +849,73 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
                       {{"ID_RECEPCAO_PRODUTO", ctx_.idRecepcao()},
                        {"SEQUENCIA", rastrSequencia},
                        {"BANDA", rastrBanda},
-                       {"SEQUENCIAL_PRODUTO", sequencialProduto},
+                       {"SEQUENCIAL_PRODUTO", p.sequencialProduto},
                        {"DATA_ABATE", dia}});
         if (!lidos.rows.empty() && num(lidos.rows[0][0]) > 0)
-            return falha(refusal("R26",
-                                 "A peça sequencia " + seq->sequencia + "-" + seq->banda + "-" + seq->dataTexto +
-                                     " já foi recepcionada! !",
-                                 14, false, "edtCodBar"));
+            return Recusa(refusal("R26",
+                                  "A peça sequencia " + seq->sequencia + "-" + seq->banda + "-" + seq->dataTexto +
+                                      " já foi recepcionada! !",
+                                  14, false, "edtCodBar"));
     }
+    return std::nullopt;
+}
 
+// Steps 26-28: pallet and label decisions, label language, SIF of a purchase (R27..R29).
+std::optional<Recusa> BoxReader::decideEtiqueta(Passo& p)
+{
+    db::Session& s = *ctx_.session;
+    const auto& pv = ctx_.parametrosVen;
     // Label and pallet decisions, label language, SIF.
-    const bool paletiza =
-        hooks_.VerificaPaletizacaoAutomatica && hooks_.VerificaPaletizacaoAutomatica(sequencialProduto);
-    const bool imprime = hooks_.DefineImpressaoEtiqueta && hooks_.DefineImpressaoEtiqueta(sequencialProduto);
-    db::Value idIdioma;
-    if (imprime) {
+    p.paletiza = hooks_.VerificaPaletizacaoAutomatica && hooks_.VerificaPaletizacaoAutomatica(p.sequencialProduto);
+    p.imprime =
+        hooks_.DefineImpressaoEtiqueta ? hooks_.DefineImpressaoEtiqueta(p.sequencialProduto) : janela.imprimeEtiqueta;
+    if (p.imprime) {
         const std::string focoIdioma = janela.idiomaFocavel ? "edtIdioma" : "";
         auto v = db::parseFloat(janela.idioma);
         if (!v)
-            return falha(
+            return Recusa(
                 refusal("R28", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, false, focoIdioma));
         auto rs = s.execute("SELECT /*PRG #315*/ ID_IDIOMA FROM KOVRA_PCP.IDIOMA WHERE ID_IDIOMA = :ID_IDIOMA",
                             {{"ID_IDIOMA", *v}});
         if (rs.rows.empty() || rs.rows[0][0].isNull())
-            return falha(refusal("R27", "Idioma da Etiqueta a ser Impressa não localizado!", 23, false, focoIdioma));
-        idIdioma = rs.rows[0][0];
+            return Recusa(refusal("R27", "Idioma da Etiqueta a ser Impressa não localizado!", 23, false, focoIdioma));
+        p.idIdioma = rs.rows[0][0];
     }
-    if (pv.number("OBRIGA_SIF_COMPRA_PRODUTOS") == 1 && pv.number("SOLICITA_SIF_COMPRA_PRODUTOS") == 1 && tipo == "C" &&
-        janela.sif == 0) {
+    if (pv.number("OBRIGA_SIF_COMPRA_PRODUTOS") == 1 && pv.number("SOLICITA_SIF_COMPRA_PRODUTOS") == 1 &&
+        p.tipo == "C" && janela.sif == 0) {
         Recusa r29 = refusal("R29", "É Necessário Informar o S.I.F", 0, true, "edtSif");
         r29.forma = Recusa::Forma::Aviso;
-        return falha(r29);
+        return Recusa(r29);
     }
+    return std::nullopt;
+}
 
-    // Hand-over.
+// Step 29: the hand-over, the item to the writer or a transfer box staged for its weighing.
+LeituraCaixa BoxReader::entrega(Passo& p, LeituraCaixa r)
+{
+    const auto& pv = ctx_.parametrosVen;
     ItemRecepcao item;
-    item.quantidadeEtiquetas = etiquetas;
-    item.larguraNumeroCaixa = largura;
-    item.paletizaAutomatico = paletiza;
-    item.imprimeEtiqueta = imprime;
-    item.idIdioma = idIdioma;
-    item.idDestino = idDestino;
-    item.dataProducao = dataProducao;
-    item.taraCaixa = *taraCaixa;
-    item.taraEmbalagem = *taraEmbalagem;
-    item.taraTotal = *taraTotal;
-    item.pecas = pecas;
-    item.sequencialProduto = sequencialProduto;
-    item.peso = peso;
-    item.numeroCaixa = numeroCaixa;
-    item.formaEntrada = std::string(1, forma >= 0 && forma < 5 ? kFormas[forma] : 'L');
+    item.quantidadeEtiquetas = p.etiquetas;
+    item.larguraNumeroCaixa = p.largura;
+    item.paletizaAutomatico = p.paletiza;
+    item.imprimeEtiqueta = p.imprime;
+    item.idIdioma = p.idIdioma;
+    item.idDestino = p.idDestino;
+    item.dataProducao = p.dataProducao;
+    item.taraCaixa = *p.taraCaixa;
+    item.taraEmbalagem = *p.taraEmbalagem;
+    item.taraTotal = *p.taraTotal;
+    item.pecas = p.pecas;
+    item.sequencialProduto = p.sequencialProduto;
+    item.peso = p.peso;
+    item.numeroCaixa = p.numeroCaixa;
+    item.formaEntrada = std::string(1, p.forma >= 0 && p.forma < 5 ? kFormas[p.forma] : 'L');
     item.dataAbate = dataAbate;
     if (janela.dataValidade != 0)
         item.dataValidade = db::DateTime{janela.dataValidade};
     item.numeroLote = text::trim(janela.numeroLote);
     item.sif = janela.sif;
-    if (tipo == "R") {
+    if (p.tipo == "R") {
         item.rastrSequencia = rastrSequencia;
         item.rastrBanda = rastrBanda;
         item.rastrId = rastrId;
@@ -775,10 +923,10 @@ LeituraCaixa BoxReader::adiciona(const std::string& dadosEntrada)
     item.portaImpressora = text::trim(janela.portaImpressora);
 
     r.caixasContadas = 1;
-    if (tipo == "E" && forma == 0 && pv.number("CONFIRMAR_PESO_TRANSFERENCIA") == 1 && cx.encontrada &&
-        cx.tipoClassificacao == "CCO") {
+    if (p.tipo == "E" && p.forma == 0 && pv.number("CONFIRMAR_PESO_TRANSFERENCIA") == 1 && p.cx.encontrada &&
+        p.cx.tipoClassificacao == "CCO") {
         // Weighed before it is written: the weighing confirms it.
-        item.taraTotal = *taraTotal;
+        item.taraTotal = *p.taraTotal;
         r.caixaEstagiada = item;
         r.recebido = false;
         return r;

@@ -9,11 +9,13 @@
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
 #include "reception/reading/barcode_layout.h"
+#include "reception/writing/box_checks.h"
 #include "reception/writing/item_writer.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kovra::reception {
@@ -72,6 +74,7 @@ struct JanelaLeitura {
     double sif = 0;                       // edtSif
     std::string portaImpressora;          // cbPortaImpressora
     bool procedenciaVisivel = false;      // pnlProcedencia (the header's provenance) shown
+    bool imprimeEtiqueta = false;         // cbImprimeEtq ("Imprimir Etiqueta")
 };
 
 // The box checks of the item writer's area, injected so that tests can script them. Each gives
@@ -90,7 +93,9 @@ struct ReaderHooks {
     std::function<void()> gravaCabecalho;
     // The warehouse found for the product became the header's; its exit check runs.
     std::function<void(double codigoAlmoxarifado)> almoxarifadoDoProduto;
-    // Label and pallet decisions of a product (print a label? palletize automatically?).
+    // Label and pallet decisions of a product (print a label? palletize automatically?). Unset, the
+    // label follows the window's "Imprimir Etiqueta" (janela.imprimeEtiqueta) and the pallet
+    // decision is none; GanchosDaRecepcao gives the reception's own pallet decision. Tests set them.
     std::function<bool(double sequencialProduto)> DefineImpressaoEtiqueta;
     std::function<bool(double sequencialProduto)> VerificaPaletizacaoAutomatica;
     // The traced-piece dialog; null: cancelled.
@@ -157,18 +162,58 @@ public:
 
 private:
     struct Caixa;
+    struct Passo;
+    // AdicionaItemCodigoBarras, in its numbered steps; each gives the refusal that stops the read.
     LeituraCaixa adiciona(const std::string& dados);
+    std::optional<Recusa> confereCabecalho(Passo& p);
+    std::optional<Recusa> leLayout(Passo& p);
+    std::optional<Recusa> cortaNumeroCaixa(Passo& p);
+    std::optional<Recusa> localizaCaixa(Passo& p);
+    std::optional<Recusa> confereDocumento(Passo& p);
+    std::optional<Recusa> confereProduto(Passo& p);
+    std::optional<Recusa> confereAlmoxarifado(Passo& p);
+    std::optional<Recusa> lePesoPecas(Passo& p);
+    std::optional<Recusa> leTaras(Passo& p);
+    std::optional<Recusa> leDatas(Passo& p);
+    std::optional<Recusa> leDestino(Passo& p);
+    std::optional<Recusa> lePecaRastreada(Passo& p);
+    std::optional<Recusa> decideEtiqueta(Passo& p);
+    LeituraCaixa entrega(Passo& p, LeituraCaixa r);
     std::optional<Recusa> checaCodigoDigitado(const std::string& texto);
     LeituraCaixa recusa(LeituraCaixa r, Recusa rec, const std::string& dados);
     void mostra(const Recusa& r);
     bool temLayout(int comprimento);
+    // The layout of a code length, read once per read: the layouts read are kept from the outermost
+    // public entry of a read (Leitura) to its end.
+    const BarcodeLayout& layoutDe(int comprimento);
+    struct Leitura {
+        explicit Leitura(BoxReader& r) : leitor(r)
+        {
+            if (leitor.profundidade_++ == 0)
+                leitor.layouts_.clear();
+        }
+        ~Leitura() { --leitor.profundidade_; }
+        Leitura(const Leitura&) = delete;
+        Leitura& operator=(const Leitura&) = delete;
+        BoxReader& leitor;
+    };
 
     ReceptionContext& ctx_;
     ReceptionServices& servicos_;
     ItemWriterFn gravaItem_;
     BoxChecks checks_;
     ReaderHooks hooks_;
+    std::vector<std::pair<int, BarcodeLayout>> layouts_;
+    int profundidade_ = 0;
 };
+
+// A box check's outcome as the reader takes it: nothing when the box passes, else the refusal.
+std::optional<Recusa> RecusaDe(const CheckOutcome& c);
+// The item writer's box checks on the reception (box_checks), called straight from the reader.
+BoxChecks ChecksDaRecepcao(ReceptionContext& contexto);
+// The reception's decisions for the reader: the product's automatic palletizing
+// (VerificaPaletizacaoAutomatica over its product row). The window adds its own hooks.
+ReaderHooks GanchosDaRecepcao(ReceptionContext& contexto);
 
 // Whether a shipping list exists: in KOVRA_VEN.ROMANEIO or among the announced boxes.
 bool ExisteRomaneio(db::Session& session, double seqRomaneio);

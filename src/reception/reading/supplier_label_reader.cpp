@@ -344,7 +344,7 @@ int RetornaSifFornecedor(db::Session& sessao, const db::Value& codigoEntidade)
 
 // ---- SupplierLabelReader
 
-SupplierLabelReader::SupplierLabelReader(ReceptionContext& contexto, ItemWriterFn gravaItem, GanchosFornecedor g)
+SupplierLabelReader::SupplierLabelReader(ReceptionContext& contexto, ItemWriterFn gravaItem, SupplierLabelHooks g)
     : ganchos(std::move(g)), ctx_(contexto), gravaItem_(std::move(gravaItem))
 {}
 

@@ -111,7 +111,7 @@ struct LeituraFornecedor {
 };
 
 // What the supplier path asks of the window.
-struct GanchosFornecedor {
+struct SupplierLabelHooks {
     // Saves the header and puts the record back into edit state.
     std::function<void()> gravaCabecalho;
     // The supplier-label dialog: shows the values, the missing fields enabled; true when confirmed
@@ -132,10 +132,10 @@ struct GanchosFornecedor {
 
 class SupplierLabelReader {
 public:
-    SupplierLabelReader(ReceptionContext& contexto, ItemWriterFn gravaItem, GanchosFornecedor ganchos = {});
+    SupplierLabelReader(ReceptionContext& contexto, ItemWriterFn gravaItem, SupplierLabelHooks ganchos = {});
 
     JanelaFornecedor janela;
-    GanchosFornecedor ganchos;
+    SupplierLabelHooks ganchos;
 
     // AdicionaItemEtiquetaFornecedor: one label text (DadosEntrada).
     LeituraFornecedor AdicionaItemEtiquetaFornecedor(const std::string& dadosEntrada);

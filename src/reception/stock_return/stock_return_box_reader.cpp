@@ -95,7 +95,7 @@ std::string MensagemSemLayout(int comprimento)
 }
 
 RetornoEstoqueBoxReader::RetornoEstoqueBoxReader(ReceptionContext& contexto, ReceptionServices& servicos,
-                                                 ItemWriterFn gravaItem, RetornoEstoqueHooks hooks)
+                                                 ItemWriterFn gravaItem, StockReturnHooks hooks)
     : ctx_(contexto), servicos_(servicos), gravaItem_(std::move(gravaItem)), hooks_(std::move(hooks)),
       taras_(contexto, servicos, {}, {})
 {}

@@ -56,7 +56,7 @@ struct CaixaDocumento {
 };
 
 // What the path asks of the window.
-struct RetornoEstoqueHooks {
+struct StockReturnHooks {
     // Saves the header (TF_DetailGrid5.Grava) and puts the record back into edit.
     std::function<void()> gravaCabecalho;
     // The product's warehouse became the header's; its exit check runs (default: the record field).
@@ -68,11 +68,11 @@ struct RetornoEstoqueHooks {
 class RetornoEstoqueBoxReader {
 public:
     RetornoEstoqueBoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem,
-                            RetornoEstoqueHooks hooks = {});
+                            StockReturnHooks hooks = {});
 
     JanelaRetorno janela;
     // What the path asks of the window (set by the window; tests record refusals through it).
-    RetornoEstoqueHooks& hooks() { return hooks_; }
+    StockReturnHooks& hooks() { return hooks_; }
 
     // A serial reader packet (ComDataPacketLeitorPacket): trimmed, the header saved first.
     LeituraCaixa LeituraPorta(const std::string& pacote);
@@ -93,7 +93,7 @@ private:
     ReceptionContext& ctx_;
     ReceptionServices& servicos_;
     ItemWriterFn gravaItem_;
-    RetornoEstoqueHooks hooks_;
+    StockReturnHooks hooks_;
     BoxReader taras_; // the main road's product tares
 };
 

@@ -284,4 +284,9 @@ void ItemWriter::pedeEtiqueta(double idItem, double idGancheira, const ItemRecep
     contexto_.session->afterCommit([labels = servicos_.labels, e = std::move(*etq)] { labels->CriarEtq(e, false); });
 }
 
+ItemWriterFn GravacaoPor(std::shared_ptr<ItemWriter> escritor)
+{
+    return [escritor = std::move(escritor)](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); };
+}
+
 } // namespace kovra::reception

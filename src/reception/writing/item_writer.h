@@ -6,6 +6,7 @@
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,5 +107,7 @@ private:
 };
 
 using ItemWriterFn = std::function<ItemWriteOutcome(const ItemRecepcao&)>;
+// The writer as the readers take it (kept alive by the function).
+ItemWriterFn GravacaoPor(std::shared_ptr<ItemWriter> escritor);
 
 } // namespace kovra::reception

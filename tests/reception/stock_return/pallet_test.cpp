@@ -27,7 +27,7 @@ TEST_F(ReturnPallet, AFullPalletIsClosedWithTheBoxAndItsLabelPrintedAfterTheComm
     ItemWriter w(contexto, servicos, ItemWriterProfile::devolucao());
     w.mensagem = [this](const std::string& t, int fonte) { grandes.push_back({t, fonte}); };
     std::vector<Recusa> recusas;
-    RetornoEstoqueHooks h;
+    StockReturnHooks h;
     h.mostraRecusa = [&](const Recusa& r) { recusas.push_back(r); };
     RetornoEstoqueBoxReader leitor(
         contexto, servicos, [&](const ItemRecepcao& i) { return w.GravaItemRecepcao(i); }, h);

@@ -87,7 +87,7 @@ public:
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos, reception::ItemWriterProfile::devolucao());
         writer->mensagem = [this](const std::string& t, int) { mensagensWriter.push_back(t); };
         writer->tocaSomOk = [] {};
-        reception::RetornoEstoqueHooks h;
+        reception::StockReturnHooks h;
         h.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
         leitor = std::make_unique<reception::RetornoEstoqueBoxReader>(
             contexto, servicos, [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); }, h);
