@@ -11,7 +11,10 @@
 #include "reception/stock_return/U_RecepcaoProdutoDetalheRetornoEstoque.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QPointer>
+
+#include <typeinfo>
 
 namespace kovra::test {
 namespace {
@@ -23,6 +26,22 @@ std::string caixa(const std::string& numero) { return numero + std::string(kCaix
 
 class LibraryOpenings : public FactoryWindow {
 protected:
+    // A modal window the test does not expect is recorded and closed, never left waiting.
+    void SetUp() override
+    {
+        FactoryWindow::SetUp();
+        inesperadas = std::make_unique<Runner>([this](QDialog& d) {
+            janelasInesperadas.push_back(d.objectName().toStdString());
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        inesperadas.reset();
+        FactoryWindow::TearDown();
+    }
+    std::unique_ptr<Runner> inesperadas;
+    std::vector<std::string> janelasInesperadas;
     double estoque(int id)
     {
         return conta(
@@ -31,7 +50,7 @@ protected:
             ":R)",
             {{"R", id}});
     }
-    std::string ultimaMensagem() const { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
+    std::string ultimaMensagem() { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
     // The header as the list stores it.
     void gravavel()
     {
@@ -62,6 +81,7 @@ TEST_F(LibraryOpenings, AKeyboardReadersCodeBecomesOneItemOneStockBoxAndOneLabel
     auto& j = abre(800);
     ASSERT_TRUE(j.edtCodBar->isVisibleTo(&j)) << "a keyboard reader types into the barcode edit";
     j.cbImprimeEtq->setChecked(true);
+    j.findChild<QLineEdit*>("edtIdioma")->setText("1"); // the label's language
     const double antes = itens(800);
 
     j.edtCodBar->setFocus();
@@ -80,6 +100,7 @@ TEST_F(LibraryOpenings, AKeyboardReadersCodeBecomesOneItemOneStockBoxAndOneLabel
     EXPECT_EQ(estoque(800), 2);
     EXPECT_EQ(etiquetas->pedidos.size(), 2u);
     EXPECT_EQ(j.controle().contador_caixas, 2);
+    EXPECT_TRUE(janelasInesperadas.empty()) << janelasInesperadas.front();
 }
 
 // A traced reception asks for the piece in its dialog; the answer decides the read.
@@ -89,6 +110,7 @@ TEST_F(LibraryOpenings, ATracedReadShowsTheSequenceDialogAndItsAnswerDecides)
     exec("INSERT INTO KOVRA_PCP.RECEPCAO_ITEM_RASTREADO (ID_RECEPCAO_ITEM_RASTREADO, ID_RECEPCAO_PRODUTO, "
          "SEQUENCIA_ABATE, BANDA, SEQUENCIAL_PRODUTO, DATA_ABATE) VALUES (1, 800, 7, 1, 101, DATE '2026-12-15')");
     auto& j = abre(800);
+    j.findChild<QLineEdit*>("edtIdioma")->setText("1"); // the label's language
     const double antes = itens(800);
 
     // The operator's part: cancel first, then piece 7, side 1, slaughtered on 15/12/2026.
@@ -98,7 +120,11 @@ TEST_F(LibraryOpenings, ATracedReadShowsTheSequenceDialogAndItsAnswerDecides)
     Runner operador([&](QDialog& d) {
         ++vezes;
         auto* dlg = qobject_cast<reception::TF_Recepcao_Produto_Sequencia*>(&d);
-        EXPECT_NE(dlg, nullptr) << "the traced-piece dialog";
+        d.show();
+        std::string textos;
+        for (auto* rotulo : d.findChildren<QLabel*>())
+            textos += rotulo->text().toStdString() + " ";
+        EXPECT_NE(dlg, nullptr) << "the traced-piece dialog, not " << d.objectName().toStdString() << ": " << textos;
         if (!dlg)
             return int(QDialog::Rejected);
         modal = d.parentWidget() == &j;
@@ -184,6 +210,7 @@ protected:
     void SetUp() override
     {
         StationWindow::SetUp();
+        estacao = std::make_unique<kovra::testing::EnvVar>("ClientName", "KOVRA-DEMO"); // the demo station
         relogioBanco = std::make_unique<db::ScopedClock>([] { return db::encodeDate(2026, 12, 17) + 0.5; });
         auto sessao = session(db::kDataBase);
         sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
@@ -201,19 +228,22 @@ protected:
         reception::LiberaJanelasRecepcao();
         reception::DefineAjusteServicos({});
         relogioBanco.reset();
+        estacao.reset();
         StationWindow::TearDown();
     }
     double conta(const std::string& sql, const db::Params& p = {})
     {
         return connection->execute(sql, p).rows.at(0).at(0).number().value_or(0);
     }
-    std::string ultimaMensagem() const { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
+    std::string ultimaMensagem() { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
 
     // Opens reception `id` of type `tipo` from the list ("Alterar") and gives its window to `age`.
     void altera(const std::string& tipo, int id, const std::function<void(forms::TF_DetailGrid5&)>& age)
     {
         lista->SelecionaTipo(tipo);
-        ASSERT_TRUE(lista->MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id))) << id;
+        ASSERT_TRUE(lista->MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id)))
+            << id << " among " << lista->MainTable->recordCount() << " of type " << lista->TipoSelecionado() << " ("
+            << ultimaMensagem() << ")";
         int abertas = 0;
         Runner operador([&](QDialog& d) {
             auto* janela = dynamic_cast<forms::TF_DetailGrid5*>(&d);
@@ -237,9 +267,12 @@ protected:
         double pallet = -1;
         altera("N", id, [&](forms::TF_DetailGrid5& w) {
             auto* j = dynamic_cast<reception::TF_RecepcaoProdutoDetalheRetornoEstoque*>(&w);
-            ASSERT_NE(j, nullptr) << "the stock-return window";
+            ASSERT_NE(j, nullptr) << "the stock-return window, not " << typeid(w).name() << " "
+                                  << w.objectName().toStdString();
             j->cbPaletizar->click();
-            ASSERT_TRUE(j->cbPaletizar->isChecked()) << ultimaMensagem();
+            ASSERT_TRUE(j->cbPaletizar->isChecked())
+                << ultimaMensagem() << " enabled " << j->cbPaletizar->isEnabled() << " visible "
+                << j->cbPaletizar->isVisibleTo(j) << " shown " << j->isVisible();
             j->edtCodBar->setText(QString::fromStdString(StockReturnFixture::etiqueta(numeroCaixa)));
             QTest::keyClick(j->edtCodBar, Qt::Key_Return);
             pallet = conta("SELECT NVL(MAX(ID_PALLET), 0) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE NUMERO_CAIXA = :C",
@@ -248,6 +281,7 @@ protected:
         return pallet;
     }
 
+    std::unique_ptr<kovra::testing::EnvVar> estacao;
     std::unique_ptr<db::ScopedClock> relogioBanco;
     std::shared_ptr<RecordingLabels> etiquetas;
     QPointer<reception::TF_Recepcao_Produto> lista;

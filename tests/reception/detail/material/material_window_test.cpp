@@ -212,10 +212,8 @@ TEST_F(MaterialWindow, RequestProtocolOneCommandByteOneWeighingAndTheButtonBackA
     // One frame of the demo scale (STX, settled "S", 16 digits of grams, ETX), read after the
     // station's waiting time (100 ms).
     auto responde = [&](int gramas) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "\x02S %016d\x03", gramas);
         const int antes = quadros;
-        balancaPty.write(buf);
+        balancaPty.write(QuadroBalancaDemo(gramas));
         ASSERT_TRUE(QTest::qWaitFor([&] { return quadros > antes; }, 5000));
         relogio->advance(100ms);
     };
