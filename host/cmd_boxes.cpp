@@ -10,8 +10,8 @@
 #include "platform/db/format.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/guard.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Item.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -4,7 +4,7 @@
 #include "command_options.h"
 #include "commands.h"
 
-#include "reception/U_RDivergenciaRecepcaoFisica.h"
+#include "reception/reports/U_RDivergenciaRecepcaoFisica.h"
 
 #include <QApplication>
 

@@ -11,7 +11,7 @@
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/ui/guard.h"
-#include "reception/U_Recepcao_Produto_Inconsistencias.h"
+#include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "command_options.h"
 #include "commands.h"
 
-#include "reception/U_Recepcao_Produto_Placa.h"
+#include "reception/list/U_Recepcao_Produto_Placa.h"
 
 #include <QApplication>
 

@@ -8,8 +8,8 @@
 #include "platform/db/format.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/sqlite_connection.h"
-#include "reception/U_Recepcao_Produto.h"
-#include "reception/reception_report.h"
+#include "reception/list/U_Recepcao_Produto.h"
+#include "reception/reports/reception_report.h"
 
 #include <QApplication>
 

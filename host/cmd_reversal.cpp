@@ -14,8 +14,8 @@
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
-#include "reception/U_Recepcao_Produto_Estornar.h"
-#include "reception/item_deletion.h"
+#include "reception/boxes/U_Recepcao_Produto_Estornar.h"
+#include "reception/boxes/item_deletion.h"
 
 #include <QApplication>
 

@@ -9,8 +9,8 @@
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
-#include "reception/box_reader.h"
-#include "reception/item_writer.h"
+#include "reception/reading/box_reader.h"
+#include "reception/writing/item_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/widgets.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Item.h"
-#include "reception/U_Recepcao_Produto_Estornar.h"
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/boxes/U_Recepcao_Produto_Estornar.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

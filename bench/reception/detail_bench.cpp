@@ -4,7 +4,8 @@
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
-#include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_assembly.h"
 #include "reception/detail/reception_record.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ struct Planta {
         registro = test::abreRegistroRecepcao900();
         test::preparaContextoDemo(contexto, sessao, *registro);
         servicos.scheduler = std::make_shared<ManualScheduler>();
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->MainTable = registro.get();
     }
 };

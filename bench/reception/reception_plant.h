@@ -6,7 +6,7 @@
 
 #include "platform/db/format.h"
 #include "platform/db/query.h"
-#include "reception/reception_context.h"
+#include "reception/core/reception_context.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/sqlite_connection.h"
-#include "reception/U_Recepcao_Produto_Inconsistencias.h"
-#include "reception/reception_report.h"
+#include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
+#include "reception/reports/reception_report.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

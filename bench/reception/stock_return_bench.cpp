@@ -8,8 +8,8 @@
 
 #include "platform/db/format.h"
 #include "platform/db/query.h"
-#include "reception/item_writer.h"
-#include "reception/retorno_estoque_box_reader.h"
+#include "reception/stock_return/stock_return_box_reader.h"
+#include "reception/writing/item_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,7 @@ struct Plant : bench::LabelPlant {
         writer = std::make_unique<reception::ItemWriter>(contexto, servicos, reception::ItemWriterProfile::devolucao());
         writer->mensagem = [](const std::string& texto, int) { throw std::runtime_error(texto); };
         writer->tocaSomOk = [] {};
-        reception::RetornoEstoqueHooks hooks;
+        reception::StockReturnHooks hooks;
         hooks.mostraRecusa = [](const reception::Recusa& r) { throw std::runtime_error(r.id + ": " + r.texto); };
         leitor = std::make_unique<reception::RetornoEstoqueBoxReader>(
             contexto, servicos, [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); },

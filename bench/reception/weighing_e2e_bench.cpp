@@ -8,10 +8,10 @@
 
 #include "platform/db/format.h"
 #include "platform/db/query.h"
-#include "reception/box_reader.h"
-#include "reception/item_writer.h"
-#include "reception/reception_weighing.h"
+#include "reception/reading/box_reader.h"
+#include "reception/weighing/reception_weighing.h"
 #include "reception/weighing/weighing_machine.h"
+#include "reception/writing/item_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "forms/C_Preview.h"
 #include "forms/C_RelatorioExportar.h"
-#include "forms/planilha.h"
+#include "forms/spreadsheet.h"
 #include "platform/db/errors.h"
 #include "platform/report/render.h"
 #include "platform/ui/dialogs.h"

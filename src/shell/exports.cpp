@@ -7,7 +7,7 @@
 #include "printing/shared/procedures.h"
 #include "printing/simple/procedures.h"
 #include "printing/standalone/ModeloAvulso.h"
-#include "reception/reception_opening.h"
+#include "reception/list/reception_opening.h"
 #include "shell/library.h"
 
 #include <exception>

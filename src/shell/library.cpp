@@ -8,7 +8,7 @@
 #include "platform/db/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "reception/reception_opening.h"
+#include "reception/list/reception_opening.h"
 #include "shell/DataModule_Library.h"
 #include "shell/U_Erro.h"
 

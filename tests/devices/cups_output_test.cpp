@@ -1,9 +1,9 @@
 // Label output through a private CUPS scheduler: the station's mapping names no spool folder.
-#include "cups_fixture.h"
 #include "devices/U_EtiquetaZPL.h"
 #include "devices/label_file_output.h"
 #include "platform/db/errors.h"
 #include "station_fixture.h"
+#include "support/cups_fixture.h"
 
 using namespace kovra;
 using namespace kovra::devices;

@@ -1,9 +1,9 @@
 // kovra-host's label commands end to end on the demo plant, as separate processes: a registering
 // request of 500 labels, the options and faults of `label`, `label-out` to a printer that takes
 // no data, and `grf` when no file could be sent. Each failure exits non-zero with its message.
-#include "cups_fixture.h"
 #include "device_test_support.h"
 #include "pty_pair.h"
+#include "support/cups_fixture.h"
 
 #include "common/Rotinas.h"
 #include "common/RotinasPeriferico.h"

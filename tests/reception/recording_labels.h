@@ -3,7 +3,7 @@
 // must be asked for only after the commit.
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "platform/db/session.h"
-#include "reception/reception_services.h"
+#include "reception/core/reception_services.h"
 
 #include <memory>
 #include <vector>

@@ -8,8 +8,9 @@
 #include "platform/devices/data_packet.h"
 #include "platform/devices/station_ports.h"
 #include "platform/ui/dialogs.h"
-#include "reception/reception_scale.h"
-#include "reception/reception_services.h"
+#include "reception/core/reception_services.h"
+#include "reception/station/reception_scale.h"
+#include "scale_frames.h"
 #include "support/demo_database.h"
 
 #include <QDir>
@@ -50,10 +51,8 @@ protected:
     // read after the station's waiting time.
     void pesa(int gramas)
     {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "\x02S %016d\x03", gramas);
         const int antes = quadros;
-        balancaPty.write(buf);
+        balancaPty.write(QuadroBalancaDemo(gramas));
         ASSERT_TRUE(QTest::qWaitFor([&] { return quadros > antes; }, 5000));
         relogio->advance(std::chrono::seconds(1));
     }

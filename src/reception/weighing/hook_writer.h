@@ -1,8 +1,8 @@
 #pragma once
 // The hook row of a hook weighing (kovra_pcp.gancheira), and the checks that the weighed product or
 // material is stocked, active, in the reception's warehouse.
-#include "reception/reception_context.h"
-#include "reception/reception_services.h"
+#include "reception/core/reception_context.h"
+#include "reception/core/reception_services.h"
 #include <optional>
 #include <string>
 

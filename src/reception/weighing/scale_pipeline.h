@@ -4,7 +4,7 @@
 // is read (TempoEspera) is a delay line on the scheduler: frames are read in the order they came,
 // one waiting time apart, and when the scale talks faster than that only the newest frames wait
 // (the line is bounded). Nothing blocks the user-interface thread.
-#include "reception/reception_services.h"
+#include "reception/core/reception_services.h"
 #include "reception/weighing/weighing_machine.h"
 #include <deque>
 #include <functional>

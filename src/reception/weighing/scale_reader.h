@@ -4,7 +4,7 @@
 // is handed to the window. A connection made, lost or closed drops half and waiting frames; the
 // machine follows the connection's settings (they are the station's, loaded when the window shows).
 // The panel is asked for its state at each frame; nothing here pumps messages or blocks.
-#include "reception/reception_scale.h"
+#include "reception/station/reception_scale.h"
 #include "reception/weighing/scale_pipeline.h"
 #include "reception/weighing/weighing_machine.h"
 

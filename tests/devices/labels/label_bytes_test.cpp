@@ -1,7 +1,7 @@
 // What a printer receives, byte for byte, from a label request: a port mapped to a
 // pseudo-terminal, and a spool folder's printers.
 #include "devices/station_fixture.h"
-#include "template_database.h"
+#include "support/template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"

@@ -3,7 +3,7 @@
 // output records what it is given (label texts, and work files read when they are sent), and a
 // message sink that records the operator's messages instead of showing them.
 #include "session_fixture.h"
-#include "template_database.h"
+#include "support/template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"

@@ -3,7 +3,7 @@
 // data fails within its wait, and a label stopped between the box's commit and the port is listed
 // at the next opening and printed again, once, only on the operator's word.
 #include "devices/station_fixture.h"
-#include "template_database.h"
+#include "support/template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_outbox.h"

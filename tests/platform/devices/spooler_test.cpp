@@ -1,7 +1,7 @@
-#include "cups_fixture.h"
 #include "platform/devices/cups_spooler.h"
 #include "platform/devices/current_printer.h"
 #include "platform/devices/spool_folder.h"
+#include "support/cups_fixture.h"
 
 #include <QDir>
 #include <QFile>

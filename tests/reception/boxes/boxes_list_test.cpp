@@ -1,10 +1,10 @@
 // The received-boxes list: order and totals, deleting one or several boxes (each its own
 // transaction, the walk stopping at the first refusal), the pallet question, rights and the closed
 // state read from the database, the destination change and the materials list.
-#include "reception/U_MensagemExpedicao.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Item.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Item_Altera.h"
-#include "reception/U_Recepcao_Produto_Detalhe_Material_Item.h"
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Item_Altera.h"
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Material_Item.h"
+#include "reception/reading/U_MensagemExpedicao.h"
 
 #include "demo_database.h"
 #include "platform/sqlite/oracle_dialect.h"

@@ -5,9 +5,9 @@
 // calls, and the record of what the operator was shown (message boxes and the large messages).
 #include "reception/list/list_fixture.h"
 
-#include "reception/U_MensagemExpedicao.h"
-#include "reception/U_Recepcao_Produto.h"
-#include "reception/reception_closing.h"
+#include "reception/closing/reception_closing.h"
+#include "reception/list/U_Recepcao_Produto.h"
+#include "reception/reading/U_MensagemExpedicao.h"
 #include "webhook/webhook_responder.h"
 
 #include "platform/sqlite/oracle_dialect.h"

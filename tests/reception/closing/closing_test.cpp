@@ -2,7 +2,7 @@
 // outside service and the ERP are told, and what the log keeps.
 #include "closing_fixture.h"
 
-#include "reception/reception_post_rules.h"
+#include "reception/closing/reception_post_rules.h"
 
 using namespace kovra;
 using namespace kovra::test;

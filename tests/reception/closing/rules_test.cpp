@@ -2,7 +2,7 @@
 // the operator is shown first (or what the rule completes).
 #include "closing_fixture.h"
 
-#include "reception/reception_post_rules.h"
+#include "reception/closing/reception_post_rules.h"
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"

@@ -1,7 +1,8 @@
 // The reception detail window offscreen on the demo plant: the layout reaching the widgets, the
 // serial reader's frames and the manual barcode box reaching the read handler, the station's
 // printer port against PORTIMPRESSORA.INI, and Cancel at the save question.
-#include "reception/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_assembly.h"
 
 #include "common/Rotinas.h"
 #include "devices/pty_pair.h"
@@ -67,7 +68,7 @@ protected:
 
     TF_Recepcao_Produto_Detalhe& abre()
     {
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([this](const std::string& c) { lidos.push_back(c); });
         janela->MainTable = registro.get();
         janela->show();
@@ -398,7 +399,7 @@ TEST_F(DetailWindowTest, ChangedManualReceptionAsksTheConfirmationWhenShown)
     registro->open();
     registro->edit();
     contexto.funcionario = SettingsRow({{"PESO_MANUAL", db::Value(1)}});
-    janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+    janela = MontaJanelaDetalhe(contexto, servicos);
     int pedidos = 0;
     janela->PedeLoginSupervisor = [&] { return ++pedidos, int(ui::mrOk); };
     janela->MainTable = registro.get();

@@ -2,7 +2,7 @@
 // The demo plant's reception 900 as the list window's record holds it (the fields the detail window
 // binds, by the names the list query gives them), and a context over it for the demo station.
 #include "platform/db/query.h"
-#include "reception/reception_context.h"
+#include "reception/core/reception_context.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "list_fixture.h"
 
 #include "platform/db/clock.h"
-#include "reception/reception_opening.h"
+#include "reception/list/reception_opening.h"
 #include "shell/library.h"
 
 #include <QPointer>

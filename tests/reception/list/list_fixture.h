@@ -8,7 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
-#include "reception/U_Recepcao_Produto.h"
+#include "reception/list/U_Recepcao_Produto.h"
 
 #include <QApplication>
 

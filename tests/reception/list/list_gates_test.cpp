@@ -2,7 +2,7 @@
 #include "list_fixture.h"
 
 #include "platform/db/clock.h"
-#include "reception/reception_post_rules.h"
+#include "reception/closing/reception_post_rules.h"
 
 using namespace kovra;
 using namespace kovra::test;

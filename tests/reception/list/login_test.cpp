@@ -2,8 +2,8 @@
 // opening, and the database's own check.
 #include "list_fixture.h"
 
-#include "reception/U_Login.h"
-#include "reception/database_authenticator.h"
+#include "reception/core/database_authenticator.h"
+#include "reception/list/U_Login.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The save rules of a reception record, in their order, on the list's record.
 #include "list_fixture.h"
 
-#include "reception/reception_post_rules.h"
+#include "reception/closing/reception_post_rules.h"
 
 using namespace kovra;
 using namespace kovra::test;

@@ -1,10 +1,10 @@
 // The weighing confirmation through the real box reader and item writer: a plain product, a
 // composite written all or none, a hook split into pieces, a staged transfer box written once, a
 // returned box matched by its weight.
-#include "../reader/reader_fixture.h"
+#include "reception/reading/reader_fixture.h"
 
-#include "reception/reader_wiring.h"
-#include "reception/reception_weighing.h"
+#include "reception/detail/reader_wiring.h"
+#include "reception/weighing/reception_weighing.h"
 
 #include "platform/ui/dialogs.h"
 

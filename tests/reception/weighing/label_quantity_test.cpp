@@ -1,4 +1,4 @@
-#include "reception/U_Recepcao_Produto_Quantidade_Etiqueta.h"
+#include "reception/boxes/U_Recepcao_Produto_Quantidade_Etiqueta.h"
 
 #include "demo_database.h"
 #include "platform/ui/dialogs.h"

@@ -1,13 +1,13 @@
 // Hand entry of the detail window: the typed product, the weight ranges of a category, the confirm
 // button with the scale's request protocol (a real serial line: a pseudo-terminal), the export
 // reception and the storage-return file.
-#include "../reader/reader_fixture.h"
+#include "reception/reading/reader_fixture.h"
 
 #include "common/Rotinas.h"
 #include "devices/pty_pair.h"
 #include "devices/station_fixture.h"
 #include "platform/devices/station_ports.h"
-#include "reception/reception_manual_entry.h"
+#include "reception/weighing/reception_manual_entry.h"
 #include "reception/weighing/scale_reader.h"
 
 #include <QElapsedTimer>

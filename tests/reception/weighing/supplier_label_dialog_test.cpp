@@ -1,4 +1,4 @@
-#include "reception/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
+#include "reception/reading/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 
 #include "demo_database.h"
 #include "platform/db/datetime.h"

@@ -1,12 +1,13 @@
 // The detail window's weighing panel on the demo plant, offscreen: the station's serial scale (a
 // pseudo-terminal) settles on a box, the automatic weighing confirms it once, and the item is in
 // the reception; the scale must drop before the next box.
-#include "reception/U_Recepcao_Produto_Detalhe.h"
-#include "reception/weighing/weighing_wiring.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_assembly.h"
+#include "reception/detail/weighing_wiring.h"
 
-#include "../detail/reception_record.h"
-#include "../station_window.h"
 #include "forms/NumEdit.h"
+#include "reception/detail/reception_record.h"
+#include "reception/station_window.h"
 
 #include <QApplication>
 
@@ -39,7 +40,7 @@ protected:
         registro->open();
         preparaContextoDemo(contexto, sessao, *registro);
         servicos.scheduler = relogio;
-        janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos);
+        janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([](const std::string&) {});
         janela->MainTable = registro.get();
         reception::LigaPesagem(*janela, contexto, servicos);

@@ -1,0 +1,88 @@
+#include "reception/boxes/U_Recepcao_Produto_Detalhe_Item_Altera.h"
+
+#include "platform/db/format.h"
+#include "platform/ui/dialogs.h"
+
+#include <QFormLayout>
+
+namespace kovra::reception {
+
+namespace {
+
+QString texto(db::Query& q, const char* campo) { return QString::fromStdString(q.fieldByName(campo).displayText()); }
+
+} // namespace
+
+TF_Recepcao_Produto_Detalhe_Item_Altera::TF_Recepcao_Produto_Detalhe_Item_Altera(std::shared_ptr<db::Session> sessao,
+                                                                                 const std::string& produto,
+                                                                                 db::Query& linha, QWidget* parent)
+    : forms::TFilter5(parent), sessao_(std::move(sessao))
+{
+    setObjectName("F_Recepcao_Produto_Detalhe_Item_Altera");
+    setWindowTitle("Detalhe Produtos Recepcionados");
+    auto* form = new QFormLayout;
+    lblProduto = new QLabel(QString::fromStdString(produto), ClientArea);
+    lblNumeroCaixa = new QLabel(texto(linha, "NUMERO_CAIXA"), ClientArea);
+    lblPeso = new QLabel(texto(linha, "PESO"), ClientArea);
+    lblQuantidade = new QLabel(texto(linha, "QUANTIDADE_PC"), ClientArea);
+    lblDataProducao = new QLabel(texto(linha, "DATA_PRODUCAO"), ClientArea);
+    DBEdit5 = new QLineEdit(texto(linha, "CODIGO_DESTINO"), ClientArea);
+    DBEdit5->setObjectName("DBEdit5");
+    lblDestino = new QLabel(texto(linha, "DESCRICAO_DESTINO"), ClientArea);
+    form->addRow("Produto", lblProduto);
+    form->addRow("Número Caixa", lblNumeroCaixa);
+    form->addRow("Peso", lblPeso);
+    form->addRow("Quantidade", lblQuantidade);
+    form->addRow("Data Producao", lblDataProducao);
+    form->addRow("Destino", DBEdit5);
+    form->addRow("", lblDestino);
+    ClientLayout->addLayout(form);
+    idItem_ = linha.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").asFloat();
+    connect(DBEdit5, &QLineEdit::editingFinished, this, [this] { DBEdit5Exit(); });
+    DBEdit5->setFocus();
+}
+
+double TF_Recepcao_Produto_Detalhe_Item_Altera::destinoAtivo(const std::string& codigo, std::string* descricao) const
+{
+    const auto rs = sessao_->execute("SELECT /*PRG #316*/ ID_DESTINO_RECEPCAO_PRODUTO, DESCRICAO\n"
+                                     "  FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
+                                     " WHERE CODIGO_DESTINO = :CODIGO_DESTINO AND ATIVO = 1",
+                                     {{"CODIGO_DESTINO", codigo}});
+    if (rs.rows.empty() || rs.rows[0][0].isNull())
+        return 0;
+    if (descricao)
+        *descricao = rs.rows[0][1].isNull() ? std::string{} : db::valueToString(rs.rows[0][1]);
+    return rs.rows[0][0].number().value_or(0);
+}
+
+void TF_Recepcao_Produto_Detalhe_Item_Altera::DBEdit5Exit()
+{
+    std::string descricao;
+    destinoAtivo(DBEdit5->text().trimmed().toStdString(), &descricao);
+    lblDestino->setText(QString::fromStdString(descricao));
+}
+
+bool TF_Recepcao_Produto_Detalhe_Item_Altera::Grava()
+{
+    const double destino = destinoAtivo(DBEdit5->text().trimmed().toStdString());
+    if (destino == 0) {
+        ui::showError("ATENÇÃO! Destino não localizado. Por favor verifique.");
+        DBEdit5->setFocus();
+        return false;
+    }
+    db::Transaction t = sessao_->startTransaction();
+    sessao_->execute("UPDATE /*PRG #316*/ KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET\n"
+                     "       ID_DESTINO_RECEPCAO_PRODUTO = :ID_DESTINO_RECEPCAO_PRODUTO\n"
+                     " WHERE ID_ITEM_RECEPCAO_PRODUTO = :OLD_ID_ITEM_RECEPCAO_PRODUTO",
+                     {{"ID_DESTINO_RECEPCAO_PRODUTO", destino}, {"OLD_ID_ITEM_RECEPCAO_PRODUTO", idItem_}});
+    t.commit();
+    return true;
+}
+
+void TF_Recepcao_Produto_Detalhe_Item_Altera::SpeedButton2Click()
+{
+    if (Grava())
+        accept();
+}
+
+} // namespace kovra::reception

@@ -1,0 +1,205 @@
+#pragma once
+// TF_Recepcao_Produto_Detalhe: the record editor of one product reception (window name
+// "F_Recepcao_Produto_Detalhe"): its header, the received items grouped by product or material,
+// the weighing panel, the label and printer switches, the box counter, the barcode reader and the
+// scale. The window is a thin view: what it shows comes from ReceptionViewState and is set by one
+// applier (AplicaEstadoTela); the station files, the devices and the reads go through
+// ReceptionDetailController (detail_station), which knows no widget.
+//
+// The steps of the show and the close that belong to the features of the reading, weighing,
+// pallet, RFID and header-lookup work are named hooks (DetailHooks), empty until those land.
+#include "forms/C_DetailGrid5.h"
+#include "forms/NumEdit.h"
+#include "reception/core/reception_context.h"
+#include "reception/core/reception_services.h"
+#include "reception/layout/reception_view_state.h"
+#include "reception/station/detail_station.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kovra::reception {
+
+struct AcoesDetalhe;  // reception_actions.h
+class PainelMaterial; // material weighing (reception_material.h)
+// --- header lookups ---
+class HeaderLookupsWiring;
+// --- end header lookups ---
+// --- weighing panel ---
+class WeighingPanelWiring;
+// --- end weighing panel ---
+class BotoesRecepcaoLote; // --- export and storage-return buttons (export_storage_wiring.h)
+
+// Sets the window's controls (found by their design names) as the state says: visibility,
+// enabling, read-only, checks, colours, design positions, list selections, texts and emptied
+// edits. Controls the state does not name are left as they are.
+void AplicaEstadoTela(QWidget& janela, const ReceptionViewState& estado);
+
+// The layout inputs of the reception as it stands at the window's station.
+ViewInputs EntradasDaTela(const ReceptionDetailController& controle);
+
+class TF_Recepcao_Produto_Detalhe : public forms::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    TF_Recepcao_Produto_Detalhe(ReceptionContext& contexto, ReceptionServices& servicos, QWidget* parent = nullptr);
+    ~TF_Recepcao_Produto_Detalhe() override;
+
+    ReceptionDetailController& controle() { return controle_; }
+    // Where the reader frames and the manual barcode box go (the box reader).
+    void setLeituraHandler(ReceptionDetailController::LeituraHandler h) { controle_.setLeituraHandler(std::move(h)); }
+
+    // Toolbar.
+    ui::TSpeedButton* b_Detalhe;
+    ui::TSpeedButton* SpeedButton2; // &Balança
+    ui::TSpeedButton* SpeedButton3; // S&canner
+    ui::TSpeedButton* btnEstornar;
+    ui::TSpeedButton* btnCarregarGRF;
+
+    // Header and item area.
+    QFrame* Panel1;
+    QGroupBox* rgFormaEntrada;
+    QButtonGroup* grupoFormaEntrada;
+    QGroupBox* rgTipoDocumento;
+    QButtonGroup* grupoTipoDocumento;
+    QGroupBox* GroupBoxProdutos;
+    QGroupBox* GroupBoxMateriais;
+    QGroupBox* GroupBoxPesagem;
+    ui::TDBGrid* cxGrid2;
+    ui::TDBGrid* cxGrid1;
+    QLabel* txtContador;
+    ui::TSpeedButton* btnContador;
+    QLineEdit* edtCodBar;
+    QLabel* lblBalancaSelecionada;
+    QLabel* LedProduto;
+    QLabel* LedMaterial;
+    QCheckBox* cbPesoAutomatico;
+    QCheckBox* cbGancheira;
+    QSpinBox* SpinGancheira;
+    QCheckBox* cbImprimeEtq;
+    QCheckBox* cbPaletizar;
+    QComboBox* cbPortaImpressora;
+    QLineEdit* edtLayoutEtiqueta;
+    ui::TSpeedButton* btnLayoutEtiqueta;
+    QLabel* txtEtiqueta;
+
+    db::Query Q_Item_Recepcao_Produto;
+    db::Query Q_Item_Recepcao_Material;
+
+    // The state last applied (for the handlers that compute from it).
+    const ReceptionViewState& estadoAtual() const { return estado_; }
+
+    // Handlers.
+    void FormShow() override;
+    void rgFormaEntradaClick(int indice);
+    void rgTipoDocumentoClick(int indice);
+    void cbPaletizarClick();
+    void btnLayoutEtiquetaClick(); // the layout search (F3 in the field)
+    void edtLayoutEtiquetaExit();
+    void btnContadorClick();
+    void ContadorCaixa(); // one box fewer (the reversal window)
+    void SomaContador();  // one box more (a box read)
+    void HabilitaDocumentoEntrada();
+    void AtualizaItensRecepcao();
+    void FocaCodigoBarras();
+    bool ativo() const { return ativo_; }
+    // Arms a weighing: the scale connected (a serial port that cannot open is an error), the
+    // bracket protocol's confirm buttons, the next weight confirmed by itself unless automatic.
+    void AtivaPesagem();
+    // After a scale reading: confirms a pending weighing, then the weight edit takes the focus.
+    void ConcluiLeituraPeso();
+    bool pesagemAtiva() const { return pesagemAtiva_; }
+    bool novaPesagem() const { return NovaPesagem_; }
+
+    // The login asked for when Manual is chosen (the password confirmation dialog); returns the
+    // dialog's modal result (mrOk: confirmed). Unset: only a confirmation the opening already holds
+    // counts.
+    std::function<int()> PedeLoginSupervisor;
+
+    // --- window actions (reception_actions.h): antenna, pallet frame, Balança, GRF, Estornar
+    AcoesDetalhe& acoes() { return *acoes_; }
+    void B_NovoClick() override;
+    // --- end window actions
+    // --- header lookups ---
+    // The header searches and exit checks (owned by the window).
+    HeaderLookupsWiring& cabecalho() { return *cabecalho_; }
+    // --- end header lookups ---
+    // --- weighing panel ---
+    // The product side of the weighing panel as typed: box number, product search, weight edits
+    // and the Produto (F2), Confirma (F5) and Peso (F6) keys (owned by the window).
+    WeighingPanelWiring& painelPesagem() { return *painelPesagem_; }
+    void setNovaPesagem(bool v) { NovaPesagem_ = v; }
+    int novoProdMaterial() const { return vNovoProdMaterial_; }
+    void setNovoProdMaterial(int v) { vNovoProdMaterial_ = v; }
+    // --- end weighing panel ---
+    // --- export and storage-return buttons
+    BotoesRecepcaoLote& botoesLote() { return *botoesLote_; }
+    // --- end export and storage-return buttons
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    // Key preview: the manual barcode box (Ctrl+Shift+R or Ctrl+Shift+F3 on Leitor).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void montaTela();
+    void aplica(const ReceptionViewState& estado);
+    ViewInputs entradas() const;
+    void mostraContador();
+    void mostraIndicadorBalanca();
+    // Manual asks for the supervisor's confirmation (once per opening) and the user's right to
+    // weigh by hand; refused, the entry form goes back to Leitor (false).
+    bool ConfirmaFormaManual(ViewInputs& in);
+
+    ReceptionDetailController controle_;
+    std::unique_ptr<ui::DataSource> dsMainTable_;
+    std::unique_ptr<ui::DataSource> dsItemProduto_;
+    std::unique_ptr<ui::DataSource> dsItemMaterial_;
+    ReceptionViewState estado_;
+    bool ativo_ = false;
+    bool inicializando_ = false;
+    bool vLoginManual_ = false;
+    bool aplicando_ = false;
+    bool vconfirmouPesoTransferencia_ = true;
+    bool pesagemAtiva_ = false;
+    bool NovaPesagem_ = false;
+    int vNovoProdMaterial_ = 0;
+    int formaAnterior_ = feLeitor;
+    // The parts the assembly gives (detail_assembly). The window owns them; those that are not its
+    // children (the weighing panel, the material panel) stop watching its events before its
+    // widgets go, as members go before the children.
+    std::shared_ptr<AcoesDetalhe> acoes_;
+    HeaderLookupsWiring* cabecalho_ = nullptr;
+    std::shared_ptr<WeighingPanelWiring> painelPesagem_;
+    BotoesRecepcaoLote* botoesLote_ = nullptr;
+    friend class PainelMaterial;
+    std::shared_ptr<PainelMaterial> material_;
+
+public:
+    // The material panel (material entry, its weight and its confirm button).
+    PainelMaterial& material() { return *material_; }
+
+    // What the assembly puts into the window.
+    struct Partes {
+        HeaderLookupsWiring* cabecalho = nullptr;
+        std::shared_ptr<WeighingPanelWiring> painelPesagem;
+        std::shared_ptr<AcoesDetalhe> acoes;
+        std::shared_ptr<PainelMaterial> material;
+        BotoesRecepcaoLote* botoesLote = nullptr;
+    };
+    void recebePartes(Partes p);
+};
+
+} // namespace kovra::reception

@@ -1,0 +1,138 @@
+#include "reception/detail/reader_wiring.h"
+
+#include "platform/db/format.h"
+#include "platform/text/text.h"
+#include "platform/ui/guard.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/reading/U_Recepcao_Produto_Sequencia.h"
+#include "reception/reading/supplier_label_reader.h"
+#include "reception/writing/U_Recepcao_Produto_Rotinas.h"
+#include "reception/writing/item_writer.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace kovra::reception {
+
+std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela)
+{
+    return [j = &janela] {
+        j->Grava();
+        if (j->MainTable && j->MainTable->state() == db::DataSetState::Browse)
+            j->MainTable->edit();
+    };
+}
+
+std::function<std::optional<SequenciaRastreada>()> DialogoSequenciaDaJanela(TF_Recepcao_Produto_Detalhe& janela,
+                                                                            ReceptionContext& contexto)
+{
+    auto* dialogo = janela.findChild<TF_Recepcao_Produto_Sequencia*>("F_Recepcao_Produto_Sequencia");
+    if (!dialogo)
+        dialogo = new TF_Recepcao_Produto_Sequencia(contexto, &janela);
+    return [dialogo] { return dialogo->Pede(); };
+}
+
+std::function<bool(const std::string&)>
+LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos)
+{
+    auto escritor = std::make_shared<ItemWriter>(contexto, servicos, ItemWriterProfile::etiquetaFornecedor());
+    auto leitor = std::make_shared<SupplierLabelReader>(
+        contexto, [escritor](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); });
+    auto* j = &janela;
+    leitor->ganchos.DefineImpressaoEtiqueta = [j](double) { return j->cbImprimeEtq->isChecked(); };
+    leitor->ganchos.VerificaPaletizacaoAutomatica = [&contexto](double sequencialProduto) {
+        return VerificaPaletizacaoAutomatica(contexto, CarregaLinhaProduto(*contexto.session, sequencialProduto));
+    };
+    // A header being typed is stored before its label (and stays in edit); a save that fails
+    // raises, and the label is not read.
+    leitor->ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
+    leitor->ganchos.completaValores = [j, &contexto](ValoresEtiquetaFornecedor& v) {
+        return CompletaPorDialogo(v, contexto.campo("Código Entidade"), j);
+    };
+    return [j, leitor](const std::string& codigo) {
+        const auto textoDe = [j](const char* nome) {
+            auto* e = j->findChild<QLineEdit*>(nome);
+            return e ? e->text().toStdString() : std::string();
+        };
+        leitor->janela.formaEntrada = LetraFormaEntrada(std::max(0, j->grupoFormaEntrada->checkedId()));
+        leitor->janela.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        leitor->janela.idioma = textoDe("edtIdioma");
+        leitor->janela.sif = db::parseFloat(text::trim(textoDe("edtSif"))).value_or(0);
+        leitor->janela.numeroLote = textoDe("EdtNumeroLote");
+        leitor->janela.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
+        const LeituraFornecedor r = leitor->AdicionaItemEtiquetaFornecedor(codigo);
+        if (r.gravacao.gravou) {
+            j->AtualizaItensRecepcao();
+            j->HabilitaDocumentoEntrada();
+        }
+        if (!r.foco.empty())
+            if (auto* w = j->findChild<QWidget*>(QString::fromStdString(r.foco)); w && w->isVisible() && w->isEnabled())
+                w->setFocus(Qt::OtherFocusReason);
+        return r.recebido;
+    };
+}
+
+void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
+                      std::function<void(const ItemRecepcao&)> estagia)
+{
+    auto escritor = std::make_shared<ItemWriter>(contexto, servicos);
+    // The reception's own decisions go straight from the reader (box checks, pallet decision); the
+    // window adds the header save, the traced-piece dialog and its supplier-label routine.
+    ReaderHooks ganchos = GanchosDaRecepcao(contexto);
+    auto* j = &janela;
+    ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
+    ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
+    // --- supplier labels
+    ganchos.AdicionaItemEtiquetaFornecedor = LeitorFornecedorDaJanela(janela, contexto, servicos);
+    // --- end supplier labels
+    auto leitor =
+        std::make_shared<BoxReader>(contexto, servicos, GravacaoPor(escritor), ChecksDaRecepcao(contexto), ganchos);
+    // What the window holds at this read: entry form, the station's cold-room addressing (it picks
+    // which destinations are valid), hook pieces, printer port, "Imprimir Etiqueta", label language.
+    auto campos = [j, leitor] {
+        auto& c = leitor->janela;
+        c.formaEntrada = std::max(0, j->grupoFormaEntrada->checkedId());
+        c.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
+        c.gancheira = j->cbGancheira->isChecked();
+        c.pecasGancheira = j->SpinGancheira->value();
+        c.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
+        c.imprimeEtiqueta = j->cbImprimeEtq->isChecked(); // "Imprimir Etiqueta"
+        if (const auto* idioma = j->findChild<QLineEdit*>("edtIdioma")) {
+            c.idioma = idioma->text().toStdString();
+            c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
+        }
+    };
+    auto conclui = [j, estagia = std::move(estagia)](const LeituraCaixa& r) {
+        if (r.caixaEstagiada && estagia)
+            estagia(*r.caixaEstagiada); // written once the weighing confirms it
+        for (int i = 0; i < r.caixasContadas; ++i)
+            j->SomaContador();
+        if (!r.idsItens.empty()) {
+            j->AtualizaItensRecepcao();
+            j->HabilitaDocumentoEntrada();
+        }
+    };
+    janela.setLeituraHandler([leitor, campos, conclui](const std::string& quadro) {
+        campos();
+        conclui(leitor->LeituraPorta(quadro));
+    });
+    // A keyboard reader (TipoLeitor "L") types into edtCodBar: Enter or leaving the edit reads the
+    // code (edtCodBarExit). The edit is emptied before the read, so that a message shown meanwhile
+    // (the edit loses the focus) does not read it twice.
+    QObject::connect(janela.edtCodBar, &QLineEdit::editingFinished, &janela, [j, leitor, campos, conclui] {
+        const std::string texto = j->edtCodBar->text().toStdString();
+        if (text::trim(texto).empty())
+            return;
+        j->edtCodBar->clear();
+        ui::guarded([&] {
+            campos();
+            const LeituraCaixa r = leitor->CodigoDigitado(texto);
+            conclui(r);
+            if (!r.caixaEstagiada)
+                j->FocaCodigoBarras();
+        });
+    });
+}
+
+} // namespace kovra::reception

@@ -1,0 +1,292 @@
+#include "reception/writing/item_writer.h"
+#include "platform/db/errors.h"
+#include "platform/db/format.h"
+#include "platform/db/session.h"
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/sound.h"
+#include "reception/writing/U_Recepcao_Produto_Rotinas.h"
+#include "reception/writing/box_checks.h"
+#include "reception/writing/box_number.h"
+
+#include <cmath>
+
+namespace kovra::reception {
+
+namespace {
+
+// A refusal of the write: its message is shown once the call has rolled back.
+struct Recusa {
+    std::string texto;
+    bool caixaAdvertencia = false; // the warning box instead of the large message window
+    bool duplicada = false;
+};
+
+const char* const kDuplicada = "Atenção!\rEsta etiqueta já foi recepcionada!";
+
+// The unique index on (product, reception, box) refused a row that the check did not see.
+bool violouChaveUnica(const DatabaseError& e)
+{
+    const std::string m = e.what();
+    return m.find("ITEM_RECEPCAO_PRODUTO") != std::string::npos &&
+           (m.find("UNIQUE constraint failed") != std::string::npos || m.find("ORA-00001") != std::string::npos);
+}
+
+db::Value nuloSeZero(double v) { return v == 0 ? db::Value() : db::Value(v); }
+
+double arredonda3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+bool dataPreenchida(const db::Value& v)
+{
+    if (v.isNull())
+        return false;
+    if (v.isText())
+        return !text::trim(std::get<std::string>(v.storage())).empty();
+    if (auto n = v.number())
+        return *n > 0;
+    if (v.isDateTime())
+        return std::get<db::DateTime>(v.storage()).days > 0;
+    return false;
+}
+
+} // namespace
+
+ItemWriter::ItemWriter(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterProfile perfil)
+    : contexto_(contexto), servicos_(servicos), perfil_(perfil)
+{
+    mensagem = mensagemPadrao();
+    tocaSomOk = [] { ui::sound().beep(); };
+}
+
+ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
+{
+    ItemWriteOutcome r;
+    db::Session& sessao = *contexto_.session;
+    const std::string tipo = contexto_.tipoRecepcao();
+    const double idRecepcao = contexto_.idRecepcao();
+    const double empresa = contexto_.codigoEmpresa;
+    const bool arredondaGancheira = contexto_.parametrosVen.number("ARREDONDA_PESO_GANCHEIRA") != 0;
+    const bool comGancheira = item.quantidadePecaGancheira > 0 && servicos_.hooks != nullptr;
+    Palletizer* palletizer = servicos_.palletizer.get();
+    const bool paletizando = palletizer && palletizer->visivel();
+
+    // Messages of the label and pallet routines: shown once the rows are committed, so that no
+    // write lock is held while the operator reads them.
+    std::vector<std::pair<std::string, int>> avisos;
+    MensagemFn aviso = [&avisos](const std::string& t, int fonte) { avisos.emplace_back(t, fonte); };
+
+    // Width of the new box numbers of a multi-label weighing.
+    int largura = item.larguraNumeroCaixa;
+    if (largura <= 0) {
+        largura = static_cast<int>(item.numeroCaixa.size()) - static_cast<int>(contexto_.prefixoEmpresaEtiqueta.size());
+        if (largura <= 0)
+            largura = kLarguraNumeroCaixaPadrao;
+    }
+
+    try {
+        auto transacao = sessao.startTransaction();
+        const std::string usuario = db::valueToString(sessao.execute("SELECT USER FROM DUAL").rows.at(0).at(0));
+        double pesoGancheiraLancado = 0;
+        double idGancheira = 0;
+        double ultimoId = 0;
+        std::string numeroCaixa = item.numeroCaixa;
+
+        for (int i = 1; i <= item.quantidadeEtiquetas; ++i) {
+            if (i > 1) {
+                auto novo =
+                    FormataNumeroCaixa(BuscaProximaSequenceCaixa(sessao), largura, contexto_.prefixoEmpresaEtiqueta);
+                numeroCaixa = novo ? text::trim(*novo) : std::string();
+                if (numeroCaixa.empty())
+                    throw Recusa{"Problemas ao gerar um numero de caixa novo.\r\nProcesso não concluído na totalidade!",
+                                 true};
+            } else if (comGancheira) {
+                idGancheira = servicos_.hooks->InsereGancheira(item.sequencialProduto, item.pesoGancheira,
+                                                               item.quantidadePecaGancheira);
+                r.idGancheira = idGancheira;
+            }
+
+            auto existe = sessao.execute(
+                "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+                "WHERE SEQUENCIAL_PRODUTO = :SEQ AND ID_RECEPCAO_PRODUTO = :REC AND NUMERO_CAIXA = :CAIXA",
+                {{"SEQ", item.sequencialProduto}, {"REC", idRecepcao}, {"CAIXA", numeroCaixa}});
+            if (existe.rows.at(0).at(0).number().value_or(0) > 0)
+                throw Recusa{kDuplicada, false, true};
+            if (depoisDaVerificacao)
+                depoisDaVerificacao(numeroCaixa);
+
+            // The rows of a hook add up to its weight: the last one takes what is left.
+            double peso = item.peso;
+            if (!arredondaGancheira && item.quantidadeEtiquetas > 1 && i == item.quantidadeEtiquetas &&
+                item.pesoGancheira > 0)
+                peso = arredonda3(item.pesoGancheira - pesoGancheiraLancado);
+
+            const double idPallet =
+                paletizando
+                    ? palletizer->RetornaPallet(item.sequencialProduto,
+                                                contexto_.campo("Código Almoxarifado").number().value_or(0), idRecepcao)
+                    : 0;
+            const double id = sessao.execute("SELECT KOVRA_VEN.SQ_ITEM_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL")
+                                  .rows.at(0)
+                                  .at(0)
+                                  .number()
+                                  .value_or(0);
+            const bool rastreado = tipo == "R";
+            const bool abate =
+                (contexto_.parametrosVen.number("UTILIZA_DATA_ABATE_RECEPCAO") == 1 || rastreado) && tipo != "M";
+            db::Params p{
+                {"ID_ITEM_RECEPCAO_PRODUTO", id},
+                {"ID_RECEPCAO_PRODUTO", idRecepcao},
+                {"SEQUENCIAL_PRODUTO", item.sequencialProduto},
+                {"NUMERO_CAIXA", numeroCaixa},
+                {"CODIGO_ALMOXARIFADO", contexto_.campo("Código Almoxarifado")},
+                {"QUANTIDADE", item.pecas},
+                {"PESO", peso},
+                {"FORMA_ENTRADA", item.formaEntrada},
+                {"USUARIO", usuario},
+                {"DATA_PRODUCAO", item.dataProducao},
+                {"ID_DESTINO_RECEPCAO_PRODUTO", item.idDestino},
+                {"TARA_EMBALAGEM", item.taraEmbalagem},
+                {"TARA_CAIXA", item.taraCaixa},
+                {"TARA_TOTAL", item.taraTotal},
+                {"ID_IDIOMA", item.idIdioma.number().value_or(0) == 0 ? db::Value() : item.idIdioma},
+                {"SEQUENCIA_RASTREABILIDADE",
+                 rastreado ? db::Value(static_cast<std::int64_t>(item.rastrSequencia)) : db::Value()},
+                {"BANDA", rastreado ? db::Value(static_cast<std::int64_t>(item.rastrBanda)) : db::Value()},
+                {"ID_RECEPCAO_ITEM_RASTREADO", rastreado ? nuloSeZero(item.rastrId) : db::Value()},
+                {"SEQUENCIAL_PRODUTO_ORIGEM", nuloSeZero(item.sequencialProdutoOrigem)},
+                {"DATA_ABATE", abate && dataPreenchida(item.dataAbate) ? item.dataAbate : db::Value()},
+                {"DATA_VALIDADE", (perfil_.gravaValidadeSempre ||
+                                   contexto_.parametrosVen.number("UTILIZA_DATA_VALIDADE_RECEPCAO") == 1) &&
+                                          dataPreenchida(item.dataValidade)
+                                      ? item.dataValidade
+                                      : db::Value()},
+                {"NUMERO_LOTE", contexto_.parametrosVen.number("UTILIZA_NUMERO_LOTE_RECEPCAO") == 1 &&
+                                        !text::trim(item.numeroLote).empty()
+                                    ? db::Value(item.numeroLote)
+                                    : db::Value()},
+                {"ID_GANCHEIRA", nuloSeZero(idGancheira)},
+                {"QUANTIDADE_GANCHEIRA", idGancheira != 0 ? db::Value(item.quantidadePecaGancheira) : db::Value()},
+                {"SIF", nuloSeZero(item.sif)},
+                {"ETIQUETA_FORNECEDOR",
+                 item.etiquetaFornecedor.empty() ? db::Value() : db::Value(item.etiquetaFornecedor)},
+                {"ID_PALLET", nuloSeZero(idPallet)},
+            };
+            std::string colunas =
+                "ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, "
+                "CODIGO_ALMOXARIFADO, QUANTIDADE, PESO, FORMA_ENTRADA, USUARIO, DATA_PRODUCAO, "
+                "ID_DESTINO_RECEPCAO_PRODUTO, TARA_EMBALAGEM, TARA_CAIXA, TARA_TOTAL, ID_IDIOMA, "
+                "SEQUENCIA_RASTREABILIDADE, BANDA, ID_RECEPCAO_ITEM_RASTREADO, SEQUENCIAL_PRODUTO_ORIGEM, "
+                "DATA_ABATE, DATA_VALIDADE, NUMERO_LOTE, ID_GANCHEIRA, QUANTIDADE_GANCHEIRA, SIF, "
+                "ETIQUETA_FORNECEDOR, ID_PALLET";
+            std::string valores =
+                ":ID_ITEM_RECEPCAO_PRODUTO, :ID_RECEPCAO_PRODUTO, :SEQUENCIAL_PRODUTO, :NUMERO_CAIXA, "
+                ":CODIGO_ALMOXARIFADO, :QUANTIDADE, :PESO, :FORMA_ENTRADA, :USUARIO, TRUNC(:DATA_PRODUCAO), "
+                ":ID_DESTINO_RECEPCAO_PRODUTO, :TARA_EMBALAGEM, :TARA_CAIXA, :TARA_TOTAL, :ID_IDIOMA, "
+                ":SEQUENCIA_RASTREABILIDADE, :BANDA, :ID_RECEPCAO_ITEM_RASTREADO, :SEQUENCIAL_PRODUTO_ORIGEM, "
+                ":DATA_ABATE, :DATA_VALIDADE, :NUMERO_LOTE, :ID_GANCHEIRA, :QUANTIDADE_GANCHEIRA, :SIF, "
+                ":ETIQUETA_FORNECEDOR, :ID_PALLET";
+            if (perfil_.gravaNotaEntradaETerminal) {
+                colunas += ", NUMERO_NOTA_ENTRADA, NOME_TERMINAL";
+                valores += ", :NUMERO_NOTA_ENTRADA, :NOME_TERMINAL";
+                p.emplace_back("NUMERO_NOTA_ENTRADA",
+                               item.formaEntrada == "L" ? contexto_.campo("Número Nota Entrada") : db::Value());
+                p.emplace_back("NOME_TERMINAL", contexto_.nomeTerminal);
+            }
+            try {
+                sessao.execute("INSERT INTO /*PRG #315*/ KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (" + colunas + ") VALUES (" +
+                                   valores + ")",
+                               p);
+            } catch (const DatabaseError& e) {
+                if (violouChaveUnica(e))
+                    throw Recusa{kDuplicada, false, true};
+                throw;
+            }
+            r.idsItens.push_back(id);
+            r.numerosCaixa.push_back(numeroCaixa);
+            ultimoId = id;
+            if (exibePesagemRealizada)
+                sessao.afterCommit(exibePesagemRealizada);
+
+            if (item.vinculaTagRfid)
+                VinculaTagItemRecepcao(contexto_, servicos_.rfid.get(), id);
+            pesoGancheiraLancado += peso;
+
+            if (paletizando) {
+                palletizer->AtualizaGridPallet(item.sequencialProduto, idRecepcao);
+                const std::string situacao = idPallet != 0 ? palletizer->situacao(idPallet) : std::string();
+                const bool fecha = perfil_.fechaPallet == ItemWriterProfile::FechaPallet::SituacaoI ? situacao == "I"
+                                                                                                    : situacao != "C";
+                if (idPallet != 0 && palletizer->PalletCompleto(idPallet) && fecha) {
+                    try {
+                        palletizer->FechaPallet(idPallet, empresa, item.portaImpressora);
+                    } catch (const SilentAbort&) {
+                        // The frame refused the pallet label after its message: the pallet stays
+                        // closed and the box stays received.
+                    }
+                    palletizer->AtualizaGridPallet(item.sequencialProduto, idRecepcao);
+                }
+            }
+
+            if (item.imprimeEtiqueta && idGancheira == 0)
+                pedeEtiqueta(id, 0, item, aviso);
+            if (item.paletizaAutomatico)
+                PaletizaCaixaRecepcionada(contexto_, id, aviso);
+            if (tocaSomOk)
+                sessao.afterCommit(tocaSomOk);
+        }
+        if (idGancheira != 0)
+            pedeEtiqueta(ultimoId, idGancheira, item, aviso);
+        transacao.commit();
+        r.gravou = true;
+    } catch (const Recusa& recusa) {
+        // Shown once the call has rolled back (no write lock held while the operator reads).
+        r = ItemWriteOutcome{};
+        r.mensagem = recusa.texto;
+        r.duplicada = recusa.duplicada;
+        if (recusa.caixaAdvertencia)
+            ui::dialogs().message({ui::MsgType::Error, ".:: Advertência ::.", recusa.texto, {ui::mrOk}});
+        else if (mensagem)
+            mensagem(recusa.texto, 28);
+    } catch (const SilentAbort&) {
+        r = ItemWriteOutcome{};
+    } catch (const std::exception& e) {
+        r = ItemWriteOutcome{};
+        r.mensagem = std::string("Problemas ao Gravar o Item da Recepção!\r") + e.what();
+        ui::showError(r.mensagem);
+    }
+    if (r.gravou)
+        for (const auto& [texto, fonte] : avisos) {
+            r.avisos.push_back(texto);
+            if (mensagem)
+                mensagem(texto, fonte);
+        }
+    return r;
+}
+
+void ItemWriter::pedeEtiqueta(double idItem, double idGancheira, const ItemRecepcao& item,
+                              const std::function<void(const std::string&, int)>& aviso)
+{
+    if (!servicos_.labels)
+        return;
+    PedidoEtiqueta pedido;
+    pedido.idItemRecepcao = idItem;
+    pedido.idGancheira = idGancheira;
+    pedido.idLayoutEtiqueta = item.idLayoutEtiqueta != 0
+                                  ? item.idLayoutEtiqueta
+                                  : contexto_.parametrosVen.number("ID_LAYOUT_TESTEIRA_RECEPCAO");
+    pedido.imprimeMarcado = idGancheira != 0 || item.imprimeEtiqueta;
+    pedido.portaImpressora = item.portaImpressora;
+    pedido.usaSpool = perfil_.spoolDaEstacao && contexto_.estacao.number("USA_SPOOL_IMPRESSAO_ETIQUETA") == 1;
+    auto etq = ImprimeEtiquetaRecepcao(contexto_, pedido, aviso);
+    if (!etq)
+        return;
+    // The request leaves only when the outermost transaction commits; a rollback drops it.
+    contexto_.session->afterCommit([labels = servicos_.labels, e = std::move(*etq)] { labels->CriarEtq(e, false); });
+}
+
+ItemWriterFn GravacaoPor(std::shared_ptr<ItemWriter> escritor)
+{
+    return [escritor = std::move(escritor)](const ItemRecepcao& item) { return escritor->GravaItemRecepcao(item); };
+}
+
+} // namespace kovra::reception
