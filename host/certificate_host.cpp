@@ -62,8 +62,19 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
 
 } // namespace
 
+namespace {
+std::string situacao(const char* nota)
+{
+    return std::string("(") + nota + ".SITUACAO = 'G' OR " + nota + ".SITUACAO = 'I')";
+}
+} // namespace
+
 std::vector<std::string> relatorioSql()
 {
+    // Only the shipment's invoices count: those issued or printed (situation G or I), never a
+    // cancelled one. The consignee and the destination are "DIVERSOS" on every row when the
+    // shipment's orders have several, so that no page pairs one order's consignee with another's
+    // destination.
     // The invoice lines are summed per order and product first; the order, product, company,
     // customer and shipping-list columns are joined to the sums, so that the grouping sorts
     // two numbers instead of every column of the row.
@@ -77,8 +88,8 @@ std::vector<std::string> relatorioSql()
         "       X.QUANTIDADE,",
         "       X.PESO,",
         "       NT.NOTAS,",
-        "       C.RAZAO_SOCIAL CONSIGNATARIO,",
-        "       C.CIDADE || ' - ' || C.UF DESTINO,",
+        "       DECODE(CL.CONSIGNATARIO_INI, CL.CONSIGNATARIO_FIM, C.RAZAO_SOCIAL, 'DIVERSOS') CONSIGNATARIO,",
+        "       DECODE(CL.DESTINO_INI, CL.DESTINO_FIM, C.CIDADE || ' - ' || C.UF, 'DIVERSOS') DESTINO,",
         "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE,",
         "       E.CIDADE,",
         "       E.RAZAO_SOCIAL REMETENTE,",
@@ -116,6 +127,7 @@ std::vector<std::string> relatorioSql()
         "          FROM KOVRA_MAT.NOTA_SAIDA N",
         "          JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
         "         WHERE N.SEQUENCIAL_PEDIDO IN " + lista,
+        "           AND " + situacao("N"),
         "         GROUP BY N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO) X",
         "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = X.SEQUENCIAL_PRODUTO",
         "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = X.SEQUENCIAL_PEDIDO",
@@ -127,7 +139,16 @@ std::vector<std::string> relatorioSql()
         "                          ELSE TO_CHAR(MIN(N2.NOTA_SAIDA)) || ' a ' || TO_CHAR(MAX(N2.NOTA_SAIDA))",
         "                     END NOTAS",
         "                FROM KOVRA_MAT.NOTA_SAIDA N2",
-        "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista + ") NT",
+        "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista,
+        "                 AND " + situacao("N2") + ") NT",
+        "  CROSS JOIN (SELECT MIN(C3.RAZAO_SOCIAL) CONSIGNATARIO_INI, MAX(C3.RAZAO_SOCIAL) CONSIGNATARIO_FIM,",
+        "                     MIN(C3.CIDADE || ' - ' || C3.UF) DESTINO_INI, MAX(C3.CIDADE || ' - ' || C3.UF) "
+        "DESTINO_FIM",
+        "                FROM KOVRA_VEN.PEDIDO P3",
+        "                JOIN KOVRA_FIN.CLIENTE C3 ON C3.CODIGO_CLIENTE = P3.CODIGO_CLIENTE",
+        "               WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3",
+        "                                               WHERE N3.SEQUENCIAL_PEDIDO IN " + lista,
+        "                                                 AND " + situacao("N3") + ")) CL",
         " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
@@ -192,9 +213,34 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, s
     f.Q_Verifica_Imprime_Dados.paramByName("CODIGO_EMPRESA").setAsInteger(empresa);
     f.Q_Verifica_Imprime_Dados.open();
 
-    f.Q_SIF.setSql({"SELECT DISTINCT E.SIF", "  FROM KOVRA_VEN.PEDIDO P",
-                    "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
-                    " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos)});
+    // The plants that produced the goods: the SIF each shipped box was produced under (else the
+    // SIF of its production line's company, else of the box's company) for the items that have
+    // boxes; the order's company for an order whose items have none.
+    const std::string lista = kListaPedidos;
+    f.Q_SIF.setSql(
+        {"SELECT DISTINCT X.SIF",
+         "  FROM (SELECT NVL(LE.CODIGO_SIF, TO_CHAR(NVL(EL.SIF, EC.SIF))) SIF",
+         "          FROM KOVRA_VEN.ITEM_PEDIDO IP",
+         "          JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO",
+         "          JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE",
+         "          LEFT JOIN KOVRA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = LE.ID_LINHA_PRODUCAO",
+         "          LEFT JOIN KOVRA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = LP.CODIGO_EMPRESA",
+         "          LEFT JOIN KOVRA_FIS.EMPRESA EC ON EC.CODIGO_EMPRESA = LE.CODIGO_EMPRESA",
+         "         WHERE IP.SEQUENCIAL_PEDIDO IN " + lista,
+         "        UNION",
+         "        SELECT TO_CHAR(E.SIF)",
+         "          FROM KOVRA_VEN.PEDIDO P",
+         "          JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
+         "         WHERE P.SEQUENCIAL_PEDIDO IN " + lista,
+         "           AND NOT EXISTS (SELECT 1",
+         "                             FROM KOVRA_VEN.ITEM_PEDIDO IP2",
+         "                             JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL2",
+         "                               ON IPL2.SEQUENCIAL_ITEM_PEDIDO = IP2.SEQUENCIAL_ITEM_PEDIDO",
+         "                             JOIN KOVRA_PCP.LOTE_ENTRADA LE2",
+         "                               ON LE2.ID_ITEM_PEDIDO_LOTE = IPL2.ID_ITEM_PEDIDO_LOTE",
+         "                            WHERE IP2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)) X",
+         " WHERE X.SIF IS NOT NULL",
+         " ORDER BY X.SIF"});
     f.Q_SIF.open();
 
     f.Q_Relatorio.setSql(relatorioSql());
@@ -243,7 +289,8 @@ void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertifi
          "       NVL(PR.DESCRICAO_CERTIFICADO, PR.DESCRICAO)", "  FROM KOVRA_MAT.NOTA_SAIDA N",
          "  JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
          "  JOIN KOVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
-         " WHERE N.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"});
+         " WHERE N.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE)",
+         "   AND " + situacao("N")});
     itens.paramByName("CHAVE").setAsInteger(0);
     itens.execSql();
     f.Q_Certificado_Avulsa.setSql({"SELECT DESCRICAO, PESO, VOLUME, NATUREZA",

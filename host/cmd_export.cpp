@@ -13,13 +13,16 @@
 
 namespace {
 
-// Messages on standard error; a question is answered with its last button ("No").
+// Messages on standard error; a question is answered with its last button ("No"). The export
+// window tells a failure in an information box ("Erro ao Gerar Arquivo!") and an existing file in
+// a question: both fail the command, since nothing was written.
 class Respostas : public kovra::ui::DialogService {
 public:
     int message(const kovra::ui::Message& m) override
     {
         std::cerr << (m.caption.empty() ? kovra::ui::standardCaption(m.type) : m.caption) << ": " << m.text << "\n";
-        if (m.type == kovra::ui::MsgType::Error)
+        if (m.type == kovra::ui::MsgType::Error || m.text.rfind("Erro ao Gerar Arquivo!", 0) == 0 ||
+            m.text.rfind("O Arquivo informado já existe.", 0) == 0)
             failed = true;
         return m.buttons.empty() ? kovra::ui::mrOk : m.buttons.back();
     }
@@ -52,8 +55,6 @@ int run(const std::vector<std::string>& args)
         kovra::forms::TF_Print_Form5 janela;
         if (o.has("--xlsx")) {
             janela.exportar_excel2(*grade.query, o.value("--xlsx"));
-            // The export shows its own information box on failure.
-            rc = r->failed ? 1 : 0;
         } else {
             kovra::forms::TF_Listagem5 listagem;
             listagem.CriaRelatorio(*grade.grid);
@@ -63,6 +64,10 @@ int run(const std::vector<std::string>& args)
         }
         grade = {};
         session->close();
+        if (r->failed) {
+            std::cerr << "kovra-host export: nothing was written\n";
+            rc = 1;
+        }
     } catch (const std::exception& e) {
         std::cerr << "kovra-host export: " << e.what() << "\n";
         rc = 1;

@@ -83,8 +83,8 @@ struct Remessa {
                 {{"P", pedido}, {"N", 50 + k}, {"C", 10 + k % 2}});
             conn->execute(
                 "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
-                " CODIGO_EMPRESA, DATA_EMISSAO, MARCA)"
-                " VALUES (:NS, :NUM, '1', :P, 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
+                " CODIGO_EMPRESA, SITUACAO, DATA_EMISSAO, MARCA)"
+                " VALUES (:NS, :NUM, '1', :P, 1, 'G', TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
                 {{"NS", nota}, {"NUM", 46000 + k}, {"P", pedido}});
             for (int i = 0; i < itensPorPedido; ++i) {
                 const std::int64_t produto = 10001 + (k * itensPorPedido + i) % catalogo;

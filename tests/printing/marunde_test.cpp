@@ -38,11 +38,11 @@ TEST_F(PrintingDb, CertificateOfTheShipmentMatchesTheReviewedPages)
     EXPECT_EQ(p.text(16, 122, 5), "CAIXA");
     EXPECT_EQ(p.text(17, 80, 15), "      2.512,345");
     EXPECT_EQ(p.text(17, 103, 10), "    120,00");
-    // The consignee check is decided on the second row, which has the first row's customer: the
-    // consignee of the first row, the destination of the last row.
+    // The two orders go to two clients: the host's query gives "DIVERSOS" for both parties on
+    // every row, so the block never pairs one order's consignee with the other's destination.
     EXPECT_FALSE(f->vDiversos);
-    EXPECT_EQ(p.text(39, 106, 22), "ACOUGUE BOA CARNE LTDA");
-    EXPECT_EQ(p.text(43, 106, 13), "Campinas - SP");
+    EXPECT_EQ(p.text(39, 106, 22), "DIVERSOS              ");
+    EXPECT_EQ(p.text(43, 106, 13), "DIVERSOS     ");
     // Observation (56 characters, one reserved line) on the last line of the item area.
     EXPECT_EQ(p.text(33, 8, 56), "PRODUTO INSPECIONADO PELO S.I.F. MANTER SOB REFRIGERACAO");
     EXPECT_EQ(p.text(32, 8, 120), std::string(120, 'x'));
@@ -65,7 +65,7 @@ TEST_F(PrintingDb, GuideOfTheShipmentMatchesTheReviewedPages)
     const auto& p = f->RDprint1.Pagina(1);
     EXPECT_EQ(p.text(17, 8, 24), "PICANHA BOVINA RESFRIADA");
     EXPECT_EQ(p.text(17, 80, 15), "        250,500");
-    EXPECT_EQ(p.text(40, 107, 22), "ACOUGUE BOA CARNE LTDA");
+    EXPECT_EQ(p.text(40, 107, 22), "DIVERSOS              ");
     EXPECT_EQ(p.text(34, 8, 32), "PRODUTO INSPECIONADO PELO S.I.F.");
     // The guide's issue date is the day of printing, whatever the invoices say.
     EXPECT_EQ(p.text(51, 101, 2), "17");

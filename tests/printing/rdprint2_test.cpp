@@ -667,10 +667,10 @@ TEST_F(RDprint2, PindoroGuidePrintsEightMemoLinesAndPutsTheMemoBack)
     EXPECT_EQ(f->Memo1.Text, vinte);
     const auto& p = f->RDprint2.Pagina(1);
     EXPECT_EQ(area(p, 11, 12, 9), "I*OOOOOOOO..");
-    // "OBS:" and the first memo line share column 9: the line's leading blank keeps the "O".
-    EXPECT_EQ(p.text(13, 9, 2), "OL");
+    // "OBS:" at column 9; on its line the memo line follows it, the other lines start at column 9.
+    EXPECT_EQ(p.text(13, 9, 6), "OBS: L");
     for (int l = 13; l <= 20; ++l) {
-        const std::string linha = apara(p.text(l, 10, 74));
+        const std::string linha = apara(p.text(l, l == 13 ? 14 : 10, 74));
         EXPECT_EQ(linha.substr(0, 5), "LINHA") << l;
         EXPECT_EQ(linha.substr(linha.size() - std::to_string(l - 12).size()), std::to_string(l - 12)) << l;
         EXPECT_EQ(p.estilo(l, 10), textprint::Estilo::Normal10);
@@ -713,16 +713,25 @@ TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiv
         linhas.push_back(q.fieldByName("NOTAS").asString() + " | " + q.fieldByName("DESCRICAO").asString() + " | " +
                          q.fieldByName("QUANTIDADE").asString() + " | " + q.fieldByName("CONSIGNATARIO").asString() +
                          " | " + q.fieldByName("DESTINO").asString());
-    EXPECT_EQ(
-        junta(linhas),
-        junta({
-            "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
-            "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | SUPERMERCADOS BOA COMPRA LTDA | GOIANIA - GO",
-            "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
-            "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
-        }));
+    EXPECT_EQ(junta(linhas), junta({
+                                 "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
+                                 "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | DIVERSOS | DIVERSOS",
+                                 "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DIVERSOS | DIVERSOS",
+                                 "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DIVERSOS | DIVERSOS",
+                             }))
+        << "the guide prints the first row's consignee beside the last row's destination: never two orders' pair";
     auto& dialect = dynamic_cast<sqlite::OracleDialect&>(conn->dialect());
     EXPECT_NO_THROW(dialect.translate(SqlGuiaTraskel()));
+
+    // One order of one client: its own consignee and destination on every row.
+    exec("DELETE FROM KOVRA.CLAUSULA_IN WHERE NUMERO = 7001");
+    q.close();
+    q.open();
+    linhas.clear();
+    for (q.first(); !q.eof(); q.next())
+        linhas.push_back(q.fieldByName("CONSIGNATARIO").asString() + " | " + q.fieldByName("DESTINO").asString());
+    EXPECT_EQ(junta(linhas), junta({"DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
+                                    "DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS"}));
 }
 
 TEST_F(RDprint2, TraskelGuideOriginFallsBackToTheSifAndCopiesOnlyWhenGiven)

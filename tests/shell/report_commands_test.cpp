@@ -77,6 +77,39 @@ TEST_F(ReportCommands, ExportWritesASpreadsheet)
     EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(QString::fromUtf8("Relatório")));
 }
 
+// An export that writes nothing fails the command with the window's message: a spreadsheet into a
+// folder that does not exist, a PDF onto a file that exists (the overwrite question is answered
+// "No"; the file stays as it was).
+TEST_F(ReportCommands, ExportThatWritesNothingExitsNonZeroWithTheMessage)
+{
+    QString err;
+    EXPECT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", "--xlsx",
+                    out.filePath("nodir/x.xlsx")},
+                   &err),
+              1);
+    EXPECT_TRUE(err.contains("Erro ao Gerar Arquivo!")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath("nodir/x.xlsx")));
+
+    const QString pdf = out.filePath("existe.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("antes");
+    }
+    EXPECT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", "--pdf", pdf}, &err), 1);
+    EXPECT_TRUE(err.contains(QString::fromUtf8("O Arquivo informado já existe."))) << err.toStdString();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("antes"));
+
+    EXPECT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", "--pdf",
+                    out.filePath("novo.pdf")},
+                   &err),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(QFile::exists(out.filePath("novo.pdf")));
+}
+
 TEST_F(ReportCommands, DemoCtbPrintsTheWholeDescriptionAndEmptiesTheTable)
 {
     const QString pdf = out.filePath("ctb.pdf");

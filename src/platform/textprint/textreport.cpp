@@ -321,14 +321,33 @@ void TextReport::writePdf(const std::string& path, const std::string& title) con
     const double lpi = static_cast<double>(static_cast<int>(TamanhoQteLPP));
     const double cpi = pitchCpi(FonteTamanhoPadrao);
     int maxLines = TamanhoQteLinhas;
-    int maxCols = TamanhoQteColunas;
+    // The widest line as printed: a run of a wider pitch than the report's (10 cpi on a 17-cpi
+    // form) reaches further right than its columns, so each run counts at its own pitch.
+    double larguraIn = TamanhoQteColunas / cpi;
     for (const auto& p : pages_) {
         maxLines = std::max(maxLines, p.lineCount());
-        for (const auto& row : p.cells())
-            maxCols = std::max(maxCols, static_cast<int>(row.size()));
+        for (const auto& row : p.cells()) {
+            larguraIn = std::max(larguraIn, static_cast<double>(row.size()) / cpi);
+            std::size_t c = 0;
+            while (c < row.size()) {
+                if (!row[c].escrita || row[c].ch == U' ') {
+                    ++c;
+                    continue;
+                }
+                const std::uint16_t st = row[c].estilo;
+                std::size_t fim = c, e = c;
+                while (e < row.size() && row[e].escrita && row[e].estilo == st) {
+                    if (row[e].ch != U' ')
+                        fim = e + 1;
+                    ++e;
+                }
+                larguraIn = std::max(larguraIn, c / cpi + (fim - c) / pitchCpi(st, FonteTamanhoPadrao));
+                c = e;
+            }
+        }
     }
     // The paper: A4 portrait, or larger when the form needs more room.
-    const double widthIn = std::max(8.27, maxCols / cpi);
+    const double widthIn = std::max(8.27, larguraIn);
     const double heightIn = std::max(11.69, maxLines / lpi);
 
     const QString qpath = QString::fromStdString(path);

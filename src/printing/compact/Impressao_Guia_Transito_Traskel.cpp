@@ -42,10 +42,14 @@ constexpr Elemento kBloco[] = {
 // Full at line 27; no "CONTINUA..."; the closing row is 74 "*" at column 5.
 constexpr Formulario kForma{kPrimeiraLinha, kPrimeiraLinha + kItensPorPagina, 0, 5, 74, 5, kItemGuia, kBloco, false};
 
+// A row holds one order's products, but the guide prints the consignee of its first row beside the
+// destination of its last: both are "DIVERSOS" when the guide's orders have several, so that the
+// pair never mixes two orders.
 const char* const kSqlRelatorio =
     "SELECT TMP.* , DECODE(NOTA_INI, NOTA_FIM, TO_CHAR(NOTA_INI), NOTA_INI||' a '||NOTA_FIM) NOTAS"
-    " , DECODE(CONSIGNATARIO_INI, CONSIGNATARIO_FIM, CONSIGNATARIO_INI, 'DIVERSOS') CONSIGNATARIO"
-    " , DECODE(DESTINO_INI, DESTINO_FIM, DESTINO_INI, 'DIVERSOS') DESTINO"
+    " , DECODE(MIN(CONSIGNATARIO_INI) OVER(), MAX(CONSIGNATARIO_FIM) OVER(), CONSIGNATARIO_INI, 'DIVERSOS')"
+    " CONSIGNATARIO"
+    " , DECODE(MIN(DESTINO_INI) OVER(), MAX(DESTINO_FIM) OVER(), DESTINO_INI, 'DIVERSOS') DESTINO"
     " , DECODE(ENDERECO_DESTINO_INI, ENDERECO_DESTINO_FIM, ENDERECO_DESTINO_INI, 'DIVERSOS') ENDERECO_DESTINO"
     " FROM ("
     " SELECT DECODE(C.DESCRICAO,NULL,NVL(PROD.DESCRICAO_CERTIFICADO,PROD.DESCRICAO_FATURAMENTO), C.DESCRICAO) DESCRICAO"

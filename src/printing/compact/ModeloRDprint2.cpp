@@ -105,6 +105,19 @@ std::string Impressao::valor(const Elemento& e) const
         return !origem.empty() ? origem : "S.I.F " + texto("SIF");
     }
     case Origem::Dia:
+    case Origem::Mes:
+    case Origem::AnoDoisDigitos:
+    case Origem::AnoQuatroDigitos:
+        return data_ > 0 ? parteDaData(e.origem) : std::string();
+    }
+    return std::string();
+}
+
+// A part of the document's date; the caller prints none when the document has no date.
+std::string Impressao::parteDaData(Origem o) const
+{
+    switch (o) {
+    case Origem::Dia:
         return doisDigitos(DecompoeDataHora(db::DateTime{data_}).Dia);
     case Origem::Mes:
         return NomeMes(static_cast<std::uint8_t>(DecompoeDataHora(db::DateTime{data_}).Mes));
@@ -115,8 +128,9 @@ std::string Impressao::valor(const Elemento& e) const
         std::snprintf(buf, sizeof buf, "%04u", unsigned(DecompoeDataHora(db::DateTime{data_}).Ano));
         return buf;
     }
+    default:
+        return std::string();
     }
-    return std::string();
 }
 
 namespace {
@@ -263,9 +277,9 @@ void Impressao::fechaItens()
     ++linha_;
 }
 
-void Impressao::imprimeObservacao(const std::string& texto, std::uint16_t estilo)
+void Impressao::imprimeObservacao(const std::string& texto, std::uint16_t estilo, int deslocamento)
 {
-    f_.RDprint2.ImpF(linha_, forma_.colunaObservacao, texto, estilo, textprint::CorPadrao);
+    f_.RDprint2.ImpF(linha_, forma_.colunaObservacao + deslocamento, texto, estilo, textprint::CorPadrao);
     ++linha_;
 }
 
@@ -342,10 +356,17 @@ void linhasMemoObs(Impressao& p, int maxLinhas, int largura)
     for (const std::string& l : linhas) {
         if (p.cheia())
             p.paginaCheia(Bloco::Observacao);
-        if (primeira || p.linha() == p.primeiraLinha())
-            p.imprime(p.linha(), p.colunaObservacao(), "OBS:", kData);
+        const std::string linha = " " + JustificaTexto(l, largura);
+        if (primeira || p.linha() == p.primeiraLinha()) {
+            // "OBS:" and the line both start at the observation column: the line follows the
+            // label on its line, so that neither prints over the other.
+            const std::string rotulo = "OBS:";
+            p.imprime(p.linha(), p.colunaObservacao(), rotulo, kData);
+            p.imprimeObservacao(linha, kData, static_cast<int>(rotulo.size()));
+        } else {
+            p.imprimeObservacao(linha, kData);
+        }
         primeira = false;
-        p.imprimeObservacao(" " + JustificaTexto(l, largura), kData);
     }
 }
 

@@ -193,12 +193,14 @@ public:
     bool cheia() const { return linha_ >= forma_.linhaCheia; }
     // The row of "*" that closes the item area (style 16), when the page holds an item line.
     void fechaItens();
-    // A text at the observation column of the current line; one line down.
-    void imprimeObservacao(const std::string& texto, std::uint16_t estilo = kTexto);
+    // A text at the observation column (moved right by deslocamento) of the current line; one
+    // line down.
+    void imprimeObservacao(const std::string& texto, std::uint16_t estilo = kTexto, int deslocamento = 0);
 
 private:
     void novaPagina();
     std::string valor(const Elemento& e) const;
+    std::string parteDaData(Origem o) const;
     // The elements of the block of that kind, and where their kept row values start.
     std::span<const Elemento> tabela(Bloco tipo) const;
     std::size_t inicioValores(Bloco tipo) const;

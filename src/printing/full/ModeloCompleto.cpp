@@ -295,6 +295,10 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto&
 
     const std::size_t largura = m.larguraObservacao;
     std::string obs = textoObservacao(p, m);
+    // The certificate's observation as composed on the first row: the last row may belong to
+    // another order, whose observation is not this one (an order without one would leave the
+    // reserved lines blank).
+    const std::string observacaoDocumento = obs;
     int n = LinhasObservacao(Comprimento(obs), largura);
     int limite = fimArea - 1 - n;
 
@@ -338,9 +342,11 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto&
         }
     }
 
-    // 4. The observation again, from the last row, unless it closed the first page.
+    // 4. The observation again, unless it closed the first page: the text composed at the start,
+    // not the last row's, which may be another order's; the last row's only when the first gave
+    // none.
     if (itens != capacidade - n) {
-        obs = textoObservacao(p, m);
+        obs = !observacaoDocumento.empty() ? observacaoDocumento : textoObservacao(p, m);
         if (n == 0 && !obs.empty()) {
             // Nothing was reserved on the first row; reserve the lines this text needs now, so
             // that it prints at the foot of the item area (and the closing loop ends).

@@ -39,13 +39,16 @@ void ImprimeRodape(EstadoIntermediario& e)
     if (f.edVias.Value() > 0)
         imp(e, 32, 55, f.edVias.Text);
     f.RDprint1.ImpF(34, 47, Copia(e.campo("PONTO_EMBARQUE"), 21), textprint::Estilo::Comprimir17, textprint::CorPadrao);
-    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{e.dataEmissao});
-    char dia[8], ano[8];
-    std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
-    std::snprintf(ano, sizeof ano, "%02u", unsigned(d.Ano % 100));
-    imp(e, 34, 66, dia);
-    imp(e, 34, 71, NomeMes(static_cast<std::uint8_t>(d.Mes)));
-    imp(e, 34, 89, ano);
+    // No issue date: the date places stay blank.
+    if (e.dataEmissao > 0) {
+        const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{e.dataEmissao});
+        char dia[8], ano[8];
+        std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
+        std::snprintf(ano, sizeof ano, "%02u", unsigned(d.Ano % 100));
+        imp(e, 34, 66, dia);
+        imp(e, 34, 71, NomeMes(static_cast<std::uint8_t>(d.Mes)));
+        imp(e, 34, 89, ano);
+    }
 }
 
 ModeloIntermediario modelo()

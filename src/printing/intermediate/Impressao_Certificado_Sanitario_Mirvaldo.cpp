@@ -41,13 +41,16 @@ void ImprimeRodape(EstadoIntermediario& e)
     if (f.edVias.Value() > 0)
         f.RDprint1.Imp(33, 71, FormataDoisDigitos(f.edVias.Value()));
     impF(e, 35, 54, Copia(t ? f.edtPontoEmbarque.Text : e.campo("PONTO_EMBARQUE"), 21), kData);
-    const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{e.dataEmissao});
-    char dia[8], ano[8];
-    std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
-    std::snprintf(ano, sizeof ano, "%02u", unsigned(d.Ano % 100));
-    impF(e, 35, 92, dia, kData);
-    impF(e, 35, 102, NomeMes(static_cast<std::uint8_t>(d.Mes)), kData);
-    impF(e, 35, 132, ano, kData);
+    // No issue date: the date places stay blank.
+    if (e.dataEmissao > 0) {
+        const TDataHoraDecomposta d = DecompoeDataHora(db::DateTime{e.dataEmissao});
+        char dia[8], ano[8];
+        std::snprintf(dia, sizeof dia, "%02u", unsigned(d.Dia));
+        std::snprintf(ano, sizeof ano, "%02u", unsigned(d.Ano % 100));
+        impF(e, 35, 92, dia, kData);
+        impF(e, 35, 102, NomeMes(static_cast<std::uint8_t>(d.Mes)), kData);
+        impF(e, 35, 132, ano, kData);
+    }
 }
 
 ModeloIntermediario modelo()

@@ -308,3 +308,35 @@ TEST(TextReport, PdfPrintsStyle16AtTenCharactersPerInch)
             dateLine = line;
     EXPECT_EQ(dateLine.substr(0, 13), "DEZEMBRO 2026") << text;
 }
+
+// The page holds the widest line as printed: a 10-cpi year at column 152 of a 155-column 17-cpi
+// form reaches past the form's 155 columns (151/17 + 4/10 inch), and its last digit stays on the
+// page (poppler's word box ends inside the page width).
+TEST(TextReport, PdfPageHoldsAWiderPitchRunAtTheRightEdge)
+{
+    app();
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    TextReport r = form136();
+    r.TamanhoQteColunas = 155;
+    r.Abrir();
+    r.ImpF(51, 8, "INICIO", Estilo::Comprimir17);
+    r.ImpF(51, 152, "2026", Estilo::Normal10);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("largo.pdf");
+    r.writePdf(pdf.toStdString(), "teste");
+    QProcess p;
+    p.start(pdftotext, {"-bbox", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const std::string xml = p.readAllStandardOutput().toStdString();
+    const auto pagina = xml.find("<page width=\"");
+    ASSERT_NE(pagina, std::string::npos) << xml;
+    const double largura = std::stod(xml.substr(pagina + 13));
+    EXPECT_GE(largura, (151.0 / 17.0 + 4.0 / 10.0) * 72.0 - 0.5);
+    const auto ano = xml.find(">2026<");
+    ASSERT_NE(ano, std::string::npos) << xml;
+    const auto xMax = xml.rfind("xMax=\"", ano);
+    ASSERT_NE(xMax, std::string::npos);
+    EXPECT_LE(std::stod(xml.substr(xMax + 6)), largura) << xml;
+}
