@@ -2,7 +2,7 @@
 // What the reception benchmarks share: a reception that already holds many received items (and
 // their stock boxes), written in bulk on the label plant, and the reception context of that
 // reception at a bench station.
-#include "labels/label_plant.h"
+#include "devices/label_plant.h"
 
 #include "platform/db/format.h"
 #include "platform/db/query.h"

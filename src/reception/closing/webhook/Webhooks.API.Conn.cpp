@@ -1,6 +1,6 @@
 #include "reception/closing/webhook/Webhooks.API.Conn.h"
 
-#include "reception/webhook/bounded_text.h"
+#include "reception/closing/webhook/bounded_text.h"
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"

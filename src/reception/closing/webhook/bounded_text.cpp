@@ -1,4 +1,4 @@
-#include "reception/webhook/bounded_text.h"
+#include "reception/closing/webhook/bounded_text.h"
 
 namespace kovra::reception::webhook {
 

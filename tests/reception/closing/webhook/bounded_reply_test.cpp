@@ -4,7 +4,7 @@
 // logged and shown cut, saying so.
 #include "webhook_fixture.h"
 
-#include "reception/webhook/bounded_text.h"
+#include "reception/closing/webhook/bounded_text.h"
 #include "support/memory_peak.h"
 
 #include <QTimer>

@@ -3,9 +3,9 @@
 // is refused at once with its message, and nothing is received.
 #include "buttons_fixture.h"
 
-#include "reception/export_storage_wiring.h"
+#include "reception/detail/export_storage_wiring.h"
 #include "reception/weighing/import_file.h"
-#include "reception/reception_manual_entry.h"
+#include "reception/weighing/reception_manual_entry.h"
 
 #include <QAbstractButton>
 #include <QDir>
