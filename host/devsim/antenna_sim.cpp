@@ -7,6 +7,7 @@ AntennaSim::AntennaSim(const std::vector<std::string>& tags, const std::string& 
     : LoopbackDevice(
           [&] {
               std::vector<QByteArray> readings;
+              readings.reserve(tags.size());
               for (const std::string& t : tags)
                   readings.push_back(reading(t, delimiter));
               return chunk(readings, plan);

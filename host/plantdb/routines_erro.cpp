@@ -20,7 +20,7 @@ std::string operatorMessage(const std::string& raw)
     std::smatch m;
     if (!std::regex_search(raw, m, ora)) {
         // The embedded engine words some of the same faults in its own terms.
-        const std::string text = trim(raw);
+        std::string text = trim(raw);
         if (text.rfind("UNIQUE constraint failed", 0) == 0)
             return operatorMessage("ORA-00001: " + text);
         if (text.rfind("NOT NULL constraint failed", 0) == 0)

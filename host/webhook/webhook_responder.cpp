@@ -10,8 +10,8 @@
 namespace kovra::host {
 
 namespace {
-constexpr qsizetype kMaxHead = 64 * 1024;
-constexpr qsizetype kMaxBody = 16 * 1024 * 1024;
+constexpr qsizetype kMaxHead = qsizetype{64} * 1024;
+constexpr qsizetype kMaxBody = qsizetype{16} * 1024 * 1024;
 const char* const kBuffer = "kovraWebhookBuffer";
 } // namespace
 
@@ -194,8 +194,8 @@ void WebhookResponder::stream(QTcpSocket* socket, const WebhookReply& reply)
     socket->write(head);
 
     // Pieces are made while little waits to be written: the socket's buffer stays small.
-    static constexpr qint64 kPiece = 16 * 1024;
-    static constexpr qint64 kWaiting = 256 * 1024;
+    static constexpr qint64 kPiece = qint64{16} * 1024;
+    static constexpr qint64 kWaiting = qint64{256} * 1024;
     auto sent = std::make_shared<qint64>(0);
     auto pump = [this, socket, sent, chunked, length = reply.streamLength, onPiece = reply.onPiece] {
         while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kWaiting &&

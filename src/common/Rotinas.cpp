@@ -200,7 +200,7 @@ std::string RetornaPastaTrabalho() { return RetornaPastaPrivada("DOLVANTI"); }
 std::string RetornaPastaPrivada(const std::string& prefixo)
 {
     const std::string base = QDir::cleanPath(QDir::tempPath()).toStdString();
-    const std::string pasta = base + "/" + prefixo + "-" + std::to_string(::geteuid()) + "/";
+    std::string pasta = base + "/" + prefixo + "-" + std::to_string(::geteuid()) + "/";
     const std::string semBarra = pasta.substr(0, pasta.size() - 1);
 
     QDir().mkpath(QString::fromStdString(base)); // parents; a failure shows up below

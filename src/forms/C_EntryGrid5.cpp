@@ -336,8 +336,10 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Global_Form5(parent)
     const std::pair<ui::TMenuItem*, ui::TSpeedButton*> itens[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
                                                                   {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
                                                                   {Imprime1, B_Print}, {Sair1, B_Sair}};
-    for (auto [item, botao] : itens)
-        ui::connectGuarded(item, &QAction::triggered, this, [botao](bool) { botao->click(); });
+    for (const auto& par : itens) {
+        ui::TSpeedButton* botao = par.second;
+        ui::connectGuarded(par.first, &QAction::triggered, this, [botao](bool) { botao->click(); });
+    }
 }
 
 TF_EntryGrid5::~TF_EntryGrid5()

@@ -21,7 +21,7 @@ public:
     static std::string copy(const std::string& kind, const std::function<void(const std::string&)>& build)
     {
         static int n = 0;
-        const std::string path = filePath(kind + "-" + std::to_string(++n) + ".db");
+        std::string path = filePath(kind + "-" + std::to_string(++n) + ".db");
         copyTo(kind, build, path);
         return path;
     }

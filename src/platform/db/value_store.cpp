@@ -8,7 +8,7 @@ namespace kovra::db::detail {
 
 namespace {
 // About 64 KiB of values per block.
-constexpr std::size_t kBlockValues = 64 * 1024 / sizeof(Value);
+constexpr std::size_t kBlockValues = std::size_t{64} * 1024 / sizeof(Value);
 } // namespace
 
 ValueStore::ValueStore(ValueStore&& other) noexcept

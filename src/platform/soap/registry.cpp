@@ -14,7 +14,7 @@ namespace {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-[[noreturn]] void fail(std::string message) { throw RegistrationError(std::move(message)); }
+[[noreturn]] void fail(const std::string& message) { throw RegistrationError(message); }
 
 std::string normalGuid(std::string_view g)
 {

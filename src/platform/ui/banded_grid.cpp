@@ -59,7 +59,8 @@ public:
         const auto [grupo, pos] = posicao[static_cast<std::size_t>(linha)];
         if (pos < 0)
             return {};
-        return grupo < 0 ? createIndex(pos, coluna, quintptr(0)) : createIndex(pos, coluna, quintptr(grupo + 1));
+        return grupo < 0 ? createIndex(pos, coluna, quintptr(0))
+                         : createIndex(pos, coluna, static_cast<quintptr>(grupo) + 1);
     }
 
     void linhaMudou(int linha)
@@ -75,7 +76,7 @@ public:
             return {};
         if (!parent.isValid())
             return createIndex(row, column, quintptr(0));
-        return createIndex(row, column, quintptr(parent.row() + 1));
+        return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
     }
 
     QModelIndex parent(const QModelIndex& child) const override

@@ -37,7 +37,7 @@ protected:
         int rc = -1;
         std::string out, err;
     };
-    Saida run(const char* usuario, QStringList extra)
+    Saida run(const char* usuario, const QStringList& extra)
     {
         QProcess p;
         QStringList args{"boxes", QString::fromStdString(path), "--user", usuario, "--reception", "9002", "--product",

@@ -127,7 +127,7 @@ protected:
     }
 
     // The factory of the list under test: every type gets a FakeDetail.
-    reception::DetailWindowFactory factory(std::function<void(FakeDetail&)> act = {})
+    reception::DetailWindowFactory factory(const std::function<void(FakeDetail&)>& act = {})
     {
         return [this, act](const std::string& tipo, reception::ReceptionContext& c, reception::ReceptionServices&,
                            QWidget* owner) -> std::unique_ptr<forms::TF_DetailGrid5> {

@@ -79,6 +79,7 @@ inline const std::vector<std::string>& readerFixtureSql()
         // A short EAN kept without its leading zeros: 0000000012345 once padded.
         "INSERT INTO KOVRA_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_EAN) VALUES (101, '1001', '12345')",
         // The reception being read, and an older one of each company that received boxes.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over three lines
         "INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, FORMA_ENTRADA, "
         "TIPO_DOCUMENTO, NUMERO_ROMANEIO, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO) "
         "VALUES (500, 1, 'E', 'L', 'R', 800, 10, 2, DATE '2026-12-17')",

@@ -22,10 +22,10 @@
 namespace kovra::reception::webhook {
 
 struct HttpSettings {
-    std::chrono::milliseconds tempoLimite{30000}; // without progress
-    std::chrono::milliseconds prazoTotal{120000}; // the whole exchange, whatever the progress
-    qint64 tamanhoMaximoResposta = 1024 * 1024;   // bytes of the reply's body
-    QString arquivoCa;                            // PEM certificates trusted besides the system's roots; empty: none
+    std::chrono::milliseconds tempoLimite{30000};       // without progress
+    std::chrono::milliseconds prazoTotal{120000};       // the whole exchange, whatever the progress
+    qint64 tamanhoMaximoResposta = qint64{1024} * 1024; // bytes of the reply's body
+    QString arquivoCa; // PEM certificates trusted besides the system's roots; empty: none
 
     // The deployment settings: KOVRA_WEBHOOK_TIMEOUT (seconds, 30 when absent),
     // KOVRA_WEBHOOK_DEADLINE (seconds, 120 when absent), KOVRA_WEBHOOK_MAX_REPLY_KB (KiB, 1024 when

@@ -31,7 +31,7 @@ protected:
 
     QString escreve(const std::string& sufixo, const QByteArray& conteudo)
     {
-        const QString nome = QString::fromStdString(path + sufixo);
+        QString nome = QString::fromStdString(path + sufixo);
         QFile f(nome);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(conteudo);
