@@ -2,6 +2,7 @@
 #include "platform/sqlite/column_sizes.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/oracle_number.h"
 #include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/sequences.h"
 
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace kovra::sqlite {
 
@@ -75,7 +78,9 @@ bool isNumeric(const db::Value& v) { return v.isInteger() || v.isFloat() || v.is
 // A whole number comes back as an integer so that it prints without a fraction.
 db::Value number(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
+    if (!std::isfinite(v))
+        throw DatabaseError("ORA-01426: numeric overflow");
+    if (v == std::floor(v) && std::fabs(v) < 9.0e15)
         return db::Value(static_cast<std::int64_t>(v));
     return db::Value(v);
 }
@@ -189,11 +194,12 @@ bool isNumberMask(const std::string& mask)
 // A date as TO_CHAR writes it with a date mask. A statement writes the same few dates (a
 // shipping list's departure, a lot's expiry) with the same masks row after row, so the last texts
 // made are kept per thread: the text depends on nothing but the date and the mask.
-db::Value dateText(double days, const std::string& mask)
+db::Value dateText(double days, const std::string& mask, oracle::DateLanguage language)
 {
     struct Kept {
         std::uint64_t days = 0; // the date's bits: equal bits, equal date
         std::string mask;
+        oracle::DateLanguage language;
         db::Value text;
         bool used = false;
     };
@@ -202,16 +208,16 @@ db::Value dateText(double days, const std::string& mask)
     std::uint64_t bits;
     std::memcpy(&bits, &days, sizeof bits);
     for (const auto& k : kept)
-        if (k.used && k.days == bits && k.mask == mask)
+        if (k.used && k.days == bits && k.language == language && k.mask == mask)
             return k.text;
-    db::Value text = textResult(QString::fromStdString(oracle::formatDate(days, mask)));
+    db::Value text = textResult(QString::fromStdString(oracle::formatDate(days, mask, language)));
     Kept& k = kept[next];
     next = (next + 1) % kept.size();
-    k = Kept{bits, mask, text, true};
+    k = Kept{bits, mask, language, text, true};
     return text;
 }
 
-db::Value fnToChar(SqliteConnection&, const Args& a)
+db::Value fnToChar(SqliteConnection& conn, const Args& a)
 {
     if (a[0].isNull())
         return {};
@@ -224,10 +230,10 @@ db::Value fnToChar(SqliteConnection&, const Args& a)
     std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
     if (isNumberMask(mask)) {
         double v = a[0].isText() ? oracle::parseNumber(*oracle::toText(a[0])) : *oracle::toNumber(a[0]);
-        return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls)));
+        return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls, dialectState(conn).nls)));
     }
     double days = a[0].isText() ? oracle::parseDate(*oracle::toText(a[0]), "") : *oracle::toNumber(a[0]);
-    return dateText(days, mask);
+    return dateText(days, mask, oracle::argumentLanguage(nls, dialectState(conn).nls.language));
 }
 
 db::Value fnToDate(SqliteConnection&, const Args& a)
@@ -240,7 +246,30 @@ db::Value fnToDate(SqliteConnection&, const Args& a)
     return db::Value(oracle::parseDate(*oracle::toText(a[0]), mask));
 }
 
-db::Value fnToNumber(SqliteConnection&, const Args& a)
+// A text of up to 18 digits (with a sign and blanks around) as the exact integer it writes.
+std::optional<std::int64_t> wholeNumber(std::string_view text)
+{
+    std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    if (b == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(b, e - b + 1);
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return negative ? -v : v;
+}
+
+db::Value fnToNumber(SqliteConnection& conn, const Args& a)
 {
     if (a[0].isNull())
         return {};
@@ -248,14 +277,20 @@ db::Value fnToNumber(SqliteConnection&, const Args& a)
         return a[0].isDateTime() ? number(*oracle::toNumber(a[0])) : a[0];
     std::string mask = a.size() > 1 ? oracle::toText(a[1]).value_or("") : "";
     std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
-    return number(oracle::parseNumber(*oracle::toText(a[0]), mask, nls));
+    const std::string text = *oracle::toText(a[0]);
+    if (mask.empty())
+        if (auto whole = wholeNumber(text))
+            return db::Value(*whole);
+    return number(oracle::parseNumber(text, mask, nls, dialectState(conn).nls));
 }
 
 db::Value pad(const Args& a, bool left)
 {
     if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
         return {};
-    int n = intArg(a[1]);
+    // A text of SQL holds at most 4,000 bytes: the result is cut there, as Oracle cuts it.
+    constexpr int kMaxBytes = 4000;
+    int n = std::min(intArg(a[1]), kMaxBytes);
     if (n <= 0)
         return {};
     QString s = qtext(a[0]);
@@ -266,7 +301,14 @@ db::Value pad(const Args& a, bool left)
     while (padding.size() < n - s.size())
         padding += fill;
     padding.truncate(n - s.size());
-    return textResult(left ? padding + s : s + padding);
+    std::string out = (left ? padding + s : s + padding).toStdString();
+    if (out.size() > kMaxBytes) {
+        std::size_t cut = kMaxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        out.resize(cut);
+    }
+    return db::Value(std::move(out));
 }
 
 db::Value fnLpad(SqliteConnection&, const Args& a) { return pad(a, true); }
@@ -485,16 +527,25 @@ db::Value fnMod(SqliteConnection&, const Args& a)
     double m = *oracle::toNumber(a[0]), n = *oracle::toNumber(a[1]);
     if (n == 0)
         return number(m);
-    return number(m - n * std::trunc(m / n));
+    // On the decimal values: MOD(0.3, 0.1) is 0.
+    const int places = std::max(oracle::decimalsOf(m), oracle::decimalsOf(n));
+    const double scale = std::pow(10.0, places);
+    if (places <= 18 && std::fabs(m) * scale < 9e15 && std::fabs(n) * scale < 9e15) {
+        const auto x = static_cast<std::int64_t>(std::llround(m * scale));
+        const auto y = static_cast<std::int64_t>(std::llround(n * scale));
+        if (y != 0)
+            return number(static_cast<double>(x % y) / scale);
+    }
+    return number(oracle::decimal15(m - n * std::trunc(oracle::decimal15(m / n))));
 }
 
 db::Value fnCeil(SqliteConnection&, const Args& a)
 {
-    return a[0].isNull() ? db::Value() : number(std::ceil(*oracle::toNumber(a[0])));
+    return a[0].isNull() ? db::Value() : number(std::ceil(oracle::decimal15(*oracle::toNumber(a[0]))));
 }
 db::Value fnFloor(SqliteConnection&, const Args& a)
 {
-    return a[0].isNull() ? db::Value() : number(std::floor(*oracle::toNumber(a[0])));
+    return a[0].isNull() ? db::Value() : number(std::floor(oracle::decimal15(*oracle::toNumber(a[0]))));
 }
 db::Value fnSign(SqliteConnection&, const Args& a)
 {
@@ -537,9 +588,11 @@ db::Value fnAddMonths(SqliteConnection&, const Args& a)
     int n = intArg(a[1]);
     oracle::Civil c = oracle::toCivil(days);
     bool lastDay = c.day == oracle::daysInMonth(c.year, c.month);
-    int m = c.year * 12 + (c.month - 1) + n;
-    c.year = m / 12;
-    c.month = m % 12 + 1;
+    const long long m = static_cast<long long>(c.year) * 12 + (c.month - 1) + n;
+    if (m < 12 || m >= 10000LL * 12)
+        throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    c.year = static_cast<int>(m / 12);
+    c.month = static_cast<int>(m % 12) + 1;
     int dim = oracle::daysInMonth(c.year, c.month);
     if (lastDay || c.day > dim)
         c.day = dim;
@@ -584,7 +637,7 @@ db::Value fnDiv(SqliteConnection&, const Args& a)
         double d = *oracle::toNumber(a[i]);
         if (d == 0)
             throw DatabaseError("ORA-01476: divisor is equal to zero");
-        r /= d;
+        r = oracle::decimal15(r / d);
     }
     return number(r);
 }
@@ -617,6 +670,10 @@ std::string sequenceName(SqliteConnection& conn, const std::string& written)
 
 db::Value fnNextval(SqliteConnection& conn, const Args& a)
 {
+    // Stepping a sequence writes: refused as any write while the handle is read-only.
+    if (conn.readOnly())
+        throw DatabaseError("ORA-01456: may not perform insert/delete/update operation inside a READ ONLY "
+                            "transaction (a sequence's NEXTVAL)");
     std::string name = sequenceName(conn, *oracle::toText(a[0]));
     auto& st = dialectState(conn);
     std::int64_t v = st.sequences->next(name);
@@ -639,6 +696,8 @@ db::Value fnCharToRowid(SqliteConnection&, const Args& a)
     if (a[0].isNull())
         return {};
     double v = *oracle::toNumber(a[0]);
+    if (!(std::fabs(v) < 9.2e18))
+        throw DatabaseError("ORA-01410: invalid ROWID");
     return db::Value(static_cast<std::int64_t>(v));
 }
 
