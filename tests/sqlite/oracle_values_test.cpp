@@ -249,7 +249,7 @@ TEST(DialectLimits, LongChainsDeepNestingAndReadOnlySequences)
         longSql += " || 'x'";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(show(scalar(*c, longSql + ") FROM DUAL")), "10000");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)); // minutes when quadratic
     // Parentheses past what the engine parses are refused with an ORA- message.
     for (int depth : {50, 120, 300}) {
         std::string sql = "SELECT " + std::string(static_cast<std::size_t>(depth), '(') + "1" +

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -818,6 +819,62 @@ void lengthOf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// Whether an engine value is NULL as Oracle sees it ('' is NULL).
+bool nullValue(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+// NVL without a copy of its arguments: the first that is not NULL, as the engine holds it.
+void nvlDirect(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = nullValue(argv[0]) ? argv[1] : argv[0];
+    if (nullValue(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+// || over the engine's values: texts appended from the engine's own bytes, numbers written as
+// Oracle writes them, NULL as ''.
+void concatDirect(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    thread_local std::string out;
+    out.clear();
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            char buf[24];
+            const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
+            out.append(buf, static_cast<std::size_t>(n));
+            break;
+        }
+        case SQLITE_FLOAT:
+            out += oracle::numberText(sqlite3_value_double(v));
+            break;
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            if (p)
+                out.append(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            break;
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (p)
+                out.append(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        }
+        }
+    }
+    if (out.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 void destroy(void* p) { delete static_cast<Registration*>(p); }
 
 } // namespace
@@ -832,7 +889,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         void (*direct)(sqlite3_context*, int, sqlite3_value**) = nullptr; // instead of call
     };
     static const Def defs[] = {
-        {"NVL", 2, 2, fnNvl, true},
+        {"NVL", 2, 2, fnNvl, true, nvlDirect},
         {"NVL2", 3, 3, fnNvl2, true},
         {"DECODE", -1, -1, fnDecode, true},
         {"TRUNC", 1, 2, fnTrunc, true},
@@ -865,7 +922,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"LAST_DAY", 1, 1, fnLastDay, true},
         {"SYSDATE", 0, 0, fnSysdate, false},
         {"ORA_USER", 0, 0, fnUser, false},
-        {"ORA_CONCAT", -1, -1, fnConcat, true},
+        {"ORA_CONCAT", -1, -1, fnConcat, true, concatDirect},
         {"ORA_DIV", -1, -1, fnDiv, true},
         {"ORA_CALL", -1, -1, fnCall, false},
         {"ORA_NEXTVAL", 1, 1, fnNextval, false},

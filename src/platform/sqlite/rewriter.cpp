@@ -662,24 +662,33 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
         any = fnOf(at(k)) && valueEnd(at(k - 1));
     if (!any)
         return;
+    // l is read as it was throughout (operand boundaries are found on it); out receives copies.
     List out;
     out.reserve(l.size());
-    std::size_t copied = 0; // l's nodes before this are in out
-    long consumed = 0;      // significant nodes before this are in out
+    std::vector<long> sigOf(l.size(), -1);
+    for (long k = 0; k < count; ++k)
+        sigOf[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])] = k;
+    std::vector<std::size_t> outPos(static_cast<std::size_t>(count), 0); // where node k landed in out
+    std::size_t copied = 0;                                              // l's nodes before this are in out
+    long consumed = 0;                                                   // significant nodes before this are in out
+    auto copyUpTo = [&](std::size_t limit) {
+        for (; copied < limit; ++copied) {
+            if (sigOf[copied] >= 0)
+                outPos[static_cast<std::size_t>(sigOf[copied])] = out.size();
+            out.push_back(l[copied]);
+        }
+    };
+    auto nodes = [&](long first, long last) {
+        return List(l.begin() + s[static_cast<std::size_t>(first)], l.begin() + s[static_cast<std::size_t>(last)] + 1);
+    };
     for (long k = 1; k < count; ++k) {
         if (!fnOf(at(k)) || !valueEnd(at(k - 1)))
             continue;
-        long start = std::max(operandStart(l, s, k - 1), consumed);
-        while (start > consumed && (isSym(at(start - 1), "-") || isSym(at(start - 1), "+")) &&
+        long start = operandStart(l, s, k - 1);
+        while (start > 0 && (isSym(at(start - 1), "-") || isSym(at(start - 1), "+")) &&
                (start - 1 == 0 || !valueEnd(at(start - 2))))
             --start;
         // The operands, each with the operator that joins it to what comes before.
-        auto nodes = [&](long first, long last) {
-            List part;
-            for (long j = s[static_cast<std::size_t>(first)]; j <= s[static_cast<std::size_t>(last)]; ++j)
-                part.push_back(std::move(l[static_cast<std::size_t>(j)]));
-            return part;
-        };
         long j = k;
         std::vector<std::pair<const char*, std::pair<long, long>>> parts{{nullptr, {start, k - 1}}};
         while (j < count && fnOf(at(j))) {
@@ -687,12 +696,23 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
             parts.push_back({fnOf(at(j)), {j + 1, e}});
             j = e + 1;
         }
-        for (; copied < static_cast<std::size_t>(s[static_cast<std::size_t>(start)]); ++copied)
-            out.push_back(std::move(l[copied]));
+        List expr;
+        if (start < consumed) {
+            // The left operand holds an earlier chain of this level (CASE WHEN a - b > 0 ... END * 2):
+            // it is taken back from what was written, that chain's call included.
+            copyUpTo(static_cast<std::size_t>(s[static_cast<std::size_t>(k - 1)]) + 1);
+            const std::size_t from = outPos[static_cast<std::size_t>(start)];
+            expr.assign(std::make_move_iterator(out.begin() + static_cast<long>(from)),
+                        std::make_move_iterator(out.end()));
+            out.resize(from);
+        } else {
+            copyUpTo(static_cast<std::size_t>(s[static_cast<std::size_t>(start)]));
+            expr = nodes(start, k - 1);
+        }
+        const std::size_t callAt = out.size();
         // A run of '+' and '-' is one ORA_ADD whose subtracted operands are negated (ORA_NEG), so
         // that a long mixed run nests no deeper than a plain one.
         auto additive = [](const std::string& fn) { return fn == "ORA_ADD" || fn == "ORA_SUB"; };
-        List expr = nodes(parts[0].second.first, parts[0].second.second);
         std::string current;
         std::vector<List> args;
         std::vector<bool> negated;
@@ -725,12 +745,12 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
         close();
         for (auto& n : expr)
             out.push_back(std::move(n));
+        outPos[static_cast<std::size_t>(start)] = callAt; // a later chain may take this call back
         copied = static_cast<std::size_t>(s[static_cast<std::size_t>(j - 1)]) + 1;
         consumed = j;
         k = j; // the next operator has an operand before it
     }
-    for (; copied < l.size(); ++copied)
-        out.push_back(std::move(l[copied]));
+    copyUpTo(l.size());
     l = std::move(out);
 }
 
@@ -941,14 +961,19 @@ std::vector<List> argumentsOf(const Node& group)
 // Whether an expression of the select list gives a date: a date function, SYSDATE, a date plus
 // or minus days, TRUNC/ROUND/NVL/GREATEST/LEAST of a date, DECODE or CASE whose results are dates,
 // or a name the caller knows as a DATE column.
-bool dateExpression(const List& e, const ColumnKinds& columnKind)
+bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* bind)
 {
     if (e.empty())
         return false;
     if (e.size() == 1) {
         const Node& n = e[0];
         if (n.group)
-            return dateExpression(argumentsOf(n).size() == 1 ? argumentsOf(n)[0] : List{}, columnKind);
+            return dateExpression(argumentsOf(n).size() == 1 ? argumentsOf(n)[0] : List{}, columnKind, bind);
+        if (n.tok.kind == TokenKind::Bind && bind) {
+            // A date when the value bound is one: the caller tells, when the statement runs.
+            *bind = oracle::upper(n.tok.text.substr(1));
+            return true;
+        }
         if (n.tok.kind == TokenKind::Word)
             return n.tok.text == "SYSDATE()" ||
                    (columnKind && columnKind(oracle::upper(n.tok.text)) == ColumnKind::Date);
@@ -977,7 +1002,7 @@ bool dateExpression(const List& e, const ColumnKinds& columnKind)
                         --inner;
                     branch.push_back(e[j]);
                 }
-                if (dateExpression(branch, columnKind))
+                if (dateExpression(branch, columnKind, bind))
                     return true;
             }
         }
@@ -989,7 +1014,7 @@ bool dateExpression(const List& e, const ColumnKinds& columnKind)
     const auto args = argumentsOf(e[1]);
     if (args.empty())
         return false;
-    auto date = [&](std::size_t k) { return k < args.size() && dateExpression(args[k], columnKind); };
+    auto date = [&](std::size_t k) { return k < args.size() && dateExpression(args[k], columnKind, bind); };
     if (fn == "TO_DATE" || fn == "ADD_MONTHS" || fn == "LAST_DAY")
         return true;
     if (fn == "TRUNC" || fn == "ROUND" || fn == "NVL" || fn == "COALESCE" || fn == "GREATEST" || fn == "LEAST" ||
@@ -1014,9 +1039,10 @@ bool dateExpression(const List& e, const ColumnKinds& columnKind)
     return false;
 }
 
-std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind)
+std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds)
 {
     std::vector<bool> out;
+    binds.clear();
     auto s = sigIndexes(tree);
     if (s.empty() || !isWord(tree[static_cast<std::size_t>(s[0])], "SELECT"))
         return out;
@@ -1031,7 +1057,13 @@ std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind)
         else if (item.size() >= 2 && isName(item.back()) && !isSym(item[item.size() - 2], ".") &&
                  !isWord(item.back(), "END"))
             item.pop_back();
-        out.push_back(dateExpression(item, columnKind));
+        const bool date = dateExpression(item, columnKind, nullptr);
+        std::string bind;
+        if (!date && dateExpression(item, columnKind, &bind) && !bind.empty()) {
+            binds.resize(out.size() + 1);
+            binds.back() = bind;
+        }
+        out.push_back(date);
         item.clear();
     };
     for (; k < s.size(); ++k) {
@@ -1198,7 +1230,7 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
     Rewritten r;
     r.sql.reserve(sql.size() + 32);
     render(tree, r.sql);
-    r.dateColumns = dateColumns(tree, columnKind);
+    r.dateColumns = dateColumns(tree, columnKind, r.dateBinds);
     return r;
 }
 

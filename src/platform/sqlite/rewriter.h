@@ -22,6 +22,9 @@ using ColumnKinds = std::function<ColumnKind(const std::string& name)>;
 struct Rewritten {
     std::string sql;
     std::vector<bool> dateColumns;
+    // Per column (shorter when the last ones have none): the bind whose value decides whether the
+    // column is a date (":DATA_IMPRESSA", TRUNC(:D) + 1), upper case without the colon.
+    std::vector<std::string> dateBinds;
 };
 Rewritten rewriteQuery(const std::string& oracleSql, const RoutineRegistry& routines,
                        const ColumnKinds& columnKind = {});

@@ -8,6 +8,7 @@
 #include "platform/sqlite/script.h"
 #include "platform/sqlite/sequences.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -335,6 +336,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         });
         t->sql = std::move(r.sql);
         t->dateColumns = std::move(r.dateColumns);
+        t->dateBinds = std::move(r.dateBinds);
         for (const auto& tok : tokenize(sql))
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
@@ -347,7 +349,21 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
     OracleNames named(*tr, sink ? *sink : gather);
     try {
         // Select-list dates the engine cannot type (SYSDATE, TO_DATE(...)) are read as date-times.
-        conn_.executeNative(tr->sql, params, named, &tr->dateColumns);
+        const std::vector<bool>* dates = &tr->dateColumns;
+        std::vector<bool> withBinds;
+        if (!tr->dateBinds.empty()) {
+            // Columns that are dates when their bind is bound to a date.
+            withBinds = tr->dateColumns;
+            for (std::size_t k = 0; k < tr->dateBinds.size() && k < withBinds.size(); ++k) {
+                if (tr->dateBinds[k].empty())
+                    continue;
+                auto p = std::find_if(params.begin(), params.end(),
+                                      [&](const auto& x) { return oracle::iequals(x.first, tr->dateBinds[k]); });
+                withBinds[k] = p != params.end() && p->second.isDateTime();
+            }
+            dates = &withBinds;
+        }
+        conn_.executeNative(tr->sql, params, named, dates);
     } catch (const DatabaseError& e) {
         if (st_.pending) {
             auto p = st_.pending;
