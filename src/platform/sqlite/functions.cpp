@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,10 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kovra::sqlite {
 
@@ -600,6 +603,20 @@ db::Value fnAddMonths(SqliteConnection&, const Args& a)
     return db::Value(oracle::fromCivil(c));
 }
 
+// EXTRACT(field FROM date), as the rewriter writes it: ORA_EXTRACT('FIELD', date). A DATE has
+// no time fields for EXTRACT (Oracle: ORA-30076).
+db::Value fnExtract(SqliteConnection&, const Args& a)
+{
+    const std::string field = oracle::toText(a[0]).value_or("");
+    if (field == "HOUR" || field == "MINUTE" || field == "SECOND")
+        throw DatabaseError("ORA-30076: invalid extract field for extract source");
+    if (a[1].isNull())
+        return {};
+    const double days = a[1].isText() ? oracle::parseDate(*oracle::toText(a[1]), "") : *oracle::toNumber(a[1]);
+    const oracle::Civil c = oracle::toCivil(days);
+    return db::Value(static_cast<std::int64_t>(field == "YEAR" ? c.year : (field == "MONTH" ? c.month : c.day)));
+}
+
 db::Value fnLastDay(SqliteConnection&, const Args& a)
 {
     if (a[0].isNull())
@@ -875,6 +892,95 @@ void concatDirect(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// LISTAGG as the rewriter writes it: ORA_LISTAGG(value, separator, key, 'A'|'D', ...). The rows'
+// texts are kept with their keys and joined in the keys' order when the group ends (NULL keys
+// last ascending, first descending, as Oracle orders them); past 4,000 bytes, ORA-01489.
+struct ListaggState {
+    struct Row {
+        std::vector<db::Value> keys;
+        std::string text;
+    };
+    std::vector<Row> rows;
+    std::vector<bool> descending;
+    std::string separator;
+};
+
+ListaggState** listaggState(sqlite3_context* ctx, bool create)
+{
+    return static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, create ? sizeof(ListaggState*) : 0));
+}
+
+int compareKeys(const db::Value& a, const db::Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? 1 : -1); // NULL after any value
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = *oracle::toNumber(a), y = *oracle::toNumber(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const std::string x = oracle::toText(a).value_or(""), y = oracle::toText(b).value_or("");
+    return x.compare(y) < 0 ? -1 : (x == y ? 0 : 1);
+}
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    try {
+        ListaggState** slot = listaggState(ctx, true);
+        if (!slot)
+            return sqlite3_result_error_nomem(ctx);
+        if (!*slot) {
+            *slot = new ListaggState;
+            if (argc > 1)
+                (*slot)->separator = oracle::toText(fromSqlite(argv[1])).value_or("");
+            for (int k = 3; k < argc; k += 2)
+                (*slot)->descending.push_back(oracle::toText(fromSqlite(argv[k])).value_or("A") == "D");
+        }
+        auto text = oracle::toText(fromSqlite(argv[0]));
+        if (!text)
+            return; // NULL values are left out
+        ListaggState::Row row;
+        for (int k = 2; k < argc; k += 2)
+            row.keys.push_back(fromSqlite(argv[k]));
+        row.text = std::move(*text);
+        (*slot)->rows.push_back(std::move(row));
+    } catch (const std::exception& e) {
+        dialectState(*reg->conn).pending = std::current_exception();
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void listaggFinal(sqlite3_context* ctx)
+{
+    auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    ListaggState** slot = listaggState(ctx, false);
+    std::unique_ptr<ListaggState> st(slot ? *slot : nullptr);
+    if (!st || st->rows.empty())
+        return sqlite3_result_null(ctx);
+    try {
+        std::stable_sort(st->rows.begin(), st->rows.end(), [&](const auto& x, const auto& y) {
+            for (std::size_t k = 0; k < x.keys.size() && k < st->descending.size(); ++k) {
+                int c = compareKeys(x.keys[k], y.keys[k]);
+                if (c != 0)
+                    return st->descending[k] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::string out;
+        for (std::size_t k = 0; k < st->rows.size(); ++k) {
+            if (k > 0)
+                out += st->separator;
+            out += st->rows[k].text;
+            if (out.size() > 4000)
+                throw DatabaseError("ORA-01489: result of string concatenation is too long");
+        }
+        sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception& e) {
+        dialectState(*reg->conn).pending = std::current_exception();
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 void destroy(void* p) { delete static_cast<Registration*>(p); }
 
 } // namespace
@@ -920,6 +1026,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ASCII", 1, 1, fnAscii, true},
         {"ADD_MONTHS", 2, 2, fnAddMonths, true},
         {"LAST_DAY", 1, 1, fnLastDay, true},
+        {"ORA_EXTRACT", 2, 2, fnExtract, true},
         {"SYSDATE", 0, 0, fnSysdate, false},
         {"ORA_USER", 0, 0, fnUser, false},
         {"ORA_CONCAT", -1, -1, fnConcat, true, concatDirect},
@@ -931,6 +1038,9 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},
         {"ORA_FIT", 5, 5, fnFit, true},
     };
+    if (sqlite3_create_function_v2(conn.handle(), "ORA_LISTAGG", -1, SQLITE_UTF8, new Registration{&conn, nullptr},
+                                   nullptr, &listaggStep, &listaggFinal, &destroy) != SQLITE_OK)
+        throw DatabaseError("cannot register function ORA_LISTAGG");
     for (const auto& d : defs) {
         auto add = [&](int nargs) {
             int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);

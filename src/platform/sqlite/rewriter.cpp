@@ -201,6 +201,90 @@ struct Names {
         l.insert(l.begin() + at + 1, std::move(args));
     }
 
+    // EXTRACT(field FROM date) -> ORA_EXTRACT('FIELD', date), the date's arguments then rewritten
+    // as any others.
+    void extract(List& l, long at, long groupAt)
+    {
+        Node& g = l[static_cast<std::size_t>(groupAt)];
+        auto s = sigIndexes(g.kids);
+        static const std::set<std::string> fields = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+        if (s.size() < 3 || !isName(g.kids[static_cast<std::size_t>(s[0])]) ||
+            !fields.count(upperWord(g.kids[static_cast<std::size_t>(s[0])])) ||
+            !isWord(g.kids[static_cast<std::size_t>(s[1])], "FROM"))
+            throw DatabaseError("ORA-00907: missing right parenthesis (EXTRACT takes YEAR, MONTH, DAY, HOUR, MINUTE or "
+                                "SECOND FROM a date)");
+        List kids{stringLit(upperWord(g.kids[static_cast<std::size_t>(s[0])])), symbol(","), space()};
+        kids.insert(kids.end(), g.kids.begin() + s[2], g.kids.end());
+        g.kids = std::move(kids);
+        l[static_cast<std::size_t>(at)].tok.text = "ORA_EXTRACT";
+    }
+
+    // LISTAGG(value [, separator]) [WITHIN GROUP (ORDER BY key [ASC|DESC], ...)] ->
+    // ORA_LISTAGG(value, separator, key, 'A'|'D', ...): the aggregate sorts its rows itself.
+    void listagg(List& l, long at, long groupAt)
+    {
+        Node& g = l[static_cast<std::size_t>(groupAt)];
+        auto args = sigIndexes(g.kids);
+        int commas = 0;
+        for (long k : args)
+            commas += isSym(g.kids[static_cast<std::size_t>(k)], ",") ? 1 : 0;
+        if (args.empty() || commas > 1)
+            throw DatabaseError("ORA-00909: invalid number of arguments (LISTAGG)");
+        List kids = g.kids;
+        if (commas == 0) {
+            kids.push_back(symbol(","));
+            kids.push_back(word("NULL"));
+        }
+        long end = groupAt;
+        long w = nextSig(l, groupAt);
+        if (w >= 0 && isWord(l[static_cast<std::size_t>(w)], "WITHIN")) {
+            long gr = nextSig(l, w);
+            long order = gr >= 0 ? nextSig(l, gr) : -1;
+            if (gr < 0 || !isWord(l[static_cast<std::size_t>(gr)], "GROUP") || order < 0 ||
+                !l[static_cast<std::size_t>(order)].group)
+                throw DatabaseError("ORA-02000: missing WITHIN GROUP (ORDER BY ...) keyword");
+            const Node& o = l[static_cast<std::size_t>(order)];
+            auto os = sigIndexes(o.kids);
+            if (os.size() < 3 || !isWord(o.kids[static_cast<std::size_t>(os[0])], "ORDER") ||
+                !isWord(o.kids[static_cast<std::size_t>(os[1])], "BY"))
+                throw DatabaseError("ORA-30491: missing ORDER BY clause");
+            List key;
+            auto flush = [&](const char* dir) {
+                if (key.empty())
+                    throw DatabaseError("ORA-30491: missing ORDER BY clause");
+                kids.push_back(symbol(","));
+                kids.insert(kids.end(), key.begin(), key.end());
+                kids.push_back(symbol(","));
+                kids.push_back(stringLit(dir));
+                key.clear();
+            };
+            const char* dir = "A";
+            int depth = 0;
+            for (std::size_t k = 2; k < os.size(); ++k) {
+                const Node& n = o.kids[static_cast<std::size_t>(os[k])];
+                if (isWord(n, "CASE"))
+                    ++depth;
+                else if (isWord(n, "END"))
+                    --depth;
+                if (depth == 0 && isSym(n, ",")) {
+                    flush(dir);
+                    dir = "A";
+                } else if (depth == 0 && (isWord(n, "ASC") || isWord(n, "DESC"))) {
+                    dir = isWord(n, "DESC") ? "D" : "A";
+                } else if (depth == 0 && isWord(n, "NULLS")) {
+                    throw DatabaseError("ORA-30491: NULLS FIRST/LAST in LISTAGG is not supported on this engine");
+                } else {
+                    key.push_back(n);
+                }
+            }
+            flush(dir);
+            end = order;
+        }
+        g.kids = std::move(kids);
+        l[static_cast<std::size_t>(at)].tok.text = "ORA_LISTAGG";
+        l.erase(l.begin() + groupAt + 1, l.begin() + end + 1);
+    }
+
     void trimFrom(Node& g, Node& fnNode)
     {
         // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> LTRIM/RTRIM/TRIM(s, c)
@@ -371,6 +455,12 @@ struct Names {
                     l.erase(l.begin() + i, l.begin() + after + 1);
                     l.insert(l.begin() + i, {word("TO_DATE"), makeGroup(std::move(kids))});
                     ++i;
+                    continue;
+                } else if (w == "EXTRACT" && callFollows) {
+                    extract(l, i, after);
+                    continue;
+                } else if (w == "LISTAGG" && callFollows) {
+                    listagg(l, i, after);
                     continue;
                 } else if (w == "TABLE" && callFollows && clause == Clause::From) {
                     tableFunction(l, i, after);
