@@ -118,14 +118,9 @@ TEST(FunctionsFuzz, EveryGeneratedStatementAnswersOrFailsWithAnOracleError)
             c->execute(sql);
         } catch (const DatabaseError& e) {
             ++refused;
-            // The engine's own refusals of a generated text (a misplaced aggregate) are allowed;
-            // the dialect's are ORA- errors.
+            // Every refusal speaks Oracle's language.
             const std::string what = e.what();
-            EXPECT_TRUE(what.find("ORA-") != std::string::npos ||
-                        what.find("misuse of aggregate") != std::string::npos ||
-                        what.find("integer overflow") != std::string::npos)
-                << sql << "\n"
-                << what;
+            EXPECT_EQ(what.rfind("ORA-", 0), 0u) << sql << "\n" << what;
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << sql;
     }

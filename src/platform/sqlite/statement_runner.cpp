@@ -122,6 +122,21 @@ std::string engineMessage(const std::string& msg)
     prefixed("no such table: ", "ORA-00942: table or view does not exist: ");
     prefixed("no such column: ", "ORA-00904: invalid identifier: ");
     prefixed("no such function: ", "ORA-00904: invalid identifier: ");
+    // The engine's words for the faults Oracle names, with the engine's own text kept.
+    auto named = [&](const char* engine, const std::string& oracle) {
+        if (out.rfind(engine, 0) == 0)
+            out = oracle;
+    };
+    const std::string rest = out.find(": ") != std::string::npos ? out.substr(out.find(": ") + 2) : std::string();
+    named("UNIQUE constraint failed", "ORA-00001: unique constraint (" + rest + ") violated");
+    named("NOT NULL constraint failed", "ORA-01400: cannot insert NULL into (" + rest + ")");
+    named("CHECK constraint failed", "ORA-02290: check constraint (" + rest + ") violated");
+    named("FOREIGN KEY constraint failed", "ORA-02291: integrity constraint violated - parent key not found");
+    if (out.find(": syntax error") != std::string::npos || out.rfind("incomplete input", 0) == 0 ||
+        out.rfind("unrecognized token", 0) == 0)
+        out = "ORA-00900: invalid SQL statement (" + out + ")";
+    named("integer overflow", "ORA-01426: numeric overflow");
+    prefixed("misuse of aggregate", "ORA-00934: group function is not allowed here: misuse of aggregate");
     prefixed("parser stack overflow",
              "ORA-00900: invalid SQL statement: expressions nested too deeply for this engine (parser stack overflow)");
     prefixed("too many arguments on function ", "ORA-00939: too many arguments for function ");
