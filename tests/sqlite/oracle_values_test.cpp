@@ -209,6 +209,9 @@ TEST(TextAndNumbers, BoundNumbersCompareAsNumbersAndBadTextsAreORA01722)
                               {{"P", std::string("15")}})),
               "20");
     EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = :P", {{"P", 1001.0}})), "1");
+    // An assignment is no comparison; a condition in the same statement is.
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 1002, ID = 2 WHERE CODIGO = 999");
+    EXPECT_EQ(rows(c->execute("SELECT ID, CODIGO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY CODIGO")), "1|1001\n2|1002");
     c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (ID, CODIGO) VALUES (3, 'X1')");
     EXPECT_THAT(errorOf(*c, "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 5"), HasSubstr("ORA-01722"));
 }

@@ -1209,6 +1209,21 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
         if (op.group || op.tok.kind != TokenKind::Symbol || !ops.count(op.tok.text))
             continue;
         const bool equality = op.tok.text == "=" || op.tok.text == "<>" || op.tok.text == "!=";
+        if (op.tok.text == "=") {
+            // An assignment of an UPDATE's SET list is no comparison.
+            bool assignment = false;
+            for (long b = k - 1; b >= 0; --b) {
+                const Node& w = l[static_cast<std::size_t>(s[static_cast<std::size_t>(b)])];
+                if (isWord(w, "WHERE") || isWord(w, "FROM") || isWord(w, "WHEN") || isWord(w, "ON"))
+                    break;
+                if (isWord(w, "SET")) {
+                    assignment = true;
+                    break;
+                }
+            }
+            if (assignment)
+                continue;
+        }
         const long leftStart = operandStart(l, s, k - 1);
         long rightEnd = 0;
         try {
