@@ -60,6 +60,9 @@ const Case kCases[] = {
     {"DifferenceOfCloseValues", "SELECT TO_CHAR(30.3 - 30.2) FROM DUAL", ".1"},
     {"SumOfTenths", "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 1 ELSE 0 END FROM DUAL", "1"},
     {"QuotientRoundsTo15Digits", "SELECT TO_CHAR(1 / 3) FROM DUAL", ".333333333333333"},
+    {"QuotientsAsDecimals",
+     "SELECT CASE WHEN 32 / 6 * 6 = 32 THEN 1 ELSE 0 END, CASE WHEN 0.3 / 0.1 = 3 THEN 1 ELSE 0 END, 10 / 4 FROM DUAL",
+     "1|1|2.5"},
     {"RoundOfAProduct", "SELECT ROUND(1.005 * 1000) FROM DUAL", "1005"},
     {"ToCharOfASumWithMask", "SELECT TO_CHAR(SUM(PESO), 'FM9990D000') FROM KOVRA_VEN.ITEM_PEDIDO", "30.300"},
     {"IntegersExactTo18Digits", "SELECT TO_CHAR(TO_NUMBER('12345678901234567')) FROM DUAL", "12345678901234567"},
@@ -229,6 +232,14 @@ TEST(TextAndNumbers, PlainNumberAndDateColumnsRefuseTexts)
     EXPECT_THAT(errorOf(*c, "UPDATE KOVRA.Q SET QUANTIDADE = 'x'"), HasSubstr("ORA-01722"));
     EXPECT_EQ(rows(c->execute("SELECT SUM(QUANTIDADE), MIN(D), TYPEOF(MIN(QUANTIDADE)) FROM KOVRA.Q")),
               "4.5|date:45356|real");
+}
+
+// SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
+TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
+{
+    auto c = plant();
+    EXPECT_EQ(rows(executeReadOnly(*c, "SELECT DATA_PRODUCAO + 45 FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 1000")),
+              "date:46413");
 }
 
 TEST(Sequences, PastTheLargestIntegerIsORA08004)

@@ -655,7 +655,7 @@ db::Value fnDiv(SqliteConnection&, const Args& a)
         double d = *oracle::toNumber(a[i]);
         if (d == 0)
             throw DatabaseError("ORA-01476: divisor is equal to zero");
-        r = oracle::decimal15(r / d);
+        r = oracle::quotient(r / d);
     }
     return number(r);
 }

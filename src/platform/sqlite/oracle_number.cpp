@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,18 @@ int sumDecimals(double a, double b)
     if (m == 0 || !std::isfinite(m))
         return 0;
     return 14 - exponentOf(m);
+}
+
+double quotient(double q)
+{
+    if (q == 0 || !std::isfinite(q))
+        return q;
+    const double r = decimal15(q);
+    const double a = std::fabs(r);
+    if (a >= 1e15)
+        return q;
+    const int digits = std::max(exponentOf(a) + 1, 0) + decimalsOf(r) - std::max(-exponentOf(a) - 1, 0);
+    return digits < 15 ? r : q;
 }
 
 } // namespace oracle
@@ -325,8 +338,8 @@ void avgValue(sqlite3_context* ctx)
         Total* t = total(ctx, false);
         if (!t || t->count == 0)
             return sqlite3_result_null(ctx);
-        const double all = static_cast<double>(t->whole) + (t->sum + t->compensation);
-        result(ctx, oracle::decimal15(all / static_cast<double>(t->count)));
+        const double all = oracle::decimal15(static_cast<double>(t->whole) + (t->sum + t->compensation));
+        result(ctx, oracle::quotient(all / static_cast<double>(t->count)));
     } catch (...) {
         failed(ctx);
     }

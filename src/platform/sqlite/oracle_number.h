@@ -21,6 +21,10 @@ double decimalPlaces(double v, int decimals);
 int decimalsOf(double v);
 // The decimal places an addition of a and b keeps: 15 significant digits of the larger.
 int sumDecimals(double a, double b);
+// A quotient as Oracle's NUMBER holds it, as near as a double can: a decimal of fewer than 15
+// significant digits when the quotient is one (0.3 / 0.1 is 3), the double quotient otherwise
+// (32 / 6 keeps all the digits a double has, as Oracle keeps 38).
+double quotient(double q);
 
 } // namespace oracle
 

@@ -151,6 +151,13 @@ std::string engineMessage(const std::string& msg)
 std::shared_ptr<const std::map<std::string, ColumnKind>> columnKinds(SqliteConnection& conn, DialectState& st)
 {
     std::int64_t version = -1;
+    // The schema is read by these fixed statements also for SQL run read-only (kept in data).
+    struct Writable {
+        SqliteConnection& conn;
+        bool was;
+        ~Writable() { conn.setReadOnly(was); }
+    } writable{conn, conn.readOnly()};
+    conn.setReadOnly(false);
     try {
         auto v = conn.executeNative("PRAGMA schema_version");
         if (!v.rows.empty() && v.rows[0][0].isInteger())
