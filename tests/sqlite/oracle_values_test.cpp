@@ -141,6 +141,10 @@ const Case kCases[] = {
      "primeiro\n<null>"},
     {"TenTimesRownum", "SELECT 10 * ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY 1", "10\n20"},
     {"RownumAloneKeepsItsName", "SELECT ROWNUM, ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWNUM = 1", "1|1"},
+    {"WindowFunctionMinusOne",
+     "SELECT DENSE_RANK() OVER (ORDER BY CASE WHEN ID > 1 THEN CODIGO ELSE CODIGO || ':' || ID END) - 1 R"
+     " FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "0\n1"},
     {"RownumWithGroupBy", "SELECT CODIGO, ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO", "ORA-00979"},
 };
 
@@ -299,4 +303,14 @@ TEST(DialectLimits, LongChainsDeepNestingAndReadOnlySequences)
         }(),
         HasSubstr("ORA-01456"));
     EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_LEITURA.NEXTVAL FROM DUAL")), "1") << "the refused call took no value";
+}
+
+// Binds on both sides, an expression compared with a literal, and a DECODE assigned by an UPDATE.
+TEST(TextAndNumbers, BindsOnBothSidesAndAssignedDecodes)
+{
+    auto c = plant();
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET ID = DECODE(ID, :A, 1, 2) WHERE CODIGO = :C", {{"A", 1}, {"C", 999}});
+    EXPECT_EQ(rows(c->execute("SELECT I.ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE NVL(I.ID, 1) = 2 AND :B = :B ORDER BY 1",
+                              {{"B", 5}})),
+              "2");
 }

@@ -625,6 +625,12 @@ long operandStart(const List& l, const std::vector<long>& s, long e)
                 start = e - 1;
         }
     }
+    // A window function: NAME(args) OVER (window) is one operand.
+    if (start >= 2 && isWord(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start)])], "OVER") &&
+        l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 1)])].group) {
+        const Node& f = l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 2)])];
+        start -= !f.group && f.tok.kind == TokenKind::Word && !operatorWord(f) ? 2 : 1;
+    }
     // Dotted prefix (alias.column, package.function).
     while (start >= 2 && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 1)])], ".") &&
            isName(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 2)])]))
