@@ -272,8 +272,16 @@ void registerRoutines(RoutineRegistry& r)
     r.addFunction("KOVRA.PKG_KOVRA.GET_NO_INSERT", [](RoutineContext& c) { return userRight(c, "NO_INSERT"); });
     r.addFunction("KOVRA.PKG_KOVRA.GET_NO_UPDATE", [](RoutineContext& c) { return userRight(c, "NO_UPDATE"); });
     r.addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE", [](RoutineContext& c) { return userRight(c, "NO_DELETE"); });
-    // Session date and number settings: the engine's formats are fixed, nothing to change.
-    r.addProcedure("KOVRA.SET_NLS_PARAMETERS", [](RoutineContext&) {});
+    // The plant's session settings: Brazilian decimal comma and group point in D and G, month
+    // and day names in Portuguese. Given arguments (parameter, value), sets that one instead.
+    r.addProcedure("KOVRA.SET_NLS_PARAMETERS", [](RoutineContext& c) {
+        if (c.argCount() >= 2) {
+            c.setNls(c.text(0).value_or(""), c.text(1).value_or(""));
+            return;
+        }
+        c.setNls("NLS_NUMERIC_CHARACTERS", ",.");
+        c.setNls("NLS_DATE_LANGUAGE", "BRAZILIAN PORTUGUESE");
+    });
     // 1 when the session's user may work on the company (KOVRA.USUARIO_EMPRESA; no rows = all).
     r.addFunction("KOVRA.PERMISSAO_EMPRESA", permissaoEmpresa);
     // The text without its trailing line breaks.

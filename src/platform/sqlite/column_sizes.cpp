@@ -15,6 +15,7 @@ namespace {
 struct ColumnSize {
     std::string column;
     bool text = false;
+    char plain = 0; // 'F' a NUMBER without a size, 'D' a DATE: only a text is converted or refused
     int size = 0;
     int scale = 0;
 };
@@ -125,6 +126,9 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
                             sizes.push_back(c);
                         }
                     }
+                } else if ((type == "NUMBER" || type == "DATE") && !sym(t, a, "(")) {
+                    c.plain = type == "DATE" ? 'D' : 'F';
+                    sizes.push_back(c);
                 } else if (type == "NUMBER" || type == "NUMERIC" || type == "DECIMAL") {
                     if (sym(t, a, "(")) {
                         ++a;
@@ -154,8 +158,9 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
         return {};
 
     auto fit = [&](const ColumnSize& c, const std::string& value) {
-        return "ORA_FIT(" + value + ", '" + (c.text ? "T" : "N") + "', " + std::to_string(c.size) + ", " +
-               std::to_string(c.scale) + ", " + literal(shown + "." + quoted(c.column)) + ")";
+        const char* kind = c.plain == 'D' ? "D" : (c.plain == 'F' ? "F" : (c.text ? "T" : "N"));
+        return "ORA_FIT(" + value + ", '" + kind + "', " + std::to_string(c.size) + ", " + std::to_string(c.scale) +
+               ", " + literal(shown + "." + quoted(c.column)) + ")";
     };
     // Whether a value may not fit, told by the engine's own operators so that a row that fits (the
     // usual case) costs no call; ORA_FIT then decides, and refuses or rounds.
@@ -163,6 +168,8 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
         const std::string v = "NEW." + quoted(c.column);
         if (c.text)
             return "length(" + v + ") > " + std::to_string(c.size);
+        if (c.plain)
+            return "typeof(" + v + ") IN ('text', 'blob')";
         if (c.scale < 0)
             return v + " IS NOT NULL";
         char limit[64];
@@ -253,9 +260,20 @@ db::Value fitColumn(const db::Value& value, const std::string& kind, int size, i
                                 ", maximum: " + std::to_string(size) + ")");
         return value;
     }
-    if (value.isBlob())
+    if (kind == "D") {
+        // A text as a date in the session's form (ORA-01861 otherwise); a blob is no date.
+        if (value.isBlob())
+            throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got BLOB (" + column + ")");
+        return value.isText() ? db::Value(oracle::parseDate(*oracle::toText(value), "")) : value;
+    }
+    if (value.isBlob()) {
+        if (kind == "F")
+            throw DatabaseError("ORA-00932: inconsistent datatypes: expected NUMBER got BLOB (" + column + ")");
         return value;
+    }
     double v = *oracle::toNumber(value); // ORA-01722 for text that is no number
+    if (kind == "F")
+        return v == std::trunc(v) && std::fabs(v) < 9.0e15 ? db::Value(static_cast<std::int64_t>(v)) : db::Value(v);
     double r = oracle::roundNumber(v, scale);
     if (std::fabs(r) >= std::pow(10.0, size - scale))
         throw DatabaseError("ORA-01438: value larger than specified precision allowed for this column " + column);

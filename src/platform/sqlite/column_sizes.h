@@ -2,8 +2,10 @@
 // Declared column sizes, kept as Oracle keeps them: VARCHAR2(n) and CHAR(n) refuse a longer text
 // (ORA-12899, sizes in characters), NUMBER(p,s) stores the value rounded to s decimals, half away
 // from zero, and refuses one with more than p - s integer digits (ORA-01438); INTEGER is
-// NUMBER(38). The engine takes any value into any column, so a table with declared sizes gets
-// triggers that check (and round) every row written. Internal to the engine.
+// NUMBER(38); a NUMBER or DATE without a size takes a text only as Oracle converts it (a number,
+// ORA-01722; a date in the session's form, ORA-01861). The engine takes any value into any
+// column, so a table with such columns gets triggers that check (and round) every row written.
+// Internal to the engine.
 #include "platform/db/value.h"
 #include "platform/sqlite/tokenizer.h"
 
@@ -31,7 +33,8 @@ std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, b
                                                     const std::vector<std::pair<std::string, std::string>>& columns);
 
 // ORA_FIT(value, kind, size, scale, column): the value as the column stores it ('T' text of at
-// most size characters, 'N' NUMBER(size, scale)), or an Oracle error naming the column.
+// most size characters, 'N' NUMBER(size, scale), 'F' NUMBER, 'D' DATE), or an Oracle error
+// naming the column.
 db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column);
 
 } // namespace kovra::sqlite

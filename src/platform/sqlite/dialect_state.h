@@ -1,6 +1,8 @@
 #pragma once
 // Per-handle state of the Oracle dialect (internal to the engine).
 #include "platform/db/value.h"
+#include "platform/sqlite/oracle_text.h"
+#include "platform/sqlite/rewriter.h"
 
 #include <cstdint>
 #include <exception>
@@ -32,6 +34,10 @@ struct DialectState {
     std::map<std::string, std::int64_t> currval;
     std::shared_ptr<SequenceStore> sequences;
     std::string user = "KOVRA";
+    oracle::Nls nls; // the session's NLS settings (KOVRA.SET_NLS_PARAMETERS)
+    // What the column names of the database's tables are, as of schema version columnKindsVersion.
+    std::shared_ptr<const std::map<std::string, ColumnKind>> columnKinds;
+    std::int64_t columnKindsVersion = -1;
     double statementTime = 0; // SYSDATE of the statement under way (0: take the clock)
     int depth = 0;            // statements under way (a routine's statements nest)
     std::vector<BlockFrame> frames;

@@ -2,6 +2,7 @@
 #include "platform/sqlite/column_sizes.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
+#include "platform/sqlite/oracle_number.h"
 #include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/sequences.h"
 
@@ -9,12 +10,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace kovra::sqlite {
 
@@ -75,7 +82,9 @@ bool isNumeric(const db::Value& v) { return v.isInteger() || v.isFloat() || v.is
 // A whole number comes back as an integer so that it prints without a fraction.
 db::Value number(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
+    if (!std::isfinite(v))
+        throw DatabaseError("ORA-01426: numeric overflow");
+    if (v == std::floor(v) && std::fabs(v) < 9.0e15)
         return db::Value(static_cast<std::int64_t>(v));
     return db::Value(v);
 }
@@ -189,11 +198,12 @@ bool isNumberMask(const std::string& mask)
 // A date as TO_CHAR writes it with a date mask. A statement writes the same few dates (a
 // shipping list's departure, a lot's expiry) with the same masks row after row, so the last texts
 // made are kept per thread: the text depends on nothing but the date and the mask.
-db::Value dateText(double days, const std::string& mask)
+db::Value dateText(double days, const std::string& mask, oracle::DateLanguage language)
 {
     struct Kept {
         std::uint64_t days = 0; // the date's bits: equal bits, equal date
         std::string mask;
+        oracle::DateLanguage language;
         db::Value text;
         bool used = false;
     };
@@ -202,16 +212,16 @@ db::Value dateText(double days, const std::string& mask)
     std::uint64_t bits;
     std::memcpy(&bits, &days, sizeof bits);
     for (const auto& k : kept)
-        if (k.used && k.days == bits && k.mask == mask)
+        if (k.used && k.days == bits && k.language == language && k.mask == mask)
             return k.text;
-    db::Value text = textResult(QString::fromStdString(oracle::formatDate(days, mask)));
+    db::Value text = textResult(QString::fromStdString(oracle::formatDate(days, mask, language)));
     Kept& k = kept[next];
     next = (next + 1) % kept.size();
-    k = Kept{bits, mask, text, true};
+    k = Kept{bits, mask, language, text, true};
     return text;
 }
 
-db::Value fnToChar(SqliteConnection&, const Args& a)
+db::Value fnToChar(SqliteConnection& conn, const Args& a)
 {
     if (a[0].isNull())
         return {};
@@ -224,10 +234,10 @@ db::Value fnToChar(SqliteConnection&, const Args& a)
     std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
     if (isNumberMask(mask)) {
         double v = a[0].isText() ? oracle::parseNumber(*oracle::toText(a[0])) : *oracle::toNumber(a[0]);
-        return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls)));
+        return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls, dialectState(conn).nls)));
     }
     double days = a[0].isText() ? oracle::parseDate(*oracle::toText(a[0]), "") : *oracle::toNumber(a[0]);
-    return dateText(days, mask);
+    return dateText(days, mask, oracle::argumentLanguage(nls, dialectState(conn).nls.language));
 }
 
 db::Value fnToDate(SqliteConnection&, const Args& a)
@@ -240,7 +250,30 @@ db::Value fnToDate(SqliteConnection&, const Args& a)
     return db::Value(oracle::parseDate(*oracle::toText(a[0]), mask));
 }
 
-db::Value fnToNumber(SqliteConnection&, const Args& a)
+// A text of up to 18 digits (with a sign and blanks around) as the exact integer it writes.
+std::optional<std::int64_t> wholeNumber(std::string_view text)
+{
+    std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    if (b == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(b, e - b + 1);
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return negative ? -v : v;
+}
+
+db::Value fnToNumber(SqliteConnection& conn, const Args& a)
 {
     if (a[0].isNull())
         return {};
@@ -248,14 +281,20 @@ db::Value fnToNumber(SqliteConnection&, const Args& a)
         return a[0].isDateTime() ? number(*oracle::toNumber(a[0])) : a[0];
     std::string mask = a.size() > 1 ? oracle::toText(a[1]).value_or("") : "";
     std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
-    return number(oracle::parseNumber(*oracle::toText(a[0]), mask, nls));
+    const std::string text = *oracle::toText(a[0]);
+    if (mask.empty())
+        if (auto whole = wholeNumber(text))
+            return db::Value(*whole);
+    return number(oracle::parseNumber(text, mask, nls, dialectState(conn).nls));
 }
 
 db::Value pad(const Args& a, bool left)
 {
     if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
         return {};
-    int n = intArg(a[1]);
+    // A text of SQL holds at most 4,000 bytes: the result is cut there, as Oracle cuts it.
+    constexpr int kMaxBytes = 4000;
+    int n = std::min(intArg(a[1]), kMaxBytes);
     if (n <= 0)
         return {};
     QString s = qtext(a[0]);
@@ -266,7 +305,14 @@ db::Value pad(const Args& a, bool left)
     while (padding.size() < n - s.size())
         padding += fill;
     padding.truncate(n - s.size());
-    return textResult(left ? padding + s : s + padding);
+    std::string out = (left ? padding + s : s + padding).toStdString();
+    if (out.size() > kMaxBytes) {
+        std::size_t cut = kMaxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        out.resize(cut);
+    }
+    return db::Value(std::move(out));
 }
 
 db::Value fnLpad(SqliteConnection&, const Args& a) { return pad(a, true); }
@@ -485,16 +531,25 @@ db::Value fnMod(SqliteConnection&, const Args& a)
     double m = *oracle::toNumber(a[0]), n = *oracle::toNumber(a[1]);
     if (n == 0)
         return number(m);
-    return number(m - n * std::trunc(m / n));
+    // On the decimal values: MOD(0.3, 0.1) is 0.
+    const int places = std::max(oracle::decimalsOf(m), oracle::decimalsOf(n));
+    const double scale = std::pow(10.0, places);
+    if (places <= 18 && std::fabs(m) * scale < 9e15 && std::fabs(n) * scale < 9e15) {
+        const auto x = static_cast<std::int64_t>(std::llround(m * scale));
+        const auto y = static_cast<std::int64_t>(std::llround(n * scale));
+        if (y != 0)
+            return number(static_cast<double>(x % y) / scale);
+    }
+    return number(oracle::decimal15(m - n * std::trunc(oracle::decimal15(m / n))));
 }
 
 db::Value fnCeil(SqliteConnection&, const Args& a)
 {
-    return a[0].isNull() ? db::Value() : number(std::ceil(*oracle::toNumber(a[0])));
+    return a[0].isNull() ? db::Value() : number(std::ceil(oracle::decimal15(*oracle::toNumber(a[0]))));
 }
 db::Value fnFloor(SqliteConnection&, const Args& a)
 {
-    return a[0].isNull() ? db::Value() : number(std::floor(*oracle::toNumber(a[0])));
+    return a[0].isNull() ? db::Value() : number(std::floor(oracle::decimal15(*oracle::toNumber(a[0]))));
 }
 db::Value fnSign(SqliteConnection&, const Args& a)
 {
@@ -537,13 +592,29 @@ db::Value fnAddMonths(SqliteConnection&, const Args& a)
     int n = intArg(a[1]);
     oracle::Civil c = oracle::toCivil(days);
     bool lastDay = c.day == oracle::daysInMonth(c.year, c.month);
-    int m = c.year * 12 + (c.month - 1) + n;
-    c.year = m / 12;
-    c.month = m % 12 + 1;
+    const long long m = static_cast<long long>(c.year) * 12 + (c.month - 1) + n;
+    if (m < 12 || m >= 10000LL * 12)
+        throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    c.year = static_cast<int>(m / 12);
+    c.month = static_cast<int>(m % 12) + 1;
     int dim = oracle::daysInMonth(c.year, c.month);
     if (lastDay || c.day > dim)
         c.day = dim;
     return db::Value(oracle::fromCivil(c));
+}
+
+// EXTRACT(field FROM date), as the rewriter writes it: ORA_EXTRACT('FIELD', date). A DATE has
+// no time fields for EXTRACT (Oracle: ORA-30076).
+db::Value fnExtract(SqliteConnection&, const Args& a)
+{
+    const std::string field = oracle::toText(a[0]).value_or("");
+    if (field == "HOUR" || field == "MINUTE" || field == "SECOND")
+        throw DatabaseError("ORA-30076: invalid extract field for extract source");
+    if (a[1].isNull())
+        return {};
+    const double days = a[1].isText() ? oracle::parseDate(*oracle::toText(a[1]), "") : *oracle::toNumber(a[1]);
+    const oracle::Civil c = oracle::toCivil(days);
+    return db::Value(static_cast<std::int64_t>(field == "YEAR" ? c.year : (field == "MONTH" ? c.month : c.day)));
 }
 
 db::Value fnLastDay(SqliteConnection&, const Args& a)
@@ -584,7 +655,7 @@ db::Value fnDiv(SqliteConnection&, const Args& a)
         double d = *oracle::toNumber(a[i]);
         if (d == 0)
             throw DatabaseError("ORA-01476: divisor is equal to zero");
-        r /= d;
+        r = oracle::quotient(r / d);
     }
     return number(r);
 }
@@ -617,6 +688,10 @@ std::string sequenceName(SqliteConnection& conn, const std::string& written)
 
 db::Value fnNextval(SqliteConnection& conn, const Args& a)
 {
+    // Stepping a sequence writes: refused as any write while the handle is read-only.
+    if (conn.readOnly())
+        throw DatabaseError("ORA-01456: may not perform insert/delete/update operation inside a READ ONLY "
+                            "transaction (a sequence's NEXTVAL)");
     std::string name = sequenceName(conn, *oracle::toText(a[0]));
     auto& st = dialectState(conn);
     std::int64_t v = st.sequences->next(name);
@@ -639,6 +714,8 @@ db::Value fnCharToRowid(SqliteConnection&, const Args& a)
     if (a[0].isNull())
         return {};
     double v = *oracle::toNumber(a[0]);
+    if (!(std::fabs(v) < 9.2e18))
+        throw DatabaseError("ORA-01410: invalid ROWID");
     return db::Value(static_cast<std::int64_t>(v));
 }
 
@@ -759,6 +836,151 @@ void lengthOf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// Whether an engine value is NULL as Oracle sees it ('' is NULL).
+bool nullValue(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+// NVL without a copy of its arguments: the first that is not NULL, as the engine holds it.
+void nvlDirect(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = nullValue(argv[0]) ? argv[1] : argv[0];
+    if (nullValue(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+// || over the engine's values: texts appended from the engine's own bytes, numbers written as
+// Oracle writes them, NULL as ''.
+void concatDirect(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    thread_local std::string out;
+    out.clear();
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            char buf[24];
+            const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
+            out.append(buf, static_cast<std::size_t>(n));
+            break;
+        }
+        case SQLITE_FLOAT:
+            out += oracle::numberText(sqlite3_value_double(v));
+            break;
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            if (p)
+                out.append(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            break;
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (p)
+                out.append(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        }
+        }
+    }
+    if (out.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+// LISTAGG as the rewriter writes it: ORA_LISTAGG(value, separator, key, 'A'|'D', ...). The rows'
+// texts are kept with their keys and joined in the keys' order when the group ends (NULL keys
+// last ascending, first descending, as Oracle orders them); past 4,000 bytes, ORA-01489.
+struct ListaggState {
+    struct Row {
+        std::vector<db::Value> keys;
+        std::string text;
+    };
+    std::vector<Row> rows;
+    std::vector<bool> descending;
+    std::string separator;
+};
+
+ListaggState** listaggState(sqlite3_context* ctx, bool create)
+{
+    return static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, create ? sizeof(ListaggState*) : 0));
+}
+
+int compareKeys(const db::Value& a, const db::Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? 1 : -1); // NULL after any value
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = *oracle::toNumber(a), y = *oracle::toNumber(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const std::string x = oracle::toText(a).value_or(""), y = oracle::toText(b).value_or("");
+    return x.compare(y) < 0 ? -1 : (x == y ? 0 : 1);
+}
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    try {
+        ListaggState** slot = listaggState(ctx, true);
+        if (!slot)
+            return sqlite3_result_error_nomem(ctx);
+        if (!*slot) {
+            *slot = new ListaggState;
+            if (argc > 1)
+                (*slot)->separator = oracle::toText(fromSqlite(argv[1])).value_or("");
+            for (int k = 3; k < argc; k += 2)
+                (*slot)->descending.push_back(oracle::toText(fromSqlite(argv[k])).value_or("A") == "D");
+        }
+        auto text = oracle::toText(fromSqlite(argv[0]));
+        if (!text)
+            return; // NULL values are left out
+        ListaggState::Row row;
+        for (int k = 2; k < argc; k += 2)
+            row.keys.push_back(fromSqlite(argv[k]));
+        row.text = std::move(*text);
+        (*slot)->rows.push_back(std::move(row));
+    } catch (const std::exception& e) {
+        dialectState(*reg->conn).pending = std::current_exception();
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void listaggFinal(sqlite3_context* ctx)
+{
+    auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    ListaggState** slot = listaggState(ctx, false);
+    std::unique_ptr<ListaggState> st(slot ? *slot : nullptr);
+    if (!st || st->rows.empty())
+        return sqlite3_result_null(ctx);
+    try {
+        std::stable_sort(st->rows.begin(), st->rows.end(), [&](const auto& x, const auto& y) {
+            for (std::size_t k = 0; k < x.keys.size() && k < st->descending.size(); ++k) {
+                int c = compareKeys(x.keys[k], y.keys[k]);
+                if (c != 0)
+                    return st->descending[k] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::string out;
+        for (std::size_t k = 0; k < st->rows.size(); ++k) {
+            if (k > 0)
+                out += st->separator;
+            out += st->rows[k].text;
+            if (out.size() > 4000)
+                throw DatabaseError("ORA-01489: result of string concatenation is too long");
+        }
+        sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception& e) {
+        dialectState(*reg->conn).pending = std::current_exception();
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 void destroy(void* p) { delete static_cast<Registration*>(p); }
 
 } // namespace
@@ -773,7 +995,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         void (*direct)(sqlite3_context*, int, sqlite3_value**) = nullptr; // instead of call
     };
     static const Def defs[] = {
-        {"NVL", 2, 2, fnNvl, true},
+        {"NVL", 2, 2, fnNvl, true, nvlDirect},
         {"NVL2", 3, 3, fnNvl2, true},
         {"DECODE", -1, -1, fnDecode, true},
         {"TRUNC", 1, 2, fnTrunc, true},
@@ -804,9 +1026,10 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ASCII", 1, 1, fnAscii, true},
         {"ADD_MONTHS", 2, 2, fnAddMonths, true},
         {"LAST_DAY", 1, 1, fnLastDay, true},
+        {"ORA_EXTRACT", 2, 2, fnExtract, true},
         {"SYSDATE", 0, 0, fnSysdate, false},
         {"ORA_USER", 0, 0, fnUser, false},
-        {"ORA_CONCAT", -1, -1, fnConcat, true},
+        {"ORA_CONCAT", -1, -1, fnConcat, true, concatDirect},
         {"ORA_DIV", -1, -1, fnDiv, true},
         {"ORA_CALL", -1, -1, fnCall, false},
         {"ORA_NEXTVAL", 1, 1, fnNextval, false},
@@ -815,6 +1038,9 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ROWIDTOCHAR", 1, 1, fnRowidToChar, true},
         {"ORA_FIT", 5, 5, fnFit, true},
     };
+    if (sqlite3_create_function_v2(conn.handle(), "ORA_LISTAGG", -1, SQLITE_UTF8, new Registration{&conn, nullptr},
+                                   nullptr, &listaggStep, &listaggFinal, &destroy) != SQLITE_OK)
+        throw DatabaseError("cannot register function ORA_LISTAGG");
     for (const auto& d : defs) {
         auto add = [&](int nargs) {
             int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);

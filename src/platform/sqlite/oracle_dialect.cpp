@@ -2,6 +2,7 @@
 
 #include "platform/db/clock.h"
 #include "platform/sqlite/dialect_state.h"
+#include "platform/sqlite/oracle_number.h"
 #include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/rewriter.h"
 #include "platform/sqlite/script.h"
@@ -87,6 +88,7 @@ void OracleDialect::attach(SqliteConnection& conn)
     st.dialect = this;
     st.sequences = SequenceStore::forDatabase(conn.path());
     registerOracleFunctions(conn);
+    registerOracleArithmetic(conn);
     registerTableFunctions(conn, *registry_);
     for (const char* sql : kSessionTables)
         conn.executeNative(sql);

@@ -35,8 +35,18 @@ int daysInMonth(int year, int month)
     return days[(month - 1) % 12];
 }
 
+void checkDate(double days)
+{
+    // Days of 01/01/0001 and of 01/01/10000.
+    static const double first = static_cast<double>(daysFromCivil(1, 1, 1) - kEpoch);
+    static const double past = static_cast<double>(daysFromCivil(10000, 1, 1) - kEpoch);
+    if (!(days >= first && days < past))
+        throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+}
+
 Civil toCivil(double days)
 {
+    checkDate(days);
     // Round to the second first so that 0.99999999 of a day does not print as 23:59:60.
     long long secs = std::llround(days * 86400.0);
     long long day = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
@@ -195,10 +205,10 @@ void fixedDigits(double v, int fracDigits, std::string& intPart, std::string& fr
 using text::upperAscii;
 
 // NLS_NUMERIC_CHARACTERS = 'dg' in an NLS argument: decimal and group characters.
-void nlsCharacters(std::string_view nls, char& decimal, char& group)
+void nlsCharacters(std::string_view nls, char& decimal, char& group, const Nls& session)
 {
-    decimal = '.';
-    group = ',';
+    decimal = session.decimal;
+    group = session.group;
     if (nls.empty())
         return;
     std::string u = upperAscii(nls);
@@ -227,6 +237,12 @@ const char* const kMonthsShort[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "J
 const char* const kDays[] = {"DOMINGO",      "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
                              "QUINTA-FEIRA", "SEXTA-FEIRA",   "SÁBADO"};
 const char* const kDaysShort[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
+const char* const kMonthsEn[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                 "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const kMonthsShortEn[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const kDaysEn[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+const char* const kDaysShortEn[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 // Capitalisation of a name as the mask element is written: "MONTH", "Month" or "month".
 std::string styled(const std::string& name, std::string_view element)
@@ -292,12 +308,56 @@ bool isDatePunct(char c)
 double roundNumber(double v, int decimals) { return decimalCut(v, decimals, true); }
 double truncNumber(double v, int decimals) { return decimalCut(v, decimals, false); }
 
-std::string formatNumber(double v, std::string_view maskIn, std::string_view nls)
+DateLanguage dateLanguage(std::string_view name)
+{
+    std::string n = upperAscii(trimmed(name));
+    if (n.size() >= 2 && n.front() == '\'' && n.back() == '\'')
+        n = trimmed(n.substr(1, n.size() - 2));
+    if (n == "BRAZILIAN PORTUGUESE" || n == "PORTUGUESE")
+        return DateLanguage::Portuguese;
+    if (n == "AMERICAN" || n == "ENGLISH")
+        return DateLanguage::English;
+    throw DatabaseError("ORA-12705: Cannot access NLS data files or invalid environment specified: "
+                        "unknown NLS_DATE_LANGUAGE " +
+                        std::string(name));
+}
+
+void numericCharacters(std::string_view value, Nls& nls)
+{
+    std::string v = trimmed(value);
+    if (v.size() == 4 && v.front() == '\'' && v.back() == '\'')
+        v = v.substr(1, 2);
+    if (v.size() != 2 || v[0] == v[1] || std::isdigit(static_cast<unsigned char>(v[0])) ||
+        std::isdigit(static_cast<unsigned char>(v[1])) || v[0] == '+' || v[0] == '-' || v[1] == '+' || v[1] == '-')
+        throw DatabaseError("ORA-12705: Cannot access NLS data files or invalid environment specified: "
+                            "NLS_NUMERIC_CHARACTERS " +
+                            std::string(value));
+    nls.decimal = v[0];
+    nls.group = v[1];
+}
+
+DateLanguage argumentLanguage(std::string_view nls, DateLanguage fallback)
+{
+    if (trimmed(nls).empty())
+        return fallback;
+    std::string u = upperAscii(nls);
+    auto pos = u.find("NLS_DATE_LANGUAGE");
+    auto eq = pos == std::string::npos ? std::string::npos : u.find('=', pos);
+    if (eq == std::string::npos)
+        throw DatabaseError("ORA-12702: invalid NLS parameter string used in SQL function");
+    try {
+        return dateLanguage(std::string_view(nls).substr(eq + 1));
+    } catch (const DatabaseError&) {
+        throw DatabaseError("ORA-12702: invalid NLS parameter string used in SQL function");
+    }
+}
+
+std::string formatNumber(double v, std::string_view maskIn, std::string_view nls, const Nls& session)
 {
     if (maskIn.empty())
         return numberText(v);
     char decimalChar = '.', groupChar = ',';
-    nlsCharacters(nls, decimalChar, groupChar);
+    nlsCharacters(nls, decimalChar, groupChar, session);
     std::string mask = upperAscii(maskIn);
     bool fm = false, signLead = false, signTrail = false, miTrail = false;
     if (mask.rfind("FM", 0) == 0) {
@@ -449,8 +509,13 @@ std::string formatNumber(double v, std::string_view maskIn, std::string_view nls
     return out;
 }
 
-std::string formatDate(double days, std::string_view mask)
+std::string formatDate(double days, std::string_view mask, DateLanguage language)
 {
+    const bool en = language == DateLanguage::English;
+    const char* const* months = en ? kMonthsEn : kMonths;
+    const char* const* monthsShort = en ? kMonthsShortEn : kMonthsShort;
+    const char* const* dayNames = en ? kDaysEn : kDays;
+    const char* const* daysShort = en ? kDaysShortEn : kDaysShort;
     if (mask.empty())
         mask = "DD/MM/YYYY";
     Civil c = toCivil(days);
@@ -491,10 +556,10 @@ std::string formatDate(double days, std::string_view mask)
         else if (e == "MM")
             out += zeroPad(c.month, 2, fm);
         else if (e == "MONTH") {
-            std::string n = styled(kMonths[c.month - 1], el);
+            std::string n = styled(months[c.month - 1], el);
             out += fm ? n : padRight(n, 9);
         } else if (e == "MON")
-            out += styled(kMonthsShort[c.month - 1], el);
+            out += styled(monthsShort[c.month - 1], el);
         else if (e == "DD")
             out += zeroPad(c.day, 2, fm);
         else if (e == "DDD") {
@@ -503,10 +568,10 @@ std::string formatDate(double days, std::string_view mask)
         } else if (e == "D")
             out += std::to_string(weekday(days));
         else if (e == "DAY") {
-            std::string n = styled(kDays[weekday(days) - 1], el);
-            out += fm ? n : padRight(n, 13);
+            std::string n = styled(dayNames[weekday(days) - 1], el);
+            out += fm ? n : padRight(n, en ? 9 : 13);
         } else if (e == "DY")
-            out += styled(kDaysShort[weekday(days) - 1], el);
+            out += styled(daysShort[weekday(days) - 1], el);
         else if (e == "HH24")
             out += zeroPad(c.hour, 2, fm);
         else if (e == "HH" || e == "HH12")
@@ -654,7 +719,7 @@ double parseDate(std::string_view text, std::string_view mask)
     return fromCivil(c);
 }
 
-double parseNumber(std::string_view text, std::string_view mask, std::string_view nls)
+double parseNumber(std::string_view text, std::string_view mask, std::string_view nls, const Nls& session)
 {
     std::string s = kovra::text::trim(text);
     const std::string bad = "ORA-01722: invalid number";
@@ -662,7 +727,7 @@ double parseNumber(std::string_view text, std::string_view mask, std::string_vie
         throw DatabaseError(bad);
     char decimalChar = '.', groupChar = ',';
     if (!mask.empty()) {
-        nlsCharacters(nls, decimalChar, groupChar);
+        nlsCharacters(nls, decimalChar, groupChar, session);
         std::string m = upperAscii(mask);
         bool usesD = m.find('D') != std::string::npos;
         bool usesG = m.find('G') != std::string::npos;
@@ -712,6 +777,7 @@ double parseNumber(std::string_view text, std::string_view mask, std::string_vie
 
 double truncDate(double days, std::string_view fmtIn)
 {
+    checkDate(days);
     std::string fmt = upperAscii(fmtIn);
     if (fmt.empty() || fmt == "DD" || fmt == "DDD" || fmt == "J")
         return std::floor(days + 1e-9);
@@ -736,6 +802,7 @@ double truncDate(double days, std::string_view fmtIn)
 
 double roundDate(double days, std::string_view fmtIn)
 {
+    checkDate(days);
     std::string fmt = upperAscii(fmtIn);
     if (fmt.empty() || fmt == "DD" || fmt == "DDD" || fmt == "J")
         return std::floor(days + 0.5);

@@ -32,17 +32,36 @@ std::string numberText(double v);
 struct Civil {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };
+// A day number of a date outside years 1 to 9999 raises ORA-01841.
+void checkDate(double days);
 Civil toCivil(double days);
 double fromCivil(const Civil& c); // throws DatabaseError for an invalid date
 bool validDate(int year, int month, int day);
 int daysInMonth(int year, int month);
 int weekday(double days); // 1 = Sunday ... 7 = Saturday
 
-// TO_CHAR / TO_DATE / TO_NUMBER with a format mask; nls is the optional NLS argument text.
-std::string formatNumber(double v, std::string_view mask, std::string_view nls = {});
-std::string formatDate(double days, std::string_view mask);
+// A session's NLS settings: the decimal and group marks of D and G, the language of month and
+// day names.
+enum class DateLanguage { Portuguese, English };
+struct Nls {
+    char decimal = '.', group = ',';
+    DateLanguage language = DateLanguage::Portuguese;
+};
+// The language an NLS_DATE_LANGUAGE value names; ORA-12705 for one this engine does not know.
+DateLanguage dateLanguage(std::string_view name);
+// NLS_NUMERIC_CHARACTERS's value ("',.'" or ",.") into nls; ORA-12705 when it is not two
+// distinct marks.
+void numericCharacters(std::string_view value, Nls& nls);
+
+// TO_CHAR / TO_DATE / TO_NUMBER with a format mask; nls is the optional NLS argument text (over
+// the session's settings).
+std::string formatNumber(double v, std::string_view mask, std::string_view nls = {}, const Nls& session = {});
+std::string formatDate(double days, std::string_view mask, DateLanguage language = DateLanguage::Portuguese);
+// The language of an NLS argument of TO_CHAR ("NLS_DATE_LANGUAGE = AMERICAN"), or fallback.
+DateLanguage argumentLanguage(std::string_view nls, DateLanguage fallback);
 double parseDate(std::string_view text, std::string_view mask);
-double parseNumber(std::string_view text, std::string_view mask = {}, std::string_view nls = {});
+double parseNumber(std::string_view text, std::string_view mask = {}, std::string_view nls = {},
+                   const Nls& session = {});
 
 // ROUND and TRUNC of numbers to n decimals (half away from zero on the decimal value).
 double roundNumber(double v, int decimals);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -200,6 +201,90 @@ struct Names {
         l.insert(l.begin() + at + 1, std::move(args));
     }
 
+    // EXTRACT(field FROM date) -> ORA_EXTRACT('FIELD', date), the date's arguments then rewritten
+    // as any others.
+    void extract(List& l, long at, long groupAt)
+    {
+        Node& g = l[static_cast<std::size_t>(groupAt)];
+        auto s = sigIndexes(g.kids);
+        static const std::set<std::string> fields = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+        if (s.size() < 3 || !isName(g.kids[static_cast<std::size_t>(s[0])]) ||
+            !fields.count(upperWord(g.kids[static_cast<std::size_t>(s[0])])) ||
+            !isWord(g.kids[static_cast<std::size_t>(s[1])], "FROM"))
+            throw DatabaseError("ORA-00907: missing right parenthesis (EXTRACT takes YEAR, MONTH, DAY, HOUR, MINUTE or "
+                                "SECOND FROM a date)");
+        List kids{stringLit(upperWord(g.kids[static_cast<std::size_t>(s[0])])), symbol(","), space()};
+        kids.insert(kids.end(), g.kids.begin() + s[2], g.kids.end());
+        g.kids = std::move(kids);
+        l[static_cast<std::size_t>(at)].tok.text = "ORA_EXTRACT";
+    }
+
+    // LISTAGG(value [, separator]) [WITHIN GROUP (ORDER BY key [ASC|DESC], ...)] ->
+    // ORA_LISTAGG(value, separator, key, 'A'|'D', ...): the aggregate sorts its rows itself.
+    void listagg(List& l, long at, long groupAt)
+    {
+        Node& g = l[static_cast<std::size_t>(groupAt)];
+        auto args = sigIndexes(g.kids);
+        int commas = 0;
+        for (long k : args)
+            commas += isSym(g.kids[static_cast<std::size_t>(k)], ",") ? 1 : 0;
+        if (args.empty() || commas > 1)
+            throw DatabaseError("ORA-00909: invalid number of arguments (LISTAGG)");
+        List kids = g.kids;
+        if (commas == 0) {
+            kids.push_back(symbol(","));
+            kids.push_back(word("NULL"));
+        }
+        long end = groupAt;
+        long w = nextSig(l, groupAt);
+        if (w >= 0 && isWord(l[static_cast<std::size_t>(w)], "WITHIN")) {
+            long gr = nextSig(l, w);
+            long order = gr >= 0 ? nextSig(l, gr) : -1;
+            if (gr < 0 || !isWord(l[static_cast<std::size_t>(gr)], "GROUP") || order < 0 ||
+                !l[static_cast<std::size_t>(order)].group)
+                throw DatabaseError("ORA-02000: missing WITHIN GROUP (ORDER BY ...) keyword");
+            const Node& o = l[static_cast<std::size_t>(order)];
+            auto os = sigIndexes(o.kids);
+            if (os.size() < 3 || !isWord(o.kids[static_cast<std::size_t>(os[0])], "ORDER") ||
+                !isWord(o.kids[static_cast<std::size_t>(os[1])], "BY"))
+                throw DatabaseError("ORA-30491: missing ORDER BY clause");
+            List key;
+            auto flush = [&](const char* dir) {
+                if (key.empty())
+                    throw DatabaseError("ORA-30491: missing ORDER BY clause");
+                kids.push_back(symbol(","));
+                kids.insert(kids.end(), key.begin(), key.end());
+                kids.push_back(symbol(","));
+                kids.push_back(stringLit(dir));
+                key.clear();
+            };
+            const char* dir = "A";
+            int depth = 0;
+            for (std::size_t k = 2; k < os.size(); ++k) {
+                const Node& n = o.kids[static_cast<std::size_t>(os[k])];
+                if (isWord(n, "CASE"))
+                    ++depth;
+                else if (isWord(n, "END"))
+                    --depth;
+                if (depth == 0 && isSym(n, ",")) {
+                    flush(dir);
+                    dir = "A";
+                } else if (depth == 0 && (isWord(n, "ASC") || isWord(n, "DESC"))) {
+                    dir = isWord(n, "DESC") ? "D" : "A";
+                } else if (depth == 0 && isWord(n, "NULLS")) {
+                    throw DatabaseError("ORA-30491: NULLS FIRST/LAST in LISTAGG is not supported on this engine");
+                } else {
+                    key.push_back(n);
+                }
+            }
+            flush(dir);
+            end = order;
+        }
+        g.kids = std::move(kids);
+        l[static_cast<std::size_t>(at)].tok.text = "ORA_LISTAGG";
+        l.erase(l.begin() + groupAt + 1, l.begin() + end + 1);
+    }
+
     void trimFrom(Node& g, Node& fnNode)
     {
         // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> LTRIM/RTRIM/TRIM(s, c)
@@ -342,8 +427,17 @@ struct Names {
                     if (clause != Clause::Select)
                         throw DatabaseError("ORA-00900: ROWNUM is supported in a select list and in WHERE conditions "
                                             "ROWNUM = 1, ROWNUM < n, ROWNUM <= n joined by AND on this engine");
-                    // Named as Oracle names the column unless the query gives an alias.
-                    n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "ROW_NUMBER() OVER () AS ROWNUM";
+                    // The row's number before any grouping: Oracle refuses it beside GROUP BY.
+                    for (long g = i + 1; g + 2 < static_cast<long>(l.size()); ++g)
+                        if (isWord(l[static_cast<std::size_t>(g)], "GROUP") && nextSig(l, g) >= 0 &&
+                            isWord(l[static_cast<std::size_t>(nextSig(l, g))], "BY"))
+                            throw DatabaseError("ORA-00979: not a GROUP BY expression");
+                    // Named as Oracle names the column when it stands alone in the list; in an
+                    // expression (ROWNUM * 10, ROWNUM || '-') it is one operand.
+                    if (bareSelectItem(l, i, i))
+                        n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "ROW_NUMBER() OVER () AS ROWNUM";
+                    else
+                        n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "(ROW_NUMBER() OVER ())";
                 } else if (w == "DELETE" && after >= 0 && isName(l[static_cast<std::size_t>(after)]) &&
                            !clauseWords().count(upperWord(l[static_cast<std::size_t>(after)])) &&
                            !(prev >= 0 && (isWord(l[static_cast<std::size_t>(prev)], "BEFORE") ||
@@ -361,6 +455,12 @@ struct Names {
                     l.erase(l.begin() + i, l.begin() + after + 1);
                     l.insert(l.begin() + i, {word("TO_DATE"), makeGroup(std::move(kids))});
                     ++i;
+                    continue;
+                } else if (w == "EXTRACT" && callFollows) {
+                    extract(l, i, after);
+                    continue;
+                } else if (w == "LISTAGG" && callFollows) {
+                    listagg(l, i, after);
                     continue;
                 } else if (w == "TABLE" && callFollows && clause == Clause::From) {
                     tableFunction(l, i, after);
@@ -525,6 +625,12 @@ long operandStart(const List& l, const std::vector<long>& s, long e)
                 start = e - 1;
         }
     }
+    // A window function: NAME(args) OVER (window) is one operand.
+    if (start >= 2 && isWord(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start)])], "OVER") &&
+        l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 1)])].group) {
+        const Node& f = l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 2)])];
+        start -= !f.group && f.tok.kind == TokenKind::Word && !operatorWord(f) ? 2 : 1;
+    }
     // Dotted prefix (alias.column, package.function).
     while (start >= 2 && isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 1)])], ".") &&
            isName(l[static_cast<std::size_t>(s[static_cast<std::size_t>(start - 2)])]))
@@ -565,57 +671,197 @@ long operandEnd(const List& l, const std::vector<long>& s, long b, const char* o
     return end;
 }
 
-// One operator's chains at this level: a op b op c -> FN(a, b, c).
-void chain(List& l, const char* op, const char* fn)
+// Whether a node ends an operand, so that a '+', '-' or '*' after it is a binary operator (a sign
+// or a "SELECT *" otherwise).
+bool valueEnd(const Node& n)
 {
-    for (;;) {
-        auto s = sigIndexes(l);
-        long first = -1;
-        for (long k = 0; k < static_cast<long>(s.size()); ++k)
-            if (isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], op)) {
-                first = k;
-                break;
-            }
-        if (first < 0)
-            return;
-        if (first == 0)
-            throw DatabaseError(std::string("missing operand before ") + op);
-        long start = operandStart(l, s, first - 1);
-        std::vector<std::pair<long, long>> operands{{start, first - 1}};
-        long k = first;
-        long end = first - 1;
-        while (k < static_cast<long>(s.size()) &&
-               isSym(l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])], op)) {
-            end = operandEnd(l, s, k + 1, op);
-            operands.push_back({k + 1, end});
-            k = end + 1;
-        }
-        List kids;
-        for (std::size_t o = 0; o < operands.size(); ++o) {
-            if (o > 0) {
-                kids.push_back(symbol(","));
-                kids.push_back(space());
-            }
-            for (long j = s[static_cast<std::size_t>(operands[o].first)];
-                 j <= s[static_cast<std::size_t>(operands[o].second)]; ++j)
-                kids.push_back(l[static_cast<std::size_t>(j)]);
-        }
-        long from = s[static_cast<std::size_t>(start)], to = s[static_cast<std::size_t>(end)];
-        l.erase(l.begin() + from, l.begin() + to + 1);
-        l.insert(l.begin() + from, {word(fn), makeGroup(std::move(kids))});
+    if (n.group)
+        return true;
+    switch (n.tok.kind) {
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::Bind:
+    case TokenKind::QuotedIdent:
+        return true;
+    case TokenKind::Word:
+        break;
+    default:
+        return false;
     }
+    if (isWord(n, "END") || isWord(n, "NULL"))
+        return true;
+    static const std::set<std::string> keywords = {"CASE",      "DEFAULT", "OFFSET", "PRIOR",    "INTERVAL", "CHECK",
+                                                   "IF",        "ELSIF",   "WHILE",  "LOOP",     "BEGIN",    "DECLARE",
+                                                   "ROWS",      "RANGE",   "TO",     "UNTIL",    "EXIT",     "RAISE",
+                                                   "EXCEPTION", "WITH",    "LIMIT",  "PRECEDING"};
+    const std::string w = oracle::upper(n.tok.text);
+    return !operatorWord(n) && !clauseWords().count(w) && !keywords.count(w);
 }
 
-// Division first (it binds tighter), then concatenation; inner parentheses before outer ones.
-//   a / b      -> ORA_DIV(a, b)        real division, an error when dividing by zero
-//   a || b     -> ORA_CONCAT(a, b)     NULL counts as ''
+// Calls of one operator over a run of operands; past the engine's limit of arguments the run is
+// split: chunks of an associative operator are calls of it, the operands after the first of '-'
+// and '/' are added or multiplied first.
+constexpr std::size_t kMaxOperands = 100;
+
+List callOf(const std::string& fn, std::vector<List> args)
+{
+    if (args.size() > kMaxOperands) {
+        const bool inverse = fn == "ORA_SUB" || fn == "ORA_DIV";
+        const std::string part = fn == "ORA_SUB" ? "ORA_ADD" : (fn == "ORA_DIV" ? "ORA_MUL" : fn);
+        std::vector<List> chunks;
+        const std::size_t from = inverse ? 1 : 0;
+        for (std::size_t b = from; b < args.size(); b += kMaxOperands) {
+            std::vector<List> chunk(
+                std::make_move_iterator(args.begin() + static_cast<long>(b)),
+                std::make_move_iterator(args.begin() + static_cast<long>(std::min(args.size(), b + kMaxOperands))));
+            chunks.push_back(chunk.size() == 1 ? std::move(chunk.front()) : callOf(part, std::move(chunk)));
+        }
+        if (inverse)
+            chunks.insert(chunks.begin(), std::move(args.front()));
+        return callOf(fn, std::move(chunks));
+    }
+    List kids;
+    for (std::size_t o = 0; o < args.size(); ++o) {
+        if (o > 0) {
+            kids.push_back(symbol(","));
+            kids.push_back(space());
+        }
+        for (auto& n : args[o])
+            kids.push_back(std::move(n));
+    }
+    return List{word(fn), makeGroup(std::move(kids))};
+}
+
+struct OperatorLevel {
+    const char* op;
+    const char* fn;
+};
+
+// The chains of one precedence level at this level of the tree, folded left to right into calls
+// (a - b + c -> ORA_ADD(ORA_SUB(a, b), c); a run of one operator is one call). One pass over the
+// level: the nodes outside chains are moved as they are.
+void fold(List& l, std::initializer_list<OperatorLevel> ops)
+{
+    auto fnOf = [&](const Node& n) -> const char* {
+        if (n.group || n.tok.kind != TokenKind::Symbol)
+            return nullptr;
+        for (const auto& o : ops)
+            if (n.tok.text == o.op)
+                return o.fn;
+        return nullptr;
+    };
+    const auto s = sigIndexes(l);
+    const long count = static_cast<long>(s.size());
+    auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
+    bool any = false;
+    for (long k = 1; k < count && !any; ++k)
+        any = fnOf(at(k)) && valueEnd(at(k - 1));
+    if (!any)
+        return;
+    // l is read as it was throughout (operand boundaries are found on it); out receives copies.
+    List out;
+    out.reserve(l.size());
+    std::vector<long> sigOf(l.size(), -1);
+    for (long k = 0; k < count; ++k)
+        sigOf[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])] = k;
+    std::vector<std::size_t> outPos(static_cast<std::size_t>(count), 0); // where node k landed in out
+    std::size_t copied = 0;                                              // l's nodes before this are in out
+    long consumed = 0;                                                   // significant nodes before this are in out
+    auto copyUpTo = [&](std::size_t limit) {
+        for (; copied < limit; ++copied) {
+            if (sigOf[copied] >= 0)
+                outPos[static_cast<std::size_t>(sigOf[copied])] = out.size();
+            out.push_back(l[copied]);
+        }
+    };
+    auto nodes = [&](long first, long last) {
+        return List(l.begin() + s[static_cast<std::size_t>(first)], l.begin() + s[static_cast<std::size_t>(last)] + 1);
+    };
+    for (long k = 1; k < count; ++k) {
+        if (!fnOf(at(k)) || !valueEnd(at(k - 1)))
+            continue;
+        long start = operandStart(l, s, k - 1);
+        while (start > 0 && (isSym(at(start - 1), "-") || isSym(at(start - 1), "+")) &&
+               (start - 1 == 0 || !valueEnd(at(start - 2))))
+            --start;
+        // The operands, each with the operator that joins it to what comes before.
+        long j = k;
+        std::vector<std::pair<const char*, std::pair<long, long>>> parts{{nullptr, {start, k - 1}}};
+        while (j < count && fnOf(at(j))) {
+            const long e = operandEnd(l, s, j + 1, at(j).tok.text.c_str());
+            parts.push_back({fnOf(at(j)), {j + 1, e}});
+            j = e + 1;
+        }
+        List expr;
+        if (start < consumed) {
+            // The left operand holds an earlier chain of this level (CASE WHEN a - b > 0 ... END * 2):
+            // it is taken back from what was written, that chain's call included.
+            copyUpTo(static_cast<std::size_t>(s[static_cast<std::size_t>(k - 1)]) + 1);
+            const std::size_t from = outPos[static_cast<std::size_t>(start)];
+            expr.assign(std::make_move_iterator(out.begin() + static_cast<long>(from)),
+                        std::make_move_iterator(out.end()));
+            out.resize(from);
+        } else {
+            copyUpTo(static_cast<std::size_t>(s[static_cast<std::size_t>(start)]));
+            expr = nodes(start, k - 1);
+        }
+        const std::size_t callAt = out.size();
+        // A run of '+' and '-' is one ORA_ADD whose subtracted operands are negated (ORA_NEG), so
+        // that a long mixed run nests no deeper than a plain one.
+        auto additive = [](const std::string& fn) { return fn == "ORA_ADD" || fn == "ORA_SUB"; };
+        std::string current;
+        std::vector<List> args;
+        std::vector<bool> negated;
+        auto close = [&] {
+            bool mixed = false;
+            for (std::size_t a = 1; a < negated.size(); ++a)
+                mixed = mixed || negated[a] != negated[1];
+            if (mixed) {
+                for (std::size_t a = 1; a < args.size(); ++a)
+                    if (negated[a])
+                        args[a] = callOf("ORA_NEG", {std::move(args[a])});
+                current = "ORA_ADD";
+            }
+            expr = callOf(current, std::move(args));
+        };
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            const std::string fn = parts[p].first;
+            if (current.empty() || (fn != current && !(additive(fn) && additive(current)))) {
+                if (!current.empty())
+                    close();
+                current = fn;
+                args.clear();
+                negated.clear();
+                args.push_back(std::move(expr));
+                negated.push_back(false);
+            }
+            args.push_back(nodes(parts[p].second.first, parts[p].second.second));
+            negated.push_back(fn == "ORA_SUB");
+        }
+        close();
+        for (auto& n : expr)
+            out.push_back(std::move(n));
+        outPos[static_cast<std::size_t>(start)] = callAt; // a later chain may take this call back
+        copied = static_cast<std::size_t>(s[static_cast<std::size_t>(j - 1)]) + 1;
+        consumed = j;
+        k = j; // the next operator has an operand before it
+    }
+    copyUpTo(l.size());
+    l = std::move(out);
+}
+
+// Arithmetic and concatenation as calls with Oracle's semantics, inner parentheses before outer
+// ones; '*' and '/' bind tighter than '+', '-' and '||', each level left to right:
+//   a * b, a / b        -> ORA_MUL, ORA_DIV      decimal results, an error when dividing by zero
+//   a + b, a - b        -> ORA_ADD, ORA_SUB      decimal results, texts converted as numbers
+//   a || b              -> ORA_CONCAT            NULL counts as ''
 void operators(List& l)
 {
     for (auto& n : l)
         if (n.group)
             operators(n.kids);
-    chain(l, "/", "ORA_DIV");
-    chain(l, "||", "ORA_CONCAT");
+    fold(l, {{"*", "ORA_MUL"}, {"/", "ORA_DIV"}});
+    fold(l, {{"+", "ORA_ADD"}, {"-", "ORA_SUB"}, {"||", "ORA_CONCAT"}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -791,31 +1037,108 @@ std::string mappedTableName(const std::string& schema, const std::string& table)
 
 namespace {
 
-bool dateCall(const List& item, std::size_t at)
+// The significant nodes of an expression's arguments, split at their commas.
+std::vector<List> argumentsOf(const Node& group)
 {
-    const Node& n = item[at];
-    if (n.group || n.tok.kind != TokenKind::Word)
+    std::vector<List> out(1);
+    for (const auto& k : group.kids) {
+        if (!significant(k))
+            continue;
+        if (isSym(k, ","))
+            out.emplace_back();
+        else
+            out.back().push_back(k);
+    }
+    if (out.size() == 1 && out.front().empty())
+        out.clear();
+    return out;
+}
+
+// Whether an expression of the select list gives a date: a date function, SYSDATE, a date plus
+// or minus days, TRUNC/ROUND/NVL/GREATEST/LEAST of a date, DECODE or CASE whose results are dates,
+// or a name the caller knows as a DATE column.
+bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* bind)
+{
+    if (e.empty())
         return false;
-    if (n.tok.text == "SYSDATE()")
-        return true;
-    if (at + 1 >= item.size() || !item[at + 1].group)
+    if (e.size() == 1) {
+        const Node& n = e[0];
+        if (n.group)
+            return dateExpression(argumentsOf(n).size() == 1 ? argumentsOf(n)[0] : List{}, columnKind, bind);
+        if (n.tok.kind == TokenKind::Bind && bind) {
+            // A date when the value bound is one: the caller tells, when the statement runs.
+            *bind = oracle::upper(n.tok.text.substr(1));
+            return true;
+        }
+        if (n.tok.kind == TokenKind::Word)
+            return n.tok.text == "SYSDATE()" ||
+                   (columnKind && columnKind(oracle::upper(n.tok.text)) == ColumnKind::Date);
         return false;
-    static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
-    if (dateFunctions.count(n.tok.text))
+    }
+    // A dotted column name: alias.COLUMN.
+    if (e.size() == 3 && isName(e[0]) && isSym(e[1], ".") && isName(e[2]))
+        return columnKind && columnKind(oracle::upper(e[2].tok.text)) == ColumnKind::Date;
+    if (isWord(e[0], "CASE")) {
+        // Any THEN or ELSE result of this CASE (not of a nested one) that is a date.
+        int depth = 0;
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            if (isWord(e[k], "CASE"))
+                ++depth;
+            else if (isWord(e[k], "END"))
+                --depth;
+            else if (depth == 1 && (isWord(e[k], "THEN") || isWord(e[k], "ELSE"))) {
+                List branch;
+                int inner = 0;
+                for (std::size_t j = k + 1; j < e.size(); ++j) {
+                    if (isWord(e[j], "CASE"))
+                        ++inner;
+                    if (inner == 0 && (isWord(e[j], "WHEN") || isWord(e[j], "ELSE") || isWord(e[j], "END")))
+                        break;
+                    if (isWord(e[j], "END"))
+                        --inner;
+                    branch.push_back(e[j]);
+                }
+                if (dateExpression(branch, columnKind, bind))
+                    return true;
+            }
+        }
+        return false;
+    }
+    if (e.size() != 2 || e[0].group || e[0].tok.kind != TokenKind::Word || !e[1].group)
+        return false;
+    const std::string fn = oracle::upper(e[0].tok.text);
+    const auto args = argumentsOf(e[1]);
+    if (args.empty())
+        return false;
+    auto date = [&](std::size_t k) { return k < args.size() && dateExpression(args[k], columnKind, bind); };
+    if (fn == "TO_DATE" || fn == "ADD_MONTHS" || fn == "LAST_DAY")
         return true;
-    if (n.tok.text == "TRUNC" || n.tok.text == "ROUND") {
-        List inner;
-        for (const auto& k : item[at + 1].kids)
-            if (significant(k))
-                inner.push_back(k);
-        return !inner.empty() && dateCall(inner, 0);
+    if (fn == "TRUNC" || fn == "ROUND" || fn == "NVL" || fn == "COALESCE" || fn == "GREATEST" || fn == "LEAST" ||
+        fn == "MIN" || fn == "MAX")
+        return date(0);
+    if (fn == "NVL2")
+        return date(1);
+    if (fn == "DECODE")
+        return date(2);
+    if (fn == "ORA_ADD") {
+        int dates = 0;
+        for (std::size_t k = 0; k < args.size(); ++k)
+            dates += date(k) ? 1 : 0;
+        return dates == 1;
+    }
+    if (fn == "ORA_SUB") {
+        for (std::size_t k = 1; k < args.size(); ++k)
+            if (date(k))
+                return false;
+        return date(0);
     }
     return false;
 }
 
-std::vector<bool> dateColumns(const List& tree)
+std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds)
 {
     std::vector<bool> out;
+    binds.clear();
     auto s = sigIndexes(tree);
     if (s.empty() || !isWord(tree[static_cast<std::size_t>(s[0])], "SELECT"))
         return out;
@@ -824,18 +1147,17 @@ std::vector<bool> dateColumns(const List& tree)
         ++k;
     List item;
     auto finish = [&] {
-        std::size_t i = 0;
-        bool date = !item.empty() && dateCall(item, 0);
-        if (date) {
-            i = item[0].tok.text == "SYSDATE()" ? 1 : 2;
-            while (i + 1 < item.size() && (isSym(item[i], "+") || isSym(item[i], "-")) &&
-                   item[i + 1].tok.kind == TokenKind::Number && !item[i + 1].group)
-                i += 2;
-            if (i < item.size() && isWord(item[i], "AS"))
-                ++i;
-            if (i < item.size() && isName(item[i]))
-                ++i;
-            date = i == item.size();
+        // Without its alias.
+        if (item.size() >= 2 && isName(item.back()) && isWord(item[item.size() - 2], "AS"))
+            item.resize(item.size() - 2);
+        else if (item.size() >= 2 && isName(item.back()) && !isSym(item[item.size() - 2], ".") &&
+                 !isWord(item.back(), "END"))
+            item.pop_back();
+        const bool date = dateExpression(item, columnKind, nullptr);
+        std::string bind;
+        if (!date && dateExpression(item, columnKind, &bind) && !bind.empty()) {
+            binds.resize(out.size() + 1);
+            binds.back() = bind;
         }
         out.push_back(date);
         item.clear();
@@ -854,7 +1176,132 @@ std::vector<bool> dateColumns(const List& tree)
     return out;
 }
 
-List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
+// ---------------------------------------------------------------------------------------------
+// A text compared with a number is compared as a number, as Oracle converts it: "C > 9999" over
+// a text C, or "CODIGO > :P" with a number bound. The side that may be a text becomes
+// ORA_NUMSIDE(side, other), which converts it only when the other side is a number (ORA-01722
+// for a text that is no number). A column every table declares a number or a date is left as
+// it is (the engine converts for it, and its index stays usable); a text column compared for
+// equality gets the number as text instead (ORA_NUMTEXT), so that its index stays usable too.
+
+bool numberSide(const List& l, const std::vector<long>& s, long first, long last)
+{
+    auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
+    if (first < last && (isSym(at(first), "-") || isSym(at(first), "+")))
+        ++first;
+    return first == last && !at(first).group &&
+           (at(first).tok.kind == TokenKind::Number || at(first).tok.kind == TokenKind::Bind);
+}
+
+bool plainValue(const List& l, const std::vector<long>& s, long first, long last)
+{
+    const Node& n = l[static_cast<std::size_t>(s[static_cast<std::size_t>(first)])];
+    return first == last && !n.group &&
+           (n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Bind || n.tok.kind == TokenKind::String ||
+            isWord(n, "NULL"));
+}
+
+void numericComparisons(List& l, const ColumnKinds& columnKind)
+{
+    for (auto& n : l)
+        if (n.group)
+            numericComparisons(n.kids, columnKind);
+    static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
+    for (long k = 1;; ++k) {
+        const auto s = sigIndexes(l);
+        if (k >= static_cast<long>(s.size()) - 1)
+            return;
+        const Node& op = l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])];
+        if (op.group || op.tok.kind != TokenKind::Symbol || !ops.count(op.tok.text))
+            continue;
+        const bool equality = op.tok.text == "=" || op.tok.text == "<>" || op.tok.text == "!=";
+        if (op.tok.text == "=") {
+            // An assignment of an UPDATE's SET list is no comparison.
+            bool assignment = false;
+            for (long b = k - 1; b >= 0; --b) {
+                const Node& w = l[static_cast<std::size_t>(s[static_cast<std::size_t>(b)])];
+                if (isWord(w, "WHERE") || isWord(w, "FROM") || isWord(w, "WHEN") || isWord(w, "ON"))
+                    break;
+                if (isWord(w, "SET")) {
+                    assignment = true;
+                    break;
+                }
+            }
+            if (assignment)
+                continue;
+        }
+        const long leftStart = operandStart(l, s, k - 1);
+        long rightEnd = 0;
+        try {
+            rightEnd = operandEnd(l, s, k + 1, op.tok.text.c_str());
+        } catch (const DatabaseError&) {
+            continue;
+        }
+        long first = 0, last = 0, numFirst = 0, numLast = 0;
+        if (numberSide(l, s, k + 1, rightEnd) && !plainValue(l, s, leftStart, k - 1)) {
+            first = leftStart, last = k - 1, numFirst = k + 1, numLast = rightEnd;
+        } else if (numberSide(l, s, leftStart, k - 1) && !plainValue(l, s, k + 1, rightEnd)) {
+            first = k + 1, last = rightEnd, numFirst = leftStart, numLast = k - 1;
+        } else {
+            continue;
+        }
+        // A column name (alone or qualified) the schema types.
+        auto at = [&](long j) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(j)])]; };
+        if (columnKind && isName(at(last)) &&
+            (first == last || (last - first == 2 && isSym(at(last - 1), ".") && isName(at(first))))) {
+            const std::string name = oracle::upper(at(last).tok.text);
+            const ColumnKind kind = name == "ROWID" ? ColumnKind::Number : columnKind(name);
+            if (kind == ColumnKind::Number || kind == ColumnKind::Date)
+                continue;
+            if (kind == ColumnKind::Text && equality) {
+                // The number as Oracle writes it: the column's index stays usable, and a text
+                // column or an expression over one (NVL(P.CODIGO, PE.CODIGO) CODIGO) matches it.
+                List number;
+                for (long j = s[static_cast<std::size_t>(numFirst)]; j <= s[static_cast<std::size_t>(numLast)]; ++j)
+                    number.push_back(l[static_cast<std::size_t>(j)]);
+                List call = callOf("ORA_NUMTEXT", {std::move(number)});
+                l.erase(l.begin() + s[static_cast<std::size_t>(numFirst)],
+                        l.begin() + s[static_cast<std::size_t>(numLast)] + 1);
+                l.insert(l.begin() + s[static_cast<std::size_t>(numFirst)], call.begin(), call.end());
+                if (numFirst < k)
+                    k = numFirst + 2;
+                continue;
+            }
+        }
+        List side, other;
+        for (long j = s[static_cast<std::size_t>(first)]; j <= s[static_cast<std::size_t>(last)]; ++j)
+            side.push_back(l[static_cast<std::size_t>(j)]);
+        for (long j = s[static_cast<std::size_t>(numFirst)]; j <= s[static_cast<std::size_t>(numLast)]; ++j)
+            other.push_back(l[static_cast<std::size_t>(j)]);
+        // A bound value may be a text where the other side is a number: both sides then.
+        const bool bind = !at(numLast).group && at(numLast).tok.kind == TokenKind::Bind;
+        List otherCopy = other;
+        List call = callOf("ORA_NUMSIDE", {std::move(side), std::move(other)});
+        List bindCall, sideCopy;
+        for (long j = s[static_cast<std::size_t>(first)]; j <= s[static_cast<std::size_t>(last)]; ++j)
+            sideCopy.push_back(l[static_cast<std::size_t>(j)]);
+        if (bind)
+            bindCall = callOf("ORA_NUMSIDE", {std::move(otherCopy), std::move(sideCopy)});
+        // The later range first, so that the earlier one's indexes still hold.
+        auto replace = [&](long from, long to, const List& with) {
+            l.erase(l.begin() + s[static_cast<std::size_t>(from)], l.begin() + s[static_cast<std::size_t>(to)] + 1);
+            l.insert(l.begin() + s[static_cast<std::size_t>(from)], with.begin(), with.end());
+        };
+        if (first > numFirst) {
+            replace(first, last, call);
+            if (bind)
+                replace(numFirst, numLast, bindCall);
+        } else {
+            if (bind)
+                replace(numFirst, numLast, bindCall);
+            replace(first, last, call);
+        }
+        if (first < k)
+            k = first + 2; // the operator, after the call that is now its left side
+    }
+}
+
+List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind = {})
 {
     List tree = buildTree(tokenize(sql));
     outerJoins(tree);
@@ -865,6 +1312,10 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines)
     names.process(tree);
     operators(tree);
     numericLiterals(tree);
+    auto first = sigIndexes(tree);
+    if (columnKind && !first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
+        !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
+        numericComparisons(tree, columnKind); // never into a stored definition
     nullOrdering(tree);
     auto s = sigIndexes(tree);
     if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") ||
@@ -884,13 +1335,13 @@ std::string rewriteStatement(const std::string& sql, const RoutineRegistry& rout
     return out;
 }
 
-Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines)
+Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind)
 {
-    List tree = rewriteTree(sql, routines);
+    List tree = rewriteTree(sql, routines, columnKind);
     Rewritten r;
     r.sql.reserve(sql.size() + 32);
     render(tree, r.sql);
-    r.dateColumns = dateColumns(tree);
+    r.dateColumns = dateColumns(tree, columnKind, r.dateBinds);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Oracle dialect's rewriter: one Oracle statement in, SQLite text out, token by token.
 // Literals, quoted names and comments pass unchanged.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,21 @@ class RoutineRegistry;
 std::string rewriteStatement(const std::string& oracleSql, const RoutineRegistry& routines);
 
 // The same, also telling which result columns of a SELECT are dates although the engine cannot
-// tell (SYSDATE, TO_DATE(...), TRUNC(SYSDATE) + 1 ... in the select list).
+// tell (SYSDATE, TO_DATE(...), TRUNC(SYSDATE) + 1, NVL(D, SYSDATE) ... in the select list).
+// columnKind, when given, tells what a column name (upper case) is in the database's tables:
+// DATE columns make the expressions over them dates, and a text compared with a number is
+// compared as a number (Oracle converts the text) unless the name is a number column.
+enum class ColumnKind { Unknown, Date, Number, Text, Mixed };
+using ColumnKinds = std::function<ColumnKind(const std::string& name)>;
 struct Rewritten {
     std::string sql;
     std::vector<bool> dateColumns;
+    // Per column (shorter when the last ones have none): the bind whose value decides whether the
+    // column is a date (":DATA_IMPRESSA", TRUNC(:D) + 1), upper case without the colon.
+    std::vector<std::string> dateBinds;
 };
-Rewritten rewriteQuery(const std::string& oracleSql, const RoutineRegistry& routines);
+Rewritten rewriteQuery(const std::string& oracleSql, const RoutineRegistry& routines,
+                       const ColumnKinds& columnKind = {});
 
 // Table name a schema-qualified name maps to: KOVRA_VEN.RECEPCAO_PRODUTO -> KOVRA_VEN__RECEPCAO_PRODUTO.
 std::string mappedTableName(const std::string& schema, const std::string& table);

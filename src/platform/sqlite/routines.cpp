@@ -1,5 +1,6 @@
 #include "platform/sqlite/routines.h"
 
+#include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/sqlite_connection.h"
@@ -104,6 +105,20 @@ db::Value RoutineContext::packageVariable(const std::string& name) const
 void RoutineContext::setPackageVariable(const std::string& name, const db::Value& v) const
 {
     OracleDialect::setPackageVariable(conn_, name, v);
+}
+
+void RoutineContext::setNls(const std::string& parameter, const std::string& value) const
+{
+    auto& nls = dialectState(conn_).nls;
+    oracle::Nls next = nls;
+    const std::string p = text::upperAscii(oracle::trimmed(parameter));
+    if (p == "NLS_NUMERIC_CHARACTERS")
+        oracle::numericCharacters(value, next);
+    else if (p == "NLS_DATE_LANGUAGE")
+        next.language = oracle::dateLanguage(value);
+    else
+        throw DatabaseError("ORA-12705: Cannot access NLS data files or invalid environment specified: " + parameter);
+    nls = next;
 }
 
 void RoutineContext::raiseApplicationError(int code, const std::string& message) const

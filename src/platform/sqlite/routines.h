@@ -78,6 +78,9 @@ public:
     // "PKG_KOVRA.V_EMPRESA" (the schema prefix is optional and ignored). Unset ones are NULL.
     db::Value packageVariable(const std::string& name) const;
     void setPackageVariable(const std::string& name, const db::Value& v) const;
+    // One NLS setting of this connection's session: "NLS_NUMERIC_CHARACTERS" (",." : the marks
+    // of D and G) or "NLS_DATE_LANGUAGE" (month and day names); ORA-12705 for an unknown one.
+    void setNls(const std::string& parameter, const std::string& value) const;
 
     // RAISE_APPLICATION_ERROR(code, message): throws DatabaseError "ORA-<code>: <message>".
     [[noreturn]] void raiseApplicationError(int code, const std::string& message) const;

@@ -177,8 +177,8 @@ std::int64_t SequenceStore::next(const std::string& name)
     if (auto it = reserved_.find(name); it != reserved_.end() && it->second.left > 0) {
         Reserved& r = it->second;
         const std::int64_t v = r.next;
-        r.next += r.increment;
-        --r.left;
+        if (--r.left > 0)
+            r.next += r.increment; // the block holds only values below the limit
         return v;
     }
     // The store's own short transaction: committed before the value is handed out, whatever
@@ -196,7 +196,7 @@ std::int64_t SequenceStore::next(const std::string& name)
     } guard{db_};
     std::int64_t value = 0, increment = 0, following = 0;
     std::optional<std::int64_t> minValue, maxValue;
-    bool cycle = false;
+    bool cycle = false, exhausted = false;
     std::int64_t cache = 1;
     {
         Stmt sel(
@@ -208,6 +208,8 @@ std::int64_t SequenceStore::next(const std::string& name)
             throw DatabaseError("ORA-02289: sequence does not exist: " + name);
         if (rc != SQLITE_ROW)
             fail(db_);
+        // A next value past the 64-bit range is kept as a real number: the sequence is exhausted.
+        exhausted = sqlite3_column_type(sel.st, 0) == SQLITE_FLOAT;
         value = sqlite3_column_int64(sel.st, 0);
         increment = sqlite3_column_int64(sel.st, 1);
         if (sqlite3_column_type(sel.st, 2) != SQLITE_NULL)
@@ -217,25 +219,37 @@ std::int64_t SequenceStore::next(const std::string& name)
         cycle = sqlite3_column_int(sel.st, 4) != 0;
         cache = caches_ ? std::max<std::int64_t>(sqlite3_column_int64(sel.st, 5), 1) : 1;
     }
-    if ((maxValue && value > *maxValue) || (minValue && value < *minValue)) {
+    if (exhausted || (maxValue && value > *maxValue) || (minValue && value < *minValue)) {
         if (!cycle)
             throw DatabaseError("ORA-08004: sequence " + name +
                                 ".NEXTVAL exceeds its limit and cannot be instantiated");
         value = increment > 0 ? minValue.value_or(1) : maxValue.value_or(-1);
     }
     // The block: up to cache values from value on, none past the limit.
+    // A value past the 64-bit range is past the limit too.
+    auto step = [&](std::int64_t n, std::int64_t& v) {
+        std::int64_t by = 0;
+        return !__builtin_mul_overflow(n, increment, &by) && !__builtin_add_overflow(value, by, &v);
+    };
     std::int64_t bloco = 1;
     while (bloco < cache) {
-        const std::int64_t v = value + bloco * increment;
-        if ((maxValue && v > *maxValue) || (minValue && v < *minValue))
+        std::int64_t v = 0;
+        if (!step(bloco, v) || (maxValue && v > *maxValue) || (minValue && v < *minValue))
             break;
         ++bloco;
     }
-    following = value + bloco * increment;
+    const bool beyond = !step(bloco, following);
     {
         Stmt upd(db_, "UPDATE SEQUENCES SET NEXT_VALUE = ?2 WHERE NAME = ?1");
         upd.text(1, name);
-        upd.integer(2, following);
+        if (beyond) {
+            if (sqlite3_bind_double(upd.st, 2,
+                                    static_cast<double>(value) +
+                                        static_cast<double>(bloco) * static_cast<double>(increment)) != SQLITE_OK)
+                fail(db_);
+        } else {
+            upd.integer(2, following);
+        }
         if (sqlite3_step(upd.st) != SQLITE_DONE)
             fail(db_);
     }

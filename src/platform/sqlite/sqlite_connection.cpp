@@ -12,7 +12,8 @@ namespace kovra::sqlite {
 
 namespace {
 
-const char* const kRefused = "statement refused: it would write to the database in read-only mode";
+const char* const kRefused = "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY "
+                             "transaction (statement refused: it would write to the database in read-only mode)";
 
 [[noreturn]] void fail(sqlite3* db, const std::string& context = {})
 {
@@ -58,12 +59,21 @@ db::Value columnValue(sqlite3_stmt* st, int i, db::FieldType type)
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        if (type == db::FieldType::Date || type == db::FieldType::DateTime)
-            return db::DateTime{static_cast<double>(sqlite3_value_int64(v))};
+        if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
+            const auto days = sqlite3_value_int64(v);
+            if (days < -693593 || days >= 2958466)
+                throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+            return db::DateTime{static_cast<double>(days)};
+        }
         return db::Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        if (type == db::FieldType::Date || type == db::FieldType::DateTime)
-            return db::DateTime{sqlite3_value_double(v)};
+        if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
+            // Day numbers of years 1 to 9999 (past them a date expression has left the calendar).
+            const double days = sqlite3_value_double(v);
+            if (!(days >= -693593.0 && days < 2958466.0))
+                throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+            return db::DateTime{days};
+        }
         return db::Value(sqlite3_value_double(v));
     case SQLITE_BLOB: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(v));

@@ -8,8 +8,10 @@
 #include "platform/sqlite/script.h"
 #include "platform/sqlite/sequences.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace kovra::sqlite {
@@ -120,7 +122,75 @@ std::string engineMessage(const std::string& msg)
     prefixed("no such table: ", "ORA-00942: table or view does not exist: ");
     prefixed("no such column: ", "ORA-00904: invalid identifier: ");
     prefixed("no such function: ", "ORA-00904: invalid identifier: ");
+    // The engine's words for the faults Oracle names, with the engine's own text kept.
+    auto named = [&](const char* engine, const std::string& oracle) {
+        if (out.rfind(engine, 0) == 0)
+            out = oracle;
+    };
+    const std::string rest = out.find(": ") != std::string::npos ? out.substr(out.find(": ") + 2) : std::string();
+    named("UNIQUE constraint failed", "ORA-00001: unique constraint (" + rest + ") violated");
+    named("NOT NULL constraint failed", "ORA-01400: cannot insert NULL into (" + rest + ")");
+    named("CHECK constraint failed", "ORA-02290: check constraint (" + rest + ") violated");
+    named("FOREIGN KEY constraint failed", "ORA-02291: integrity constraint violated - parent key not found");
+    if (out.find(": syntax error") != std::string::npos || out.rfind("incomplete input", 0) == 0 ||
+        out.rfind("unrecognized token", 0) == 0)
+        out = "ORA-00900: invalid SQL statement (" + out + ")";
+    named("integer overflow", "ORA-01426: numeric overflow");
+    prefixed("misuse of aggregate", "ORA-00934: group function is not allowed here: misuse of aggregate");
+    prefixed("parser stack overflow",
+             "ORA-00900: invalid SQL statement: expressions nested too deeply for this engine (parser stack overflow)");
+    prefixed("too many arguments on function ", "ORA-00939: too many arguments for function ");
+    prefixed("Expression tree is too large", "ORA-00900: invalid SQL statement: expression too large for this engine");
     return out;
+}
+
+// What each column name of the database's tables is (a DATE, a number, a text, or different
+// things in different tables), so that NVL(D, SYSDATE) or D + 45 of a select list reads as a date
+// and a text column compared with a number compares as a number. Read again when the schema
+// changes.
+std::shared_ptr<const std::map<std::string, ColumnKind>> columnKinds(SqliteConnection& conn, DialectState& st)
+{
+    std::int64_t version = -1;
+    // The schema is read by these fixed statements also for SQL run read-only (kept in data).
+    struct Writable {
+        SqliteConnection& conn;
+        bool was;
+        ~Writable() { conn.setReadOnly(was); }
+    } writable{conn, conn.readOnly()};
+    conn.setReadOnly(false);
+    try {
+        auto v = conn.executeNative("PRAGMA schema_version");
+        if (!v.rows.empty() && v.rows[0][0].isInteger())
+            version = std::get<std::int64_t>(v.rows[0][0].storage());
+        if (st.columnKinds && version == st.columnKindsVersion)
+            return st.columnKinds;
+        auto names = std::make_shared<std::map<std::string, ColumnKind>>();
+        auto rs =
+            conn.executeNative("SELECT UPPER(p.name), UPPER(p.type) FROM sqlite_schema m, pragma_table_info(m.name) p"
+                               " WHERE m.type = 'table'");
+        for (const auto& row : rs.rows) {
+            if (!row[0].isText())
+                continue;
+            const std::string type = row[1].isText() ? std::get<std::string>(row[1].storage()) : std::string();
+            auto has = [&](const char* w) { return type.find(w) != std::string::npos; };
+            ColumnKind kind = ColumnKind::Mixed;
+            if (type == "DATE")
+                kind = ColumnKind::Date;
+            else if (has("CHAR") || has("TEXT") || has("CLOB"))
+                kind = ColumnKind::Text;
+            else if (has("NUMBER") || has("INT") || has("NUMERIC") || has("DEC") || has("FLOAT") || has("REAL") ||
+                     has("DOUB"))
+                kind = ColumnKind::Number;
+            auto [it, added] = names->emplace(std::get<std::string>(row[0].storage()), kind);
+            if (!added && it->second != kind)
+                it->second = ColumnKind::Mixed;
+        }
+        st.columnKinds = names;
+        st.columnKindsVersion = version;
+        return names;
+    } catch (const DatabaseError&) {
+        return std::make_shared<std::map<std::string, ColumnKind>>(); // a handle that may not read the schema
+    }
 }
 
 class Runner {
@@ -281,9 +351,14 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
     auto tr = cache_.translation(sql, dialect_.routines().version());
     if (!tr) {
         auto t = std::make_shared<Translation>();
-        auto r = rewriteQuery(sql, dialect_.routines());
+        auto kinds = columnKinds(conn_, st_);
+        auto r = rewriteQuery(sql, dialect_.routines(), [&](const std::string& name) {
+            auto it = kinds->find(name);
+            return it != kinds->end() ? it->second : ColumnKind::Unknown;
+        });
         t->sql = std::move(r.sql);
         t->dateColumns = std::move(r.dateColumns);
+        t->dateBinds = std::move(r.dateBinds);
         for (const auto& tok : tokenize(sql))
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
@@ -296,7 +371,21 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
     OracleNames named(*tr, sink ? *sink : gather);
     try {
         // Select-list dates the engine cannot type (SYSDATE, TO_DATE(...)) are read as date-times.
-        conn_.executeNative(tr->sql, params, named, &tr->dateColumns);
+        const std::vector<bool>* dates = &tr->dateColumns;
+        std::vector<bool> withBinds;
+        if (!tr->dateBinds.empty()) {
+            // Columns that are dates when their bind is bound to a date.
+            withBinds = tr->dateColumns;
+            for (std::size_t k = 0; k < tr->dateBinds.size() && k < withBinds.size(); ++k) {
+                if (tr->dateBinds[k].empty())
+                    continue;
+                auto p = std::find_if(params.begin(), params.end(),
+                                      [&](const auto& x) { return oracle::iequals(x.first, tr->dateBinds[k]); });
+                withBinds[k] = p != params.end() && p->second.isDateTime();
+            }
+            dates = &withBinds;
+        }
+        conn_.executeNative(tr->sql, params, named, dates);
     } catch (const DatabaseError& e) {
         if (st_.pending) {
             auto p = st_.pending;

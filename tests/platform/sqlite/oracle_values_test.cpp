@@ -1,0 +1,316 @@
+// NUMBER as a decimal, DATE kept a date through expressions, the session's NLS settings, the
+// limits of dates, texts and sequences, and the forms of ROWNUM: each statement against the
+// answer Oracle documents.
+#include "test_support.h"
+
+#include "platform/sqlite/routines.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+using namespace kovra;
+using namespace kovra::sqlite;
+using namespace kovra::sqlite::test;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string errorOf(SqliteConnection& c, const std::string& sql)
+{
+    try {
+        c.execute(sql);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// Two weights of an order item as the plant keeps them, and a text column beside them.
+std::shared_ptr<SqliteConnection> plant()
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE TABLE KOVRA_VEN.ITEM_PEDIDO (ID NUMBER(10), PESO NUMBER(15,3), CODIGO VARCHAR2(10), "
+               "DATA_PRODUCAO DATE)");
+    c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (1, 10.1, '1001', TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
+    c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (2, 20.2, '999', NULL)");
+    return c;
+}
+
+struct Case {
+    const char* name; // the case's name in the test's output
+    const char* sql;
+    const char* expected; // rows as test::rows() writes them, or the ORA code of the error
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+const Case kCases[] = {
+    // NUMBER is decimal: sums, comparisons, arithmetic and the numeric functions.
+    {"SumEqualsWhatItAddsUpTo", "SELECT CASE WHEN SUM(PESO) = 30.3 THEN 1 ELSE 0 END FROM KOVRA_VEN.ITEM_PEDIDO", "1"},
+    {"HavingOnADecimalSum", "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO HAVING SUM(PESO) <> 30.3", ""},
+    {"DifferenceOfEqualSumsIsZero", "SELECT TO_CHAR(SUM(PESO) - 30.3) FROM KOVRA_VEN.ITEM_PEDIDO", "0"},
+    {"AverageIsDecimal", "SELECT AVG(PESO) FROM KOVRA_VEN.ITEM_PEDIDO", "15.15"},
+    {"SumAsWindow", "SELECT SUM(PESO) OVER (ORDER BY ID) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "10.1\n30.3"},
+    {"FloorOfADecimalProduct", "SELECT FLOOR((0.7 + 0.1) * 10) FROM DUAL", "8"},
+    {"CeilOfADecimalProduct", "SELECT CEIL((0.1 + 0.2) * 10) FROM DUAL", "3"},
+    {"ModOfDecimals", "SELECT MOD(0.3, 0.1) FROM DUAL", "0"},
+    {"ModOfDecimalsWithARest", "SELECT MOD(1.25, 0.5) FROM DUAL", "0.25"},
+    {"ProductComparesAsDecimal", "SELECT CASE WHEN 1.1 * 3 = 3.3 THEN 1 ELSE 0 END FROM DUAL", "1"},
+    {"DifferenceOfCloseValues", "SELECT TO_CHAR(30.3 - 30.2) FROM DUAL", ".1"},
+    {"SumOfTenths", "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 1 ELSE 0 END FROM DUAL", "1"},
+    {"QuotientRoundsTo15Digits", "SELECT TO_CHAR(1 / 3) FROM DUAL", ".333333333333333"},
+    {"QuotientsAsDecimals",
+     "SELECT CASE WHEN 32 / 6 * 6 = 32 THEN 1 ELSE 0 END, CASE WHEN 0.3 / 0.1 = 3 THEN 1 ELSE 0 END, 10 / 4 FROM DUAL",
+     "1|1|2.5"},
+    {"RoundOfAProduct", "SELECT ROUND(1.005 * 1000) FROM DUAL", "1005"},
+    {"ToCharOfASumWithMask", "SELECT TO_CHAR(SUM(PESO), 'FM9990D000') FROM KOVRA_VEN.ITEM_PEDIDO", "30.300"},
+    {"IntegersExactTo18Digits", "SELECT TO_CHAR(TO_NUMBER('12345678901234567')) FROM DUAL", "12345678901234567"},
+    {"IntegerPlusOneStaysExact", "SELECT TO_NUMBER('12345678901234567') + 1 FROM DUAL", "12345678901234568"},
+    {"IntegerProductStaysExact", "SELECT 123456789 * 1000000000 FROM DUAL", "123456789000000000"},
+    {"TextOperandConverted", "SELECT '10' + 1.5 FROM DUAL", "11.5"},
+    {"TextOperandThatIsNoNumber", "SELECT 'abc' + 1 FROM DUAL", "ORA-01722"},
+    {"NullOperandGivesNull", "SELECT 1 + NULL FROM DUAL", "<null>"},
+    {"SignsAndPrecedence", "SELECT -2 * 3 + 10 - -1 FROM DUAL", "5"},
+    {"LeftToRight", "SELECT 10 - 2 - 3, 12 / 2 * 3 FROM DUAL", "5|18"},
+    {"ConcatenationAfterArithmetic", "SELECT 'N' || 1 + 2 FROM DUAL", "ORA-01722"},
+    {"ArithmeticInsideConcatenation", "SELECT 'N' || (1 + 2) || '-' FROM DUAL", "N3-"},
+    {"StarIsNoProduct", "SELECT COUNT(*), MAX(I.ID) * 2 FROM KOVRA_VEN.ITEM_PEDIDO I", "2|4"},
+    {"StarOfATable", "SELECT I.ID * 1 FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID = 2 - 1", "1"},
+    // A text compared with a number compares as a number (Oracle converts the text).
+    {"TextColumnGreaterThanANumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 1000 ORDER BY ID", "1"},
+    {"TextColumnLessThanANumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE 1000 > CODIGO ORDER BY ID", "2"},
+    {"TextColumnEqualToANumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = 999", "2"},
+    {"ExpressionOverATextColumn",
+     "SELECT C FROM (SELECT NVL(CODIGO, 0) C FROM KOVRA_VEN.ITEM_PEDIDO) WHERE C > 9999 ORDER BY C", ""},
+    {"ExpressionOverATextColumnEqual",
+     "SELECT C FROM (SELECT NVL(CODIGO, 0) C FROM KOVRA_VEN.ITEM_PEDIDO) WHERE C = 1001", "1001"},
+    {"AliasOfATextColumnGreater",
+     "SELECT CODIGO FROM (SELECT NVL(CODIGO, 'x') CODIGO FROM KOVRA_VEN.ITEM_PEDIDO) WHERE CODIGO >= 999 ORDER BY 1",
+     "1001\n999"},
+    {"TextComparedWithTextStaysText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > '1000' ORDER BY ID", "1\n2"},
+    // DATE stays a date through expressions; date minus date is days with their fraction.
+    {"DatePlusDays", "SELECT DATA_PRODUCAO + 45 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "date:46413"},
+    {"TruncOfADateColumn", "SELECT TRUNC(D.DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO D WHERE ID = 1", "date:46368"},
+    {"NvlOfDates",
+     "SELECT NVL(DATA_PRODUCAO, TO_DATE('01/01/2027', 'DD/MM/YYYY')) X FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "date:46368\ndate:46388"},
+    {"GreatestOfDates", "SELECT GREATEST(DATA_PRODUCAO, DATA_PRODUCAO - 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "date:46368"},
+    {"DecodeGivingADate", "SELECT DECODE(ID, 1, DATA_PRODUCAO + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "date:46369"},
+    {"CaseGivingADate",
+     "SELECT CASE WHEN ID = 1 THEN ADD_MONTHS(DATA_PRODUCAO, 1) END AS V FROM KOVRA_VEN.ITEM_PEDIDO "
+     "WHERE ID = 1",
+     "date:46399"},
+    {"LastDayIsADate", "SELECT LAST_DAY(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "date:46387"},
+    {"DateMinusDateIsDays",
+     "SELECT TO_DATE('13/12/2026 06:00', 'DD/MM/YYYY HH24:MI') - DATA_PRODUCAO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "1.25"},
+    {"LastDayOfTheCalendar", "SELECT TO_CHAR(TO_DATE('31/12/9999', 'DD/MM/YYYY'), 'DD/MM/YYYY') FROM DUAL",
+     "31/12/9999"},
+    {"PastTheLastYear", "SELECT TO_DATE('31/12/9999', 'DD/MM/YYYY') + 1 FROM DUAL", "ORA-01841"},
+    {"PastTheLastYearAsText", "SELECT TO_CHAR(TO_DATE('31/12/9999', 'DD/MM/YYYY') + 1, 'DD/MM/YYYY') FROM DUAL",
+     "ORA-01841"},
+    {"SysdatePlusAHugeNumber", "SELECT SYSDATE + 1e15 FROM DUAL", "ORA-01841"},
+    {"SysdatePlusTheLargestNumbers", "SELECT TO_CHAR(SYSDATE + 1e300, 'DD/MM/YYYY') FROM DUAL", "ORA-01841"},
+    {"AddMonthsBeforeTheFirstYear", "SELECT ADD_MONTHS(SYSDATE - 1e6, 1) FROM DUAL", "ORA-01841"},
+    {"AddMonthsOfTheSmallestInteger", "SELECT ADD_MONTHS(TRUNC(SYSDATE), -2147483648) FROM DUAL", "ORA-01841"},
+    {"TruncOfADateBeforeTheFirstYear", "SELECT TRUNC(SYSDATE - 1e7, 'D') FROM DUAL", "ORA-01841"},
+    // EXTRACT and LISTAGG.
+    {"ExtractOfADate",
+     "SELECT EXTRACT(YEAR FROM DATA_PRODUCAO), EXTRACT(MONTH FROM DATA_PRODUCAO), EXTRACT(DAY FROM DATA_PRODUCAO + 20)"
+     " FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "2026|12|1"},
+    {"ExtractHourOfADate", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL", "ORA-30076"},
+    {"ListaggInItsOrder", "SELECT LISTAGG(CODIGO, ', ') WITHIN GROUP (ORDER BY ID DESC) FROM KOVRA_VEN.ITEM_PEDIDO",
+     "999, 1001"},
+    {"ListaggPerGroup",
+     "SELECT ID, LISTAGG(CODIGO) WITHIN GROUP (ORDER BY CODIGO) X FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID ORDER BY ID",
+     "1|1001\n2|999"},
+    {"ListaggOfNumbers", "SELECT LISTAGG(ID * 10, '-') WITHIN GROUP (ORDER BY PESO DESC) FROM KOVRA_VEN.ITEM_PEDIDO",
+     "20-10"},
+    // Texts of SQL hold 4,000 bytes at most.
+    {"RpadCutAt4000Bytes", "SELECT LENGTH(RPAD('x', 2000000000)) FROM DUAL", "4000"},
+    {"RpadOfTwoByteCharacters", "SELECT LENGTH(RPAD('ç', 3000, 'ç')) FROM DUAL", "2000"},
+    // ROWNUM in expressions, and beside GROUP BY.
+    {"RownumTimesTen", "SELECT ROWNUM * 10 FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY 1", "10\n20"},
+    {"RownumPlusOne", "SELECT ROWNUM + 1 X FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY 1", "2\n3"},
+    {"RownumConcatenated", "SELECT ROWNUM || '-' FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY 1", "1-\n2-"},
+    {"RownumInCase", "SELECT CASE WHEN ROWNUM = 1 THEN 'primeiro' END FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY 1",
+     "primeiro\n<null>"},
+    {"TenTimesRownum", "SELECT 10 * ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY 1", "10\n20"},
+    {"RownumAloneKeepsItsName", "SELECT ROWNUM, ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWNUM = 1", "1|1"},
+    {"WindowFunctionMinusOne",
+     "SELECT DENSE_RANK() OVER (ORDER BY CASE WHEN ID > 1 THEN CODIGO ELSE CODIGO || ':' || ID END) - 1 R"
+     " FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "0\n1"},
+    {"RownumWithGroupBy", "SELECT CODIGO, ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO", "ORA-00979"},
+};
+
+class OracleValue : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OracleValue, AnswersAsOracle)
+{
+    auto c = plant();
+    const Case& tc = GetParam();
+    const std::string expected = tc.expected;
+    if (expected.rfind("ORA-", 0) == 0) {
+        EXPECT_THAT(errorOf(*c, tc.sql), HasSubstr(expected)) << tc.sql;
+        return;
+    }
+    try {
+        EXPECT_EQ(rows(c->execute(tc.sql)), expected) << tc.sql;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << tc.sql << ": " << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, OracleValue, ::testing::ValuesIn(kCases), caseName);
+
+} // namespace
+
+// The statements of one session after KOVRA.SET_NLS_PARAMETERS: Brazilian marks in D and G.
+TEST(SessionNls, MarksAndLanguageOfTheSession)
+{
+    auto registry = std::make_shared<RoutineRegistry>();
+    registry->addProcedure("KOVRA.SET_NLS",
+                           [](RoutineContext& ctx) { ctx.setNls(ctx.text(0).value_or(""), ctx.text(1).value_or("")); });
+    auto c = openOracle(":memory:", registry);
+    const std::string peso = "SELECT TO_CHAR(20.65, 'FM99990D000'), TO_CHAR(1234.5, 'FM9G990D00') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(peso)), "20.650|1,234.50");
+    c->execute("BEGIN KOVRA.SET_NLS('NLS_NUMERIC_CHARACTERS', ',.'); END;");
+    EXPECT_EQ(rows(c->execute(peso)), "20,650|1.234,50");
+    // The argument of the call still wins, and '.' and ',' written in the mask stay themselves.
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(1.5, 'FM0D0', 'NLS_NUMERIC_CHARACTERS=''.,'''), TO_CHAR(1.5, 'FM0.0'),"
+                              " TO_NUMBER('1.234,5', '9G999D9') FROM DUAL")),
+              "1.5|1.5|1234.5");
+    const std::string mes = "SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'FMMonth Dy') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(mes)), "Março Ter");
+    c->execute("BEGIN KOVRA.SET_NLS('NLS_DATE_LANGUAGE', 'AMERICAN'); END;");
+    EXPECT_EQ(rows(c->execute(mes)), "March Tue");
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'MON', "
+                              "'NLS_DATE_LANGUAGE = ''BRAZILIAN PORTUGUESE''') FROM DUAL")),
+              "MAR");
+    // Unknown settings are refused and change nothing.
+    EXPECT_THAT(errorOf(*c, "BEGIN KOVRA.SET_NLS('NLS_DATE_LANGUAGE', 'KLINGON'); END;"), HasSubstr("ORA-12705"));
+    EXPECT_THAT(errorOf(*c, "BEGIN KOVRA.SET_NLS('NLS_NUMERIC_CHARACTERS', ',,'); END;"), HasSubstr("ORA-12705"));
+    EXPECT_THAT(errorOf(*c, "SELECT TO_CHAR(SYSDATE, 'Month', 'NLS_DATE_LANGUAGE=KLINGON') FROM DUAL"),
+                HasSubstr("ORA-12702"));
+    EXPECT_EQ(rows(c->execute(mes)), "March Tue");
+    EXPECT_EQ(rows(c->execute(peso)), "20,650|1.234,50");
+    // Another session keeps its own settings.
+    auto other = std::dynamic_pointer_cast<SqliteConnection>(openOracle(":memory:", registry));
+    EXPECT_EQ(rows(other->execute(peso)), "20.650|1,234.50");
+}
+
+// A bound number against a text column, and a text that is no number met by the comparison.
+TEST(TextAndNumbers, BoundNumbersCompareAsNumbersAndBadTextsAreORA01722)
+{
+    auto c = plant();
+    const std::string sql = "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > :P ORDER BY ID";
+    EXPECT_EQ(rows(c->execute(sql, {{"P", 1000.0}})), "1");
+    EXPECT_EQ(rows(c->execute(sql, {{"P", std::string("1000")}})), "1\n2") << "text against text stays text";
+    // A text bound against a number column (an alias the schema does not know) compares as a number.
+    EXPECT_EQ(rows(c->execute("SELECT N FROM (SELECT ID * 10 N FROM KOVRA_VEN.ITEM_PEDIDO) WHERE N > :P",
+                              {{"P", std::string("15")}})),
+              "20");
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = :P", {{"P", 1001.0}})), "1");
+    // An assignment is no comparison; a condition in the same statement is.
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 1002, ID = 2 WHERE CODIGO = 999");
+    EXPECT_EQ(rows(c->execute("SELECT ID, CODIGO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY CODIGO")), "1|1001\n2|1002");
+    c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (ID, CODIGO) VALUES (3, 'X1')");
+    EXPECT_THAT(errorOf(*c, "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 5"), HasSubstr("ORA-01722"));
+}
+
+// NUMBER and DATE columns declared without a size take a text only as Oracle converts it.
+TEST(TextAndNumbers, PlainNumberAndDateColumnsRefuseTexts)
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE TABLE KOVRA.Q (QUANTIDADE NUMBER, D DATE)");
+    EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.Q (QUANTIDADE) VALUES ('abc')"), HasSubstr("ORA-01722"));
+    EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.Q (D) VALUES ('abc')"), HasSubstr("ORA-01861"));
+    c->execute("INSERT INTO KOVRA.Q VALUES ('1,5', '05/03/2024')");
+    c->execute("INSERT INTO KOVRA.Q VALUES (2, TO_DATE('06/03/2024', 'DD/MM/YYYY'))");
+    c->execute("UPDATE KOVRA.Q SET QUANTIDADE = ' 3 ' WHERE QUANTIDADE = 2");
+    EXPECT_THAT(errorOf(*c, "UPDATE KOVRA.Q SET QUANTIDADE = 'x'"), HasSubstr("ORA-01722"));
+    EXPECT_EQ(rows(c->execute("SELECT SUM(QUANTIDADE), MIN(D), TYPEOF(MIN(QUANTIDADE)) FROM KOVRA.Q")),
+              "4.5|date:45356|real");
+}
+
+// SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
+TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
+{
+    auto c = plant();
+    EXPECT_EQ(rows(executeReadOnly(*c, "SELECT DATA_PRODUCAO + 45 FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 1000")),
+              "date:46413");
+}
+
+TEST(Sequences, PastTheLargestIntegerIsORA08004)
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE SEQUENCE KOVRA.SQ_FIM START WITH 9223372036854775806 INCREMENT BY 1");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_FIM.NEXTVAL FROM DUAL")), "9223372036854775806");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_FIM.NEXTVAL FROM DUAL")), "9223372036854775807");
+    for (int k = 0; k < 2; ++k)
+        EXPECT_THAT(errorOf(*c, "SELECT KOVRA.SQ_FIM.NEXTVAL FROM DUAL"), HasSubstr("ORA-08004"));
+    c->execute("CREATE SEQUENCE KOVRA.SQ_DESCE START WITH -9223372036854775807 INCREMENT BY -5");
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL")), "-9223372036854775807");
+    EXPECT_THAT(errorOf(*c, "SELECT KOVRA.SQ_DESCE.NEXTVAL FROM DUAL"), HasSubstr("ORA-08004"));
+}
+
+// The dialect's own limits: long concatenations, deep parentheses, NEXTVAL in SQL run read-only.
+TEST(DialectLimits, LongChainsDeepNestingAndReadOnlySequences)
+{
+    auto c = openOracle(":memory:");
+    for (int operands : {127, 300}) {
+        std::string sql = "SELECT 'a'";
+        for (int k = 1; k < operands; ++k)
+            sql += " || 'a'";
+        EXPECT_EQ(show(scalar(*c, sql + " FROM DUAL")), std::string(static_cast<std::size_t>(operands), 'a'));
+        std::string sum = "SELECT 1";
+        for (int k = 1; k < operands; ++k)
+            sum += k % 2 ? " + 2" : " - 1";
+        EXPECT_EQ(show(scalar(*c, sum + " FROM DUAL")), std::to_string(1 + (operands / 2) * 2 - (operands - 1) / 2))
+            << operands;
+    }
+    // Ten thousand operands are rewritten in linear time.
+    std::string longSql = "SELECT LENGTH('x'";
+    for (int k = 1; k < 10000; ++k)
+        longSql += " || 'x'";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(show(scalar(*c, longSql + ") FROM DUAL")), "10000");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)); // minutes when quadratic
+    // Parentheses past what the engine parses are refused with an ORA- message.
+    for (int depth : {50, 120, 300}) {
+        std::string sql = "SELECT " + std::string(static_cast<std::size_t>(depth), '(') + "1" +
+                          std::string(static_cast<std::size_t>(depth), ')') + " FROM DUAL";
+        std::string error = errorOf(*c, sql);
+        if (depth == 50)
+            EXPECT_EQ(error, "<no error>");
+        else
+            EXPECT_THAT(error, HasSubstr("ORA-00900")) << depth;
+    }
+    c->execute("CREATE SEQUENCE KOVRA.SQ_LEITURA");
+    EXPECT_THAT(
+        [&] {
+            try {
+                executeReadOnly(*c, "SELECT KOVRA.SQ_LEITURA.NEXTVAL FROM DUAL");
+            } catch (const DatabaseError& e) {
+                return std::string(e.what());
+            }
+            return std::string("<no error>");
+        }(),
+        HasSubstr("ORA-01456"));
+    EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_LEITURA.NEXTVAL FROM DUAL")), "1") << "the refused call took no value";
+}
+
+// Binds on both sides, an expression compared with a literal, and a DECODE assigned by an UPDATE.
+TEST(TextAndNumbers, BindsOnBothSidesAndAssignedDecodes)
+{
+    auto c = plant();
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET ID = DECODE(ID, :A, 1, 2) WHERE CODIGO = :C", {{"A", 1}, {"C", 999}});
+    EXPECT_EQ(rows(c->execute("SELECT I.ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE NVL(I.ID, 1) = 2 AND :B = :B ORDER BY 1",
+                              {{"B", 5}})),
+              "2");
+}
