@@ -18,15 +18,21 @@ inline constexpr const char* kDemoPassword = "segredo-do-banco";
 
 class DemoDatabase : public SessionFixture {
 protected:
+    // Built before any test of the suite moves the temporary folder.
+    static void SetUpTestSuite() { TemplateDatabase::prepare("demo", build); }
+
     void SetUp() override
     {
-        path = TemplateDatabase::copy("demo", [](const std::string& file) {
-            plantdb::CreateOptions options;
-            options.demo = true;
-            options.demoPassword = kDemoPassword;
-            plantdb::createDatabase(file, options);
-        });
+        path = TemplateDatabase::copy("demo", build);
         connection = plantdb::openPlantConnection(path);
+    }
+
+    static void build(const std::string& file)
+    {
+        plantdb::CreateOptions options;
+        options.demo = true;
+        options.demoPassword = kDemoPassword;
+        plantdb::createDatabase(file, options);
     }
 
     void TearDown() override

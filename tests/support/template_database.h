@@ -31,6 +31,16 @@ public:
                        const std::string& path)
     {
         namespace fs = std::filesystem;
+        const std::string& from = prepare(kind, build);
+        fs::copy_file(from, path);
+        if (fs::exists(from + "-seq"))
+            fs::copy_file(from + "-seq", path + "-seq");
+    }
+
+    // The template of `kind`, built now if it is not yet. A fixture whose tests move the temporary
+    // folder (TMPDIR) calls it from SetUpTestSuite, so that the templates stay in the process's own.
+    static const std::string& prepare(const std::string& kind, const std::function<void(const std::string&)>& build)
+    {
         auto& built = templates();
         auto found = built.find(kind);
         if (found == built.end()) {
@@ -38,9 +48,7 @@ public:
             build(file);
             found = built.emplace(kind, file).first;
         }
-        fs::copy_file(found->second, path);
-        if (fs::exists(found->second + "-seq"))
-            fs::copy_file(found->second + "-seq", path + "-seq");
+        return found->second;
     }
 
     // A path in the process's test folder (removed when the process ends).

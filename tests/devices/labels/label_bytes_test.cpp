@@ -14,6 +14,13 @@ namespace {
 
 class LabelBytes : public kovra::testing::StationTest {
 protected:
+    // The plant's template is made before any test moves the temporary folder.
+    static void SetUpTestSuite()
+    {
+        kovra::test::TemplateDatabase::prepare("plant",
+                                               [](const std::string& file) { plantdb::createDatabase(file, true); });
+    }
+
     void SetUp() override
     {
         StationTest::SetUp();

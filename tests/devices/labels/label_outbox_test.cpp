@@ -24,6 +24,13 @@ using namespace std::chrono_literals;
 
 class LabelOutbox : public kovra::testing::StationTest {
 protected:
+    // The plant's template is made before any test moves the temporary folder.
+    static void SetUpTestSuite()
+    {
+        kovra::test::TemplateDatabase::prepare("plant",
+                                               [](const std::string& file) { plantdb::createDatabase(file, true); });
+    }
+
     void SetUp() override
     {
         StationTest::SetUp();
@@ -168,11 +175,14 @@ TEST_F(LabelOutbox, APortThatTakesNoDataFailsWithinItsWaitAndTheWorkerPrintsTheN
     ini.setValue("SPOOL", "PASTA", spool);
     ini.setValue("ENVIO", "TEMPO_LIMITE", "1");
     ini.save(pasta + kArquivoMapaPortas);
-    // A label larger than the line holds (a stored graphic), to a printer that never reads.
+    // A label larger than the line holds (a stored graphic of 250 pieces of 4,000 bytes, the most a
+    // value of a statement holds), to a printer that never reads.
+    std::string grafico;
+    for (int i = 0; i < 250; ++i)
+        grafico += "<<G>>";
     session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA NUMERO_CAIXA, "
-                     "RPAD(''F'', 1048576, ''F'') G FROM DUAL', "
-                     "LAYOUT_ETIQUETA = '^XA~DGR:G.GRF,1048576,128,<<G>>^FD<<NUMERO_CAIXA>>^FS^XZ' "
-                     "WHERE ID_LAYOUT_EXP = 90");
+                     "RPAD(''F'', 4000, ''F'') G FROM DUAL', LAYOUT_ETIQUETA = :L WHERE ID_LAYOUT_EXP = 90",
+                     {{"L", "^XA~DGR:G.GRF,1000000,128," + grafico + "^FD<<NUMERO_CAIXA>>^FS^XZ"}});
     TEtiqueta e = registra(90);
     const auto inicio = std::chrono::steady_clock::now();
     roda(e);
