@@ -169,13 +169,17 @@ Operand apply(Op op, const Operand& a, const Operand& b)
             return {Operand::Int, r, 0};
     }
     const double x = a.real(), y = b.real();
+    // A sum of decimals keeps the places of its operands; an operand that is no decimal of 15
+    // significant digits (a date's time of day, a quotient) is added as it is, so that a date
+    // moved by whole days stays the same instant of the day.
+    const bool decimais = oracle::decimal15(x) == x && oracle::decimal15(y) == y;
     double r = 0;
     switch (op) {
     case Op::Add:
-        r = oracle::decimalPlaces(x + y, oracle::sumDecimals(x, y));
+        r = decimais ? oracle::decimalPlaces(x + y, oracle::sumDecimals(x, y)) : x + y;
         break;
     case Op::Sub:
-        r = oracle::decimalPlaces(x - y, oracle::sumDecimals(x, y));
+        r = decimais ? oracle::decimalPlaces(x - y, oracle::sumDecimals(x, y)) : x - y;
         break;
     case Op::Mul:
         r = oracle::decimal15(x * y);
