@@ -1,6 +1,7 @@
 // The station statement and the port write-back against the plant database's own schema and
 // package routine.
 #include "session_fixture.h"
+#include "support/template_database.h"
 
 #include "common/RotinasPeriferico.h"
 #include "plantdb/plantdb.h"
@@ -18,7 +19,10 @@ class PlantaEstacaoTest : public kovra::test::SessionFixture {
 protected:
     void SetUp() override
     {
-        conn_ = plantdb::createDatabase(dir_.filePath("planta.db").toStdString(), true);
+        const std::string path = dir_.filePath("planta.db").toStdString();
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); }, path);
+        conn_ = plantdb::openPlantConnection(path);
         session_ = registerSession(conn_);
     }
     QTemporaryDir dir_;

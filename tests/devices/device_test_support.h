@@ -2,6 +2,7 @@
 // Shared by the device tests: bounded waits on the event loop, and the demo plant database on the
 // "Data_Base" alias in a temporary folder.
 #include "session_fixture.h"
+#include "support/template_database.h"
 
 #include "common/RotinasPeriferico.h"
 #include "devices/pty_pair.h"
@@ -56,7 +57,9 @@ protected:
         ensureCoreApplication();
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("plant.db").toStdString();
-        conn = plantdb::createDatabase(path, true);
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); }, path);
+        conn = plantdb::openPlantConnection(path);
         sqlite::OracleDialect::setUser(*conn, "KOVRA");
         session = registerSession(conn);
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
 #include "station_fixture.h"
+#include "support/template_database.h"
 
 using namespace kovra;
 using namespace kovra::devices;
@@ -23,17 +24,19 @@ std::string conteudo(const std::string& path)
 
 class GrfTest : public kovra::testing::StationTest {
 protected:
-    // The plant database's template is built once per process in the temporary folder of the
-    // moment: build it before the tests move TMPDIR into their own folders.
+    // The plant's template is made before the tests move TMPDIR into their own folders.
     static void SetUpTestSuite()
     {
-        QTemporaryDir dir;
-        plantdb::createDatabase(dir.filePath("template.db").toStdString(), true);
+        kovra::test::TemplateDatabase::prepare("plant",
+                                               [](const std::string& file) { plantdb::createDatabase(file, true); });
     }
     void SetUp() override
     {
         StationTest::SetUp();
-        conn = plantdb::createDatabase(tmp_.filePath("plant.db").toStdString(), true);
+        const std::string path = tmp_.filePath("plant.db").toStdString();
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); }, path);
+        conn = plantdb::openPlantConnection(path);
         session = db::Session::create(db::kDataBase, conn);
         previousRunner = ui::setModalRunner([this](QDialog& d) { return modal(d); });
     }

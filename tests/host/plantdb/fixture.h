@@ -1,6 +1,7 @@
 #pragma once
 // A plant database with the demo plant in a temporary folder, one per test.
 #include "session_fixture.h"
+#include "template_database.h"
 
 #include "plantdb/plantdb.h"
 
@@ -29,7 +30,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("plant.db").toStdString();
-        conn = createDatabase(path, true);
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { createDatabase(file, true); }, path);
+        conn = openPlantConnection(path);
         ASSERT_TRUE(conn);
     }
 
