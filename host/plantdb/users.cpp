@@ -6,8 +6,9 @@
 #include "platform/text/text.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -65,44 +66,14 @@ std::string newSalt()
 
 std::string pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, int length)
 {
-    // HMAC-SHA256 with the padded keys prepared once; each iteration hashes two short messages.
-    constexpr int block = 64;
-    QByteArray key = QByteArray::fromStdString(password);
-    if (key.size() > block)
-        key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
-    key.resize(block, '\0');
-    QByteArray ipad(block, '\0'), opad(block, '\0');
-    for (int i = 0; i < block; ++i) {
-        ipad[i] = static_cast<char>(key[i] ^ 0x36);
-        opad[i] = static_cast<char>(key[i] ^ 0x5c);
-    }
-    QCryptographicHash inner(QCryptographicHash::Sha256), outer(QCryptographicHash::Sha256);
-    auto hmac = [&](QByteArrayView msg) {
-        inner.reset();
-        inner.addData(ipad);
-        inner.addData(msg);
-        outer.reset();
-        outer.addData(opad);
-        outer.addData(inner.resultView());
-        return outer.result();
-    };
-    std::string out;
-    for (std::uint32_t index = 1; static_cast<int>(out.size()) < length; ++index) {
-        QByteArray msg = QByteArray::fromStdString(salt);
-        msg.append(static_cast<char>((index >> 24) & 0xff));
-        msg.append(static_cast<char>((index >> 16) & 0xff));
-        msg.append(static_cast<char>((index >> 8) & 0xff));
-        msg.append(static_cast<char>(index & 0xff));
-        QByteArray u = hmac(msg);
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            u = hmac(u);
-            for (int j = 0; j < t.size(); ++j)
-                t[j] = static_cast<char>(t[j] ^ u[j]);
-        }
-        out += t.toStdString();
-    }
-    out.resize(length);
+    // OpenSSL's PBKDF2 (RFC 8018): the same bytes as the definition, at the speed of its SHA-256.
+    std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    if (length <= 0)
+        return out;
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
+        throw DatabaseError("ORA-20105: Falha ao calcular o hash da senha.");
     return out;
 }
 
