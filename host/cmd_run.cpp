@@ -15,10 +15,6 @@
 #include <stdexcept>
 #include <string>
 
-#ifndef KOVRA_LIBRARY_PATH
-#define KOVRA_LIBRARY_PATH "libkovraext.so"
-#endif
-
 namespace kovra::host {
 namespace {
 

@@ -13,11 +13,8 @@ std::string ExtensionLibrary::defaultPath()
 {
     if (const char* env = std::getenv("KOVRA_LIBRARY"); env && *env)
         return env;
-#ifdef KOVRA_LIBRARY_PATH
-    return KOVRA_LIBRARY_PATH;
-#else
-    return {};
-#endif
+    // Found through the host's run path (the build tree's library folder, or the installed one).
+    return "libkovraext.so";
 }
 
 ExtensionLibrary::ExtensionLibrary(const std::string& path)

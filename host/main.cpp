@@ -1,5 +1,6 @@
 // kovra-host: the plant host program in small. Each command is registered by its own file.
 #include "commands.h"
+#include "version.h"
 
 #include "platform/system/child_process.h"
 
@@ -33,6 +34,7 @@ static void usage(std::ostream& out)
     for (const auto* c : list)
         out << "  " << c->usage << "\n";
     out << "  --help                show this text\n";
+    out << "  --version             show the version and the commit it was built from\n";
 }
 
 int main(int argc, char** argv)
@@ -41,6 +43,10 @@ int main(int argc, char** argv)
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         usage(std::cout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "kovra-host " << kovra::host::version() << " (commit " << kovra::host::commit() << ")\n";
+        return 0;
     }
     for (const auto* c : kovra::host::commands()) {
         if (c->name == args[0]) {

@@ -26,8 +26,8 @@
 #include <regex>
 #include <sstream>
 
-#ifndef KOVRA_PLANTDB_DIR
-#define KOVRA_PLANTDB_DIR ""
+#ifndef KOVRA_PLANTDB_SUBDIR
+#define KOVRA_PLANTDB_SUBDIR "share/kovra/plantdb"
 #endif
 
 namespace kovra::plantdb {
@@ -38,7 +38,22 @@ std::string dataDir()
 {
     if (const char* env = std::getenv("KOVRA_PLANTDB_DIR"); env && *env)
         return env;
-    return KOVRA_PLANTDB_DIR;
+    // Installed, the SQL files are in <prefix>/share/kovra/plantdb beside <prefix>/bin; a build tree
+    // links <tree>/share/kovra/plantdb to the sources, above its programs, tests and benchmarks.
+    // The nearest one above the running program is taken.
+    std::error_code ec;
+    fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    for (int up = 0; !ec && up < 5 && !dir.empty(); ++up) {
+        const fs::path candidate = dir / KOVRA_PLANTDB_SUBDIR;
+        std::error_code missing;
+        if (fs::is_directory(candidate / "schema", missing))
+            return candidate.string();
+        if (dir == dir.parent_path())
+            break;
+        dir = dir.parent_path();
+    }
+    throw DatabaseError("the plant database's SQL files were not found beside the program (" KOVRA_PLANTDB_SUBDIR
+                        "); give their folder in KOVRA_PLANTDB_DIR");
 }
 
 namespace {
