@@ -1,6 +1,7 @@
 // kovra-host print: prints a shipment's certificate or transit guide through a print export of
 // the library onto the host's certificate window, and writes the pages as text and PDF.
 #include "certificate_host.h"
+#include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
 
@@ -131,15 +132,12 @@ int run(const std::vector<std::string>& args)
     // The library's windows and the PDF writer need an application object.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    CommandRun execucao;
 
     auto connection = plantdb::openPlantConnection(dbPath);
     if (auto* dialect = dynamic_cast<sqlite::OracleDialect*>(&connection->dialect()))
         registraBlocosMarcacaoLotes(dialect->routines());
-    auto session = db::Session::create("KovraHost", connection);
+    auto session = execucao.hold(db::Session::create("KovraHost", connection));
 
     ExtensionLibrary library(ExtensionLibrary::defaultPath());
     library.dbSync(*session);
