@@ -2,6 +2,8 @@
 
 #include "command_options.h"
 
+#include "platform/db/query.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -88,6 +90,23 @@ std::shared_ptr<db::Session> CommandRun::hold(std::shared_ptr<db::Session> sessi
 std::shared_ptr<db::Session> CommandRun::openDataBase(const std::string& path)
 {
     return hold(host::openDataBase(path));
+}
+
+void writeSessionRows(db::Session& session, const SessionRows& r)
+{
+    std::vector<std::pair<std::string, std::string>> rows{
+        {"SERVER NAME", r.server}, {"USER NAME", r.user}, {"DEFAULT COMPANY", r.company}, {"LANGUAGE", r.language}};
+    if (!r.password.empty())
+        rows.emplace_back("PASSWORD", r.password);
+    db::Query q(session.shared_from_this());
+    q.setSql({"insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)"});
+    int order = 1;
+    for (const auto& [name, value] : rows) {
+        q.paramByName("name").setAsString("*BDE*" + name);
+        q.paramByName("c_value").setAsString(value);
+        q.paramByName("n_value").setAsInteger(order++);
+        q.execSql();
+    }
 }
 
 void processEventsFor(int ms)

@@ -46,6 +46,14 @@ private:
     std::vector<std::shared_ptr<db::Session>> sessions_;
 };
 
+// The rows a host writes in its session for the library's DBSync ("*BDE*SERVER NAME", USER NAME,
+// DEFAULT COMPANY, LANGUAGE and, when given, PASSWORD, in that order). The library reads and
+// deletes them; the password is never shown.
+struct SessionRows {
+    std::string server, user, company = "1", language = "1", password;
+};
+void writeSessionRows(db::Session& session, const SessionRows& rows);
+
 // Handles the window events for ms milliseconds, asleep in the event loop between them.
 void processEventsFor(int ms);
 
