@@ -87,7 +87,20 @@ public:
     // Gives the window the keyboard (there is no window manager) and types into it.
     void focus(const QString& id) const { xdotool({"windowfocus", "--sync", id}); }
     void type(const QString& text) const { xdotool({"type", "--delay", "30", text}); }
-    void key(const QString& keys) const { xdotool({"key", "--delay", "50", keys}); }
+    void key(const QString& keys) const { xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
+    // A click at a place of the window (from its top left corner).
+    void click(const QString& id, int x, int y) const
+    {
+        xdotool({"mousemove", "--window", id, QString::number(x), QString::number(y), "click", "1"});
+    }
+    // Lets the program under test work for ms milliseconds (its output is read meanwhile).
+    static void waitIdle(QProcess& program, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && program.state() == QProcess::Running)
+            program.waitForFinished(static_cast<int>(ms - t.elapsed()));
+    }
 
 private:
     void stop()

@@ -1,5 +1,5 @@
 // kovra-host station used as a person uses it, on a private X display: the login typed, the
-// reception list opened from the menu and reception 800 opened in it, a box sent by the
+// reception list opened from the menu and reception 800 opened in it (the first open transfer), a box sent by the
 // station's reader (a pseudo-terminal) received with its label on the printer port (another
 // one), a certificate printed to PDF from "Certificados e Guias", the window closed (LibExit).
 #include "devices/pty_pair.h"
@@ -57,6 +57,8 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("TMPDIR", home.path());
         env.insert("XDG_RUNTIME_DIR", home.path());
+        if (!env.contains("LSAN_OPTIONS")) // the session bus library of the display's platform leaks
+            env.insert("LSAN_OPTIONS", "suppressions=" KOVRA_SOURCE_DIR "/scripts/lsan.supp");
         host.setProcessEnvironment(env);
         host.setProcessChannelMode(QProcess::MergedChannels);
         host.start(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"),
@@ -133,12 +135,15 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     const QString lista = display.window("^Recepção de Produtos$");
     ASSERT_FALSE(lista.isEmpty()) << host.readAll().toStdString();
     display.focus(lista);
-    display.key("alt+Return");
+    display.key("alt+a"); // "Altera"
     const QString detalhe = display.window("^Detalhe Recepção Produto");
     ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
-    display.focus(detalhe);
-    // "Imprimir Etiqueta", then the label language, as the operator ticks and types them.
-    display.key("alt+i");
+    // "Imprimir Etiqueta" ticked, then the label language typed beside the printer port, where
+    // the operator clicks them on the window as the library lays it out.
+    display.waitIdle(host, 1000); // the window prepares its ports
+    display.click(detalhe, 960, 163);
+    display.waitIdle(host, 300);
+    display.click(detalhe, 898, 215);
     display.type("1");
     display.key("Tab");
 
@@ -155,7 +160,7 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     display.focus(lista);
     display.key("Escape");
 
-    // F3: "Certificados e Guias": orders, document, the export shown first, the PDF file.
+    // F3: "Certificados e Guias": orders, document, the export, the PDF file.
     const QString pdf = home.filePath("certificado-555.pdf");
     display.focus(principal);
     display.key("F3");
@@ -165,7 +170,7 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     display.type("7001,7002");
     display.key("Tab");
     display.type("555");
-    display.key("Tab Tab Tab");
+    display.key("Tab Down Down Down Down Down Tab Tab"); // the sixth export: Marunde's certificate
     display.type(pdf);
     display.key("Return");
     const QString certificado = display.window("^Certificado 555$");
