@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,6 +212,9 @@ private:
         for (QLabel* l : dialog->findChildren<QLabel*>())
             if (l->isVisible() && !l->text().trimmed().isEmpty())
                 textos << l->text();
+        for (QPlainTextEdit* m : dialog->findChildren<QPlainTextEdit*>()) // the error window's text
+            if (m->isVisible() && !m->toPlainText().trimmed().isEmpty())
+                textos << m->toPlainText();
         std::cout << "mensagem: " << texto(dialog->windowTitle()) << ": " << texto(textos.join(" / ")) << "\n";
         QPushButton* padrao = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,9 +94,35 @@ TEST_F(UnattendedRuns, AReceptionSleepsBetweenFramesAndItsLabelsAreWrittenAsThey
         ++n;
     EXPECT_EQ(n, 4u) << zpl;
     EXPECT_TRUE(labelWhileRunning) << "the capture file was written only at the end";
+    EXPECT_EQ(r.out.find("This plugin does not support"), std::string::npos) << "the platform's noise: " << r.out;
     ASSERT_GT(r.cpuSeconds, 0) << "no processor time read";
     EXPECT_LT(r.cpuSeconds, 0.75 * r.wallSeconds)
         << "processor " << r.cpuSeconds << " s in " << r.wallSeconds << " s: the run spins between frames";
+}
+
+// The reception's header refuses every change (a trigger of the plant): the box read is refused
+// and, on closing, the window's save of its header too. The run does not wait for an operator: the
+// messages are printed, the window closed unsaved, and the run fails.
+TEST_F(UnattendedRuns, ADetailWindowThatRefusesItsSaveIsClosedAndTheRunFails)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER recusa_cabecalho BEFORE UPDATE ON KOVRA_VEN__RECEPCAO_PRODUTO"
+                           " BEGIN SELECT RAISE(ABORT, 'cabeçalho recusado'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const auto r = runHost("reception", path,
+                           {"--user", "KOVRA", "--open", "800", "--station", "KOVRA-DEMO", "--unattended",
+                            "--print-labels", "1", "--screenshot", file("-800.png"), "--reader-frames",
+                            write("-leitor.txt", "00000201001789100000101100214503261210012087\n")});
+    ASSERT_FALSE(r.held) << "the run waited for the window to close";
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("Deseja gravar o registro?"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cabeçalho recusado"), std::string::npos) << "the refusal is printed: " << r.out;
+    EXPECT_NE(r.out.find("the detail window refused to close"), std::string::npos) << r.out;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"), "0");
 }
 
 // Box 00000108 of product 1051 (three boxes to its hook) weighed as a hook of 2: the count asked
