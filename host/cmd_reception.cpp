@@ -362,6 +362,8 @@ public:
                 CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, item, parametros);
             else
                 CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, parametros);
+            sessao->close();
+            sessao->unregister();
             const std::string qual = item > 0 ? "scale item " + std::to_string(item) : "the default scale";
             if (!parametros.Parametrizado)
                 throw std::runtime_error("station " + estacao + " has no " + qual);
