@@ -6,8 +6,8 @@
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
 // selected in the list, its row chosen, Change clicked), writes each line of FILE to the reader
-// followed by CR LF, saves the detail window's picture and closes it; what the printer received
-// goes to --labels FILE. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
+// followed by CR LF, saves the detail window's picture and closes it; what the printer receives
+// goes to --labels FILE as it arrives. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
 // the label language LANG before the first frame. Unattended, every message box is printed and answered with its default
 // button. With --close the reception is then closed, reopened and closed again from the list's
 // "Encerrar" button (the frames and the picture may be left out). The user's password comes from
