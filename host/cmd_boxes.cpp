@@ -2,9 +2,12 @@
 //                    [--answer yes|no] [--destination CODE]
 // The received-boxes list of one product of a reception as that user sees it: the rows and totals;
 // with --delete the selected rows (list positions from 1, or all) are taken back, every question
-// after the confirmation answered as --answer says (a reopen of the box's closed pallet); with --destination the current (first selected) row's destination
-// is changed. Messages go to standard error.
+// after the confirmation answered as --answer says (a reopen of the box's closed pallet); with
+// --destination the current (first selected) row's destination is changed. Messages go to standard
+// error, the scanned-box message window's too (answered at once); a deletion the window refuses (a
+// hook's box, an export reception's loose items, a refused reversal) exits 1.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "platform/db/format.h"
@@ -12,8 +15,8 @@
 #include "platform/ui/guard.h"
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item_Altera.h"
+#include "reception/reading/U_MensagemExpedicao.h"
 
-#include <QApplication>
 #include <QItemSelectionModel>
 
 #include <iostream>
@@ -23,13 +26,15 @@
 namespace kovra::host {
 namespace {
 
-// Operator messages on the terminal; questions answered as told.
+// Operator messages on the terminal; questions answered as told. An error message is a refusal.
 class AnsweringDialogs : public ConsoleDialogs {
 public:
-    explicit AnsweringDialogs(int answer) : answer_(answer) {}
+    AnsweringDialogs(int answer, bool& refused) : answer_(answer), refused_(refused) {}
     int message(const ui::Message& m) override
     {
         ConsoleDialogs::message(m);
+        if (m.type == ui::MsgType::Error)
+            refused_ = true;
         // --delete is the operator's yes to deleting; --answer is for what the deletion asks next.
         const int answer = m.text.rfind("Deseja excluir", 0) == 0 ? int(ui::mrYes) : answer_;
         for (int b : m.buttons)
@@ -40,6 +45,7 @@ public:
 
 private:
     int answer_;
+    bool& refused_;
 };
 
 std::vector<int> linhas(const std::string& texto)
@@ -99,71 +105,70 @@ int run(const std::vector<std::string>& args)
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
     const std::vector<int> selecao = o.has("--select") ? linhas(o.value("--select")) : std::vector<int>{};
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
-    auto previousHandler =
-        ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
-    auto sessao = openDataBase(o.positional[0]);
+    CommandRun execucao;
+    bool recusada = false;
+    execucao.dialogs(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo, recusada));
+    execucao.errors([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    // The scanned-box message waits for a key at a station: here its text is told and it closes.
+    execucao.modal([&recusada](QDialog& d) {
+        if (auto* m = qobject_cast<reception::TF_Mensagem_Expedicao*>(&d)) {
+            std::cerr << "mensagem: " << m->lblMensagem->text().replace('\r', ' ').replace('\n', ' ').toStdString()
+                      << "\n";
+            recusada = true;
+            return int(QDialog::Accepted);
+        }
+        return d.exec();
+    });
+    auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
-    try {
-        if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-            sqlite::OracleDialect::setUser(*c, o.value("--user"));
-        const auto recepcao = sessao->execute("SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
-                                              " WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                              {{"ID", std::stod(o.value("--reception"))}});
-        if (recepcao.rows.empty())
-            throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
-        reception::ListaCaixasRecepcao lista;
-        lista.sessao = sessao;
-        lista.idRecepcao = std::stod(o.value("--reception"));
-        lista.sequencialProduto = std::stod(o.value("--product"));
-        lista.tipoRecepcao = recepcao.rows[0][0].isNull() ? "" : db::valueToString(recepcao.rows[0][0]);
-        reception::TF_Recepcao_Produto_Detalhe_Item w(lista);
+    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
+        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    const auto recepcao = sessao->execute("SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+                                          " WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                          {{"ID", std::stod(o.value("--reception"))}});
+    if (recepcao.rows.empty())
+        throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
+    reception::ListaCaixasRecepcao lista;
+    lista.sessao = sessao;
+    lista.idRecepcao = std::stod(o.value("--reception"));
+    lista.sequencialProduto = std::stod(o.value("--product"));
+    lista.tipoRecepcao = recepcao.rows[0][0].isNull() ? "" : db::valueToString(recepcao.rows[0][0]);
+    reception::TF_Recepcao_Produto_Detalhe_Item w(lista);
+    w.AbreLista();
+    w.FormShow();
+    auto& q = *w.Q_Item_Recepcao;
+    if (o.has("--all"))
+        w.b_selecionaClick();
+    for (int n : selecao) {
+        if (n > q.recordCount())
+            throw std::invalid_argument("--select: the list has " + std::to_string(q.recordCount()) + " rows");
+        w.DBGrid1->selectionModel()->select(w.DBGrid1->model()->index(n - 1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (!selecao.empty())
+        q.moveTo(selecao.front());
+    mostra(w);
+    if (o.has("--destination") && !q.isEmpty()) {
+        reception::TF_Recepcao_Produto_Detalhe_Item_Altera d(sessao, lista.produto, q);
+        d.DBEdit5->setText(QString::fromStdString(o.value("--destination")));
+        if (!w.B_Altera->isEnabled() || !d.Grava())
+            rc = 1;
         w.AbreLista();
-        w.FormShow();
-        auto& q = *w.Q_Item_Recepcao;
-        if (o.has("--all"))
-            w.b_selecionaClick();
-        for (int n : selecao) {
-            if (n > q.recordCount())
-                throw std::invalid_argument("--select: the list has " + std::to_string(q.recordCount()) + " rows");
-            w.DBGrid1->selectionModel()->select(w.DBGrid1->model()->index(n - 1, 0),
-                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-        if (!selecao.empty())
-            q.moveTo(selecao.front());
         mostra(w);
-        if (o.has("--destination") && !q.isEmpty()) {
-            reception::TF_Recepcao_Produto_Detalhe_Item_Altera d(sessao, lista.produto, q);
-            d.DBEdit5->setText(QString::fromStdString(o.value("--destination")));
-            if (!w.B_Altera->isEnabled() || !d.Grava())
-                rc = 1;
-            w.AbreLista();
+    }
+    if (o.has("--delete")) {
+        if (!w.B_Exclui->isEnabled()) {
+            std::cerr << "exclusão não permitida\n";
+            rc = 1;
+        } else {
+            w.B_Exclui->click();
             mostra(w);
-        }
-        if (o.has("--delete")) {
-            if (!w.B_Exclui->isEnabled()) {
-                std::cerr << "exclusão não permitida\n";
+            if (recusada) {
+                std::cerr << "exclusão recusada\n";
                 rc = 1;
-            } else {
-                w.B_Exclui->click();
-                mostra(w);
             }
         }
-    } catch (...) {
-        ui::setErrorHandler(previousHandler);
-        ui::setDialogService(std::move(previous));
-        sessao->close();
-        sessao->unregister();
-        throw;
     }
-    ui::setErrorHandler(previousHandler);
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
     return rc;
 }
 

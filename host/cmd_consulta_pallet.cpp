@@ -1,6 +1,7 @@
 // kovra-host consulta-pallet DB [--pallet N] [--product CODE] [--company C]
 // Where a pallet, or the pallets of a product, are stored (0 or absent: any): one address a line.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "pallets/U_ConsultaPallet.h"
@@ -18,12 +19,9 @@ int run(const std::vector<std::string>& args)
     const Options o = parseOptions(args, {"--pallet", "--product", "--company"}, {});
     if (o.positional.size() != 1 || (!o.has("--pallet") && !o.has("--product")))
         throw std::invalid_argument("usage: kovra-host consulta-pallet DB [--pallet N] [--product CODE] [--company C]");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto sessao = openDataBase(o.positional[0]);
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    auto sessao = execucao.openDataBase(o.positional[0]);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", o.integer("--company", 1, 1, 999999)}});
     {
         pallets::TF_ConsultaPallet janela;
@@ -37,9 +35,6 @@ int run(const std::vector<std::string>& args)
         for (q.first(); !q.eof(); q.next())
             std::cout << "ENDEREÇO: " << q.fieldByName("ENDERECO").asString() << "\n";
     }
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // windows on one table of the plant database (a new in-memory demo plant when no database is
 // given); with --listing, the window's print path: the listing in the preview, its picture saved,
 // and the listing saved as PDF from the preview.
+#include "command_run.h"
 #include "commands.h"
 #include "demo_browse.h"
 
@@ -74,13 +75,10 @@ int run(const std::vector<std::string>& args)
             return 2;
         }
     }
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    kovra::host::CommandRun execucao;
     auto connection =
         path.empty() ? kovra::plantdb::createDatabase(":memory:", true) : kovra::plantdb::openPlantConnection(path);
-    auto session = kovra::db::Session::create(kovra::db::kDataBase, connection);
+    auto session = execucao.hold(kovra::db::Session::create(kovra::db::kDataBase, connection));
     int rc = 0;
     {
         kovra::host::TF_CategoriaRecepcao window;
@@ -97,7 +95,6 @@ int run(const std::vector<std::string>& args)
             }
         }
     }
-    session->close();
     return rc;
 }
 

@@ -2,6 +2,7 @@
 // The divergences between entry invoices and their receptions, written as the report window prints
 // them.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "reception/reports/U_RDivergenciaRecepcaoFisica.h"
@@ -21,12 +22,9 @@ int run(const std::vector<std::string>& args)
         throw std::invalid_argument(
             "usage: kovra-host divergence-report DB --company C --from DD/MM/YYYY --to DD/MM/YYYY "
             "[--reception N] --pdf FILE");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto sessao = openDataBase(o.positional[0]);
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    auto sessao = execucao.openDataBase(o.positional[0]);
     const auto empresa = o.integer("--company", 1, 1, 999999);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
     int rc = 0;
@@ -50,9 +48,6 @@ int run(const std::vector<std::string>& args)
                       << o.value("--pdf") << "\n";
         }
     }
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
     return rc;
 }
 

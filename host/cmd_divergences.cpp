@@ -5,6 +5,7 @@
 // marked and justified with the text T, or every justification of the reception undone. Messages go
 // to standard error.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "platform/db/format.h"
@@ -81,27 +82,10 @@ int run(const std::vector<std::string>& argumentos)
         throw std::invalid_argument("usage: kovra-host divergences DB --user U --reception ID [--search ENTRY OP TEXT]"
                                     " [--justify N,... --text T] [--undo]");
     const std::vector<int> marcadas = o.positions("--justify");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto previousHandler =
-        ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
-    auto sessao = openDataBase(o.positional[0]);
-    struct Fim {
-        std::shared_ptr<db::Session>& s;
-        ui::ErrorHandler& h;
-        std::unique_ptr<ui::DialogService>& d;
-        ~Fim()
-        {
-            ui::setErrorHandler(std::move(h));
-            ui::setDialogService(std::move(d));
-            s->close();
-            s->unregister();
-        }
-    } fim{sessao, previousHandler, previous};
-
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    execucao.errors([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    auto sessao = execucao.openDataBase(o.positional[0]);
     if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
         sqlite::OracleDialect::setUser(*c, o.value("--user"));
     const double id = o.integer("--reception", 0, 1, 999999999);

@@ -2,6 +2,7 @@
 // Feeds the reads to the pallet addressing window as its reader would, in order, and prints each
 // read, every message the window shows and, at the end, the list of pallets read.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "pallets/U_EnderecamentoPallet.h"
@@ -36,15 +37,12 @@ int run(const std::vector<std::string>& args)
             "usage: kovra-host enderecar DB --read LABEL [--read LABEL ...] [--saida] [--company C] [--screenshot FILE]");
     const int empresa = o.integer("--company", 1, 1, 999999);
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto sessao = openDataBase(o.positional[0]);
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    auto sessao = execucao.openDataBase(o.positional[0]);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
     int rc = 0;
-    auto anterior = ui::setModalRunner([](QDialog& d) {
+    execucao.modal([](QDialog& d) {
         if (auto* m = qobject_cast<pallets::TF_ImpressaoEtiquetasMensagem*>(&d)) {
             const QString t = m->Label1->text().isEmpty() ? m->Panel1Caption->text() : m->Label1->text();
             std::cout << "mensagem: " << QString(t).replace('\n', " / ").toStdString() << "\n";
@@ -52,7 +50,7 @@ int run(const std::vector<std::string>& args)
         }
         return 0;
     });
-    ui::setErrorHandler([&rc](const std::exception& e) {
+    execucao.errors([&rc](const std::exception& e) {
         std::cout << "erro: " << QString::fromStdString(e.what()).replace('\r', ' ').simplified().toStdString() << "\n";
         rc = 1;
     });
@@ -80,11 +78,6 @@ int run(const std::vector<std::string>& args)
             }
         }
     }
-    ui::setModalRunner(std::move(anterior));
-    ui::setErrorHandler(nullptr);
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
     return rc;
 }
 

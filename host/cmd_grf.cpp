@@ -4,6 +4,7 @@
 // preselection; --send presses "&Arquivos" and then "&Enviar" in the sending window, printing
 // its memo lines, the files' statuses and the final dialog; --capture maps the port to a
 // pseudo-terminal and writes what the printer received to OUT.
+#include "command_run.h"
 #include "commands.h"
 #include "port_capture.h"
 
@@ -90,14 +91,10 @@ int run(const std::vector<std::string>& args)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previousDialogs = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto previousErrors =
-        ui::setErrorHandler([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
-    auto session = db::Session::create(db::kDataBase, plantdb::openPlantConnection(database));
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    execucao.errors([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
+    auto session = execucao.hold(db::Session::create(db::kDataBase, plantdb::openPlantConnection(database)));
     int rc = 0;
     {
         U_KOVRA::LimpaClausulaIn(99);
@@ -160,10 +157,6 @@ int run(const std::vector<std::string>& args)
         if (!capture.empty())
             station.writeTo(capture);
     }
-    session->close();
-    session->unregister();
-    ui::setErrorHandler(std::move(previousErrors));
-    ui::setDialogService(std::move(previousDialogs));
     return rc;
 }
 

@@ -7,6 +7,7 @@
 // kovra-host label DB --pending [--reprint | --discard] [--station S] [--company N]: the station's
 // labels recorded with their box and never printed; printed again or discarded on the word given.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 #include "port_capture.h"
 
@@ -155,16 +156,13 @@ int run(const std::vector<std::string>& args)
     if (o.has("--station"))
         qputenv("ClientName", QByteArray::fromStdString(o.value("--station")));
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandRun execucao(CommandRun::Kind::Console);
 
     const std::string porta = o.value("--port");
     // A spool request prints on the current printer: with --spool, the printer named by --port.
     PortCapture station(o.has("--capture") ? (porta.empty() ? std::string("LPT1") : porta) : std::string(),
                         o.value("--spool-folder"), o.has("--spool") ? porta : std::string());
-    auto session = openDataBase(o.positional[0]);
+    auto session = execucao.openDataBase(o.positional[0]);
     const int empresa = o.integer("--company", 1, 1, 999999);
     session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
 

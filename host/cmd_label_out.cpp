@@ -2,6 +2,7 @@
 // sends FILE to a printer port as a label text (ZPL), or as a fixed-width work file by the port
 // route or, with --spool, as a spool job on the printer PORT names (empty: the current printer).
 // The operator's messages go to standard error; the exit code is 1 when the output failed.
+#include "command_run.h"
 #include "commands.h"
 #include "port_capture.h"
 
@@ -50,10 +51,7 @@ int run(const std::vector<std::string>& args)
     const std::string& port = positional[0];
     const std::string& file = positional[1];
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandRun execucao(CommandRun::Kind::Console);
 
     PortCapture station(capture.empty() ? std::string() : port, spoolFolder);
     const devices::TMensagemEtiqueta message = [](const std::string& text, int fontSize) {

@@ -6,6 +6,7 @@
 // pseudo-terminal for the run and what the printer received is written to OUT. Prints the pallets
 // with their fill level.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 #include "port_capture.h"
 
@@ -38,20 +39,17 @@ int run(const std::vector<std::string>& args)
     const std::string porta = o.value("--port", "LPT1");
     const std::string captura = o.value("--capture");
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
     PortCapture estacao(captura.empty() ? std::string() : porta, "");
-    auto sessao = openDataBase(arquivoDb);
+    auto sessao = execucao.openDataBase(arquivoDb);
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
     devices::LabelRunner::Services servicos;
     servicos.output = std::make_shared<devices::StationLabelOutput>();
     servicos.mensagem = [](const std::string& texto, int, bool) { std::cerr << "mensagem: " << texto << "\n"; };
     devices::LabelRunner runner(std::move(servicos));
     int rc = 0;
-    ui::setErrorHandler([&rc](const std::exception& e) {
+    execucao.errors([&rc](const std::exception& e) {
         std::cerr << "erro: " << e.what() << "\n";
         rc = 1;
     });
@@ -116,10 +114,6 @@ int run(const std::vector<std::string>& args)
         }
     }
     runner.encerra();
-    ui::setErrorHandler(nullptr);
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
     return rc;
 }
 

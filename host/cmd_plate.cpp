@@ -2,6 +2,7 @@
 // The vehicle plate dialog as the operator fills it: the plate typed, OK pressed; prints what the
 // reception reads of it.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "reception/list/U_Recepcao_Produto_Placa.h"
@@ -19,12 +20,9 @@ int run(const std::vector<std::string>& args)
     const Options o = parseOptions(args, {"--plate"}, {});
     if (o.positional.size() != 1 || !o.has("--plate"))
         throw std::invalid_argument("usage: kovra-host plate DB --plate \"LLL 0A00\"");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto sessao = openDataBase(o.positional[0]);
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
     {
         reception::TF_Recepcao_Produto_Placa janela(sessao);
@@ -38,9 +36,6 @@ int run(const std::vector<std::string>& args)
                       << " cancelou=" << (janela.cancelou ? "S" : "N") << "\n";
         }
     }
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
     return rc;
 }
 

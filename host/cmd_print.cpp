@@ -1,6 +1,8 @@
 // kovra-host print: prints a shipment's certificate or transit guide through a print export of
 // the library onto the host's certificate window, and writes the pages as text and PDF.
 #include "certificate_host.h"
+#include "certificate_print.h"
+#include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
 
@@ -48,9 +50,6 @@ void listaPerfis()
         std::cout << ' ' << m;
     std::cout << "\n";
 }
-
-using PrintFn = void (*)(TF_CertificadoInspecao*);
-using StandalonePrintFn = void (*)(TF_CertificadoInspecaoAvulsa*);
 
 std::int64_t parseNumber(const std::string& s, const char* what)
 {
@@ -131,74 +130,43 @@ int run(const std::vector<std::string>& args)
     // The library's windows and the PDF writer need an application object.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    CommandRun execucao;
 
     auto connection = plantdb::openPlantConnection(dbPath);
     if (auto* dialect = dynamic_cast<sqlite::OracleDialect*>(&connection->dialect()))
         registraBlocosMarcacaoLotes(dialect->routines());
-    auto session = db::Session::create("KovraHost", connection);
+    auto session = execucao.hold(db::Session::create("KovraHost", connection));
 
     ExtensionLibrary library(ExtensionLibrary::defaultPath());
     library.dbSync(*session);
-    const PrintFn print = perfil->avulsa ? nullptr : library.symbol<PrintFn>(exportName);
-    const StandalonePrintFn printStandalone = perfil->avulsa ? library.symbol<StandalonePrintFn>(exportName) : nullptr;
 
     const std::string base = (std::filesystem::path(outDir) / (exportName + "-" + std::to_string(document))).string();
-    int rc = 0;
-    {
-        // The export's window: the certificate window, or the stand-alone one.
-        auto window = std::make_unique<TF_CertificadoInspecao>();
-        auto standalone = std::make_unique<TF_CertificadoInspecaoAvulsa>();
-        configuraJanelaHost(*window);
-        standalone->Memo1.WrapWidth = window->Memo1.WrapWidth;
-        textprint::TextReport& report = perfil->avulsa           ? standalone->RDprint1
-                                        : perfil->relatorio == 2 ? window->RDprint2
-                                                                 : window->RDprint1;
-        std::vector<std::string> refusals;
-        report.OnErrorEvent = [&](const std::string& m) { refusals.push_back(m); };
-
-        db::Transaction tx = session->startTransaction();
-        try {
-            DocumentoCertificado doc;
-            doc.pedidos = orders;
-            doc.numeroDocumento = static_cast<std::int32_t>(document);
-            doc.guia = perfil->guia;
-            doc.relatorio = perfil->relatorio;
-            if (perfil->avulsa) {
-                aplicaPerfil(*standalone, *perfil);
-                preparaJanelaAvulsa(*standalone, doc, session);
-                for (const auto& set : standaloneSettings)
-                    set(*standalone);
-                printStandalone(standalone.get());
-            } else {
-                aplicaPerfil(*window, *perfil);
-                preparaJanela(*window, doc, session);
-                for (const auto& set : settings)
-                    set(*window);
-                print(window.get());
-            }
-            report.Fechar();
+    PedidoImpressao pedido;
+    pedido.perfil = perfil;
+    pedido.documento.pedidos = orders;
+    pedido.documento.numeroDocumento = static_cast<std::int32_t>(document);
+    pedido.ajustes = std::move(settings);
+    pedido.ajustesAvulsa = std::move(standaloneSettings);
+    ResultadoImpressao r;
+    try {
+        r = imprimeCertificado(library, session, pedido, [&](const textprint::TextReport& report) {
             report.writeText(base + ".txt");
             report.writePdf(base + ".pdf", exportName);
-            tx.commit();
-        } catch (const SilentAbort&) {
-            tx.rollback();
-            std::cerr << "kovra-host print: the print was cancelled; nothing was marked\n";
-            rc = 1;
-        } catch (...) {
-            tx.rollback();
-            std::filesystem::remove(base + ".txt");
-            std::filesystem::remove(base + ".pdf");
-            throw;
-        }
-        for (const auto& m : refusals)
-            std::cerr << "kovra-host print: " << m << "\n";
-        if (rc == 0)
-            std::cout << base << ".txt\n" << base << ".pdf\n" << report.PaginaAtual() << " page(s)\n";
+        });
+    } catch (...) {
+        std::filesystem::remove(base + ".txt");
+        std::filesystem::remove(base + ".pdf");
+        throw;
     }
+    int rc = 0;
+    if (!r.impresso) {
+        std::cerr << "kovra-host print: the print was cancelled; nothing was marked\n";
+        rc = 1;
+    }
+    for (const auto& m : r.recusas)
+        std::cerr << "kovra-host print: " << m << "\n";
+    if (rc == 0)
+        std::cout << base << ".txt\n" << base << ".pdf\n" << r.paginas << " page(s)\n";
     return rc;
 }
 

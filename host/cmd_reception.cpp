@@ -6,14 +6,15 @@
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
 // selected in the list, its row chosen, Change clicked), writes each line of FILE to the reader
-// followed by CR LF, saves the detail window's picture and closes it; what the printer received
-// goes to --labels FILE. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
+// followed by CR LF, saves the detail window's picture and closes it; what the printer receives
+// goes to --labels FILE as it arrives. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
 // the label language LANG before the first frame. Unattended, every message box is printed and answered with its default
 // button. With --close the reception is then closed, reopened and closed again from the list's
 // "Encerrar" button (the frames and the picture may be left out). The user's password comes from
 // KOVRA_DB_PASSWORD.
 #include "cmd_stock_return.h" // stock return
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
 #include "port_capture.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -168,14 +170,7 @@ private:
     std::string erro_;
 };
 
-// Processes the window events for `ms` milliseconds.
-void espera(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void espera(int ms) { processEventsFor(ms); }
 
 bool ehJanelaDetalhe(const QWidget* w) { return w->inherits("kovra::forms::TF_DetailGrid5"); }
 
@@ -217,6 +212,9 @@ private:
         for (QLabel* l : dialog->findChildren<QLabel*>())
             if (l->isVisible() && !l->text().trimmed().isEmpty())
                 textos << l->text();
+        for (QPlainTextEdit* m : dialog->findChildren<QPlainTextEdit*>()) // the error window's text
+            if (m->isVisible() && !m->toPlainText().trimmed().isEmpty())
+                textos << m->toPlainText();
         std::cout << "mensagem: " << texto(dialog->windowTitle()) << ": " << texto(textos.join(" / ")) << "\n";
         QPushButton* padrao = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
@@ -228,6 +226,20 @@ private:
             dialog->accept();
     }
 };
+
+// Closes the detail window as the operator would (its questions and messages answered meanwhile).
+// A window that stays open (its save refused: the message was shown, and printed when unattended)
+// is closed without its save, and the run fails: nothing waits for an operator who is not there.
+void fechaDetalhe(QDialog* detalhe, int& rc)
+{
+    detalhe->close();
+    if (detalhe->isVisible()) {
+        std::cerr << "kovra-host reception: the detail window refused to close (its save was refused); "
+                     "closed without saving\n";
+        detalhe->reject();
+        rc = 1;
+    }
+}
 
 template <class T>
 T* filho(QWidget* janela, const char* nome)
@@ -497,10 +509,7 @@ int run(std::vector<std::string> args)
     if (o.has("--station"))
         ::setenv("ClientName", o.value("--station").c_str(), 1); // the station the library sees
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    CommandRun execucao;
 
     auto connection = plantdb::openPlantConnection(banco);
     const char* senha = std::getenv("KOVRA_DB_PASSWORD");
@@ -509,7 +518,7 @@ int run(std::vector<std::string> args)
     if (!plantdb::authenticate(*connection, usuario, senha))
         throw std::runtime_error("user " + usuario + ": wrong password or inactive user");
     sqlite::OracleDialect::setUser(*connection, usuario);
-    auto sessao = db::Session::create("KovraHost", connection);
+    auto sessao = execucao.hold(db::Session::create("KovraHost", connection));
 
     // The reception decides the company and the list's type.
     auto rec = sessao->execute("SELECT CODIGO_EMPRESA, TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO "
@@ -547,6 +556,8 @@ int run(std::vector<std::string> args)
 
     // A private work folder for the run's port mapping, the label printer's port captured.
     PortCapture trabalho(portaImpressora, "");
+    if (!portaImpressora.empty() && o.has("--labels"))
+        trabalho.writeAsReceived(o.value("--labels")); // what the printer got, also if the run ends badly
     std::optional<ReaderLine> leitor;
     if (leitura)
         leitor.emplace(portaLeitor);
@@ -557,7 +568,7 @@ int run(std::vector<std::string> args)
         retorno->prepara(banco, tipo, empresa, estacao);
     Respondedor respondedor;
     if (o.has("--unattended"))
-        app.installEventFilter(&respondedor);
+        execucao.app().installEventFilter(&respondedor);
 
     int rc = 0;
     ExtensionLibrary library(ExtensionLibrary::defaultPath());
@@ -583,12 +594,12 @@ int run(std::vector<std::string> args)
         if (d.rows.empty())
             throw std::runtime_error("station " + estacao + " has no scale item " + std::to_string(item));
         escolha = std::make_unique<EscolhaBalanca>(db::valueToString(d.rows[0][0]));
-        app.installEventFilter(escolha.get());
+        execucao.app().installEventFilter(escolha.get());
         if (!escolheBalanca(altera)) {
             std::cerr << "kovra-host reception: the scale choice did not close the detail window\n";
             rc = 1;
         }
-        app.removeEventFilter(escolha.get());
+        execucao.app().removeEventFilter(escolha.get());
     }
     // --- end scale choice
     if (!leitura) {
@@ -649,7 +660,7 @@ int run(std::vector<std::string> args)
                 std::cerr << "kovra-host reception: cannot write " << o.value("--screenshot") << "\n";
                 rc = 1;
             }
-            detalhe->close();
+            fechaDetalhe(static_cast<QDialog*>(detalhe), rc);
         });
         vigia.start(50);
         altera->click(); // returns when the detail window closes
@@ -687,12 +698,8 @@ int run(std::vector<std::string> args)
     if (!portaImpressora.empty()) {
         const std::string etiquetas = trabalho.received();
         std::cout << "impressora " << portaImpressora << ": " << etiquetas.size() << " bytes\n";
-        if (o.has("--labels"))
-            trabalho.writeTo(o.value("--labels"));
     }
-    app.removeEventFilter(&respondedor);
-    sessao->close();
-    sessao->unregister();
+    execucao.app().removeEventFilter(&respondedor);
     return rc;
 }
 

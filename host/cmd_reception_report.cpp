@@ -3,6 +3,7 @@
 // prints it; a report written counts as printed, so the reception's `impresso` is shown before and
 // after.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "platform/db/format.h"
@@ -24,51 +25,38 @@ int run(const std::vector<std::string>& args)
     const Options o = parseOptions(args, {"--user", "--reception", "--pdf"}, {});
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || !o.has("--pdf"))
         throw std::invalid_argument("usage: kovra-host reception-report DB --user U --reception ID --pdf FILE");
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto sessao = openDataBase(o.positional[0]);
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
-    try {
-        if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-            sqlite::OracleDialect::setUser(*c, o.value("--user"));
-        const double id = o.integer("--reception", 0, 1, 999999999);
-        const auto impresso = [&] {
-            const auto r = sessao->execute("SELECT TIPO_RECEPCAO, IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
-                                           " WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                           {{"ID", id}});
-            if (r.rows.empty())
-                throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
-            return r.rows[0];
-        };
-        const auto antes = impresso();
-        // The type's caption as the list shows it.
-        std::string descricao;
-        for (const auto& t : reception::kTiposRecepcao)
-            if (db::valueToString(antes[0]) == t.valor)
-                descricao = t.descricao;
-        std::cout << "impresso antes: " << db::valueToString(antes[1]) << "\n";
-        reception::RelatorioRecepcao relatorio(sessao, id, descricao);
-        std::string erro;
-        if (!relatorio.gravaPdf(o.value("--pdf"), &erro)) {
-            std::cerr << "kovra-host reception-report: " << erro << "\n";
-            rc = 1;
-        } else {
-            relatorio.marcaImpresso();
-            std::cout << o.value("--pdf") << "\n";
-        }
-        std::cout << "impresso depois: " << db::valueToString(impresso()[1]) << "\n";
-    } catch (...) {
-        ui::setDialogService(std::move(previous));
-        sessao->close();
-        sessao->unregister();
-        throw;
+    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
+        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    const double id = o.integer("--reception", 0, 1, 999999999);
+    const auto impresso = [&] {
+        const auto r = sessao->execute("SELECT TIPO_RECEPCAO, IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+                                       " WHERE ID_RECEPCAO_PRODUTO = :ID",
+                                       {{"ID", id}});
+        if (r.rows.empty())
+            throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
+        return r.rows[0];
+    };
+    const auto antes = impresso();
+    // The type's caption as the list shows it.
+    std::string descricao;
+    for (const auto& t : reception::kTiposRecepcao)
+        if (db::valueToString(antes[0]) == t.valor)
+            descricao = t.descricao;
+    std::cout << "impresso antes: " << db::valueToString(antes[1]) << "\n";
+    reception::RelatorioRecepcao relatorio(sessao, id, descricao);
+    std::string erro;
+    if (!relatorio.gravaPdf(o.value("--pdf"), &erro)) {
+        std::cerr << "kovra-host reception-report: " << erro << "\n";
+        rc = 1;
+    } else {
+        relatorio.marcaImpresso();
+        std::cout << o.value("--pdf") << "\n";
     }
-    ui::setDialogService(std::move(previous));
-    sessao->close();
-    sessao->unregister();
+    std::cout << "impresso depois: " << db::valueToString(impresso()[1]) << "\n";
     return rc;
 }
 

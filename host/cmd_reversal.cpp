@@ -6,6 +6,7 @@
 // reopen question is answered as --answer says. What the window shows and every message go to the
 // terminal (messages to standard error); the reception's remaining boxes are listed at the end.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "common/U_KOVRA.h"
@@ -107,104 +108,83 @@ int run(const std::vector<std::string>& args)
             if (!linha.empty() && linha != "\r")
                 frames.push_back(linha + (linha.back() == '\r' ? "\n" : "\r\n"));
     }
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
-    auto previousHandler =
-        ui::setErrorHandler([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
-    auto previousRunner = ui::setModalRunner([](QDialog& d) {
+    CommandRun execucao;
+    execucao.dialogs(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
+    execucao.errors([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
+    execucao.modal([](QDialog& d) {
         if (auto* m = qobject_cast<pallets::TF_ImpressaoEtiquetasMensagem*>(&d)) {
             std::cerr << "mensagem: " << m->Panel1Caption->text().toStdString() << "\n";
             return 1;
         }
         return 0;
     });
-    auto sessao = openDataBase(o.positional[0]);
+    auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
-    auto restaura = [&] {
-        ui::setModalRunner(std::move(previousRunner));
-        ui::setErrorHandler(previousHandler);
-        ui::setDialogService(std::move(previous));
-        sessao->close();
-        sessao->unregister();
-    };
-    try {
-        if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-            sqlite::OracleDialect::setUser(*c, o.value("--user"));
-        const double idRecepcao = std::stod(o.value("--reception"));
-        db::Query registro(sessao);
-        registro.setSqlText("SELECT R.ID_RECEPCAO_PRODUTO, R.CODIGO_EMPRESA, R.TIPO_RECEPCAO \"Tipo Recepção\""
-                            "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R WHERE R.ID_RECEPCAO_PRODUTO = :ID");
-        registro.paramByName("ID").value = idRecepcao;
-        registro.open();
-        if (registro.isEmpty())
-            throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
-        reception::ReceptionContext contexto;
-        contexto.session = sessao;
-        contexto.record = &registro;
-        contexto.codigoEmpresa = registro.fieldByName("CODIGO_EMPRESA").asFloat();
-        contexto.nomeTerminal = o.value("--station", o.has("--rfid-sim") ? "KOVRA-RFID" : "SEM-LEITOR");
-        contexto.versaoControleEstoque =
-            o.has("--stock-version")
-                ? o.integer("--stock-version", 1, 0, 9)
-                : static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));
+    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
+        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    const double idRecepcao = std::stod(o.value("--reception"));
+    db::Query registro(sessao);
+    registro.setSqlText("SELECT R.ID_RECEPCAO_PRODUTO, R.CODIGO_EMPRESA, R.TIPO_RECEPCAO \"Tipo Recepção\""
+                        "  FROM KOVRA_VEN.RECEPCAO_PRODUTO R WHERE R.ID_RECEPCAO_PRODUTO = :ID");
+    registro.paramByName("ID").value = idRecepcao;
+    registro.open();
+    if (registro.isEmpty())
+        throw std::runtime_error("recepção não localizada: " + o.value("--reception"));
+    reception::ReceptionContext contexto;
+    contexto.session = sessao;
+    contexto.record = &registro;
+    contexto.codigoEmpresa = registro.fieldByName("CODIGO_EMPRESA").asFloat();
+    contexto.nomeTerminal = o.value("--station", o.has("--rfid-sim") ? "KOVRA-RFID" : "SEM-LEITOR");
+    contexto.versaoControleEstoque =
+        o.has("--stock-version")
+            ? o.integer("--stock-version", 1, 0, 9)
+            : static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));
 
-        int contador = 0;
-        auto relogio = std::make_shared<reception::ManualScheduler>();
-        auto antena = std::make_shared<SimulatedRfid>();
-        reception::AberturaEstorno abertura;
-        abertura.contadorCaixa = [&] { ++contador; };
-        abertura.scheduler = relogio;
-        abertura.rfid = antena;
-        if (!reception::PermiteEstornarRecepcao(*sessao) || reception::RecepcaoEncerradaNoBanco(*sessao, idRecepcao)) {
-            // The opener's refusal, as the detail window's button gives it.
-            reception::AbreEstornoRecepcao(contexto, abertura);
-            restaura();
-            return 1;
-        }
-        reception::TF_Recepcao_Produto_Estornar w(contexto, abertura);
-        w.FormShow();
-        for (const auto& texto : o.repeated.count("--type") ? o.repeated.at("--type") : std::vector<std::string>{}) {
-            w.edtNumeroCaixa->setText(QString::fromStdString(texto));
-            w.Executar();
-            mostra(w, texto);
-            confirma(w);
-        }
-        for (const auto& frame : frames) {
-            w.LeituraFrame(frame);
-            mostra(w, frame.substr(0, frame.find('\r')));
-            confirma(w);
-        }
-        if (o.has("--rfid-sim")) {
-            if (!w.timerRfidAtivo())
-                std::cerr << "a estação " << contexto.nomeTerminal
-                          << " não lê etiquetas RFID nesta versão de estoque\n";
-            for (const auto& tag : separa(o.value("--rfid-sim"), ',')) {
-                antena->tag = tag;
-                relogio->advance(std::chrono::seconds(1));
-                mostra(w, "RFID " + tag);
-                confirma(w);
-            }
-        }
-        w.close();
-        const auto restantes =
-            sessao->execute("SELECT I.ID_ITEM_RECEPCAO_PRODUTO, I.NUMERO_CAIXA, NVL(I.ID_GANCHEIRA, 0),"
-                            "       NVL(I.ID_PALLET, 0)"
-                            "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I"
-                            " WHERE I.ID_RECEPCAO_PRODUTO = :ID ORDER BY I.ID_ITEM_RECEPCAO_PRODUTO",
-                            {{"ID", idRecepcao}});
-        for (const auto& r : restantes.rows)
-            std::cout << "item=" << db::valueToString(r[0]) << " caixa=" << db::valueToString(r[1])
-                      << " gancheira=" << db::valueToString(r[2]) << " pallet=" << db::valueToString(r[3]) << "\n";
-        std::cout << "caixas=" << restantes.rows.size() << " contador=" << -contador
-                  << "\n"; // boxes taken off the counter
-    } catch (...) {
-        restaura();
-        throw;
+    int contador = 0;
+    auto relogio = std::make_shared<reception::ManualScheduler>();
+    auto antena = std::make_shared<SimulatedRfid>();
+    reception::AberturaEstorno abertura;
+    abertura.contadorCaixa = [&] { ++contador; };
+    abertura.scheduler = relogio;
+    abertura.rfid = antena;
+    if (!reception::PermiteEstornarRecepcao(*sessao) || reception::RecepcaoEncerradaNoBanco(*sessao, idRecepcao)) {
+        // The opener's refusal, as the detail window's button gives it.
+        reception::AbreEstornoRecepcao(contexto, abertura);
+        return 1;
     }
-    restaura();
+    reception::TF_Recepcao_Produto_Estornar w(contexto, abertura);
+    w.FormShow();
+    for (const auto& texto : o.repeated.count("--type") ? o.repeated.at("--type") : std::vector<std::string>{}) {
+        w.edtNumeroCaixa->setText(QString::fromStdString(texto));
+        w.Executar();
+        mostra(w, texto);
+        confirma(w);
+    }
+    for (const auto& frame : frames) {
+        w.LeituraFrame(frame);
+        mostra(w, frame.substr(0, frame.find('\r')));
+        confirma(w);
+    }
+    if (o.has("--rfid-sim")) {
+        if (!w.timerRfidAtivo())
+            std::cerr << "a estação " << contexto.nomeTerminal << " não lê etiquetas RFID nesta versão de estoque\n";
+        for (const auto& tag : separa(o.value("--rfid-sim"), ',')) {
+            antena->tag = tag;
+            relogio->advance(std::chrono::seconds(1));
+            mostra(w, "RFID " + tag);
+            confirma(w);
+        }
+    }
+    w.close();
+    const auto restantes = sessao->execute("SELECT I.ID_ITEM_RECEPCAO_PRODUTO, I.NUMERO_CAIXA, NVL(I.ID_GANCHEIRA, 0),"
+                                           "       NVL(I.ID_PALLET, 0)"
+                                           "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I"
+                                           " WHERE I.ID_RECEPCAO_PRODUTO = :ID ORDER BY I.ID_ITEM_RECEPCAO_PRODUTO",
+                                           {{"ID", idRecepcao}});
+    for (const auto& r : restantes.rows)
+        std::cout << "item=" << db::valueToString(r[0]) << " caixa=" << db::valueToString(r[1])
+                  << " gancheira=" << db::valueToString(r[2]) << " pallet=" << db::valueToString(r[3]) << "\n";
+    std::cout << "caixas=" << restantes.rows.size() << " contador=" << -contador << "\n"; // boxes taken off the counter
     return rc;
 }
 

@@ -3,6 +3,7 @@
 // each new tag it reads (tag=;E2003412) until K tags came. With --link-box each tag is checked
 // and linked to the stock box ID_LOTE_ENTRADA = ID, one transaction per tag.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "devices/U_RFID.h"
@@ -30,12 +31,9 @@ int run(const std::vector<std::string>& args)
     const int quantas = o.integer("--tags", 0, 1, 100000);
     const int caixa = o.integer("--link-box", 0, 1, 999999999);
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
-    auto session = openDataBase(o.positional[0]);
+    CommandRun execucao(CommandRun::Kind::Console);
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
+    auto session = execucao.openDataBase(o.positional[0]);
 
     QTcpSocket socket;
     TReaderRFID leitor;
@@ -47,12 +45,12 @@ int run(const std::vector<std::string>& args)
         QCoreApplication::exit(codigo);
     };
 
-    QObject::connect(&socket, &QTcpSocket::connected, &app, [&] {
+    QObject::connect(&socket, &QTcpSocket::connected, &execucao.app(), [&] {
         EnviaEnderecoLocalAntena(socket);
         std::cout << "handshake=" << socket.localAddress().toString().toStdString() << ":" << socket.peerPort()
                   << std::endl;
     });
-    QObject::connect(&socket, &QTcpSocket::readyRead, &app, [&] {
+    QObject::connect(&socket, &QTcpSocket::readyRead, &execucao.app(), [&] {
         const QByteArray recebido = socket.readAll();
         for (const std::string& leitura :
              MontaLeituraRFID(pendente, std::string_view(recebido.constData(), recebido.size()), leitor)) {
@@ -77,7 +75,7 @@ int run(const std::vector<std::string>& args)
                 fim(0);
         }
     });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &app, [&](QAbstractSocket::SocketError erro) {
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &execucao.app(), [&](QAbstractSocket::SocketError erro) {
         if (erro == QAbstractSocket::RemoteHostClosedError && lidas == quantas)
             return;
         try {
@@ -94,14 +92,12 @@ int run(const std::vector<std::string>& args)
         return 1; // the antenna has no address, or the message said why
     std::cout << "antena " << leitor.antena << " modelo " << int(modelo) << ", delimitador \"" << leitor.delimitador
               << "\"" << std::endl;
-    QTimer::singleShot(kTimeoutMs, &app, [&] {
+    QTimer::singleShot(kTimeoutMs, &execucao.app(), [&] {
         std::cerr << "kovra-host rfid-read: " << lidas << " of " << quantas << " tags came\n";
         fim(1);
     });
-    app.exec();
+    QCoreApplication::exec();
     AtivaConexaoAntena(socket, false);
-    session->close();
-    ui::setDialogService(std::move(previous));
     return rc;
 }
 

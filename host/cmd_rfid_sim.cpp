@@ -2,6 +2,7 @@
 // An RFID antenna on 127.0.0.1:P: it waits for the station's handshake, prints it, then sends
 // each tag as one reading framed by ";" (the demo antenna's delimiter), in chunks as planned.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "devsim/antenna_sim.h"
@@ -43,21 +44,18 @@ int run(const std::vector<std::string>& args)
     const std::vector<std::string> lista = tags(o.value("--tags"));
     const devsim::ChunkPlan plan = devsim::parseChunkPlan(o.value("--chunks", "whole"));
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandRun execucao(CommandRun::Kind::Console);
     devsim::AntennaSim antenna(lista, kDelimitador, plan, kIntervalMs);
     antenna.listen(static_cast<quint16>(port));
     std::cout << "rfid-sim: antenna on 127.0.0.1:" << antenna.port() << ", " << lista.size() << " tags" << std::endl;
-    QObject::connect(&antenna, &devsim::AntennaSim::greeted, &app, [](const QByteArray& h) {
+    QObject::connect(&antenna, &devsim::AntennaSim::greeted, &execucao.app(), [](const QByteArray& h) {
         std::cout << "rfid-sim: handshake \"" << h.toStdString() << "\"" << std::endl;
     });
-    QObject::connect(&antenna, &devsim::AntennaSim::played, &app,
+    QObject::connect(&antenna, &devsim::AntennaSim::played, &execucao.app(),
                      [&] { std::cout << "rfid-sim: sent " << lista.size() << " readings" << std::endl; });
-    QObject::connect(&antenna, &devsim::AntennaSim::clientGone, &app, [] { QCoreApplication::exit(0); });
-    QTimer::singleShot(kLifetimeMs, &app, [] { QCoreApplication::exit(0); });
-    return app.exec();
+    QObject::connect(&antenna, &devsim::AntennaSim::clientGone, &execucao.app(), [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(kLifetimeMs, &execucao.app(), [] { QCoreApplication::exit(0); });
+    return QCoreApplication::exec();
 }
 
 Command command{"rfid-sim",

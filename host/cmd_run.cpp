@@ -1,6 +1,7 @@
 // kovra-host run: the host's side of a session with the library. Opens the plant database,
 // writes the session rows for the chosen user, company and language, loads the library, hands it
 // the host's session (DBSync), and unloads it (LibExit) at the end.
+#include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
 #include "plantdb/plantdb.h"
@@ -80,10 +81,7 @@ int run(const std::vector<std::string>& args)
         throw std::runtime_error("no database at " + o.database + " (create one with: kovra-host init-db " +
                                  o.database + " --demo)");
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    CommandRun execucao;
 
     auto connection = plantdb::openPlantConnection(o.database);
     // The host logs its user in: the password from the deployment must be the user's own.
@@ -93,7 +91,7 @@ int run(const std::vector<std::string>& args)
     if (!plantdb::authenticate(*connection, o.user, pw))
         throw std::runtime_error("user " + o.user + ": wrong password or inactive user");
     sqlite::OracleDialect::setUser(*connection, o.user);
-    auto session = db::Session::create("KovraHost", connection);
+    auto session = execucao.hold(db::Session::create("KovraHost", connection));
     {
         db::Query q(session);
         q.setSql({"BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"});
@@ -119,8 +117,6 @@ int run(const std::vector<std::string>& args)
 
     library.exit();
     std::cout << "LibExit: done\n";
-    session->close();
-    session->unregister();
     return shared ? 0 : 1;
 }
 

@@ -3,6 +3,7 @@
 // parses what it sends with the generic frame parser, and prints one line per frame:
 //   peso=12,345 estavel=S processada=S [motivo="..."]
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "common/RotinasPeriferico.h"
@@ -46,11 +47,8 @@ int run(const std::vector<std::string>& args)
         throw std::invalid_argument("usage: kovra-host scale-read DB --station S [--item N] [--company C] --frames K");
     const int quadros = o.integer("--frames", 0, 1, 100000);
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    auto previous = ui::setDialogService(std::make_unique<ConsoleDialogs>());
+    CommandRun execucao(CommandRun::Kind::Console);
+    execucao.dialogs(std::make_unique<ConsoleDialogs>());
     const TParametrizacaoPeriferico p = stationScale(o);
 
     TBalanca balanca;
@@ -76,7 +74,7 @@ int run(const std::vector<std::string>& args)
 
     QTimer limite;
     limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, &app, [&] {
+    QObject::connect(&limite, &QTimer::timeout, &execucao.app(), [&] {
         falha("no more frames after " + std::to_string(lidos) + " of " + std::to_string(quadros));
     });
 
@@ -85,18 +83,18 @@ int run(const std::vector<std::string>& args)
     devices::DataPacket pacote;
     if (p.balancaComunicacao == "I") {
         // A half frame never outlives its connection.
-        QObject::connect(&socket, &QTcpSocket::connected, &app, [&] { balanca.Reinicia(); });
-        QObject::connect(&socket, &QTcpSocket::disconnected, &app, [&] {
+        QObject::connect(&socket, &QTcpSocket::connected, &execucao.app(), [&] { balanca.Reinicia(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &execucao.app(), [&] {
             balanca.Reinicia();
             if (lidos < quadros)
                 falha("the scale closed the connection");
         });
-        QObject::connect(&socket, &QTcpSocket::errorOccurred, &app, [&](QAbstractSocket::SocketError) {
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &execucao.app(), [&](QAbstractSocket::SocketError) {
             balanca.Reinicia();
             if (socket.error() != QAbstractSocket::RemoteHostClosedError)
                 falha(socket.errorString().toStdString());
         });
-        QObject::connect(&socket, &QTcpSocket::readyRead, &app, [&] {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &execucao.app(), [&] {
             balanca.UltimaLeituraBalanca = agora();
             const QByteArray recebido = socket.readAll();
             std::string quadro = balanca.geraStringLeitura(std::string_view(recebido.constData(), recebido.size()));
@@ -115,7 +113,7 @@ int run(const std::vector<std::string>& args)
         if (!AbrePortaBalanca(&serial, p))
             throw std::runtime_error("the scale's serial port " + p.PortaComunicacao + " did not open");
         pacote.setPort(&serial);
-        QObject::connect(&pacote, &devices::DataPacket::packet, &app, [&](const QByteArray& quadro) {
+        QObject::connect(&pacote, &devices::DataPacket::packet, &execucao.app(), [&](const QByteArray& quadro) {
             if (lidos < quadros)
                 processa(std::string_view(quadro.constData(), quadro.size()));
         });
@@ -123,10 +121,9 @@ int run(const std::vector<std::string>& args)
         throw std::runtime_error("the station's scale item has no link (COMUNICACAO is neither S nor I)");
     }
     limite.start(kTimeoutMs);
-    const int saida = app.exec();
+    const int saida = QCoreApplication::exec();
     FechaPorta(&socket);
     FechaPorta(&serial);
-    ui::setDialogService(std::move(previous));
     return rc != 0 ? rc : saida;
 }
 

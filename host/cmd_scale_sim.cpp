@@ -4,6 +4,7 @@
 // TCP port to the first client that connects, or on a pseudo-terminal (played over and over,
 // since a serial scale keeps sending and the reader clears what came before it opened).
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "common/RotinasPeriferico.h"
@@ -70,10 +71,7 @@ int run(const std::vector<std::string>& args)
     const devsim::ChunkPlan plan = devsim::parseChunkPlan(o.value("--chunks", "whole"));
     const auto weights = devsim::parseWeights(o.value("--weights"));
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandRun execucao(CommandRun::Kind::Console);
     const TParametrizacaoPeriferico p = stationScale(o);
 
     const devsim::Transport transport = o.has("--tcp") ? devsim::Transport::Tcp : devsim::Transport::Serial;
@@ -85,17 +83,18 @@ int run(const std::vector<std::string>& args)
 
     QTimer lifetime;
     lifetime.setSingleShot(true);
-    QObject::connect(&lifetime, &QTimer::timeout, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&lifetime, &QTimer::timeout, &execucao.app(), [] { QCoreApplication::exit(0); });
     lifetime.start(kLifetimeMs);
 
     if (transport == devsim::Transport::Tcp) {
         devsim::LoopbackDevice device(chunks, kIntervalMs, false);
         device.listen(static_cast<quint16>(port));
         std::cout << "scale-sim: " << frames.size() << " frames on 127.0.0.1:" << device.port() << std::endl;
-        QObject::connect(&device, &devsim::LoopbackDevice::played, &app,
+        QObject::connect(&device, &devsim::LoopbackDevice::played, &execucao.app(),
                          [&] { std::cout << "scale-sim: played " << frames.size() << " frames" << std::endl; });
-        QObject::connect(&device, &devsim::LoopbackDevice::clientGone, &app, [] { QCoreApplication::exit(0); });
-        return app.exec();
+        QObject::connect(&device, &devsim::LoopbackDevice::clientGone, &execucao.app(),
+                         [] { QCoreApplication::exit(0); });
+        return QCoreApplication::exec();
     }
 
     Pty pty;
@@ -105,13 +104,14 @@ int run(const std::vector<std::string>& args)
     std::function<void()> again = [&] {
         player = std::make_unique<devsim::Player>(chunks, kIntervalMs,
                                                   [&](const QByteArray& d) { devsim::writeFd(pty.master, d); });
-        QObject::connect(player.get(), &devsim::Player::finished, &app, [&] { QTimer::singleShot(0, &app, again); });
+        QObject::connect(player.get(), &devsim::Player::finished, &execucao.app(),
+                         [&] { QTimer::singleShot(0, &execucao.app(), again); });
         player->start();
     };
     again();
     // Nobody reads the master: drain what a reader sends so that the line never blocks.
     QTimer drain;
-    QObject::connect(&drain, &QTimer::timeout, &app, [&] {
+    QObject::connect(&drain, &QTimer::timeout, &execucao.app(), [&] {
         char buf[256];
         const int flags = ::fcntl(pty.master, F_GETFL);
         ::fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
@@ -120,7 +120,7 @@ int run(const std::vector<std::string>& args)
         ::fcntl(pty.master, F_SETFL, flags);
     });
     drain.start(200);
-    return app.exec();
+    return QCoreApplication::exec();
 }
 
 Command command{"scale-sim",

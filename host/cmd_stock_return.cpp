@@ -11,6 +11,7 @@
 #include "cmd_stock_return.h"
 
 #include "command_options.h"
+#include "command_run.h"
 #include "devsim/scale_sim.h"
 
 #include "common/Rotinas.h"
@@ -20,7 +21,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,14 +79,7 @@ struct RetornoEstoqueNaEstacao::Linha {
 
 namespace {
 
-// Processes the window events for `ms` milliseconds.
-void espera(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void espera(int ms) { processEventsFor(ms); }
 
 template <class T>
 T* controle(QWidget* janela, const char* nome)
@@ -231,6 +224,12 @@ bool RetornoEstoqueNaEstacao::pesaCaixa(QWidget* janela)
     std::cout << "caixa " << caixa_ << ": produto " << texto(produto->text()) << " "
               << texto(controle<QLabel>(janela, "txtProduto")->text()) << ", peças "
               << texto(controle<QLineEdit>(janela, "edtPecas")->text()) << "\n";
+    // The weight field takes the focus before the hook is ticked: leaving the product field runs its
+    // exit, which sets the hook's count to the product's own.
+    if (peso->isEnabled()) {
+        peso->setFocus(Qt::OtherFocusReason);
+        espera(50);
+    }
     if (gancheira_ > 0) {
         auto* gancheira = controle<QCheckBox>(janela, "ckbGancheira");
         if (!gancheira->isChecked())
@@ -254,6 +253,8 @@ bool RetornoEstoqueNaEstacao::pesaCaixa(QWidget* janela)
     }
     espera(300);
     const std::string pesado = texto(peso->text());
+    if (gancheira_ > 0)
+        std::cout << "Gancheira ao pesar: " << controle<QSpinBox>(janela, "SpinGancheira")->value() << " caixas\n";
     if (!automatica_ && confirma->isEnabled()) {
         std::cout << "> OK: " << pesado << " kg\n";
         confirma->click();

@@ -5,6 +5,7 @@
 // temporary folder) and prints the authority's file, which the client must trust
 // (KOVRA_WEBHOOK_CA_FILE). Runs until it is stopped.
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 
 #include "webhook/webhook_pki.h"
@@ -54,10 +55,7 @@ int run(const std::vector<std::string>& args)
         throw std::invalid_argument("usage: kovra-host webhook-responder --port N [--tls [--pki DIR]]");
     const int port = o.integer("--port", 0, 0, 65535); // 0: any free port (printed)
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandRun execucao(CommandRun::Kind::Console);
 
     std::optional<QTemporaryDir> temporary;
     QSslConfiguration tls;
@@ -103,12 +101,12 @@ int run(const std::vector<std::string>& args)
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [] {
+    QObject::connect(&watch, &QTimer::timeout, &execucao.app(), [] {
         if (g_stop)
             QCoreApplication::quit();
     });
     watch.start(100);
-    return app.exec();
+    return QCoreApplication::exec();
 }
 
 Command command{"webhook-responder",

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,6 +29,20 @@ long long nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
@@ -72,7 +87,12 @@ PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder
                 const ssize_t n = ::read(master_, buf, sizeof buf);
                 if (n <= 0)
                     continue;
-                data_.append(buf, static_cast<std::size_t>(n));
+                {
+                    std::lock_guard lock(mutex_);
+                    data_.append(buf, static_cast<std::size_t>(n));
+                    if (file_ >= 0 && !writeAll(file_, buf, static_cast<std::size_t>(n)))
+                        fileFailed_ = true;
+                }
                 lastRead_ = nowMs();
             }
         });
@@ -90,7 +110,21 @@ std::string PortCapture::received()
         stop_ = true;
         reader_.join();
     }
+    std::lock_guard lock(mutex_);
+    if (fileFailed_)
+        throw std::runtime_error("cannot write " + filePath_);
     return data_;
+}
+
+void PortCapture::writeAsReceived(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    if (file_ >= 0)
+        ::close(file_);
+    file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    filePath_ = path;
+    if (file_ < 0 || !writeAll(file_, data_.data(), data_.size()))
+        throw std::runtime_error("cannot write " + path);
 }
 
 void PortCapture::writeTo(const std::string& path)
@@ -115,6 +149,8 @@ PortCapture::~PortCapture()
     stop_ = true;
     if (reader_.joinable())
         reader_.join();
+    if (file_ >= 0)
+        ::close(file_);
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)

@@ -4,6 +4,7 @@
 // (what the printer would have received), and optionally a spool folder. The station's own files
 // and its station folder (PORT.INI of the label printer) stay where they are.
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,11 @@ public:
     std::string received();
     // Writes it to a file; throws std::runtime_error when it cannot.
     void writeTo(const std::string& path);
+    // From now on, every byte the printer side receives is added to the file at path as it
+    // arrives (what came before is written first): a run that ends badly leaves what the printer
+    // got. Throws std::runtime_error when the file cannot be made; a later write that fails is
+    // told by received().
+    void writeAsReceived(const std::string& path);
 
 private:
     void restoreEnv(const char* name, const std::optional<std::string>& value);
@@ -35,7 +41,11 @@ private:
     int slave_ = -1;
     std::atomic<bool> stop_{false};
     std::thread reader_;
+    std::mutex mutex_; // data_ and the file written as the bytes arrive
     std::string data_;
+    int file_ = -1;
+    std::string filePath_;
+    bool fileFailed_ = false;
     std::atomic<long long> lastRead_{0};
 };
 

@@ -33,7 +33,8 @@ QString openssl(const QString& folder, const QStringList& args)
 WebhookPki makeWebhookPki(const QString& folder)
 {
     WebhookPki pki;
-    const QDir dir(folder);
+    // Absolute: openssl runs in the folder, and the files it names are the folder's.
+    const QDir dir(QDir(folder).absolutePath());
     pki.caFile = dir.filePath("ca.pem");
     pki.certFile = dir.filePath("server.pem");
     pki.keyFile = dir.filePath("server.key");
@@ -59,7 +60,7 @@ WebhookPki makeWebhookPki(const QString& folder)
          "-days", "2", "-extfile", ext},
     };
     for (const auto& args : steps) {
-        pki.error = openssl(folder, args);
+        pki.error = openssl(dir.path(), args);
         if (!pki.error.isEmpty())
             return pki;
     }

@@ -1,0 +1,128 @@
+// kovra-host station DB --user U [--company N] [--language 1|2|3] [--station NAME]
+// The host as a station's operator sees it: a login (the user's password typed in the window,
+// checked as `run` checks it), then the main window, whose menus call the library: "Recepção de
+// Produtos" opens the reception list (Ex_F_Recepcao_Produto) and "Certificados e Guias" prints a
+// shipment's certificate or guide through a print export, to a PDF file or a station printer.
+// The station's devices are those of its files in the work folder (PORTAS.INI maps the port
+// names to devices, PORT.INI keeps the serial settings) and of its scale parameters in the
+// plant; they are listed at the start. Closing the main window lets the library go (LibExit).
+#include "certificate_host.h"
+#include "command_options.h"
+#include "command_run.h"
+#include "commands.h"
+#include "extension_library.h"
+#include "station_window.h"
+
+#include "common/Rotinas.h"
+#include "common/RotinasPeriferico.h"
+#include "common/U_KOVRA.h"
+#include "plantdb/plantdb.h"
+#include "platform/db/format.h"
+#include "platform/db/query.h"
+#include "platform/sqlite/oracle_dialect.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace kovra::host {
+namespace {
+
+// The ports of the station's devices as the plant names them, and where the station maps them.
+void listaPortas(db::Session& sessao, double empresa, const std::string& estacao)
+{
+    std::cout << "estação " << estacao << ": arquivos em " << RetornaPastaTrabalho() << " (" << kArquivoMapaPortas
+              << ", " << kArquivoPortasSeriais << ")\n";
+    const auto r = sessao.execute("SELECT PORTA_LEITOR, PORTA_IMPRESSORA_1 FROM KOVRA_PCP.PARAMETRO_BALANCA"
+                                  " WHERE CODIGO_EMPRESA = :E AND ESTACAO = :S",
+                                  {{"E", empresa}, {"S", estacao}});
+    const devices::StationPorts portas = MapaPortasEstacao();
+    auto mostra = [&](const char* oque, const std::string& porta) {
+        if (porta.empty())
+            return;
+        const auto caminho = portas.devicePath(porta);
+        std::cout << "  " << oque << " " << porta << " -> " << (caminho ? *caminho : "(sem mapeamento)") << "\n";
+    };
+    if (r.rows.empty()) {
+        std::cout << "  (a estação não tem parâmetros de balança na empresa " << static_cast<long long>(empresa)
+                  << ")\n";
+        return;
+    }
+    mostra("leitor", db::valueToString(r.rows[0][0]));
+    mostra("impressora de etiquetas", db::valueToString(r.rows[0][1]));
+    TParametrizacaoPeriferico balanca;
+    CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, balanca);
+    if (balanca.Parametrizado && balanca.balancaComunicacao == "I")
+        std::cout << "  balança " << balanca.balancaIP << ":" << balanca.balancaIpPorta << "\n";
+    else if (balanca.Parametrizado)
+        mostra("balança", balanca.PortaComunicacao);
+}
+
+int run(const std::vector<std::string>& args)
+{
+    const Options o = parseOptions(args, {"--user", "--company", "--language", "--station"}, {});
+    if (o.positional.size() != 1 || !o.has("--user"))
+        throw std::invalid_argument(
+            "usage: kovra-host station DB --user U [--company N] [--language 1|2|3] [--station NAME]");
+    const std::string banco = o.positional[0];
+    const int empresa = o.integer("--company", 1, 1, 999999);
+    const int idioma = o.integer("--language", 1, 1, 3);
+    if (!std::filesystem::is_regular_file(banco))
+        throw std::runtime_error("no database at " + banco + " (create one with: kovra-host init-db " + banco +
+                                 " --demo)");
+    if (o.has("--station"))
+        ::setenv("ClientName", o.value("--station").c_str(), 1); // the station the library sees
+
+    CommandRun execucao;
+    auto conexao = plantdb::openPlantConnection(banco);
+    if (auto* dialeto = dynamic_cast<sqlite::OracleDialect*>(&conexao->dialect()))
+        registraBlocosMarcacaoLotes(dialeto->routines()); // the lots a certificate prints are marked
+    StationLogin login(o.value("--user"), [&](const std::string& u, const std::string& senha) {
+        return plantdb::authenticate(*conexao, u, senha);
+    });
+    if (login.exec() != QDialog::Accepted) {
+        std::cerr << "kovra-host station: no login\n";
+        return 1;
+    }
+    const std::string usuario = login.user();
+    sqlite::OracleDialect::setUser(*conexao, usuario);
+    auto sessao = execucao.hold(db::Session::create("KovraHost", conexao));
+    sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
+    SessionRows linhas;
+    linhas.server = banco;
+    linhas.user = usuario;
+    linhas.company = std::to_string(empresa);
+    linhas.language = std::to_string(idioma);
+    linhas.password = login.takePassword();
+    writeSessionRows(*sessao, linhas);
+    linhas.password.assign(linhas.password.size(), '\0');
+
+    ExtensionLibrary biblioteca(ExtensionLibrary::defaultPath());
+    biblioteca.dbSync(*sessao);
+    const std::string estacao = U_KOVRA::RetornaNomeEstacao();
+    std::cout << "usuário " << usuario << " na empresa " << empresa << "\n";
+    listaPortas(*sessao, empresa, estacao);
+    std::cout << std::flush;
+    int rc = 0;
+    {
+        StationWindow janela(biblioteca, sessao, "Kovra - " + estacao + " - " + usuario);
+        janela.show();
+        rc = QApplication::exec();
+    }
+    biblioteca.exit(); // the library's windows and label jobs end with it
+    std::cout << "LibExit: done" << std::endl;
+    return rc;
+}
+
+const Command command{"station",
+                      "station DB --user U [--company N] [--language 1|2|3] [--station NAME]\n"
+                      "                        the host's main window at a station: login, then the menus "
+                      "\"Recepção de Produtos\"\n"
+                      "                        and \"Certificados e Guias\"; closing it runs LibExit",
+                      &run};
+
+} // namespace
+} // namespace kovra::host

@@ -1,0 +1,199 @@
+// kovra-host station used as a person uses it, on a private X display: the login typed, the
+// reception list opened from the menu and reception 800 opened in it (the first open transfer), a box sent by the
+// station's reader (a pseudo-terminal) received with its label on the printer port (another
+// one), a certificate printed to PDF from "Certificados e Guias", the window closed (LibExit).
+#include "devices/pty_pair.h"
+#include "private_display.h"
+#include "support/demo_database.h"
+
+#include "platform/devices/station_ports.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace {
+
+class Station : public DemoDatabase {
+protected:
+    void SetUp() override
+    {
+        if (!display.ok())
+            GTEST_SKIP() << "no Xvfb or xdotool (scripts/setup installs them)";
+        DemoDatabase::SetUp();
+        ASSERT_TRUE(home.isValid());
+        // Reception 800 first among the open transfers of the list (newest first).
+        connection->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE"
+                            " WHERE TIPO_RECEPCAO = 'E' AND ID_RECEPCAO_PRODUTO > 800");
+        const auto portas =
+            connection->execute("SELECT PORTA_LEITOR, PORTA_IMPRESSORA_1 FROM KOVRA_PCP.PARAMETRO_BALANCA"
+                                " WHERE CODIGO_EMPRESA = 1 AND ESTACAO = 'KOVRA-DEMO'");
+        ASSERT_EQ(portas.rows.size(), 1u);
+        // The station's files: its reader and label printer ports are the pseudo-terminals.
+        const std::string trabalho = home.path().toStdString() + "/DOLVANTI-" + std::to_string(::getuid());
+        ASSERT_EQ(::mkdir(trabalho.c_str(), 0700), 0);
+        devices::StationPorts mapa;
+        mapa.map(show(portas.rows[0][0]), leitor.slavePath());
+        mapa.map(show(portas.rows[0][1]), impressora.slavePath());
+        mapa.mapping().save(trabalho + "/PORTAS.INI");
+    }
+
+    void start()
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove("KOVRA_DB_PASSWORD"); // typed in the window, nowhere else
+        env.insert("DISPLAY", display.name());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("TMPDIR", home.path());
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        if (!env.contains("LSAN_OPTIONS")) // the session bus library of the display's platform leaks
+            env.insert("LSAN_OPTIONS", "suppressions=" KOVRA_SOURCE_DIR "/scripts/lsan.supp");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"),
+                   {"station", QString::fromStdString(path), "--user", "KOVRA", "--station", "KOVRA-DEMO"});
+        ASSERT_TRUE(host.waitForStarted(10000));
+    }
+
+    void TearDown() override
+    {
+        if (host.state() != QProcess::NotRunning) {
+            host.kill();
+            host.waitForFinished();
+        }
+        DemoDatabase::TearDown();
+    }
+
+    // What the printer port got, until it holds want (at most 20 s).
+    std::string printed(const std::string& want)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (got.find(want) == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            pollfd p{impressora.masterFd(), POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(impressora.masterFd(), buf, sizeof buf);
+                if (n > 0)
+                    got.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return got;
+    }
+
+    // The value of sql once it is want (at most 20 s).
+    std::string becomes(const std::string& sql, const std::string& want)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string v = show(scalar(sql));
+        while (v != want && std::chrono::steady_clock::now() < limit) {
+            host.waitForReadyRead(100);
+            v = show(scalar(sql));
+        }
+        return v;
+    }
+
+    PrivateDisplay display;
+    QTemporaryDir home;
+    kovra::testing::PtyPair leitor, impressora;
+    QProcess host;
+    std::string got;
+};
+
+TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
+{
+    start();
+    // The login refuses a wrong password, then takes the right one.
+    QString login = display.window("^Kovra - Entrar$");
+    ASSERT_FALSE(login.isEmpty()) << host.readAll().toStdString();
+    display.focus(login);
+    display.type("errada");
+    display.key("Return");
+    const QString erro = display.window("^Erro$");
+    ASSERT_FALSE(erro.isEmpty()) << "no refusal shown";
+    display.focus(erro);
+    display.key("Return");
+    display.focus(login);
+    display.type(kDemoPassword);
+    display.key("Return");
+    const QString principal = display.window("^Kovra - KOVRA-DEMO - KOVRA$");
+    ASSERT_FALSE(principal.isEmpty()) << host.readAll().toStdString();
+
+    // F2: the library's reception list; Alt+Return opens the current reception, 800.
+    display.focus(principal);
+    display.key("F2");
+    const QString lista = display.window("^Recepção de Produtos$");
+    ASSERT_FALSE(lista.isEmpty()) << host.readAll().toStdString();
+    display.focus(lista);
+    display.key("alt+a"); // "Altera"
+    const QString detalhe = display.window("^Detalhe Recepção Produto");
+    ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
+    // "Imprimir Etiqueta" ticked, then the label language typed beside the printer port, where
+    // the operator clicks them on the window as the library lays it out.
+    display.waitIdle(host, 1000); // the window prepares its ports
+    display.click(detalhe, 960, 163);
+    display.waitIdle(host, 300);
+    display.click(detalhe, 898, 215);
+    display.type("1");
+    display.key("Tab");
+
+    leitor.write("00000201001789100000101100214503261210012087\r\n");
+    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"
+                      " AND NUMERO_CAIXA = '00000201001'",
+                      "1"),
+              "1")
+        << host.readAll().toStdString();
+    EXPECT_NE(printed("^XZ").find("^XZ"), std::string::npos) << "no label on the printer port";
+
+    display.focus(detalhe);
+    display.key("Escape");
+    display.focus(lista);
+    display.key("Escape");
+
+    // F3: "Certificados e Guias": orders, document, the export, the PDF file.
+    const QString pdf = home.filePath("certificado-555.pdf");
+    display.focus(principal);
+    display.key("F3");
+    const QString certificados = display.window("^Certificados e Guias$");
+    ASSERT_FALSE(certificados.isEmpty());
+    display.focus(certificados);
+    display.type("7001,7002");
+    display.key("Tab");
+    display.type("555");
+    display.key("Tab Down Down Down Down Down Tab Tab"); // the sixth export: Marunde's certificate
+    display.type(pdf);
+    display.key("Return");
+    const QString certificado = display.window("^Certificado 555$");
+    ASSERT_FALSE(certificado.isEmpty()) << host.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_NE(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'C'"
+                          " AND NUMERO_DOCUMENTO = 555")),
+              "0")
+        << "the printed lots are marked with the certificate";
+    display.focus(certificado);
+    display.key("Return");
+    display.focus(certificados);
+    display.key("Escape");
+
+    // Closing the main window lets the library go.
+    display.focus(principal);
+    display.key("alt+s");
+    display.key("s");
+    ASSERT_TRUE(host.waitForFinished(20000));
+    const std::string saida = host.readAll().toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << saida;
+    EXPECT_NE(saida.find("LibExit: done"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find(kDemoPassword), std::string::npos) << "the password is never shown";
+}
+
+} // namespace
