@@ -126,7 +126,7 @@ db::DateTime parseTimestamp(const char* s)
     const int n = std::sscanf(s, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
     if (n < 3)
         throw DatabaseError("ORA-01858: unreadable date-time from the server: " + std::string(s), 1858);
-    if (std::strstr(s, " BC"))
+    if (std::strstr(s, " BC") || y > 9999)
         throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
     return db::DateTime{db::encodeDate(y, mo, d) + (h * 3600.0 + mi * 60.0 + sec) / 86400.0};
 }
@@ -269,11 +269,12 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
     c->simple("SET DateStyle = 'ISO, YMD'");
     c->simple("SET default_transaction_isolation = 'read committed'");
     c->simple("SET extra_float_digits = 1");
+    c->simple("SET orafce.nls_date_format = 'DD/MM/YYYY'");
     if (setup == Setup::None)
         return c;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
-        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.ora_cmp_ge_nt(numeric,text)') "
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_3()') "
                                           "IS NOT NULL"),
                          c->conn_);
         if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {
@@ -290,6 +291,7 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
         }
     }
     c->simple((std::string("SET search_path = ") + kSearchPath).c_str());
+
     if (oracleDateOid == 0) {
         Result r = check(PQexec(c->conn_, "SELECT 'oracle.date'::regtype::oid"), c->conn_);
         oracleDateOid = static_cast<Oid>(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));

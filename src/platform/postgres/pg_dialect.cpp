@@ -129,8 +129,95 @@ struct Rewriter {
         return true;
     }
 
+    // The arguments of a call, split at its top-level commas.
+    static std::vector<List> arguments(const List& kids)
+    {
+        std::vector<List> out(1);
+        for (const auto& k : kids) {
+            if (isSym(k, ","))
+                out.emplace_back();
+            else
+                out.back().push_back(k);
+        }
+        return out;
+    }
+
+    // DECODE(e, s1, r1, ..., default) as CASE: a NULL search value matches a NULL, as in Oracle.
+    bool decode(List& l, long i)
+    {
+        const long g = nextSig(l, i);
+        if (g < 0 || !l[static_cast<std::size_t>(g)].group)
+            return false;
+        Node call = l[static_cast<std::size_t>(g)];
+        process(call.kids);
+        auto args = arguments(call.kids);
+        if (args.size() < 3)
+            return false;
+        List cases;
+        cases.push_back(word("CASE"));
+        std::size_t k = 1;
+        for (; k + 1 < args.size(); k += 2) {
+            cases.push_back(space());
+            cases.push_back(word("WHEN"));
+            cases.push_back(space());
+            cases.push_back(makeGroup(args[0]));
+            cases.push_back(word(" IS NOT DISTINCT FROM "));
+            cases.push_back(makeGroup(args[k]));
+            cases.push_back(word(" THEN "));
+            cases.push_back(makeGroup(args[k + 1]));
+        }
+        if (k < args.size()) {
+            cases.push_back(word(" ELSE "));
+            cases.push_back(makeGroup(args[k]));
+        }
+        cases.push_back(word(" END"));
+        l.erase(l.begin() + i, l.begin() + g + 1);
+        l.insert(l.begin() + i, makeGroup(std::move(cases)));
+        return true;
+    }
+
+    // A subquery in FROM gets a name when it has none: the server requires one, Oracle does not.
+    void nameSubqueries(List& l)
+    {
+        for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+            const Node& n = l[static_cast<std::size_t>(i)];
+            if (!n.group)
+                continue;
+            auto first = sigIndexes(n.kids);
+            if (first.empty() || !isWord(n.kids[static_cast<std::size_t>(first[0])], "SELECT"))
+                continue;
+            const long prev = prevSig(l, i);
+            if (prev < 0 || !(isWord(l[static_cast<std::size_t>(prev)], "FROM") ||
+                              isWord(l[static_cast<std::size_t>(prev)], "JOIN") ||
+                              (isSym(l[static_cast<std::size_t>(prev)], ",") && inFrom(l, prev))))
+                continue;
+            const long next = nextSig(l, i);
+            const bool named = next >= 0 && isName(l[static_cast<std::size_t>(next)]) &&
+                               !clauseWords().count(upperWord(l[static_cast<std::size_t>(next)]));
+            const bool as = next >= 0 && isWord(l[static_cast<std::size_t>(next)], "AS");
+            if (!named && !as) {
+                l.insert(l.begin() + i + 1, word(" KOVRA_SQ" + std::to_string(++subqueries)));
+                ++i;
+            }
+        }
+    }
+    // Whether position i of a level lies in a FROM list (a FROM before it, no other clause between).
+    static bool inFrom(const List& l, long i)
+    {
+        for (long k = i - 1; k >= 0; --k) {
+            const Node& n = l[static_cast<std::size_t>(k)];
+            if (isWord(n, "FROM"))
+                return true;
+            if (isWord(n, "SELECT") || isWord(n, "WHERE") || isWord(n, "SET") || isWord(n, "VALUES"))
+                return false;
+        }
+        return false;
+    }
+    int subqueries = 0;
+
     void process(List& l)
     {
+        nameSubqueries(l);
         for (long i = 0; i < static_cast<long>(l.size()); ++i) {
             Node& n = l[static_cast<std::size_t>(i)];
             if (n.group) {
@@ -175,10 +262,17 @@ struct Rewriter {
                     break;
                 } else if (w == "LISTAGG" && listagg(l, i)) {
                     continue;
+                } else if (w == "DECODE" && decode(l, i)) {
+                    continue;
+                } else if (w == "NVL" && nextSig(l, i) >= 0 && l[static_cast<std::size_t>(nextSig(l, i))].group) {
+                    n.tok.text = "COALESCE";
                 } else if (w == "SYSDATE") {
                     n = verbatim("CAST(" + param(kSysdateParam) + " AS oracle.date)");
                 } else if (w == "NUMBER") {
                     n.tok.text = "NUMERIC";
+                } else if (w == "VARCHAR2" || w == "NVARCHAR2") {
+                    // The server's varchar: a text beside a number then compares as a number.
+                    n.tok.text = "VARCHAR";
                 } else if (w == "MINUS") {
                     n.tok.text = "EXCEPT";
                 } else if (w == "ROWNUM") {
@@ -295,13 +389,25 @@ const std::vector<std::string>& pgSessionSchemaSql()
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_num(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
         "STRICT AS $$ BEGIN RETURN btrim($1)::numeric; EXCEPTION WHEN invalid_text_representation THEN "
         "RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02'; END $$",
+        // A number as Oracle writes it: no zero before the decimal point, no trailing zeros.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT regexp_replace(trim_scale($1)::text, '^(-?)0[.]', '\\1.') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "
+        "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) ELSE $1::text END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT NULLIF(pg_catalog.replace($1, COALESCE($2, ''), ''), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE NULLIF(pg_catalog.replace($1, $2, COALESCE($3, '')), '') END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.length(numeric) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT pg_catalog.length(kovra_dialect.to_char($1)) $$",
         // || with Oracle's NULL rule: a NULL operand is '', and '' is NULL.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
-        "AS $$ SELECT NULLIF(COALESCE($1, '') || COALESCE($2, ''), '') $$",
+        "AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE($2, '')), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, anynonarray) RETURNS text LANGUAGE sql "
-        "IMMUTABLE AS $$ SELECT NULLIF(COALESCE($1, '') || COALESCE($2::text, ''), '') $$",
+        "IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE(kovra_dialect.as_text($2), '')), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(anynonarray, text) RETURNS text LANGUAGE sql "
-        "IMMUTABLE AS $$ SELECT NULLIF(COALESCE($1::text, '') || COALESCE($2, ''), '') $$",
+        "IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(kovra_dialect.as_text($1), ''), COALESCE($2, '')), '') $$",
         // The operators over those functions, made once per database.
         R"(DO $$
 DECLARE
@@ -329,6 +435,18 @@ BEGIN
                      split_part(t, ',', 1), split_part(t, ',', 2));
     END IF;
   END LOOP;
+  -- A product of integers as Oracle's NUMBER keeps it: exact past 32 and 64 bits.
+  FOREACH t IN ARRAY ARRAY['integer,integer', 'bigint,bigint', 'integer,bigint', 'bigint,integer'] LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = '*'
+                     AND o.oprleft = split_part(t, ',', 1)::regtype AND o.oprright = split_part(t, ',', 2)::regtype) THEN
+      fn := 'ora_mul_' || replace(t, ',', '_');
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(%s) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT '
+                     'AS $f$ SELECT $1::numeric * $2::numeric $f$', fn, t);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.* (LEFTARG = %s, RIGHTARG = %s, FUNCTION = kovra_dialect.%I)',
+                     split_part(t, ',', 1), split_part(t, ',', 2), fn);
+    END IF;
+  END LOOP;
   FOREACH op IN ARRAY ARRAY['=', '<>', '<', '<=', '>', '>='] LOOP
     fn := 'ora_cmp_' || CASE op WHEN '=' THEN 'eq' WHEN '<>' THEN 'ne' WHEN '<' THEN 'lt' WHEN '<=' THEN 'le'
                                 WHEN '>' THEN 'gt' ELSE 'ge' END;
@@ -345,6 +463,8 @@ BEGIN
     END IF;
   END LOOP;
 END $$)",
+        // The version of these objects: a database made by an older one is brought up to date.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_3() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 2 $$",
     };
     return sql;
 }
