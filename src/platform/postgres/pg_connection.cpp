@@ -356,6 +356,10 @@ void PgConnection::run(const std::string& sql, const db::Params& params, db::Row
     }
     auto st = translation(sql);
     switch (st->kind) {
+    case PgStatement::Kind::Begin:
+        if (!inTransaction())
+            begin();
+        return sink.columns({});
     case PgStatement::Kind::Commit:
         if (blockDepth_ == 0 || implicitSavepoint_.empty())
             commit();
@@ -433,9 +437,21 @@ void PgConnection::runTranslated(const PgStatement& st, const db::Params& params
             },
             found->second.storage());
     }
-    Result r = check(PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(),
-                                  lengths.data(), formats.data(), 0),
-                     conn_);
+    PGresult* raw = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(),
+                                 lengths.data(), formats.data(), 0);
+    if (raw && PQresultStatus(raw) == PGRES_FATAL_ERROR && field(raw, PG_DIAG_SQLSTATE) == "42P18") {
+        // A NULL or a text the statement gives no type to (":X IS NULL"): bound as text, as Oracle
+        // reads an untyped bind.
+        PQclear(raw);
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            throw DatabaseError("ORA-00604: the statement could not be retried inside a failed transaction", 604);
+        for (auto& t : types)
+            if (t == 0)
+                t = kText;
+        raw = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
+                           formats.data(), 0);
+    }
+    Result r = check(raw, conn_);
     const int ncols = PQnfields(r.get());
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
         sink.columns({});

@@ -314,6 +314,12 @@ PgStatement::Kind kindOf(const List& l)
             return PgStatement::Kind::Other;
         return PgStatement::Kind::Rollback;
     }
+    if (isWord(first, "BEGIN") &&
+        (s.size() == 1 || (s.size() <= 3 && (isWord(l[static_cast<std::size_t>(s[1])], "TRANSACTION") ||
+                                             isWord(l[static_cast<std::size_t>(s[1])], "WORK") ||
+                                             isWord(l[static_cast<std::size_t>(s[1])], "IMMEDIATE") ||
+                                             isSym(l[static_cast<std::size_t>(s[1])], ";")))))
+        return PgStatement::Kind::Begin; // a transaction, as the embedded engine reads it
     if (isWord(first, "BEGIN") || isWord(first, "DECLARE"))
         return PgStatement::Kind::Block;
     return PgStatement::Kind::Other;

@@ -25,7 +25,7 @@ struct PgStatement {
     std::string sql;                 // the server's text
     std::vector<std::string> params; // per $n: the bind's name, upper case, without the colon
     std::set<std::string> quoted;    // quoted names (result names that keep their case)
-    enum class Kind { Query, Commit, Rollback, Block, Other } kind = Kind::Other;
+    enum class Kind { Query, Begin, Commit, Rollback, Block, Other } kind = Kind::Other;
 };
 
 // The name params holds for the SYSDATE of the statement.

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the engine's tests.
 #include "session_fixture.h"
+#include "support/engines.h"
 #include "support/pg_database.h"
 
 #include "platform/sqlite/oracle_dialect.h"
@@ -14,10 +15,9 @@
 
 namespace kovra::sqlite::test {
 
-// The engines the dialect's case tables run on: every case against each, one expected answer.
-enum class Engine { Sqlite, Postgres };
-inline const Engine kEngines[] = {Engine::Sqlite, Engine::Postgres};
-inline std::string engineName(Engine e) { return e == Engine::Sqlite ? "Sqlite" : "Postgres"; }
+using kovra::test::Engine;
+using kovra::test::engineName;
+using kovra::test::kEngines;
 
 // A new, empty Oracle-dialect database of the engine: an in-memory embedded database, or a new
 // database of the test run's private cluster, dropped when the connection goes.
