@@ -118,17 +118,33 @@ Result check(PGresult* r, pg_conn* conn)
     return res;
 }
 
-// A date-time of the server ("2026-12-12 10:11:12[.5]") as a day number.
-db::DateTime parseTimestamp(const char* s)
+// A date-time of the server ("2026-12-12 10:11:12[.5]") as a day number, read by hand: a walk of
+// many rows reads one per row.
+db::DateTime parseTimestamp(const char* s, int len)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    double sec = 0;
-    const int n = std::sscanf(s, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
-    if (n < 3)
-        throw DatabaseError("ORA-01858: unreadable date-time from the server: " + std::string(s), 1858);
-    if (std::strstr(s, " BC") || y > 9999)
+    auto digits = [&](int at, int count, int& out) {
+        out = 0;
+        for (int k = at; k < at + count; ++k) {
+            if (k >= len || s[k] < '0' || s[k] > '9')
+                return false;
+            out = out * 10 + (s[k] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (!digits(0, 4, y) || len < 10 || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' || !digits(8, 2, d)) {
+        // A year past 9999 (or before year 1) has more digits or a sign: outside Oracle's calendar.
         throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
-    return db::DateTime{db::encodeDate(y, mo, d) + (h * 3600.0 + mi * 60.0 + sec) / 86400.0};
+    }
+    if (len > 10 && std::strstr(s, " BC"))
+        throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
+    double fraction = 0;
+    if (len >= 19 && (!digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, sec)))
+        throw DatabaseError(
+            "ORA-01858: unreadable date-time from the server: " + std::string(s, static_cast<std::size_t>(len)), 1858);
+    if (len > 20 && s[19] == '.')
+        fraction = std::strtod(s + 19, nullptr);
+    return db::DateTime{db::encodeDate(y, mo, d) + (h * 3600.0 + mi * 60.0 + sec + fraction) / 86400.0};
 }
 
 // A date-time as the server reads it, to the second (Oracle's DATE).
@@ -494,7 +510,7 @@ void PgConnection::runTranslated(const PgStatement& st, const db::Params& params
                 out[c] = db::Value(std::strtod(v, nullptr));
                 break;
             case Kind::DateTime:
-                out[c] = parseTimestamp(v);
+                out[c] = parseTimestamp(v, len);
                 break;
             case Kind::Bool:
                 out[c] = db::Value(std::int64_t{v[0] == 't' ? 1 : 0});
