@@ -20,6 +20,9 @@
 
 namespace kovra::test {
 
+// Set when the process's own cluster has stopped (at exit): databases still held then go with it.
+inline std::atomic<bool> pgClusterStopped{false};
+
 class PgCluster {
 public:
     static PgCluster& instance()
@@ -36,6 +39,7 @@ public:
 
     ~PgCluster()
     {
+        pgClusterStopped = true;
         if (own_)
             std::system(("'" KOVRA_SOURCE_DIR "/scripts/pg_cluster' stop '" + dir_ + "' >/dev/null 2>&1").c_str());
     }
@@ -92,6 +96,8 @@ public:
     }
     ~PgTestDatabase()
     {
+        if (pgClusterStopped)
+            return;
         try {
             admin_->executeNative("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
         } catch (const std::exception& e) {

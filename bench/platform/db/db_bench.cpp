@@ -143,13 +143,14 @@ BENCHMARK(BM_WalkRatioToRawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()
 std::shared_ptr<Session> makeServerSession(const kovra::test::PgTestDatabase& database)
 {
     auto connection = database.open();
-    connection->executeNative("CREATE TABLE item (id INTEGER PRIMARY KEY, descricao VARCHAR(40), peso NUMERIC(12,3), "
-                              "data_producao oracle.date, id_recepcao NUMERIC(10))");
-    connection->executeNative("INSERT INTO item SELECT i, 'CAIXA ' || i, 10.0 + (i % 1000) / 8.0, "
+    connection->executeNative(
+        "CREATE TABLE public.item (id INTEGER PRIMARY KEY, descricao VARCHAR(40), peso NUMERIC(12,3), "
+        "data_producao oracle.date, id_recepcao NUMERIC(10))");
+    connection->executeNative("INSERT INTO public.item SELECT i, 'CAIXA ' || i, 10.0 + (i % 1000) / 8.0, "
                               "(timestamp '2023-03-15' + (i % 365) * interval '1 day')::oracle.date, i / 500 "
                               "FROM generate_series(1, " +
                               std::to_string(kRows) + ") i");
-    connection->executeNative("ANALYZE item");
+    connection->executeNative("ANALYZE public.item");
     return Session::create("Bench_Server", connection);
 }
 

@@ -339,6 +339,35 @@ void refuseOutsideSubset(const List& l)
     }
 }
 
+// CREATE TABLE / VIEW / SEQUENCE of an unqualified name: the table goes to the public schema, as
+// the session's search path begins with the dialect's own schema.
+void createInPublic(List& l)
+{
+    auto s = sigIndexes(l);
+    if (s.empty() || !isWord(l[static_cast<std::size_t>(s[0])], "CREATE"))
+        return;
+    for (std::size_t k = 1; k + 1 < s.size(); ++k) {
+        const Node& n = l[static_cast<std::size_t>(s[k])];
+        if (isWord(n, "TEMPORARY") || isWord(n, "TEMP"))
+            return;
+        if (isWord(n, "TABLE") || isWord(n, "VIEW") || isWord(n, "SEQUENCE")) {
+            std::size_t name = k + 1;
+            // IF NOT EXISTS
+            if (name + 3 < s.size() && isWord(l[static_cast<std::size_t>(s[name])], "IF"))
+                name += 3;
+            if (name >= s.size() || !isName(l[static_cast<std::size_t>(s[name])]))
+                return;
+            const bool qualified = name + 1 < s.size() && isSym(l[static_cast<std::size_t>(s[name + 1])], ".");
+            if (!qualified)
+                l.insert(l.begin() + s[name], word("public."));
+            return;
+        }
+        if (!n.group && n.tok.kind == TokenKind::Word && !isWord(n, "OR") && !isWord(n, "REPLACE") &&
+            !isWord(n, "GLOBAL") && !isWord(n, "UNIQUE") && !isWord(n, "FORCE") && !isWord(n, "NOFORCE"))
+            return; // CREATE INDEX, TRIGGER, FUNCTION ...: the server places them itself
+    }
+}
+
 // Drops a final ';' (and what blanks follow it): the server takes one statement per call.
 void dropFinalSemicolon(List& l)
 {
@@ -363,6 +392,7 @@ PgStatement translateForServer(const std::string& oracleSql)
         return st; // blocks are split and run by the connection
     dropFinalSemicolon(tree);
     refuseOutsideSubset(tree);
+    createInPublic(tree);
     outerJoins(tree);
     rownumLimits(tree);
     Rewriter r{st, {}};

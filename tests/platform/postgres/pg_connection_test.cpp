@@ -90,6 +90,15 @@ TEST_F(PgConnectionTest, NamesAreUpperCaseUnlessQuotedAndEmptyTextIsNull)
     EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA_VEN.PRODUTO WHERE NOME = ''"), "0"); // '' is NULL: never equal
 }
 
+TEST_F(PgConnectionTest, TablesWithoutASchemaAreThePublicOnesEveryConnectionSees)
+{
+    c->execute("CREATE TABLE ITEM (ID NUMBER(10))");
+    c->execute("CREATE SEQUENCE SQ_ITEM");
+    c->execute("INSERT INTO ITEM VALUES (SQ_ITEM.NEXTVAL)");
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM public.item"), "1");
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'kovra_dialect'"), "0");
+}
+
 TEST_F(PgConnectionTest, DateKeepsTheSecondAndSysdateIsTheProcessClock)
 {
     db::ScopedClock clock([] { return db::makeDateTime(2026, 12, 12, 10, 11, 12).days; });
