@@ -197,6 +197,8 @@ TEST_P(PgErrorCodes, ServerRefusalSpeaksOra)
     c->execute("INSERT INTO KOVRA.FILHO VALUES (1, 1)");
     c->executeNative("CREATE FUNCTION kovra.recusa() RETURNS numeric LANGUAGE plpgsql AS "
                      "$$ BEGIN RAISE EXCEPTION 'ORA-20001: Caixa já recebida'; END $$");
+    c->executeNative("CREATE FUNCTION kovra.busca() RETURNS numeric LANGUAGE plpgsql AS "
+                     "$$ DECLARE x numeric; BEGIN SELECT id INTO STRICT x FROM kovra.pai WHERE id = 0; RETURN x; END $$");
     const std::string e = errorOf(*c, GetParam().sql);
     EXPECT_THAT(e, StartsWith(GetParam().code)) << e;
 }
@@ -212,6 +214,7 @@ const ErrorCase kErrors[] = {
     {"NoSuchTable", "SELECT * FROM KOVRA.NADA", "ORA-00942"},
     {"NoSuchColumn", "SELECT NADA FROM KOVRA.PAI", "ORA-00904"},
     {"RoutineError", "SELECT KOVRA.RECUSA() FROM DUAL", "ORA-20001: Caixa já recebida"},
+    {"NoDataFound", "SELECT KOVRA.BUSCA() FROM DUAL", "ORA-01403: no data found"},
     {"UnboundVariable", "SELECT :NADA FROM DUAL", "ORA-01008"},
     {"ConnectBy", "SELECT ID FROM KOVRA.PAI CONNECT BY PRIOR ID = ID", "ORA-00900"},
     {"BlockWithDeclarations", "DECLARE X NUMBER; BEGIN NULL; END;", "ORA-06550"},
