@@ -176,6 +176,32 @@ struct Rewriter {
         return true;
     }
 
+    // LEAST / GREATEST are NULL when any argument is, as in Oracle (the server's skip NULLs).
+    bool leastOrGreatest(List& l, long i)
+    {
+        const long g = nextSig(l, i);
+        if (g < 0 || !l[static_cast<std::size_t>(g)].group)
+            return false;
+        Node call = l[static_cast<std::size_t>(g)];
+        process(call.kids);
+        auto args = arguments(call.kids);
+        List cases;
+        cases.push_back(word("CASE WHEN "));
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            if (k)
+                cases.push_back(word(" OR "));
+            cases.push_back(makeGroup(args[k]));
+            cases.push_back(word(" IS NULL"));
+        }
+        cases.push_back(word(" THEN NULL ELSE "));
+        cases.push_back(word(upperWord(l[static_cast<std::size_t>(i)])));
+        cases.push_back(call);
+        cases.push_back(word(" END"));
+        l.erase(l.begin() + i, l.begin() + g + 1);
+        l.insert(l.begin() + i, makeGroup(std::move(cases)));
+        return true;
+    }
+
     // A subquery in FROM gets a name when it has none: the server requires one, Oracle does not.
     void nameSubqueries(List& l)
     {
@@ -263,6 +289,8 @@ struct Rewriter {
                 } else if (w == "LISTAGG" && listagg(l, i)) {
                     continue;
                 } else if (w == "DECODE" && decode(l, i)) {
+                    continue;
+                } else if ((w == "LEAST" || w == "GREATEST") && leastOrGreatest(l, i)) {
                     continue;
                 } else if (w == "NVL" && nextSig(l, i) >= 0 && l[static_cast<std::size_t>(nextSig(l, i))].group) {
                     n.tok.text = "COALESCE";

@@ -179,7 +179,6 @@ const FnCase kFunctions[] = {
 bool serverDefect(const std::string& expr)
 {
     static const char* const parts[] = {
-        "LEAST(2, NULL)",        // the server's LEAST skips a NULL
         "'NLS_NUMERIC",          // no NLS argument to TO_CHAR / TO_NUMBER
         "TO_CHAR(12345, '999')", // an overflow is " ###", Oracle's "####"
         " Month ",
