@@ -353,18 +353,23 @@ void PgConnection::run(const std::string& sql, const db::Params& params, db::Row
 {
     // Transaction control goes through the connection's own calls, so that the work waiting for
     // a commit and the savepoints it counts stay right.
-    const auto w = firstWords(sql, 3);
+    const auto w = firstWords(sql, 4);
     if (!w.empty()) {
-        if (w[0] == "SAVEPOINT" && w.size() >= 2) {
+        // SAVEPOINT X, RELEASE [SAVEPOINT] X, ROLLBACK [WORK] TO [SAVEPOINT] X: the name is the last word.
+        if (w[0] == "SAVEPOINT" && w.size() == 2) {
             savepoint(w[1]);
             return sink.columns({});
         }
-        if (w[0] == "RELEASE" && w.size() >= 2) {
+        if (w[0] == "RELEASE" && w.size() >= 2 && w.back() != "SAVEPOINT") {
             releaseSavepoint(w.back());
             return sink.columns({});
         }
-        if (w[0] == "ROLLBACK" && w.size() >= 2 && w[1] == "TO") {
-            rollbackToSavepoint(w.back());
+        if (w[0] == "ROLLBACK" && std::find(w.begin(), w.end(), "TO") != w.end() && w.back() != "SAVEPOINT" &&
+            w.back() != "TO") {
+            // As SQL has it: the savepoint stays open (the call rollbackToSavepoint also ends it).
+            checkName(w.back());
+            simple(("ROLLBACK TO SAVEPOINT " + w.back()).c_str());
+            noteRollbackToSavepoint(w.back());
             return sink.columns({});
         }
         if (w[0] == "SET" && w.size() >= 2 && w[1] == "ROLE")

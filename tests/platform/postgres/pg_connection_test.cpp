@@ -151,6 +151,16 @@ TEST_F(PgConnectionTest, SavepointsCommitOnlyWhatTheyStarted)
     EXPECT_FALSE(c->inTransaction());
     EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "3");
     EXPECT_THROW(c->savepoint("X; DROP TABLE KOVRA.T"), DatabaseError);
+    // The same as statements, as a caller may write them.
+    c->execute("BEGIN");
+    c->execute("INSERT INTO KOVRA.T VALUES (5)");
+    c->execute("SAVEPOINT S1");
+    c->execute("INSERT INTO KOVRA.T VALUES (6)");
+    c->execute("ROLLBACK TO SAVEPOINT S1");
+    c->execute("RELEASE SAVEPOINT S1");
+    c->execute("COMMIT");
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(one(*c, "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM KOVRA.T"), "1,3,4,5");
 }
 
 TEST_F(PgConnectionTest, ASiblingSeesOnlyCommittedRowsAndLocksWithNowait)
@@ -197,8 +207,9 @@ TEST_P(PgErrorCodes, ServerRefusalSpeaksOra)
     c->execute("INSERT INTO KOVRA.FILHO VALUES (1, 1)");
     c->executeNative("CREATE FUNCTION kovra.recusa() RETURNS numeric LANGUAGE plpgsql AS "
                      "$$ BEGIN RAISE EXCEPTION 'ORA-20001: Caixa já recebida'; END $$");
-    c->executeNative("CREATE FUNCTION kovra.busca() RETURNS numeric LANGUAGE plpgsql AS "
-                     "$$ DECLARE x numeric; BEGIN SELECT id INTO STRICT x FROM kovra.pai WHERE id = 0; RETURN x; END $$");
+    c->executeNative(
+        "CREATE FUNCTION kovra.busca() RETURNS numeric LANGUAGE plpgsql AS "
+        "$$ DECLARE x numeric; BEGIN SELECT id INTO STRICT x FROM kovra.pai WHERE id = 0; RETURN x; END $$");
     const std::string e = errorOf(*c, GetParam().sql);
     EXPECT_THAT(e, StartsWith(GetParam().code)) << e;
 }
