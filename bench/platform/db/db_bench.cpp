@@ -2,12 +2,15 @@
 // and reading every field of every row through the cursor, against SQLite's own walk of the same
 // rows in the same run (the ratio of the two is the layer's cost).
 #include "platform/db/query.h"
+#include "platform/postgres/pg_connection.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "support/pg_database.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -134,6 +137,71 @@ void BM_WalkRatioToRawSqlite(benchmark::State& state)
     session->unregister();
 }
 BENCHMARK(BM_WalkRatioToRawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows on the server engine, in a database of a private cluster (the test run's, or one
+// this program starts and removes): made by the server itself, a row per number of the series.
+std::shared_ptr<Session> makeServerSession(const kovra::test::PgTestDatabase& database)
+{
+    auto connection = database.open();
+    connection->executeNative(
+        "CREATE TABLE public.item (id INTEGER PRIMARY KEY, descricao VARCHAR(40), peso NUMERIC(12,3), "
+        "data_producao oracle.date, id_recepcao NUMERIC(10))");
+    connection->executeNative("INSERT INTO public.item SELECT i, 'CAIXA ' || i, 10.0 + (i % 1000) / 8.0, "
+                              "(timestamp '2023-03-15' + (i % 365) * interval '1 day')::oracle.date, i / 500 "
+                              "FROM generate_series(1, " +
+                              std::to_string(kRows) + ") i");
+    connection->executeNative("ANALYZE public.item");
+    return Session::create("Bench_Server", connection);
+}
+
+// libpq alone: the same statement on a plain connection, every column read and converted as a
+// program would (numbers parsed, the date's text and the description taken).
+double rawServerWalkSeconds(const std::string& conninfo)
+{
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    PGresult* r = PQexec(conn, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id");
+    double checksum = 0;
+    const int rows = PQntuples(r);
+    for (int i = 0; i < rows; ++i) {
+        checksum += static_cast<double>(std::strtoll(PQgetvalue(r, i, 0), nullptr, 10)) +
+                    std::strtod(PQgetvalue(r, i, 2), nullptr) +
+                    static_cast<double>(std::strtoll(PQgetvalue(r, i, 4), nullptr, 10));
+        benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
+        benchmark::DoNotOptimize(PQgetvalue(r, i, 3));
+    }
+    PQclear(r);
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(checksum);
+    PQfinish(conn);
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// The query walk through the server engine against the raw libpq walk, alternated as above;
+// "ratio" is the server engine's own, printed beside the embedded engine's ratio to raw SQLite.
+void BM_WalkRatioToRawLibpq(benchmark::State& state)
+{
+    kovra::test::PgTestDatabase database;
+    auto session = makeServerSession(database);
+    Query q(session);
+    q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
+    double querySeconds = 0, rawSeconds = 0;
+    double checksum = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        walk(q, checksum);
+        querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rawSeconds += rawServerWalkSeconds(database.conninfo());
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["query_ms"] = querySeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = rawSeconds > 0 ? querySeconds / rawSeconds : 0;
+    state.counters["rows"] = static_cast<double>(q.recordCount());
+    q.close();
+    session->unregister();
+}
+BENCHMARK(BM_WalkRatioToRawLibpq)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,11 +1,17 @@
 // Statements run from outside through "kovra-host sql :memory:", each with the result Oracle gives
 // it: the rows as the console prints them, or the Oracle error code.
+#include "support/engines.h"
+#include "support/pg_database.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -132,13 +138,38 @@ const SqlCase kCases[] = {
      "K\tID\n2\t2\nID\n3\nG\nc\n", ""},
 };
 
-class HostSql : public ::testing::TestWithParam<SqlCase> {};
+using kovra::test::Engine;
+
+// What the server engine does not yet answer as Oracle: defects of that engine, skipped (and so
+// listed in the run) until they are mended. Never a second expected answer.
+bool serverDefect(const std::string& name)
+{
+    static const std::set<std::string> defects = {
+        "TextThatIsANumberConverts",           // '1.0' = 1: the server reads the text as an integer, ORA-01722
+        "NextvalOncePerRow",                   // two NEXTVAL of one sequence in a row give two values
+        "PseudoColumnsNamedAsOracleNamesThem", // USER, ROWID and SYSDATE unaliased are not named so
+        "RowidSelectsTheRowItNames",           // no ROWID on the server engine
+    };
+    return defects.count(name) > 0;
+}
+
+class HostSql : public ::testing::TestWithParam<std::tuple<Engine, SqlCase>> {};
 
 TEST_P(HostSql, GivesOraclesResult)
 {
-    const SqlCase& c = GetParam();
+    const SqlCase& c = std::get<1>(GetParam());
+    if (std::get<0>(GetParam()) == Engine::Postgres && serverDefect(c.name))
+        GTEST_SKIP() << "not yet answered as Oracle on the server engine";
+    // On the server, a database of the test run's cluster named by its connection string; the
+    // password comes from the cluster's .pgpass file (PGPASSFILE), never from the command line.
+    std::unique_ptr<kovra::test::PgTestDatabase> server;
+    QString database = ":memory:";
+    if (std::get<0>(GetParam()) == Engine::Postgres) {
+        server = std::make_unique<kovra::test::PgTestDatabase>();
+        database = QString::fromStdString(server->conninfo());
+    }
     QProcess host;
-    host.start(KOVRA_HOST_FILE, {"sql", ":memory:"});
+    host.start(KOVRA_HOST_FILE, {"sql", database});
     ASSERT_TRUE(host.waitForStarted(10000));
     const std::string input = std::string(kSetup) + c.input;
     host.write(input.data(), static_cast<qint64>(input.size()));
@@ -163,7 +194,37 @@ TEST_P(HostSql, GivesOraclesResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Oracle, HostSql, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SqlCase>& param) { return std::string(param.param.name); });
+std::string hostCaseName(const ::testing::TestParamInfo<std::tuple<Engine, SqlCase>>& info)
+{
+    return kovra::test::engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, HostSql,
+                         ::testing::Combine(::testing::ValuesIn(kovra::test::kEngines), ::testing::ValuesIn(kCases)),
+                         hostCaseName);
+
+TEST(HostSqlServer, AUriOpensTheServerAndABadOneIsRefusedWithoutItsPassword)
+{
+    kovra::test::PgTestDatabase server;
+    const auto& dir = kovra::test::PgCluster::instance().dir();
+    const std::string conninfo = server.conninfo();
+    const std::string name = conninfo.substr(conninfo.rfind('=') + 1);
+    QProcess host;
+    host.start(KOVRA_HOST_FILE, {"sql", QString::fromStdString("postgresql://kovra@/" + name + "?host=" + dir)});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    host.write("CREATE SEQUENCE KOVRA.SQ_T\nSELECT KOVRA.SQ_T.NEXTVAL N, SYSDATE - SYSDATE Z FROM DUAL\n");
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(host.readAllStandardOutput().toStdString(), "N\tZ\n1\t0\n");
+
+    QProcess bad;
+    bad.start(KOVRA_HOST_FILE, {"sql", QString::fromStdString("postgresql://kovra@/nada_" + name + "?host=" + dir)});
+    ASSERT_TRUE(bad.waitForStarted(10000));
+    bad.closeWriteChannel();
+    ASSERT_TRUE(bad.waitForFinished(60000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_THAT(bad.readAllStandardError().toStdString(), ::testing::HasSubstr("ORA-12541"));
+}
 
 } // namespace

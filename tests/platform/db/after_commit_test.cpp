@@ -20,7 +20,7 @@ protected:
     void queue(const std::string& name)
     {
         session->afterCommit([this, name] {
-            auto other = sqlite::SqliteConnection::open(path);
+            auto other = otherConnection();
             auto rs = other->execute("SELECT COUNT(*) FROM T");
             ran.push_back(name + ":" + std::to_string(std::get<std::int64_t>(rs.rows.at(0).at(0).storage())));
         });
@@ -28,13 +28,13 @@ protected:
     std::vector<std::string> ran;
 };
 
-TEST_F(AfterCommit, WithNoTransactionOpenTheWorkRunsAtOnce)
+TEST_P(AfterCommit, WithNoTransactionOpenTheWorkRunsAtOnce)
 {
     queue("a");
     EXPECT_EQ(ran, std::vector<std::string>{"a:0"});
 }
 
-TEST_F(AfterCommit, RunsOnlyOnceTheRowsAreCommitted)
+TEST_P(AfterCommit, RunsOnlyOnceTheRowsAreCommitted)
 {
     auto t = session->startTransaction();
     exec("INSERT INTO T VALUES (1)");
@@ -46,7 +46,7 @@ TEST_F(AfterCommit, RunsOnlyOnceTheRowsAreCommitted)
     EXPECT_EQ(session->connection()->pendingAfterCommit(), 0u);
 }
 
-TEST_F(AfterCommit, ARollbackDropsTheWork)
+TEST_P(AfterCommit, ARollbackDropsTheWork)
 {
     {
         auto t = session->startTransaction();
@@ -62,7 +62,7 @@ TEST_F(AfterCommit, ARollbackDropsTheWork)
     EXPECT_TRUE(ran.empty());
 }
 
-TEST_F(AfterCommit, AnyPathThatCommitsRunsTheWork)
+TEST_P(AfterCommit, AnyPathThatCommitsRunsTheWork)
 {
     exec("BEGIN");
     exec("INSERT INTO T VALUES (1)");
@@ -74,7 +74,7 @@ TEST_F(AfterCommit, AnyPathThatCommitsRunsTheWork)
     EXPECT_EQ(ran, (std::vector<std::string>{"statement:1", "call:1"}));
 }
 
-TEST_F(AfterCommit, AnInnerSavepointWaitsForTheOutermostCommit)
+TEST_P(AfterCommit, AnInnerSavepointWaitsForTheOutermostCommit)
 {
     auto outer = session->startTransaction();
     queue("outer");
@@ -90,7 +90,7 @@ TEST_F(AfterCommit, AnInnerSavepointWaitsForTheOutermostCommit)
     EXPECT_EQ(ran, (std::vector<std::string>{"outer:1", "inner:1"}));
 }
 
-TEST_F(AfterCommit, ARolledBackSavepointDropsOnlyWhatWasQueuedInsideIt)
+TEST_P(AfterCommit, ARolledBackSavepointDropsOnlyWhatWasQueuedInsideIt)
 {
     auto outer = session->startTransaction();
     queue("before");
@@ -104,7 +104,7 @@ TEST_F(AfterCommit, ARolledBackSavepointDropsOnlyWhatWasQueuedInsideIt)
     EXPECT_EQ(ran, (std::vector<std::string>{"before:0", "after:0"}));
 }
 
-TEST_F(AfterCommit, AFailingPieceOfWorkDoesNotStopTheOthersNorTheCommit)
+TEST_P(AfterCommit, AFailingPieceOfWorkDoesNotStopTheOthersNorTheCommit)
 {
     auto t = session->startTransaction();
     exec("INSERT INTO T VALUES (1)");
@@ -115,4 +115,6 @@ TEST_F(AfterCommit, AFailingPieceOfWorkDoesNotStopTheOthersNorTheCommit)
 }
 
 } // namespace
+KOVRA_DB_TEST_ON_EVERY_ENGINE(AfterCommit);
+
 } // namespace kovra::db::test

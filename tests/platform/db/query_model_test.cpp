@@ -27,7 +27,7 @@ protected:
     Query q{"Data_Base"};
 };
 
-TEST_F(QueryModelTest, PresentsVisibleFieldsWithLabelsAndFormats)
+TEST_P(QueryModelTest, PresentsVisibleFieldsWithLabelsAndFormats)
 {
     QueryModel m(&q);
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -41,7 +41,7 @@ TEST_F(QueryModelTest, PresentsVisibleFieldsWithLabelsAndFormats)
     ASSERT_EQ(m.rowCount(), 3);
     ASSERT_EQ(m.columnCount(), 2);
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Nome do Item");
-    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "peso");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString().toUpper(), "PESO"); // the column's name as the engine gives it
     EXPECT_EQ(m.data(m.index(1, 1)).toString(), "1.234,250");
     EXPECT_EQ(m.data(m.index(1, 1), Qt::EditRole).toString(), "1234,25");
     EXPECT_EQ(m.data(m.index(1, 1), Qt::UserRole).toDouble(), 1234.25);
@@ -52,7 +52,7 @@ TEST_F(QueryModelTest, PresentsVisibleFieldsWithLabelsAndFormats)
     EXPECT_EQ(m.rowCount(), 0);
 }
 
-TEST_F(QueryModelTest, FollowsCursorInsertsDeletesAndCancel)
+TEST_P(QueryModelTest, FollowsCursorInsertsDeletesAndCancel)
 {
     q.open();
     QueryModel m(&q);
@@ -77,7 +77,7 @@ TEST_F(QueryModelTest, FollowsCursorInsertsDeletesAndCancel)
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), "A");
 }
 
-TEST_F(QueryModelTest, EditingACellEditsTheRecordOfThatRow)
+TEST_P(QueryModelTest, EditingACellEditsTheRecordOfThatRow)
 {
     q.open();
     QueryModel m(&q);
@@ -98,7 +98,7 @@ TEST_F(QueryModelTest, EditingACellEditsTheRecordOfThatRow)
     EXPECT_FALSE(m.flags(m.index(0, 2)) & Qt::ItemIsEditable);
 }
 
-TEST_F(QueryModelTest, TitleSortIsAskedOfTheWindowAndDroppedWithTheQuery)
+TEST_P(QueryModelTest, TitleSortIsAskedOfTheWindowAndDroppedWithTheQuery)
 {
     auto owned = std::make_unique<Query>(session);
     owned->setSql({"SELECT nome, peso FROM item"});
@@ -114,5 +114,7 @@ TEST_F(QueryModelTest, TitleSortIsAskedOfTheWindowAndDroppedWithTheQuery)
     EXPECT_EQ(m.query(), nullptr);
     EXPECT_EQ(m.rowCount(), 0);
 }
+
+KOVRA_DB_TEST_ON_EVERY_ENGINE(QueryModelTest);
 
 } // namespace

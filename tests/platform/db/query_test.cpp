@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 
 #include "platform/db/datetime.h"
+#include "platform/text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(QueryTest, ParameterUsedTwiceIsOneParameter)
+TEST_P(QueryTest, ParameterUsedTwiceIsOneParameter)
 {
     Query q;
     q.setSql({"SELECT id FROM produto", "WHERE id >= :lim AND peso > :LIM", "ORDER BY id"});
@@ -54,7 +55,7 @@ TEST_F(QueryTest, ParameterUsedTwiceIsOneParameter)
     EXPECT_EQ(q.fieldByName("ID").asInteger(), 2);
 }
 
-TEST_F(QueryTest, NullAndEmptyTextBindAsNull)
+TEST_P(QueryTest, NullAndEmptyTextBindAsNull)
 {
     Query ins;
     ins.setSql({"INSERT INTO produto (id, descricao) VALUES (:id, :descricao)"});
@@ -80,7 +81,7 @@ TEST_F(QueryTest, NullAndEmptyTextBindAsNull)
     EXPECT_EQ(q.field(0).asInteger(), 4 + 3);
 }
 
-TEST_F(QueryTest, ParametersInLiteralsCommentsAndAssignmentsAreNotParameters)
+TEST_P(QueryTest, ParametersInLiteralsCommentsAndAssignmentsAreNotParameters)
 {
     Query q;
     q.setSql({"SELECT ':no' A, \"X:y\" FROM (SELECT 1 \"X:y\") -- :nor",
@@ -94,7 +95,7 @@ TEST_F(QueryTest, ParametersInLiteralsCommentsAndAssignmentsAreNotParameters)
     EXPECT_EQ(q.params()[0].name(), "a");
 }
 
-TEST_F(QueryTest, PositionalParameters)
+TEST_P(QueryTest, PositionalParameters)
 {
     Query q;
     q.setSql({"SELECT descricao FROM produto WHERE id = :1 OR id = :2 ORDER BY id"});
@@ -107,7 +108,7 @@ TEST_F(QueryTest, PositionalParameters)
     EXPECT_EQ(q.field(0).asString(), "ALCATRA");
 }
 
-TEST_F(QueryTest, ParameterValuesSurviveSqlChangesWhenTheNameStays)
+TEST_P(QueryTest, ParameterValuesSurviveSqlChangesWhenTheNameStays)
 {
     Query q;
     q.setSql({"SELECT id FROM produto WHERE id = :id"});
@@ -118,7 +119,7 @@ TEST_F(QueryTest, ParameterValuesSurviveSqlChangesWhenTheNameStays)
     EXPECT_THROW(q.paramByName("nope"), DatabaseError);
 }
 
-TEST_F(QueryTest, TypedBindsConvertBrazilianText)
+TEST_P(QueryTest, TypedBindsConvertBrazilianText)
 {
     Query q;
     q.setSql({"SELECT id FROM produto WHERE peso = :peso OR data_validade = :dt"});
@@ -135,7 +136,7 @@ TEST_F(QueryTest, TypedBindsConvertBrazilianText)
     EXPECT_FALSE(q.active());
 }
 
-TEST_F(QueryTest, DeclaredFieldTypesAreKeptOnAQueryWithNoRows)
+TEST_P(QueryTest, DeclaredFieldTypesAreKeptOnAQueryWithNoRows)
 {
     Query q;
     q.setSql({"SELECT id, MAX(peso) TOTAL, MAX(data_validade) ULTIMA, 'x' || descricao NOME FROM produto",
@@ -148,7 +149,9 @@ TEST_F(QueryTest, DeclaredFieldTypesAreKeptOnAQueryWithNoRows)
     EXPECT_EQ(q.fieldByName("ID").dataType(), FieldType::Integer);      // declared column
     EXPECT_EQ(q.fieldByName("TOTAL").dataType(), FieldType::Float);     // per-query definition
     EXPECT_EQ(q.fieldByName("ULTIMA").dataType(), FieldType::DateTime); // per-query definition
-    EXPECT_EQ(q.fieldByName("NOME").dataType(), FieldType::Unknown);    // nothing to tell
+    if (GetParam() == kovra::test::Engine::Sqlite) { // the embedded engine cannot tell an expression's type
+        EXPECT_EQ(q.fieldByName("NOME").dataType(), FieldType::Unknown);
+    }
     EXPECT_TRUE(q.fieldByName("TOTAL").isNull());
     EXPECT_EQ(q.fieldByName("ULTIMA").asString(), "");
     // Reopened with rows, the expression declared as a date reads as one.
@@ -159,7 +162,7 @@ TEST_F(QueryTest, DeclaredFieldTypesAreKeptOnAQueryWithNoRows)
     EXPECT_EQ(q.fieldByName("ultima").asString(), "01/03/2024");
 }
 
-TEST_F(QueryTest, TypesOfExpressionsComeFromTheirValuesAndDuplicateNamesAreNumbered)
+TEST_P(QueryTest, TypesOfExpressionsComeFromTheirValuesAndDuplicateNamesAreNumbered)
 {
     Query q;
     q.setSql({"SELECT COUNT(*) N, SUM(p.peso) TOTAL, MAX(p.descricao) D, p.id, o.id",
@@ -169,18 +172,19 @@ TEST_F(QueryTest, TypesOfExpressionsComeFromTheirValuesAndDuplicateNamesAreNumbe
     EXPECT_EQ(q.fieldByName("TOTAL").dataType(), FieldType::Float); // 12.5 among the integers
     EXPECT_EQ(q.fieldByName("D").dataType(), FieldType::String);
     ASSERT_EQ(q.fieldCount(), 5);
-    EXPECT_EQ(q.field(3).fieldName(), "id");
-    EXPECT_EQ(q.field(4).fieldName(), "id_1");
+    // Names as the engine gives them (the Oracle dialect in upper case), the second one numbered.
+    EXPECT_EQ(text::upperAscii(q.field(3).fieldName()), "ID");
+    EXPECT_EQ(text::upperAscii(q.field(4).fieldName()), "ID_1");
 }
 
-TEST_F(QueryTest, FieldsByNameWithSpacesAndAccents)
+TEST_P(QueryTest, FieldsByNameWithSpacesAndAccents)
 {
     Query q;
     q.setSql({"SELECT id \"Código\", descricao \"Descrição do Produto\", peso FROM produto ORDER BY id"});
     q.open();
     EXPECT_EQ(q.fieldByName("CÓDIGO").asInteger(), 1);
     EXPECT_EQ(q.fieldByName("descrição do produto").asString(), "ALCATRA");
-    EXPECT_EQ(q.field(2).fieldName(), "peso");
+    EXPECT_EQ(text::upperAscii(q.field(2).fieldName()), "PESO");
     EXPECT_EQ(q.findField("codigo"), nullptr);
     try {
         q.fieldByName("Preço");
@@ -190,7 +194,7 @@ TEST_F(QueryTest, FieldsByNameWithSpacesAndAccents)
     }
 }
 
-TEST_F(QueryTest, FieldTextConversions)
+TEST_P(QueryTest, FieldTextConversions)
 {
     exec("CREATE TABLE v (i INTEGER, f REAL, t VARCHAR2(20), d DATE, dt DATE)");
     exec("INSERT INTO v VALUES (:i, :f, :t, :d, :dt)", {{"i", 1234567},
@@ -213,7 +217,7 @@ TEST_F(QueryTest, FieldTextConversions)
     EXPECT_THROW(q.fieldByName("t").asInteger(), DatabaseError);
 }
 
-TEST_F(QueryTest, SetAsStringParsesByFieldType)
+TEST_P(QueryTest, SetAsStringParsesByFieldType)
 {
     Query q;
     q.cachedUpdates = true;
@@ -238,7 +242,7 @@ TEST_F(QueryTest, SetAsStringParsesByFieldType)
     EXPECT_EQ(q.fieldByName("ID").value(), Value(42));
 }
 
-TEST_F(QueryTest, CursorWalk)
+TEST_P(QueryTest, CursorWalk)
 {
     Query q;
     q.setSql({"SELECT id FROM produto ORDER BY id"});
@@ -270,7 +274,7 @@ TEST_F(QueryTest, CursorWalk)
 
 // A result far larger than one block of the query's store: every row reads back its own values,
 // through edits, inserts among the fetched rows and cancelled changes.
-TEST_F(QueryTest, ManyRowsKeepTheirValuesThroughInsertsAndCancelledEdits)
+TEST_P(QueryTest, ManyRowsKeepTheirValuesThroughInsertsAndCancelledEdits)
 {
     {
         Transaction t = session->startTransaction();
@@ -320,10 +324,11 @@ TEST_F(QueryTest, ManyRowsKeepTheirValuesThroughInsertsAndCancelledEdits)
 
 // A statement that fails part-way, after the engine gave some of its rows, changes nothing: a
 // refresh keeps the rows the query had, an open leaves the query closed.
-TEST_F(QueryTest, StatementFailingPartWayLeavesTheQueryAsItWas)
+TEST_P(QueryTest, StatementFailingPartWayLeavesTheQueryAsItWas)
 {
     const std::vector<std::string> sql = {
-        "SELECT id, abs(CASE WHEN peso < 0 THEN -9223372036854775807 - 1 ELSE id END) x", "FROM produto ORDER BY id"};
+        "SELECT id, abs(CASE WHEN peso < 0 THEN -9223372036854775807 - 1 ELSE CAST(id AS INTEGER) END) x",
+        "FROM produto ORDER BY id"};
     Query q;
     q.setSql(sql);
     q.open();
@@ -342,7 +347,7 @@ TEST_F(QueryTest, StatementFailingPartWayLeavesTheQueryAsItWas)
     EXPECT_EQ(other.recordCount(), 0);
 }
 
-TEST_F(QueryTest, CachedEditsAreAppliedAsTheUpdateSqlSaysWithOldValuesInTheWhere)
+TEST_P(QueryTest, CachedEditsAreAppliedAsTheUpdateSqlSaysWithOldValuesInTheWhere)
 {
     Query q;
     openProducts(q, true);
@@ -380,7 +385,7 @@ TEST_F(QueryTest, CachedEditsAreAppliedAsTheUpdateSqlSaysWithOldValuesInTheWhere
     EXPECT_EQ(rs.rows[2], (std::vector<Value>{100, "ALCATRA MIOLO", 12.5}));
 }
 
-TEST_F(QueryTest, ApplyFailsWhenTheOldValuesNoLongerMatch)
+TEST_P(QueryTest, ApplyFailsWhenTheOldValuesNoLongerMatch)
 {
     Query q;
     openProducts(q, true);
@@ -399,7 +404,7 @@ TEST_F(QueryTest, ApplyFailsWhenTheOldValuesNoLongerMatch)
     EXPECT_TRUE(q.updatesPending());
 }
 
-TEST_F(QueryTest, OldAndNewValuesOfACachedRow)
+TEST_P(QueryTest, OldAndNewValuesOfACachedRow)
 {
     Query q;
     q.cachedUpdates = true;
@@ -426,7 +431,7 @@ TEST_F(QueryTest, OldAndNewValuesOfACachedRow)
 
 // A whole weight comes back from the engine as an integer; writing the same weight again as the
 // operator types it (a float) is no change.
-TEST_F(QueryTest, SameNumberWrittenAgainIsNoChange)
+TEST_P(QueryTest, SameNumberWrittenAgainIsNoChange)
 {
     Query q;
     openProducts(q, true);
@@ -445,7 +450,7 @@ TEST_F(QueryTest, SameNumberWrittenAgainIsNoChange)
     EXPECT_TRUE(q.updatesPending());
 }
 
-TEST_F(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
+TEST_P(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
 {
     Query q;
     q.setSql({"SELECT id FROM produto ORDER BY id"});
@@ -460,7 +465,7 @@ TEST_F(QueryTest, BookmarksSurviveAReopenOfTheSameRows)
     EXPECT_EQ(q.recNo(), 2);
 }
 
-TEST_F(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
+TEST_P(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
 {
     Query q;
     openProducts(q, true);
@@ -486,7 +491,7 @@ TEST_F(QueryTest, CallersRollbackKeepsTheChangesPendingForAnotherApply)
     EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE peso = 50"), 1);
 }
 
-TEST_F(QueryTest, ApplyWithoutAnOpenTransactionIsAllOrNothing)
+TEST_P(QueryTest, ApplyWithoutAnOpenTransactionIsAllOrNothing)
 {
     Query q;
     openProducts(q, true);
@@ -501,7 +506,7 @@ TEST_F(QueryTest, ApplyWithoutAnOpenTransactionIsAllOrNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE id = 7"), 0);
 }
 
-TEST_F(QueryTest, RequiredFieldsAndEditOnAnEmptyQuery)
+TEST_P(QueryTest, RequiredFieldsAndEditOnAnEmptyQuery)
 {
     Query q;
     q.cachedUpdates = true;
@@ -525,7 +530,7 @@ TEST_F(QueryTest, RequiredFieldsAndEditOnAnEmptyQuery)
     EXPECT_EQ(q.updateStatus(), UpdateStatus::Inserted);
 }
 
-TEST_F(QueryTest, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
+TEST_P(QueryTest, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
 {
     Query q;
     q.cachedUpdates = true;
@@ -555,7 +560,7 @@ TEST_F(QueryTest, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
     EXPECT_FALSE(q.updatesPending());
 }
 
-TEST_F(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)
+TEST_P(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)
 {
     Query q;
     openProducts(q, true);
@@ -586,7 +591,7 @@ TEST_F(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)
     EXPECT_EQ(q.state(), DataSetState::Browse);
 }
 
-TEST_F(QueryTest, UpdateObjectWithoutStatementsEditsInMemory)
+TEST_P(QueryTest, UpdateObjectWithoutStatementsEditsInMemory)
 {
     Query q;
     q.cachedUpdates = true;
@@ -617,7 +622,7 @@ TEST_F(QueryTest, UpdateObjectWithoutStatementsEditsInMemory)
     EXPECT_EQ(q.fieldByName("CONECTOR").asString(), "OU");
 }
 
-TEST_F(QueryTest, WithoutCachedUpdatesPostWritesThroughTheUpdateObject)
+TEST_P(QueryTest, WithoutCachedUpdatesPostWritesThroughTheUpdateObject)
 {
     Query q;
     openProducts(q, false);
@@ -636,7 +641,7 @@ TEST_F(QueryTest, WithoutCachedUpdatesPostWritesThroughTheUpdateObject)
     EXPECT_EQ(q.fieldByName("ID").asInteger(), 3);
 }
 
-TEST_F(QueryTest, PlainQueryIsReadOnly)
+TEST_P(QueryTest, PlainQueryIsReadOnly)
 {
     Query q;
     q.setSql({"SELECT id FROM produto"});
@@ -646,7 +651,7 @@ TEST_F(QueryTest, PlainQueryIsReadOnly)
     EXPECT_EQ(q.state(), DataSetState::Browse);
 }
 
-TEST_F(QueryTest, SilentAbortInBeforePostLeavesTheDatasetInEditState)
+TEST_P(QueryTest, SilentAbortInBeforePostLeavesTheDatasetInEditState)
 {
     Query q;
     q.cachedUpdates = true;
@@ -672,7 +677,7 @@ TEST_F(QueryTest, SilentAbortInBeforePostLeavesTheDatasetInEditState)
     EXPECT_EQ(afterPost, 1);
 }
 
-TEST_F(QueryTest, SilentAbortInOtherBeforeEventsCancels)
+TEST_P(QueryTest, SilentAbortInOtherBeforeEventsCancels)
 {
     Query q;
     q.cachedUpdates = true;
@@ -709,7 +714,7 @@ TEST_F(QueryTest, SilentAbortInOtherBeforeEventsCancels)
     EXPECT_TRUE(q.active());
 }
 
-TEST_F(QueryTest, EventsOrder)
+TEST_P(QueryTest, EventsOrder)
 {
     Query q;
     q.cachedUpdates = true;
@@ -736,7 +741,7 @@ TEST_F(QueryTest, EventsOrder)
     EXPECT_EQ(q.recordCount(), 3);
 }
 
-TEST_F(QueryTest, ListenersAndRefresh)
+TEST_P(QueryTest, ListenersAndRefresh)
 {
     Query q;
     q.cachedUpdates = true;
@@ -761,7 +766,7 @@ TEST_F(QueryTest, ListenersAndRefresh)
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(QueryTest, DisplayTextUsesTheDisplayFormat)
+TEST_P(QueryTest, DisplayTextUsesTheDisplayFormat)
 {
     exec("INSERT INTO produto VALUES (4, 'X', 1234567.891, NULL)");
     Query q;
@@ -779,5 +784,7 @@ TEST_F(QueryTest, DisplayTextUsesTheDisplayFormat)
     q.open();
     EXPECT_EQ(q.fieldByName("PESO").displayFormat, "#,##0.000");
 }
+
+KOVRA_DB_TEST_ON_EVERY_ENGINE(QueryTest);
 
 } // namespace

@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(SessionTest, AliasesMatchWithoutRegardToCase)
+TEST_P(SessionTest, AliasesMatchWithoutRegardToCase)
 {
     EXPECT_EQ(Session::byAlias("DATA_BASE"), session);
     EXPECT_EQ(Session::findAlias("data_base"), session);
@@ -38,7 +38,7 @@ TEST_F(SessionTest, AliasesMatchWithoutRegardToCase)
     EXPECT_EQ(q.session(), session);
 }
 
-TEST_F(SessionTest, LatestSessionOfAnAliasIsFound)
+TEST_P(SessionTest, LatestSessionOfAnAliasIsFound)
 {
     auto other = Session::create("DATA_BASE", session->connection());
     EXPECT_EQ(Session::byAlias("Data_Base"), other);
@@ -49,7 +49,7 @@ TEST_F(SessionTest, LatestSessionOfAnAliasIsFound)
     EXPECT_EQ(Session::findAlias(""), nullptr);
 }
 
-TEST_F(SessionTest, ParameterLines)
+TEST_P(SessionTest, ParameterLines)
 {
     session->params() = {"USER NAME=operador", "PASSWORD=x"};
     EXPECT_EQ(session->param("user name"), "operador");
@@ -60,7 +60,7 @@ TEST_F(SessionTest, ParameterLines)
     EXPECT_EQ(session->param("missing"), "");
 }
 
-TEST_F(SessionTest, AdoptedSessionSharesConnectionAndTransaction)
+TEST_P(SessionTest, AdoptedSessionSharesConnectionAndTransaction)
 {
     auto lib = Session::create("Lib_Base");
     EXPECT_FALSE(lib->connected());
@@ -80,7 +80,7 @@ TEST_F(SessionTest, AdoptedSessionSharesConnectionAndTransaction)
     lib->unregister();
 }
 
-TEST_F(SessionTest, SecondSessionIsIndependent)
+TEST_P(SessionTest, SecondSessionIsIndependent)
 {
     auto second = session->openSecond("Label_Base");
     EXPECT_NE(second->connection(), session->connection());
@@ -95,7 +95,7 @@ TEST_F(SessionTest, SecondSessionIsIndependent)
     second->unregister();
 }
 
-TEST_F(SessionTest, SavepointRollbackKeepsTheCallersWork)
+TEST_P(SessionTest, SavepointRollbackKeepsTheCallersWork)
 {
     Transaction outer = session->startTransaction();
     EXPECT_FALSE(outer.isSavepoint());
@@ -127,7 +127,7 @@ TEST_F(SessionTest, SavepointRollbackKeepsTheCallersWork)
     EXPECT_EQ(rs.rows[1][0], Value(4));
 }
 
-TEST_F(SessionTest, TransactionEndedByARoutineIsNotEndedTwice)
+TEST_P(SessionTest, TransactionEndedByARoutineIsNotEndedTwice)
 {
     Transaction t = session->startTransaction();
     exec("INSERT INTO t VALUES (1, 'a')");
@@ -137,7 +137,7 @@ TEST_F(SessionTest, TransactionEndedByARoutineIsNotEndedTwice)
     EXPECT_NO_THROW(session->commit()); // nothing open: nothing to do
 }
 
-TEST_F(SessionTest, TwoThreadsIssueStatementsOnOneSession)
+TEST_P(SessionTest, TwoThreadsIssueStatementsOnOneSession)
 {
     constexpr int kPerThread = 400;
     std::atomic<int> failures{0};
@@ -172,7 +172,7 @@ TEST_F(SessionTest, TwoThreadsIssueStatementsOnOneSession)
     EXPECT_EQ(count("SELECT COUNT(*) FROM t WHERE v = 'v' || id"), 2 * kPerThread);
 }
 
-TEST_F(SessionTest, SecondSessionOnTheSameFileWorksBesideTheFirst)
+TEST_P(SessionTest, SecondSessionOnTheSameFileWorksBesideTheFirst)
 {
     // One thread writes through the session while another reads through a second session on the
     // same file: each sees only committed rows, and both finish.
@@ -217,5 +217,7 @@ TEST_F(SessionTest, SecondSessionOnTheSameFileWorksBesideTheFirst)
     EXPECT_EQ(second->execute("SELECT COUNT(*) FROM t").rows.at(0).at(0), Value(kRows));
     second->unregister();
 }
+
+KOVRA_DB_TEST_ON_EVERY_ENGINE(SessionTest);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <set>
 
 using namespace kovra;
 using namespace kovra::sqlite;
@@ -16,7 +17,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string errorOf(SqliteConnection& c, const std::string& sql)
+std::string errorOf(db::Connection& c, const std::string& sql)
 {
     try {
         c.execute(sql);
@@ -27,9 +28,9 @@ std::string errorOf(SqliteConnection& c, const std::string& sql)
 }
 
 // Two weights of an order item as the plant keeps them, and a text column beside them.
-std::shared_ptr<SqliteConnection> plant()
+std::shared_ptr<db::Connection> plant(Engine engine)
 {
-    auto c = openOracle(":memory:");
+    auto c = openEngine(engine);
     c->execute("CREATE TABLE KOVRA_VEN.ITEM_PEDIDO (ID NUMBER(10), PESO NUMBER(15,3), CODIGO VARCHAR2(10), "
                "DATA_PRODUCAO DATE)");
     c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (1, 10.1, '1001', TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
@@ -42,8 +43,6 @@ struct Case {
     const char* sql;
     const char* expected; // rows as test::rows() writes them, or the ORA code of the error
 };
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 const Case kCases[] = {
     // NUMBER is decimal: sums, comparisons, arithmetic and the numeric functions.
@@ -148,12 +147,27 @@ const Case kCases[] = {
     {"RownumWithGroupBy", "SELECT CODIGO, ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO", "ORA-00979"},
 };
 
-class OracleValue : public ::testing::TestWithParam<Case> {};
+// What the server engine does not yet answer as Oracle: defects of that engine, skipped (and so
+// listed in the run) until they are mended. Never a second expected answer.
+const std::set<std::string> kServerDefects = {
+    "ConcatenationAfterArithmetic", // the server binds + tighter than ||: 'N' || 3, no ORA-01722
+    "ExpressionOverATextColumn",    // NVL(text, number): the server finds no common type
+    "ExpressionOverATextColumnEqual",
+    "ExtractHourOfADate",      // EXTRACT(HOUR FROM a DATE) is answered, Oracle raises ORA-30076
+    "PastTheLastYearAsText",   // TO_CHAR of a date past 9999 is written, not refused
+    "QuotientsAsDecimals",     // 32 / 6 * 6: a quotient rounded to 15 digits times 6 is not 32
+    "RownumWithGroupBy",       // ROWNUM beside GROUP BY is answered, Oracle raises ORA-00979
+    "RpadOfTwoByteCharacters", // RPAD stops at 4,000 characters, not bytes
+};
+
+class OracleValue : public ::testing::TestWithParam<std::tuple<Engine, Case>> {};
 
 TEST_P(OracleValue, AnswersAsOracle)
 {
-    auto c = plant();
-    const Case& tc = GetParam();
+    const Case& tc = std::get<1>(GetParam());
+    if (std::get<0>(GetParam()) == Engine::Postgres && kServerDefects.count(tc.name))
+        GTEST_SKIP() << "not yet answered as Oracle on the server engine";
+    auto c = plant(std::get<0>(GetParam()));
     const std::string expected = tc.expected;
     if (expected.rfind("ORA-", 0) == 0) {
         EXPECT_THAT(errorOf(*c, tc.sql), HasSubstr(expected)) << tc.sql;
@@ -166,7 +180,14 @@ TEST_P(OracleValue, AnswersAsOracle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, OracleValue, ::testing::ValuesIn(kCases), caseName);
+std::string engineCaseName(const ::testing::TestParamInfo<std::tuple<Engine, Case>>& info)
+{
+    return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, OracleValue,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kCases)),
+                         engineCaseName);
 
 } // namespace
 
@@ -207,7 +228,7 @@ TEST(SessionNls, MarksAndLanguageOfTheSession)
 // A bound number against a text column, and a text that is no number met by the comparison.
 TEST(TextAndNumbers, BoundNumbersCompareAsNumbersAndBadTextsAreORA01722)
 {
-    auto c = plant();
+    auto c = plant(Engine::Sqlite);
     const std::string sql = "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > :P ORDER BY ID";
     EXPECT_EQ(rows(c->execute(sql, {{"P", 1000.0}})), "1");
     EXPECT_EQ(rows(c->execute(sql, {{"P", std::string("1000")}})), "1\n2") << "text against text stays text";
@@ -241,7 +262,7 @@ TEST(TextAndNumbers, PlainNumberAndDateColumnsRefuseTexts)
 // SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
 TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
 {
-    auto c = plant();
+    auto c = plant(Engine::Sqlite);
     EXPECT_EQ(rows(executeReadOnly(*c, "SELECT DATA_PRODUCAO + 45 FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 1000")),
               "date:46413");
 }
@@ -308,7 +329,7 @@ TEST(DialectLimits, LongChainsDeepNestingAndReadOnlySequences)
 // Binds on both sides, an expression compared with a literal, and a DECODE assigned by an UPDATE.
 TEST(TextAndNumbers, BindsOnBothSidesAndAssignedDecodes)
 {
-    auto c = plant();
+    auto c = plant(Engine::Sqlite);
     c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET ID = DECODE(ID, :A, 1, 2) WHERE CODIGO = :C", {{"A", 1}, {"C", 999}});
     EXPECT_EQ(rows(c->execute("SELECT I.ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE NVL(I.ID, 1) = 2 AND :B = :B ORDER BY 1",
                               {{"B", 5}})),

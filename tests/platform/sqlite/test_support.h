@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the engine's tests.
 #include "session_fixture.h"
+#include "support/engines.h"
+#include "support/pg_database.h"
 
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/read_only_scope.h"
@@ -8,12 +10,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace kovra::sqlite::test {
 
+using kovra::test::Engine;
+using kovra::test::engineName;
+using kovra::test::kEngines;
+
+// A new, empty Oracle-dialect database of the engine: an in-memory embedded database, or a new
+// database of the test run's private cluster, dropped when the connection goes.
+inline std::shared_ptr<db::Connection> openEngine(Engine e)
+{
+    if (e == Engine::Sqlite)
+        return openOracle(":memory:");
+    struct Held {
+        kovra::test::PgTestDatabase database;
+        std::shared_ptr<postgres::PgConnection> connection = database.open();
+    };
+    auto held = std::make_shared<Held>();
+    return std::shared_ptr<db::Connection>(held, held->connection.get());
+}
+
+// A case name gtest accepts: letters and digits of the text, the rest as '_'.
+inline std::string caseIdentifier(const std::string& text)
+{
+    std::string out;
+    for (char ch : text)
+        out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return out;
+}
+
 // The single value of a one-row, one-column result.
-inline db::Value scalar(SqliteConnection& c, const std::string& sql, const db::Params& p = {})
+inline db::Value scalar(db::Connection& c, const std::string& sql, const db::Params& p = {})
 {
     auto rs = c.execute(sql, p);
     if (rs.rows.size() != 1 || rs.rows[0].size() != 1)

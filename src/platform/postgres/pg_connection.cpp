@@ -1,0 +1,722 @@
+#include "platform/postgres/pg_connection.h"
+
+#include "platform/db/clock.h"
+#include "platform/db/datetime.h"
+#include "platform/postgres/pg_dialect.h"
+#include "platform/sqlite/tokenizer.h"
+#include "platform/text/text.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kovra::postgres {
+
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid; fixed across versions).
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+std::string field(const PGresult* r, int code)
+{
+    const char* v = PQresultErrorField(r, code);
+    return v ? v : "";
+}
+
+std::string upperName(const std::string& s) { return text::upperAscii(s); }
+
+// The server's refusal as the ORA- error Oracle gives for it.
+[[noreturn]] void throwServerError(const PGresult* r, pg_conn* conn)
+{
+    if (!r) {
+        std::string msg = PQerrorMessage(conn);
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
+            msg.pop_back();
+        throw DatabaseError("ORA-03113: end-of-file on communication channel (" + msg + ")", 3113);
+    }
+    const std::string state = field(r, PG_DIAG_SQLSTATE);
+    const std::string primary = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const std::string schema = upperName(field(r, PG_DIAG_SCHEMA_NAME));
+    const std::string table = upperName(field(r, PG_DIAG_TABLE_NAME));
+    const std::string column = upperName(field(r, PG_DIAG_COLUMN_NAME));
+    const std::string constraint = upperName(field(r, PG_DIAG_CONSTRAINT_NAME));
+    auto fail = [&](int code, const std::string& text) -> void {
+        char head[16];
+        std::snprintf(head, sizeof head, "ORA-%05d: ", code);
+        throw DatabaseError(head + text, code);
+    };
+    auto qualified = [&](const std::string& name) { return schema.empty() ? name : schema + "." + name; };
+    // A routine's own error ("ORA-20001: ...", RAISE_APPLICATION_ERROR) keeps its text and code.
+    if (primary.rfind("ORA-", 0) == 0) {
+        const int code = std::atoi(primary.c_str() + 4);
+        throw DatabaseError(primary, code);
+    }
+    if (state == "23505")
+        fail(1, "unique constraint (" + qualified(constraint) + ") violated");
+    if (state == "23502")
+        fail(1400, "cannot insert NULL into (" + qualified(table) + "." + column + ")");
+    if (state == "23503") {
+        if (primary.rfind("update or delete", 0) == 0)
+            fail(2292, "integrity constraint (" + qualified(constraint) + ") violated - child record found");
+        fail(2291, "integrity constraint (" + qualified(constraint) + ") violated - parent key not found");
+    }
+    if (state == "23514")
+        fail(2290, "check constraint (" + qualified(constraint) + ") violated");
+    if (state == "55P03")
+        fail(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+    if (state == "40P01")
+        fail(60, "deadlock detected while waiting for resource");
+    if (state == "22P02") {
+        if (primary.find("timestamp") != std::string::npos || primary.find("date") != std::string::npos)
+            fail(1858, "a non-numeric character was found where a numeric was expected");
+        fail(1722, "invalid number");
+    }
+    if (state == "22012")
+        fail(1476, "divisor is equal to zero");
+    if (state == "22001" || primary.find("too long for type") != std::string::npos)
+        fail(12899, "value too large for column (" + primary + ")");
+    if (state == "22003")
+        fail(1438, "value larger than specified precision allowed for this column");
+    if (state == "22008")
+        fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (state == "22007")
+        fail(1861, "literal does not match format string");
+    if (state == "42P01")
+        fail(942, "table or view does not exist (" + primary + ")");
+    if (state == "42703" || state == "42883")
+        fail(904, "invalid identifier (" + primary + ")");
+    if (state == "42P07" || state == "42710")
+        fail(955, "name is already used by an existing object (" + primary + ")");
+    if (state == "42501")
+        fail(1031, "insufficient privileges");
+    if (state == "25006")
+        fail(1456, "may not perform insert/delete/update operation inside a READ ONLY transaction");
+    if (state == "P0002")
+        fail(1403, "no data found");
+    if (state == "P0003")
+        fail(1422, "exact fetch returns more than requested number of rows");
+    if (state.rfind("42", 0) == 0)
+        fail(900, "invalid SQL statement (" + primary + ")");
+    fail(604, "error occurred at recursive SQL level 1 (" + primary + ")");
+    std::abort(); // not reached
+}
+
+Result check(PGresult* r, pg_conn* conn)
+{
+    Result res(r, &PQclear);
+    const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throwServerError(r, conn);
+    return res;
+}
+
+// A date-time of the server ("2026-12-12 10:11:12[.5]") as a day number, read by hand: a walk of
+// many rows reads one per row.
+db::DateTime parseTimestamp(const char* s, int len)
+{
+    auto digits = [&](int at, int count, int& out) {
+        out = 0;
+        for (int k = at; k < at + count; ++k) {
+            if (k >= len || s[k] < '0' || s[k] > '9')
+                return false;
+            out = out * 10 + (s[k] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (!digits(0, 4, y) || len < 10 || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' || !digits(8, 2, d)) {
+        // A year past 9999 (or before year 1) has more digits or a sign: outside Oracle's calendar.
+        throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
+    }
+    if (len > 10 && std::strstr(s, " BC"))
+        throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
+    double fraction = 0;
+    if (len >= 19 && (!digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, sec)))
+        throw DatabaseError(
+            "ORA-01858: unreadable date-time from the server: " + std::string(s, static_cast<std::size_t>(len)), 1858);
+    if (len > 20 && s[19] == '.')
+        fraction = std::strtod(s + 19, nullptr);
+    return db::DateTime{db::encodeDate(y, mo, d) + (h * 3600.0 + mi * 60.0 + sec + fraction) / 86400.0};
+}
+
+// A date-time as the server reads it, to the second (Oracle's DATE).
+std::string timestampText(double days)
+{
+    const auto p = db::decodeDateTime(db::DateTime{std::round(days * 86400.0) / 86400.0});
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    return buf;
+}
+
+// A numeric value: an integer when it is a whole number within 64 bits, else a double.
+db::Value numericValue(const char* s, int len)
+{
+    const char* end = s + len;
+    const char* dot = std::find(s, end, '.');
+    bool whole = true;
+    for (const char* p = dot == end ? end : dot + 1; p < end; ++p)
+        if (*p != '0') {
+            whole = false;
+            break;
+        }
+    if (whole && std::find(s, end, 'e') == end && std::find(s, end, 'N') == end) {
+        std::int64_t v = 0;
+        auto [ptr, ec] = std::from_chars(s, dot, v);
+        if (ec == std::errc() && ptr == dot)
+            return db::Value(v);
+    }
+    return db::Value(std::strtod(s, nullptr));
+}
+
+enum class Kind { Text, Integer, Numeric, Float, DateTime, Bool, Bytes };
+
+Kind kindOf(Oid type, Oid oracleDate)
+{
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return Kind::Integer;
+    case kNumeric:
+        return Kind::Numeric;
+    case kFloat4:
+    case kFloat8:
+        return Kind::Float;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return Kind::DateTime;
+    case kBool:
+        return Kind::Bool;
+    case kBytea:
+        return Kind::Bytes;
+    default:
+        return type == oracleDate ? Kind::DateTime : Kind::Text;
+    }
+}
+
+db::FieldType fieldType(Kind k, int typmod)
+{
+    switch (k) {
+    case Kind::Integer:
+        return db::FieldType::Integer;
+    case Kind::Numeric:
+        // numeric(p,s): typmod is ((p << 16) | s) + 4; a plain numeric is a float, as NUMBER.
+        if (typmod < 4)
+            return db::FieldType::Float;
+        return ((typmod - 4) & 0xffff) > 0 ? db::FieldType::Float : db::FieldType::Integer;
+    case Kind::Float:
+        return db::FieldType::Float;
+    case Kind::DateTime:
+        return db::FieldType::DateTime;
+    case Kind::Bool:
+        return db::FieldType::Boolean;
+    case Kind::Bytes:
+        return db::FieldType::Blob;
+    case Kind::Text:
+        return db::FieldType::String;
+    }
+    return db::FieldType::Unknown;
+}
+
+// The server's text of one statement, with its first words: statements that the connection
+// handles itself (transaction control) are told apart before translation.
+std::vector<std::string> firstWords(const std::string& sql, std::size_t count)
+{
+    std::vector<std::string> words;
+    for (const auto& t : sqlite::significantTokens(sql)) {
+        if (words.size() == count)
+            break;
+        if (t.kind != sqlite::TokenKind::Word)
+            break;
+        words.push_back(text::upperAscii(t.text));
+    }
+    return words;
+}
+
+struct CallDepth {
+    int& depth;
+    explicit CallDepth(int& d) : depth(d) { ++depth; }
+    ~CallDepth() { --depth; }
+};
+
+Oid oracleDateOid = 0; // the same in every database made from one orafce version: read once per process
+
+} // namespace
+
+bool PgConnection::isConnectionString(const std::string& name)
+{
+    return name.rfind("postgresql://", 0) == 0 || name.rfind("postgres://", 0) == 0 ||
+           (name.find('=') != std::string::npos && name.find('/') != 0 &&
+            (name.find("dbname=") != std::string::npos || name.find("host=") != std::string::npos ||
+             name.find("service=") != std::string::npos));
+}
+
+PgConnection::PgConnection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+PgConnection::~PgConnection()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Setup setup)
+{
+    std::shared_ptr<PgConnection> c(new PgConnection(conninfo));
+    c->conn_ = PQconnectdb(conninfo.c_str());
+    if (!c->conn_ || PQstatus(c->conn_) != CONNECTION_OK) {
+        std::string msg = c->conn_ ? PQerrorMessage(c->conn_) : "out of memory";
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
+            msg.pop_back();
+        // libpq's message names the server and the user, never the password.
+        throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, 12541);
+    }
+    c->simple("SET client_min_messages = warning");
+    c->simple("SET client_encoding = 'UTF8'");
+    c->simple("SET DateStyle = 'ISO, YMD'");
+    c->simple("SET default_transaction_isolation = 'read committed'");
+    c->simple("SET extra_float_digits = 1");
+    c->simple("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+    if (setup == Setup::None)
+        return c;
+    // The dialect's schema, made once per database (the first session to get the lock makes it).
+    {
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_3()') "
+                                          "IS NOT NULL"),
+                         c->conn_);
+        if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {
+            c->simple("BEGIN");
+            try {
+                c->simple("SELECT pg_advisory_xact_lock(4215001)");
+                for (const auto& s : pgSessionSchemaSql())
+                    c->simple(s.c_str());
+                c->simple("COMMIT");
+            } catch (...) {
+                PQclear(PQexec(c->conn_, "ROLLBACK"));
+                throw;
+            }
+        }
+    }
+    c->simple((std::string("SET search_path = ") + kSearchPath).c_str());
+
+    if (oracleDateOid == 0) {
+        Result r = check(PQexec(c->conn_, "SELECT 'oracle.date'::regtype::oid"), c->conn_);
+        oracleDateOid = static_cast<Oid>(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+    }
+    return c;
+}
+
+void PgConnection::simple(const char* sql) { check(PQexec(conn_, sql), conn_); }
+
+void PgConnection::executeNative(const std::string& sql)
+{
+    std::lock_guard guard(lock());
+    simple(sql.c_str());
+}
+
+std::shared_ptr<const PgStatement> PgConnection::translation(const std::string& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second;
+    auto st = std::make_shared<const PgStatement>(translateForServer(sql));
+    if (cache_.size() > 2000)
+        cache_.clear();
+    cache_.emplace(sql, st);
+    return st;
+}
+
+db::ResultSet PgConnection::execute(const std::string& sql, const db::Params& params)
+{
+    db::ResultSet rs;
+    db::ResultSetSink sink(rs);
+    fetch(sql, params, sink);
+    return rs;
+}
+
+void PgConnection::fetch(const std::string& sql, const db::Params& params, db::RowSink& sink)
+{
+    std::lock_guard guard(lock());
+    run(sql, params, sink);
+}
+
+void PgConnection::run(const std::string& sql, const db::Params& params, db::RowSink& sink)
+{
+    // Transaction control goes through the connection's own calls, so that the work waiting for
+    // a commit and the savepoints it counts stay right.
+    const auto w = firstWords(sql, 4);
+    if (!w.empty()) {
+        // SAVEPOINT X, RELEASE [SAVEPOINT] X, ROLLBACK [WORK] TO [SAVEPOINT] X: the name is the last word.
+        if (w[0] == "SAVEPOINT" && w.size() == 2) {
+            savepoint(w[1]);
+            return sink.columns({});
+        }
+        if (w[0] == "RELEASE" && w.size() >= 2 && w.back() != "SAVEPOINT") {
+            releaseSavepoint(w.back());
+            return sink.columns({});
+        }
+        if (w[0] == "ROLLBACK" && std::find(w.begin(), w.end(), "TO") != w.end() && w.back() != "SAVEPOINT" &&
+            w.back() != "TO") {
+            // As SQL has it: the savepoint stays open (the call rollbackToSavepoint also ends it).
+            checkName(w.back());
+            simple(("ROLLBACK TO SAVEPOINT " + w.back()).c_str());
+            noteRollbackToSavepoint(w.back());
+            return sink.columns({});
+        }
+        if (w[0] == "SET" && w.size() >= 2 && w[1] == "ROLE")
+            return sink.columns({}); // roles are the server's logins here
+    }
+    auto st = translation(sql);
+    switch (st->kind) {
+    case PgStatement::Kind::Begin:
+        if (!inTransaction())
+            begin();
+        return sink.columns({});
+    case PgStatement::Kind::Commit:
+        if (blockDepth_ == 0 || implicitSavepoint_.empty())
+            commit();
+        return sink.columns({});
+    case PgStatement::Kind::Rollback:
+        rollback();
+        return sink.columns({});
+    case PgStatement::Kind::Block:
+        return runBlock(sql, params, sink);
+    default:
+        break;
+    }
+    if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+        runTranslated(*st, params, sink);
+        return;
+    }
+    // Inside a transaction a failed statement is undone alone, as Oracle does.
+    simple("SAVEPOINT kovra_statement");
+    try {
+        runTranslated(*st, params, sink);
+    } catch (...) {
+        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kovra_statement"));
+        PQclear(PQexec(conn_, "RELEASE SAVEPOINT kovra_statement"));
+        throw;
+    }
+    simple("RELEASE SAVEPOINT kovra_statement");
+}
+
+void PgConnection::runTranslated(const PgStatement& st, const db::Params& params, db::RowSink& sink)
+{
+    const std::size_t n = st.params.size();
+    std::vector<std::string> texts(n);
+    std::vector<const char*> values(n, nullptr);
+    std::vector<int> lengths(n, 0), formats(n, 0);
+    std::vector<Oid> types(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& name = st.params[i];
+        if (name == kSysdateParam) {
+            texts[i] = timestampText(db::clockNow());
+            types[i] = kTimestamp;
+            values[i] = texts[i].c_str();
+            continue;
+        }
+        auto found =
+            std::find_if(params.begin(), params.end(), [&](const auto& p) { return text::iequals(p.first, name); });
+        if (found == params.end())
+            throw DatabaseError("ORA-01008: not all variables bound (:" + name + ")", 1008);
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::monostate>) {
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    texts[i] = std::to_string(x);
+                    types[i] = kInt8;
+                    values[i] = texts[i].c_str();
+                } else if constexpr (std::is_same_v<T, double>) {
+                    char buf[32];
+                    auto res = std::to_chars(buf, buf + sizeof buf, x);
+                    texts[i].assign(buf, res.ptr);
+                    types[i] = std::isfinite(x) ? kNumeric : kFloat8;
+                    values[i] = texts[i].c_str();
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    if (!x.empty()) // '' is NULL
+                        values[i] = x.c_str();
+                } else if constexpr (std::is_same_v<T, db::DateTime>) {
+                    texts[i] = timestampText(x.days);
+                    types[i] = kTimestamp;
+                    values[i] = texts[i].c_str();
+                } else if constexpr (std::is_same_v<T, db::Blob>) {
+                    values[i] = x.bytes.data();
+                    lengths[i] = static_cast<int>(x.bytes.size());
+                    formats[i] = 1;
+                    types[i] = kBytea;
+                }
+            },
+            found->second.storage());
+    }
+    PGresult* raw = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(),
+                                 lengths.data(), formats.data(), 0);
+    if (raw && PQresultStatus(raw) == PGRES_FATAL_ERROR && field(raw, PG_DIAG_SQLSTATE) == "42P18") {
+        // A NULL or a text the statement gives no type to (":X IS NULL"): bound as text, as Oracle
+        // reads an untyped bind.
+        PQclear(raw);
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            throw DatabaseError("ORA-00604: the statement could not be retried inside a failed transaction", 604);
+        for (auto& t : types)
+            if (t == 0)
+                t = kText;
+        raw = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
+                           formats.data(), 0);
+    }
+    Result r = check(raw, conn_);
+    const int ncols = PQnfields(r.get());
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        sink.columns({});
+        const char* affected = PQcmdTuples(r.get());
+        sink.affected(affected && *affected ? std::atoll(affected) : 0);
+        return;
+    }
+    std::vector<db::Column> columns;
+    std::vector<Kind> kinds;
+    columns.reserve(static_cast<std::size_t>(ncols));
+    for (int c = 0; c < ncols; ++c) {
+        std::string name = PQfname(r.get(), c);
+        // Names the server folded to lower case are Oracle's upper-case names; quoted ones keep theirs.
+        if (!st.quoted.count(name))
+            name = text::upperAscii(name);
+        const Kind k = kindOf(PQftype(r.get(), c), oracleDateOid);
+        kinds.push_back(k);
+        columns.push_back({std::move(name), fieldType(k, PQfmod(r.get(), c))});
+    }
+    sink.columns(std::move(columns));
+    const int nrows = PQntuples(r.get());
+    for (int row = 0; row < nrows; ++row) {
+        db::Value* out = sink.nextRow();
+        for (int c = 0; c < ncols; ++c) {
+            if (PQgetisnull(r.get(), row, c))
+                continue;
+            const char* v = PQgetvalue(r.get(), row, c);
+            const int len = PQgetlength(r.get(), row, c);
+            switch (kinds[static_cast<std::size_t>(c)]) {
+            case Kind::Integer: {
+                std::int64_t x = 0;
+                std::from_chars(v, v + len, x);
+                out[c] = db::Value(x);
+                break;
+            }
+            case Kind::Numeric:
+                out[c] = numericValue(v, len);
+                break;
+            case Kind::Float:
+                out[c] = db::Value(std::strtod(v, nullptr));
+                break;
+            case Kind::DateTime:
+                out[c] = parseTimestamp(v, len);
+                break;
+            case Kind::Bool:
+                out[c] = db::Value(std::int64_t{v[0] == 't' ? 1 : 0});
+                break;
+            case Kind::Bytes: {
+                std::size_t size = 0;
+                unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &size);
+                out[c] = db::Blob{std::string(reinterpret_cast<const char*>(bytes), size)};
+                PQfreemem(bytes);
+                break;
+            }
+            case Kind::Text:
+                if (len > 0) // Oracle keeps no empty text: '' is NULL
+                    out[c] = db::Value(std::string(v, static_cast<std::size_t>(len)));
+                break;
+            }
+        }
+    }
+    sink.affected(0);
+}
+
+void PgConnection::runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink)
+{
+    // BEGIN stmt; stmt; ... END; split at the semicolons outside literals and parentheses.
+    const auto tokens = sqlite::tokenize(sql);
+    std::vector<std::string> statements;
+    std::string current;
+    int depth = 0;
+    bool started = false, ended = false;
+    for (const auto& t : tokens) {
+        if (!started) {
+            if (t.kind == sqlite::TokenKind::Word) {
+                if (!text::iequals(t.text, "BEGIN"))
+                    throw DatabaseError("ORA-06550: only blocks of DML, NULL, COMMIT and ROLLBACK run on this "
+                                        "engine (a block with declarations was given)",
+                                        6550);
+                started = true;
+            }
+            continue;
+        }
+        if (ended) {
+            if (t.kind != sqlite::TokenKind::Space && t.kind != sqlite::TokenKind::Comment &&
+                !(t.kind == sqlite::TokenKind::Symbol && t.text == ";"))
+                throw DatabaseError("ORA-06550: text after the block's END", 6550);
+            continue;
+        }
+        if (t.kind == sqlite::TokenKind::Symbol && t.text == "(")
+            ++depth;
+        if (t.kind == sqlite::TokenKind::Symbol && t.text == ")")
+            --depth;
+        if (depth == 0 && t.kind == sqlite::TokenKind::Symbol && t.text == ";") {
+            statements.push_back(current);
+            current.clear();
+            continue;
+        }
+        if (depth == 0 && t.kind == sqlite::TokenKind::Word && text::iequals(t.text, "END") &&
+            firstWords(current, 1).empty()) {
+            ended = true;
+            continue;
+        }
+        current += t.text;
+    }
+    if (!ended)
+        throw DatabaseError("ORA-06550: the block has no END", 6550);
+    for (const auto& s : statements) {
+        const auto w = firstWords(s, 1);
+        if (w.empty())
+            continue;
+        static const char* const allowed[] = {"NULL", "COMMIT", "ROLLBACK", "INSERT", "UPDATE", "DELETE", "SELECT"};
+        if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return w[0] == a; }))
+            throw DatabaseError("ORA-06550: a block statement this engine does not run: " + w[0], 6550);
+    }
+    // Atomic: inside the caller's transaction a savepoint; outside, a transaction of its own.
+    CallDepth d(blockDepth_);
+    const bool own = !inTransaction();
+    if (own)
+        begin();
+    else
+        simple("SAVEPOINT kovra_block");
+    try {
+        db::ResultSet ignored;
+        db::ResultSetSink into(ignored);
+        for (const auto& s : statements) {
+            const auto w = firstWords(s, 1);
+            if (w.empty() || w[0] == "NULL")
+                continue;
+            if (w[0] == "COMMIT") {
+                if (own) {
+                    commit();
+                    begin();
+                }
+                continue;
+            }
+            if (w[0] == "ROLLBACK") {
+                if (own) {
+                    rollback();
+                    begin();
+                } else {
+                    simple("ROLLBACK TO SAVEPOINT kovra_block");
+                }
+                continue;
+            }
+            runTranslated(*translation(s), params, into);
+        }
+    } catch (...) {
+        if (own)
+            rollback();
+        else {
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kovra_block"));
+            PQclear(PQexec(conn_, "RELEASE SAVEPOINT kovra_block"));
+        }
+        throw;
+    }
+    if (own)
+        commit();
+    else
+        simple("RELEASE SAVEPOINT kovra_block");
+    sink.columns({});
+}
+
+bool PgConnection::inTransaction()
+{
+    std::lock_guard guard(lock());
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+void PgConnection::begin()
+{
+    std::lock_guard guard(lock());
+    simple("BEGIN ISOLATION LEVEL READ COMMITTED");
+}
+
+void PgConnection::commit()
+{
+    std::lock_guard guard(lock());
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return;
+    simple("COMMIT");
+    implicitSavepoint_.clear();
+    transactionEnded(true);
+}
+
+void PgConnection::rollback()
+{
+    std::lock_guard guard(lock());
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return;
+    simple("ROLLBACK");
+    implicitSavepoint_.clear();
+    transactionEnded(false);
+}
+
+void PgConnection::checkName(const std::string& name) const
+{
+    if (name.empty() ||
+        !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+        throw DatabaseError("invalid savepoint name '" + name + "'");
+}
+
+void PgConnection::savepoint(const std::string& name)
+{
+    checkName(name);
+    std::lock_guard guard(lock());
+    // As on the embedded engine, a savepoint outside a transaction begins one, and releasing it
+    // commits.
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        begin();
+        implicitSavepoint_ = name;
+    }
+    simple(("SAVEPOINT " + name).c_str());
+    noteSavepoint(name);
+}
+
+void PgConnection::releaseSavepoint(const std::string& name)
+{
+    checkName(name);
+    std::lock_guard guard(lock());
+    simple(("RELEASE SAVEPOINT " + name).c_str());
+    noteReleaseSavepoint(name);
+    if (!implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name))
+        commit();
+}
+
+void PgConnection::rollbackToSavepoint(const std::string& name)
+{
+    checkName(name);
+    std::lock_guard guard(lock());
+    simple(("ROLLBACK TO SAVEPOINT " + name).c_str());
+    noteRollbackToSavepoint(name);
+    if (!implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name)) {
+        // The transaction the savepoint began ends with it (SQLite's ROLLBACK TO + RELEASE).
+        noteReleaseSavepoint(name);
+        simple("COMMIT");
+        implicitSavepoint_.clear();
+        transactionEnded(true);
+        return;
+    }
+    simple(("RELEASE SAVEPOINT " + name).c_str());
+    noteReleaseSavepoint(name);
+}
+
+std::shared_ptr<db::Connection> PgConnection::openSibling() { return open(conninfo_); }
+
+} // namespace kovra::postgres

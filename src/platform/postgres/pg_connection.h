@@ -1,0 +1,72 @@
+#pragma once
+// The server engine: one PostgreSQL session (libpq) behind the data layer's connection interface,
+// speaking the Oracle dialect (pg_dialect.h). Opened from a libpq connection string, either the URI
+// form "postgresql://user@host/db" or the key=value form "host=/run/db dbname=kovra"; the password
+// comes from PGPASSWORD, the .pgpass file (PGPASSFILE) or the string itself, and is never written
+// to a message (the errors name the server, never the string).
+//
+// The session runs at READ COMMITTED, as Oracle does. Every statement is atomic: one that fails
+// inside a transaction is undone alone (a savepoint around it), the transaction goes on, as on
+// Oracle. Server errors come back as the ORA- codes the code checks (unique key ORA-00001, a row
+// locked with NOWAIT ORA-00054, a text that is no number ORA-01722, ...); a server routine that
+// raises "ORA-2xxxx: ..." keeps its text.
+//
+// Anonymous blocks "BEGIN ... END;" of DML, NULL, COMMIT and ROLLBACK run statement by statement,
+// atomically (COMMIT inside a caller's transaction is a no-op, as on the embedded engine).
+#include "platform/db/connection.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct pg_conn;
+
+namespace kovra::postgres {
+
+struct PgStatement;
+
+class KOVRA_DB_API PgConnection : public db::Connection {
+public:
+    // Connects and prepares the session (search path, isolation, the dialect's schema when the
+    // database does not hold it yet). Throws DatabaseError.
+    // Setup::None leaves the session as the server opens it (administration: databases, roles).
+    enum class Setup { Dialect, None };
+    static std::shared_ptr<PgConnection> open(const std::string& conninfo, Setup setup = Setup::Dialect);
+    // Whether a database name is a server connection string rather than a file.
+    static bool isConnectionString(const std::string& name);
+    ~PgConnection() override;
+
+    db::ResultSet execute(const std::string& sql, const db::Params& params = {}) override;
+    void fetch(const std::string& sql, const db::Params& params, db::RowSink& sink) override;
+    // Runs text in the server's own SQL, no parameters (set-up, tests).
+    void executeNative(const std::string& sql);
+
+    bool inTransaction() override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(const std::string& name) override;
+    void releaseSavepoint(const std::string& name) override;
+    void rollbackToSavepoint(const std::string& name) override;
+    std::shared_ptr<db::Connection> openSibling() override;
+
+    pg_conn* handle() const { return conn_; }
+
+private:
+    explicit PgConnection(std::string conninfo);
+    void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
+    void runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink);
+    void runTranslated(const PgStatement& st, const db::Params& params, db::RowSink& sink);
+    std::shared_ptr<const PgStatement> translation(const std::string& sql);
+    void simple(const char* sql); // a statement without result or parameters
+    void checkName(const std::string& name) const;
+
+    std::string conninfo_;
+    pg_conn* conn_ = nullptr;
+    std::unordered_map<std::string, std::shared_ptr<const PgStatement>> cache_;
+    std::string implicitSavepoint_; // a savepoint that began the transaction (SQLite's rule)
+    int blockDepth_ = 0;
+};
+
+} // namespace kovra::postgres
