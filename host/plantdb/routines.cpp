@@ -265,7 +265,7 @@ void registerRoutines(RoutineRegistry& r)
     registerLabelRoutines(r);
     registerDivergenceRoutines(r);
     registerLoginRoutines(r);
-    r.addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", setEmpresa);
+    r.addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", setEmpresa, false); // the session only
     // The session's current company (NULL until SET_EMPRESA).
     r.addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", getEmpresa);
     // Rights of the session's user from KOVRA.PERMISSAO_USUARIO: 1 = denied, 0 = allowed.
@@ -281,7 +281,8 @@ void registerRoutines(RoutineRegistry& r)
         }
         c.setNls("NLS_NUMERIC_CHARACTERS", ",.");
         c.setNls("NLS_DATE_LANGUAGE", "BRAZILIAN PORTUGUESE");
-    });
+    },
+                   false); // the session only
     // 1 when the session's user may work on the company (KOVRA.USUARIO_EMPRESA; no rows = all).
     r.addFunction("KOVRA.PERMISSAO_EMPRESA", permissaoEmpresa);
     // The text without its trailing line breaks.

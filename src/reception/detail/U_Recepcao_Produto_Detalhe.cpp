@@ -1,4 +1,5 @@
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/writing/box_checks.h"
 #include "reception/closing/reception_post_rules.h"
 
 #include "common/Rotinas.h"
@@ -910,6 +911,13 @@ bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+bool TF_Recepcao_Produto_Detalhe::SomenteDescartar()
+{
+    db::Query* registro = controle_.contexto.record;
+    return registro && registro->active() && !registro->isEmpty() && registro->state() == db::DataSetState::Edit &&
+           EncerramentoAlteradoNoBanco(*registro);
 }
 
 void TF_Recepcao_Produto_Detalhe::closeEvent(QCloseEvent* e)

@@ -150,6 +150,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A closing or reopening stored since the record was read: the window may only discard.
+    bool SomenteDescartar() override;
     // Key preview: the manual barcode box (Ctrl+Shift+R or Ctrl+Shift+F3 on Leitor).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
