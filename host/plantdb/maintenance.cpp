@@ -125,11 +125,11 @@ std::int64_t highestInUse(sqlite3* db, const std::string& sequence, int boxMask)
                                       base + "', '" + base + "')");
     for (const auto& c : columns) {
         const std::string col = quoted(c[1]), table = quoted(c[0]);
-        const std::string sql =
-            "SELECT MAX(CASE WHEN typeof(" + col + ") IN ('integer', 'real') THEN CAST(" + col +
-            " AS INTEGER) WHEN typeof(" + col + ") = 'text' AND " + col + " <> '' AND " + col +
-            " NOT GLOB '*[^0-9]*' THEN CASE WHEN LENGTH(" + col + ") > " + std::to_string(boxMask) + " THEN CAST(SUBSTR(" +
-            col + ", 1, LENGTH(" + col + ") - 3) AS INTEGER) ELSE CAST(" + col + " AS INTEGER) END END) FROM " + table;
+        const std::string sql = "SELECT MAX(CASE WHEN typeof(" + col + ") IN ('integer', 'real') THEN CAST(" + col +
+                                " AS INTEGER) WHEN typeof(" + col + ") = 'text' AND " + col + " <> '' AND " + col +
+                                " NOT GLOB '*[^0-9]*' THEN CASE WHEN LENGTH(" + col + ") > " + std::to_string(boxMask) +
+                                " THEN CAST(SUBSTR(" + col + ", 1, LENGTH(" + col + ") - 3) AS INTEGER) ELSE CAST(" +
+                                col + " AS INTEGER) END END) FROM " + table;
         const auto r = rows(db, sql);
         if (!r.empty() && !r[0][0].empty())
             highest = std::max<std::int64_t>(highest, std::stoll(r[0][0]));
@@ -196,7 +196,8 @@ std::vector<std::pair<std::string, std::int64_t>> rebuildSequences(const std::st
         const auto schema = schemaDefinitions();
         int boxMask = 8;
         try {
-            const auto r = rows(db.db, "SELECT MAX(LENGTH(FORMATO_NUMERO_CAIXA)) FROM KOVRA_PCP__PARAMETRO_NUMERO_ETIQUETA");
+            const auto r =
+                rows(db.db, "SELECT MAX(LENGTH(FORMATO_NUMERO_CAIXA)) FROM KOVRA_PCP__PARAMETRO_NUMERO_ETIQUETA");
             if (!r.empty() && !r[0][0].empty())
                 boxMask = std::max(boxMask, std::stoi(r[0][0]));
         } catch (const DatabaseError&) {

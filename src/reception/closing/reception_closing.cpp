@@ -276,7 +276,8 @@ bool ReceptionClosing::executa(Operacao op)
 
         // What the publication will count, read under the write lock (released before the
         // service is called: other stations keep working while it answers).
-        const std::vector<db::Value> publicados = numaTransacao([&] { return std::optional(ItensPublicados(id)); }).value();
+        const std::vector<db::Value> publicados =
+            numaTransacao([&] { return std::optional(ItensPublicados(id)); }).value();
 
         // The outside service, with no transaction open: a refusal leaves nothing of the
         // operation written (the stamps go with the cache).

@@ -113,6 +113,9 @@ public:
     void SomaContador();  // one box more (a box read)
     void HabilitaDocumentoEntrada();
     void AtualizaItensRecepcao();
+    // The reception was found closed in the database (closed at another station since the window
+    // read it): the window turns to the closed reception's view, nothing more can be entered.
+    void MostraEncerrada();
     void FocaCodigoBarras();
     bool ativo() const { return ativo_; }
     // Arms a weighing: the scale connected (a serial port that cannot open is an error), the

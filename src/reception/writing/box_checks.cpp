@@ -40,7 +40,9 @@ bool EncerramentoAlteradoNoBanco(db::Query& registro)
         return false;
     for (std::size_t i = 0; i < std::size(kCarimbos); ++i) {
         const db::Field* f = registro.findField(kCarimbos[i].first);
-        const db::Value lido = f ? f->oldValue() : db::Value{};
+        if (!f)
+            continue; // a record that does not read a stamp does not write it either
+        const db::Value lido = f->oldValue();
         const db::Value& gravado = rs.rows[0][i];
         if (lido.isNull() != gravado.isNull())
             return true;
@@ -49,7 +51,6 @@ bool EncerramentoAlteradoNoBanco(db::Query& registro)
     }
     return false;
 }
-
 
 double numeroValor(const db::Value& v, double seNulo)
 {

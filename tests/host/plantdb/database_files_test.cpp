@@ -111,7 +111,8 @@ TEST_F(DatabaseFiles, TheRebuildNumbersAboveEveryValueInUse)
         bool logoAcima; // the highest key in use: numbering goes on right above it
     } casos[] = {
         {"KOVRA_VEN.SQ_RECEPCAO_PRODUTO", 7000, true},
-        {"KOVRA_VEN.SQ_ITEM_RECEPCAO_PRODUTO", 4321, true},
+        {"KOVRA_VEN.SQ_ITEM_RECEPCAO_PRODUTO",
+         count("SELECT MAX(ID_ITEM_RECEPCAO_PRODUTO) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"), true},
         {"KOVRA_PCP.SQ_NUMERO_CAIXA", 54321, false}, // 00054321 and the company digits 001
         {"KOVRA_PCP.SQ_LOTE_ENTRADA", count("SELECT MAX(ID_LOTE_ENTRADA) FROM KOVRA_PCP.LOTE_ENTRADA"), true},
         {"KOVRA_PCP.SQ_PALLET", count("SELECT MAX(ID_PALLET) FROM KOVRA_PCP.PALLET"), true},
@@ -142,7 +143,8 @@ TEST_F(DatabaseFiles, ABackupTakenWhileAStationWritesRestoresWhole)
     std::thread estacao([&] {
         try {
             auto c = openPlantConnection(path);
-            for (std::int64_t caixa = 1; !parar && caixa < 5000; ++caixa) {
+            // Fewer receptions than the demo's own numbers (800 on) leave room for.
+            for (std::int64_t caixa = 1; !parar && caixa < 300; ++caixa) {
                 recebeUmaCaixa(*c, caixa);
                 ++gravadas;
             }
@@ -165,8 +167,12 @@ TEST_F(DatabaseFiles, ABackupTakenWhileAStationWritesRestoresWhole)
 
     auto c = openPlantConnection(copiaDb);
     EXPECT_EQ(show(c->execute("PRAGMA integrity_check").rows.at(0).at(0)), "ok");
+    // The receptions the station numbered (the demo's own are numbered by hand from 800 on).
     const auto maior = static_cast<std::int64_t>(number(
-        c->execute("SELECT MAX(ID_RECEPCAO_PRODUTO) FROM KOVRA_VEN.RECEPCAO_PRODUTO").rows.at(0).at(0)));
+        c->execute("SELECT MAX(ID_RECEPCAO_PRODUTO) FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO < 800")
+            .rows.at(0)
+            .at(0)));
+    EXPECT_GE(maior, 5) << "the copy holds the station's committed work";
     EXPECT_GT(next(*c, "KOVRA_VEN.SQ_RECEPCAO_PRODUTO"), maior);
     EXPECT_NO_THROW(recebeUmaCaixa(*c, 99999)) << "numbering goes on in the restored copy";
     // A second backup into the same folder overwrites nothing.

@@ -61,8 +61,9 @@ TEST_F(Locks, AWritePastTheBusyTimeoutSpeaksTheSystemsWords)
         EXPECT_FALSE(conn->inTransaction()) << "a block that could not write leaves nothing open";
     }
     // What the error window shows for it.
-    EXPECT_EQ(show(one("SELECT KOVRA.PKG_ERRO.MENSAGEM_ERRO(:M) FROM DUAL", {{"M", std::string(sqlite::kDatabaseBusy)}})),
-              "Registro em uso por outro usuário. Tente novamente.");
+    EXPECT_EQ(
+        show(one("SELECT KOVRA.PKG_ERRO.MENSAGEM_ERRO(:M) FROM DUAL", {{"M", std::string(sqlite::kDatabaseBusy)}})),
+        "Registro em uso por outro usuário. Tente novamente.");
     // Once the other station commits, the same write goes through.
     outra->commit();
     EXPECT_EQ(error(escritas[0]), "");

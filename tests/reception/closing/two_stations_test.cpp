@@ -71,8 +71,8 @@ TEST_F(TwoStations, AnItemArrivingBetweenPublicationAndWriteRefusesTheClosing)
     const auto textos = clica();
     ASSERT_EQ(textos.size(), 3u);
     const QJsonObject primeiro = QJsonDocument::fromJson(responder.requests().at(0).body).object();
-    EXPECT_EQ(primeiro.value("dados").toObject().value("itens").toArray().at(0).toObject().value("quantidade").toDouble(),
-              20)
+    EXPECT_EQ(
+        primeiro.value("dados").toObject().value("itens").toArray().at(0).toObject().value("quantidade").toDouble(), 20)
         << "the closing published the two boxes stored before the third came";
     EXPECT_NE(textos[2].find(reception::kMsgItensDuranteEncerramento), std::string::npos) << textos[2];
     EXPECT_FALSE(fechada());
@@ -127,10 +127,11 @@ TEST_F(TwoStations, AStaleRecordNeverUndoesAClosingMadeElsewhere)
     EXPECT_EQ(armazenado("USUARIO_ENCERRAMENTO"), "OUTRA");
     EXPECT_EQ(armazenado("OBSERVACAO"), "<null>");
 
-    // Closing from the stale record: refused at the save rules, before anyone outside is told.
+    // Closing from the stale record: refused at the save rules (the stored closing), before anyone
+    // outside is told.
     const auto textos = clica();
     ASSERT_FALSE(textos.empty());
-    EXPECT_EQ(textos.back(), reception::kMsgEncerramentoAlterado);
+    EXPECT_EQ(textos.back(), reception::kMsgAlterarEncerrada);
     EXPECT_EQ(armazenado("USUARIO_ENCERRAMENTO"), "OUTRA");
     EXPECT_EQ(armazenado("DATA_DESFAZ_ENCERRAMENTO"), "<null>");
     EXPECT_TRUE(operacoes().empty());

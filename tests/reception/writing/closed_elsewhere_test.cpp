@@ -12,6 +12,8 @@
 namespace kovra::reception::test {
 namespace {
 
+using kovra::test::show;
+
 class ClosedElsewhere : public WriterTest {
 protected:
     void SetUp() override
@@ -30,7 +32,10 @@ protected:
         outra->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = SYSDATE, USUARIO_ENCERRAMENTO = 'B'"
                        " WHERE ID_RECEPCAO_PRODUTO = 800");
     }
-    double itens() { return conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"); }
+    double itens()
+    {
+        return conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800");
+    }
 
     std::shared_ptr<sqlite::SqliteConnection> outra;
 };
@@ -53,7 +58,8 @@ TEST_F(ClosedElsewhere, TheNextBoxIsRefusedWithR3AndNothingIsWritten)
     EXPECT_EQ(grandes[0].fonte, 20);
     EXPECT_TRUE(contexto.encerrou) << "the windows show the reception closed from now on";
     EXPECT_EQ(itens(), 1);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '00000201002'"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 800"), 1)
+        << "no stock box for the refused one";
     EXPECT_EQ(requester->pedidos.size(), pedidos) << "no label for a box not received";
     EXPECT_FALSE(session->inTransaction());
 }
@@ -87,8 +93,9 @@ TEST_F(ClosedElsewhere, NoClosingLandsBetweenTheCheckAndTheItemsCommit)
 TEST_F(ClosedElsewhere, ThePlantRefusesAnItemOfAClosedReception)
 {
     // An item of the open reception 801, to be moved into the closed one.
-    outra->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                   "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (990003, 801, 101, '00000299003', 10, 1)");
+    outra->execute(
+        "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+        "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (990003, 801, 101, '00000299003', 10, 1)");
     fechaNaOutraEstacao();
     const std::pair<const char*, const char*> casos[] = {
         {"product item",
