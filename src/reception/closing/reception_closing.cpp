@@ -53,13 +53,15 @@ void descarta(db::Query& registro) noexcept
     }
 }
 
-// What the publication of a reception tells about its items: their count, keys and weights as
-// committed. Read under the write lock, so that no item lands while it is read.
+// What the publication of a reception tells about its items: their count, keys, weights and
+// pieces as committed. Read under the write lock, so that no item lands while it is read.
 std::vector<db::Value> ItensPublicados(double idRecepcao)
 {
-    auto rs = sessao()->execute("SELECT /*PRG #314*/ COUNT(1), NVL(SUM(ID_ITEM_RECEPCAO_PRODUTO), 0), NVL(SUM(PESO), 0)"
-                                "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                {{"ID", idRecepcao}});
+    auto rs =
+        sessao()->execute("SELECT /*PRG #314*/ COUNT(1), NVL(SUM(ID_ITEM_RECEPCAO_PRODUTO), 0), NVL(SUM(PESO), 0),"
+                          "       NVL(SUM(QUANTIDADE), 0)"
+                          "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                          {{"ID", idRecepcao}});
     return rs.rows.empty() ? std::vector<db::Value>{} : rs.rows[0];
 }
 
