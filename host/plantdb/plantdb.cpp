@@ -3,6 +3,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/sqlite/script.h"
+#include "platform/sqlite/sequences.h"
 
 #include <sqlite3.h>
 
@@ -313,6 +314,8 @@ CreateResult createDatabase(const std::string& path, const CreateOptions& option
             copyPrivate(source, path);
             if (fs::exists(source + "-seq"))
                 copyPrivate(source + "-seq", path + "-seq");
+            // A copy of the template's pair is a database of its own: no other's store passes for it.
+            sqlite::SequenceStore::renewIdentity(path);
         } catch (const std::exception& e) {
             removeDatabaseFiles(path);
             throw DatabaseError(std::string("cannot create the database file: ") + e.what());

@@ -7,6 +7,7 @@
 #include "platform/sqlite/routines.h"
 #include "platform/sqlite/sqlite_connection.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,22 @@ struct CreateResult {
 CreateResult createDatabase(const std::string& path, const CreateOptions& options);
 // The same without users (for tests: create the users you need with createUser).
 std::shared_ptr<sqlite::SqliteConnection> createDatabase(const std::string& path, bool demo);
+
+// A database file and its sequence store "<file>-seq" are one database: opening one without the
+// other, or with another database's store, is refused (see sqlite::SequenceStore::forDatabase).
+
+// Gives a database whose store is lost a new one: the store beside it, when there is one, is moved
+// aside to "<file>-seq.old" (refused when that exists), and each sequence the database names starts
+// above the highest value in use (its key column ID_<NAME>, or the column <NAME>, in every table;
+// box numbers without their company digits), with the increment the schema gives it. Returns each
+// sequence with the next value it gives.
+std::vector<std::pair<std::string, std::int64_t>> rebuildSequences(const std::string& path);
+
+// A consistent copy of a database and its store, taken with the engine's online backup while
+// stations work: the database first, then its store (whose values then lie above every value the
+// copied database uses), as folder/<name> and folder/<name>-seq, both 0600. Existing files are
+// never overwritten. The copy is checked with PRAGMA integrity_check; returns the two files written.
+std::vector<std::string> backupDatabase(const std::string& path, const std::string& folder);
 
 // Runs the schema scripts (and the demo plant) on an open plant connection.
 void installSchema(db::Connection& conn, bool demo);

@@ -265,7 +265,7 @@ void registerRoutines(RoutineRegistry& r)
     registerLabelRoutines(r);
     registerDivergenceRoutines(r);
     registerLoginRoutines(r);
-    r.addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", setEmpresa);
+    r.addProcedure("KOVRA.PKG_KOVRA.SET_EMPRESA", setEmpresa, false); // the session only
     // The session's current company (NULL until SET_EMPRESA).
     r.addFunction("KOVRA.PKG_KOVRA.GET_EMPRESA", getEmpresa);
     // Rights of the session's user from KOVRA.PERMISSAO_USUARIO: 1 = denied, 0 = allowed.
@@ -274,14 +274,17 @@ void registerRoutines(RoutineRegistry& r)
     r.addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE", [](RoutineContext& c) { return userRight(c, "NO_DELETE"); });
     // The plant's session settings: Brazilian decimal comma and group point in D and G, month
     // and day names in Portuguese. Given arguments (parameter, value), sets that one instead.
-    r.addProcedure("KOVRA.SET_NLS_PARAMETERS", [](RoutineContext& c) {
-        if (c.argCount() >= 2) {
-            c.setNls(c.text(0).value_or(""), c.text(1).value_or(""));
-            return;
-        }
-        c.setNls("NLS_NUMERIC_CHARACTERS", ",.");
-        c.setNls("NLS_DATE_LANGUAGE", "BRAZILIAN PORTUGUESE");
-    });
+    r.addProcedure(
+        "KOVRA.SET_NLS_PARAMETERS",
+        [](RoutineContext& c) {
+            if (c.argCount() >= 2) {
+                c.setNls(c.text(0).value_or(""), c.text(1).value_or(""));
+                return;
+            }
+            c.setNls("NLS_NUMERIC_CHARACTERS", ",.");
+            c.setNls("NLS_DATE_LANGUAGE", "BRAZILIAN PORTUGUESE");
+        },
+        false); // the session only
     // 1 when the session's user may work on the company (KOVRA.USUARIO_EMPRESA; no rows = all).
     r.addFunction("KOVRA.PERMISSAO_EMPRESA", permissaoEmpresa);
     // The text without its trailing line breaks.

@@ -388,10 +388,14 @@ bool TF_DetailGrid5::FormCloseQuery()
         AtualizaRegistro();
     }
     if (MainTable->cachedUpdates && (MainTable->updatesPending() || U_KOVRA::RegistroAlterado(MainTable))) {
-        const int r = ui::ask(ui::windowText(kJanela, "IDS_1"), {ui::mrYes, ui::mrNo, ui::mrCancel});
+        // Changed elsewhere since it was read: "No" (discard) or Cancel only.
+        const bool somenteDescartar = SomenteDescartar();
+        const int r = ui::ask(ui::windowText(kJanela, "IDS_1"),
+                              somenteDescartar ? std::vector<int>{ui::mrNo, ui::mrCancel}
+                                               : std::vector<int>{ui::mrYes, ui::mrNo, ui::mrCancel});
         if (r == ui::mrCancel)
             return false;
-        if (r == ui::mrYes) {
+        if (r == ui::mrYes && !somenteDescartar) {
             Grava();
         } else {
             if (editando(*MainTable))

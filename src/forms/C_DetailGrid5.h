@@ -98,6 +98,9 @@ public:
 protected:
     // Shows the window modally (tests install a modal runner).
     virtual int ExibeModal();
+    // True when what is stored now forbids writing the record the window holds (changed elsewhere
+    // since it was read): closing the window then offers only to discard the changes.
+    virtual bool SomenteDescartar() { return false; }
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;

@@ -266,6 +266,34 @@ TEST_F(FormsDb, ClosingWithChangesAsksAndSavesOrDiscards)
     EXPECT_EQ(script->shown.size(), asked);
 }
 
+// A record that what is stored now forbids writing (changed elsewhere since it was read): the
+// question offers only to discard or to stay, and even a "Yes" writes nothing.
+TEST_F(FormsDb, ClosingARecordChangedElsewhereOffersOnlyToDiscard)
+{
+    struct SoDescarta : TF_DetailGrid5 {
+        bool SomenteDescartar() override { return true; }
+    };
+    auto q = mainQuery();
+    q->open();
+    SoDescarta editor;
+    ui::ScopedScriptedDialogs script;
+    script->answers.push_back(ui::mrYes);
+    {
+        Runner runner([&](QDialog& d) {
+            d.show();
+            q->fieldByName("DESCRICAO").setAsString("Antiga");
+            d.close();
+            return d.result();
+        });
+        editor.AlteraRegistro(*q);
+    }
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "Dados alterados. Deseja gravar o registro?");
+    EXPECT_EQ(script->shown[0].buttons, (std::vector<int>{ui::mrNo, ui::mrCancel}));
+    EXPECT_EQ(descricao(1), "Picanha");
+    EXPECT_FALSE(q->updatesPending());
+}
+
 TEST_F(FormsDb, ClosingRunsThePendingFieldExitOnceThenAsks)
 {
     auto q = mainQuery();

@@ -26,6 +26,7 @@ class SequenceStore;
 struct BlockFrame {
     bool ownsTransaction = false; // the block began the transaction (it ran outside any)
     std::string savepoint;        // the block's savepoint inside the caller's transaction
+    bool deferred = false;        // its own transaction takes the write lock only when it writes
 };
 
 struct DialectState {

@@ -86,7 +86,7 @@ void OracleDialect::attach(SqliteConnection& conn)
 {
     auto& st = dialectState(conn);
     st.dialect = this;
-    st.sequences = SequenceStore::forDatabase(conn.path());
+    st.sequences = SequenceStore::forDatabase(conn.path(), conn.handle());
     registerOracleFunctions(conn);
     registerOracleArithmetic(conn);
     registerTableFunctions(conn, *registry_);

@@ -27,6 +27,7 @@ struct Entry {
     std::string name;
     FunctionFn function;
     ProcedureFn procedure;
+    bool writes = true; // a procedure that may write to the database
     std::shared_ptr<const TableFunction> table;
 };
 
@@ -192,11 +193,12 @@ void RoutineRegistry::addFunction(const std::string& qualifiedName, FunctionFn f
     ++d_->version;
 }
 
-void RoutineRegistry::addProcedure(const std::string& qualifiedName, ProcedureFn fn)
+void RoutineRegistry::addProcedure(const std::string& qualifiedName, ProcedureFn fn, bool writes)
 {
     auto e = std::make_shared<Entry>();
     e->name = Impl::canonical(qualifiedName);
     e->procedure = std::move(fn);
+    e->writes = writes;
     std::unique_lock lock(d_->mutex);
     if (auto it = d_->procedures.find(e->name); it != d_->procedures.end())
         d_->retired.push_back(it->second);
@@ -262,6 +264,17 @@ const ProcedureFn* RoutineRegistry::findProcedure(const std::string& writtenName
     std::shared_lock lock(d_->mutex);
     auto e = Impl::find(d_->procedures, writtenName, "procedure");
     return e ? &e->procedure : nullptr;
+}
+
+bool RoutineRegistry::procedureWrites(const std::string& writtenName) const
+{
+    std::shared_lock lock(d_->mutex);
+    try {
+        auto e = Impl::find(d_->procedures, writtenName, "procedure");
+        return !e || e->writes;
+    } catch (const std::exception&) {
+        return true; // an ambiguous name: its call reports it; until then it may write
+    }
 }
 
 const BlockFn* RoutineRegistry::findBlock(const std::string& blockText) const

@@ -125,7 +125,9 @@ public:
     ~RoutineRegistry();
 
     void addFunction(const std::string& qualifiedName, FunctionFn fn);
-    void addProcedure(const std::string& qualifiedName, ProcedureFn fn);
+    // `writes` false: the procedure changes only the session (package variables, NLS settings), so
+    // a block of such calls runs without taking the database's write lock.
+    void addProcedure(const std::string& qualifiedName, ProcedureFn fn, bool writes = true);
     void addBlock(const std::string& blockText, BlockFn fn);
     void addTableFunction(const std::string& qualifiedName, std::vector<std::string> columns,
                           std::vector<std::string> arguments, TableFunctionFn fn);
@@ -134,6 +136,8 @@ public:
     // more than one routine is an error naming it; unknown gives null.
     const FunctionFn* findFunction(const std::string& writtenName) const;
     const ProcedureFn* findProcedure(const std::string& writtenName) const;
+    // Whether a call of the procedure may write to the database (true when it is unknown).
+    bool procedureWrites(const std::string& writtenName) const;
     const BlockFn* findBlock(const std::string& blockText) const;
     // The table function a written name means (null when none); its definition stays valid while
     // the registry lives.

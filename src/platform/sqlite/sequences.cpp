@@ -1,11 +1,16 @@
 #include "platform/sqlite/sequences.h"
 
 #include "platform/db/errors.h"
+#include "platform/sqlite/sqlite_connection.h"
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <random>
 
 namespace kovra::sqlite {
 
@@ -32,7 +37,109 @@ struct Stmt {
 
 [[noreturn]] void fail(sqlite3* db)
 {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw DatabaseError(kDatabaseBusy, sqlite3_extended_errcode(db));
     throw DatabaseError(std::string("sequence store: ") + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+}
+
+// The file behind a store's name ("" for an in-memory store).
+std::string plainFile(const std::string& store)
+{
+    if (store.rfind("file:", 0) != 0)
+        return store;
+    if (store.find("mode=memory") != std::string::npos)
+        return {};
+    const auto q = store.find('?');
+    return store.substr(5, q == std::string::npos ? std::string::npos : q - 5);
+}
+
+// The first value of a statement's first row as text; nothing when the table or the row is not
+// there (a database or store made before the pair had an identity).
+std::optional<std::string> firstText(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    std::optional<std::string> out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Where each file of a pair keeps the pair's identity.
+const char* const kDatabaseIdentity = "ORA_SEQUENCE_STORE"; // in the database
+const char* const kStoreIdentity = "DATABASE_ID";           // in its store
+
+std::string newIdentity()
+{
+    std::random_device random;
+    std::string id;
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i)
+        id += hex[random() % 16];
+    return id;
+}
+
+void writeIdentity(sqlite3* db, const char* table, const std::string& id)
+{
+    const std::string sql = std::string("BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS ") + table +
+                            " (ID TEXT NOT NULL); DELETE FROM " + table + ";";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(db);
+    }
+    Stmt ins(db, (std::string("INSERT INTO ") + table + " (ID) VALUES (?1)").c_str());
+    ins.text(1, id);
+    if (sqlite3_step(ins.st) != SQLITE_DONE || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(db);
+    }
+}
+
+bool fileHoldsData(const std::string& file)
+{
+    struct stat st {};
+    return !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+std::string rebuildAdvice(const std::string& database)
+{
+    return " The two files are one database: copy, move and back up both (kovra-host backup). To give the "
+           "database a new store, numbering above every value in use: kovra-host rebuild-sequences " +
+           database;
+}
+
+// The database's identity and its store's must be one; checked before the store is opened (a
+// store missing is never created in its place while the database has sequences).
+void checkPair(sqlite3* database, const std::string& databasePath, const std::string& store)
+{
+    const auto databaseId = firstText(database, "SELECT ID FROM ORA_SEQUENCE_STORE");
+    const bool hasSequences = firstText(database, "SELECT NAME FROM ORA_SEQUENCES LIMIT 1").has_value();
+    const std::string file = plainFile(store);
+    const std::string databaseFile = plainFile(databasePath);
+    if (!fileHoldsData(file)) {
+        if (hasSequences || databaseId)
+            throw DatabaseError("ORA-02289: the sequence store " + file + " of the database " + databaseFile +
+                                " is missing (was the database copied or moved without it?); nothing was "
+                                "created." +
+                                rebuildAdvice(databaseFile));
+        return;
+    }
+    sqlite3* h = nullptr;
+    std::optional<std::string> storeId;
+    if (sqlite3_open_v2(store.c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(h, kDefaultBusyTimeoutMs);
+        storeId = firstText(h, "SELECT ID FROM DATABASE_ID");
+    }
+    sqlite3_close_v2(h);
+    const bool foreign = databaseId ? storeId != databaseId : (storeId && hasSequences);
+    if (foreign)
+        throw DatabaseError("ORA-02289: the sequence store " + file + " belongs to another database, not to " +
+                            databaseFile + "; nothing was changed." + rebuildAdvice(databaseFile));
 }
 
 } // namespace
@@ -52,9 +159,18 @@ std::string SequenceStore::storePath(const std::string& path)
     return path + "-seq";
 }
 
-std::shared_ptr<SequenceStore> SequenceStore::forDatabase(const std::string& path)
+std::shared_ptr<SequenceStore> SequenceStore::forDatabase(const std::string& path, sqlite3* database)
+{
+    auto store = openFor(path, database != nullptr && !plainFile(storePath(path)).empty() ? database : nullptr);
+    return store;
+}
+
+std::shared_ptr<SequenceStore> SequenceStore::openFor(const std::string& path, sqlite3* database)
 {
     std::string store = storePath(path);
+    if (database) {
+        checkPair(database, path, store);
+    }
     // "file::memory:?cache=shared" is one database for every connection of the process that
     // opens it: its store is one private in-memory store, found by the database's name.
     const bool sharedMemory =
@@ -69,7 +185,91 @@ std::shared_ptr<SequenceStore> SequenceStore::forDatabase(const std::string& pat
         return s;
     auto s = std::make_shared<SequenceStore>(sharedMemory ? std::string(":memory:") : store);
     stores[key] = s;
+    if (database)
+        s->link(database);
     return s;
+}
+
+void SequenceStore::link(sqlite3* database)
+{
+    std::lock_guard lock(mutex_);
+    const auto databaseId = firstText(database, "SELECT ID FROM ORA_SEQUENCE_STORE");
+    const auto storeId = firstText(db_, "SELECT ID FROM DATABASE_ID");
+    if (databaseId && storeId)
+        return; // checked to be one
+    const std::string id = storeId ? *storeId : databaseId ? *databaseId : newIdentity();
+    if (!storeId)
+        writeIdentity(db_, kStoreIdentity, id);
+    if (!databaseId)
+        writeIdentity(database, kDatabaseIdentity, id);
+}
+
+std::vector<std::string> SequenceStore::namesIn(sqlite3* database)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT NAME FROM ORA_SEQUENCES ORDER BY NAME", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+void SequenceStore::rebuild(const std::string& databasePath, const std::map<std::string, SequenceDefinition>& sequences)
+{
+    const std::string store = storePath(databasePath);
+    const std::string file = plainFile(store);
+    if (file.empty())
+        throw DatabaseError("an in-memory database has no sequence store to rebuild");
+    if (fileHoldsData(file))
+        throw DatabaseError("the sequence store " + file + " exists: move it aside before rebuilding it");
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(databasePath.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        std::string msg = database ? sqlite3_errmsg(database) : "out of memory";
+        sqlite3_close_v2(database);
+        throw DatabaseError("cannot open the database " + databasePath + ": " + msg);
+    }
+    struct Close {
+        sqlite3* db;
+        ~Close() { sqlite3_close_v2(db); }
+    } close{database};
+    sqlite3_busy_timeout(database, kDefaultBusyTimeoutMs);
+    {
+        SequenceStore s(store);
+        for (const auto& [name, def] : sequences)
+            s.define(name, def);
+        const std::string id = newIdentity();
+        std::lock_guard lock(s.mutex_);
+        writeIdentity(s.db_, kStoreIdentity, id);
+        writeIdentity(database, kDatabaseIdentity, id);
+    }
+}
+
+void SequenceStore::renewIdentity(const std::string& databasePath)
+{
+    const std::string store = storePath(databasePath);
+    if (plainFile(store).empty() || !fileHoldsData(plainFile(store)))
+        return;
+    sqlite3* database = nullptr;
+    sqlite3* h = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+    const bool opened = sqlite3_open_v2(databasePath.c_str(), &database, flags, nullptr) == SQLITE_OK &&
+                        sqlite3_open_v2(store.c_str(), &h, flags, nullptr) == SQLITE_OK;
+    struct Close {
+        sqlite3* a;
+        sqlite3* b;
+        ~Close()
+        {
+            sqlite3_close_v2(a);
+            sqlite3_close_v2(b);
+        }
+    } close{database, h};
+    if (!opened)
+        throw DatabaseError("cannot open the database " + databasePath + " and its sequence store");
+    const std::string id = newIdentity();
+    writeIdentity(h, kStoreIdentity, id);
+    writeIdentity(database, kDatabaseIdentity, id);
 }
 
 SequenceStore::SequenceStore(const std::string& uri)

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -33,8 +34,21 @@ struct SequenceDefinition {
 class SequenceStore {
 public:
     // The store of the database at path (one per file in the process, one per shared in-memory
-    // database); a fresh private store for ":memory:" and empty paths.
-    static std::shared_ptr<SequenceStore> forDatabase(const std::string& path);
+    // database); a fresh private store for ":memory:" and empty paths. With the database's handle
+    // (used under its connection's lock), a file store is first checked to be that database's
+    // own: the two files carry one identity. A database that has sequences but no store beside it
+    // (copied alone), or a store of another database beside it, is refused with a DatabaseError
+    // that names both files and the rebuild command, and nothing is created; a new database and
+    // its new store are given their identity.
+    static std::shared_ptr<SequenceStore> forDatabase(const std::string& path, sqlite3* database = nullptr);
+    // Makes a new store for a database file that has none (a store already there is refused):
+    // each sequence defined as given, and the pair given a new identity. For the rebuild command.
+    static void rebuild(const std::string& databasePath, const std::map<std::string, SequenceDefinition>& sequences);
+    // Gives a database file and its store a new common identity (a copy of a database pair is
+    // another database, which no store of the original must pass for).
+    static void renewIdentity(const std::string& databasePath);
+    // The sequences the database file names (ORA_SEQUENCES), read without its store.
+    static std::vector<std::string> namesIn(sqlite3* database);
     // File name of the store of a database file ("" for in-memory databases).
     static std::string storePath(const std::string& databasePath);
 
@@ -57,6 +71,9 @@ private:
         std::int64_t storedNext = 0; // NEXT_VALUE the store holds after the reservation
     };
     void giveBack();
+    static std::shared_ptr<SequenceStore> openFor(const std::string& path, sqlite3* database);
+    // Gives the pair its identity where one side has none yet (a new database, a new store).
+    void link(sqlite3* database);
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;

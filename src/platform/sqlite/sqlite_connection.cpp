@@ -17,6 +17,11 @@ const char* const kRefused = "ORA-01456: may not perform insert/delete/update op
 
 [[noreturn]] void fail(sqlite3* db, const std::string& context = {})
 {
+    // A wait for another connection's lock past the busy timeout: the operator reads it in the
+    // system's words, with the code a caller checks, never the engine's English.
+    const int code = db ? (sqlite3_extended_errcode(db) & 0xff) : 0;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw DatabaseError(kDatabaseBusy, sqlite3_extended_errcode(db));
     std::string msg = db ? sqlite3_errmsg(db) : "cannot open database";
     if (!context.empty())
         msg += " [" + context + "]";
@@ -171,7 +176,7 @@ SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> di
         throw DatabaseError("cannot open database " + path_ + ": " + msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     // A double-quoted name is always an identifier, as in Oracle: a misspelt column is an error,
     // never a string literal that silently matches nothing.
@@ -365,6 +370,12 @@ void SqliteConnection::executeNative(const std::string& sql, const db::Params& p
             row[i] = columnValue(st, i, types[static_cast<size_t>(i)]);
     }
     sink.affected(ncols == 0 ? sqlite3_changes64(db_) : 0);
+}
+
+void SqliteConnection::setBusyTimeout(int milliseconds)
+{
+    std::lock_guard guard(lock());
+    sqlite3_busy_timeout(db_, milliseconds);
 }
 
 bool SqliteConnection::inTransaction()

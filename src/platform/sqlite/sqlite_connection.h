@@ -15,6 +15,12 @@ struct sqlite3_stmt;
 
 namespace kovra::sqlite {
 
+// What a statement that waited past the busy timeout for another connection's lock raises.
+inline constexpr const char* kDatabaseBusy =
+    "ORA-00054: Banco de dados ocupado: outra estação está gravando. Aguarde alguns instantes e tente novamente.";
+// How long a statement waits for another connection's lock before it gives up.
+inline constexpr int kDefaultBusyTimeoutMs = 10000;
+
 class SqliteConnection;
 
 class KOVRA_DB_API Dialect {
@@ -61,6 +67,9 @@ public:
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
     Dialect& dialect() const { return *dialect_; }
+
+    // How long a statement waits for another connection's lock (kDefaultBusyTimeoutMs at open).
+    void setBusyTimeout(int milliseconds);
 
     // Read-only mode: while on, the engine's authorizer refuses every statement that would write.
     void setReadOnly(bool on) { readOnly_ = on; }

@@ -205,7 +205,12 @@ public:
 private:
     db::ResultSet native(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
     db::ResultSet block(const std::string& text, const db::Params& params);
-    void framed(const std::function<void()>& body);
+    // Runs a block's statements in its frame. `writes` false: a block that only reads or sets the
+    // session begins no write transaction (another station's write does not hold it up).
+    void framed(const std::function<void()>& body, bool writes = true);
+    // Whether a simple block's statements may write to the database.
+    bool blockWrites(const std::vector<std::pair<std::vector<Token>, std::string>>& statements) const;
+    void beginFrame(bool deferred);
     void commitStatement();
     void rollbackStatement();
     void recreateInnerSavepoints();
@@ -416,7 +421,7 @@ void Runner::commitStatement()
     if (!st_.frames.front().ownsTransaction)
         return;
     conn_.commit();
-    conn_.begin();
+    beginFrame(st_.frames.front().deferred);
     recreateInnerSavepoints();
 }
 
@@ -432,7 +437,7 @@ void Runner::rollbackStatement()
         throw DatabaseError("ORA-14552: cannot perform a ROLLBACK inside a query");
     if (root.ownsTransaction) {
         conn_.rollback();
-        conn_.begin();
+        beginFrame(root.deferred);
     } else {
         // Undoes the block's own work only; the caller's work stays.
         conn_.executeNative("ROLLBACK TO SAVEPOINT " + root.savepoint);
@@ -440,12 +445,21 @@ void Runner::rollbackStatement()
     recreateInnerSavepoints();
 }
 
-void Runner::framed(const std::function<void()>& body)
+void Runner::beginFrame(bool deferred)
+{
+    if (deferred)
+        conn_.executeNative("BEGIN DEFERRED");
+    else
+        conn_.begin();
+}
+
+void Runner::framed(const std::function<void()>& body, bool writes)
 {
     BlockFrame frame;
     frame.ownsTransaction = !conn_.inTransaction();
+    frame.deferred = !writes;
     if (frame.ownsTransaction) {
-        conn_.begin();
+        beginFrame(frame.deferred);
     } else {
         // Named by nesting depth: a block run once per report row reuses the same two statements
         // (a new name per block would compile two new statements every time, and fill the
@@ -653,6 +667,31 @@ void Runner::runBlockStatement(const std::vector<Token>& t, const std::string& t
     }
 }
 
+bool Runner::blockWrites(const std::vector<std::pair<std::vector<Token>, std::string>>& statements) const
+{
+    for (const auto& [t, text] : statements) {
+        if (t.empty())
+            continue;
+        const std::string first = oracle::upper(t[0].text);
+        if (first == "NULL" || first == "COMMIT" || first == "ROLLBACK")
+            continue;
+        if (first == "INSERT" || first == "UPDATE" || first == "DELETE")
+            return true;
+        // An assignment (a package variable, a bind): the session only.
+        bool assignment = false;
+        for (const auto& tok : t)
+            if (tok.kind == TokenKind::Symbol && tok.text == ":=")
+                assignment = true;
+        if (assignment)
+            continue;
+        std::size_t i = 0;
+        const std::string name = dottedName(t, i);
+        if (name.empty() || dialect_.routines().procedureWrites(name))
+            return true;
+    }
+    return false;
+}
+
 db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
 {
     db::Params outputs;
@@ -669,10 +708,12 @@ db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
         throw DatabaseError("ORA-06550: no routine is registered for this block: " +
                             RoutineRegistry::normalizeBlock(text));
     db::Params params = inParams;
-    framed([&] {
-        for (const auto& [tokens, stmt] : *statements)
-            runBlockStatement(tokens, stmt, params, outputs);
-    });
+    framed(
+        [&] {
+            for (const auto& [tokens, stmt] : *statements)
+                runBlockStatement(tokens, stmt, params, outputs);
+        },
+        blockWrites(*statements));
     return outputsResult(outputs);
 }
 

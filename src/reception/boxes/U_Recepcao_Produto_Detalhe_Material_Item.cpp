@@ -98,8 +98,15 @@ void TF_Recepcao_Produto_Detalhe_Material_Item::B_ExcluiClick()
     if (ui::ask("Deseja excluir registro?") != ui::mrYes)
         return;
     try {
-        q.deleteRecord();
         db::Transaction t = sessao_->startTransaction();
+        // The stored closing, under this transaction's write lock.
+        if (RecepcaoEncerradaNoBanco(*sessao_, idRecepcao_)) {
+            t.rollback();
+            ui::showWarning("Recepção encerrada!");
+            AbreLista();
+            return;
+        }
+        q.deleteRecord();
         q.applyUpdates();
         t.commit();
         q.commitUpdates();

@@ -134,12 +134,4 @@ bool PermiteEstornarRecepcao(db::Session& sessao)
     return !rs.rows.empty() && numero(rs.rows[0][0]) == 1;
 }
 
-bool RecepcaoEncerradaNoBanco(db::Session& sessao, double idRecepcao)
-{
-    const auto rs = sessao.execute("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO\n"
-                                   " WHERE ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO",
-                                   {{"ID_RECEPCAO_PRODUTO", idRecepcao}});
-    return !rs.rows.empty() && !rs.rows[0][0].isNull();
-}
-
 } // namespace kovra::reception

@@ -2,6 +2,7 @@
 // Taking a received box back: the one deletion both the boxes list and the reversal window use,
 // the decision on the box's pallet, and the operator's right to do it.
 #include "platform/db/session.h"
+#include "reception/writing/box_checks.h" // RecepcaoEncerradaNoBanco
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,8 +47,5 @@ ResultadoEstorno EstornaItemRecepcao(db::Session& sessao, double idItem, double 
 
 // PERMITE_ESTORNAR_RECEPCAO of the connected user's employee row (USERNAME = USER); no row, no right.
 bool PermiteEstornarRecepcao(db::Session& sessao);
-
-// The reception is closed in the database (whatever a window still shows).
-bool RecepcaoEncerradaNoBanco(db::Session& sessao, double idRecepcao);
 
 } // namespace kovra::reception

@@ -1,4 +1,5 @@
 #include "reception/closing/reception_closing.h"
+#include "reception/writing/box_checks.h"
 
 #include "common/U_KOVRA.h"
 #include "platform/db/errors.h"
@@ -6,9 +7,11 @@
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
+#include "reception/closing/reception_post_rules.h"
 #include "reception/closing/webhook/Webhooks.API.RecebimentoProdutos.h"
 #include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 
+#include <optional>
 #include <type_traits>
 
 namespace kovra::reception {
@@ -49,6 +52,33 @@ void descarta(db::Query& registro) noexcept
         // The failure under way is the one the operator must see.
     }
 }
+
+// What the publication of a reception tells about its items: their count, keys, weights and
+// pieces as committed. Read under the write lock, so that no item lands while it is read.
+std::vector<db::Value> ItensPublicados(double idRecepcao)
+{
+    auto rs =
+        sessao()->execute("SELECT /*PRG #314*/ COUNT(1), NVL(SUM(ID_ITEM_RECEPCAO_PRODUTO), 0), NVL(SUM(PESO), 0),"
+                          "       NVL(SUM(QUANTIDADE), 0)"
+                          "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                          {{"ID", idRecepcao}});
+    return rs.rows.empty() ? std::vector<db::Value>{} : rs.rows[0];
+}
+
+bool mesmosItens(const std::vector<db::Value>& a, const std::vector<db::Value>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (db::valueToString(a[i]) != db::valueToString(b[i]))
+            return false;
+    return true;
+}
+
+// The closing's write found the reception other than the publication told.
+struct RecepcaoMudou {
+    std::string mensagem;
+};
 
 } // namespace
 
@@ -246,6 +276,11 @@ bool ReceptionClosing::executa(Operacao op)
             }
         }
 
+        // What the publication will count, read under the write lock (released before the
+        // service is called: other stations keep working while it answers).
+        const std::vector<db::Value> publicados =
+            numaTransacao([&] { return std::optional(ItensPublicados(id)); }).value();
+
         // The outside service, with no transaction open: a refusal leaves nothing of the
         // operation written (the stamps go with the cache).
         const std::string operacao = encerrar ? "I" : "D";
@@ -262,11 +297,32 @@ bool ReceptionClosing::executa(Operacao op)
 
         // The write. Should it fail after the service accepted, the service is told the opposite
         // at once; both exchanges are in its log.
+        // The write takes the lock before it looks: items that another station committed since
+        // the publication's count, or a closing or reopening stored meanwhile, refuse it, and the
+        // service is told the opposite, as for a failed write.
         try {
-            numaTransacao([&] { registro_.applyUpdates(); });
+            numaTransacao([&] {
+                if (!mesmosItens(ItensPublicados(id), publicados))
+                    throw RecepcaoMudou{kMsgItensDuranteEncerramento};
+                if (EncerramentoAlteradoNoBanco(registro_))
+                    throw RecepcaoMudou{kMsgEncerramentoAlterado};
+                registro_.applyUpdates();
+            });
             registro_.commitUpdates();
         } catch (const SilentAbort&) {
             throw;
+        } catch (const RecepcaoMudou& mudou) {
+            descarta(registro_);
+            std::string mensagem = mudou.mensagem;
+            if (habilitado) {
+                try {
+                    publica(chave, encerrar ? "D" : "I");
+                } catch (const std::exception& e2) {
+                    mensagem += "\r" + std::string(e2.what());
+                }
+            }
+            ui::showError(mensagem);
+            return false;
         } catch (const std::exception& e) {
             descarta(registro_);
             std::string mensagem = e.what();

@@ -31,6 +31,10 @@ inline constexpr const char* kMsgEtiquetasIncompletas =
 inline constexpr const char* kMsgDesfazerNotaFechada =
     "Não é possível desfazer o Encerramento, pois a Nota de Entrada já esta Fechada!";
 inline constexpr const char* kMsgErroWebhook = "Erro ao comunicar com o WebHooks \r";
+// Items committed at another station between the publication's count and the closing's write.
+inline constexpr const char* kMsgItensDuranteEncerramento =
+    "Atenção! Foram gravados itens nesta recepção durante o encerramento.\r"
+    "O encerramento não foi gravado. Verifique e encerre novamente.";
 inline constexpr const char* kApiWebhooks = "DolvantiWebhooks";
 inline constexpr const char* kRecursoRecebimento = "RecebimentoProdutos";
 

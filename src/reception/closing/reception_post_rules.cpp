@@ -1,4 +1,5 @@
 #include "reception/closing/reception_post_rules.h"
+#include "reception/writing/box_checks.h"
 
 #include "common/U_KOVRA.h"
 #include "platform/db/errors.h"
@@ -313,6 +314,14 @@ const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
              const auto chave = antigo.number();
              if (chave && !DataEncerramentoGravada(*chave).isNull())
                  recusa(kMsgAlterarEncerrada);
+         }},
+        {"encerramento de outra estacao",
+         [](db::Query& r, const ReceptionContext&) {
+             // A header read before a closing or reopening made elsewhere would write its stale
+             // stamps back (a closing wiped with no reopening stamps): refused. The save runs in
+             // a transaction that holds the write lock, so no closing lands after this reading.
+             if (r.state() == db::DataSetState::Edit && EncerramentoAlteradoNoBanco(r))
+                 recusa(kMsgEncerramentoAlterado);
          }},
         {"entidade",
          [](db::Query& r, const ReceptionContext&) {

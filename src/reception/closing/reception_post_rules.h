@@ -15,6 +15,9 @@
 namespace kovra::reception {
 
 inline constexpr const char* kMsgAlterarEncerrada = "Não é permitido alterar uma recepção já encerrada!";
+inline constexpr const char* kMsgEncerramentoAlterado =
+    "Atenção! Esta recepção foi encerrada ou reaberta em outra estação depois de aberta nesta tela.\r"
+    "As alterações não foram gravadas. Feche a tela e abra a recepção novamente.";
 inline constexpr const char* kMsgEntidadeObrigatoria = "O campo entidade é obrigatório. Verifique!";
 inline constexpr const char* kMsgDataRecepcaoObrigatoria = "O campo Data Recepção é obrigatório. Verifique!";
 inline constexpr const char* kMsgDevolucaoBoletim =

@@ -1,5 +1,6 @@
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/closing/reception_post_rules.h"
+#include "reception/writing/box_checks.h"
 
 #include "common/Rotinas.h"
 #include "common/U_KOVRA.h"
@@ -910,6 +911,23 @@ bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_Recepcao_Produto_Detalhe::MostraEncerrada()
+{
+    // As the list opens a closed reception: items can be looked at, no more entered or taken back.
+    for (const char* nome : {"GroupBoxPesagem", "Panel1", "btnEstornar"})
+        if (auto* w = findChild<QWidget*>(nome))
+            w->setEnabled(false);
+    if (auto* w = findChild<QWidget*>("b_Detalhe"))
+        w->setEnabled(true);
+}
+
+bool TF_Recepcao_Produto_Detalhe::SomenteDescartar()
+{
+    db::Query* registro = controle_.contexto.record;
+    return registro && registro->active() && !registro->isEmpty() && registro->state() == db::DataSetState::Edit &&
+           EncerramentoAlteradoNoBanco(*registro);
 }
 
 void TF_Recepcao_Produto_Detalhe::closeEvent(QCloseEvent* e)

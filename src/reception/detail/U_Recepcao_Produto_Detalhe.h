@@ -113,6 +113,9 @@ public:
     void SomaContador();  // one box more (a box read)
     void HabilitaDocumentoEntrada();
     void AtualizaItensRecepcao();
+    // The reception was found closed in the database (closed at another station since the window
+    // read it): the window turns to the closed reception's view, nothing more can be entered.
+    void MostraEncerrada();
     void FocaCodigoBarras();
     bool ativo() const { return ativo_; }
     // Arms a weighing: the scale connected (a serial port that cannot open is an error), the
@@ -150,6 +153,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A closing or reopening stored since the record was read: the window may only discard.
+    bool SomenteDescartar() override;
     // Key preview: the manual barcode box (Ctrl+Shift+R or Ctrl+Shift+F3 on Leitor).
     bool eventFilter(QObject* watched, QEvent* event) override;
 

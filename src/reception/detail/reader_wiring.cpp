@@ -103,7 +103,9 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
             c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
         }
     };
-    auto conclui = [j, estagia = std::move(estagia)](const LeituraCaixa& r) {
+    auto conclui = [j, &contexto, estagia = std::move(estagia)](const LeituraCaixa& r) {
+        if (contexto.encerrou)
+            j->MostraEncerrada(); // found closed in the database at this read
         if (r.caixaEstagiada && estagia)
             estagia(*r.caixaEstagiada); // written once the weighing confirms it
         for (int i = 0; i < r.caixasContadas; ++i)

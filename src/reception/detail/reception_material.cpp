@@ -13,6 +13,7 @@
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/layout/reception_view_state.h"
 #include "reception/weighing/hook_writer.h"
+#include "reception/writing/box_checks.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -121,6 +122,14 @@ GravacaoMaterial GravaPesagemMaterial(db::Session& s, const PesagemMaterial& p,
     if (gravaCabecalho)
         gravaCabecalho();
     auto t = s.startTransaction();
+    // The stored closing, under the write lock of this transaction (a closing made elsewhere
+    // since the window read the reception).
+    if (RecepcaoEncerradaNoBanco(s, p.idRecepcao)) {
+        t.rollback();
+        r.mensagem = kMsgEncerradaSemItens;
+        r.encerrada = true;
+        return r;
+    }
     IncluiMaterialRecepcao(s, p.idRecepcao, p.material, p.peso, p.formaEntrada);
     t.commit();
     r.gravou = true;

@@ -69,7 +69,8 @@ struct PesagemMaterial {
 
 struct GravacaoMaterial {
     bool gravou = false;
-    std::string mensagem; // a refusal (message window, font 14); empty: silent
+    std::string mensagem;   // a refusal (message window, font 14); empty: silent
+    bool encerrada = false; // refused: the reception is closed in the database
 };
 
 // Steps of the confirmation: the material active in the record's warehouse, a closed material

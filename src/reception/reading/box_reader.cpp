@@ -394,8 +394,13 @@ std::optional<Recusa> BoxReader::confereCabecalho(Passo& p)
     if (janela.numeroLoteVisivel && text::trim(janela.numeroLote).empty() &&
         pv.number("OBRIGA_NUMERO_LOTE_RECEPCAO") == 1)
         return Recusa(refusal("R2", "Atenção! Informe o Número do Lote!", 22, false, "EdtNumeroLote"));
-    if (!ctx_.campo("Data Encerramento").isNull())
-        return Recusa(refusal("R3", "Recepção encerrada!\rImpossível adicionar algum item.", 20, false));
+    // The closing as stored, too: another station may have closed the reception since this window
+    // read it (the item writer asks again under the write lock).
+    if (!ctx_.encerrou && ctx_.campo("Data Encerramento").isNull() && ctx_.session &&
+        RecepcaoEncerradaNoBanco(*ctx_.session, ctx_.idRecepcao()))
+        ctx_.encerrou = true;
+    if (ctx_.encerrou || !ctx_.campo("Data Encerramento").isNull())
+        return Recusa(refusal("R3", kMsgEncerradaSemItens, kFonteRecepcaoEncerrada, false));
     if (p.tipo == "X")
         return Recusa(refusal("R4",
                               "No tipo de recepção \"Exportação\" não é possível adicionar algum item.\r"

@@ -13,6 +13,7 @@
 #include "reception/reading/U_MensagemExpedicao.h"
 #include "reception/stock_return/stock_return_lookups.h"
 #include "reception/weighing/hook_writer.h"
+#include "reception/writing/box_checks.h"
 #include "reception/writing/pallet_frame.h"
 
 #include <QCloseEvent>
@@ -866,6 +867,13 @@ bool TF_RecepcaoProdutoDetalheRetornoEstoque::eventFilter(QObject* alvo, QEvent*
             return true;
     }
     return TF_DetailGrid5::eventFilter(alvo, evento);
+}
+
+bool TF_RecepcaoProdutoDetalheRetornoEstoque::SomenteDescartar()
+{
+    db::Query* registro = controle_->contexto.record;
+    return registro && registro->active() && !registro->isEmpty() && registro->state() == db::DataSetState::Edit &&
+           EncerramentoAlteradoNoBanco(*registro);
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::closeEvent(QCloseEvent* e)

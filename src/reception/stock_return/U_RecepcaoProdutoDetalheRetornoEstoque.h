@@ -136,6 +136,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A closing or reopening stored since the record was read: the window may only discard.
+    bool SomenteDescartar() override;
     bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:

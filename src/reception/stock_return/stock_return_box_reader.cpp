@@ -99,7 +99,7 @@ RetornoEstoqueBoxReader::RetornoEstoqueBoxReader(ReceptionContext& contexto, Rec
 
 bool RetornoEstoqueBoxReader::RecepcaoEncerrada() const
 {
-    if (ctx_.record && !vazio(ctx_.campo("Data Encerramento")))
+    if (ctx_.encerrou || (ctx_.record && !vazio(ctx_.campo("Data Encerramento"))))
         return true;
     auto rs = ctx_.session->execute("SELECT /*PRG #000*/ DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO "
                                     "WHERE ID_RECEPCAO_PRODUTO = :ID",

@@ -2,12 +2,55 @@
 #include "devices/U_RFID.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
+#include "platform/db/query.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace kovra::reception {
+
+bool RecepcaoEncerradaNoBanco(db::Session& sessao, double idRecepcao)
+{
+    const auto rs = sessao.execute("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO\n"
+                                   " WHERE ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO",
+                                   {{"ID_RECEPCAO_PRODUTO", idRecepcao}});
+    return !rs.rows.empty() && !rs.rows[0][0].isNull();
+}
+
+bool EncerramentoAlteradoNoBanco(db::Query& registro)
+{
+    static const std::pair<const char*, const char*> kCarimbos[] = {
+        {"Data Encerramento", "DATA_ENCERRAMENTO"},
+        {"Usuário Encerramento", "USUARIO_ENCERRAMENTO"},
+        {"Data Desfaz Encerramento", "DATA_DESFAZ_ENCERRAMENTO"},
+        {"Usuario Desfaz Encerramento", "USUARIO_DESFAZ_ENCERRAMENTO"},
+    };
+    const db::Field* id = registro.findField("ID_RECEPCAO_PRODUTO");
+    const auto chave = id ? id->oldValue().number() : std::nullopt;
+    if (!chave)
+        return false;
+    auto rs = db::Session::byAlias(db::kDataBase)
+                  ->execute("SELECT /*PRG #314*/ DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO, DATA_DESFAZ_ENCERRAMENTO,"
+                            " USUARIO_DESFAZ_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
+                            " WHERE ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO",
+                            {{"ID_RECEPCAO_PRODUTO", *chave}});
+    if (rs.rows.empty())
+        return false;
+    for (std::size_t i = 0; i < std::size(kCarimbos); ++i) {
+        const db::Field* f = registro.findField(kCarimbos[i].first);
+        if (!f)
+            continue; // a record that does not read a stamp does not write it either
+        const db::Value lido = f->oldValue();
+        const db::Value& gravado = rs.rows[0][i];
+        if (lido.isNull() != gravado.isNull())
+            return true;
+        if (!lido.isNull() && db::valueToString(lido) != db::valueToString(gravado))
+            return true;
+    }
+    return false;
+}
 
 double numeroValor(const db::Value& v, double seNulo)
 {

@@ -12,6 +12,18 @@
 
 namespace kovra::reception {
 
+// What a closed reception answers to every item written into it.
+inline constexpr const char* kMsgEncerradaSemItens = "Recepção encerrada!\rImpossível adicionar algum item.";
+inline constexpr int kFonteRecepcaoEncerrada = 20;
+
+// The reception is closed in the database (whatever a window still shows). A write asks it inside
+// its own transaction, which holds the write lock, so that no closing lands between the answer and
+// the write.
+bool RecepcaoEncerradaNoBanco(db::Session& sessao, double idRecepcao);
+// The closing and reopening stamps of the reception as stored now differ from those the record
+// read (a closing or reopening made elsewhere since): no stamp the record did not see is undone.
+bool EncerramentoAlteradoNoBanco(db::Query& registro);
+
 // A number of a database value: numbers as they are, numeric texts read, anything else `seNulo`.
 double numeroValor(const db::Value& v, double seNulo = 0);
 

@@ -20,6 +20,8 @@ struct Recusa {
     std::string texto;
     bool caixaAdvertencia = false; // the warning box instead of the large message window
     bool duplicada = false;
+    bool encerrada = false;
+    int fonte = 28;
 };
 
 const char* const kDuplicada = "Atenção!\rEsta etiqueta já foi recepcionada!";
@@ -85,6 +87,10 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
 
     try {
         auto transacao = sessao.startTransaction();
+        // The stored closing, read under the write lock this transaction holds: a closing made at
+        // another station after this window read the reception is seen here, whatever it shows.
+        if (RecepcaoEncerradaNoBanco(sessao, idRecepcao))
+            throw Recusa{kMsgEncerradaSemItens, false, false, true, kFonteRecepcaoEncerrada};
         const std::string usuario = db::valueToString(sessao.execute("SELECT USER FROM DUAL").rows.at(0).at(0));
         double pesoGancheiraLancado = 0;
         double idGancheira = 0;
@@ -243,10 +249,13 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
         r = ItemWriteOutcome{};
         r.mensagem = recusa.texto;
         r.duplicada = recusa.duplicada;
+        r.encerrada = recusa.encerrada;
+        if (recusa.encerrada)
+            contexto_.encerrou = true; // the windows show it closed from now on
         if (recusa.caixaAdvertencia)
             ui::dialogs().message({ui::MsgType::Error, ".:: Advertência ::.", recusa.texto, {ui::mrOk}});
         else if (mensagem)
-            mensagem(recusa.texto, 28);
+            mensagem(recusa.texto, recusa.fonte);
     } catch (const SilentAbort&) {
         r = ItemWriteOutcome{};
     } catch (const std::exception& e) {

@@ -75,6 +75,7 @@ struct ItemWriteOutcome {
     double idGancheira = 0;
     std::string mensagem;            // the refusal or error shown (empty on success)
     bool duplicada = false;          // refused: the box is already in the reception
+    bool encerrada = false;          // refused: the reception is closed in the database
     std::vector<std::string> avisos; // label and pallet messages shown (the item stays written)
 };
 

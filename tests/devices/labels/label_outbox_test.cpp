@@ -275,3 +275,36 @@ TEST_F(LabelOutbox, ALabelOfABoxTheCallerCommitsIsRecordedInItsTransactionAndDro
 
 } // namespace
 } // namespace kovra::devices::test
+
+namespace kovra::devices::test {
+namespace {
+
+// Another station holds a write transaction on the plant file while the operator reprints a
+// pending label: the job sets its company and reads its layout without waiting for that station,
+// the label reaches the port, and it is marked printed once the other station commits.
+TEST_F(LabelOutbox, AReprintPrintsWhileAnotherStationHoldsAWriteTransaction)
+{
+    interrompe = true;
+    roda(registra(90));
+    interrompe = false;
+    const db::Value caixa = ultimaCaixa();
+    const std::string numero = db::valueToString(
+        scalar("SELECT NUMERO_CAIXA FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :C", {{"C", caixa}}));
+    ASSERT_EQ(situacao(caixa), "P");
+
+    auto outraEstacao = session->connection()->openSibling();
+    outraEstacao->begin();
+    outraEstacao->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET IMPRESSO = 1 WHERE ID_RECEPCAO_PRODUTO = 800");
+
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos->answers.push_back(ui::mrYes);
+    ListaEtiquetasPendentes(*session, runner.get());
+    EXPECT_EQ(etiqueta(lpt1), "^XA^FD" + numero + "^FS^XZ\r\n") << "printed while the other station writes";
+    outraEstacao->commit();
+    ASSERT_TRUE(runner->aguardaOcioso(20s));
+    EXPECT_EQ(situacao(caixa), "I");
+    EXPECT_TRUE(mensagens.empty()) << mensagens.front();
+}
+
+} // namespace
+} // namespace kovra::devices::test

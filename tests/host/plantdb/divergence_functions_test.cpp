@@ -52,7 +52,9 @@ TEST_F(PlantDb, ReceptionDivergencesPerMaterialWithTextsOnlyOutsideTolerance)
 
 TEST_F(PlantDb, ProductItemsCountForTheirProductsMaterial)
 {
-    // Half of the picanha received as boxes of product 101 (material 5001) instead of material items.
+    // Half of the picanha received as boxes of product 101 (material 5001) instead of material items
+    // (reception 820 open again for them: a closed reception takes no item).
+    q("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = NULL WHERE ID_RECEPCAO_PRODUTO = 820");
     q("UPDATE KOVRA_VEN.ITEM_RECEPCAO_MATERIAL SET PESO = 100, QUANTIDADE = 5 WHERE ID_ITEM_RECEPCAO_MATERIAL = 82000");
     for (int i = 1; i <= 5; ++i)
         q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO,"
@@ -71,6 +73,7 @@ TEST_F(PlantDb, InvoiceDivergenceAgreesWithTheReceptionsAndSeesUncommittedItems)
                  " WHERE M.CODIGO_MATERIAL = D.CODIGO_MATERIAL AND M.APLICACAO_DIRETA = 0 ORDER BY D.CODIGO_MATERIAL")),
         "5001|0|0|PICANHA BOVINA\n5004|-3|0|SEBO BOVINO INDUSTRIAL\n");
     conn->begin();
+    q("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = NULL WHERE ID_RECEPCAO_PRODUTO = 820"); // open again
     q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, PESO, ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL,"
       " QUANTIDADE) VALUES (82002, 3, 820, 5004, 0)");
     EXPECT_EQ(show(one("SELECT D.DIFERENCA_PESO FROM TABLE(KOVRA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(5601)) D"

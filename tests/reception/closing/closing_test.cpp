@@ -257,13 +257,16 @@ TEST_F(Closing, AJustificationMadeInTheDivergenceWindowSurvivesAClosingThatStops
 
 TEST_F(Closing, ReopeningAStockReturnWhoseEntryInvoiceIsClosedIsRefused)
 {
-    addReception(9320, "N", "L", true);
+    addReception(9320, "N", "L");
     other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET TIPO_DOCUMENTO = 'N', NUMERO_NOTA_ENTRADA = 6100, SERIE = '1'"
                    " WHERE ID_RECEPCAO_PRODUTO = 9320");
     other->execute(
         "INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA,"
         " SERIE, CODIGO_FORNECEDOR) VALUES (96100, 'F', 1, 6100, '1', 2002)");
     addItem(93201, "00009320001", 18.4, 9320, db::Value{});
+    // Closed once its box was received (a closed reception takes no item).
+    other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = TO_DATE('16/12/2026', 'DD/MM/YYYY')"
+                   " WHERE ID_RECEPCAO_PRODUTO = 9320");
     mostraLista(9320, "N");
     EXPECT_EQ(lista->B_Encerra->text(), "Desfaz En&cerrar");
     EXPECT_EQ(clica({ui::mrYes}),

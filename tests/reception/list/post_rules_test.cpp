@@ -18,13 +18,26 @@ std::vector<std::string> names()
 
 TEST(ReceptionPostRules, RunInTheirOrder)
 {
-    EXPECT_EQ(names(),
-              (std::vector<std::string>{"categoria", "descricao do tipo", "descricao da forma de entrada",
-                                        "devolucao pelo boletim", "rastreados", "ordem de compra", "recepcao encerrada",
-                                        "entidade", "ordem de compra obrigatoria", "data da recepcao",
-                                        "almoxarifado dos itens", "documento", "lotes da nota cancelada",
-                                        "pesagem do balancao", "transportadora", "consistencia da transferencia",
-                                        "entidades ativas", "almoxarifado informado", "consistencia de entrada"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"categoria",
+                                                 "descricao do tipo",
+                                                 "descricao da forma de entrada",
+                                                 "devolucao pelo boletim",
+                                                 "rastreados",
+                                                 "ordem de compra",
+                                                 "recepcao encerrada",
+                                                 "encerramento de outra estacao",
+                                                 "entidade",
+                                                 "ordem de compra obrigatoria",
+                                                 "data da recepcao",
+                                                 "almoxarifado dos itens",
+                                                 "documento",
+                                                 "lotes da nota cancelada",
+                                                 "pesagem do balancao",
+                                                 "transportadora",
+                                                 "consistencia da transferencia",
+                                                 "entidades ativas",
+                                                 "almoxarifado informado",
+                                                 "consistencia de entrada"}));
 }
 
 TEST(ReceptionPostRules, DescriptionsOfTypeAndEntryForm)

@@ -96,9 +96,12 @@ TEST_F(ListReports, AnEmptyListOffersNeitherReport)
 TEST_F(ListReports, APreviewLeavesItUnprintedAPrintMarksItAndALaterSaveKeepsIt)
 {
     direitoDeImprimir(1);
-    addReception(120, "E", "L", true);
+    addReception(120, "E", "L");
     other->execute("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                    "NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) VALUES (12001, 120, '00012001', 101, 20.5, 1)");
+    // Closed once its box was received (a closed reception takes no item).
+    other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = TO_DATE('16/12/2026', 'DD/MM/YYYY')"
+                   " WHERE ID_RECEPCAO_PRODUTO = 120");
     auto w = listaComEncerradas();
     ASSERT_TRUE(locate(*w, 120));
     ASSERT_TRUE(w->B_Imprime->isEnabled());
