@@ -1,5 +1,8 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/ui/serial_settings_dialog.h"
+#include "platform/ui/widgets.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -104,6 +107,24 @@ std::optional<std::string> inputText(const std::string& caption, const std::stri
     return dialogs().input(InputRequest{caption, prompt, value, password});
 }
 
+std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRequest& r)
+{
+    return dialogs().serialSettings(r);
+}
+
+std::optional<devices::SerialSettings> DialogService::serialSettings(const SerialSettingsRequest&)
+{
+    return std::nullopt;
+}
+
+std::optional<devices::SerialSettings> QtDialogs::serialSettings(const SerialSettingsRequest& r)
+{
+    SerialSettingsDialog dialog(r, QApplication::activeWindow());
+    if (execModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.settings();
+}
+
 int QtDialogs::message(const Message& m)
 {
     QMessageBox box;
@@ -177,6 +198,16 @@ std::optional<std::string> ScriptedDialogs::input(const InputRequest& r)
         throw std::logic_error("no scripted answer for the input: " + r.prompt);
     auto a = inputAnswers.front();
     inputAnswers.pop_front();
+    return a;
+}
+
+std::optional<devices::SerialSettings> ScriptedDialogs::serialSettings(const SerialSettingsRequest& r)
+{
+    serialAsked.push_back(r);
+    if (serialAnswers.empty())
+        throw std::logic_error("no scripted answer for the settings of the serial port " + r.current.port);
+    auto a = serialAnswers.front();
+    serialAnswers.pop_front();
     return a;
 }
 
