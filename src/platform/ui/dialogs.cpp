@@ -1,8 +1,5 @@
 #include "platform/ui/dialogs.h"
 
-#include "platform/ui/serial_settings_dialog.h"
-#include "platform/ui/widgets.h"
-
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -115,14 +112,6 @@ std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRe
 std::optional<devices::SerialSettings> DialogService::serialSettings(const SerialSettingsRequest&)
 {
     return std::nullopt;
-}
-
-std::optional<devices::SerialSettings> QtDialogs::serialSettings(const SerialSettingsRequest& r)
-{
-    SerialSettingsDialog dialog(r, QApplication::activeWindow());
-    if (execModal(dialog) != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.settings();
 }
 
 int QtDialogs::message(const Message& m)

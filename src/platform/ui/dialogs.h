@@ -83,7 +83,7 @@ std::optional<std::string> inputText(const std::string& caption, const std::stri
 std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRequest& r);
 
 // Qt message boxes (QMessageBox / QInputDialog) and the serial-port dialog (SerialSettingsDialog,
-// shown through execModal), on the user-interface thread.
+// shown through execModal; serialSettings is defined beside it), on the user-interface thread.
 class QtDialogs : public DialogService {
 public:
     int message(const Message& m) override;

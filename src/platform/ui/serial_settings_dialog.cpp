@@ -1,6 +1,9 @@
 #include "platform/ui/serial_settings_dialog.h"
 
 #include "platform/devices/serial_setup.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -168,6 +171,15 @@ void SerialSettingsDialog::done(int result)
         }
     }
     QDialog::done(result);
+}
+
+// The Qt service's serial-port dialog (declared with the service).
+std::optional<devices::SerialSettings> QtDialogs::serialSettings(const SerialSettingsRequest& r)
+{
+    SerialSettingsDialog dialog(r, QApplication::activeWindow());
+    if (execModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.settings();
 }
 
 } // namespace kovra::ui
