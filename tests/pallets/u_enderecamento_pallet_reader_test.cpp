@@ -71,7 +71,6 @@ public:
             aberta = true;
             w->show();
             QApplication::setActiveWindow(w);
-            w->FormShow();
             operador(*w);
             w->close();
             return 1;

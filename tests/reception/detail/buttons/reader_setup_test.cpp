@@ -63,7 +63,7 @@ protected:
         s.baudRate = bps;
         return s;
     }
-    std::string ultimaMensagem() const { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
+    std::string ultimaMensagem() { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
 
     kovra::testing::PtyPair novoPty;
 };
@@ -74,7 +74,7 @@ TEST_F(ReaderSetup, ScannerMovesTheReaderToTheChosenPortAndSpeedAndItReadsThere)
 {
     kovra::testing::ScopedRealSerialSettingsDialog dialogo(*dialogos);
     Runner operador([](QDialog& d) {
-        return answerSerialSettings(d, {"COM4", "19200"}).value_or(int(QDialog::Rejected));
+        return kovra::testing::answerSerialSettings(d, {"COM4", "19200"}).value_or(int(QDialog::Rejected));
     });
     auto& j = abre(800);
     auto& leitor = j.controle().ComPortLeitor;
@@ -176,7 +176,7 @@ protected:
         // storing anything) so that every frame reaches the reversal.
         j.controle().ComPortLeitor.close();
         Runner r([&](QDialog& d) {
-            if (auto resposta = answerSerialSettings(d, escolha))
+            if (auto resposta = kovra::testing::answerSerialSettings(d, escolha))
                 return *resposta;
             if (auto* m = qobject_cast<pallets::TF_ImpressaoEtiquetasMensagem*>(&d)) {
                 grandes.push_back(m->Panel1Caption->text().toStdString());
@@ -187,7 +187,6 @@ protected:
                 return 0;
             estorno->show();
             QApplication::setActiveWindow(estorno);
-            estorno->FormShow();
             operador(*estorno);
             return 1;
         });
