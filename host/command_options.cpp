@@ -82,6 +82,13 @@ std::optional<std::string> ConsoleDialogs::input(const ui::InputRequest& r)
     return std::nullopt;
 }
 
+std::optional<devices::SerialSettings> ConsoleDialogs::serialSettings(const ui::SerialSettingsRequest& r)
+{
+    std::cerr << "Configuração da Porta Serial: " << r.component << " " << r.current.port << " "
+              << r.current.effectiveBaudRate() << " (cancelada: no dialog on the terminal)\n";
+    return std::nullopt;
+}
+
 std::shared_ptr<db::Session> openDataBase(const std::string& path)
 {
     std::error_code ec;

@@ -33,11 +33,12 @@ Options parseOptions(const std::vector<std::string>& args, const std::set<std::s
                      const std::set<std::string>& flags);
 
 // Shows every operator message on standard error ("caption: text") and answers with its first
-// button; an input request is cancelled.
+// button; an input request and a serial port's settings dialog are cancelled (nothing changes).
 class ConsoleDialogs : public ui::DialogService {
 public:
     int message(const ui::Message& m) override;
     std::optional<std::string> input(const ui::InputRequest& r) override;
+    std::optional<devices::SerialSettings> serialSettings(const ui::SerialSettingsRequest& r) override;
 };
 
 // Opens an existing plant database as the session "Data_Base" (std::runtime_error when there is

@@ -3,6 +3,7 @@
 #include "common/Rotinas.h"
 #include "platform/db/query.h"
 #include "platform/devices/data_packet.h"
+#include "platform/devices/serial_setup.h"
 #include "platform/devices/waiter.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
@@ -365,6 +366,30 @@ void GravaConfiguracaoPorta(QObject* porta, const std::string& pasta, const std:
         serial->storeSettings(destino + arquivo);
     } catch (...) {
         // the stored settings are a convenience for the next start; a failure changes nothing
+    }
+}
+
+bool ConfiguraPortaSerial(devices::SerialPort& porta)
+{
+    const devices::StationPorts mapa = MapaPortasEstacao(); // an unreadable mapping leaves the port as it is
+    porta.clearBuffers();
+    porta.close();
+    const auto escolhida = ui::serialPortSettings({porta.componentName(), porta.settings(), mapa});
+    if (escolhida) {
+        if (const auto motivo = devices::checkSerialSettings(*escolhida, mapa)) {
+            advertencia(*motivo);
+        } else {
+            porta.setSettings(*escolhida);
+            GravaConfiguracaoPorta(&porta, "", kArquivoPortasSeriais);
+        }
+    }
+    try {
+        porta.open(mapa);
+        porta.clearBuffers();
+        return true;
+    } catch (const devices::SerialPortError&) {
+        porta.close();
+        return false;
     }
 }
 

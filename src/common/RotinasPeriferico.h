@@ -151,6 +151,13 @@ void FechaPorta(QObject* porta);
 // Stores a serial port's settings into pasta + arquivo (the work folder when pasta is blank);
 // failures are ignored.
 void GravaConfiguracaoPorta(QObject* porta, const std::string& pasta, const std::string& arquivo);
+// The set-up of a serial port by the operator ("Scanner", "<F8> Configurar"): the port closes
+// (nothing is stored), its settings dialog is shown (ui::serialPortSettings) with the port's
+// settings; on OK the port takes what was chosen and GravaConfiguracaoPorta stores it in PORT.INI of
+// the work folder, on Cancel nothing changes. Settings the port layer cannot open are refused with a
+// warning, nothing stored. Then the port opens again and both buffers are cleared. False when it
+// could not open again (it stays closed, on the settings chosen).
+bool ConfiguraPortaSerial(devices::SerialPort& porta);
 // True when the port name stands for a device of this station that can be opened now.
 bool PortaSerialExiste(const std::string& nomePorta);
 // Opens the port on nomePorta and waits a little for data; saida is what came (empty when

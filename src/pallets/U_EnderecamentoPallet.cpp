@@ -817,15 +817,14 @@ void TF_EnderecamentoPallet::SpeedButton3Click()
 {
     if (!serial())
         return;
-    // The port's settings come from the station's settings and PORT.INI; closing stores them
-    // and the port opens again with them.
-    FechaPorta(ComPort3);
-    try {
-        ComPort3->open(MapaPortasEstacao());
-        ComPort3->clearBuffers();
-    } catch (const std::exception&) {
+    // The port's set-up dialog; OK stores the settings in PORT.INI of the work folder. The port opens
+    // again with what it holds then, its buffers cleared.
+    const bool aberta = ConfiguraPortaSerial(*ComPort3);
+    ComDataPacketLeitor->setPort(ComPort3); // a reader missing at show was never bound
+    ComDataPacketLeitor->setStopString("\r\n");
+    ComDataPacketLeitor->reset();
+    if (!aberta)
         Mensagem("Não foi possível iniciar o leitor na porta: " + ComPort3->port());
-    }
 }
 
 void TF_EnderecamentoPallet::keyPressEvent(QKeyEvent* e)

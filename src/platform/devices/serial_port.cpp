@@ -15,6 +15,12 @@ constexpr std::array<int, 15> kStandardRates = {110,   300,   600,   1200,  2400
                                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 }
 
+const std::vector<int>& standardBaudRates()
+{
+    static const std::vector<int> rates(kStandardRates.begin(), kStandardRates.end());
+    return rates;
+}
+
 bool isStandardBaudRate(int rate)
 {
     for (int r : kStandardRates)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QSerialPort;
 
@@ -43,8 +44,9 @@ struct SerialSettings {
     friend bool operator==(const SerialSettings&, const SerialSettings&) = default;
 };
 
-// The standard rates of the station file's BaudRate key.
+// The standard rates of the station file's BaudRate key, in increasing order.
 bool isStandardBaudRate(int rate);
+const std::vector<int>& standardBaudRates();
 
 // Ini texts of the settings, and back (nothing for a text that is not one of the values).
 std::string toIniText(Parity p);

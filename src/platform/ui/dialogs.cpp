@@ -104,6 +104,16 @@ std::optional<std::string> inputText(const std::string& caption, const std::stri
     return dialogs().input(InputRequest{caption, prompt, value, password});
 }
 
+std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRequest& r)
+{
+    return dialogs().serialSettings(r);
+}
+
+std::optional<devices::SerialSettings> DialogService::serialSettings(const SerialSettingsRequest&)
+{
+    return std::nullopt;
+}
+
 int QtDialogs::message(const Message& m)
 {
     QMessageBox box;
@@ -177,6 +187,16 @@ std::optional<std::string> ScriptedDialogs::input(const InputRequest& r)
         throw std::logic_error("no scripted answer for the input: " + r.prompt);
     auto a = inputAnswers.front();
     inputAnswers.pop_front();
+    return a;
+}
+
+std::optional<devices::SerialSettings> ScriptedDialogs::serialSettings(const SerialSettingsRequest& r)
+{
+    serialAsked.push_back(r);
+    if (serialAnswers.empty())
+        throw std::logic_error("no scripted answer for the settings of the serial port " + r.current.port);
+    auto a = serialAnswers.front();
+    serialAnswers.pop_front();
     return a;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// Operator dialogs: every message box, confirmation and text input of the system goes through one
-// service, so that tests can script the answers and read what the operator was shown.
+// Operator dialogs: every message box, confirmation, text input and serial-port set-up of the system
+// goes through one service, so that tests can script the answers and read what the operator was shown.
+#include "platform/devices/serial_port.h"
+#include "platform/devices/station_ports.h"
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -40,6 +43,14 @@ struct InputRequest {
     bool password = false;
 };
 
+// The settings dialog of a serial port: its component (the section of the station file), its
+// current settings (preselected) and the station's port mapping (the ports offered and checked).
+struct SerialSettingsRequest {
+    std::string component;
+    devices::SerialSettings current;
+    devices::StationPorts ports;
+};
+
 // Standard captions of the message kinds.
 std::string standardCaption(MsgType type);
 
@@ -50,6 +61,9 @@ public:
     virtual int message(const Message& m) = 0;
     // Asks for a text; nullopt when the operator cancels.
     virtual std::optional<std::string> input(const InputRequest& r) = 0;
+    // The settings the operator chose for a serial port; nullopt when the operator cancels. A service
+    // that shows no such dialog cancels it, so nothing changes.
+    virtual std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r);
 };
 
 // The service in use (Qt message boxes unless one was installed).
@@ -66,25 +80,32 @@ int ask(const std::string& text, std::vector<int> buttons = {mrYes, mrNo}, MsgTy
         const std::string& caption = {});
 std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                      const std::string& value = {}, bool password = false);
+std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRequest& r);
 
-// Qt message boxes (QMessageBox / QInputDialog), on the user-interface thread.
+// Qt message boxes (QMessageBox / QInputDialog) and the serial-port dialog (SerialSettingsDialog,
+// shown through execModal; serialSettings is defined beside it), on the user-interface thread.
 class QtDialogs : public DialogService {
 public:
     int message(const Message& m) override;
     std::optional<std::string> input(const InputRequest& r) override;
+    std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r) override;
 };
 
 // Scripted answers for tests. A message with only an OK button needs no answer; any other
-// message or input without a scripted answer is a test fault (std::logic_error naming the text).
+// message, input or serial-port dialog without a scripted answer is a test fault (std::logic_error
+// naming the text or the port).
 class ScriptedDialogs : public DialogService {
 public:
     std::vector<Message> shown;
     std::vector<InputRequest> asked;
+    std::vector<SerialSettingsRequest> serialAsked;
     std::deque<int> answers;
     std::deque<std::optional<std::string>> inputAnswers;
+    std::deque<std::optional<devices::SerialSettings>> serialAnswers;
 
     int message(const Message& m) override;
     std::optional<std::string> input(const InputRequest& r) override;
+    std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r) override;
     // Texts shown so far, in order.
     std::vector<std::string> texts() const;
 };

@@ -310,13 +310,14 @@ void TF_Recepcao_Produto_Estornar::btnConfigurarClick()
 {
     if (parametroPeriferico.TipoLeitor != "S")
         return;
-    // The port's settings are the station's own (PORT.INI); without a setup dialog of its own the
-    // window closes the port, stores what it has and opens it again.
-    fechaLeitor();
-    GravaConfiguracaoPorta(&ComPortLeitor, "", "PORT.INI");
-    abreLeitor();
-    if (ComPortLeitor.connected())
-        ComPortLeitor.clearBuffers();
+    // The port's set-up dialog; OK stores the settings in PORT.INI of the work folder. The port opens
+    // again with what it holds then, its buffers cleared and NUL characters kept.
+    const bool aberta = ConfiguraPortaSerial(ComPortLeitor);
+    ComDataPacket2.setPort(&ComPortLeitor); // a reader missing at show was never bound
+    ComDataPacket2.setStopString(QByteArrayLiteral("\r\n"));
+    ComDataPacket2.reset();
+    if (!aberta)
+        mensagem->Exibe("Não foi possível iniciar o leitor na porta: " + ComPortLeitor.port(), true, 14);
 }
 
 BarcodeLayout TF_Recepcao_Produto_Estornar::layout(int comprimento)

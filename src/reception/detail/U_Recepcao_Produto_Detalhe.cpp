@@ -963,4 +963,6 @@ void TF_Recepcao_Produto_Detalhe::closeEvent(QCloseEvent* e)
     }
 }
 
+void TF_Recepcao_Produto_Detalhe::SpeedButton3Click() { controle_.ConfiguraPortaLeitor(); }
+
 } // namespace kovra::reception

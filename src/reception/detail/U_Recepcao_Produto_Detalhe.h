@@ -150,6 +150,11 @@ public:
     // --- export and storage-return buttons
     BotoesRecepcaoLote& botoesLote() { return *botoesLote_; }
     // --- end export and storage-return buttons
+    // --- reader set-up ---
+    // "Scanner": the serial reader's port set-up (ReceptionDetailController::ConfiguraPortaLeitor);
+    // with any other reader it does nothing.
+    void SpeedButton3Click();
+    // --- end reader set-up ---
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -37,6 +37,7 @@ std::unique_ptr<TF_Recepcao_Produto_Detalhe> MontaJanelaDetalhe(ReceptionContext
     partes.botoesLote = LigaBotoesRecepcaoLote(*j); // export and storage-return buttons
     janela->recebePartes(partes);
     ui::connectGuarded(j->b_Detalhe, &QToolButton::clicked, j, [j](bool) { AbreDetalhesRecepcao(*j); });
+    ui::connectGuarded(j->SpeedButton3, &QToolButton::clicked, j, [j](bool) { j->SpeedButton3Click(); });
     return janela;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/devices/ini_file.h"
 #include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <algorithm>
@@ -154,6 +155,18 @@ void ReceptionDetailController::RetomaLeitor()
     } catch (...) {
         // The reader stays closed; the next read or the Scanner button opens it again.
     }
+}
+
+void ReceptionDetailController::ConfiguraPortaLeitor()
+{
+    if (parametroPeriferico.TipoLeitor != "S")
+        return;
+    const bool aberta = ConfiguraPortaSerial(ComPortLeitor);
+    ComDataPacket1.setPort(&ComPortLeitor); // a reader missing at show was never bound
+    ComDataPacket1.setStopString(QByteArrayLiteral("\r\n"));
+    ComDataPacket1.reset();
+    if (!aberta)
+        ui::showWarning("Não foi possível iniciar o leitor na porta: " + ComPortLeitor.port(), ".:: Advertência ::.");
 }
 
 void ReceptionDetailController::FechaDispositivos()

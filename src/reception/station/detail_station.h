@@ -80,6 +80,10 @@ public:
     void SuspendeLeitor();
     void RetomaLeitor();
     void FechaDispositivos(); // reader and scale, errors ignored
+    // "Scanner": for a serial reader, its port set-up (ConfiguraPortaSerial), the packet cut at
+    // CR LF again; a reader that cannot open again is reported with its port. Any other reader:
+    // nothing.
+    void ConfiguraPortaLeitor();
 
     // Box counter.
     int contador_caixas = 0;
