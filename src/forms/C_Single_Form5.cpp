@@ -195,13 +195,25 @@ void TF_Global_Form5::AjustaBotao(ui::TSpeedButton* b)
     b->setMinimumWidth(std::max(larguraBotao_, b->sizeHint().width()));
 }
 
+// Captions a window sets after adding its buttons (page arrows, captions of a mode) get their
+// picture and width before the window is first drawn, shown or only rendered to a picture.
+void TF_Global_Form5::AjustaBotoes()
+{
+    for (auto* b : ToolBar1->findChildren<ui::TSpeedButton*>(Qt::FindDirectChildrenOnly))
+        AjustaBotao(b);
+}
+
+bool TF_Global_Form5::event(QEvent* e)
+{
+    if (e->type() == QEvent::Polish)
+        AjustaBotoes();
+    return QDialog::event(e);
+}
+
 void TF_Global_Form5::showEvent(QShowEvent* e)
 {
-    // Captions a window sets after adding its buttons (page arrows, captions of a mode) get their
-    // picture and width before the window is first drawn.
     if (!e->spontaneous())
-        for (auto* b : ToolBar1->findChildren<ui::TSpeedButton*>(Qt::FindDirectChildrenOnly))
-            AjustaBotao(b);
+        AjustaBotoes();
     QDialog::showEvent(e);
 }
 

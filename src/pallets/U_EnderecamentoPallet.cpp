@@ -202,6 +202,17 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
 
     grdEndPallet = new ui::TDBGrid(ClientArea);
     grdEndPallet->setObjectName("grdEndPallet");
+    // The operator's columns; the ids and codes the window reads stay out of the grid.
+    grdEndPallet->setColumns({{"ID_PALLET", "Pallet", ""},
+                              {"TIPO_DESCRICAO", "Tipo", ""},
+                              {"PRODUTO", "Produto", ""},
+                              {"CLIENTE", "Cliente", ""},
+                              {"CONTRATO", "Contrato", ""},
+                              {"ENDERECO", "Endereço Almoxarifado", ""},
+                              {"CAMARA", "Câmara", ""},
+                              {"QUANTIDADE_CAIXA", "Qtde Etiquetas", ""},
+                              {"SITUACAO_DESCRICAO", "Situação", ""},
+                              {"ORIGEM", "Origem", ""}});
     ClientLayout->addWidget(grdEndPallet, 1);
 
     ComPort3 = new devices::SerialPort("ComPort3", this);
