@@ -101,6 +101,22 @@ const Janela kJanelas[] = {
      },
      {"Endereçamento Pallets", "<F1> Sair", "Operação - F7", "Entrada", "Saída", "Código de Barras", "Pallet", "Tipo",
       "Produto", "Cliente", "Contrato", "Endereço Almoxarifado", "Câmara", "Qtde Etiquetas", "Situação", "Origem"}},
+    {"PesquisaEnderecos",
+     [](AllWindows& t, const Confere& confere) {
+         pallets::TF_EnderecamentoPallet w;
+         w.show();
+         t.aoMostrar("F_PesquisaGlobal5", confere);
+         w.b_enderecoClick(); // F3 in the address edit: the search window with the caller's titles
+     },
+     {"Código", "Descrição"}},
+    {"PesquisaCamaras",
+     [](AllWindows& t, const Confere& confere) {
+         pallets::TF_EnderecamentoPallet w;
+         w.show();
+         t.aoMostrar("F_PesquisaGlobal5", confere);
+         w.b_CamaraClick();
+     },
+     {"Código", "Descrição", "Número Câmara"}},
     {"ConsultaPallet",
      [](AllWindows&, const Confere& confere) {
          pallets::TF_ConsultaPallet w;
