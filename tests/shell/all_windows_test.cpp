@@ -7,6 +7,8 @@
 #include "devices/U_ImpressaoEtiquetaInternaGRF.h"
 #include "devices/U_PortaImpressao.h"
 #include "forms/C_Preview.h"
+#include "forms/C_RelatorioExportar.h"
+#include "forms/U_MensagemPadrao.h"
 #include "pallets/U_ConsultaPallet.h"
 #include "pallets/U_EnderecamentoPallet.h"
 #include "pallets/U_ImpressaoEtiquetasMensagem.h"
@@ -148,6 +150,18 @@ const Janela kJanelas[] = {
          p.Execute(r);
      },
      {"Visualização", "Sair", "Imprime", "Salvar PDF", "|<", "<", ">", ">|", "Paginação", "Zoom"}},
+    {"MensagemPadrao",
+     [](AllWindows& t, const Confere& confere) {
+         t.aoMostrar("F_MensagemPadrao", confere);
+         forms::ExibeMensagemPadrao("Atenção!\rEstação de trabalho KOVRA-DEMO não configurada", 12, false);
+     },
+     {"Ok"}},
+    {"RelatorioExportar",
+     [](AllWindows&, const Confere& confere) {
+         forms::TF_RelatorioExportar w;
+         AllWindows::mostra(w, confere);
+     },
+     {"Exportar", "Salvar", "Sair", "Formato", "Caminho"}},
     {"PortaImpressao",
      [](AllWindows&, const Confere& confere) {
          devices::TF_PortaImpressao w;
