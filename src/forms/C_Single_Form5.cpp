@@ -1,5 +1,7 @@
 #include "forms/C_Single_Form5.h"
 
+#include "platform/ui/icons.h"
+
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/guard.h"
 
@@ -123,7 +125,8 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent, int alturaBotao, int larguraBo
     QPalette pal = Panel_ToolBar->palette();
     pal.setColor(QPalette::Window, Qt::white);
     Panel_ToolBar->setPalette(pal);
-    Panel_ToolBar->setFixedHeight(37);
+    // The strip is as tall as its buttons: 5 above, the buttons' row, the bevel below.
+    Panel_ToolBar->setFixedHeight(5 + alturaBotao_ + 3 + 3);
     auto* strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
@@ -132,7 +135,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent, int alturaBotao, int larguraBo
     Panel_TopToolBar->setFixedHeight(5);
     ToolBar1 = new QWidget(Panel_ToolBar);
     ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setFixedHeight(29);
+    ToolBar1->setFixedHeight(alturaBotao_ + 3);
     toolLayout_ = new QHBoxLayout(ToolBar1);
     toolLayout_->setContentsMargins(2, 0, 2, 0);
     toolLayout_->setSpacing(0);
@@ -159,7 +162,8 @@ TF_Global_Form5::~TF_Global_Form5() { qApp->removeEventFilter(this); }
 ui::TSpeedButton* TF_Global_Form5::AddButton(const QString& name, const QString& caption, const QString& hint)
 {
     auto* b = new ui::TSpeedButton(name, caption, ToolBar1);
-    b->setFixedSize(larguraBotao_, alturaBotao_);
+    b->setFixedHeight(alturaBotao_);
+    b->setMinimumWidth(larguraBotao_);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     QFont f = b->font();
@@ -170,7 +174,47 @@ ui::TSpeedButton* TF_Global_Form5::AddButton(const QString& name, const QString&
     pal.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(pal);
     toolLayout_->insertWidget(toolLayout_->count() - 1, b);
+    AjustaBotao(b);
     return b;
+}
+
+// A tool-bar button shows its whole caption, function key included, with the theme's picture for
+// it: above the caption on the tall buttons, beside it on the others; a caption without a picture
+// is laid out alone, with no room kept for one. The button is never narrower than the window's
+// button width, and wider when its caption needs it.
+void TF_Global_Form5::AjustaBotao(ui::TSpeedButton* b)
+{
+    const QIcon icone = ui::iconeBotao(b->text());
+    const bool alto = alturaBotao_ >= 40;
+    b->setIcon(icone);
+    b->setIconSize(alto ? QSize(24, 24) : QSize(16, 16));
+    if (icone.isNull())
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    else
+        b->setToolButtonStyle(alto ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    b->setMinimumWidth(std::max(larguraBotao_, b->sizeHint().width()));
+}
+
+// Captions a window sets after adding its buttons (page arrows, captions of a mode) get their
+// picture and width before the window is first drawn, shown or only rendered to a picture.
+void TF_Global_Form5::AjustaBotoes()
+{
+    for (auto* b : ToolBar1->findChildren<ui::TSpeedButton*>(Qt::FindDirectChildrenOnly))
+        AjustaBotao(b);
+}
+
+bool TF_Global_Form5::event(QEvent* e)
+{
+    if (e->type() == QEvent::Polish)
+        AjustaBotoes();
+    return QDialog::event(e);
+}
+
+void TF_Global_Form5::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        AjustaBotoes();
+    QDialog::showEvent(e);
 }
 
 void TF_Global_Form5::AddSeparator(const QString& name)

@@ -56,8 +56,15 @@ public:
     // Keyboard preview: Enter by the rule of the window's kind.
     TipoJanela tipoJanela = TipoJanela::Simples;
 
+    // Picture, style and width of a tool-bar button from its caption (AddButton does it, and the
+    // first showing again for captions set afterwards).
+    void AjustaBotao(ui::TSpeedButton* b);
+    void AjustaBotoes();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     // Esc goes to the window's menu item for Esc (exit), if it has one, never to the dialog's reject.
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;

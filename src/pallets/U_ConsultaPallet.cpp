@@ -38,6 +38,7 @@ TF_ConsultaPallet::TF_ConsultaPallet(QWidget* parent) : TF_Single_Form5(parent)
     produto->addWidget(Label3, 1);
     DBGrid1 = new ui::TDBGrid(ClientArea);
     DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setColumns({{"ENDERECO", "ENDEREÇO", ""}});
     ClientLayout->addWidget(DBGrid1, 1);
 
     Q_Pallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
@@ -74,8 +75,6 @@ void TF_ConsultaPallet::AtualizaConsulta()
     Q_Pallet->paramByName("PRODUTO").value = produto == 0 ? db::Value(0) : db::Value(std::to_string(produto));
     Q_Pallet->paramByName("PALLET").value = static_cast<std::int64_t>(NumEdit1->Value());
     Q_Pallet->open();
-    if (auto* f = Q_Pallet->findField("ENDERECO"))
-        f->displayLabel = "ENDEREÇO";
 }
 
 void TF_ConsultaPallet::NumEdit1Exit() { AtualizaConsulta(); }

@@ -202,6 +202,17 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
 
     grdEndPallet = new ui::TDBGrid(ClientArea);
     grdEndPallet->setObjectName("grdEndPallet");
+    // The operator's columns; the ids and codes the window reads stay out of the grid.
+    grdEndPallet->setColumns({{"ID_PALLET", "Pallet", ""},
+                              {"TIPO_DESCRICAO", "Tipo", ""},
+                              {"PRODUTO", "Produto", ""},
+                              {"CLIENTE", "Cliente", ""},
+                              {"CONTRATO", "Contrato", ""},
+                              {"ENDERECO", "Endereço Almoxarifado", ""},
+                              {"CAMARA", "Câmara", ""},
+                              {"QUANTIDADE_CAIXA", "Qtde Etiquetas", ""},
+                              {"SITUACAO_DESCRICAO", "Situação", ""},
+                              {"ORIGEM", "Origem", ""}});
     ClientLayout->addWidget(grdEndPallet, 1);
 
     ComPort3 = new devices::SerialPort("ComPort3", this);
@@ -772,7 +783,9 @@ void TF_EnderecamentoPallet::b_enderecoClick()
         sql += "   AND C.CODIGO_CAMARA = :CODIGO_CAMARA\n";
         params.emplace_back("CODIGO_CAMARA", nEdtCamara->Value());
     }
-    const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "E.DESCRICAO", params);
+    // The search window wraps the statement, so it sorts by a column of its own list (by title),
+    // never by a name of the inner statement.
+    const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "Descrição", params);
     if (escolhido.isNull())
         return;
     const auto codigo = NumeroEtiqueta(apara(db::valueToString(escolhido)));
@@ -789,7 +802,7 @@ void TF_EnderecamentoPallet::b_CamaraClick()
         "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
         " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
         "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
-    const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "C.DESCRICAO",
+    const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "Descrição",
                                                {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}});
     if (!escolhido.number() && !escolhido.isText())
         return;

@@ -3,10 +3,13 @@
 
 #include "forms/C_Preview.h"
 #include "platform/report/printer_choice.h"
+#include "support/window_fit.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+
+#include <gmock/gmock.h>
 
 using namespace kovra;
 using namespace kovra::forms;
@@ -170,4 +173,27 @@ TEST_F(PreviewDb, PrintSendsTheShownPagesToTheChosenTarget)
     p.Execute(relatorio);
     report::setPrinterChoice(std::move(anterior));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// The tool bar as the operator sees it: every caption whole under its picture from the icon theme
+// (the page arrows too), none on top of another, at the size the window opens with.
+TEST_F(PreviewDb, ToolBarShowsWholeCaptionsUnderThemePictures)
+{
+    TF_Preview p;
+    p.SalvaPdf = true; // a listing: it may be saved as PDF
+    auto corpo = [&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        EXPECT_THAT(kovra::test::checkWindowFit(d), ::testing::IsEmpty());
+        EXPECT_THAT(kovra::test::checkCaptionsShown(d, {"Sair", "Imprime", "Salvar PDF", "|<", "<", ">", ">|"}),
+                    ::testing::IsEmpty());
+        for (auto* b :
+             {p.B_Sair, p.B_Imprime, p.B_SalvaPdf, p.SpeedButton3, p.SpeedButton4, p.SpeedButton5, p.SpeedButton6}) {
+            EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << b->objectName().toStdString();
+        }
+        return 0;
+    };
+    Runner runner(corpo);
+    p.Execute(relatorio);
 }

@@ -3,6 +3,7 @@
 #include "devices/pty_pair.h"
 #include "pallets/U_ConsultaPallet.h"
 #include "pallets/U_EnderecamentoPallet.h"
+#include "support/window_fit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+#include <gmock/gmock.h>
 
 namespace kovra::pallets::test {
 namespace {
@@ -320,6 +323,42 @@ TEST_F(Enderecamento, EachPalletReadIsAllocatedOnceAndTheListStays)
     EXPECT_TRUE(endereco(330).isNull());
     EXPECT_TRUE(endereco(331).isNull());
     EXPECT_EQ(num("SELECT ALOCADO FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = 201"), 0.0);
+}
+
+// What the operator sees: the list under its own titles, in its own order, the ids and codes the
+// window reads kept out of it; the tool bar's captions whole, with the theme's pictures.
+TEST_F(Enderecamento, ListShowsTheOperatorsColumnsAndTheToolBarWholeCaptions)
+{
+    pallet(330, "C", 101);
+    // Shown first (showing starts a new list); a serial reader: the tool bar shows "<F8> Configurar"
+    // and "CodBar Manual" beside "<F1> Sair".
+    janela->show();
+    kovra::testing::PtyPair pty;
+    janela->parametroPeriferico.Parametrizado = true;
+    janela->parametroPeriferico.TipoLeitor = "S";
+    janela->parametroPeriferico.PortaComunicacaoLeitor = pty.slavePath();
+    janela->parametroPeriferico.BitsSegundosLeitor = 9600;
+    janela->parametroPeriferico.BitsDadosLeitor = 8;
+    janela->PreparaLeitor();
+    ASSERT_TRUE(le("C2"));
+    ASSERT_TRUE(le("E201"));
+    ASSERT_TRUE(le("P330"));
+    QCoreApplication::processEvents();
+    const QStringList titulos{"Pallet", "Tipo",           "Produto",  "Cliente", "Contrato", "Endereço Almoxarifado",
+                              "Câmara", "Qtde Etiquetas", "Situação", "Origem"};
+    EXPECT_EQ(kovra::test::visibleGridTitles(*janela->grdEndPallet), titulos);
+    auto* m = janela->grdEndPallet->model();
+    EXPECT_EQ(m->index(0, 0).data().toString(), "330");
+    EXPECT_EQ(m->index(0, 5).data().toString(), "201 - CAMARA 02 RUA B COLETIVO");
+    EXPECT_EQ(m->index(0, 8).data().toString(), "COMPLETO");
+    // The key columns are still there for the code.
+    EXPECT_EQ(janela->Q_EnderecamentoPallet->fieldByName("ID_ENDERECO_ALMOXARIFADO").asFloat(), 201.0);
+    EXPECT_THAT(kovra::test::checkWindowFit(*janela), ::testing::IsEmpty());
+    EXPECT_THAT(kovra::test::checkCaptionsShown(*janela, titulos), ::testing::IsEmpty());
+    EXPECT_THAT(kovra::test::checkCaptionsShown(*janela, {"<F1> Sair", "<F8> Configurar", "CodBar Manual"}),
+                ::testing::IsEmpty());
+    for (auto* b : {janela->B_Sair, janela->SpeedButton3, janela->B_CodBarManual})
+        EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
 }
 
 TEST_F(Enderecamento, ASecondPalletAtASingleAddressRollsBackWithTheDatabaseText)

@@ -52,12 +52,38 @@ void QueryModel::setQuery(Query* query)
     if (query_)
         listener_ = query_->addListener([this](Query::Change c, int row) { onChange(c, row); });
     rows_ = queryRows();
+    collectColumns();
+    endResetModel();
+}
+
+void QueryModel::collectColumns()
+{
     columns_.clear();
-    if (query_)
+    if (!query_)
+        return;
+    if (columnList_.empty()) {
         for (const auto& f : query_->fields())
             if (f->visible)
                 columns_.push_back(f->index());
-    endResetModel();
+        return;
+    }
+    for (const GridColumn& c : columnList_) {
+        Field* f = query_->findField(c.field);
+        if (!f)
+            continue;
+        if (!c.title.empty())
+            f->displayLabel = c.title;
+        if (!c.format.empty())
+            f->displayFormat = c.format;
+        if (f->visible)
+            columns_.push_back(f->index());
+    }
+}
+
+void QueryModel::setColumnList(std::vector<GridColumn> columns)
+{
+    columnList_ = std::move(columns);
+    refreshColumns();
 }
 
 int QueryModel::queryRows() const
@@ -70,11 +96,7 @@ int QueryModel::queryRows() const
 void QueryModel::refreshColumns()
 {
     beginResetModel();
-    columns_.clear();
-    if (query_)
-        for (const auto& f : query_->fields())
-            if (f->visible)
-                columns_.push_back(f->index());
+    collectColumns();
     rows_ = queryRows();
     endResetModel();
 }

@@ -10,7 +10,18 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace kovra::db {
+
+// A column of a grid that lists its columns: the field, its title and display format (empty: the
+// field's own).
+struct GridColumn {
+    std::string field;
+    std::string title;
+    std::string format;
+};
 
 class KOVRA_DB_API QueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -26,6 +37,12 @@ public:
     int columnOf(int fieldIndex) const;
     // Re-reads the visible fields and labels (after changing Field::visible or displayLabel).
     void refreshColumns();
+    // The columns a grid lists: exactly these fields (those the query has and that are visible),
+    // in this order, under these titles and formats, which are set on the fields at every opening;
+    // the query's other fields stay out of the grid (the code still reads them). Empty: every
+    // visible field in field order.
+    void setColumnList(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& columnList() const { return columnList_; }
 
     int currentRow() const; // the query's current record, 0-based, -1 when none
     QString lastError() const { return lastError_; }
@@ -54,13 +71,15 @@ private:
     void onChange(Query::Change change, int row);
     int queryRows() const;
     void detach();
+    void collectColumns();
 
     Query* query_ = nullptr;
     int listener_ = 0;
     int rows_ = 0;
     std::vector<int> columns_; // field index per column
-    int shiftAt_ = -1;         // while a row change is being announced: model rows from here
-    int shift_ = 0;            // map to query rows +1 (insert) or -1 (removal)
+    std::vector<GridColumn> columnList_;
+    int shiftAt_ = -1; // while a row change is being announced: model rows from here
+    int shift_ = 0;    // map to query rows +1 (insert) or -1 (removal)
     QString lastError_;
 };
 

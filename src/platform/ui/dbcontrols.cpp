@@ -329,11 +329,19 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     });
 }
 
+void TDBGrid::setColumns(std::vector<db::GridColumn> columns)
+{
+    columns_ = std::move(columns);
+    if (model_)
+        model_->setColumnList(columns_);
+}
+
 void TDBGrid::setDataSource(DataSource* source)
 {
     source_ = source;
     auto* old = model_;
     model_ = new db::QueryModel(source ? source->dataSet() : nullptr, this);
+    model_->setColumnList(columns_);
     setModel(model_);
     delete old;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -172,6 +172,8 @@ public:
     int selectedIndex() const; // selected column
     void setSelectedIndex(int column);
     std::string columnFieldName(int column) const;
+    // The grid's column list (db::QueryModel::setColumnList), kept across data sources.
+    void setColumns(std::vector<db::GridColumn> columns);
 
     // The sort the grid shows in its titles: the column (-1: none) and its direction. The titles
     // change it only through setSortShown (a title click alone does not).
@@ -204,6 +206,7 @@ private:
     bool readOnly_ = false;
     bool syncing_ = false;
     bool multiSelect_ = false;
+    std::vector<db::GridColumn> columns_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
