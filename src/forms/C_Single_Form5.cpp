@@ -5,11 +5,16 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace kovra::forms {
 
@@ -156,15 +161,36 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent, int alturaBotao, int larguraBo
 
 TF_Global_Form5::~TF_Global_Form5() { qApp->removeEventFilter(this); }
 
+namespace {
+
+// The width a tool-bar button needs for its caption in its own (bold) font.
+int larguraLegenda(const QToolButton& b)
+{
+    QString texto = b.text();
+    texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return QFontMetrics(b.font()).horizontalAdvance(texto) + 2 * b.style()->pixelMetric(QStyle::PM_ButtonMargin) + 8;
+}
+
+} // namespace
+
+void TF_Global_Form5::showEvent(QShowEvent* e)
+{
+    // A caption given after AddButton widens its button too: none is cut.
+    for (auto* b : ToolBar1->findChildren<ui::TSpeedButton*>(Qt::FindDirectChildrenOnly))
+        if (larguraLegenda(*b) > b->width())
+            b->setFixedWidth(larguraLegenda(*b));
+    QDialog::showEvent(e);
+}
+
 ui::TSpeedButton* TF_Global_Form5::AddButton(const QString& name, const QString& caption, const QString& hint)
 {
     auto* b = new ui::TSpeedButton(name, caption, ToolBar1);
-    b->setFixedSize(larguraBotao_, alturaBotao_);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);
+    b->setFixedSize(std::max(larguraBotao_, larguraLegenda(*b)), alturaBotao_);
     QPalette pal = b->palette();
     pal.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 0, 128)); // navy, grey when disabled
     pal.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 128));

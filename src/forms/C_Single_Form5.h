@@ -58,6 +58,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The tool-bar buttons as wide as their captions need, then the dialog's show.
+    void showEvent(QShowEvent* e) override;
     // Esc goes to the window's menu item for Esc (exit), if it has one, never to the dialog's reject.
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
