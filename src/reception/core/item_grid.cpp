@@ -84,6 +84,7 @@ RodapeItens::RodapeItens(ui::TDBGrid& grade, std::vector<SomaItens> somas, QWidg
     QFont f = font();
     f.setBold(true);
     setFont(f);
+    setMinimumHeight(sizeHint().height()); // never squeezed under its text by its layout
     auto repinta = [this] { update(); };
     QHeaderView* cab = grade.horizontalHeader();
     connect(cab, &QHeaderView::sectionResized, this, repinta);

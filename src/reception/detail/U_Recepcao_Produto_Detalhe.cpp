@@ -126,7 +126,12 @@ ui::TDBEdit* nomeBD(QWidget* pai, const char* nome, ui::DataSource* ds, const ch
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setFrame(false);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMM")));
+    // A name is read from its start; the whole of it in the hint.
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
+        e->setCursorPosition(0);
+        e->setToolTip(t);
+    });
     return e;
 }
 

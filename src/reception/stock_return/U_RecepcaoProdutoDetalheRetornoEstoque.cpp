@@ -175,6 +175,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     pnlPortaImpressora->setVisible(false);
     pnlModeloBalanca = montagem::painel(ctl, "pnlModeloBalanca", ctl->layout());
     cmbBalanca = cria<QComboBox>(pnlModeloBalanca, "cmbBalanca", pnlModeloBalanca->layout());
+    cmbBalanca->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the scale's name whole
 
     // Weighing group.
     GroupBoxPesagem = cria<QGroupBox>(this, "GroupBoxPesagem", raiz);

@@ -24,6 +24,7 @@
 #include "support/window_fit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -137,9 +138,16 @@ protected:
                     dentro && h->sectionViewportPosition(logica) + h->sectionSize(logica) <= g->viewport()->width();
             }
             v.colunasVisiveis[nome] = dentro;
-            if (auto* rodape = w.findChild<RodapeItens*>(g->objectName() + "Rodape"))
+            if (auto* rodape = w.findChild<RodapeItens*>(g->objectName() + "Rodape")) {
                 for (const char* campo : {"PESO", "QUANTIDADE_PC", "QUANTIDADE_CAIXA"})
                     v.somas[nome][campo] = rodape->texto(campo);
+                // The sums are drawn whole: the footer is as high as its text.
+                if (rodape->height() < QFontMetrics(rodape->font()).height())
+                    v.achados.push_back({QString::fromStdString(v.classe),
+                                         rodape->objectName(),
+                                         {},
+                                         QStringLiteral("footer %1 px high").arg(rodape->height())});
+            }
         }
         for (auto* e : w.findChildren<QLineEdit*>())
             if (e->isVisibleTo(&w) && !e->objectName().isEmpty())
