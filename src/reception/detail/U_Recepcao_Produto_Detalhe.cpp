@@ -127,11 +127,8 @@ ui::TDBEdit* nomeBD(QWidget* pai, const char* nome, ui::DataSource* ds, const ch
     e->setFocusPolicy(Qt::NoFocus);
     e->setFrame(false);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMM")));
-    // A name is read from its start; the whole of it in the hint.
-    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
-        e->setCursorPosition(0);
-        e->setToolTip(t);
-    });
+    // The whole name in the hint.
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) { e->setToolTip(t); });
     return e;
 }
 
