@@ -1,5 +1,5 @@
 // kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE | --rfid-sim TAGS)
-//                       [--answer yes|no] [--station S] [--stock-version N]
+//                       [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]
 // The reversal window of a reception as that user works it: each typed text (repeatable), each line
 // of the frames file (a reader frame) or each tag of the comma-separated list (read by a simulated
 // antenna, one per second) is loaded and, when the window accepts it, confirmed with <F5> &OK. A
@@ -88,13 +88,13 @@ int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args,
                                    {"--user", "--reception", "--type", "--reader-frames", "--rfid-sim", "--answer",
-                                    "--station", "--stock-version"},
+                                    "--station", "--stock-version", "--screenshot"},
                                    {});
     const int fontes = int(o.has("--type")) + int(o.has("--reader-frames")) + int(o.has("--rfid-sim"));
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || fontes != 1)
         throw std::invalid_argument(
             "usage: kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE"
-            " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N]");
+            " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
@@ -175,6 +175,13 @@ int run(const std::vector<std::string>& args)
             confirma(w);
         }
     }
+    if (o.has("--screenshot")) {
+        // The window as the operator has it after the last read, at its own size.
+        w.show();
+        QApplication::processEvents();
+        if (!w.grab().save(QString::fromStdString(o.value("--screenshot")), "PNG"))
+            std::cerr << "kovra-host reversal: cannot write " << o.value("--screenshot") << "\n";
+    }
     w.close();
     const auto restantes = sessao->execute("SELECT I.ID_ITEM_RECEPCAO_PRODUTO, I.NUMERO_CAIXA, NVL(I.ID_GANCHEIRA, 0),"
                                            "       NVL(I.ID_PALLET, 0)"
@@ -190,7 +197,8 @@ int run(const std::vector<std::string>& args)
 
 const Command command{"reversal",
                       "reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE | --rfid-sim TAGS)"
-                      " [--answer yes|no] [--station S] [--stock-version N]  take received boxes or hooks back",
+                      " [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]  take received"
+                      " boxes or hooks back",
                       &run};
 
 } // namespace

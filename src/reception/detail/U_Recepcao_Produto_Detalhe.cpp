@@ -15,6 +15,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "reception/core/item_grid.h"
 #include "reception/core/window_building.h"
 #include "reception/header/reception_header_lookups.h"
 
@@ -116,6 +117,19 @@ ui::TDBEdit* campoBD(QWidget* pai, const char* nome, ui::DataSource* ds, const c
 {
     auto* e = cria<ui::TDBEdit>(pai, nome, layout);
     e->setDataSource(ds, campo);
+    return e;
+}
+
+// What a header code names (the lookups write it into the record): shown, never typed.
+ui::TDBEdit* nomeBD(QWidget* pai, const char* nome, ui::DataSource* ds, const char* campo, QLayout* layout)
+{
+    auto* e = campoBD(pai, nome, ds, campo, layout);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setFrame(false);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMM")));
+    // The whole name in the hint.
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) { e->setToolTip(t); });
     return e;
 }
 
@@ -293,6 +307,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(Panel1, "Label1", "Entidade", l1);
     FirstTabField = campoBD(Panel1, "DBEdit1", ds, "Código Entidade", l1);
     botao(Panel1, "B_Entidade", "...", l1);
+    nomeBD(Panel1, "DBTextEntidade", ds, "Nome Entidade", l1);
     rotulo(Panel1, "Label5", "Data", l1);
     cria<ui::TDBDateEdit>(Panel1, "AdrockDBDateTimeEdit1", l1)->setDataSource(ds, "Data Recepção");
     rotulo(Panel1, "Label2", "Pedido", l1);
@@ -335,12 +350,15 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(Panel1, "Label6", "Almoxarifado", l3);
     campoBD(Panel1, "dbAlmoxarifado", ds, "Código Almoxarifado", l3);
     botao(Panel1, "B_Almoxarifado", "...", l3);
+    nomeBD(Panel1, "DBTextAlmoxarifado", ds, "Descrição Almoxarifado", l3);
     rotulo(Panel1, "Label7", "Destino", l3);
     campoBD(Panel1, "dbDestino", ds, "CODIGO_DESTINO", l3);
     botao(Panel1, "b_Destino", "...", l3);
+    nomeBD(Panel1, "DBTextDestino", ds, "DESCRICAO_DESTINO_RECEPCAO", l3);
     rotulo(Panel1, "Label8", "Transportadora", l3);
     campoBD(Panel1, "DBEdit5", ds, "SEQUENCIAL_TRANSPORTADORA", l3);
     botao(Panel1, "SpeedButton1", "...", l3);
+    nomeBD(Panel1, "DBTextTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA", l3);
     rotulo(Panel1, "Label9", "Placa", l3);
     campoBD(Panel1, "DBEdit10", ds, "PLACA_VEICULO", l3);
     rotulo(Panel1, "lblPesagem", "Pesagem", l3);
@@ -382,6 +400,18 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* lp = new QVBoxLayout(GroupBoxProdutos);
     cxGrid2 = cria<ui::TDBGrid>(GroupBoxProdutos, "cxGrid2", lp);
     cxGrid2->setDataSource(dsItemProduto_.get());
+    ConfiguraGradeItens(*cxGrid2, Q_Item_Recepcao_Produto,
+                        {{"CODIGO_PRODUTO", "Produto"},
+                         {"DESCRICAO_PRODUTO", "Descrição Produto"},
+                         {"PESO", "Peso (Kg)"},
+                         {"QUANTIDADE_PC", "Qtd Pcs"},
+                         {"QUANTIDADE_CAIXA", "Qtd Cx"},
+                         {"PESO_ITEM", "Peso Médio"},
+                         {"DESCRICAO_DESTINO", "Destino"},
+                         {"NOME_ALMOXARIFADO", "Almoxarifado"}},
+                        "DESCRICAO_PRODUTO");
+    lp->addWidget(new RodapeItens(
+        *cxGrid2, {{"PESO", ",#0.000"}, {"QUANTIDADE_PC", ",#0"}, {"QUANTIDADE_CAIXA", ",#0"}}, GroupBoxProdutos));
     auto* pnlContador = painel(GroupBoxProdutos, "pnlContador", lp);
     rotulo(pnlContador, "lblContador", "Etiquetas Lidas ", pnlContador->layout());
     txtContador = rotulo(pnlContador, "txtContador", "000000", pnlContador->layout());
@@ -392,6 +422,14 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* lm = new QVBoxLayout(GroupBoxMateriais);
     cxGrid1 = cria<ui::TDBGrid>(GroupBoxMateriais, "cxGrid1", lm);
     cxGrid1->setDataSource(dsItemMaterial_.get());
+    ConfiguraGradeItens(*cxGrid1, Q_Item_Recepcao_Material,
+                        {{"CODIGO_MATERIAL", "Material"},
+                         {"NOME", "Descrição Material"},
+                         {"PESO", "Peso (Kg)"},
+                         {"QUANTIDADE", "Quantidade"},
+                         {"PESO_MATERIAL", "Peso Médio"}},
+                        "NOME");
+    lm->addWidget(new RodapeItens(*cxGrid1, {{"PESO", ",#0.000"}}, GroupBoxMateriais));
     GroupBoxMateriais->setVisible(false);
 
     // Weighing.

@@ -30,27 +30,31 @@ struct Coluna {
     double esquerda, largura;
     bool peso; // "#,0.0000" and summed
 };
+// Counts 40 wide, weights 68 (a weight of four decimals in the thousands); each text keeps 3 units
+// clear of the next column.
 const Coluna kColunas[] = {
-    {"QTDE_NOTA", "Pç", 282, 40, false},
-    {"PESO_NOTA", "Kg", 322, 62, true},
-    {"QTDE_RECEPCAO", "Pç", 384, 40, false},
-    {"PESO_RECEPCAO", "Kg", 424, 62, true},
-    {"AJUSTE_ENTRADA", "Ajus. Entr.", 486, 62, true},
-    {"AJUSTE_SAIDA", "Ajus. Sai.", 548, 62, true},
-    {"QTDE_NF_COMPLEMENTO", "Pç", 610, 40, false},
-    {"PESO_NF_COMPLEMENTO", "Kg", 650, 62, true},
-    {"QTDE_NF_DEVOLUCAO", "Pç", 712, 40, false},
-    {"PESO_NF_DEVOLUCAO", "Kg", 752, 62, true},
-    {"DIFERENCA_QTDE", "Pç", 814, 40, false},
-    {"DIFERENCA_PESO", "Kg", 854, 62, true},
+    {"QTDE_NOTA", "Pç", 244, 40, false},
+    {"PESO_NOTA", "Kg", 284, 68, true},
+    {"QTDE_RECEPCAO", "Pç", 352, 40, false},
+    {"PESO_RECEPCAO", "Kg", 392, 68, true},
+    {"AJUSTE_ENTRADA", "Ajus. Entr.", 460, 68, true},
+    {"AJUSTE_SAIDA", "Ajus. Sai.", 528, 68, true},
+    {"QTDE_NF_COMPLEMENTO", "Pç", 596, 40, false},
+    {"PESO_NF_COMPLEMENTO", "Kg", 636, 68, true},
+    {"QTDE_NF_DEVOLUCAO", "Pç", 704, 40, false},
+    {"PESO_NF_DEVOLUCAO", "Kg", 744, 68, true},
+    {"DIFERENCA_QTDE", "Pç", 812, 40, false},
+    {"DIFERENCA_PESO", "Kg", 852, 68, true},
 };
+constexpr double kFolga = 3;
+
 // Captions over the columns: text, left, width.
 struct Faixa {
     const char* titulo;
     double esquerda, largura;
 };
-const Faixa kFaixas[] = {{"Nota Fiscal", 282, 102}, {"Recepção", 384, 102}, {"( - )", 486, 62},     {"( + )", 548, 62},
-                         {"NF Compl.", 610, 102},   {"NF Dev.", 712, 102},  {"Diferença", 814, 102}};
+const Faixa kFaixas[] = {{"Nota Fiscal", 244, 108}, {"Recepção", 352, 108}, {"( - )", 460, 68},     {"( + )", 528, 68},
+                         {"NF Compl.", 596, 108},   {"NF Dev.", 704, 108},  {"Diferença", 812, 108}};
 
 } // namespace
 
@@ -318,15 +322,16 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
         logo.height = 60;
         r.pageHeader.add(logo);
     }
-    r.pageHeader.add(report::labelElement("T_Produto", "Produto", 0, 88, 220, true));
-    r.pageHeader.add(report::labelElement("T_Tolerancia", "Tolerância", 222, 88, 58, true)).alignment = Qt::AlignRight;
+    r.pageHeader.add(report::labelElement("T_Produto", "Produto", 0, 88, 170, true));
+    r.pageHeader.add(report::labelElement("T_Tolerancia", "Tolerância", 172, 88, 72 - kFolga, true)).alignment =
+        Qt::AlignRight;
     for (const auto& f : kFaixas)
         r.pageHeader.add(report::labelElement(f.titulo, f.titulo, f.esquerda, 72, f.largura, true)).alignment =
             Qt::AlignCenter;
     for (const auto& c : kColunas)
-        r.pageHeader.add(report::labelElement(c.campo, c.titulo, c.esquerda, 88, c.largura, true)).alignment =
+        r.pageHeader.add(report::labelElement(c.campo, c.titulo, c.esquerda, 88, c.largura - kFolga, true)).alignment =
             Qt::AlignRight;
-    r.pageHeader.add(report::labelElement("T_Resolucao", "Resolução", 926, 88, 121, true));
+    r.pageHeader.add(report::labelElement("T_Resolucao", "Resolução", 924, 88, 123, true));
 
     report::Group nota;
     nota.field = "NOTA_ENTRADA";
@@ -335,32 +340,33 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     report::Group recepcao;
     recepcao.field = "ID_RECEPCAO_PRODUTO";
     recepcao.header.height = 36;
-    recepcao.header.add(report::labelElement("L_Nota", "Nota Fiscal:", 0, 2, 70, true));
-    recepcao.header.add(report::fieldElement("NOTA_ENTRADA", 70, 0, 80, Qt::AlignLeft)).top = 2;
-    recepcao.header.add(report::labelElement("L_Serie", "Série:", 160, 2, 40, true));
-    recepcao.header.add(report::fieldElement("SERIE", 200, 0, 40, Qt::AlignLeft)).top = 2;
-    recepcao.header.add(report::labelElement("L_Recepcao", "Recepção:", 250, 2, 60, true));
-    recepcao.header.add(report::fieldElement("ID_RECEPCAO_PRODUTO", 310, 0, 80, Qt::AlignLeft)).top = 2;
-    recepcao.header.add(report::labelElement("L_Divergencias", "Divergencias:", 0, 18, 80, true));
+    // Each caption wide enough for its bold text, its value a space after it.
+    recepcao.header.add(report::labelElement("L_Nota", "Nota Fiscal:", 0, 2, 78, true));
+    recepcao.header.add(report::fieldElement("NOTA_ENTRADA", 82, 0, 80, Qt::AlignLeft)).top = 2;
+    recepcao.header.add(report::labelElement("L_Serie", "Série:", 170, 2, 40, true));
+    recepcao.header.add(report::fieldElement("SERIE", 214, 0, 40, Qt::AlignLeft)).top = 2;
+    recepcao.header.add(report::labelElement("L_Recepcao", "Recepção:", 262, 2, 68, true));
+    recepcao.header.add(report::fieldElement("ID_RECEPCAO_PRODUTO", 334, 0, 80, Qt::AlignLeft)).top = 2;
+    recepcao.header.add(report::labelElement("L_Divergencias", "Divergencias:", 0, 18, 90, true));
     {
-        Element memo = report::fieldElement("DIVERGENCIA", 80, 0, 960, Qt::AlignLeft);
+        Element memo = report::fieldElement("DIVERGENCIA", 94, 0, 953, Qt::AlignLeft);
         memo.kind = ElementKind::Memo;
         memo.top = 18;
         recepcao.header.add(memo);
     }
     recepcao.footer.height = 20;
     for (const auto& c : kColunas)
-        recepcao.footer.add(report::sumElement(c.campo, c.esquerda, 2, c.largura, c.peso ? 4 : 0));
+        recepcao.footer.add(report::sumElement(c.campo, c.esquerda, 2, c.largura - kFolga, c.peso ? 4 : 0));
     r.groups = {nota, recepcao};
 
     r.detail.height = 17;
     r.detail.add(report::fieldElement("CODIGO_PRODUTO", 0, 0, 50, Qt::AlignLeft));
-    r.detail.add(report::fieldElement("DESCRICAO_MATERIAL", 52, 0, 170, Qt::AlignLeft));
-    r.detail.add(report::labelElement("Tolerancia", "", 222, 0, 58, false)).alignment = Qt::AlignRight;
+    r.detail.add(report::fieldElement("DESCRICAO_MATERIAL", 52, 0, 138, Qt::AlignLeft));
+    r.detail.add(report::labelElement("Tolerancia", "", 192, 0, 52 - kFolga, false)).alignment = Qt::AlignRight;
     for (const auto& c : kColunas)
-        r.detail.add(report::fieldElement(c.campo, c.esquerda, 0, c.largura, Qt::AlignRight));
+        r.detail.add(report::fieldElement(c.campo, c.esquerda, 0, c.largura - kFolga, Qt::AlignRight));
     {
-        Element memo = report::fieldElement("COMO_RESOLVER", 926, 0, 121, Qt::AlignLeft);
+        Element memo = report::fieldElement("COMO_RESOLVER", 924, 0, 123, Qt::AlignLeft);
         memo.kind = ElementKind::Memo;
         r.detail.add(memo);
     }
@@ -375,7 +381,7 @@ void TF_RDivergenciaRecepcaoFisica::montaRelatorio()
     r.summary.height = 22;
     r.summary.add(report::labelElement("L_Total", "Total Geral:", 0, 2, 200, true));
     for (const auto& c : kColunas)
-        r.summary.add(report::sumElement(c.campo, c.esquerda, 2, c.largura, c.peso ? 4 : 0));
+        r.summary.add(report::sumElement(c.campo, c.esquerda, 2, c.largura - kFolga, c.peso ? 4 : 0));
 
     r.pageFooter.height = 18;
     r.pageFooter.add(report::labelElement("Sistema", "KOVRA - Gestão Industrial", 0, 0, 300, false));

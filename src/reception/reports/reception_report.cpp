@@ -188,21 +188,23 @@ void RelatorioRecepcao::monta()
     s.detail.height = 15;
     s.detail.add(report::fieldElement("PESO", 0, 0, 110, Qt::AlignRight));
     s.summary.height = 36;
-    s.summary.add(report::labelElement("L_Total", "Total do Produto:", 0, 2, 100, true));
+    // Each total wide enough for its bold text, a space clear of the next (a three-digit box count
+    // never touches "Peças:").
+    s.summary.add(report::labelElement("L_Total", "Total do Produto:", 0, 2, 112, true));
     Element caixas;
     caixas.kind = ElementKind::Count;
     caixas.name = "Caixas";
-    caixas.left = 100;
+    caixas.left = 112;
     caixas.top = 2;
-    caixas.width = 60;
+    caixas.width = 44;
     caixas.alignment = Qt::AlignRight;
     caixas.bold = true;
     s.summary.add(caixas);
-    s.summary.add(report::sumElement("QUANTIDADE", 160, 2, 80, 0, "Peças: "));
-    s.summary.add(report::sumElement("PESO", 240, 2, 100, 3, {}));
-    s.summary.add(report::labelElement("L_Media", "Média Cx:", 350, 2, 60, true));
-    s.summary.add(report::fieldElement("MEDIA", 410, 2, 90, Qt::AlignRight));
-    s.summary.add(report::labelElement("L_Acima", "Acima Peso Líquido:", 0, 18, 120, false));
+    s.summary.add(report::sumElement("QUANTIDADE", 162, 2, 104, 0, "Peças: "));
+    s.summary.add(report::sumElement("PESO", 270, 2, 100, 3, {}));
+    s.summary.add(report::labelElement("L_Media", "Média Cx:", 378, 2, 66, true));
+    s.summary.add(report::fieldElement("MEDIA", 446, 2, 90, Qt::AlignRight));
+    s.summary.add(report::labelElement("L_Acima", "Acima Peso Líquido:", 0, 18, 116, false));
     s.summary.add(report::sumElement("QTDE_ACIMA", 120, 18, 60, 0, {}));
     s.summary.add(report::sumElement("PESO_ACIMA", 180, 18, 100, 3, {}));
     s.summary.add(report::labelElement("L_Abaixo", "Abaixo Peso Líquido", 300, 18, 120, false));
@@ -237,12 +239,13 @@ void RelatorioRecepcao::monta()
     r.detail.visible = false;
 
     r.summary.height = 22;
-    r.summary.add(report::labelElement("L_TotalGeral", "Total Geral:", 0, 4, 100, true));
-    r.summary.add(report::labelElement("vCaixas", "", 100, 4, 60, false)).alignment = Qt::AlignRight;
-    r.summary.add(report::labelElement("vPecas", "", 160, 4, 80, false)).alignment = Qt::AlignRight;
-    r.summary.add(report::labelElement("vPeso", "", 240, 4, 100, false)).alignment = Qt::AlignRight;
-    r.summary.add(report::labelElement("L_MediaGeral", "Média Cx:", 350, 4, 60, true));
-    r.summary.add(report::labelElement("vMedia", "", 410, 4, 90, false)).alignment = Qt::AlignRight;
+    // Under the groups' totals (the groups' sub-report stands 10 to the right).
+    r.summary.add(report::labelElement("L_TotalGeral", "Total Geral:", 10, 4, 112, true));
+    r.summary.add(report::labelElement("vCaixas", "", 122, 4, 44, false)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("vPecas", "", 172, 4, 104, false)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("vPeso", "", 280, 4, 100, false)).alignment = Qt::AlignRight;
+    r.summary.add(report::labelElement("L_MediaGeral", "Média Cx:", 388, 4, 66, true));
+    r.summary.add(report::labelElement("vMedia", "", 456, 4, 90, false)).alignment = Qt::AlignRight;
     r.summary.beforePrint = [this](report::Band& b, int) {
         auto& t = *Q_TotalRecepcao;
         const auto valor = [&](const char* c) { return t.active() && !t.isEmpty() ? t.fieldByName(c).asFloat() : 0.0; };

@@ -9,6 +9,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
+#include "reception/core/item_grid.h"
 #include "reception/core/window_building.h"
 #include "reception/reading/U_MensagemExpedicao.h"
 #include "reception/stock_return/stock_return_lookups.h"
@@ -169,35 +170,51 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     txtIdioma = cria<QLabel>(pnlPortaImpressora, "txtIdioma", pnlPortaImpressora->layout());
     txtIdioma->setText("< Nenhum >");
     cmbPortaImpressora = cria<QComboBox>(pnlPortaImpressora, "cmbPortaImpressora", pnlPortaImpressora->layout());
-    for (const auto& p : PortasImpressora())
-        cmbPortaImpressora->addItem(QString::fromStdString(p));
+    // The stock return's own list: "PRN" first (the reception window's starts with "TSPRN").
+    for (const char* p : {"PRN", "TSPRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3"})
+        cmbPortaImpressora->addItem(QString::fromLatin1(p));
     pnlPortaImpressora->setVisible(false);
     pnlModeloBalanca = montagem::painel(ctl, "pnlModeloBalanca", ctl->layout());
     cmbBalanca = cria<QComboBox>(pnlModeloBalanca, "cmbBalanca", pnlModeloBalanca->layout());
+    cmbBalanca->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the scale's name whole
 
     // Weighing group.
     GroupBoxPesagem = cria<QGroupBox>(this, "GroupBoxPesagem", raiz);
     GroupBoxPesagem->setTitle(" Pesagem ");
     auto* gp = new QGridLayout(GroupBoxPesagem);
-    auto campo = [&](const char* nome, int l, int c) {
+    // Each field after its caption; a caption shows while its field does (see aplica).
+    auto legenda = [&](const char* nomeRotulo, const char* texto, QWidget* campo) {
+        auto* l = montagem::rotulo(campo->parentWidget(), nomeRotulo, QString::fromUtf8(texto), nullptr);
+        l->setBuddy(campo);
+        return l;
+    };
+    auto campo = [&](const char* nome, const char* nomeRotulo, const char* texto, int l, int c) {
+        auto* f = montagem::painel(GroupBoxPesagem, "", nullptr);
+        gp->addWidget(f, l, c);
         auto* e = cria<QLineEdit>(GroupBoxPesagem, nome);
-        gp->addWidget(e, l, c);
+        f->layout()->addWidget(legenda(nomeRotulo, texto, e));
+        f->layout()->addWidget(e);
         return e;
     };
     // The box number and the product, each with its search button.
-    auto comBotao = [&](const char* painel, const char* nome, const char* nomeBotao, ui::TSpeedButton*& b, int c) {
+    auto comBotao = [&](const char* painel, const char* nome, const char* nomeBotao, ui::TSpeedButton*& b,
+                        const char* nomeRotulo, const char* texto, int c) {
+        auto* coluna = montagem::painel(GroupBoxPesagem, "", nullptr);
+        gp->addWidget(coluna, 0, c);
         auto* f = montagem::painel(GroupBoxPesagem, painel, nullptr);
-        gp->addWidget(f, 0, c);
         auto* e = cria<QLineEdit>(f, nome, f->layout());
         b = botao(f, nomeBotao, "...", f->layout());
+        coluna->layout()->addWidget(legenda(nomeRotulo, texto, e));
+        coluna->layout()->addWidget(f);
         return e;
     };
-    edtNumeroCaixa = comBotao("pnlNumeroCaixa", "edtNumeroCaixa", "btnNumeroCaixa", btnNumeroCaixa, 0);
-    edtProduto = comBotao("pnlProduto", "edtProduto", "btnProduto", btnProduto, 1);
+    edtNumeroCaixa =
+        comBotao("pnlNumeroCaixa", "edtNumeroCaixa", "btnNumeroCaixa", btnNumeroCaixa, "lblNumeroCaixa", "Caixa", 0);
+    edtProduto = comBotao("pnlProduto", "edtProduto", "btnProduto", btnProduto, "lblProduto", "Produto<F2>", 1);
     txtProduto = cria<QLabel>(GroupBoxPesagem, "txtProduto");
     gp->addWidget(txtProduto, 0, 2);
-    edtTara = campo("edtTara", 1, 0);
-    edtPesoBruto = campo("edtPesoBruto", 1, 1);
+    edtTara = campo("edtTara", "lblTara", "Tara", 1, 0);
+    edtPesoBruto = campo("edtPesoBruto", "lblPesoBruto", "Peso <F6>", 1, 1);
     edtPesoBruto->setReadOnly(true);
     LedProduto = cria<QLabel>(GroupBoxPesagem, "LedProduto");
     gp->addWidget(LedProduto, 1, 2);
@@ -205,10 +222,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     btnPesagem->setToolTip("Confirma pesagem");
     btnPesagem->setEnabled(false);
     gp->addWidget(btnPesagem, 1, 3);
-    edtPecas = campo("edtPecas", 2, 0);
-    edtDataAbate = campo("edtDataAbate", 3, 0);
-    edtDataValidade = campo("edtDataValidade", 3, 1);
-    edtNumeroLote = campo("edtNumeroLote", 4, 0);
+    edtPecas = campo("edtPecas", "lblPecas", "Peças", 2, 0);
+    edtDataAbate = campo("edtDataAbate", "lblDataAbate", "Data Abate", 3, 0);
+    edtDataValidade = campo("edtDataValidade", "lblDataValidade", "Data Validade", 3, 1);
+    edtNumeroLote = campo("edtNumeroLote", "lblNumeroLote", "Lote", 4, 0);
     edtNumeroLote->setMaxLength(30);
     txtPesoLiquido = cria<QLabel>(GroupBoxPesagem, "txtPesoLiquido");
     txtPesoLiquido->setText("0.000");
@@ -224,6 +241,18 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     gridItens = cria<ui::TDBGrid>(this, "gridItens", raiz);
     dsItens_ = std::make_unique<ui::DataSource>(this, &Q_ItemRecepcaoProduto);
     gridItens->setDataSource(dsItens_.get());
+    ConfiguraGradeItens(*gridItens, Q_ItemRecepcaoProduto,
+                        {{"CODIGO_PRODUTO", "Produto"},
+                         {"DESCRICAO_PRODUTO", "Descrição Produto"},
+                         {"PESO", "Peso (Kg)"},
+                         {"QUANTIDADE_CAIXA", "Qtd Cx"},
+                         {"QUANTIDADE_PC", "Qtd Pcs"},
+                         {"CODIGO_ALMOXARIFADO", "Almoxarifado"},
+                         {"NOME_ALMOXARIFADO", "Nome"},
+                         {"DESCRICAO_DESTINO", "Destino"}},
+                        "DESCRICAO_PRODUTO");
+    raiz->addWidget(new RodapeItens(
+        *gridItens, {{"PESO", ",#0.000"}, {"QUANTIDADE_PC", ",#0"}, {"QUANTIDADE_CAIXA", ",#0"}}, this));
     pnlPaletizar = montagem::painel(this, "pnlPaletizar", raiz);
     F_FramePaletizar1 = new pallets::TF_FramePaletizar(pnlPaletizar);
     F_FramePaletizar1->setObjectName("F_FramePaletizar1");
@@ -256,6 +285,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         ui::connectGuarded(e, &QLineEdit::editingFinished, this, [this, saida] { (this->*saida)(); });
     ui::connectGuarded(cmbBalanca, &QComboBox::activated, this, [this](int) { TrocaBalanca(); });
     connect(edtProduto, &QLineEdit::editingFinished, this, [this] { edtProdutoExit(); });
+    connect(edtProduto, &QLineEdit::textChanged, this, [this] { produtoValido_ = false; });
     connect(edtNumeroCaixa, &QLineEdit::editingFinished, this, [this] { edtNumeroCaixaExit(); });
     connect(btnPesagem, &QToolButton::clicked, this, [this] { btnPesagemClick(); });
     connect(b_Detalhe, &QToolButton::clicked, this, [this] { b_DetalheClick(); });
@@ -335,6 +365,9 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::aplica(const RetornoEstoqueViewSta
         if (!visivel)
             e->clear();
     }
+    for (auto* l : GroupBoxPesagem->findChildren<QLabel*>())
+        if (l->buddy())
+            l->setVisible(!l->buddy()->isHidden());
     GroupBoxPesagem->setMinimumHeight(v.alturaGrupo);
     GroupBoxPesagem->setMaximumHeight(v.alturaGrupo);
     for (QWidget* w : {static_cast<QWidget*>(edtDataRecepcao), static_cast<QWidget*>(edtEntidade),
@@ -382,7 +415,9 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::FormShow()
     edtNumeroDocumento->setText(QString::fromStdString(ctx.texto("NOTA_SAIDA")));
     txtSerie->setText(QString::fromStdString(ctx.texto("SERIE_NOTA_SAIDA")));
     edtAlmoxarifado->setText(QString::fromStdString(ctx.texto("Código Almoxarifado")));
+    txtAlmoxarifado->setText(QString::fromStdString(ctx.texto("Descrição Almoxarifado")));
     edtDestino->setText(QString::fromStdString(ctx.texto("CODIGO_DESTINO")));
+    txtDestino->setText(QString::fromStdString(ctx.texto("DESCRICAO_DESTINO_RECEPCAO")));
     if (auto* b = grupoFormaEntrada->button(ctx.formaEntrada() == "B" ? 1 : 0))
         b->setChecked(true);
     cbPaletizar->setChecked(false);
@@ -682,6 +717,8 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtNumeroCaixaExit()
     // A box of the document gives its pieces and product.
     auto r = controle_->leitor.validaCaixa(caixa);
     if (auto* rec = std::get_if<Recusa>(&r)) {
+        produtoValido_ = false;
+        desligaConfirmacao();
         if (controle_->leitor.hooks().mostraRecusa)
             controle_->leitor.hooks().mostraRecusa(*rec);
         else
@@ -705,6 +742,11 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtProdutoExit()
         } else {
             const auto p = ProdutoDoDocumento(*ctx.session, ctx.campo("SEQUENCIAL_NOTA_SAIDA"), produto);
             if (!p) {
+                // A refused product weighs nothing: the scale's frames are not applied and the
+                // confirmation stays off until a box and a product of the document are entered.
+                produtoValido_ = false;
+                codigoPesagemAntigo_.clear();
+                desligaConfirmacao();
                 ui::showWarning(MensagemProdutoNaoExpedido(ctx.texto("NOTA_SAIDA")));
                 edtPesoBruto->setText("0");
                 edtTara->setText("0");
@@ -712,6 +754,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtProdutoExit()
                 edtProduto->setFocus();
                 return;
             }
+            produtoValido_ = true;
             txtProduto->setText(QString::fromStdString(p->descricao));
             edtTara->setText(QString::fromStdString(db::formatFloatMask(p->taraTotal, "0.000")));
             pesoMinimo_ = p->pesoMinimo;
@@ -740,7 +783,8 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::aplicaSpinGancheira()
 PainelPesagem TF_RecepcaoProdutoDetalheRetornoEstoque::painel() const
 {
     PainelPesagem p;
-    p.produto = db::parseFloat(texto(edtProduto)).value_or(0);
+    // Until the product is one of the document's the scale weighs nothing.
+    p.produto = produtoValido_ ? db::parseFloat(texto(edtProduto)).value_or(0) : 0;
     p.tara = db::parseFloat(texto(edtTara)).value_or(0);
     p.foco = edtPesoBruto->hasFocus() ? CampoPeso::Produto : CampoPeso::Nenhum;
     p.formaEntrada = controle_->contexto.formaEntrada() == "B" ? 1 : 0;
@@ -766,8 +810,20 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::aplicaPesagem(const ResultadoLeitu
         btnPesagemClick();
 }
 
+void TF_RecepcaoProdutoDetalheRetornoEstoque::desligaConfirmacao()
+{
+    btnPesagem->setEnabled(false);
+    LedProduto->setText(QStringLiteral("○"));
+    if (controle_->maquina)
+        controle_->maquina->confirmada();
+}
+
 void TF_RecepcaoProdutoDetalheRetornoEstoque::btnPesagemClick()
 {
+    if (!produtoValido_) {
+        desligaConfirmacao();
+        return;
+    }
     sincronizaJanela();
     CamposPesagemRetorno c;
     c.codigoProduto = texto(edtProduto);

@@ -158,6 +158,7 @@ private:
                     const db::Params& parametros, const char* coluna, Handler saida, int operador = 1);
     void atualizaGridPallet();
     void aplicaSpinGancheira();
+    void desligaConfirmacao(); // confirm button and lamp off, the weighing disarmed
 
     // The window's own services, copied from the opening's, with its pallet frame and hook writer:
     // nothing it registers reaches the opening's services or outlives the window.
@@ -170,6 +171,7 @@ private:
     double pesoMinimo_ = 0;
     double quantidadePecaGancheira_ = 1;
     std::string codigoPesagemAntigo_;
+    bool produtoValido_ = false; // the product field holds a product of the document
 };
 
 } // namespace kovra::reception

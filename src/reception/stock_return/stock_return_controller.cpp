@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "reception/reading/U_MensagemExpedicao.h"
+#include "reception/stock_return/stock_return_lookups.h"
 #include "reception/weighing/hook_writer.h"
 
 #include <cmath>
@@ -171,6 +172,13 @@ std::optional<LeituraCaixa> RetornoEstoqueController::ExecutaPesagemRetorno(cons
     db::Session& s = *contexto.session;
     const std::string produto = text::trim(c.codigoProduto);
 
+    // A product that was not shipped on the document is never weighed.
+    if (!ProdutoDoDocumento(s, contexto.campo("SEQUENCIAL_NOTA_SAIDA"), produto)) {
+        if (maquina)
+            maquina->confirmada();
+        ui::showWarning(MensagemProdutoNaoExpedido(contexto.texto("NOTA_SAIDA")));
+        return std::nullopt;
+    }
     // 1: a validity date not before the slaughter date (today when none is given).
     if (c.dataValidadeVisivel && !c.dataValidade.isNull()) {
         const double abate = c.dataAbate.isNull() ? std::floor(db::clockNow()) : dia(c.dataAbate);

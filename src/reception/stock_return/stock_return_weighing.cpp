@@ -49,6 +49,13 @@ std::variant<PesagemConfirmada, Recusa> MontaPesagemRetorno(const ConfirmacaoRet
     else if (c.comOsso)
         d = c.arredondaUmaCasa ? ArredondaPar(d, 1) : ArredondaPar(d, 3);
     p.porCaixa = d;
+    // Every box of a hook weighs more than zero: the boxes carry d each, and without the one-decimal
+    // rounding the last one takes what the others leave of the net.
+    if (p.caixas > 1) {
+        const double ultima = c.arredondaUmaCasa ? d : ArredondaPar(liquido - d * static_cast<double>(p.caixas - 1), 3);
+        if (d <= 0 || ultima <= 0)
+            return recusa("PESO_ZERO", kMsgPesoCaixaZero, 26);
+    }
 
     PesagemInterna interna;
     interna.numeroCaixa = text::trim(c.numeroCaixa);

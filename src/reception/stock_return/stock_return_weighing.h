@@ -17,6 +17,7 @@ inline constexpr double kPesoLiquidoMinimoRetorno = 1.0;
 inline constexpr double kPesoLiquidoMaximoRetorno = 300.0;
 inline constexpr const char* kMsgPesoForaDaFaixa =
     "Peso líquido fora da faixa permitida (acima de 1 e abaixo de 300 kg)!";
+inline constexpr const char* kMsgPesoCaixaZero = "Peso do produto deve ser maior que zero!";
 
 // Round half to even at `casas` decimals, on the decimal value (2.25 → 2.2, 2.35 → 2.4).
 double ArredondaPar(double valor, int casas);

@@ -3,6 +3,7 @@
 #include "demo_database.h"
 #include "forms/C_Preview.h"
 #include "pdf_tools.h"
+#include "pdf_words.h"
 #include "platform/report/printer_choice.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
@@ -91,6 +92,23 @@ TEST_F(ReceptionReport, GroupsOfProductAndMaterialOfOneNumberBoxWeightsAndTotals
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains("Placa Veículo")) << "no plate, no line";
     EXPECT_EQ(texto.count("Produto :"), 2) << texto.toStdString();
+}
+
+TEST_F(ReceptionReport, NoTextOverlapsAnotherOrLeavesThePageEvenWithThreeDigitCounts)
+{
+    // 151 boxes of four-digit pieces make the widest totals of a group and of the report.
+    for (int i = 0; i < 151; ++i)
+        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+             " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE) VALUES (" +
+             std::to_string(95000 + i) + ", 9401, 102, '0009500" + std::to_string(i) + "', 1234.5, 66)");
+    RelatorioRecepcao r(s, 9401, "Compra de Produtos");
+    const QString pdf = QDir(pasta.path()).filePath("recepcao.pdf");
+    ASSERT_TRUE(r.gravaPdf(pdf.toStdString()));
+    const QStringList faltas = kovra::testing::pdfLayoutFaults(pdf);
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.join('\n').toStdString();
+    const QString texto = kovra::testing::pdfText(pdf);
+    EXPECT_TRUE(texto.contains("151")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Peças: 9.966"))) << texto.toStdString();
 }
 
 TEST_F(ReceptionReport, APreviewLeavesItUnprintedAPrintMarksItAndThatIsCommitted)

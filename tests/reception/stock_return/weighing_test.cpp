@@ -89,6 +89,36 @@ INSTANTIATE_TEST_SUITE_P(
                             c.arredondaUmaCasa = true;
                         }),
                     "0000012378910000010110003300324071701", 10.0, 3.3, "", 0},
+        // The last box of a hook takes what the others leave: none may weigh zero or less.
+        CasoPesagem{"FourNineFiveOnAHookOfHundredLeavesTheLastBoxAtZero",
+                    com(4.95,
+                        [](auto& c) {
+                            c.gancheira = true;
+                            c.caixasGancheira = 100;
+                        }),
+                    "", 0, 0, "Peso do produto deve ser maior que zero!", 26},
+        CasoPesagem{"TenKilosOnAHookOfSixThousandLeavesTheLastBoxNegative",
+                    com(10.0,
+                        [](auto& c) {
+                            c.gancheira = true;
+                            c.caixasGancheira = 6000;
+                        }),
+                    "", 0, 0, "Peso do produto deve ser maior que zero!", 26},
+        CasoPesagem{"OneDecimalHookWhoseBoxesRoundToZero",
+                    com(4.95,
+                        [](auto& c) {
+                            c.gancheira = true;
+                            c.caixasGancheira = 100;
+                            c.arredondaUmaCasa = true;
+                        }),
+                    "", 0, 0, "Peso do produto deve ser maior que zero!", 26},
+        CasoPesagem{"FourNineFiveOnAHookOfNinetyNineKeepsFiftyGramsEach",
+                    com(4.95,
+                        [](auto& c) {
+                            c.gancheira = true;
+                            c.caixasGancheira = 99;
+                        }),
+                    "0000012378910000010110000050324071701", 4.95, 0.05, "", 0},
         CasoPesagem{"BoneInBoxRoundedToOneDecimal",
                     com(2.35,
                         [](auto& c) {

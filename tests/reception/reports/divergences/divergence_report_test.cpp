@@ -3,6 +3,7 @@
 #include "demo_database.h"
 #include "pdf_tools.h"
 #include "platform/ui/dialogs.h"
+#include "reception/reports/pdf_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,25 @@ TEST_F(DivergenceReport, InvoiceReceptionAndMaterialsWithTheirSums)
           "SEBO BOVINO INDUSTRIAL", "1,00%", "200,0000", "97,0000", "-3,0000", "Peso recebido 3,00% abaixo",
           "devolução da", "Total Geral:", "297,0000", "Usuário:"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+}
+
+TEST_F(DivergenceReport, NoTextOverlapsAnotherOrLeavesThePage)
+{
+    TF_RDivergenciaRecepcaoFisica f;
+    f.FormShow();
+    f.edtDataInicial->setText("01/12/2026");
+    f.edtDataFinal->setText("31/12/2026");
+    f.edtRecepcao->setValue(820);
+    ASSERT_TRUE(f.edtRecepcaoExit());
+    ASSERT_TRUE(f.gravaPdf(pdf("est11.pdf").toStdString()));
+    const QStringList faltas = kovra::testing::pdfLayoutFaults(pdf("est11.pdf"));
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.join('\n').toStdString();
+    // Every title whole, each a word of its own.
+    QStringList palavras;
+    for (const auto& w : kovra::testing::pdfWords(pdf("est11.pdf")))
+        palavras << w.text;
+    for (const char* titulo : {"Tolerância", "Kg", "Ajus.", "Entr.", "Fiscal:", "Recepção:", "5601", "820"})
+        EXPECT_TRUE(palavras.contains(QString::fromUtf8(titulo))) << titulo << "\n" << palavras.join(' ').toStdString();
 }
 
 TEST_F(DivergenceReport, MissingOrReversedDatesWarnAndWriteNoFile)

@@ -1,0 +1,286 @@
+// The reception windows as an operator sees them, each opened the way the library opens it: the
+// detail windows from the reception list (its factory and its "Altera"), the reversal window from
+// the detail window's button, the dialogs as their windows build them. Each is shown offscreen at
+// its default size and read from its widgets: every caption whole in its font, no two captions on
+// one another, the item grids titled for the operator with the columns he needs in view, the sums
+// under them, the names beside the header's codes.
+#include "reception/list/U_Recepcao_Produto.h"
+
+#include "forms/fixture.h"
+
+#include "platform/ui/widgets.h"
+#include "reception/boxes/U_Recepcao_Produto_Estornar.h"
+#include "reception/core/item_grid.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/list/U_Login.h"
+#include "reception/list/U_Recepcao_Produto_Placa.h"
+#include "reception/list/reception_opening.h"
+#include "reception/reading/U_MensagemExpedicao.h"
+#include "reception/reading/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
+#include "reception/reports/U_RDivergenciaRecepcaoFisica.h"
+#include "reception/station/U_SelecionarBalanca.h"
+#include "reception/station_window.h"
+#include "reception/stock_return/U_RecepcaoProdutoDetalheRetornoEstoque.h"
+#include "support/window_fit.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kovra;
+using namespace kovra::reception;
+using ::testing::IsEmpty;
+
+namespace {
+
+class NoPassword : public Authenticator {
+public:
+    bool confirma(const std::string&, const std::string&) override { return true; }
+};
+
+// What a shown window looked like, read while it was up.
+struct Vista {
+    std::string classe;
+    std::vector<test::FitFinding> achados;
+    std::vector<test::FitFinding> faltando;
+    std::map<std::string, QStringList> titulos;                  // grid -> its visible titles
+    std::map<std::string, bool> colunasVisiveis;                 // grid -> the needed columns in view
+    std::map<std::string, std::map<std::string, QString>> somas; // grid -> field -> footer text
+    std::map<std::string, QString> textos;                       // widget -> its text
+};
+
+class ReceptionWindowsLook : public test::StationWindow {
+protected:
+    void SetUp() override
+    {
+        StationWindow::SetUp();
+        session(db::kDataBase)->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
+    }
+    void exec(const std::string& sql, const db::Params& p = {}) { connection->execute(sql, p); }
+
+    // Boxes of reception `id`: `n` of product 101 and two of 102, warehouse 10, destination 01.
+    void caixas(int id, int n)
+    {
+        for (int i = 0; i < n + 2; ++i)
+            exec(
+                "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+                " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO)"
+                " VALUES (:ID, :R, :P, :C, :PESO, 12, 10, 1)",
+                {{"ID", 970000 + id * 10 + i},
+                 {"R", id},
+                 {"P", i < n ? 101 : 102},
+                 {"C", "097" + std::to_string(id) + std::to_string(i)},
+                 {"PESO", i < n ? 1250.5 : 24.95}});
+    }
+
+    // Reception `id` of type `tipo` opened from the list with "Altera"; `olha` runs while it is
+    // shown, and every other window it opens is answered by `outra`.
+    void abrePelaLista(const std::string& tipo, int id, const std::function<void(forms::TF_DetailGrid5&)>& olha,
+                       const std::function<void(QDialog&)>& outra = {})
+    {
+        ReceptionServices s;
+        s.authenticator = std::make_shared<NoPassword>();
+        s.scheduler = relogio;
+        auto lista = std::make_unique<TF_Recepcao_Produto>(s, FabricaJanelaDetalhe());
+        lista->show();
+        QApplication::processEvents();
+        lista->SelecionaTipo(tipo);
+        ASSERT_TRUE(lista->MainTable->active()) << "the list shows the receptions of type " << tipo;
+        ASSERT_TRUE(lista->MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id))) << id;
+        bool abriu = false;
+        test::Runner r([&](QDialog& d) {
+            if (auto* janela = dynamic_cast<forms::TF_DetailGrid5*>(&d); janela && !abriu) {
+                abriu = true;
+                d.show();
+                d.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+                QApplication::processEvents();
+                olha(*janela);
+                d.hide();
+            } else if (outra) {
+                outra(d);
+            }
+            return 0;
+        });
+        lista->B_AlteraClick();
+        EXPECT_TRUE(abriu) << "the list opened no window for " << tipo << " " << id;
+        lista->close();
+    }
+
+    static Vista le(QWidget& w, const QStringList& esperados)
+    {
+        Vista v;
+        v.classe = w.metaObject()->className();
+        v.achados = test::checkWindowFit(w);
+        v.faltando = test::checkCaptionsShown(w, esperados);
+        for (auto* g : w.findChildren<ui::TDBGrid*>()) {
+            if (!g->isVisibleTo(&w))
+                continue;
+            const std::string nome = g->objectName().toStdString();
+            v.titulos[nome] = test::visibleGridTitles(*g);
+            // The first five columns end inside the grid's viewport: nothing to scroll to.
+            const QHeaderView* h = g->horizontalHeader();
+            bool dentro = true;
+            for (int visual = 0; visual < std::min(5, h->count()); ++visual) {
+                const int logica = h->logicalIndex(visual);
+                dentro =
+                    dentro && h->sectionViewportPosition(logica) + h->sectionSize(logica) <= g->viewport()->width();
+            }
+            v.colunasVisiveis[nome] = dentro;
+            if (auto* rodape = w.findChild<RodapeItens*>(g->objectName() + "Rodape")) {
+                for (const char* campo : {"PESO", "QUANTIDADE_PC", "QUANTIDADE_CAIXA"})
+                    v.somas[nome][campo] = rodape->texto(campo);
+                // The sums are drawn whole: the footer is as high as its text.
+                if (rodape->height() < QFontMetrics(rodape->font()).height())
+                    v.achados.push_back({QString::fromStdString(v.classe),
+                                         rodape->objectName(),
+                                         {},
+                                         QStringLiteral("footer %1 px high").arg(rodape->height())});
+            }
+        }
+        for (auto* e : w.findChildren<QLineEdit*>())
+            if (e->isVisibleTo(&w) && !e->objectName().isEmpty())
+                v.textos[e->objectName().toStdString()] = e->text();
+        for (auto* l : w.findChildren<QLabel*>())
+            if (l->isVisibleTo(&w) && !l->objectName().isEmpty())
+                v.textos[l->objectName().toStdString()] = l->text();
+        return v;
+    }
+};
+
+const QStringList kTitulosDetalhe{"Produto", "Descrição Produto", "Peso (Kg)", "Qtd Pcs",
+                                  "Qtd Cx",  "Peso Médio",        "Destino",   "Almoxarifado"};
+
+struct CasoDetalhe {
+    const char* nome;
+    const char* forma; // the reception's entry form
+};
+
+class DetailWindowLook : public ReceptionWindowsLook, public ::testing::WithParamInterface<CasoDetalhe> {};
+
+TEST_P(DetailWindowLook, TitledGridsSumsNamesBesideCodesAndNoCutCaption)
+{
+    exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET FORMA_ENTRADA = :F WHERE ID_RECEPCAO_PRODUTO = 800",
+         {{"F", std::string(GetParam().forma)}});
+    caixas(800, 3);
+    QStringList esperados{"&Detalhes",    "&Balança", "S&canner",       "&Estornar",     "&Carregar GRF", "Entidade",
+                          "Almoxarifado", "Destino",  "Transportadora", "Forma Entrada", " Produtos "};
+    if (std::string(GetParam().forma) == "B")
+        esperados << " Pesagem ";
+    Vista v;
+    abrePelaLista("E", 800, [&](forms::TF_DetailGrid5& j) { v = le(j, esperados); });
+    EXPECT_EQ(v.classe, "kovra::reception::TF_Recepcao_Produto_Detalhe");
+    EXPECT_THAT(v.achados, IsEmpty());
+    EXPECT_THAT(v.faltando, IsEmpty());
+    EXPECT_EQ(v.titulos["cxGrid2"], kTitulosDetalhe);
+    EXPECT_TRUE(v.colunasVisiveis["cxGrid2"]) << "product, description, weight, pieces and boxes in view";
+    EXPECT_EQ(v.somas["cxGrid2"]["PESO"], "3.801,400");
+    EXPECT_EQ(v.somas["cxGrid2"]["QUANTIDADE_PC"], "60");
+    EXPECT_EQ(v.somas["cxGrid2"]["QUANTIDADE_CAIXA"], "5");
+    EXPECT_EQ(v.textos["DBTextEntidade"].toStdString(), "FRIGORIFICO VALE VERDE LTDA - FILIAL SERRA");
+    EXPECT_EQ(v.textos["DBTextAlmoxarifado"].toStdString(), "CAMARA PRODUTO ACABADO");
+    EXPECT_EQ(v.textos["DBTextDestino"].toStdString(), "ESTOQUE RESFRIADOS");
+    EXPECT_EQ(v.textos["DBTextTransportadora"].toStdString(), "TRANSPORTES RAPIDO FRIO LTDA");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reception, DetailWindowLook,
+                         ::testing::Values(CasoDetalhe{"ReaderForm", "L"}, CasoDetalhe{"ScaleForm", "B"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(ReceptionWindowsLook, TheReversalWindowOpenedFromTheDetailWindow)
+{
+    Vista v;
+    bool estornar = false;
+    abrePelaLista(
+        "E", 800,
+        [&](forms::TF_DetailGrid5& j) {
+            auto* b = j.findChild<ui::TSpeedButton*>("btnEstornar");
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(b->isEnabled()) << "KOVRA may take boxes back";
+            b->click();
+        },
+        [&](QDialog& d) {
+            if (!dynamic_cast<TF_Recepcao_Produto_Estornar*>(&d))
+                return;
+            estornar = true;
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            QApplication::processEvents();
+            v = le(d,
+                   {"Etiqueta", "<F9>", "<F5> &OK", "<F4> &Cancel", "&Sair <F10>", "Manual", "Detalhes", "Produto",
+                    "Lote", "Data de Produção", "Quantidade", "Número de Série", "Peso Bruto", "Tara", "Peso Líquido"});
+            d.hide();
+        });
+    ASSERT_TRUE(estornar);
+    EXPECT_THAT(v.achados, IsEmpty());
+    EXPECT_THAT(v.faltando, IsEmpty());
+}
+
+TEST_F(ReceptionWindowsLook, TheStockReturnWindowOnTheScale)
+{
+    exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET FORMA_ENTRADA = 'B' WHERE ID_RECEPCAO_PRODUTO = 901");
+    caixas(901, 2);
+    Vista v;
+    abrePelaLista("N", 901, [&](forms::TF_DetailGrid5& j) {
+        auto* r = dynamic_cast<TF_RecepcaoProdutoDetalheRetornoEstoque*>(&j);
+        ASSERT_NE(r, nullptr);
+        r->ckbImprimeEtiqueta->setChecked(true); // the label port list shows
+        QApplication::processEvents();
+        v = le(j, {"Detalhes", "&Estornar", "Data Recepção", "Entidade", "Documento", "Almoxarifado", "Destino",
+                   "Forma Entrada", "Pesagem Automática", "Gancheira", "Imprimir Etiqueta", "Paletizar", " Pesagem ",
+                   "Caixa", "Produto<F2>", "Peso <F6>", "Tara", "Peças"});
+    });
+    EXPECT_THAT(v.achados, IsEmpty());
+    EXPECT_THAT(v.faltando, IsEmpty());
+    EXPECT_EQ(v.titulos["gridItens"], (QStringList{"Produto", "Descrição Produto", "Peso (Kg)", "Qtd Cx", "Qtd Pcs",
+                                                   "Almoxarifado", "Nome", "Destino"}));
+    EXPECT_TRUE(v.colunasVisiveis["gridItens"]);
+    EXPECT_EQ(v.somas["gridItens"]["PESO"], "2.550,900");
+    EXPECT_EQ(v.somas["gridItens"]["QUANTIDADE_PC"], "48");
+    EXPECT_EQ(v.somas["gridItens"]["QUANTIDADE_CAIXA"], "4");
+    EXPECT_EQ(v.textos["txtAlmoxarifado"].toStdString(), "CAMARA PRODUTO ACABADO");
+    EXPECT_EQ(v.textos["txtDestino"].toStdString(), "ESTOQUE RESFRIADOS");
+}
+
+// The reception's dialogs, each built as its window builds it, shown at its default size.
+struct CasoDialogo {
+    const char* nome;
+    std::function<std::unique_ptr<QWidget>(std::shared_ptr<db::Session>, Authenticator&)> cria;
+};
+
+class ReceptionDialogLook : public ReceptionWindowsLook, public ::testing::WithParamInterface<CasoDialogo> {};
+
+TEST_P(ReceptionDialogLook, EveryCaptionWhole)
+{
+    NoPassword senha;
+    auto w = GetParam().cria(session(db::kDataBase), senha);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::processEvents();
+    EXPECT_THAT(test::checkWindowFit(*w), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reception, ReceptionDialogLook,
+    ::testing::Values(
+        CasoDialogo{"PasswordConfirmation", [](auto, Authenticator& a) { return std::make_unique<TF_Login>(a); }},
+        CasoDialogo{"VehiclePlate", [](auto s, auto&) { return std::make_unique<TF_Recepcao_Produto_Placa>(s); }},
+        CasoDialogo{"ScaleChoice", [](auto, auto&) { return std::make_unique<TF_SelecionarBalanca>(); }},
+        CasoDialogo{"ScannedBoxMessage", [](auto, auto&) { return std::make_unique<TF_Mensagem_Expedicao>(); }},
+        CasoDialogo{"SupplierLabel",
+                    [](auto, auto&) { return std::make_unique<TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor>(); }},
+        CasoDialogo{"DivergenceReport", [](auto, auto&) { return std::make_unique<TF_RDivergenciaRecepcaoFisica>(); }}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+} // namespace
