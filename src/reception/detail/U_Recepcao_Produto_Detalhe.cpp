@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace kovra::reception {
 
@@ -115,6 +116,16 @@ ui::TDBEdit* campoBD(QWidget* pai, const char* nome, ui::DataSource* ds, const c
 {
     auto* e = cria<ui::TDBEdit>(pai, nome, layout);
     e->setDataSource(ds, campo);
+    return e;
+}
+
+// What a looked-up code names, shown beside it from the record (read-only, out of the tab order).
+ui::TDBEdit* textoBD(QWidget* pai, const char* nome, ui::DataSource* ds, const char* campo, QLayout* layout)
+{
+    auto* e = campoBD(pai, nome, ds, campo, layout);
+    e->setReadOnly(true);
+    e->setFrame(false);
+    e->setFocusPolicy(Qt::NoFocus);
     return e;
 }
 
@@ -273,6 +284,16 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     // and Estornar are switched by the window actions.
     for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar, SpeedButton3, btnCarregarGRF})
         b->setEnabled(false);
+    // The pop-up's items act as their buttons, while these are enabled.
+    for (const auto& [nome, rotuloItem, b] :
+         {std::tuple{"Detalhes1", "Detalhes", b_Detalhe}, std::tuple{"Balanca1", "Balança", SpeedButton2},
+          std::tuple{"Scanner1", "Scanner", SpeedButton3}, std::tuple{"Estornar1", "Estornar", btnEstornar}}) {
+        ui::TMenuItem* item = AddMenuItem(PopupMenu1, nome, QString::fromUtf8(rotuloItem), QKeySequence());
+        connect(item, &QAction::triggered, this, [b = b](bool) {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
 
     dsMainTable_ = std::make_unique<ui::DataSource>(this, controle_.contexto.record);
     dsItemProduto_ = std::make_unique<ui::DataSource>(this, &Q_Item_Recepcao_Produto);
@@ -292,6 +313,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(Panel1, "Label1", "Entidade", l1);
     FirstTabField = campoBD(Panel1, "DBEdit1", ds, "Código Entidade", l1);
     botao(Panel1, "B_Entidade", "...", l1);
+    textoBD(Panel1, "DBTextEntidade", ds, "Nome Entidade", l1);
     rotulo(Panel1, "Label5", "Data", l1);
     cria<ui::TDBDateEdit>(Panel1, "AdrockDBDateTimeEdit1", l1)->setDataSource(ds, "Data Recepção");
     rotulo(Panel1, "Label2", "Pedido", l1);
@@ -327,19 +349,22 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(Panel1, "Label33", "Pecuarista", l2);
     campoBD(Panel1, "dbPecuarista", ds, "CODIGO_PECUARISTA", l2);
     botao(Panel1, "btnPecuarista", "...", l2);
-    rotulo(Panel1, "DBTextPecuarista", "", l2);
+    textoBD(Panel1, "DBTextPecuarista", ds, "Nome Pecuarista", l2);
 
     auto* l3 = new QHBoxLayout;
     cab->addLayout(l3);
     rotulo(Panel1, "Label6", "Almoxarifado", l3);
     campoBD(Panel1, "dbAlmoxarifado", ds, "Código Almoxarifado", l3);
     botao(Panel1, "B_Almoxarifado", "...", l3);
+    textoBD(Panel1, "DBTextAlmoxarifado", ds, "Descrição Almoxarifado", l3);
     rotulo(Panel1, "Label7", "Destino", l3);
     campoBD(Panel1, "dbDestino", ds, "CODIGO_DESTINO", l3);
     botao(Panel1, "b_Destino", "...", l3);
+    textoBD(Panel1, "DBTextDestino", ds, "DESCRICAO_DESTINO_RECEPCAO", l3);
     rotulo(Panel1, "Label8", "Transportadora", l3);
     campoBD(Panel1, "DBEdit5", ds, "SEQUENCIAL_TRANSPORTADORA", l3);
     botao(Panel1, "SpeedButton1", "...", l3);
+    textoBD(Panel1, "DBTextTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA", l3);
     rotulo(Panel1, "Label9", "Placa", l3);
     campoBD(Panel1, "DBEdit10", ds, "PLACA_VEICULO", l3);
     rotulo(Panel1, "lblPesagem", "Pesagem", l3);
@@ -354,11 +379,15 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* pnlProcedencia = painel(Panel1, "pnlProcedencia", l4);
     campoBD(pnlProcedencia, "dbProcedencia", ds, "ID_DESTINO_ABATE", pnlProcedencia->layout());
     botao(pnlProcedencia, "btnProcedencia", "...", pnlProcedencia->layout());
+    textoBD(pnlProcedencia, "DBTextProcedencia", ds, "PROCEDENCIA", pnlProcedencia->layout());
+    rotulo(Panel1, "Label34", "Certificado Sanitário", l4);
+    campoBD(Panel1, "DBEdit7", ds, "CERTIFICADO_SANITARIO", l4);
     auto* pnlPedidoLocalVenda = painel(Panel1, "pnlPedidoLocalVenda", l4);
     cria<QCheckBox>(pnlPedidoLocalVenda, "ckbPedidoVenda", pnlPedidoLocalVenda->layout())
         ->setText("Expedir Caixas Recepcionadas contra o pedido");
     cria<QLineEdit>(pnlPedidoLocalVenda, "edtPedidoVenda", pnlPedidoLocalVenda->layout());
     botao(pnlPedidoLocalVenda, "btnPedidoVenda", "...", pnlPedidoLocalVenda->layout());
+    textoBD(pnlPedidoLocalVenda, "DBTextPedidoVenda", ds, "DESCRICAO_PEDIDO_VENDA", pnlPedidoLocalVenda->layout());
     auto* memo = cria<ui::TDBMemo>(Panel1, "DBMemo1", l4);
     memo->setDataSource(ds, "OBSERVACAO");
     memo->setMaximumHeight(48);
@@ -400,6 +429,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* pnlCategoria = painel(GroupBoxPesagem, "pnlCategoriaRecepcao", lpe);
     rotulo(pnlCategoria, "lblCategoria", "Categoria", pnlCategoria->layout());
     campoBD(pnlCategoria, "DBEditCategoria", ds, "CODIGO_CATEGORIA", pnlCategoria->layout());
+    textoBD(pnlCategoria, "DBTextCategoria", ds, "DESCRICAO_CATEGORIA", pnlCategoria->layout());
     auto* pnlProduto = painel(GroupBoxPesagem, "pnlProduto", lpe);
     QLayout* lpr = pnlProduto->layout();
     rotulo(pnlProduto, "Label21", "Caixa", lpr);
@@ -666,6 +696,7 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     // Station, scale and reader.
     controle_.CarregaEstacao();
     lblBalancaSelecionada->setText(QString::fromStdString(controle_.balancaSelecionada));
+    SpeedButton3->setEnabled(controle_.parametroPeriferico.TipoLeitor == "S"); // a serial reader's set-up
     if (controle_.parametroPeriferico.TipoRotinaBalanca == "G" && controle_.hooks.ConfiguraBalancaGenerica)
         controle_.hooks.ConfiguraBalancaGenerica();
     controle_.balanca.setParametros(controle_.parametroPeriferico);
@@ -903,8 +934,8 @@ bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
             grupoFormaEntrada->checkedId() == feLeitor) {
             ui::guarded([&] {
                 const auto codigo = ui::inputText("Recepção Manual - Código de Barras", "Código de Barras:", "");
-                if (codigo && !text::trim(*codigo).empty())
-                    controle_.ProcessaLeitura(*codigo);
+                if (codigo && !text::trim(*codigo).empty() && ProcessaCodigoBarras)
+                    ProcessaCodigoBarras(*codigo);
             });
             return true;
         }
