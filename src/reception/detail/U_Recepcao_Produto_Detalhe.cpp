@@ -284,10 +284,11 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     // and Estornar are switched by the window actions.
     for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar, SpeedButton3, btnCarregarGRF})
         b->setEnabled(false);
-    // The pop-up's items act as their buttons, while these are enabled.
+    // The pop-up's items act as their buttons, while these are enabled ("Estornar" is the window
+    // actions' own item).
     for (const auto& [nome, rotuloItem, b] :
          {std::tuple{"Detalhes1", "Detalhes", b_Detalhe}, std::tuple{"Balanca1", "Balança", SpeedButton2},
-          std::tuple{"Scanner1", "Scanner", SpeedButton3}, std::tuple{"Estornar1", "Estornar", btnEstornar}}) {
+          std::tuple{"Scanner1", "Scanner", SpeedButton3}}) {
         ui::TMenuItem* item = AddMenuItem(PopupMenu1, nome, QString::fromUtf8(rotuloItem), QKeySequence());
         connect(item, &QAction::triggered, this, [b = b](bool) {
             if (b->isEnabled())

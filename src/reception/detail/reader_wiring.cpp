@@ -1,5 +1,6 @@
 #include "reception/detail/reader_wiring.h"
 
+#include "platform/db/datetime.h"
 #include "platform/db/format.h"
 #include "platform/text/text.h"
 #include "platform/ui/guard.h"
@@ -91,7 +92,8 @@ LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& 
         leitor->janela.formaEntrada = LetraFormaEntrada(std::max(0, j->grupoFormaEntrada->checkedId()));
         leitor->janela.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
         leitor->janela.idioma = textoDe("edtIdioma");
-        LeCamposDigitados(*j, leitor->janela);
+        leitor->janela.sif = db::parseFloat(text::trim(textoDe("edtSif"))).value_or(0);
+        leitor->janela.numeroLote = textoDe("EdtNumeroLote");
         leitor->janela.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
         const LeituraFornecedor r = leitor->AdicionaItemEtiquetaFornecedor(codigo);
         if (r.gravacao.gravou) {
