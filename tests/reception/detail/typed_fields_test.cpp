@@ -6,11 +6,14 @@
 
 #include "forms/NumEdit.h"
 #include "forms/U_MensagemPadrao.h"
+#include "forms/fixture.h"
 #include "platform/ui/widgets.h"
 #include "reception/core/database_authenticator.h"
 #include "reception/list/U_Login.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -165,7 +168,8 @@ TEST_F(TypedFields, AMandatorySifComesFromTheSupplierAndATypedOneLetsTheBoxIn)
     sif->clear();
     pesaPicanha();
     EXPECT_EQ(itens(810), antes + 1);
-    EXPECT_NE(ultimaMensagem().find("É Necessário Informar o S.I.F"), std::string::npos) << ultimaMensagem();
+    ASSERT_FALSE(dialogos->shown.empty());
+    EXPECT_EQ(dialogos->shown.back().text, "É Necessário Informar o S.I.F");
 
     digita("edtSif", "55");
     pesaPicanha();
@@ -292,6 +296,8 @@ TEST_F(TypedFields, ThePopupItemsRunTheirButtonsActions)
 {
     contexto.funcionario = reception::SettingsRow({{"PERMITE_ESTORNAR_RECEPCAO", db::Value(1)}});
     auto& j = abreAtiva(800);
+    j.findChild<QLineEdit*>("edtIdioma")->setText("1");
+    ASSERT_TRUE(j.ProcessaCodigoBarras && j.ProcessaCodigoBarras(kCaixa)) << ultimaMensagem(); // a box to detail
     const struct {
         const char* item;
         const char* janela; // the window it opens
