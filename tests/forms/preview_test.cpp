@@ -129,7 +129,9 @@ TEST_F(PreviewDb, LeavingThePageBoxGoesToItsPage)
         d.showNormal();
         d.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        ASSERT_EQ(p.ppViewer1->pageCount(), 3);
+        EXPECT_EQ(p.ppViewer1->pageCount(), 3);
+        if (p.ppViewer1->pageCount() != 3)
+            return 0;
         p.NumEdit1->setFocus();
         EXPECT_TRUE(p.NumEdit1->hasFocus());
         p.NumEdit1->selectAll();

@@ -51,6 +51,9 @@ TF_Recepcao_Produto_Detalhe_Item_Altera::TF_Recepcao_Produto_Detalhe_Item_Altera
     DBEdit5->setFocus();
 }
 
+// The field that loses the focus while the dialog goes must not reach its exit.
+TF_Recepcao_Produto_Detalhe_Item_Altera::~TF_Recepcao_Produto_Detalhe_Item_Altera() { DBEdit5->disconnect(this); }
+
 double TF_Recepcao_Produto_Detalhe_Item_Altera::destinoAtivo(const std::string& codigo, std::string* descricao) const
 {
     const auto rs = sessao_->execute("SELECT /*PRG #316*/ ID_DESTINO_RECEPCAO_PRODUTO, DESCRICAO\n"

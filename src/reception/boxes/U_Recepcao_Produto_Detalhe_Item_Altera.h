@@ -19,6 +19,7 @@ public:
     // linha: the boxes list positioned on the box (read only here).
     TF_Recepcao_Produto_Detalhe_Item_Altera(std::shared_ptr<db::Session> sessao, const std::string& produto,
                                             db::Query& linha, QWidget* parent = nullptr);
+    ~TF_Recepcao_Produto_Detalhe_Item_Altera() override;
 
     QLabel* lblProduto;
     QLabel* lblNumeroCaixa;

@@ -354,6 +354,7 @@ TEST_F(ListOpenings, TheStockReturnWindowsFieldsAndKeysReachTheirHandlers)
         EXPECT_EQ(j->txtTipoRecepcao->text(), "Retorno Estoque (NFe Cancelada)");
 
         j->edtObservacao->setFocus();
+        j->edtObservacao->selectAll();
         QTest::keyClicks(j->edtObservacao, "VOLTOU AMASSADA");
         QTest::keyClick(j->edtObservacao, Qt::Key_Tab);
         EXPECT_EQ(w.MainTable->fieldByName("OBSERVACAO").asString(), "VOLTOU AMASSADA");

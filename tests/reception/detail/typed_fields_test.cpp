@@ -64,6 +64,7 @@ protected:
     reception::TF_Recepcao_Produto_Detalhe& abreAtiva(int id)
     {
         auto& j = abre(id);
+        contaQuadros(j.controle().balanca);
         j.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&j));
         return j;
@@ -106,7 +107,7 @@ protected:
             {{"R", id}});
         return rs.rows.empty() ? std::vector<db::Value>{} : rs.rows[0];
     }
-    std::string ultimaMensagem() const
+    std::string ultimaMensagem()
     {
         if (!mensagens.empty())
             return mensagens.back();
@@ -124,7 +125,7 @@ TEST_F(TypedFields, WhatIsTypedInTheWeighingPanelIsWhatTheItemStores)
 {
     parametros("UTILIZA_DATA_ABATE_RECEPCAO = 1, UTILIZA_DATA_VALIDADE_RECEPCAO = 1, UTILIZA_NUMERO_LOTE_RECEPCAO = 1, "
                "SOLICITA_SIF_COMPRA_PRODUTOS = 1, OBRIGA_SIF_COMPRA_PRODUTOS = 1");
-    auto& j = abreAtiva(810);
+    abreAtiva(810);
     EXPECT_EQ(w<QLineEdit>("edtSif")->text(), "4321") << "the supplier's S.I.F at show";
     const struct {
         const char* campo;  // the control typed into
@@ -244,6 +245,7 @@ TEST_F(TypedFields, ManualAsksTheLoginAndAnsweredWeighsByHand)
     ASSERT_TRUE(j.GroupBoxPesagem->isVisibleTo(&j));
     const double antes = itens(810);
     digita("edProduto", "1001");
+    digita("edPecas", "1");
     digita("edPeso", "18,5");
     QTest::keyClick(w<TNumEdit>("edPeso"), Qt::Key_F5);
     ASSERT_EQ(itens(810), antes + 1) << ultimaMensagem();
