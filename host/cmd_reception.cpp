@@ -435,6 +435,12 @@ public:
             QMetaObject::invokeMethod(produto, "exited");
             std::cout << "produto " << produto_ << ": "
                       << detalhe->findChild<QLabel*>("L_Produto")->text().toStdString() << "\n";
+            // The pieces the operator types with the product (one box of one piece).
+            if (auto* pecas = detalhe->findChild<QLineEdit*>("edPecas");
+                pecas && pecas->isVisibleTo(detalhe) && pecas->isEnabled() && pecas->text().toDouble() == 0) {
+                pecas->setText("1");
+                std::cout << "peças 1\n";
+            }
         }
         if (rede_ && !quadros_.empty()) {
             QElapsedTimer relogio;

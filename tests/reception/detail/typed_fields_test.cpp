@@ -7,6 +7,7 @@
 #include "forms/NumEdit.h"
 #include "forms/U_MensagemPadrao.h"
 #include "forms/fixture.h"
+#include "platform/db/format.h"
 #include "platform/ui/widgets.h"
 #include "reception/core/database_authenticator.h"
 #include "reception/list/U_Login.h"
@@ -93,6 +94,8 @@ protected:
         j.cbPesoAutomatico->setChecked(true);
         j.cbImprimeEtq->setChecked(false);
         digita("edProduto", "1001");
+        if (auto* pecas = w<TNumEdit>("edPecas"); pecas->isVisibleTo(&j) && pecas->Value() == 0)
+            digita("edPecas", "1"); // the box's pieces, asked on the scale form
         auto* peso = w<TNumEdit>("edPeso");
         peso->setFocus();
         ASSERT_TRUE(peso->hasFocus());
@@ -147,7 +150,7 @@ TEST_F(TypedFields, WhatIsTypedInTheWeighingPanelIsWhatTheItemStores)
     const std::vector<db::Value> item = ultimoItem(810);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.campo);
-        EXPECT_EQ(show(item.at(c.coluna)), c.gravado);
+        EXPECT_EQ(db::valueToString(item.at(c.coluna)), c.gravado);
     }
     EXPECT_EQ(show(item.at(5)), "B");
 }
