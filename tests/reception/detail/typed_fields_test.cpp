@@ -296,35 +296,36 @@ TEST_F(TypedFields, TheManualBarcodeKeysReadThroughTheBarcodePath)
     }
 }
 
-// The pop-up's items run what their buttons run; "Scanner" is there for a serial reader only.
-TEST_F(TypedFields, ThePopupItemsRunTheirButtonsActions)
+// The pop-up's items press their buttons, only while these are enabled; "Estornar" is on the
+// pop-up; "Scanner" is enabled for a serial reader only.
+TEST_F(TypedFields, ThePopupItemsPressTheirButtons)
 {
-    contexto.funcionario = reception::SettingsRow({{"PERMITE_ESTORNAR_RECEPCAO", db::Value(1)}});
     auto& j = abreAtiva(800);
-    j.findChild<QLineEdit*>("edtIdioma")->setText("1");
-    ASSERT_TRUE(j.ProcessaCodigoBarras && j.ProcessaCodigoBarras(kCaixa)) << ultimaMensagem(); // a box to detail
+    EXPECT_EQ(j.SpeedButton3->isEnabled(), j.controle().parametroPeriferico.TipoLeitor == "S");
     const struct {
         const char* item;
-        const char* janela; // the window it opens
-    } casos[] = {
-        {"Detalhes1", "F_Recepcao_Produto_Detalhe_Item"},
-        {"Balanca1", "F_SelecionarBalanca"},
-        {"Estornar1", "F_Recepcao_Produto_Estornar"},
-    };
+        ui::TSpeedButton* botao;
+    } casos[] = {{"Detalhes1", j.b_Detalhe}, {"Balanca1", j.SpeedButton2}, {"Scanner1", j.SpeedButton3}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         auto* item = j.findChild<QAction*>(c.item);
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(j.PopupMenu1->actions().contains(item)) << "on the window's pop-up";
-        janelas.clear();
+        // What the button does has tests of its own: here only that the item presses it.
+        QObject::disconnect(c.botao, &QAbstractButton::clicked, nullptr, nullptr);
+        int cliques = 0;
+        QObject::connect(c.botao, &QAbstractButton::clicked, [&] { ++cliques; });
+        c.botao->setEnabled(false);
         item->trigger();
-        EXPECT_NE(std::find(janelas.begin(), janelas.end(), c.janela), janelas.end())
-            << (janelas.empty() ? std::string("nothing opened") : janelas.front());
+        EXPECT_EQ(cliques, 0) << "a disabled button is not pressed";
+        c.botao->setEnabled(true);
+        item->trigger();
+        EXPECT_EQ(cliques, 1);
+        QObject::disconnect(c.botao, &QAbstractButton::clicked, nullptr, nullptr);
     }
-    auto* scanner = j.findChild<QAction*>("Scanner1");
-    ASSERT_NE(scanner, nullptr);
-    EXPECT_TRUE(j.PopupMenu1->actions().contains(scanner));
-    EXPECT_EQ(j.SpeedButton3->isEnabled(), j.controle().parametroPeriferico.TipoLeitor == "S");
+    auto* estornar = j.findChild<QAction*>("Estornar1");
+    ASSERT_NE(estornar, nullptr);
+    EXPECT_TRUE(j.PopupMenu1->actions().contains(estornar));
 }
 
 } // namespace
