@@ -197,6 +197,23 @@ private:
 
     static void responde(QDialog* dialog)
     {
+        // The password confirmation (an open stock return, "Manual"): the operator types the
+        // password of the run's user, never shown.
+        if (dialog->objectName() == "F_Login") {
+            auto* senha = dialog->findChild<QLineEdit*>("Edit2");
+            auto* ok = dialog->findChild<QToolButton*>("SpeedButton2");
+            const char* digitada = std::getenv("KOVRA_DB_PASSWORD");
+            std::cout << "login: " << texto(dialog->windowTitle()) << ": senha do usuário digitada\n";
+            if (senha && ok && digitada) {
+                senha->setText(QString::fromUtf8(digitada));
+                ok->click();
+                if (dialog->isVisible()) // refused: the operator gives up
+                    dialog->reject();
+            } else {
+                dialog->reject();
+            }
+            return;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             std::cout << "mensagem: " << texto(box->windowTitle()) << ": " << texto(box->text()) << "\n";
             QAbstractButton* b = box->defaultButton();
@@ -430,6 +447,12 @@ public:
             QMetaObject::invokeMethod(produto, "exited");
             std::cout << "produto " << produto_ << ": "
                       << detalhe->findChild<QLabel*>("L_Produto")->text().toStdString() << "\n";
+            // The pieces the operator types with the product (one box of one piece).
+            if (auto* pecas = detalhe->findChild<QLineEdit*>("edPecas");
+                pecas && pecas->isVisibleTo(detalhe) && pecas->isEnabled() && pecas->text().toDouble() == 0) {
+                pecas->setText("1");
+                std::cout << "peças 1\n";
+            }
         }
         if (rede_ && !quadros_.empty()) {
             QElapsedTimer relogio;

@@ -94,6 +94,7 @@ TF_Preview::TF_Preview(QWidget* parent) : TF_Global_Form5(parent, 50, 87)
     connect(ppViewer1, &PageViewer::pageChanged, this, [this](int p) { ppViewer1PageChange(p); });
     connect(ppViewer1, &PageViewer::statusChanged, L_Status, &QLabel::setText);
     NumEdit1->installEventFilter(this);
+    ui::connectGuarded(NumEdit1, &TNumEdit::exited, this, [this] { NumEdit1Exit(); }); // leaving goes to the page
     resize(1000, 760);
 }
 

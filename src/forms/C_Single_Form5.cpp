@@ -37,11 +37,25 @@ void FocaProximoControle(QWidget* janela)
     }
 }
 
+namespace {
+// 0 or absent: the window's rule alone; 1: the control alone; 2: the control, then the rule.
+constexpr const char* kTrataEnter = "kovraTrataEnter";
+int ModoEnter(const QWidget* controle) { return controle ? controle->property(kTrataEnter).toInt() : 0; }
+} // namespace
+
+void TrataEnter(QWidget* controle, EnterDepois depois)
+{
+    if (controle)
+        controle->setProperty(kTrataEnter, depois == EnterDepois::Nada ? 1 : 2);
+}
+
 bool RegraEnter(QWidget* janela, TipoJanela tipo)
 {
     QWidget* ativo = QApplication::focusWidget();
     if (ativo && ativo->window() != janela)
         ativo = nullptr;
+    if (ModoEnter(ativo) == 1)
+        return false; // the control's own Enter decides
     // A control inside a grid (its viewport, an editor) counts as the grid.
     ui::TDBGrid* grid = nullptr;
     for (QWidget* w = ativo; w && w != janela; w = w->parentWidget())
@@ -274,7 +288,17 @@ bool TF_Global_Form5::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         auto* k = static_cast<QKeyEvent*>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && w->window() == this &&
-            QApplication::focusWidget() == w && k->modifiers() == Qt::NoModifier) {
+            QApplication::focusWidget() == w && k->modifiers() == Qt::NoModifier && !entregandoEnter_) {
+            if (ModoEnter(w) == 2) {
+                // The control's key handlers see Enter first, then the rule moves on.
+                QPointer<QWidget> controle = w;
+                QKeyEvent copia(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+                entregandoEnter_ = true;
+                QCoreApplication::sendEvent(w, &copia);
+                entregandoEnter_ = false;
+                if (!controle || QApplication::focusWidget() != controle)
+                    return true; // the control's handling moved the focus itself
+            }
             return RegraEnter(this, tipoJanela);
         }
     }

@@ -23,6 +23,12 @@ enum class TipoJanela { Simples, Browse, Filtro };
 // The Enter rule: what a window does with Enter for its active control. Returns true when the
 // key is consumed (the control does not see it).
 bool RegraEnter(QWidget* janela, TipoJanela tipo);
+// A control that handles Enter itself (a barcode edit, a field whose Enter runs an action): the
+// control receives Enter before the window's rule. With EnterDepois::Nada the rule then does
+// nothing (the control's own handling decides where the focus goes); with EnterDepois::Regra the
+// rule runs afterwards as for any control (a key-down handler that only notes the key).
+enum class EnterDepois { Nada, Regra };
+void TrataEnter(QWidget* controle, EnterDepois depois = EnterDepois::Nada);
 // Moves the focus to the next control in tab order inside the window (the Tab move).
 void FocaProximoControle(QWidget* janela);
 
@@ -74,6 +80,7 @@ private:
     QHBoxLayout* toolLayout_;
     int alturaBotao_;
     int larguraBotao_;
+    bool entregandoEnter_ = false; // Enter is being handed to a control that sees it first
 };
 
 class TF_Single_Form5 : public TF_Global_Form5 {

@@ -111,6 +111,53 @@ TEST(BaseWindowKeys, OkCancelDialogMovesOnFromAMemo)
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
+// A control that handles Enter itself gets the key in an active window: alone (its Enter decides,
+// the focus stays), or first and then the window's move (a key-down handler that notes the key).
+TEST(BaseWindowKeys, ControlsThatHandleEnterThemselvesReceiveItInPlainAndOkCancelWindows)
+{
+    for (const bool filtro : {false, true}) {
+        SCOPED_TRACE(filtro ? "OK/Cancel dialog" : "plain window");
+        std::unique_ptr<TF_Global_Form5> w;
+        if (filtro)
+            w = std::make_unique<TFilter5>();
+        else
+            w = std::make_unique<TF_Single_Form5>();
+        auto* sozinho = new QLineEdit(w->ClientArea);
+        auto* antes = new QLineEdit(w->ClientArea);
+        auto* comum = new QLineEdit(w->ClientArea);
+        auto* ultimo = new QLineEdit(w->ClientArea);
+        for (QWidget* e : {static_cast<QWidget*>(sozinho), static_cast<QWidget*>(antes), static_cast<QWidget*>(comum),
+                           static_cast<QWidget*>(ultimo)})
+            w->ClientLayout->addWidget(e);
+        TrataEnter(sozinho);
+        TrataEnter(antes, EnterDepois::Regra);
+        int enterSozinho = 0;
+        int enterAntes = 0;
+        int enterComum = 0;
+        QObject::connect(sozinho, &QLineEdit::returnPressed, [&] { ++enterSozinho; });
+        QObject::connect(comum, &QLineEdit::returnPressed, [&] { ++enterComum; });
+        QObject::connect(antes, &QLineEdit::returnPressed, [&] {
+            ++enterAntes;
+            EXPECT_TRUE(antes->hasFocus()) << "the control sees Enter before the focus moves";
+        });
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+
+        sozinho->setFocus();
+        QTest::keyClick(sozinho, Qt::Key_Return);
+        EXPECT_EQ(enterSozinho, 1);
+        EXPECT_TRUE(sozinho->hasFocus());
+        antes->setFocus();
+        QTest::keyClick(antes, Qt::Key_Enter);
+        EXPECT_EQ(enterAntes, 1);
+        EXPECT_TRUE(comum->hasFocus());
+        QTest::keyClick(comum, Qt::Key_Return);
+        EXPECT_EQ(enterComum, 0) << "an ordinary control's Enter is the window's";
+        EXPECT_TRUE(ultimo->hasFocus());
+    }
+}
+
 TEST(StandardMessage, TrimmedTextOnlyOkAndTheErrorSound)
 {
     QTemporaryDir dir;

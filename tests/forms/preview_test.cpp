@@ -122,6 +122,33 @@ TEST_F(PreviewDb, PageBoxKeysScrollAndPageAcrossPageEdges)
     EXPECT_TRUE(ran);
 }
 
+// Leaving the page box goes to the page typed in it, as Enter does.
+TEST_F(PreviewDb, LeavingThePageBoxGoesToItsPage)
+{
+    TF_Preview p;
+    bool ran = false;
+    Runner runner([&](QDialog& d) {
+        ran = true;
+        d.showNormal();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_EQ(p.ppViewer1->pageCount(), 3);
+        if (p.ppViewer1->pageCount() != 3)
+            return 0;
+        p.NumEdit1->setFocus();
+        EXPECT_TRUE(p.NumEdit1->hasFocus());
+        p.NumEdit1->selectAll();
+        QTest::keyClicks(p.NumEdit1, "3");
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 1) << "typing alone does not page";
+        p.AdrockComboBox1->setFocus();
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 3);
+        EXPECT_EQ(p.NumEdit1->Value(), 3);
+        return 0;
+    });
+    p.Execute(relatorio);
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(PreviewDb, ZoomListNormalSizeEquals100PercentAndButtonsPage)
 {
     TF_Preview p;

@@ -1,10 +1,10 @@
 -- Demo plant: purchase reception 810 of BOA COMPRA (supplier 3001), entry invoice 5501 of the picanha
 -- (product 1001), open and weighed on the scale (entry form B). The picanha weighs 21 kg gross, so a
 -- box is weighed once the scale passes 3,15 kg. The reception names the invoice by number and series
--- (the warehouse check reads them).
+-- (the warehouse check reads them). The supplier's S.I.F is 4321.
 
 UPDATE KOVRA_VEN.PRODUTO SET PESO_BRUTO = 21 WHERE CODIGO_PRODUTO = '1001';
-INSERT INTO KOVRA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, NOME) VALUES (3001, 4, 'SUPERMERCADOS BOA COMPRA LTDA');
+INSERT INTO KOVRA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, NOME, SIF) VALUES (3001, 4, 'SUPERMERCADOS BOA COMPRA LTDA', 4321);
 INSERT INTO KOVRA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE,
     CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
 VALUES (5501, 'A', 1, 5501, '1', 3001, TO_DATE('16/12/2026', 'DD/MM/YYYY'), TO_DATE('17/12/2026', 'DD/MM/YYYY'), 4200);

@@ -1,9 +1,13 @@
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item_Altera.h"
 
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/db/format.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 
 namespace kovra::reception {
 
@@ -34,13 +38,21 @@ TF_Recepcao_Produto_Detalhe_Item_Altera::TF_Recepcao_Produto_Detalhe_Item_Altera
     form->addRow("Peso", lblPeso);
     form->addRow("Quantidade", lblQuantidade);
     form->addRow("Data Producao", lblDataProducao);
-    form->addRow("Destino", DBEdit5);
+    b_Destino = new ui::TSpeedButton("b_Destino", "...", ClientArea);
+    auto* destino = new QHBoxLayout;
+    destino->addWidget(DBEdit5, 1);
+    destino->addWidget(b_Destino);
+    form->addRow("Destino", destino);
     form->addRow("", lblDestino);
     ClientLayout->addLayout(form);
     idItem_ = linha.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").asFloat();
     connect(DBEdit5, &QLineEdit::editingFinished, this, [this] { DBEdit5Exit(); });
+    ui::connectGuarded(b_Destino, &QToolButton::clicked, this, [this](bool) { b_DestinoClick(); });
     DBEdit5->setFocus();
 }
+
+// The field that loses the focus while the dialog goes must not reach its exit.
+TF_Recepcao_Produto_Detalhe_Item_Altera::~TF_Recepcao_Produto_Detalhe_Item_Altera() { DBEdit5->disconnect(this); }
 
 double TF_Recepcao_Produto_Detalhe_Item_Altera::destinoAtivo(const std::string& codigo, std::string* descricao) const
 {
@@ -60,6 +72,38 @@ void TF_Recepcao_Produto_Detalhe_Item_Altera::DBEdit5Exit()
     std::string descricao;
     destinoAtivo(DBEdit5->text().trimmed().toStdString(), &descricao);
     lblDestino->setText(QString::fromStdString(descricao));
+}
+
+void TF_Recepcao_Produto_Detalhe_Item_Altera::b_DestinoClick()
+{
+    DBEdit5->setFocus();
+    auto* pesquisa = forms::F_PesquisaGlobal5();
+    std::unique_ptr<forms::TF_PesquisaGlobal5> local;
+    if (!pesquisa) {
+        local = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+        pesquisa = local.get();
+    }
+    const db::Value escolhido =
+        pesquisa->Open("SELECT /*PRG #316*/ DESCRICAO \"Descrição\", CODIGO_DESTINO \"Código\"\n"
+                       "  FROM KOVRA_VEN.V_DESTINO_RECEPCAO_PRODUTO_MAT\n"
+                       " WHERE ATIVO = 1",
+                       2, 1, 1, forms::pgWordSearch, "");
+    if (escolhido.isNull())
+        return;
+    DBEdit5->setText(QString::fromStdString(db::valueToString(escolhido)));
+    DBEdit5Exit();
+}
+
+bool TF_Recepcao_Produto_Detalhe_Item_Altera::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBEdit5 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_F3 && !(k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))) {
+            b_Destino->click();
+            return true;
+        }
+    }
+    return forms::TFilter5::eventFilter(watched, event);
 }
 
 bool TF_Recepcao_Produto_Detalhe_Item_Altera::Grava()

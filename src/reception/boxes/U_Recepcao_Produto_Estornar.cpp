@@ -166,6 +166,7 @@ TF_Recepcao_Produto_Estornar::TF_Recepcao_Produto_Estornar(ReceptionContext& con
     ui::connectGuarded(btnConfigurar, &QToolButton::clicked, this, [this](bool) { btnConfigurarClick(); });
     ui::connectGuarded(btnExecutar, &QToolButton::clicked, this, [this](bool) { Executar(); });
     ui::connectGuarded(edtNumeroCaixa, &QLineEdit::returnPressed, this, [this] { Executar(); });
+    forms::TrataEnter(edtNumeroCaixa); // Enter is "Executar", as F9
     ui::connectGuarded(cbLeituraManual, &QCheckBox::clicked, this, [this](bool) { cbLeituraManualClick(); });
     ui::connectGuarded(&ComDataPacket2, &devices::DataPacket::packet, this,
                        [this](const QByteArray& d) { LeituraFrame(d.toStdString()); });

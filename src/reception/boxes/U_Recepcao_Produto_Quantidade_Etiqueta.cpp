@@ -20,6 +20,12 @@ TF_Recepcao_Produto_Quantidade_Etiqueta::TF_Recepcao_Produto_Quantidade_Etiqueta
     SpeedButton1->setText("&Cancela");
     SpeedButton3 = AddButton("SpeedButton3", "&Detalhe");
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    // Hidden pop-up items: Enter prints, Esc cancels.
+    Imprimir1 = AddMenuItem(nullptr, "Imprimir1", "Imprimir", QKeySequence(Qt::Key_Return));
+    Cancela1 = AddMenuItem(nullptr, "Cancela1", "Cancela", QKeySequence(Qt::Key_Escape));
+    Imprimir1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    connect(Imprimir1, &QAction::triggered, this, [this] { SpeedButton2->click(); });
+    connect(Cancela1, &QAction::triggered, this, [this] { SpeedButton1->click(); });
     nedQtdEtq = new ::TNumEdit(ClientArea);
     nedQtdEtq->setObjectName("nedQtdEtq");
     nedQtdEtq->setDecimals(0);

@@ -23,6 +23,8 @@ public:
     QProgressBar* Gauge1;
     QLabel* BarEtiquetas;
     ui::TSpeedButton* SpeedButton3; // &Detalhe
+    ui::TMenuItem* Imprimir1;       // hidden, Enter: "&Imprimir"
+    ui::TMenuItem* Cancela1;        // hidden, Esc: "&Cancela"
     std::unique_ptr<db::Query> Q_Parametros;
 
     // Above this many labels, with no company maximum, the operator confirms first.

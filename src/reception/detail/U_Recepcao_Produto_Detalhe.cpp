@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace kovra::reception {
 
@@ -288,6 +289,17 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     // and Estornar are switched by the window actions.
     for (auto* b : {b_Detalhe, SpeedButton2, btnEstornar, SpeedButton3, btnCarregarGRF})
         b->setEnabled(false);
+    // The pop-up's items act as their buttons, while these are enabled ("Estornar" is the window
+    // actions' own item).
+    for (const auto& [nome, rotuloItem, b] :
+         {std::tuple{"Detalhes1", "Detalhes", b_Detalhe}, std::tuple{"Balanca1", "Balança", SpeedButton2},
+          std::tuple{"Scanner1", "Scanner", SpeedButton3}}) {
+        ui::TMenuItem* item = AddMenuItem(PopupMenu1, nome, QString::fromUtf8(rotuloItem), QKeySequence());
+        connect(item, &QAction::triggered, this, [b = b](bool) {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
 
     dsMainTable_ = std::make_unique<ui::DataSource>(this, controle_.contexto.record);
     dsItemProduto_ = std::make_unique<ui::DataSource>(this, &Q_Item_Recepcao_Produto);
@@ -343,7 +355,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(Panel1, "Label33", "Pecuarista", l2);
     campoBD(Panel1, "dbPecuarista", ds, "CODIGO_PECUARISTA", l2);
     botao(Panel1, "btnPecuarista", "...", l2);
-    rotulo(Panel1, "DBTextPecuarista", "", l2);
+    nomeBD(Panel1, "DBTextPecuarista", ds, "Nome Pecuarista", l2);
 
     auto* l3 = new QHBoxLayout;
     cab->addLayout(l3);
@@ -373,11 +385,15 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* pnlProcedencia = painel(Panel1, "pnlProcedencia", l4);
     campoBD(pnlProcedencia, "dbProcedencia", ds, "ID_DESTINO_ABATE", pnlProcedencia->layout());
     botao(pnlProcedencia, "btnProcedencia", "...", pnlProcedencia->layout());
+    nomeBD(pnlProcedencia, "DBTextProcedencia", ds, "PROCEDENCIA", pnlProcedencia->layout());
+    rotulo(Panel1, "Label34", "Certificado Sanitário", l4);
+    campoBD(Panel1, "DBEdit7", ds, "CERTIFICADO_SANITARIO", l4);
     auto* pnlPedidoLocalVenda = painel(Panel1, "pnlPedidoLocalVenda", l4);
     cria<QCheckBox>(pnlPedidoLocalVenda, "ckbPedidoVenda", pnlPedidoLocalVenda->layout())
         ->setText("Expedir Caixas Recepcionadas contra o pedido");
     cria<QLineEdit>(pnlPedidoLocalVenda, "edtPedidoVenda", pnlPedidoLocalVenda->layout());
     botao(pnlPedidoLocalVenda, "btnPedidoVenda", "...", pnlPedidoLocalVenda->layout());
+    nomeBD(pnlPedidoLocalVenda, "DBTextPedidoVenda", ds, "DESCRICAO_PEDIDO_VENDA", pnlPedidoLocalVenda->layout());
     auto* memo = cria<ui::TDBMemo>(Panel1, "DBMemo1", l4);
     memo->setDataSource(ds, "OBSERVACAO");
     memo->setMaximumHeight(48);
@@ -439,6 +455,7 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     auto* pnlCategoria = painel(GroupBoxPesagem, "pnlCategoriaRecepcao", lpe);
     rotulo(pnlCategoria, "lblCategoria", "Categoria", pnlCategoria->layout());
     campoBD(pnlCategoria, "DBEditCategoria", ds, "CODIGO_CATEGORIA", pnlCategoria->layout());
+    nomeBD(pnlCategoria, "DBTextCategoria", ds, "DESCRICAO_CATEGORIA", pnlCategoria->layout());
     auto* pnlProduto = painel(GroupBoxPesagem, "pnlProduto", lpe);
     QLayout* lpr = pnlProduto->layout();
     rotulo(pnlProduto, "Label21", "Caixa", lpr);
@@ -705,6 +722,7 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     // Station, scale and reader.
     controle_.CarregaEstacao();
     lblBalancaSelecionada->setText(QString::fromStdString(controle_.balancaSelecionada));
+    SpeedButton3->setEnabled(controle_.parametroPeriferico.TipoLeitor == "S"); // a serial reader's set-up
     if (controle_.parametroPeriferico.TipoRotinaBalanca == "G" && controle_.hooks.ConfiguraBalancaGenerica)
         controle_.hooks.ConfiguraBalancaGenerica();
     controle_.balanca.setParametros(controle_.parametroPeriferico);
@@ -942,8 +960,8 @@ bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
             grupoFormaEntrada->checkedId() == feLeitor) {
             ui::guarded([&] {
                 const auto codigo = ui::inputText("Recepção Manual - Código de Barras", "Código de Barras:", "");
-                if (codigo && !text::trim(*codigo).empty())
-                    controle_.ProcessaLeitura(*codigo);
+                if (codigo && !text::trim(*codigo).empty() && ProcessaCodigoBarras)
+                    ProcessaCodigoBarras(*codigo);
             });
             return true;
         }

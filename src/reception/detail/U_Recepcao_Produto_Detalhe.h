@@ -130,6 +130,10 @@ public:
     // dialog's modal result (mrOk: confirmed). Unset: only a confirmation the opening already holds
     // counts.
     std::function<int()> PedeLoginSupervisor;
+    // The barcode path (ProcessaCodigoBarras) of a code given as text: the manual barcode box
+    // (Ctrl+Shift+R, Ctrl+Shift+F3) and each line of a storage-return file. Set by the box reads;
+    // true when the box was received.
+    std::function<bool(const std::string&)> ProcessaCodigoBarras;
 
     // --- window actions (reception_actions.h): antenna, pallet frame, Balança, GRF, Estornar
     AcoesDetalhe& acoes() { return *acoes_; }

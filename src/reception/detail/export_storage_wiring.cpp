@@ -166,7 +166,8 @@ void BotoesRecepcaoLote::btnRecepcaoProdutoArmazenagemClick()
     // Each barcode goes the way a read one goes: the document-number rule and the box checks run
     // there, and a refused line shows its own message before the next line is read.
     auto processa = [this](const std::string& codigo) {
-        janela_.controle().ProcessaLeitura(codigo);
+        if (janela_.ProcessaCodigoBarras)
+            janela_.ProcessaCodigoBarras(codigo);
         return true;
     };
     const ImportacaoRetorno r = ImportaRetornoArmazenagem(ctx, layout, caminho, {}, processa, progresso);

@@ -1,5 +1,6 @@
 #include "reception/detail/reader_wiring.h"
 
+#include "platform/db/datetime.h"
 #include "platform/db/format.h"
 #include "platform/text/text.h"
 #include "platform/ui/guard.h"
@@ -11,9 +12,42 @@
 
 #include <QLineEdit>
 
+#include <cmath>
 #include <memory>
 
 namespace kovra::reception {
+
+double DiaDigitado(const TF_Recepcao_Produto_Detalhe& janela, const char* nome)
+{
+    const auto* e = janela.findChild<QLineEdit*>(nome);
+    if (!e || text::trim(e->text().toStdString()).empty())
+        return 0;
+    const auto d = db::parseDateTime(e->text().toStdString());
+    return d ? std::floor(d->days) : 0;
+}
+
+void LeCamposDigitados(const TF_Recepcao_Produto_Detalhe& janela, JanelaLeitura& c)
+{
+    const auto* j = &janela;
+    const auto mostrado = [j](const char* nome) {
+        const auto* w = j->findChild<QWidget*>(nome);
+        return w && w->isVisibleTo(j);
+    };
+    const auto* validade = j->findChild<QWidget*>("cxDataValidade");
+    c.dataValidadeFocavel = validade && validade->isVisibleTo(j) && validade->isEnabled();
+    c.dataValidade = DiaDigitado(janela, "cxDataValidade");
+    const double abate = DiaDigitado(janela, "cxDataAbate");
+    c.dataAbate = abate > 0 ? db::Value(db::DateTime{abate}) : db::Value();
+    c.numeroLoteVisivel = mostrado("EdtNumeroLote");
+    if (const auto* lote = j->findChild<QLineEdit*>("EdtNumeroLote"))
+        c.numeroLote = lote->text().toStdString();
+    c.pecasVisivel = mostrado("edPecas");
+    if (const auto* pecas = j->findChild<TNumEdit*>("edPecas"))
+        c.pecas = db::formatFloat(pecas->Value());
+    if (const auto* sif = j->findChild<QLineEdit*>("edtSif"))
+        c.sif = db::parseFloat(text::trim(sif->text().toStdString())).value_or(0);
+    c.procedenciaVisivel = mostrado("pnlProcedencia");
+}
 
 std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela)
 {
@@ -98,6 +132,7 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
         c.pecasGancheira = j->SpinGancheira->value();
         c.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
         c.imprimeEtiqueta = j->cbImprimeEtq->isChecked(); // "Imprimir Etiqueta"
+        LeCamposDigitados(*j, c);
         if (const auto* idioma = j->findChild<QLineEdit*>("edtIdioma")) {
             c.idioma = idioma->text().toStdString();
             c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
@@ -119,6 +154,18 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
         campos();
         conclui(leitor->LeituraPorta(quadro));
     });
+    // A code given as text (the manual barcode box, a storage-return line): the barcode path, in
+    // turn with the reader's frames (the serial reader held meanwhile).
+    janela.ProcessaCodigoBarras = [j, leitor, campos, conclui](const std::string& codigo) {
+        auto recebido = std::make_shared<bool>(false); // a code queued behind a read is read later
+        j->controle().ProcessaLeitura(codigo, [leitor, campos, conclui, recebido](const std::string& c) {
+            campos();
+            const LeituraCaixa r = leitor->CodigoManual(c);
+            conclui(r);
+            *recebido = r.recebido;
+        });
+        return *recebido;
+    };
     // A keyboard reader (TipoLeitor "L") types into edtCodBar: Enter or leaving the edit reads the
     // code (edtCodBarExit). The edit is emptied before the read, so that a message shown meanwhile
     // (the edit loses the focus) does not read it twice.

@@ -25,6 +25,13 @@ std::function<std::optional<SequenciaRastreada>()> DialogoSequenciaDaJanela(TF_R
 std::function<bool(const std::string&)>
 LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
 
+// What the operator typed in the window that a read takes: validity and slaughter dates and lot of
+// the weighing panel, pieces, S.I.F, and whether the provenance is shown. Typed dates that are not
+// dates count as empty.
+void LeCamposDigitados(const TF_Recepcao_Produto_Detalhe& janela, JanelaLeitura& campos);
+// A date typed as "dd/mm/yyyy" (its day; 0 when empty or not a date).
+double DiaDigitado(const TF_Recepcao_Produto_Detalhe& janela, const char* nome);
+
 // Gives the window its read handler: each frame is read by a box reader that writes through the
 // item writer; written boxes count and refresh the window's items. A transfer box that waits for
 // its weighing goes to `estagia` (the weighing panel's confirmation). A keyboard reader's code,

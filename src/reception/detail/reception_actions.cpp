@@ -313,6 +313,7 @@ std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& jane
     auto* menu = new QAction("Estornar", &janela);
     menu->setObjectName("Estornar1");
     janela.addAction(menu);
+    janela.PopupMenu1->addAction(menu);
     const auto estorna = [j, fraco] {
         auto a = fraco.lock();
         if (!a)

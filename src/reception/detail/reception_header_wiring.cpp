@@ -10,6 +10,7 @@
 #include "platform/ui/habilita.h"
 #include "platform/ui/widgets.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/reading/supplier_label_reader.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -84,6 +85,18 @@ void HeaderLookupsWiring::BloqueiaRecepcaoOrdemTransferencia()
     ui::showInformation(kMsgRecepcaoOrdemTransferencia);
 }
 
+void HeaderLookupsWiring::PoeSifFornecedor(bool soVazio)
+{
+    auto* sif = janela_.findChild<QLineEdit*>("edtSif");
+    ReceptionContext& c = extras.contexto;
+    if (!sif || !c.session)
+        return;
+    if (soVazio && db::parseFloat(text::trim(sif->text().toStdString())).value_or(0) != 0)
+        return;
+    const int valor = RetornaSifFornecedor(*c.session, c.campo("Código Entidade"));
+    sif->setText(valor != 0 ? QString::number(valor) : QString());
+}
+
 void HeaderLookupsWiring::AplicaCategoria()
 {
     const ReceptionViewState estado = cabecalho.DBEditCategoriaExit();
@@ -113,7 +126,11 @@ void HeaderLookupsWiring::liga()
 
     // The station's cold-room choice as the show left it.
     auto camara = [this] { cabecalho.permiteEnderecarCamara = janela_.controle().permiteEnderecarCamara; };
-    cabecalho.localizaArmazenagem = [this] { AplicaArmazenagem(false, true); };
+    // After the entity's checks: its supplier's S.I.F when none is typed, then its warehouse.
+    cabecalho.localizaArmazenagem = [this] {
+        PoeSifFornecedor(true);
+        AplicaArmazenagem(false, true);
+    };
 
     auto clique = [&](const char* nome, std::function<void()> acao) {
         if (auto* b = achaBotao(nome))
@@ -286,6 +303,7 @@ void HeaderLookupsWiring::liga()
     DetailHooks& hooks = j.controle().hooks;
     hooks.LocalizaArmazenagem = [this] { AplicaArmazenagem(false, false); };
     hooks.VerificarOrdemTransferencia = [this] { BloqueiaRecepcaoOrdemTransferencia(); };
+    hooks.RetornaSifFornecedor = [this] { PoeSifFornecedor(false); };
     hooks.SaidaCategoria = [this] {
         auto* c = janela_.findChild<QWidget*>("DBEditCategoria");
         if (RegistroEditando(extras.contexto) && c && c->isVisibleTo(&janela_) && c->isEnabled())

@@ -30,6 +30,9 @@ public:
     // looked at.
     void BloqueiaRecepcaoOrdemTransferencia();
     void AplicaCategoria();
+    // edtSif := the S.I.F of the entity's supplier (empty when it has none); with `soVazio`, only
+    // while edtSif holds no S.I.F.
+    void PoeSifFornecedor(bool soVazio);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "reception/detail/reception_material.h"
 
 #include "forms/C_PesquisaGlobal5.h"
+#include "forms/C_Single_Form5.h"
 #include "forms/NumEdit.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/errors.h"
@@ -258,6 +259,7 @@ PainelMaterial::PainelMaterial(TF_Recepcao_Produto_Detalhe& janela) : janela_(ja
         ui::connectGuarded(peso, &QLineEdit::textChanged, this, [this](const QString&) { edPesoMaterialChange(); });
         ui::connectGuarded(peso, &TNumEdit::exited, this, [this] { edPesoMaterialExit(); });
         peso->installEventFilter(this);
+        forms::TrataEnter(peso, forms::EnterDepois::Regra); // its key-down notes Enter, then the move
     }
     if (auto* tara = filho<TNumEdit>(janela_, "edtTaraMaterial"))
         tara->setDecimals(3);

@@ -184,6 +184,10 @@ struct PesagemJanela : QObject {
                                      p.gancheira && janela.cbImprimeEtq->isChecked();
         auto* produto = controle<QWidget>("edProduto");
         p.produtoHabilitado = !produto || produto->isEnabled();
+        auto* validade = controle<QWidget>("cxDataValidade");
+        p.dataValidadeVisivel = validade && validade->isVisibleTo(&janela);
+        p.dataValidade = DiaDigitado(janela, "cxDataValidade");
+        p.dataAbate = DiaDigitado(janela, "cxDataAbate");
         return p;
     }
 
@@ -196,9 +200,8 @@ struct PesagemJanela : QObject {
         leitor->janela.imprimeEtiqueta = janela.cbImprimeEtq->isChecked();
         leitor->janela.tara = valor("edtTara");
         leitor->janela.permiteEnderecarCamara = janela.controle().permiteEnderecarCamara;
-        // The pieces typed on Manual and Peso Padrão go with the weighing.
-        if (auto* pecas = controle<TNumEdit>("edPecas"))
-            leitor->janela.pecas = db::formatFloat(pecas->Value());
+        // The pieces, dates, lot and S.I.F typed go with the weighing.
+        LeCamposDigitados(janela, leitor->janela);
         if (auto* idioma = controle<QLineEdit>("edtIdioma"))
             leitor->janela.idioma = idioma->text().toStdString();
         try {
@@ -346,8 +349,9 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
         return ImprimeEtiquetasPesagem(
             janela.controle().contexto.codigoEmpresa, acoes.executaPesagem,
             [&janela] {
-                if (janela.Q_Item_Recepcao_Produto.active())
-                    janela.AtualizaItensRecepcao();
+                // "&Detalhe": the boxes list, as the window's "Detalhes" opens it.
+                if (janela.b_Detalhe->isEnabled())
+                    janela.b_Detalhe->click();
             },
             &janela, acoes.executaModal);
     };

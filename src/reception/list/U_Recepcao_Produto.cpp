@@ -629,8 +629,10 @@ void TF_Recepcao_Produto::B_AlteraClick()
         AbreDetalhe([this](forms::TF_DetailGrid5& w) { w.ConsultaRegistro(*MainTable); });
         return;
     }
+    // An open stock return, and an open reception not read nor weighed, change only with the
+    // password.
     const std::string forma = contexto_.formaEntrada();
-    if (forma != "L" && forma != "B") {
+    if (TipoSelecionado() == "N" || (forma != "L" && forma != "B")) {
         if (!ConfirmaSenha()) {
             ui::showError(kMsgSemPermissao);
             return;

@@ -43,6 +43,7 @@ TF_Recepcao_Produto_Placa::TF_Recepcao_Produto_Placa(std::shared_ptr<db::Session
         if (SpeedButton2->isEnabled())
             SpeedButton2Click();
     });
+    forms::TrataEnter(MaskEdit1); // Enter is OK
     atualiza();
 }
 

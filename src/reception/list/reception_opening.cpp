@@ -5,7 +5,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
 #include "reception/core/database_authenticator.h"
+#include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/detail_assembly.h"
+#include "reception/list/U_Login.h"
 
 #include <QPointer>
 
@@ -29,9 +31,27 @@ std::vector<QPointer<TF_Recepcao_Produto>>& abertas()
     return v;
 }
 
+// The assembly's windows; the product detail window asks the supervisor's login (TF_Login, its
+// user field locked on the session's user) when Manual is chosen.
+std::unique_ptr<forms::TF_DetailGrid5> AbreJanelaComLogin(const std::string& tipo, ReceptionContext& contexto,
+                                                          ReceptionServices& servicos, QWidget* dono)
+{
+    std::unique_ptr<forms::TF_DetailGrid5> janela = AbreJanelaRecepcao(tipo, contexto, servicos, dono);
+    if (auto* detalhe = dynamic_cast<TF_Recepcao_Produto_Detalhe*>(janela.get())) {
+        std::shared_ptr<Authenticator> autenticador = servicos.authenticator;
+        detalhe->PedeLoginSupervisor = [detalhe, autenticador] {
+            if (!autenticador)
+                return int(ui::mrCancel);
+            TF_Login login(*autenticador, detalhe);
+            return login.Confirma() ? int(ui::mrOk) : int(ui::mrCancel);
+        };
+    }
+    return janela;
+}
+
 DetailWindowFactory& fabrica()
 {
-    static DetailWindowFactory f = AbreJanelaRecepcao; // the assembly's windows
+    static DetailWindowFactory f = AbreJanelaComLogin;
     return f;
 }
 

@@ -81,12 +81,14 @@ std::string ReceptionDetailController::arquivoPortaImpressora() const
     return RetornaPastaEstacao() + kArquivoPortaImpressora;
 }
 
-void ReceptionDetailController::ProcessaLeitura(const std::string& codigo)
+void ReceptionDetailController::ProcessaLeitura(const std::string& codigo) { ProcessaLeitura(codigo, {}); }
+
+void ReceptionDetailController::ProcessaLeitura(const std::string& codigo, LeituraHandler leitura)
 {
     // A code that arrives while a read is processed (its messages run the event loop) waits for
     // it and is read next, never inside it.
     if (suspenso_) {
-        pendentes_.push_back(codigo);
+        pendentes_.emplace_back(codigo, std::move(leitura));
         return;
     }
     SuspendeLeitor();
@@ -94,12 +96,13 @@ void ReceptionDetailController::ProcessaLeitura(const std::string& codigo)
         ReceptionDetailController* c;
         ~Retoma() { c->RetomaLeitor(); }
     } retoma{this};
-    pendentes_.push_back(codigo);
+    pendentes_.emplace_back(codigo, std::move(leitura));
     while (!pendentes_.empty()) {
-        const std::string atual = std::move(pendentes_.front());
+        auto [atual, proprio] = std::move(pendentes_.front());
         pendentes_.pop_front();
-        if (leitura_)
-            ui::guarded([&] { leitura_(atual); });
+        const LeituraHandler& h = proprio ? proprio : leitura_;
+        if (h)
+            ui::guarded([&] { h(atual); });
     }
 }
 

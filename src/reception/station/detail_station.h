@@ -73,6 +73,8 @@ public:
     // Passes a code to the handler with the serial reader suspended meanwhile; codes that arrive
     // during a read are read after it, in order. A read's error is shown and the next one goes on.
     void ProcessaLeitura(const std::string& codigo);
+    // The same for a code given as text, read by `leitura` (the barcode path) in its turn.
+    void ProcessaLeitura(const std::string& codigo, LeituraHandler leitura);
 
     void CarregaEstacao();  // default scale and peripheral settings of the station
     void ConfiguraLeitor(); // the serial reader opens ("S"); stop string CR LF
@@ -94,7 +96,7 @@ public:
 private:
     LeituraHandler leitura_;
     bool suspenso_ = false;
-    std::deque<std::string> pendentes_;
+    std::deque<std::pair<std::string, LeituraHandler>> pendentes_; // null handler: leitura_
 };
 
 } // namespace kovra::reception

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -151,6 +152,14 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     linha("Almoxarifado", 3, edtAlmoxarifado, "edtAlmoxarifado", btnAlmoxarifado, "btnAlmoxarifado", txtAlmoxarifado,
           "txtAlmoxarifado");
     linha("Destino", 4, edtDestino, "edtDestino", btnDestino, "btnDestino", txtDestino, "txtDestino");
+    rot("Recepção", 0, 2);
+    txtCodigoRecepcao = cria<QLabel>(cab, "txtCodigoRecepcao");
+    g->addWidget(txtCodigoRecepcao, 0, 3);
+    txtTipoRecepcao = cria<QLabel>(cab, "txtTipoRecepcao");
+    g->addWidget(txtTipoRecepcao, 2, 4);
+    rot("Observação", 5, 0);
+    edtObservacao = cria<QLineEdit>(cab, "edtObservacao");
+    g->addWidget(edtObservacao, 5, 1, 1, 4);
 
     // Controls.
     auto* ctl = montagem::painel(this, "pnlControles", raiz);
@@ -164,6 +173,9 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     ckbImprimeEtiqueta->setText("Imprimir Etiqueta");
     cbPaletizar = cria<QCheckBox>(ctl, "cbPaletizar", ctl->layout());
     cbPaletizar->setText("Paletizar");
+    edtSif = cria<QLineEdit>(ctl, "edtSif", ctl->layout());
+    edtSif->setPlaceholderText("S.I.F");
+    edtSif->setValidator(new QIntValidator(0, 999999999, edtSif)); // a number, no decimals
     pnlPortaImpressora = montagem::painel(ctl, "pnlPortaImpressora", ctl->layout());
     edtIdioma = cria<QLineEdit>(pnlPortaImpressora, "edtIdioma", pnlPortaImpressora->layout());
     btnIdioma = botao(pnlPortaImpressora, "btnIdioma", "...", pnlPortaImpressora->layout());
@@ -269,9 +281,18 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     connect(ckbImprimeEtiqueta, &QCheckBox::toggled, this, [this](bool) { FormaEntrada(); });
     connect(ckbGancheira, &QCheckBox::toggled, this, [this](bool) { FormaEntrada(); });
     connect(edtCodBar, &QLineEdit::returnPressed, this, [this] { edtCodBarExit(); });
+    forms::TrataEnter(edtCodBar); // a keyboard reader's Enter reads the code; the bar keeps the focus
     connect(edtNumeroDocumento, &QLineEdit::editingFinished, this, [this] { edtNumeroDocumentoExit(); });
     connect(btnNumeroDocumento, &QToolButton::clicked, this, [this] { btnNumeroDocumentoClick(); });
     connect(edtEntidade, &QLineEdit::editingFinished, this, [this] { edtEntidadeExit(); });
+    connect(edtObservacao, &QLineEdit::editingFinished, this, [this] {
+        if (ativo_ && edtObservacao->isModified())
+            escreveCampo("OBSERVACAO", db::Value(edtObservacao->text().toStdString()));
+        edtObservacao->setModified(false);
+    });
+    // The palletizing frame prints its pallet labels on the port chosen now.
+    connect(cmbPortaImpressora, &QComboBox::currentTextChanged, this,
+            [this](const QString& porta) { F_FramePaletizar1->porta_impressora = porta.toStdString(); });
     // The header's searches and checks, the weighing group's searches, the scale list.
     const std::pair<ui::TSpeedButton*, Handler> botoes[] = {
         {btnEntidade, &J::btnEntidadeClick},       {btnAlmoxarifado, &J::btnAlmoxarifadoClick},
@@ -398,6 +419,7 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::sincronizaJanela()
     j.idioma = texto(edtIdioma);
     j.idiomaFocavel = edtIdioma->isVisibleTo(this) && edtIdioma->isEnabled();
     j.portaImpressora = cmbPortaImpressora->currentText().toStdString();
+    j.sif = db::parseFloat(texto(edtSif)).value_or(0);
 }
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::FormShow()
@@ -418,6 +440,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::FormShow()
     txtAlmoxarifado->setText(QString::fromStdString(ctx.texto("Descrição Almoxarifado")));
     edtDestino->setText(QString::fromStdString(ctx.texto("CODIGO_DESTINO")));
     txtDestino->setText(QString::fromStdString(ctx.texto("DESCRICAO_DESTINO_RECEPCAO")));
+    txtCodigoRecepcao->setText(QString::fromStdString(ctx.texto("ID_RECEPCAO_PRODUTO")));
+    txtTipoRecepcao->setText(QString::fromStdString(ctx.texto("Descrição Tipo Recepção")));
+    edtObservacao->setText(QString::fromStdString(ctx.texto("OBSERVACAO")));
+    edtObservacao->setModified(false);
     if (auto* b = grupoFormaEntrada->button(ctx.formaEntrada() == "B" ? 1 : 0))
         b->setChecked(true);
     cbPaletizar->setChecked(false);

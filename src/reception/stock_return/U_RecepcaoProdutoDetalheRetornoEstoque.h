@@ -61,12 +61,16 @@ public:
     QLineEdit* edtDestino;
     ui::TSpeedButton* btnDestino;
     QLabel* txtDestino;
+    QLabel* txtCodigoRecepcao; // ID_RECEPCAO_PRODUTO
+    QLabel* txtTipoRecepcao;   // "Descrição Tipo Recepção"
+    QLineEdit* edtObservacao;  // OBSERVACAO
     // Controls.
     QCheckBox* ckbPesoAutomatico;
     QCheckBox* ckbGancheira;
     QSpinBox* SpinGancheira;
     QCheckBox* ckbImprimeEtiqueta;
     QCheckBox* cbPaletizar;
+    QLineEdit* edtSif; // S.I.F of the returned boxes
     QFrame* pnlPortaImpressora;
     QLineEdit* edtIdioma;
     ui::TSpeedButton* btnIdioma;

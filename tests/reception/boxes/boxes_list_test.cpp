@@ -7,12 +7,14 @@
 #include "reception/reading/U_MensagemExpedicao.h"
 
 #include "demo_database.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
 
 #include <QItemSelectionModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +361,51 @@ TEST_F(BoxesList, DestinationChangeWritesOnlyAnActiveDestination)
     EXPECT_TRUE(dialogo.Grava());
     EXPECT_EQ(destino(), "2");
     EXPECT_FALSE(s->inTransaction());
+}
+
+// F3 in the destination field and its button "b_Destino" search the active destinations; the
+// chosen code goes to the field with its description, and is what the change writes.
+TEST_F(BoxesList, TheDestinationSearchByF3OrItsButtonFillsTheField)
+{
+    exec(
+        "INSERT INTO KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO (ID_DESTINO_RECEPCAO_PRODUTO, CODIGO_DESTINO, DESCRICAO, ATIVO)"
+        " VALUES (3, '03', 'INATIVO', 0)");
+    auto& w = abre();
+    std::vector<std::string> oferecidos;
+    const auto anterior = ui::setModalRunner([&](QDialog& d) {
+        auto* p = qobject_cast<forms::TF_PesquisaGlobal5*>(&d);
+        if (!p)
+            return 0;
+        db::Query* q = p->DBGrid1->dataSource() ? p->DBGrid1->dataSource()->dataSet() : nullptr;
+        if (!q)
+            return int(QDialog::Rejected);
+        oferecidos.clear();
+        for (q->first(); !q->eof(); q->next())
+            oferecidos.push_back(q->fields()[1]->asString());
+        return q->locate("Código", db::Value(std::string("02"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    for (const bool porTecla : {true, false}) {
+        SCOPED_TRACE(porTecla ? "F3" : "b_Destino");
+        TF_Recepcao_Produto_Detalhe_Item_Altera dialogo(s, "1 - PICANHA", *w.Q_Item_Recepcao);
+        dialogo.show();
+        dialogo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+        dialogo.DBEdit5->setFocus();
+        if (porTecla)
+            QTest::keyClick(dialogo.DBEdit5, Qt::Key_F3);
+        else
+            dialogo.b_Destino->click();
+        EXPECT_EQ(dialogo.DBEdit5->text(), "02");
+        EXPECT_EQ(dialogo.lblDestino->text(), "ESTOQUE CONGELADOS");
+        EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "03"), 0) << "no inactive destination";
+        EXPECT_TRUE(dialogo.Grava());
+        EXPECT_EQ(valor("SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"
+                        " WHERE ID_ITEM_RECEPCAO_PRODUTO = 7104"),
+                  "2");
+        exec(
+            "UPDATE KOVRA_VEN.ITEM_RECEPCAO_PRODUTO SET ID_DESTINO_RECEPCAO_PRODUTO = 1 WHERE ID_ITEM_RECEPCAO_PRODUTO = 7104");
+    }
+    ui::setModalRunner(anterior);
 }
 
 TEST_F(BoxesList, MaterialsListDeletesTheCurrentWeighingCommitted)

@@ -188,7 +188,13 @@ TEST_F(DetailWindowTest, ReaderFramesAndTheManualBoxReachTheHandler)
     EXPECT_EQ(lidos[0], "0000010178912345678901");
     EXPECT_EQ(lidos[1], "0000010278912345678902");
 
-    // Ctrl+Shift+R and Ctrl+Shift+F3 on Leitor: the input box; a blank answer reads nothing.
+    // Ctrl+Shift+R and Ctrl+Shift+F3 on Leitor: the input box, whose code takes the barcode path
+    // (not the reader's packets); a blank answer reads nothing.
+    std::vector<std::string> digitados;
+    j.ProcessaCodigoBarras = [&](const std::string& c) {
+        digitados.push_back(c);
+        return true;
+    };
     dialogos->inputAnswers = {std::string("P12345"), std::string("   "), std::nullopt};
     for (int tecla : {Qt::Key_R, Qt::Key_F3, Qt::Key_R}) {
         QKeyEvent ev(QEvent::KeyPress, tecla, Qt::ControlModifier | Qt::ShiftModifier);
@@ -197,8 +203,8 @@ TEST_F(DetailWindowTest, ReaderFramesAndTheManualBoxReachTheHandler)
     ASSERT_EQ(dialogos->asked.size(), 3u);
     EXPECT_EQ(dialogos->asked[0].caption, "Recepção Manual - Código de Barras");
     EXPECT_EQ(dialogos->asked[0].prompt, "Código de Barras:");
-    ASSERT_EQ(lidos.size(), 3u);
-    EXPECT_EQ(lidos[2], "P12345");
+    EXPECT_EQ(lidos.size(), 2u);
+    EXPECT_EQ(digitados, std::vector<std::string>{"P12345"});
 
     // Not on Balança.
     w<QRadioButton>("rgFormaEntrada1")->click();

@@ -6,6 +6,7 @@
 
 #include "forms/fixture.h"
 #include "platform/ui/widgets.h"
+#include "reception/list/U_Login.h"
 #include "reception/list/U_Recepcao_Produto.h"
 #include "reception/reading/U_Recepcao_Produto_Sequencia.h"
 #include "reception/stock_return/U_RecepcaoProdutoDetalheRetornoEstoque.h"
@@ -237,8 +238,10 @@ protected:
     }
     std::string ultimaMensagem() { return dialogos->shown.empty() ? "" : dialogos->shown.back().text; }
 
-    // Opens reception `id` of type `tipo` from the list ("Alterar") and gives its window to `age`.
-    void altera(const std::string& tipo, int id, const std::function<void(forms::TF_DetailGrid5&)>& age)
+    // Opens reception `id` of type `tipo` from the list ("Alterar") and gives its window to `age`;
+    // a password asked is answered with `senha` (empty: cancelled).
+    void altera(const std::string& tipo, int id, const std::function<void(forms::TF_DetailGrid5&)>& age,
+                const std::string& senha = kDemoPassword, int esperadas = 1)
     {
         lista->SelecionaTipo(tipo);
         ASSERT_TRUE(lista->MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id)))
@@ -246,6 +249,17 @@ protected:
             << ultimaMensagem() << ")";
         int abertas = 0;
         Runner operador([&](QDialog& d) {
+            if (auto* login = dynamic_cast<reception::TF_Login*>(&d)) {
+                ++senhasPedidas;
+                d.show();
+                if (senha.empty()) {
+                    login->B_CancelClick();
+                } else {
+                    login->Edit2->setText(QString::fromStdString(senha));
+                    login->B_OkClick();
+                }
+                return d.result();
+            }
             auto* janela = dynamic_cast<forms::TF_DetailGrid5*>(&d);
             if (!janela)
                 return 0;
@@ -257,7 +271,7 @@ protected:
             return 0;
         });
         lista->B_AlteraClick();
-        EXPECT_EQ(abertas, 1) << ultimaMensagem();
+        EXPECT_EQ(abertas, esperadas) << ultimaMensagem();
     }
 
     // A stock return's window: "Paletizar" ticked, one returned box read through its barcode edit;
@@ -285,6 +299,7 @@ protected:
     std::unique_ptr<db::ScopedClock> relogioBanco;
     std::shared_ptr<RecordingLabels> etiquetas;
     QPointer<reception::TF_Recepcao_Produto> lista;
+    int senhasPedidas = 0;
 };
 
 TEST_F(ListOpenings, TwoStockReturnsInARowEachPalletizeTheirBox)
@@ -299,6 +314,71 @@ TEST_F(ListOpenings, AStockReturnAfterAProductWindowPalletizesItsBox)
         EXPECT_NE(dynamic_cast<reception::TF_Recepcao_Produto_Detalhe*>(&w), nullptr);
     });
     EXPECT_GT(devolve(901, "00000106"), 0) << ultimaMensagem();
+}
+
+} // namespace
+} // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+// An open stock return changes only with the password: cancelled, nothing opens and nothing is
+// written; answered, the window opens on the reception.
+TEST_F(ListOpenings, AnOpenStockReturnAsksThePasswordBeforeItOpens)
+{
+    altera(
+        "N", 901, [](forms::TF_DetailGrid5&) { ADD_FAILURE() << "opened without the password"; }, "", 0);
+    EXPECT_EQ(senhasPedidas, 1);
+    EXPECT_EQ(ultimaMensagem(), "Usuário sem permissão para esta Operação! ");
+    bool aberta = false;
+    altera("N", 901, [&](forms::TF_DetailGrid5& w) {
+        aberta = dynamic_cast<reception::TF_RecepcaoProdutoDetalheRetornoEstoque*>(&w) != nullptr;
+        EXPECT_EQ(w.MainTable->state(), db::DataSetState::Edit);
+    });
+    EXPECT_EQ(senhasPedidas, 2);
+    EXPECT_TRUE(aberta);
+}
+
+// The stock-return window from the list, active, keys pressed: the barcode bar's Enter reads the
+// box and keeps the bar for the next one; the S.I.F typed is stored on the item; the header shows
+// the reception and its type and takes the observation; a printer port chosen after "Paletizar"
+// is the pallet frame's.
+TEST_F(ListOpenings, TheStockReturnWindowsFieldsAndKeysReachTheirHandlers)
+{
+    connection->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'L' WHERE ESTACAO = 'KOVRA-DEMO'");
+    altera("N", 901, [&](forms::TF_DetailGrid5& w) {
+        auto* j = dynamic_cast<reception::TF_RecepcaoProdutoDetalheRetornoEstoque*>(&w);
+        ASSERT_NE(j, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+        EXPECT_EQ(j->txtCodigoRecepcao->text(), "901");
+        EXPECT_EQ(j->txtTipoRecepcao->text(), "Retorno Estoque (NFe Cancelada)");
+
+        j->edtObservacao->setFocus();
+        j->edtObservacao->selectAll();
+        QTest::keyClicks(j->edtObservacao, "VOLTOU AMASSADA");
+        QTest::keyClick(j->edtObservacao, Qt::Key_Tab);
+        EXPECT_EQ(w.MainTable->fieldByName("OBSERVACAO").asString(), "VOLTOU AMASSADA");
+
+        j->edtSif->setFocus();
+        QTest::keyClicks(j->edtSif, "4321");
+        j->edtCodBar->setFocus();
+        ASSERT_TRUE(j->edtCodBar->hasFocus());
+        QTest::keyClicks(j->edtCodBar, QString::fromStdString(StockReturnFixture::etiqueta("00000106")));
+        QTest::keyClick(j->edtCodBar, Qt::Key_Return);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901 "
+                        "AND NUMERO_CAIXA = '00000106' AND SIF = 4321"),
+                  1)
+            << ultimaMensagem();
+        EXPECT_TRUE(j->edtCodBar->text().isEmpty());
+        EXPECT_TRUE(j->edtCodBar->hasFocus()) << "the bar waits for the next box";
+
+        j->cbPaletizar->click();
+        ASSERT_TRUE(j->cbPaletizar->isChecked()) << ultimaMensagem();
+        const int outra = j->cmbPortaImpressora->findText("COM3");
+        ASSERT_GE(outra, 0);
+        j->cmbPortaImpressora->setCurrentIndex(outra);
+        EXPECT_EQ(j->F_FramePaletizar1->porta_impressora, "COM3");
+    });
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "demo_database.h"
 #include "platform/ui/dialogs.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -85,6 +87,28 @@ TEST_F(LabelQuantity, DetailCallsTheCallersDetails)
         1, [] { return true; }, [&] { ++detalhes; });
     f.SpeedButton3Click();
     EXPECT_EQ(detalhes, 1);
+}
+
+// Active, the keys of its hidden items: Enter in the quantity prints that many labels, Esc cancels.
+TEST_F(LabelQuantity, EnterPrintsAndEscCancelsInTheActiveDialog)
+{
+    maximo(0);
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+        pesagens = 0;
+        TF_Recepcao_Produto_Quantidade_Etiqueta f(1, [this] { return ++pesagens > 0; }, {});
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.nedQtdEtq->setFocus();
+        f.nedQtdEtq->selectAll();
+        QTest::keyClicks(f.nedQtdEtq, "4");
+        QTest::keyClick(f.nedQtdEtq, tecla);
+        EXPECT_EQ(pesagens, 4);
+        EXPECT_EQ(f.BarEtiquetas->text().toStdString(), "Etiquetas geradas com sucesso!");
+        QTest::keyClick(f.nedQtdEtq, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+    }
 }
 
 } // namespace

@@ -83,6 +83,7 @@ TEST_F(WindowWeighing, ASettledBoxIsWeighedOnceAndTheScaleMustDropBeforeTheNext)
     produto->setValue(1001);
     emit produto->exited();
     EXPECT_EQ(janela->findChild<QLabel*>("L_Produto")->text().toStdString(), "PICANHA BOVINA RESFRIADA");
+    janela->findChild<TNumEdit*>("edPecas")->setValue(1); // the pieces of the box, typed with it
     peso->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(peso->hasFocus());
 

@@ -220,6 +220,21 @@ TEST_F(Reversal, ATypedBoxIsShownThenReversedAndTheCounterDropsAfterTheCommit)
     EXPECT_TRUE(erros.empty());
 }
 
+// Shown and active: Enter in the label field runs "Executar", as F9 does.
+TEST_F(Reversal, EnterInTheLabelFieldOfTheActiveWindowRunsExecutar)
+{
+    auto& j = abre();
+    j.show();
+    j.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.edtNumeroCaixa->setFocus();
+    QTest::keyClicks(j.edtNumeroCaixa, "00000201");
+    QTest::keyClick(j.edtNumeroCaixa, Qt::Key_Return);
+    EXPECT_TRUE(j.consultou());
+    EXPECT_EQ(j.lblNumeroSerie->text(), "00000201");
+    EXPECT_TRUE(j.btnOk->isEnabled());
+}
+
 struct CasoRecusa {
     const char* nome;
     const char* preparo; // SQL run before the read (empty: none)

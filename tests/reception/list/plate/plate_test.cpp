@@ -80,6 +80,8 @@ TEST_F(PlateDialog, OkOnlyForAWholePlateThenCheckedAndCancelSaysSo)
                         {{"D", db::DateTime{agora - 1}}});
     TF_Recepcao_Produto_Placa f(session(db::kDataBase));
     f.show();
+    f.activateWindow(); // the window's Enter rule runs only while it is active
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.MaskEdit1->setFocus();
     f.MaskEdit1->setCursorPosition(0);
     QTest::keyClicks(f.MaskEdit1, "abc1d2");
