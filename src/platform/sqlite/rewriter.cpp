@@ -381,6 +381,7 @@ struct Names {
             }
             const long last = parts.back();
             std::vector<std::string> names;
+            names.reserve(parts.size());
             for (long p : parts)
                 names.push_back(upperWord(l[static_cast<std::size_t>(p)]));
             std::string joined;
@@ -822,13 +823,13 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
                         args[a] = callOf("ORA_NEG", {std::move(args[a])});
                 current = "ORA_ADD";
             }
-            expr = callOf(current, std::move(args));
+            return callOf(current, std::move(args));
         };
         for (std::size_t p = 1; p < parts.size(); ++p) {
             const std::string fn = parts[p].first;
             if (current.empty() || (fn != current && !(additive(fn) && additive(current)))) {
                 if (!current.empty())
-                    close();
+                    expr = close();
                 current = fn;
                 args.clear();
                 negated.clear();
@@ -838,7 +839,7 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
             args.push_back(nodes(parts[p].second.first, parts[p].second.second));
             negated.push_back(fn == "ORA_SUB");
         }
-        close();
+        expr = close();
         for (auto& n : expr)
             out.push_back(std::move(n));
         outPos[static_cast<std::size_t>(start)] = callAt; // a later chain may take this call back

@@ -127,8 +127,8 @@ public:
     void addFunction(const std::string& qualifiedName, FunctionFn fn);
     void addProcedure(const std::string& qualifiedName, ProcedureFn fn);
     void addBlock(const std::string& blockText, BlockFn fn);
-    void addTableFunction(const std::string& qualifiedName, std::vector<std::string> columns,
-                          std::vector<std::string> arguments, TableFunctionFn fn);
+    void addTableFunction(const std::string& qualifiedName, const std::vector<std::string>& columns,
+                          const std::vector<std::string>& arguments, TableFunctionFn fn);
 
     // Lookup as the SQL writes the name (any case, schema prefix optional). A name that matches
     // more than one routine is an error naming it; unknown gives null.
