@@ -1074,7 +1074,7 @@ TEST_F(RDprint2, VelmoraGuideObservationPieces)
     const std::string peca = f->RDprint2.Pagina(1).line(15);
     EXPECT_NE(peca.find("LINHA 10"), std::string::npos) << peca;
     EXPECT_EQ(peca.find("LINHA 11"), std::string::npos) << peca;
-    EXPECT_EQ(peca.find("X"), std::string::npos) << peca;
+    EXPECT_EQ(peca.find('X'), std::string::npos) << peca;
     EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(16, 9, 126)), "");
 }
 
