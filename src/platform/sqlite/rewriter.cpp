@@ -823,23 +823,24 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
                         args[a] = callOf("ORA_NEG", {std::move(args[a])});
                 current = "ORA_ADD";
             }
-            return callOf(current, std::move(args));
+            expr = callOf(current, std::move(args));
         };
         for (std::size_t p = 1; p < parts.size(); ++p) {
             const std::string fn = parts[p].first;
             if (current.empty() || (fn != current && !(additive(fn) && additive(current)))) {
                 if (!current.empty())
-                    expr = close();
+                    close();
                 current = fn;
                 args.clear();
                 negated.clear();
+                // NOLINTNEXTLINE(bugprone-use-after-move): after the first operator close() has set expr again
                 args.push_back(std::move(expr));
                 negated.push_back(false);
             }
             args.push_back(nodes(parts[p].second.first, parts[p].second.second));
             negated.push_back(fn == "ORA_SUB");
         }
-        expr = close();
+        close();
         for (auto& n : expr)
             out.push_back(std::move(n));
         outPos[static_cast<std::size_t>(start)] = callAt; // a later chain may take this call back
