@@ -178,7 +178,8 @@ TEST(CargasContract, SelfCyclesAreRefused)
         DadosBancarios2* conta = dados.get();
         pessoa->setDadosBancarios(std::move(dados));
         EXPECT_THROW(conta->setPortadorConta(std::move(pessoa)), soap::OwnershipError);
-        ASSERT_NE(pessoa, nullptr); // NOLINT(bugprone-use-after-move): a refused set leaves it with the caller
+        ASSERT_NE(pessoa, nullptr);
+        // NOLINTNEXTLINE(bugprone-use-after-move): a refused set leaves it with the caller
         EXPECT_EQ(pessoa->DadosBancarios(), conta);
         EXPECT_EQ(conta->PortadorConta(), nullptr);
     }

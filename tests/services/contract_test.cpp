@@ -352,7 +352,8 @@ TEST(Contract, AnObjectCannotBePlacedInsideItself)
         DadosBancarios2* raw = dados.get();
         pessoa->setDadosBancarios(std::move(dados));
         EXPECT_THROW(raw->setPortadorConta(std::move(pessoa)), soap::OwnershipError);
-        ASSERT_NE(pessoa, nullptr); // NOLINT(bugprone-use-after-move): a refused set leaves it with the caller
+        ASSERT_NE(pessoa, nullptr); // still the caller's, unchanged
+        // NOLINTNEXTLINE(bugprone-use-after-move): a refused set leaves it with the caller
         EXPECT_EQ(pessoa->DadosBancarios(), raw);
         EXPECT_EQ(raw->PortadorConta(), nullptr);
         EXPECT_FALSE(raw->PortadorConta_Specified());
