@@ -142,8 +142,7 @@ std::vector<std::string> relatorioSql()
         "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista,
         "                 AND " + situacao("N2") + ") NT",
         "  CROSS JOIN (SELECT MIN(C3.RAZAO_SOCIAL) CONSIGNATARIO_INI, MAX(C3.RAZAO_SOCIAL) CONSIGNATARIO_FIM,",
-        "                     MIN(C3.CIDADE || ' - ' || C3.UF) DESTINO_INI, MAX(C3.CIDADE || ' - ' || C3.UF) "
-        "DESTINO_FIM",
+        "                     MIN(C3.CIDADE || ' - ' || C3.UF) DESTINO_INI, MAX(C3.CIDADE || ' - ' || C3.UF) DESTINO_FIM",
         "                FROM KOVRA_VEN.PEDIDO P3",
         "                JOIN KOVRA_FIN.CLIENTE C3 ON C3.CODIGO_CLIENTE = P3.CODIGO_CLIENTE",
         "               WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3",
@@ -174,7 +173,8 @@ void preencheListaPedidos(const std::vector<std::int64_t>& pedidos, const std::s
 
 } // namespace
 
-void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, std::shared_ptr<db::Session> session)
+void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
+                   const std::shared_ptr<db::Session>& session)
 {
     if (doc.pedidos.empty())
         throw OperatorError("Nenhum pedido selecionado.");
@@ -271,7 +271,7 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, s
 }
 
 void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertificado& doc,
-                         std::shared_ptr<db::Session> session)
+                         const std::shared_ptr<db::Session>& session)
 {
     for (db::Query* q : {&f.Q_Certificado_Avulsa, &f.Q_Empresa})
         q->setSession(session);

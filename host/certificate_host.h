@@ -62,14 +62,15 @@ void configuraJanelaHost(TF_CertificadoInspecao& f);
 // The host's statements and datasets run on the host's own session, not on the library's alias,
 // so they still open after the library's LibExit. The caller holds the transaction.
 // OperatorError when the orders are missing or of several companies.
-void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc, std::shared_ptr<db::Session> session);
+void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
+                   const std::shared_ptr<db::Session>& session);
 
 // The stand-alone window for the orders, standing in for what its operator types: the items
 // (KOVRA_VEN.TEMP_CERTIFICADO_AVULSA, this session's own table) from the orders' invoice lines,
 // the company's city, and the edits from the shipment over the window's defaults; opens the
 // report on RDprint1. The caller holds the transaction.
 void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertificado& doc,
-                         std::shared_ptr<db::Session> session);
+                         const std::shared_ptr<db::Session>& session);
 // The profile's page on the stand-alone window's RDprint1.
 void aplicaPerfil(TF_CertificadoInspecaoAvulsa& f, const PerfilImpressao& perfil);
 // One "NAME=VALUE" setting of a stand-alone window member (Edit2 .. Edit15, Memo1), checked.

@@ -3,9 +3,11 @@
 #include "platform/db/errors.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace kovra::host {
 
@@ -13,8 +15,31 @@ std::string ExtensionLibrary::defaultPath()
 {
     if (const char* env = std::getenv("KOVRA_LIBRARY"); env && *env)
         return env;
-    // Found through the host's run path (the build tree's library folder, or the installed one).
-    return "libkovraext.so";
+    // The library's folder is the host's run path: the build tree's library folder, or the installed
+    // lib/kovra/ ($ORIGIN-relative). The path is looked up here rather than left to dlopen, which
+    // searches the run path of its caller: under a sanitizer that caller is the sanitizer's runtime.
+    constexpr const char* kName = "libkovraext.so";
+    if (void* self = dlopen(nullptr, RTLD_NOW)) {
+        Dl_serinfo size{};
+        if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+            std::vector<unsigned char> buffer(size.dls_size);
+            auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+            *info = size; // dls_size and dls_cnt, as dlinfo asks
+            if (dlinfo(self, RTLD_DI_SERINFO, info) == 0)
+                for (unsigned i = 0; i < info->dls_cnt; ++i) {
+                    const std::string dir = info->dls_serpath[i].dls_name;
+                    if (dir.empty())
+                        continue; // an empty entry would be the working folder: never taken
+                    const std::string path = dir + "/" + kName;
+                    if (access(path.c_str(), R_OK) == 0) {
+                        dlclose(self);
+                        return path;
+                    }
+                }
+        }
+        dlclose(self);
+    }
+    return kName;
 }
 
 ExtensionLibrary::ExtensionLibrary(const std::string& path)

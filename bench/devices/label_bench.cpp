@@ -55,11 +55,7 @@ void etiqueta(benchmark::State& state, double layout, const std::string& fim)
             devices::TGeraEtiquetaTesteira::CriarEtq(*p.runner, e, false);
             t.commit();
         }
-        // The label is whole when its end arrived.
-        recebido.clear();
-        while (recebido.find(fim) == std::string::npos)
-            recebido += p.lpt1->read(1, 5000);
-        p.runner->aguardaOcioso(std::chrono::seconds(10));
+        recebido = p.recebeEtiqueta(fim);
     }
     state.counters["bytes"] = static_cast<double>(recebido.size());
     verificaSaida(state);
@@ -90,10 +86,7 @@ void BM_EtiquetaCaixaRegistrada(benchmark::State& state)
         e.idLayoutImpressao = 1;
         e.portaImpressora = "LPT1";
         devices::TGeraEtiquetaTesteira::CriarEtq(*p.runner, e, false);
-        recebido.clear();
-        while (recebido.find("^XZ\r\n") == std::string::npos)
-            recebido += p.lpt1->read(1, 5000);
-        p.runner->aguardaOcioso(std::chrono::seconds(10));
+        recebido = p.recebeEtiqueta("^XZ\r\n");
     }
     state.counters["bytes"] = static_cast<double>(recebido.size());
     verificaSaida(state);

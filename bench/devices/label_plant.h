@@ -1,7 +1,8 @@
 #pragma once
 // The plant of the label benchmarks: a demo plant database with 100,000 boxes of product 101 (ids
 // 100001 to 200000), the session "Data_Base", LPT1 mapped to a pseudo-terminal, and a label runner
-// on the station's output that treats any operator message as a failure.
+// on the station's output that treats any operator message as a failure; recebeEtiqueta waits for
+// one whole label on the printer side.
 #include "devices/pty_pair.h"
 
 #include "common/Rotinas.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace kovra::bench {
 
@@ -52,6 +54,22 @@ struct LabelPlant {
         s.mensagem = [](const std::string& texto, int, bool) { throw std::runtime_error(texto); };
         s.pausa = [](std::chrono::milliseconds) {};
         runner = std::make_unique<devices::LabelRunner>(std::move(s));
+    }
+
+    // What the printer side received up to and including `fim` (the end of one label), once the
+    // runner has finished the job (its outbox row marked). A label that stops arriving for 5 s
+    // fails the benchmark rather than waiting for ever.
+    std::string recebeEtiqueta(const std::string& fim)
+    {
+        std::string recebido;
+        while (recebido.find(fim) == std::string::npos) {
+            const std::string parte = lpt1->read(1, 5000);
+            if (parte.empty())
+                throw std::runtime_error("the label did not reach the printer; received: " + recebido);
+            recebido += parte;
+        }
+        runner->aguardaOcioso(std::chrono::seconds(10));
+        return recebido;
     }
 };
 

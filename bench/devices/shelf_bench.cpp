@@ -128,10 +128,7 @@ void BM_EtiquetaPrateleiraLotes(benchmark::State& state)
             devices::TGeraEtiquetaTesteira::CriarEtq(*p.runner, std::move(e), false);
             t.commit();
         }
-        recebido.clear();
-        while (recebido.find("\r\n") == std::string::npos)
-            recebido += p.lpt1->read(1, 5000);
-        p.runner->aguardaOcioso(std::chrono::seconds(10));
+        recebido = p.recebeEtiqueta("\r\n");
         state.PauseTiming();
         p.liberaSlots();
         state.ResumeTiming();

@@ -233,7 +233,7 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
         segundosDireto += rodaDireto(r.conn->handle(), captura.sql, preparados);
         r.conn->rollback();
         state.ResumeTiming();
-        if (!erro.empty() || linhas != itens || marcadas != itens * kCaixasPorItem) {
+        if (!erro.empty() || linhas != itens || marcadas != std::int64_t{itens} * kCaixasPorItem) {
             state.SkipWithError(("the print did not run through: " + erro).c_str());
             break;
         }

@@ -84,10 +84,7 @@ void BM_CaixaLidaAteEtiqueta(benchmark::State& state)
             state.SkipWithError("the item writer wrote no item");
             break;
         }
-        recebido.clear();
-        while (recebido.find("^XZ\r\n") == std::string::npos)
-            recebido += p.lpt1->read(1, 5000);
-        p.runner->aguardaOcioso(std::chrono::seconds(10));
+        recebido = p.recebeEtiqueta("^XZ\r\n");
     }
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }

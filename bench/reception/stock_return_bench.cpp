@@ -108,10 +108,7 @@ void BM_CaixaRetornadaAteEtiqueta(benchmark::State& state)
             state.SkipWithError("the returned box was not written");
             break;
         }
-        recebido.clear();
-        while (recebido.find("^XZ\r\n") == std::string::npos)
-            recebido += p.lpt1->read(1, 5000);
-        p.runner->aguardaOcioso(std::chrono::seconds(10));
+        recebido = p.recebeEtiqueta("^XZ\r\n");
     }
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }

@@ -118,10 +118,7 @@ void BM_QuadroEstavelAteEtiqueta(benchmark::State& state)
             state.SkipWithError(("the weighing wrote no item: " + o.mensagem).c_str());
             break;
         }
-        recebido.clear();
-        while (recebido.find("^XZ\r\n") == std::string::npos)
-            recebido += p.lpt1->read(1, 5000);
-        p.runner->aguardaOcioso(std::chrono::seconds(10));
+        recebido = p.recebeEtiqueta("^XZ\r\n");
     }
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }

@@ -101,7 +101,7 @@ QByteArray ScaleSim::blankBody() const
     return body;
 }
 
-QByteArray ScaleSim::wrap(QByteArray body) const
+QByteArray ScaleSim::wrap(const QByteArray& body) const
 {
     return transport_ == Transport::Tcp ? QByteArray(1, start_) + body : body;
 }

@@ -49,7 +49,7 @@ public:
 
 private:
     QByteArray blankBody() const;
-    QByteArray wrap(QByteArray body) const;
+    QByteArray wrap(const QByteArray& body) const;
     QByteArray withField(const QByteArray& field, bool settled) const;
     QByteArray digits(long double weight, int width) const;
 

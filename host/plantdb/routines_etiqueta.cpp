@@ -70,7 +70,7 @@ db::Value ocupaPrateleira(RoutineContext& ctx)
         produto);
     if (candidato.rows.empty())
         return {};
-    const db::Value alvo = candidato.rows[0][0];
+    db::Value alvo = candidato.rows[0][0];
     auto r = ctx.execute("UPDATE KOVRA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = :LOTE "
                          "WHERE ID_ITEM_PRATELEIRA = :ITEM AND ID_LOTE_ENTRADA IS NULL",
                          {{"LOTE", lote}, {"ITEM", alvo}});

@@ -239,7 +239,7 @@ private:
         for (const Peca& p : pecas_) {
             const Campo* k = p.campo >= 0 ? &campos_[static_cast<std::size_t>(p.campo)] : nullptr;
             if (p.abreCampo) {
-                if (!k->temFH && k->precisaEscape && k->indicador != 0)
+                if (k && !k->temFH && k->precisaEscape && k->indicador != 0)
                     r += k->indicador == '_' ? std::string("^FH") : std::string("^FH") + k->indicador;
                 continue;
             }

@@ -176,7 +176,7 @@ db::Value RegistraEtiquetaPendente(db::Session& sessao, const TEtiqueta& e, cons
 {
     const db::Value caixa = idLoteEntrada.isNull() ? e.idLoteEntrada : idLoteEntrada;
     auto rs = sessao.execute("SELECT KOVRA_PCP.SQ_ETIQUETA_PENDENTE.NEXTVAL FROM DUAL");
-    const db::Value id = rs.rows.at(0).at(0);
+    db::Value id = rs.rows.at(0).at(0);
     TEtiqueta requisicao = e;
     requisicao.idLoteEntrada = caixa;
     if (!idLoteEntrada.isNull())

@@ -121,7 +121,7 @@ void ExecutaOnExit(QWidget* janela, bool devolveFoco)
     ativo->clearFocus();
     if (handler)
         handler(ativo.data());
-    recusado = false;
+    recusado = false; // NOLINT(clang-analyzer-deadcode.DeadStores): read by reattach's destructor
 }
 
 // ---- TF_Global_Form5

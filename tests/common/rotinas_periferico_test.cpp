@@ -497,6 +497,7 @@ TEST_F(EstacaoTest, DetectionFindsTheScaleOnTheThirdOfFivePortsAndRemembersIt)
 {
     PtyPair pty[5];
     std::vector<std::pair<std::string, std::string>> mapa;
+    mapa.reserve(5);
     for (int i = 0; i < 5; ++i)
         mapa.push_back({"COM" + std::to_string(i + 1), pty[i].slavePath()});
     mapeia(mapa);
@@ -533,6 +534,7 @@ TEST_F(EstacaoTest, DetectionWarnsWhenNoPortAnswers)
 {
     PtyPair pty[5];
     std::vector<std::pair<std::string, std::string>> mapa;
+    mapa.reserve(5);
     for (int i = 0; i < 5; ++i)
         mapa.push_back({"COM" + std::to_string(i + 1), pty[i].slavePath()});
     mapeia(mapa);

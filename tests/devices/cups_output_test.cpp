@@ -31,7 +31,8 @@ TEST_F(CupsOutputTest, RawJobAndFileJobLandByteForByte)
     EXPECT_EQ(cups.output("Generic_Text_Only"), zpl); // RAW, nothing added
     EXPECT_EQ(CurrentPrinter::name(*stationSpooler(MapaPortasEstacao())), "Generic_Text_Only");
 
-    const std::string trabalho = "L1\r\nL2 \xe7\r\n\x1b@\x00\xff";
+    // Sized: the job ends in a NUL and a 0xFF byte, which a plain literal would cut at the NUL.
+    const std::string trabalho("L1\r\nL2 \xe7\r\n\x1b@\x00\xff", 14);
     std::vector<std::string> mensagens;
     EXPECT_EQ(ImprimeArquivoSpool(file("trabalho.prn", trabalho), "Escritorio",
                                   [&](const std::string& t, int) { mensagens.push_back(t); }),

@@ -123,7 +123,7 @@ TEST(MontaLeituraRFIDTest, AFloodOfDelimitersThenATagGivesTheTagAtOnceWithBounde
     // 50 MiB of ";" as an antenna sends them, in socket-sized pieces, then one tag: the tag comes
     // out within a second and the pending buffer never holds more than a reading's limit.
     const TReaderRFID leitor = leitorDemo();
-    const std::string pedaco(64 * 1024, ';');
+    const std::string pedaco(std::size_t{64} * 1024, ';');
     std::string pendente;
     std::size_t maior = 0;
     std::size_t leiturasVazias = 0;

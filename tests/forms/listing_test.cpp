@@ -253,7 +253,7 @@ TEST_F(FormsDb, BrowsePrintShowsTheListingWholePageAndSavesItAsPdf)
     w.show();
     QApplication::processEvents();
     ASSERT_TRUE(w.B_Print->isEnabled());
-    const QString pdf = dir.filePath("browse.pdf");
+    QString pdf = dir.filePath("browse.pdf");
     bool shown = false;
     Runner runner([&](QDialog& d) {
         auto* p = qobject_cast<TF_Preview*>(&d);

@@ -98,6 +98,25 @@ protected:
         return pedidos;
     }
     void exec(const std::string& sql, const db::Params& p = {}) { conn->execute(sql, p); }
+    // Key 0 of KOVRA.CLAUSULA_IN holds exactly these orders, as the host leaves it for a statement.
+    void selecionaPedidos(const std::vector<std::int64_t>& pedidos)
+    {
+        exec("DELETE FROM KOVRA.CLAUSULA_IN");
+        for (auto p : pedidos)
+            exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {{"N", p}});
+    }
+    // The rows of an open query, one line each: the texts of `campos` joined by `separador`.
+    static std::string linhas(db::Query& q, const std::vector<std::string>& campos, const std::string& separador)
+    {
+        std::vector<std::string> l;
+        for (q.first(); !q.eof(); q.next()) {
+            std::string linha;
+            for (const auto& c : campos)
+                linha += (&c == &campos.front() ? "" : separador) + q.fieldByName(c).asString();
+            l.push_back(linha);
+        }
+        return junta(l);
+    }
     // The demo company's legal name becomes "MOSTERVAL"; company 3 is TRASKEL ALIMENTOS S.A.
     void empresaMosterval()
     {
@@ -584,25 +603,19 @@ TEST_F(RDprint2, PindoroStatementComposesLeavesOutOtherSituationsAndOrdersByInvo
     const auto pedidos = remessa({2, 1});
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE NOTA_SAIDA = 2002");
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'I' WHERE NOTA_SAIDA = 1502");
-    exec("DELETE FROM KOVRA.CLAUSULA_IN");
-    for (auto p : std::vector<std::int64_t>{7001, 7002, pedidos[0], pedidos[1]})
-        exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {{"N", p}});
+    selecionaPedidos({7001, 7002, pedidos[0], pedidos[1]});
     db::Query q("Data_Base");
     q.setSql(SqlCertificadoPindoro());
     q.open();
-    std::vector<std::string> linhas;
-    for (q.first(); !q.eof(); q.next())
-        linhas.push_back(q.fieldByName("NOTAS").asString() + " " + q.fieldByName("DESCRICAO").asString() + " " +
-                         q.fieldByName("QUANTIDADE").asString() + " " + q.fieldByName("PESO").asString() + " " +
-                         q.fieldByName("CONSIGNATARIO").asString());
-    EXPECT_EQ(junta(linhas), junta({
-                                 "1501 CORTES BOVINOS COMPOSTOS 6 20,65 SUPERMERCADOS BOA COMPRA LTDA",
-                                 "1501 CARNE BOVINA RESFRIADA - CONTRAFILE 1 24,6 SUPERMERCADOS BOA COMPRA LTDA",
-                                 "1502 CARNE BOVINA CONGELADA - ACEM 2 50,2 DISTRIBUIDORA SUL CARNES LTDA",
-                                 "1502 GORDURA BOVINA INDUSTRIAL (SEBO) 1 25 DISTRIBUIDORA SUL CARNES LTDA",
-                                 "2001 ITEM 01 1 10 SUPERMERCADOS BOA COMPRA LTDA",
-                                 "2001 ITEM 02 2 20 SUPERMERCADOS BOA COMPRA LTDA",
-                             }));
+    EXPECT_EQ(linhas(q, {"NOTAS", "DESCRICAO", "QUANTIDADE", "PESO", "CONSIGNATARIO"}, " "),
+              junta({
+                  "1501 CORTES BOVINOS COMPOSTOS 6 20,65 SUPERMERCADOS BOA COMPRA LTDA",
+                  "1501 CARNE BOVINA RESFRIADA - CONTRAFILE 1 24,6 SUPERMERCADOS BOA COMPRA LTDA",
+                  "1502 CARNE BOVINA CONGELADA - ACEM 2 50,2 DISTRIBUIDORA SUL CARNES LTDA",
+                  "1502 GORDURA BOVINA INDUSTRIAL (SEBO) 1 25 DISTRIBUIDORA SUL CARNES LTDA",
+                  "2001 ITEM 01 1 10 SUPERMERCADOS BOA COMPRA LTDA",
+                  "2001 ITEM 02 2 20 SUPERMERCADOS BOA COMPRA LTDA",
+              }));
     q.first();
     EXPECT_EQ(q.fieldByName("QUANTIDADE_TOTAL").asFloat(), 6.0);
     EXPECT_NEAR(q.fieldByName("PESO_TOTAL").asFloat(), 20.65 + 24.6 + 50.2 + 25 + 10 + 20, 1e-9);
@@ -702,23 +715,17 @@ TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiv
          " VALUES (9003, 1503, '1', 1, 3002, 7001, 500, 'G', TO_DATE('15/12/2026', 'DD/MM/YYYY'))");
     exec("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
          " VALUES (9003, 101, 1, 10)");
-    exec("DELETE FROM KOVRA.CLAUSULA_IN");
-    exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7001)");
-    exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)");
+    selecionaPedidos({7001, 7002});
     db::Query q("Data_Base");
     q.setSqlText(SqlGuiaTraskel());
     q.open();
-    std::vector<std::string> linhas;
-    for (q.first(); !q.eof(); q.next())
-        linhas.push_back(q.fieldByName("NOTAS").asString() + " | " + q.fieldByName("DESCRICAO").asString() + " | " +
-                         q.fieldByName("QUANTIDADE").asString() + " | " + q.fieldByName("CONSIGNATARIO").asString() +
-                         " | " + q.fieldByName("DESTINO").asString());
-    EXPECT_EQ(junta(linhas), junta({
-                                 "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
-                                 "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | DIVERSOS | DIVERSOS",
-                                 "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DIVERSOS | DIVERSOS",
-                                 "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DIVERSOS | DIVERSOS",
-                             }))
+    EXPECT_EQ(linhas(q, {"NOTAS", "DESCRICAO", "QUANTIDADE", "CONSIGNATARIO", "DESTINO"}, " | "),
+              junta({
+                  "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
+                  "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | DIVERSOS | DIVERSOS",
+                  "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DIVERSOS | DIVERSOS",
+                  "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DIVERSOS | DIVERSOS",
+              }))
         << "the guide prints the first row's consignee beside the last row's destination: never two orders' pair";
     auto& dialect = dynamic_cast<sqlite::OracleDialect&>(conn->dialect());
     EXPECT_NO_THROW(dialect.translate(SqlGuiaTraskel()));
@@ -727,11 +734,9 @@ TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiv
     exec("DELETE FROM KOVRA.CLAUSULA_IN WHERE NUMERO = 7001");
     q.close();
     q.open();
-    linhas.clear();
-    for (q.first(); !q.eof(); q.next())
-        linhas.push_back(q.fieldByName("CONSIGNATARIO").asString() + " | " + q.fieldByName("DESTINO").asString());
-    EXPECT_EQ(junta(linhas), junta({"DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
-                                    "DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS"}));
+    EXPECT_EQ(linhas(q, {"CONSIGNATARIO", "DESTINO"}, " | "),
+              junta({"DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
+                     "DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS"}));
 }
 
 TEST_F(RDprint2, TraskelGuideOriginFallsBackToTheSifAndCopiesOnlyWhenGiven)
@@ -958,27 +963,22 @@ TEST_F(RDprint2, VelmoraStatementCountsEachInvoicesRowsAndReadsTheOrderObservati
 {
     const auto pedidos = remessa({2, 3});
     exec("UPDATE KOVRA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'OBS 8002' WHERE SEQUENCIAL_PEDIDO = 8002");
-    exec("DELETE FROM KOVRA.CLAUSULA_IN");
-    for (auto p : std::vector<std::int64_t>{7001, 7002, pedidos[0], pedidos[1]})
-        exec("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {{"N", p}});
+    selecionaPedidos({7001, 7002, pedidos[0], pedidos[1]});
     db::Query q("Data_Base");
     q.setSql(SqlCertificadoVelmora());
     q.open();
-    std::vector<std::string> linhas;
-    for (q.first(); !q.eof(); q.next())
-        linhas.push_back(q.fieldByName("NOTAS").asString() + " " + q.fieldByName("QTDE_ITEM_NOTA").asString() + " " +
-                         q.fieldByName("OBSERVACAO_CERTIFICADO").asString());
-    EXPECT_EQ(junta(linhas), junta({
-                                 "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
-                                 "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
-                                 "1502 2 ",
-                                 "1502 2 ",
-                                 "2001 2 ",
-                                 "2001 2 ",
-                                 "2002 3 OBS 8002",
-                                 "2002 3 OBS 8002",
-                                 "2002 3 OBS 8002",
-                             }));
+    EXPECT_EQ(linhas(q, {"NOTAS", "QTDE_ITEM_NOTA", "OBSERVACAO_CERTIFICADO"}, " "),
+              junta({
+                  "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
+                  "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
+                  "1502 2 ",
+                  "1502 2 ",
+                  "2001 2 ",
+                  "2001 2 ",
+                  "2002 3 OBS 8002",
+                  "2002 3 OBS 8002",
+                  "2002 3 OBS 8002",
+              }));
     // The Pindoro lines with the three changes.
     const auto pindoro = SqlCertificadoPindoro();
     const auto velmora = SqlCertificadoVelmora();
@@ -1074,7 +1074,7 @@ TEST_F(RDprint2, VelmoraGuideObservationPieces)
     const std::string peca = f->RDprint2.Pagina(1).line(15);
     EXPECT_NE(peca.find("LINHA 10"), std::string::npos) << peca;
     EXPECT_EQ(peca.find("LINHA 11"), std::string::npos) << peca;
-    EXPECT_EQ(peca.find("X"), std::string::npos) << peca;
+    EXPECT_EQ(peca.find('X'), std::string::npos) << peca;
     EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(16, 9, 126)), "");
 }
 

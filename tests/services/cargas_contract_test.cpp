@@ -160,7 +160,7 @@ TEST(CargasContract, SelfCyclesAreRefused)
         ArrayOfVeiculo2 reboques;
         reboques.append(std::move(v));
         EXPECT_THROW(self->setReboques(std::move(reboques)), soap::OwnershipError);
-        EXPECT_EQ(reboques.size(), 1u);
+        EXPECT_EQ(reboques.size(), 1u); // NOLINT(bugprone-use-after-move): a refused set leaves it with the caller
         EXPECT_FALSE(self->Reboques_Specified());
 
         // A border whose other side is itself.
@@ -179,6 +179,7 @@ TEST(CargasContract, SelfCyclesAreRefused)
         pessoa->setDadosBancarios(std::move(dados));
         EXPECT_THROW(conta->setPortadorConta(std::move(pessoa)), soap::OwnershipError);
         ASSERT_NE(pessoa, nullptr);
+        // NOLINTNEXTLINE(bugprone-use-after-move): a refused set leaves it with the caller
         EXPECT_EQ(pessoa->DadosBancarios(), conta);
         EXPECT_EQ(conta->PortadorConta(), nullptr);
     }

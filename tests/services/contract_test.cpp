@@ -289,7 +289,7 @@ TEST(Contract, TreeOfNestedObjectsAndArraysIsFreedCompletely)
         page->setItens(std::move(itens));
         page->setNumeroTotalDeRegistro(4);
         envelope->setObjeto(std::move(page));
-        EXPECT_EQ(liveObjectCount(), before + 1 + 1 + 4 * 5);
+        EXPECT_EQ(liveObjectCount(), before + 1 + 1 + std::size_t{4} * 5);
     }
     EXPECT_EQ(liveObjectCount(), before);
 }
@@ -353,6 +353,7 @@ TEST(Contract, AnObjectCannotBePlacedInsideItself)
         pessoa->setDadosBancarios(std::move(dados));
         EXPECT_THROW(raw->setPortadorConta(std::move(pessoa)), soap::OwnershipError);
         ASSERT_NE(pessoa, nullptr); // still the caller's, unchanged
+        // NOLINTNEXTLINE(bugprone-use-after-move): a refused set leaves it with the caller
         EXPECT_EQ(pessoa->DadosBancarios(), raw);
         EXPECT_EQ(raw->PortadorConta(), nullptr);
         EXPECT_FALSE(raw->PortadorConta_Specified());
@@ -363,7 +364,7 @@ TEST(Contract, AnObjectCannotBePlacedInsideItself)
         ArrayOfVeiculo reboques;
         reboques.append(std::move(v));
         EXPECT_THROW(self->setReboques(std::move(reboques)), soap::OwnershipError);
-        EXPECT_EQ(reboques.size(), 1u);
+        EXPECT_EQ(reboques.size(), 1u); // NOLINT(bugprone-use-after-move): a refused set leaves it with the caller
     }
     EXPECT_EQ(liveObjectCount(), before); // each destroyed exactly once (ASan reports any double free)
 }

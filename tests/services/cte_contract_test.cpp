@@ -204,7 +204,7 @@ TEST(CteContract, PersonAndBankDataNestThreeDeepButNeverInACycle)
             accounts.back()->setPortadorConta(std::move(holder));
             person = next;
         }
-        EXPECT_EQ(liveObjectCount(), before + 1 + 3 * 3);
+        EXPECT_EQ(liveObjectCount(), before + 1 + std::size_t{3} * 3);
         EXPECT_EQ(accounts[2]->PortadorConta()->owner(), accounts[2]);
 
         // The root, or a holder further up, cannot become the holder of an account beneath it.
@@ -216,7 +216,7 @@ TEST(CteContract, PersonAndBankDataNestThreeDeepButNeverInACycle)
         EXPECT_EQ(taken->owner(), nullptr);
         EXPECT_THROW(accounts[1]->setPortadorConta(std::move(taken)), soap::OwnershipError); // its own subtree
         ASSERT_NE(taken, nullptr);
-        EXPECT_EQ(liveObjectCount(), before + 1 + 3 * 3);
+        EXPECT_EQ(liveObjectCount(), before + 1 + std::size_t{3} * 3);
     }
     EXPECT_EQ(liveObjectCount(), before);
 }
@@ -232,7 +232,7 @@ TEST(CteContract, VehicleCannotBeItsOwnTrailer)
         loop.append(std::move(train));
         EXPECT_THROW(lastTrailer->setReboques(std::move(loop)), soap::OwnershipError);
         EXPECT_TRUE(lastTrailer->Reboques().empty());
-        EXPECT_EQ(loop.size(), 1u);
+        EXPECT_EQ(loop.size(), 1u); // NOLINT(bugprone-use-after-move): a refused set leaves it with the caller
         EXPECT_EQ(liveObjectCount(), before + vehicleTrainObjects);
     }
     EXPECT_EQ(liveObjectCount(), before);

@@ -336,7 +336,7 @@ TEST(TripMonitoring, TripWithDeliveriesInvoicesAndItemsIsFreedWhole)
         }
         viagem->setEntregas(std::move(entregas));
         // 1 trip, 2 values; per delivery 1 + 1 value, 1 invoice, 3 items with 2 values each.
-        EXPECT_EQ(soap::liveObjectCount(), baseline + 3 + 2 * (2 + 1 + 3 * 3));
+        EXPECT_EQ(soap::liveObjectCount(), baseline + 3 + std::size_t{2} * (2 + 1 + 3 * 3));
     }
     EXPECT_EQ(soap::liveObjectCount(), baseline);
 }

@@ -15,6 +15,7 @@ const std::string dc = "http://schemas.datacontract.org/2004/07/";
 std::vector<std::string> classNames(const std::vector<const soap::TypeEntry*>& entries)
 {
     std::vector<std::string> out;
+    out.reserve(entries.size());
     for (const auto* e : entries)
         out.push_back(e->internalName + " " + e->ns.substr(e->ns.rfind('/') + 1));
     return out;

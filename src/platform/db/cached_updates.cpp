@@ -22,7 +22,7 @@ bool Query::Impl::writeRow(const std::vector<std::string>& lines, std::span<cons
         for (const auto& name : sqlParamNames(st)) {
             std::string upper = foldName(name);
             int idx = -1;
-            const std::span<const Value>* src = &now;
+            const std::span<const Value>* src = nullptr;
             if (upper.rfind("OLD_", 0) == 0 && (idx = findFieldIndex(std::string_view(name).substr(4))) >= 0) {
                 src = before;
             } else if ((idx = findFieldIndex(name)) >= 0) {

@@ -84,7 +84,7 @@ std::string fixedText(double a, int decimals)
         digits.insert(0, static_cast<size_t>(1 - intCount), '0');
         intCount = 1;
     }
-    const size_t keep = static_cast<size_t>(intCount + decimals);
+    const size_t keep = static_cast<size_t>(intCount) + static_cast<size_t>(decimals);
     if (digits.size() > keep) {
         bool up = digits[keep] >= '5';
         digits.resize(keep);
@@ -101,7 +101,7 @@ std::string fixedText(double a, int decimals)
             ++intCount;
         }
     }
-    digits.resize(static_cast<size_t>(intCount + decimals), '0');
+    digits.resize(static_cast<size_t>(intCount) + static_cast<size_t>(decimals), '0');
     std::string out = digits.substr(0, static_cast<size_t>(intCount));
     out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
     if (decimals > 0)

@@ -5,7 +5,7 @@
 namespace kovra::devices {
 
 // A packet that never ends is cut here rather than growing without bound.
-static constexpr qsizetype kMaxPacket = 64 * 1024;
+static constexpr qsizetype kMaxPacket = qsizetype{64} * 1024;
 
 DataPacket::DataPacket(QObject* parent) : QObject(parent) {}
 

@@ -907,7 +907,8 @@ struct ListaggState {
 
 ListaggState** listaggState(sqlite3_context* ctx, bool create)
 {
-    return static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, create ? sizeof(ListaggState*) : 0));
+    const int size = create ? sizeof(ListaggState*) : 0; // NOLINT(bugprone-sizeof-expression): a pointer slot
+    return static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, size));
 }
 
 int compareKeys(const db::Value& a, const db::Value& b)

@@ -381,6 +381,7 @@ struct Names {
             }
             const long last = parts.back();
             std::vector<std::string> names;
+            names.reserve(parts.size());
             for (long p : parts)
                 names.push_back(upperWord(l[static_cast<std::size_t>(p)]));
             std::string joined;
@@ -832,6 +833,7 @@ void fold(List& l, std::initializer_list<OperatorLevel> ops)
                 current = fn;
                 args.clear();
                 negated.clear();
+                // NOLINTNEXTLINE(bugprone-use-after-move): after the first operator close() has set expr again
                 args.push_back(std::move(expr));
                 negated.push_back(false);
             }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <shared_mutex>
 
@@ -60,8 +61,7 @@ std::optional<std::int64_t> RoutineContext::integer(std::size_t i) const
     auto n = number(i);
     if (!n)
         return std::nullopt;
-    return static_cast<std::int64_t>(*n < 0 ? -static_cast<std::int64_t>(-*n + 0.5)
-                                            : static_cast<std::int64_t>(*n + 0.5));
+    return static_cast<std::int64_t>(std::llround(*n)); // half away from zero
 }
 
 bool RoutineContext::isBind(std::size_t i) const { return i < argBinds_.size() && !argBinds_[i].empty(); }
@@ -216,14 +216,14 @@ void RoutineRegistry::addBlock(const std::string& blockText, BlockFn fn)
     ++d_->version;
 }
 
-void RoutineRegistry::addTableFunction(const std::string& qualifiedName, std::vector<std::string> columns,
-                                       std::vector<std::string> arguments, TableFunctionFn fn)
+void RoutineRegistry::addTableFunction(const std::string& qualifiedName, const std::vector<std::string>& columns,
+                                       const std::vector<std::string>& arguments, TableFunctionFn fn)
 {
     auto t = std::make_shared<TableFunction>();
     t->name = Impl::canonical(qualifiedName);
-    for (auto& c : columns)
+    for (const auto& c : columns)
         t->columns.push_back(Impl::canonical(c));
-    for (auto& a : arguments)
+    for (const auto& a : arguments)
         t->arguments.push_back(Impl::canonical(a));
     t->fn = std::move(fn);
     auto e = std::make_shared<Entry>();

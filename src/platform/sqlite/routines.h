@@ -129,8 +129,8 @@ public:
     // a block of such calls runs without taking the database's write lock.
     void addProcedure(const std::string& qualifiedName, ProcedureFn fn, bool writes = true);
     void addBlock(const std::string& blockText, BlockFn fn);
-    void addTableFunction(const std::string& qualifiedName, std::vector<std::string> columns,
-                          std::vector<std::string> arguments, TableFunctionFn fn);
+    void addTableFunction(const std::string& qualifiedName, const std::vector<std::string>& columns,
+                          const std::vector<std::string>& arguments, TableFunctionFn fn);
 
     // Lookup as the SQL writes the name (any case, schema prefix optional). A name that matches
     // more than one routine is an error naming it; unknown gives null.

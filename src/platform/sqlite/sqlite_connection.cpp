@@ -158,7 +158,8 @@ db::FieldType SqliteConnection::typeFromDeclaration(const char* decl)
 
 std::shared_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, std::shared_ptr<Dialect> dialect)
 {
-    std::shared_ptr<SqliteConnection> c(new SqliteConnection(path, dialect ? dialect : std::make_shared<Dialect>()));
+    std::shared_ptr<SqliteConnection> c(
+        new SqliteConnection(path, dialect ? std::move(dialect) : std::make_shared<Dialect>()));
     c->dialect_->attach(*c);
     return c;
 }

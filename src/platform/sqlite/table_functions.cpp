@@ -155,7 +155,7 @@ int xColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column)
 
 int xRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid)
 {
-    *rowid = static_cast<sqlite3_int64>(static_cast<Cursor*>(cur)->at + 1);
+    *rowid = static_cast<sqlite3_int64>(static_cast<Cursor*>(cur)->at) + 1;
     return SQLITE_OK;
 }
 

@@ -10,7 +10,7 @@
 namespace kovra::sys {
 
 namespace {
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 }
 
 BoundedTextFile::BoundedTextFile(const std::string& path, FileLimits limits) : limits_(limits)

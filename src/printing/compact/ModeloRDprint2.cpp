@@ -334,7 +334,7 @@ int pecasObservacao(Impressao& p, const std::string& texto)
     const std::size_t l = Comprimento(Apara(texto));
     std::string resto = texto;
     int k = 0;
-    for (; k < kPecasMax && l > static_cast<std::size_t>(k * kPeca); ++k) {
+    for (; k < kPecasMax && l > static_cast<std::size_t>(k) * static_cast<std::size_t>(kPeca); ++k) {
         const std::string peca = Copia(resto, kPeca);
         resto = Remove(resto, kPeca);
         if (p.cheia())
@@ -384,7 +384,7 @@ std::string ObservacaoX::proximaLinha(const TF_CertificadoInspecao& f)
     const std::size_t n = Comprimento(resto);
     if (n < static_cast<std::size_t>(kPeca))
         resto += RepeteTexto("X", kPeca - static_cast<int>(n));
-    const std::string linha = f.RetiraQuebraLinha(Apara(Copia(resto, kPeca)));
+    std::string linha = f.RetiraQuebraLinha(Apara(Copia(resto, kPeca)));
     resto = Remove(resto, kPeca);
     return linha;
 }

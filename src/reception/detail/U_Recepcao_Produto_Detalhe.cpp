@@ -734,7 +734,7 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
         controle_.hooks.ConfiguraAntenaRFID();
 
     // Items first, so that the layout knows whether the reception has any.
-    const bool materiais = ctx.tipoRecepcao().rfind("M", 0) == 0;
+    const bool materiais = ctx.tipoRecepcao().rfind('M', 0) == 0;
     GroupBoxProdutos->setVisible(!materiais);
     GroupBoxMateriais->setVisible(materiais);
     AtualizaItensRecepcao();
@@ -744,7 +744,7 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
     if (ctx.record && ctx.record->state() == db::DataSetState::Edit && ctx.formaEntrada() == "M" && !in.versao2())
         in.formaEntrada = feManual;
     const bool manualRecusado = !ConfirmaFormaManual(in);
-    if (ctx.tipoRecepcao().rfind("A", 0) == 0 && controle_.hooks.LocalizaArmazenagem)
+    if (ctx.tipoRecepcao().rfind('A', 0) == 0 && controle_.hooks.LocalizaArmazenagem)
         controle_.hooks.LocalizaArmazenagem();
     ReceptionViewState estado = PreparaTela(in);
     if (manualRecusado && !estado.formaEntrada)

@@ -147,7 +147,7 @@ bool ReceptionExtras::dbPecuaristaExit()
 
 db::Value ReceptionExtras::btnPesagemClick()
 {
-    const db::Value v =
+    db::Value v =
         pesquisa({"btnPesagem", sqlPesagens(), 3, 1, 1, {{"CODIGO_EMPRESA", db::Value(contexto.codigoEmpresa)}}});
     if (v.isNull())
         return v;

@@ -43,7 +43,7 @@ std::string EscolhePortaImpressora(const std::string& arquivoIni, const std::str
     } catch (const std::exception&) {
         // An unreadable station file leaves the default port, as a missing one does.
     }
-    const std::string estacao = text::trim(portaEstacao);
+    std::string estacao = text::trim(portaEstacao);
     if (estacao.empty())
         return porta;
     if (naLista(estacao))

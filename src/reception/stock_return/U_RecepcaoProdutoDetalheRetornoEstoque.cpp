@@ -298,12 +298,12 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         {btnEntidade, &J::btnEntidadeClick},       {btnAlmoxarifado, &J::btnAlmoxarifadoClick},
         {btnDestino, &J::btnDestinoClick},         {btnIdioma, &J::btnIdiomaClick},
         {btnNumeroCaixa, &J::btnNumeroCaixaClick}, {btnProduto, &J::btnProdutoClick}};
-    for (const auto& [b, clique] : botoes)
-        ui::connectGuarded(b, &QToolButton::clicked, this, [this, clique](bool) { (this->*clique)(); });
+    for (const auto& [b, h] : botoes)
+        ui::connectGuarded(b, &QToolButton::clicked, this, [this, clique = h](bool) { (this->*clique)(); });
     const std::pair<QLineEdit*, Handler> saidas[] = {
         {edtAlmoxarifado, &J::edtAlmoxarifadoExit}, {edtDestino, &J::edtDestinoExit}, {edtIdioma, &J::edtIdiomaExit}};
-    for (const auto& [e, saida] : saidas)
-        ui::connectGuarded(e, &QLineEdit::editingFinished, this, [this, saida] { (this->*saida)(); });
+    for (const auto& [e, h] : saidas)
+        ui::connectGuarded(e, &QLineEdit::editingFinished, this, [this, saida = h] { (this->*saida)(); });
     ui::connectGuarded(cmbBalanca, &QComboBox::activated, this, [this](int) { TrocaBalanca(); });
     connect(edtProduto, &QLineEdit::editingFinished, this, [this] { edtProdutoExit(); });
     connect(edtProduto, &QLineEdit::textChanged, this, [this] { produtoValido_ = false; });

@@ -36,8 +36,8 @@ std::string MensagemArquivoRecusado(const sys::BoundedTextFile& arquivo, const s
         return "O arquivo " + caminho + " não pôde ser lido: " + arquivo.errorText() + ".";
     case sys::FileRefusal::TooLarge:
         return "O arquivo " + caminho + " é grande demais para ser importado: o limite é de " +
-               std::to_string(arquivo.limits().maxBytes / (1024 * 1024)) + " MiB (" + LimiteImportacao::kTamanhoMaximo +
-               "). Nada foi importado.";
+               std::to_string(arquivo.limits().maxBytes / (std::uint64_t{1024} * 1024)) + " MiB (" +
+               LimiteImportacao::kTamanhoMaximo + "). Nada foi importado.";
     case sys::FileRefusal::LineTooLong:
         return "ATENÇÃO! A Linha " + std::to_string(arquivo.lineNumber()) + " não possui " +
                std::to_string(tamanhoLinha) + " caracteres.";

@@ -269,7 +269,7 @@ bool VinculaTagItemRecepcao(const ReceptionContext& contexto, RfidLink* rfid, do
     if (rs.rows.empty())
         return false;
     const std::string tag = rfid ? text::trim(rfid->ultimaTag()) : std::string();
-    if (tag.empty() || tag == "0")
+    if (!rfid || tag.empty() || tag == "0")
         throw OperatorError(
             "ATENÇÃO!  Não foi possível fazer a leitura da Tag. Verifique se a carretilha está próximo ao "
             "leitor  ou se a Tag não está danificada!");

@@ -216,6 +216,7 @@ TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
     }
     std::vector<int> ok(2, 0);
     std::vector<std::thread> ts;
+    ts.reserve(2);
     for (int k = 0; k < 2; ++k)
         ts.emplace_back([&, k] {
             largada.arrive_and_wait();

@@ -566,6 +566,7 @@ TEST_P(QueryTest, CancelUpdatesRestoresTheRowsAsFetched)
     openProducts(q, true);
     auto snapshot = [&] {
         std::vector<std::vector<Value>> rows;
+        rows.reserve(static_cast<std::size_t>(q.recordCount()));
         for (int r = 0; r < q.recordCount(); ++r)
             rows.push_back({q.valueAt(r, 0), q.valueAt(r, 1), q.valueAt(r, 2)});
         return rows;

@@ -60,6 +60,7 @@ TEST_F(FolderSpoolerTest, AnUnfinishedJobLeavesNothing)
 TEST_F(FolderSpoolerTest, ConcurrentJobsNeverShareANumber)
 {
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([this, t] {
             FolderSpooler own(dir.path().toStdString(), "");

@@ -41,7 +41,7 @@ std::int64_t count(SqliteConnection& c, const std::string& table)
 TEST(Sequences, ValueTakenInARolledBackTransactionIsNotReused)
 {
     TempDir dir;
-    for (std::string path : {std::string(":memory:"), dir.path + "/plant.db"}) {
+    for (const std::string& path : {std::string(":memory:"), dir.path + "/plant.db"}) {
         auto c = openOracle(path);
         c->execute("CREATE SEQUENCE KOVRA_VEN.SQ_RECEPCAO_PRODUTO START WITH 1 INCREMENT BY 1");
         c->execute("CREATE TABLE KOVRA_VEN.R (ID NUMBER)");

@@ -110,6 +110,7 @@ protected:
     {
         auto& q = *janela->Q_Item_Recepcao;
         std::vector<int> out;
+        out.reserve(static_cast<std::size_t>(q.recordCount()));
         for (int r = 0; r < q.recordCount(); ++r)
             out.push_back(
                 static_cast<int>(q.valueAt(r, q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").index()).number().value_or(0)));
@@ -168,6 +169,7 @@ TEST_F(BoxesList, ColumnsShownBySettings)
     EXPECT_FALSE(q.fieldByName("ETIQUETA_FORNECEDOR").visible);
     EXPECT_FALSE(q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").visible);
     std::vector<std::string> colunas;
+    colunas.reserve(static_cast<std::size_t>(w.DBGrid1->fieldCount()));
     for (int c = 0; c < w.DBGrid1->fieldCount(); ++c)
         colunas.push_back(w.DBGrid1->columnFieldName(c));
     EXPECT_EQ(colunas, (std::vector<std::string>{"SEQUENCIA", "NUMERO_CAIXA", "PESO", "QUANTIDADE_CAIXA",

@@ -60,7 +60,7 @@ TEST_P(BoundedClosing, EndsTheClosingWithinTheDeadlineAsAFailure)
     EXPECT_LT(scalar("SELECT LENGTH(JSON_RETORNO) FROM KOVRA_MAT.INTEGRACAO_LOG").number().value_or(1e9), 1000);
 }
 
-const Resposta kRespostas[] = {{"SixteenMiB", 16 * 1024 * 1024}, {"EndlessStream", -1}};
+const Resposta kRespostas[] = {{"SixteenMiB", qint64{16} * 1024 * 1024}, {"EndlessStream", -1}};
 INSTANTIATE_TEST_SUITE_P(Replies, BoundedClosing, ::testing::ValuesIn(kRespostas),
                          [](const ::testing::TestParamInfo<Resposta>& i) { return std::string(i.param.nome); });
 

@@ -137,11 +137,11 @@ protected:
 
     // A list window shown on company 1, type tipo.
     std::unique_ptr<reception::TF_Recepcao_Produto> showList(const std::string& tipo = "E",
-                                                             std::function<void(FakeDetail&)> act = {})
+                                                             const std::function<void(FakeDetail&)>& act = {})
     {
         reception::ReceptionServices s;
         s.authenticator = auth;
-        auto w = std::make_unique<reception::TF_Recepcao_Produto>(s, factory(std::move(act)));
+        auto w = std::make_unique<reception::TF_Recepcao_Produto>(s, factory(act));
         w->show();
         QApplication::processEvents();
         if (tipo != "E")

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace kovra::test {
 namespace {
@@ -24,86 +26,73 @@ void vendida(ReaderFixture& f, double idLote, const std::string& situacao, bool 
                {{"I", idLote}});
 }
 
+using Preparo = std::function<void(ReaderFixture&)>;
+
 struct Historia {
     std::string nome;
     std::string tipo;
-    std::function<void(ReaderFixture&)> prepara; // the history of box 00007000
-    std::string esperado;                        // refusal id, "" when received
+    Preparo prepara;      // the history of box 00007000
+    std::string esperado; // refusal id, "" when received
     bool informouCaixa = true;
     int produtoTerceiro = 0;
 };
 
+// The histories the table combines, each of box 00007000 of product 101.
+void emEstoque(ReaderFixture& f) { f.estoque(1, "00007000", 101); }
+void expedidaSemPedido(ReaderFixture& f) { f.estoque(1, "00007000", 101, ", EXPEDIDO", ", 1"); }
+// Received by reception `recepcao` (400 and 401 of company 1, 402 of another company).
+Preparo recebidaPor(double recepcao)
+{
+    return [recepcao](ReaderFixture& f) { f.recebida(1, recepcao, "00007000", 101); };
+}
+// In stock on an order-lot item of an order in `situacao` (with an outgoing invoice when asked).
+Preparo noPedido(const std::string& situacao, bool comNota = false)
+{
+    return [situacao, comNota](ReaderFixture& f) {
+        vendida(f, 1, situacao, comNota);
+        f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
+    };
+}
+// Shipped without an order, then received back by reception 401.
+void devolvida(ReaderFixture& f)
+{
+    expedidaSemPedido(f);
+    f.recebida(1, 401, "00007000", 101);
+}
+
 const std::vector<Historia>& historias()
 {
     static const std::vector<Historia> h = {
-        {"Transfer_FreshStockBox", "E", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, ""},
-        {"Transfer_ReceivedBefore", "E", [](ReaderFixture& f) { f.recebida(1, 400, "00007000", 101); }, "R13"},
+        {"Transfer_FreshStockBox", "E", emEstoque, ""},
+        {"Transfer_ReceivedBefore", "E", recebidaPor(400), "R13"},
         {"Transfer_ReceivedThenShipped", "E",
          [](ReaderFixture& f) {
-             f.recebida(1, 400, "00007000", 101);
+             recebidaPor(400)(f);
              f.exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1 WHERE NUMERO_CAIXA = '00007000'");
          },
          ""},
-        {"Transfer_ReceivedByAnotherCompanyOnly", "E", [](ReaderFixture& f) { f.recebida(1, 402, "00007000", 101); },
-         ""},
-        {"Purchase_NeverShipped", "C", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, "R11"},
-        {"Purchase_ShippedFlagWithoutOrder", "C",
-         [](ReaderFixture& f) { f.estoque(1, "00007000", 101, ", EXPEDIDO", ", 1"); }, ""},
-        {"Purchase_ShippedOnOrder", "C",
-         [](ReaderFixture& f) {
-             vendida(f, 1, "F");
-             f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
-         },
-         "R14"},
+        {"Transfer_ReceivedByAnotherCompanyOnly", "E", recebidaPor(402), ""},
+        {"Purchase_NeverShipped", "C", emEstoque, "R11"},
+        {"Purchase_ShippedFlagWithoutOrder", "C", expedidaSemPedido, ""},
+        {"Purchase_ShippedOnOrder", "C", noPedido("F"), "R14"},
         {"Purchase_ShippedOnOrderAndStockedAgain", "C",
          [](ReaderFixture& f) {
-             vendida(f, 1, "F");
-             f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
+             noPedido("F")(f);
              f.estoque(2, "00007000", 101);
          },
          "R11"},
-        {"Purchase_ReceivedBefore", "C", [](ReaderFixture& f) { f.recebida(1, 400, "00007000", 101); }, "R13"},
-        {"Return_ShippedAndInvoiced", "D",
-         [](ReaderFixture& f) {
-             vendida(f, 1, "F");
-             f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
-         },
-         ""},
-        {"Return_CancelledOrderWithInvoice", "D",
-         [](ReaderFixture& f) {
-             vendida(f, 1, "C", true);
-             f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
-         },
-         ""},
-        {"Return_CancelledOrderWithoutInvoice", "D",
-         [](ReaderFixture& f) {
-             vendida(f, 1, "C");
-             f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
-         },
-         "R12"},
-        {"Return_OpenOrder", "D",
-         [](ReaderFixture& f) {
-             vendida(f, 1, "A");
-             f.estoque(1, "00007000", 101, ", ID_ITEM_PEDIDO_LOTE", ", 1");
-         },
-         "R12"},
-        {"Return_AlreadyReturned", "D",
-         [](ReaderFixture& f) {
-             f.estoque(1, "00007000", 101, ", EXPEDIDO", ", 1");
-             f.recebida(1, 401, "00007000", 101);
-         },
-         "R10"},
-        {"Return_NeverShipped", "D", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, "R11"},
-        {"Return_NeverShippedWeighedBox", "D", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, "", false},
-        {"Return_ThirdPartyWeighedBoxSkipsEveryCheck", "D",
-         [](ReaderFixture& f) {
-             f.estoque(1, "00007000", 101, ", EXPEDIDO", ", 1");
-             f.recebida(1, 401, "00007000", 101);
-         },
-         "", false, 1},
-        {"Return_ThirdPartyTypedBox", "D", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, "R11", true, 1},
-        {"StorageReturn_NoStatusCheck", "A", [](ReaderFixture& f) { f.recebida(1, 400, "00007000", 101); }, ""},
-        {"Material_NoStatusCheck", "M", [](ReaderFixture& f) { f.estoque(1, "00007000", 101); }, ""},
+        {"Purchase_ReceivedBefore", "C", recebidaPor(400), "R13"},
+        {"Return_ShippedAndInvoiced", "D", noPedido("F"), ""},
+        {"Return_CancelledOrderWithInvoice", "D", noPedido("C", true), ""},
+        {"Return_CancelledOrderWithoutInvoice", "D", noPedido("C"), "R12"},
+        {"Return_OpenOrder", "D", noPedido("A"), "R12"},
+        {"Return_AlreadyReturned", "D", devolvida, "R10"},
+        {"Return_NeverShipped", "D", emEstoque, "R11"},
+        {"Return_NeverShippedWeighedBox", "D", emEstoque, "", false},
+        {"Return_ThirdPartyWeighedBoxSkipsEveryCheck", "D", devolvida, "", false, 1},
+        {"Return_ThirdPartyTypedBox", "D", emEstoque, "R11", true, 1},
+        {"StorageReturn_NoStatusCheck", "A", recebidaPor(400), ""},
+        {"Material_NoStatusCheck", "M", emEstoque, ""},
     };
     return h;
 }
@@ -132,48 +121,64 @@ TEST_P(StatusChecks, ByReceptionType)
 INSTANTIATE_TEST_SUITE_P(Reader, StatusChecks, ::testing::ValuesIn(historias()),
                          [](const ::testing::TestParamInfo<Historia>& i) { return i.param.nome; });
 
-class BoxSources : public ReaderFixture {
+// Box 00007000 is both in stock (18.5 kg of product 101, 3 pieces, made 01/12/2026) and announced
+// by a transfer (21 kg of product 102, 4 pieces, made 10/12/2026): which of the two a reception
+// reads. What a case leaves empty it does not check.
+struct Fonte {
+    std::string nome;
+    std::string tipo;
+    bool anunciadaParaOutraEmpresa;
+    double produto;
+    std::optional<double> peso;
+    std::optional<double> pecas;
+    std::optional<db::Value> producao;
+    std::optional<std::array<double, 3>> taras; // total, packaging, box
+};
+
+class BoxSources : public ReaderFixture, public ::testing::WithParamInterface<Fonte> {
 protected:
     void SetUp() override
     {
         ReaderFixture::SetUp();
-        estoque(1, "00007000", 101);   // 18.5 kg of product 101, made 01/12/2026
-        anunciada(1, "00007000", 102); // 21 kg of product 102, made 10/12/2026
+        estoque(1, "00007000", 101);
+        anunciada(1, "00007000", 102);
     }
 };
 
-TEST_F(BoxSources, ATransferReadsTheAnnouncedBox)
+TEST_P(BoxSources, ReadsTheBoxOfItsSource)
 {
-    abre("E");
+    const Fonte& c = GetParam();
+    if (c.anunciadaParaOutraEmpresa)
+        exec("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET CODIGO_EMPRESA_DESTINO = 2");
+    abre(c.tipo);
     ASSERT_FALSE(reader->AdicionaItemCodigoBarras(codigo37("00007000")).recusa);
     ASSERT_EQ(gravados.size(), 1u);
-    EXPECT_EQ(gravados[0].sequencialProduto, 102);
-    EXPECT_EQ(gravados[0].peso, 21.0);
-    EXPECT_EQ(gravados[0].pecas, 4);
-    EXPECT_EQ(show(gravados[0].dataProducao), show(db::Value(db::makeDateTime(2026, 12, 10))));
+    const auto& g = gravados[0];
+    EXPECT_EQ(g.sequencialProduto, c.produto);
+    if (c.peso) {
+        EXPECT_EQ(g.peso, *c.peso);
+    }
+    if (c.pecas) {
+        EXPECT_EQ(g.pecas, *c.pecas);
+    }
+    if (c.producao) {
+        EXPECT_EQ(show(g.dataProducao), show(*c.producao));
+    }
+    if (c.taras) {
+        EXPECT_EQ(g.taraTotal, (*c.taras)[0]);
+        EXPECT_EQ(g.taraEmbalagem, (*c.taras)[1]);
+        EXPECT_EQ(g.taraCaixa, (*c.taras)[2]);
+    }
 }
 
-TEST_F(BoxSources, EveryOtherTypeReadsTheStockBoxAndItsTares)
-{
-    abre("A");
-    ASSERT_FALSE(reader->AdicionaItemCodigoBarras(codigo37("00007000")).recusa);
-    ASSERT_EQ(gravados.size(), 1u);
-    EXPECT_EQ(gravados[0].sequencialProduto, 101);
-    EXPECT_EQ(gravados[0].peso, 18.5);
-    EXPECT_EQ(gravados[0].pecas, 3);
-    EXPECT_EQ(gravados[0].taraTotal, 0.75);
-    EXPECT_EQ(gravados[0].taraEmbalagem, 0.25);
-    EXPECT_EQ(gravados[0].taraCaixa, 0.5);
-}
-
-TEST_F(BoxSources, AnotherCompanysAnnouncedBoxIsNotRead)
-{
-    exec("UPDATE KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO SET CODIGO_EMPRESA_DESTINO = 2");
-    abre("E");
-    ASSERT_FALSE(reader->AdicionaItemCodigoBarras(codigo37("00007000")).recusa);
-    ASSERT_EQ(gravados.size(), 1u);
-    EXPECT_EQ(gravados[0].sequencialProduto, 101); // the stock box
-}
+INSTANTIATE_TEST_SUITE_P(Reader, BoxSources,
+                         ::testing::Values(Fonte{"ATransferReadsTheAnnouncedBox", "E", false, 102, 21.0, 4,
+                                                 db::Value(db::makeDateTime(2026, 12, 10)), std::nullopt},
+                                           Fonte{"EveryOtherTypeReadsTheStockBoxAndItsTares", "A", false, 101, 18.5, 3,
+                                                 std::nullopt, std::array<double, 3>{0.75, 0.25, 0.5}},
+                                           Fonte{"AnotherCompanysAnnouncedBoxIsNotRead", "E", true, 101, std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt}),
+                         [](const ::testing::TestParamInfo<Fonte>& i) { return i.param.nome; });
 
 } // namespace
 } // namespace kovra::test

@@ -25,7 +25,7 @@ class ReturnViewStateTable : public ::testing::TestWithParam<CasoTela> {};
 
 TEST_P(ReturnViewStateTable, Layout) { GetParam().confere(CalculaTelaRetorno(GetParam().entrada)); }
 
-EntradaTelaRetorno entrada(std::function<void(EntradaTelaRetorno&)> f)
+EntradaTelaRetorno entrada(const std::function<void(EntradaTelaRetorno&)>& f)
 {
     EntradaTelaRetorno e;
     e.utilizaDataAbate = e.utilizaDataValidade = e.utilizaNumeroLote = true;

@@ -51,7 +51,7 @@ TEST_P(ReturnWeighingTable, CodeAndWeights)
     EXPECT_DOUBLE_EQ(p.pesagem.porCaixa, c.porCaixa);
 }
 
-ConfirmacaoRetorno com(double peso, std::function<void(ConfirmacaoRetorno&)> f)
+ConfirmacaoRetorno com(double peso, const std::function<void(ConfirmacaoRetorno&)>& f)
 {
     auto c = base(peso);
     f(c);

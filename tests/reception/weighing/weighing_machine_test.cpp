@@ -336,7 +336,7 @@ struct Linha {
     std::vector<double> lidos;
     ScaleFramePipeline pipeline;
 
-    explicit Linha(TParametrizacaoPeriferico p, std::size_t limite = 8)
+    explicit Linha(const TParametrizacaoPeriferico& p, std::size_t limite = 8)
         : maquina(p), pipeline(
                           maquina, scheduler, [this] { return painel; },
                           [this](const ResultadoLeitura& r) {

@@ -26,7 +26,7 @@ namespace kovra::reception::test {
 class RecordingRequester : public LabelRequester {
 public:
     RecordingRequester(std::shared_ptr<db::Session> sessao, devices::LabelRunner* runner)
-        : sessao_(sessao), engine_(runner)
+        : sessao_(std::move(sessao)), engine_(runner)
     {}
     void CriarEtq(const devices::TEtiqueta& etq, bool etqInterna) override
     {

@@ -8,7 +8,7 @@
 namespace kovra::reception::webhook {
 
 // Bytes of a reply kept in a column of kovra_mat.integracao_log.
-inline constexpr std::size_t kMaximoTextoLog = 64 * 1024;
+inline constexpr std::size_t kMaximoTextoLog = std::size_t{64} * 1024;
 // Bytes of a reply shown to the operator (and returned to the caller as the exchange's result).
 inline constexpr std::size_t kMaximoTextoOperador = 1024;
 

@@ -116,7 +116,7 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
     QEventLoop loop;
     const qint64 limite = std::max<qint64>(settings_.tamanhoMaximoResposta, 1);
     // What waits unread in the reply stays small: the network side stops reading the socket there.
-    reply->setReadBufferSize(std::min<qint64>(limite + 1, 256 * 1024));
+    reply->setReadBufferSize(std::min<qint64>(limite + 1, qint64{256} * 1024));
     bool timedOut = false;
     bool prazoEsgotado = false;
     bool cabecalho = false; // the reply's head arrived

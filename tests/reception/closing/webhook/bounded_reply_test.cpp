@@ -19,7 +19,7 @@ namespace {
 using reception::webhook::cortaTexto;
 using reception::webhook::HttpSettings;
 
-constexpr qint64 k16MiB = 16 * 1024 * 1024;
+constexpr qint64 k16MiB = qint64{16} * 1024 * 1024;
 const std::string kGrandeDemais =
     "A resposta do servidor excede o limite de 1024 KiB (KOVRA_WEBHOOK_MAX_REPLY_KB) e não foi lida";
 
@@ -124,7 +124,7 @@ TEST_F(BoundedReply, LongTextsAreLoggedAndShownCutSayingSo)
     EXPECT_EQ(mostrado.substr(0, 1024), motivo.substr(0, 1024));
     EXPECT_NE(mostrado.find("[... texto cortado: 1024 de 200000 bytes]"), std::string::npos);
     const std::string registrado = coluna("JSON_RETORNO", 0);
-    EXPECT_EQ(registrado, cortaTexto(resposta, 64 * 1024));
+    EXPECT_EQ(registrado, cortaTexto(resposta, std::size_t{64} * 1024));
     EXPECT_NE(registrado.find("texto cortado: 65536 de 200030 bytes]"), std::string::npos);
     EXPECT_EQ(coluna("MENSAGEM_RETORNO", 0), registrado);
     EXPECT_EQ(coluna("JSON_RETORNO", 1), erro(cortaTexto(motivo, 1024)));

@@ -51,7 +51,7 @@ protected:
     {
         if (caso == "DevZero")
             return "/dev/zero";
-        const std::string p = dir.filePath(QString::fromStdString(caso)).toStdString();
+        std::string p = dir.filePath(QString::fromStdString(caso)).toStdString();
         if (caso == "Fifo") {
             EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
         }
@@ -62,14 +62,14 @@ protected:
             QFile f(QString::fromStdString(p));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("LOJA 1  ") + "00000201001789100000101100214503261210012087\r\n");
-            f.resize(17 * 1024 * 1024);
+            f.resize(qint64{17} * 1024 * 1024);
         }
         if (caso == "OneEndlessLine") {
             // A good first line, then 8 MiB without a line end.
             QFile f(QString::fromStdString(p));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("LOJA 1  ") + "00000201001789100000101100214503261210012087\r\n");
-            f.write(QByteArray(8 * 1024 * 1024, '0'));
+            f.write(QByteArray(qsizetype{8} * 1024 * 1024, '0'));
         }
         return p;
     }
@@ -90,7 +90,7 @@ TEST_P(RefusedFile, IsRefusedAtOnceWithItsMessageAndNothingIsReceived)
     const Arquivo& a = GetParam();
     auto& j = abre(900);
     const double antes = itens(900);
-    const std::string p = caminho(a.nome);
+    std::string p = caminho(a.nome);
     std::string esperada = a.mensagem;
     if (const auto at = esperada.find("%s"); at != std::string::npos)
         esperada.replace(at, 2, p);

@@ -61,14 +61,32 @@ struct Linha {
     bool calcula;
 };
 
+using C = CampoFornecedor;
+const std::vector<Linha> kCompleto = {{"CODIGO_PRODUTO", 1, 6, "C", "", "", false},
+                                      {"PESO_LIQUIDO", 7, 6, "C", "2", "", false},
+                                      {"DATA_PRODUCAO", 13, 6, "C", "YYMMDD", "", false},
+                                      {"DATA_VALIDADE", 0, 0, "C", "", "", true},
+                                      {"QUANTIDADE", 19, 3, "C", "", "", false},
+                                      {"PESO_BRUTO", 22, 6, "C", "2", "", false},
+                                      {"TARA_TOTAL", 0, 0, "C", "", "", true}};
+
+std::vector<Linha> com(std::vector<Linha> base, const Linha& troca)
+{
+    for (auto& l : base)
+        if (std::string(l.campo) == troca.campo)
+            l = troca;
+    return base;
+}
+
+// A case names only what differs from the 44-character label read through the complete layout.
 struct CasoCampos {
     const char* nome;
-    std::vector<Linha> linhas;
-    std::string etiqueta;
-    std::string produto; // plant product code found ("" none)
-    double liquido, bruto, quantidade, tara;
-    db::Value producao, validade;
-    std::vector<CampoFornecedor> faltam;
+    std::vector<Linha> linhas = kCompleto;
+    std::string etiqueta = kEtiqueta44;
+    std::string produto = "1001"; // plant product code found ("" none)
+    double liquido = 123.45, bruto = 124.95, quantidade = 12, tara = 1.5;
+    db::Value producao = dia(2026, 12, 10), validade = dia(2027, 1, 24);
+    std::vector<CampoFornecedor> faltam = {};
 };
 
 void PrintTo(const CasoCampos& c, std::ostream* os) { *os << c.nome; }
@@ -97,151 +115,66 @@ TEST_P(SupplierFields, ReadsEachFieldByItsLayoutRow)
     EXPECT_EQ(v.falta, faltam);
 }
 
-using C = CampoFornecedor;
-const std::vector<Linha> kCompleto = {{"CODIGO_PRODUTO", 1, 6, "C", "", "", false},
-                                      {"PESO_LIQUIDO", 7, 6, "C", "2", "", false},
-                                      {"DATA_PRODUCAO", 13, 6, "C", "YYMMDD", "", false},
-                                      {"DATA_VALIDADE", 0, 0, "C", "", "", true},
-                                      {"QUANTIDADE", 19, 3, "C", "", "", false},
-                                      {"PESO_BRUTO", 22, 6, "C", "2", "", false},
-                                      {"TARA_TOTAL", 0, 0, "C", "", "", true}};
-
-std::vector<Linha> com(std::vector<Linha> base, const Linha& troca)
-{
-    for (auto& l : base)
-        if (std::string(l.campo) == troca.campo)
-            l = troca;
-    return base;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Supplier, SupplierFields,
-    ::testing::Values(CasoCampos{"FortyFourCharacterLabel",
-                                 kCompleto,
-                                 kEtiqueta44,
-                                 "1001",
-                                 123.45,
-                                 124.95,
-                                 12,
-                                 1.5,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {}},
-                      CasoCampos{"TareComputedFromNetAndGross",
-                                 com(com(kCompleto, {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
-                                     {"PESO_BRUTO", 22, 6, "C", "3", "", false}),
-                                 "123456020000261210012021500LOTE0000000000001",
-                                 "1001",
-                                 20,
-                                 21.5,
-                                 12,
-                                 1.5,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {}},
-                      CasoCampos{"GrossComputedIsTheProductsGross",
-                                 com(com(kCompleto, {"PESO_BRUTO", 0, 0, "C", "", "", true}),
-                                     {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
-                                 kEtiqueta44,
-                                 "1001",
-                                 12.345,
-                                 21,
-                                 12,
-                                 8.655,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {}},
-                      CasoCampos{"DefaultsFromTheLayout",
-                                 com(com(com(kCompleto, {"PESO_LIQUIDO", 0, 0, "D", "3", "20000", false}),
-                                         {"DATA_PRODUCAO", 0, 0, "D", "", "01/12/2026", false}),
-                                     {"CODIGO_PRODUTO", 0, 0, "D", "", "CF-02", false}),
-                                 kEtiqueta44,
-                                 "1002",
-                                 20,
-                                 124.95,
-                                 12,
-                                 104.95,
-                                 dia(2026, 12, 1),
-                                 dia(2027, 1, 15),
-                                 {}},
-                      CasoCampos{"TypedFieldIsAlwaysLeftToTheOperator",
-                                 com(kCompleto, {"CODIGO_PRODUTO", 0, 0, "M", "", "123456", false}),
-                                 kEtiqueta44,
-                                 "1001",
-                                 123.45,
-                                 124.95,
-                                 12,
-                                 1.5,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {C::CodigoProduto}},
-                      CasoCampos{"NumericMaterialCodeWithLeadingZeros",
-                                 kCompleto,
-                                 "001234" + kEtiqueta44.substr(6),
-                                 "1002",
-                                 123.45,
-                                 124.95,
-                                 12,
-                                 1.5,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {}},
-                      CasoCampos{"UnknownMaterialLeavesProductAndValidityMissing",
-                                 kCompleto,
-                                 "999999" + kEtiqueta44.substr(6),
-                                 "",
-                                 123.45,
-                                 124.95,
-                                 12,
-                                 1.5,
-                                 dia(2026, 12, 10),
-                                 db::Value(),
-                                 {C::CodigoProduto, C::DataValidade}},
-                      CasoCampos{"UnreadableDateIsMissing",
-                                 kCompleto,
-                                 kEtiqueta44.substr(0, 12) + "261340" + kEtiqueta44.substr(18),
-                                 "1001",
-                                 123.45,
-                                 124.95,
-                                 12,
-                                 1.5,
-                                 db::Value(),
-                                 db::Value(),
-                                 {C::DataProducao, C::DataValidade}},
-                      CasoCampos{"QuantityZeroBecomesOneAndIsMissing",
-                                 kCompleto,
-                                 kEtiqueta44.substr(0, 18) + "000" + kEtiqueta44.substr(21),
-                                 "1001",
-                                 123.45,
-                                 124.95,
-                                 1,
-                                 1.5,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {C::Quantidade}},
-                      CasoCampos{"WeightThatIsNoNumberIsMissing",
-                                 kCompleto,
-                                 kEtiqueta44.substr(0, 6) + "01X345" + kEtiqueta44.substr(12),
-                                 "1001",
-                                 0,
-                                 124.95,
-                                 12,
-                                 0,
-                                 dia(2026, 12, 10),
-                                 dia(2027, 1, 24),
-                                 {C::PesoLiquido, C::TaraTotal}},
-                      CasoCampos{"NoLayoutEveryFieldMissingQuantityOne",
-                                 {},
-                                 kEtiqueta44,
-                                 "",
-                                 0,
-                                 0,
-                                 1,
-                                 0,
-                                 db::Value(),
-                                 db::Value(),
-                                 {C::CodigoProduto, C::DataProducao, C::DataValidade, C::PesoLiquido, C::PesoBruto,
-                                  C::Quantidade, C::TaraTotal}}),
+    ::testing::Values(CasoCampos{.nome = "FortyFourCharacterLabel"},
+                      CasoCampos{.nome = "TareComputedFromNetAndGross",
+                                 .linhas = com(com(kCompleto, {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
+                                               {"PESO_BRUTO", 22, 6, "C", "3", "", false}),
+                                 .etiqueta = "123456020000261210012021500LOTE0000000000001",
+                                 .liquido = 20,
+                                 .bruto = 21.5},
+                      CasoCampos{.nome = "GrossComputedIsTheProductsGross",
+                                 .linhas = com(com(kCompleto, {"PESO_BRUTO", 0, 0, "C", "", "", true}),
+                                               {"PESO_LIQUIDO", 7, 6, "C", "3", "", false}),
+                                 .liquido = 12.345,
+                                 .bruto = 21,
+                                 .tara = 8.655},
+                      CasoCampos{.nome = "DefaultsFromTheLayout",
+                                 .linhas = com(com(com(kCompleto, {"PESO_LIQUIDO", 0, 0, "D", "3", "20000", false}),
+                                                   {"DATA_PRODUCAO", 0, 0, "D", "", "01/12/2026", false}),
+                                               {"CODIGO_PRODUTO", 0, 0, "D", "", "CF-02", false}),
+                                 .produto = "1002",
+                                 .liquido = 20,
+                                 .tara = 104.95,
+                                 .producao = dia(2026, 12, 1),
+                                 .validade = dia(2027, 1, 15)},
+                      CasoCampos{.nome = "TypedFieldIsAlwaysLeftToTheOperator",
+                                 .linhas = com(kCompleto, {"CODIGO_PRODUTO", 0, 0, "M", "", "123456", false}),
+                                 .faltam = {C::CodigoProduto}},
+                      CasoCampos{.nome = "NumericMaterialCodeWithLeadingZeros",
+                                 .etiqueta = "001234" + kEtiqueta44.substr(6),
+                                 .produto = "1002"},
+                      CasoCampos{.nome = "UnknownMaterialLeavesProductAndValidityMissing",
+                                 .etiqueta = "999999" + kEtiqueta44.substr(6),
+                                 .produto = "",
+                                 .validade = db::Value(),
+                                 .faltam = {C::CodigoProduto, C::DataValidade}},
+                      CasoCampos{.nome = "UnreadableDateIsMissing",
+                                 .etiqueta = kEtiqueta44.substr(0, 12) + "261340" + kEtiqueta44.substr(18),
+                                 .producao = db::Value(),
+                                 .validade = db::Value(),
+                                 .faltam = {C::DataProducao, C::DataValidade}},
+                      CasoCampos{.nome = "QuantityZeroBecomesOneAndIsMissing",
+                                 .etiqueta = kEtiqueta44.substr(0, 18) + "000" + kEtiqueta44.substr(21),
+                                 .quantidade = 1,
+                                 .faltam = {C::Quantidade}},
+                      CasoCampos{.nome = "WeightThatIsNoNumberIsMissing",
+                                 .etiqueta = kEtiqueta44.substr(0, 6) + "01X345" + kEtiqueta44.substr(12),
+                                 .liquido = 0,
+                                 .tara = 0,
+                                 .faltam = {C::PesoLiquido, C::TaraTotal}},
+                      CasoCampos{.nome = "NoLayoutEveryFieldMissingQuantityOne",
+                                 .linhas = {},
+                                 .produto = "",
+                                 .liquido = 0,
+                                 .bruto = 0,
+                                 .quantidade = 1,
+                                 .tara = 0,
+                                 .producao = db::Value(),
+                                 .validade = db::Value(),
+                                 .faltam = {C::CodigoProduto, C::DataProducao, C::DataValidade, C::PesoLiquido,
+                                            C::PesoBruto, C::Quantidade, C::TaraTotal}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- one label, end to end ------------------------------------------------------------------

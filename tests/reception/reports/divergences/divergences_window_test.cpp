@@ -77,6 +77,7 @@ protected:
 std::vector<std::string> entradas(const TF_Recepcao_Produto_Inconsistencias& f)
 {
     std::vector<std::string> r;
+    r.reserve(static_cast<std::size_t>(f.cmbCampo->count()));
     for (int i = 0; i < f.cmbCampo->count(); ++i)
         r.push_back(f.cmbCampo->itemText(i).toStdString());
     return r;
