@@ -141,9 +141,9 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     // "Imprimir Etiqueta" ticked, then the label language typed beside the printer port, where
     // the operator clicks them on the window as the library lays it out.
     display.waitIdle(host, 1000); // the window prepares its ports
-    display.click(detalhe, 960, 163);
+    display.click(detalhe, 1134, 162);
     display.waitIdle(host, 300);
-    display.click(detalhe, 898, 215);
+    display.click(detalhe, 1116, 215);
     display.type("1");
     display.key("Tab");
 

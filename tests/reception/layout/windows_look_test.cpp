@@ -100,6 +100,12 @@ protected:
         ASSERT_TRUE(lista->MainTable->locate("ID_RECEPCAO_PRODUTO", db::Value(id))) << id;
         bool abriu = false;
         test::Runner r([&](QDialog& d) {
+            if (auto* login = dynamic_cast<TF_Login*>(&d)) { // an open stock return asks the password
+                d.show();
+                login->Edit2->setText(QString::fromLatin1(test::kDemoPassword));
+                login->B_OkClick();
+                return d.result();
+            }
             if (auto* janela = dynamic_cast<forms::TF_DetailGrid5*>(&d); janela && !abriu) {
                 abriu = true;
                 d.show();
