@@ -30,7 +30,7 @@ std::string ExtensionLibrary::defaultPath()
                     const std::string dir = info->dls_serpath[i].dls_name;
                     if (dir.empty())
                         continue; // an empty entry would be the working folder: never taken
-                    const std::string path = dir + "/" + kName;
+                    std::string path = dir + "/" + kName;
                     if (access(path.c_str(), R_OK) == 0) {
                         dlclose(self);
                         return path;

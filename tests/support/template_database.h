@@ -165,7 +165,7 @@ private:
             return {};
         char key[32];
         std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(id));
-        const std::string file = (dir / (kind + "-" + key + ".db")).string();
+        std::string file = (dir / (kind + "-" + key + ".db")).string();
         FileLock lock(file + ".lock", /*exclusive=*/true);
         const auto now = fs::file_time_type::clock::now();
         const auto built = fs::last_write_time(file, ec);

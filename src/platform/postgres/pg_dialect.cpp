@@ -446,6 +446,7 @@ const std::vector<std::string>& pgSessionSchemaSql()
         "CREATE SCHEMA IF NOT EXISTS kovra_pdv",
         "CREATE SCHEMA IF NOT EXISTS kovra_dialect",
         // A quotient as Oracle's NUMBER gives it: a decimal, to 15 significant digits.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over three lines
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_div(numeric, numeric) RETURNS numeric LANGUAGE sql "
         "IMMUTABLE STRICT AS $$ SELECT CASE WHEN q = 0 THEN 0::numeric "
         "ELSE trim_scale(round(q, 14 - floor(log(abs(q)))::int)) END FROM (SELECT $1 / $2 AS q) s $$",

@@ -312,6 +312,9 @@ void InvokableRegistry::registerParamInfo(const InterfaceInfo& iface, std::strin
     for (const auto& o : iface.ops())
         if (method == o.name)
             op = &o;
+    if (!op)
+        fail(std::string("parameter ") + std::string(param) + " of " + iface.name + "." + std::string(method) +
+             ": the interface declares no such operation");
     bool isResult = !mit->returnName.empty() && param == mit->returnName;
     bool declared = std::any_of(op->parameters().begin(), op->parameters().end(),
                                 [&](const ParamDecl& p) { return param == p.name; });

@@ -98,8 +98,10 @@ void ReceptionDetailController::ProcessaLeitura(const std::string& codigo, Leitu
     } retoma{this};
     pendentes_.emplace_back(codigo, std::move(leitura));
     while (!pendentes_.empty()) {
-        auto [atual, proprio] = std::move(pendentes_.front());
+        auto pendente = std::move(pendentes_.front());
         pendentes_.pop_front();
+        const std::string& atual = pendente.first;
+        const LeituraHandler& proprio = pendente.second;
         const LeituraHandler& h = proprio ? proprio : leitura_;
         if (h)
             ui::guarded([&] { h(atual); });

@@ -22,7 +22,7 @@ protected:
     QString file(const std::string& suffix) { return QString::fromStdString(path + suffix); }
     QString write(const std::string& suffix, const QByteArray& bytes)
     {
-        const QString name = file(suffix);
+        QString name = file(suffix);
         QFile f(name);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

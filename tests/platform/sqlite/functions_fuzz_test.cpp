@@ -89,7 +89,7 @@ public:
             return "CASE WHEN " + expression(depth - 1) + " > " + expression(depth - 1) + " THEN " +
                    expression(depth - 1) + " ELSE " + expression(depth - 1) + " END";
         const Function& f = kFunctions[below(std::size(kFunctions))];
-        const int n = f.minArgs + below(static_cast<std::size_t>(f.maxArgs - f.minArgs + 1));
+        const int n = f.minArgs + below(static_cast<std::size_t>(f.maxArgs) - static_cast<std::size_t>(f.minArgs) + 1);
         std::string call = std::string(f.name) + "(";
         for (int k = 0; k < n; ++k) {
             call += k ? ", " : "";
