@@ -9,6 +9,7 @@
 // it and printed. --pty PORT runs in a private work folder with PORT on a pseudo-terminal (nothing of
 // the station's own files changes).
 #include "command_options.h"
+#include "command_run.h"
 #include "commands.h"
 #include "port_capture.h"
 
@@ -100,10 +101,7 @@ int run(const std::vector<std::string>& args)
                                   : devices::FlowControl::Software;
     }
 
-    static int argc = 1;
-    static char name[] = "kovra-host";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const CommandRun execucao; // the application, without the offscreen platform's warnings
     std::unique_ptr<PortCapture> pty;
     if (o.has("--pty"))
         pty = std::make_unique<PortCapture>(o.value("--pty"), "");
