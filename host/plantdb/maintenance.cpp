@@ -215,6 +215,7 @@ std::vector<std::pair<std::string, std::int64_t>> rebuildSequences(const std::st
     }
     sqlite::SequenceStore::rebuild(path, definitions);
     std::vector<std::pair<std::string, std::int64_t>> out;
+    out.reserve(definitions.size());
     for (const auto& [name, d] : definitions)
         out.emplace_back(name, d.start);
     return out;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -104,8 +105,9 @@ private:
         int fd_;
     };
 
-    // What a shared template depends on: the executable that builds it and the plant database's
-    // files it reads at run time.
+    // What a shared template depends on: the executable that builds it, the project's shared
+    // libraries it runs with (the engine's triggers and routines live there) and the plant
+    // database's files it reads at run time.
     static std::string identity()
     {
         namespace fs = std::filesystem;
@@ -126,6 +128,18 @@ private:
         };
         if (!stamp(exe))
             return {};
+        std::vector<std::string> libraries;
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            const auto at = line.find('/');
+            if (at != std::string::npos && line.find("/libkovra", at) != std::string::npos)
+                libraries.push_back(line.substr(at));
+        }
+        std::sort(libraries.begin(), libraries.end());
+        libraries.erase(std::unique(libraries.begin(), libraries.end()), libraries.end());
+        for (const auto& library : libraries)
+            if (!stamp(library))
+                return {};
         const char* env = std::getenv("KOVRA_PLANTDB_DIR");
 #ifdef KOVRA_SOURCE_DIR
         const fs::path plantdb = env && *env ? fs::path(env) : fs::path(KOVRA_SOURCE_DIR) / "host" / "plantdb";

@@ -40,6 +40,12 @@ std::optional<int> integer(const std::vector<Token>& t, std::size_t& i)
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// The update trigger of one sized column of an engine table.
+std::string columnUpdateTrigger(const std::string& table, const std::string& column)
+{
+    return table + "__ORA_U_" + column;
+}
+
 std::string literal(const std::string& text)
 {
     std::string out = "'";
@@ -177,10 +183,15 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
         return "typeof(" + v + ") IN ('text', 'blob') OR abs(" + v + ") >= " + limit + " OR (typeof(" + v +
                ") = 'real' AND " + v + " <> round(" + v + ", " + std::to_string(c.scale) + "))";
     };
-    // Texts and numbers have triggers of their own: a statement runs a trigger's whole program
-    // (registers for its condition and its statements, set up anew for every statement run)
-    // whenever it writes one of the trigger's columns, so an update of a text column does not
-    // pay for the rounding update of the numbers, nor one of a number for the text checks.
+    // A statement runs a trigger's whole program (registers for its condition and its statements,
+    // set up anew for every row) whenever it writes one of the trigger's columns. An insert writes
+    // every column: one trigger for the texts and one for the numbers check the whole row. An
+    // update writes a few: each column has its own update trigger, so that marking a box with a
+    // document does not pay for the checks of the other fifty columns of its table.
+    // The engine runs the triggers of a table newest first, and an error ends the statement: the
+    // numbers' are made before the texts', and each kind in reverse column order, so that a row is
+    // refused for its first text too long before its first number too large, as one check of the
+    // texts in column order before the numbers would.
     std::string textWhen, numberWhen, checks, set, textColumns, numberColumns;
     const auto add = [](std::string& list, const std::string& item, const char* separator) {
         list += (list.empty() ? "" : separator) + item;
@@ -194,24 +205,31 @@ std::vector<std::string> columnSizeTriggers(const std::vector<Token>& t)
             add(set, col + " = " + fit(c, col), ", ");
         add(c.text ? textColumns : numberColumns, col, ", ");
     }
-    // The texts are checked (an error refuses the row), the numbers rounded or refused. The engine
-    // runs the triggers of a table newest first: the numbers' are made first, so that a row with a
-    // text too long and a number too large is refused for its text, as one check of the texts
-    // before the numbers would.
     const std::string create = temporary ? "CREATE TEMP TRIGGER IF NOT EXISTS " : "CREATE TRIGGER IF NOT EXISTS ";
     std::vector<std::string> out;
-    const auto triggers = [&](const char* suffix, const std::string& columns, const std::string& when,
+    const auto onInsert = [&](const char* suffix, const std::string& columns, const std::string& when,
                               const std::string& body) {
-        if (columns.empty())
-            return;
-        out.push_back(create + quoted(table + "__ORA_" + suffix + "_I") + " AFTER INSERT ON " + quoted(table) +
-                      " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END");
-        out.push_back(create + quoted(table + "__ORA_" + suffix + "_U") + " AFTER UPDATE OF " + columns + " ON " +
-                      quoted(table) + " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END");
+        if (!columns.empty())
+            out.push_back(create + quoted(table + "__ORA_" + suffix + "_I") + " AFTER INSERT ON " + quoted(table) +
+                          " FOR EACH ROW WHEN " + when + " BEGIN " + body + "END");
     };
-    triggers("NUMBERS", numberColumns, numberWhen,
+    const auto onUpdate = [&](bool texts) {
+        for (auto c = sizes.rbegin(); c != sizes.rend(); ++c) {
+            if (c->text != texts)
+                continue;
+            const std::string col = quoted(c->column);
+            const std::string body =
+                texts ? "SELECT " + fit(*c, "NEW." + col) + "; "
+                      : "UPDATE " + quoted(table) + " SET " + col + " = " + fit(*c, col) + " WHERE rowid = NEW.rowid; ";
+            out.push_back(create + quoted(columnUpdateTrigger(table, c->column)) + " AFTER UPDATE OF " + col + " ON " +
+                          quoted(table) + " FOR EACH ROW WHEN " + mayNotFit(*c) + " BEGIN " + body + "END");
+        }
+    };
+    onInsert("NUMBERS", numberColumns, numberWhen,
              "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; ");
-    triggers("SIZES", textColumns, textWhen, "SELECT " + checks + "; ");
+    onUpdate(false);
+    onInsert("SIZES", textColumns, textWhen, "SELECT " + checks + "; ");
+    onUpdate(true);
     return out;
 }
 
@@ -241,8 +259,13 @@ std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, b
         create += (i ? ", " : "") + columns[i].first + " " + columns[i].second;
     create += ")";
     std::vector<std::string> out;
+    // The table's triggers as they were made: a pair per kind and one per column (a plant made
+    // before the columns had their own update triggers has one update trigger per kind).
     for (const char* trigger : {"__ORA_SIZES_I", "__ORA_SIZES_U", "__ORA_NUMBERS_I", "__ORA_NUMBERS_U"})
         out.push_back("DROP TRIGGER IF EXISTS " + quoted(table.engine + trigger));
+    for (const auto& column : columns)
+        out.push_back("DROP TRIGGER IF EXISTS " +
+                      quoted(columnUpdateTrigger(table.engine, oracle::upper(column.first))));
     for (auto& trigger : columnSizeTriggers(significantTokens(create)))
         out.push_back(std::move(trigger));
     return out;

@@ -31,7 +31,8 @@ int colunaDe(const ui::TDBGrid& grade, const std::string& campo)
 
 } // namespace
 
-void ConfiguraGradeItens(ui::TDBGrid& grade, db::Query& q, std::vector<ColunaItens> colunas, const char* campoDescricao)
+void ConfiguraGradeItens(ui::TDBGrid& grade, db::Query& q, const std::vector<ColunaItens>& colunas,
+                         const char* campoDescricao)
 {
     grade.setReadOnly(true);
     auto anterior = std::move(q.afterOpen);
@@ -84,7 +85,7 @@ RodapeItens::RodapeItens(ui::TDBGrid& grade, std::vector<SomaItens> somas, QWidg
     QFont f = font();
     f.setBold(true);
     setFont(f);
-    setMinimumHeight(sizeHint().height()); // never squeezed under its text by its layout
+    setMinimumHeight(RodapeItens::sizeHint().height()); // never squeezed under its text by its layout
     auto repinta = [this] { update(); };
     QHeaderView* cab = grade.horizontalHeader();
     connect(cab, &QHeaderView::sectionResized, this, repinta);

@@ -41,7 +41,7 @@ private:
 // Shows only `colunas`, in that order and with those titles, every time the query opens; weights
 // (PESO, PESO_ITEM, PESO_MATERIAL and the totals) show "0.000", counts "0". The grid is read-only;
 // the description column takes the width the others leave.
-void ConfiguraGradeItens(ui::TDBGrid& grade, db::Query& q, std::vector<ColunaItens> colunas,
+void ConfiguraGradeItens(ui::TDBGrid& grade, db::Query& q, const std::vector<ColunaItens>& colunas,
                          const char* campoDescricao);
 
 } // namespace kovra::reception

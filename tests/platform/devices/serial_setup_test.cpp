@@ -21,6 +21,7 @@ TEST(SerialPortChoices, StationNamesThenUnmappedDevicesThenTheCurrentPort)
     const auto choices =
         serialPortChoices(ports, "/dev/ttyACM7", {leitor.slavePath(), solto.slavePath(), "/tmp/porta", "/dev/ttyS0"});
     std::vector<std::string> names;
+    names.reserve(choices.size());
     for (const auto& c : choices)
         names.push_back(c.name);
     std::vector<std::string> expected{"COM1", "COM2"};

@@ -464,6 +464,30 @@ TEST(DeclaredSizes, TextsAreRefusedBeforeNumbersAndNumbersKeepTheirScaleWrittenA
     }
 }
 
+// An update checks only what it writes, the first column first, and a column a table gains later
+// is kept as those it was made with.
+TEST(DeclaredSizes, AnUpdateChecksItsColumnsInTheirOrderAndColumnsAddedLater)
+{
+    auto c = openOracle(":memory:");
+    c->execute("CREATE TABLE KOVRA.TAM (ID NUMBER, NOME VARCHAR2(3), OBS VARCHAR2(2), PESO NUMBER(5,2), "
+               "QTD NUMBER(3))");
+    c->execute("INSERT INTO KOVRA.TAM (ID, NOME, PESO, QTD) VALUES (1, 'abc', 1.5, 7)");
+    EXPECT_THAT(errorOf([&] { c->execute("UPDATE KOVRA.TAM SET OBS = 'xyz', NOME = 'abcd' WHERE ID = 1"); }),
+                HasSubstr("\"NOME\""));
+    EXPECT_THAT(errorOf([&] { c->execute("UPDATE KOVRA.TAM SET QTD = 1000, PESO = 1000 WHERE ID = 1"); }),
+                HasSubstr("\"PESO\""));
+    c->execute("UPDATE KOVRA.TAM SET QTD = 2.5, PESO = 3.456 WHERE ID = 1");
+    EXPECT_EQ(rows(c->execute("SELECT NOME, PESO, QTD FROM KOVRA.TAM")), "abc|3.46|3");
+    c->execute("ALTER TABLE KOVRA.TAM ADD LOTE VARCHAR2(4)");
+    c->execute("ALTER TABLE KOVRA.TAM ADD TARA NUMBER(4,1)");
+    EXPECT_THAT(errorOf([&] { c->execute("UPDATE KOVRA.TAM SET LOTE = 'abcde' WHERE ID = 1"); }),
+                HasSubstr("ORA-12899"));
+    EXPECT_THAT(errorOf([&] { c->execute("UPDATE KOVRA.TAM SET NOME = 'abcd' WHERE ID = 1"); }),
+                HasSubstr("ORA-12899"));
+    c->execute("UPDATE KOVRA.TAM SET TARA = 1.26, PESO = 1.234 WHERE ID = 1");
+    EXPECT_EQ(rows(c->execute("SELECT PESO, TARA, LOTE FROM KOVRA.TAM")), "1.23|1.3|<null>");
+}
+
 TEST(SessionTables, PrivateToEachConnection)
 {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,7 @@ protected:
 
     std::string arquivo(const std::string& nome, const std::string& conteudo)
     {
-        const std::string p = (dir / nome).string();
+        std::string p = (dir / nome).string();
         std::ofstream(p, std::ios::binary) << conteudo;
         return p;
     }
@@ -72,7 +73,7 @@ TEST_F(BoundedFile, GivesEveryLineOfAGoodFileAndReadsItAgain)
 // Lines longer than the buffer it reads with, still within the limit, come whole.
 TEST_F(BoundedFile, LongLinesWithinTheLimitComeWhole)
 {
-    const std::string longa(200 * 1024, 'a');
+    const std::string longa(std::size_t{200} * 1024, 'a');
     BoundedTextFile f(arquivo("a.txt", longa + "\n" + longa), {1 << 20, longa.size()});
     EXPECT_EQ(linhas(f), (std::vector<std::string>{longa, longa}));
     EXPECT_EQ(f.refusal(), FileRefusal::None);
@@ -93,7 +94,7 @@ protected:
         if (nome == "DevZero")
             return "/dev/zero";
         if (nome == "Fifo") {
-            const std::string p = (dir / "fifo").string();
+            std::string p = (dir / "fifo").string();
             EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
             return p;
         }
@@ -103,15 +104,15 @@ protected:
             return (dir / "nada.txt").string();
         if (nome == "Oversized") {
             // Sparse: its size is what counts, not its blocks.
-            const std::string p = arquivo("grande.txt", "");
+            std::string p = arquivo("grande.txt", "");
             fs::resize_file(p, 64ull * 1024 * 1024);
             return p;
         }
         if (nome == "LineTooLong")
             return arquivo("linha.txt", "curta\n" + std::string(5000, 'x') + "\ncurta\n");
         if (nome == "NoLineEndAtAll") {
-            const std::string p = arquivo("sem-fim.txt", "");
-            fs::resize_file(p, 900 * 1024); // zeros, no LF
+            std::string p = arquivo("sem-fim.txt", "");
+            fs::resize_file(p, std::uintmax_t{900} * 1024); // zeros, no LF
             return p;
         }
         return {};
@@ -124,7 +125,7 @@ TEST_P(Refused, AtOnceWithItsReason)
 {
     const Recusa& c = GetParam();
     const auto inicio = std::chrono::steady_clock::now();
-    BoundedTextFile f(caminho(c.nome), {1024 * 1024, 100});
+    BoundedTextFile f(caminho(c.nome), {std::uint64_t{1024} * 1024, 100});
     std::vector<std::string> lidas;
     for (std::string l; f.nextLine(l);)
         lidas.push_back(l);

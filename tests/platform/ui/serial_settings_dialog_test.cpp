@@ -36,7 +36,7 @@ protected:
     void TearDown() override { setModalRunner(std::move(anterior)); }
 
     // The dialog shown by the Qt service, the operator's part played by `operador`.
-    std::optional<devices::SerialSettings> mostra(std::function<void(SerialSettingsDialog&)> operador)
+    std::optional<devices::SerialSettings> mostra(const std::function<void(SerialSettingsDialog&)>& operador)
     {
         anterior = setModalRunner([operador](QDialog& d) {
             auto* dialogo = qobject_cast<SerialSettingsDialog*>(&d);

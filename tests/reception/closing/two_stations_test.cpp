@@ -19,7 +19,7 @@ class TwoStations : public ClosingFixture {
 protected:
     // Runs `durante` once, right after the service accepted the first publication of `operacao`
     // (the other station works while the closing waits for the service).
-    void aoPublicar(const std::string& operacao, std::function<void()> durante)
+    void aoPublicar(const std::string& operacao, const std::function<void()>& durante)
     {
         auto ajuste = lista->ajusteEncerramento;
         lista->ajusteEncerramento = [this, ajuste, operacao, durante](reception::ClosingSeams& s) {
