@@ -26,13 +26,15 @@ std::string junta(const std::vector<std::string>& linhas)
     return s;
 }
 
-// The block's loop: the boxes its selection finds, then each box marked with the document's kind
-// and number, as the block does. Both statement texts are fixed, so every call reuses their
-// translations and prepared statements.
+// The block's loop: each box its selection finds marked with the document's kind and number, as
+// the block does, in one statement (the boxes the selection finds are the ones it marks, within
+// the caller's transaction). Both statement texts are fixed, so every call reuses their
+// translation and prepared statement.
 void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
 {
-    static const std::string selecao =
-        "SELECT LE.ROWID"
+    static const std::string marca =
+        "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
+        " WHERE ROWID IN (SELECT LE.ROWID"
         "  FROM KOVRA_FIS.EMPRESA E"
         "  JOIN KOVRA_VEN.PEDIDO P ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
         "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
@@ -40,24 +42,16 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
         "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
         " WHERE TO_CHAR(E.SIF) = LE.CODIGO_SIF";
     static const std::string porItem =
-        selecao + " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO";
+        marca + " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
     static const std::string porSelecao =
-        selecao + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)";
-    static const std::string marca = "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO,"
-                                     " NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO WHERE ROWID = :CAIXA";
-    db::ResultSet caixas;
-    if (porLinha)
-        caixas = ctx.execute(porItem, {{"SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO")},
-                                       {"SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO")}});
-    else
-        caixas = ctx.execute(porSelecao);
+        marca + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
     db::Params p = {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")},
-                    {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")},
-                    {"CAIXA", db::Value()}};
-    for (auto& caixa : caixas.rows) {
-        p[2].second = std::move(caixa[0]);
-        ctx.execute(marca, p);
+                    {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")}};
+    if (porLinha) {
+        p.emplace_back("SEQUENCIAL_PEDIDO", ctx.param("SEQUENCIAL_PEDIDO"));
+        p.emplace_back("SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO"));
     }
+    ctx.execute(porLinha ? porItem : porSelecao, p);
 }
 
 } // namespace
