@@ -13,39 +13,6 @@ using sqlite::Token;
 using sqlite::TokenKind;
 using namespace sqlite::rewrite;
 
-constexpr std::size_t kMaxNesting = 255;
-
-List buildTree(const std::vector<Token>& tokens)
-{
-    std::vector<List> stack(1);
-    std::vector<Token> opens;
-    for (const auto& t : tokens) {
-        if (t.kind == TokenKind::Symbol && t.text == "(") {
-            if (opens.size() >= kMaxNesting)
-                throw DatabaseError("ORA-00900: invalid SQL statement: parentheses nested more than " +
-                                    std::to_string(kMaxNesting) + " levels deep");
-            opens.push_back(t);
-            stack.emplace_back();
-        } else if (t.kind == TokenKind::Symbol && t.text == ")") {
-            if (opens.empty())
-                throw DatabaseError("ORA-00907: missing right parenthesis (a ')' without its '(')");
-            Node g;
-            g.group = true;
-            g.tok = opens.back();
-            g.close = t;
-            g.kids = std::move(stack.back());
-            opens.pop_back();
-            stack.pop_back();
-            stack.back().push_back(std::move(g));
-        } else {
-            stack.back().emplace_back(t);
-        }
-    }
-    if (!opens.empty())
-        throw DatabaseError("ORA-00907: missing right parenthesis");
-    return std::move(stack.front());
-}
-
 Node verbatim(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
 
 struct Rewriter {
