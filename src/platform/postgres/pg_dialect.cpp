@@ -210,6 +210,44 @@ struct Rewriter {
     std::set<std::string> advanced; // sequences the statement names with NEXTVAL (upper case)
     std::set<std::string> used;     // of those, the ones whose nextval is already written
 
+    // The number a literal's text is ("' 1.0'" is "1.0"), or "" when it is none.
+    static std::string numberText(const std::string& literal)
+    {
+        std::string t = literal.size() >= 2 ? literal.substr(1, literal.size() - 2) : std::string();
+        const auto first = t.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return {};
+        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+        std::size_t k = t[0] == '+' || t[0] == '-' ? 1 : 0;
+        bool digit = false, point = false;
+        for (; k < t.size(); ++k) {
+            if (t[k] >= '0' && t[k] <= '9')
+                digit = true;
+            else if (t[k] == '.' && !point)
+                point = true;
+            else
+                return {};
+        }
+        return digit ? "(" + t + ")" : std::string();
+    }
+    // Whether l[i] is one operand of an arithmetic or comparison operator whose other operand is
+    // a number literal.
+    static bool besideANumber(const List& l, long i)
+    {
+        static const std::set<std::string> ops = {"=", "<>", "!=", "^=", "<", "<=", ">", ">=", "+", "-", "*", "/"};
+        auto isOp = [&](long k) {
+            return k >= 0 && !l[static_cast<std::size_t>(k)].group &&
+                   l[static_cast<std::size_t>(k)].tok.kind == TokenKind::Symbol &&
+                   ops.count(l[static_cast<std::size_t>(k)].tok.text) > 0;
+        };
+        auto isNumber = [&](long k) {
+            return k >= 0 && !l[static_cast<std::size_t>(k)].group &&
+                   l[static_cast<std::size_t>(k)].tok.kind == TokenKind::Number;
+        };
+        const long prev = prevSig(l, i), next = nextSig(l, i);
+        return (isOp(prev) && isNumber(prevSig(l, prev))) || (isOp(next) && next >= 0 && isNumber(nextSig(l, next)));
+    }
+
     static bool callFollows(const List& l, long i)
     {
         const long next = nextSig(l, i);
@@ -357,6 +395,8 @@ struct Rewriter {
             case TokenKind::String:
                 if (n.tok.text == "''")
                     n = verbatim("NULL");
+                else if (const std::string number = numberText(n.tok.text); !number.empty() && besideANumber(l, i))
+                    n = verbatim(number); // '1.0' = 1: the text read as Oracle reads it, not as an integer
                 break;
             case TokenKind::QuotedIdent:
                 out.quoted.insert(n.tok.text.substr(1, n.tok.text.size() - 2));
@@ -664,8 +704,89 @@ BEGIN
   END IF;
   RETURN $1;
 END $$)",
+        // A date mask as Oracle reads it: FM switches fill mode on and off for what follows (the
+        // server's FM is one element's), month and day names are the session's Portuguese ones
+        // (MONTH padded to 9, DAY to 13), written as literals of the server's mask.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+  months text[] := ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO', 'SETEMBRO',
+                         'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'];
+  monthsCap text[] := ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro',
+                            'Outubro', 'Novembro', 'Dezembro'];
+  days text[] := ARRAY['DOMINGO', 'SEGUNDA-FEIRA', 'TERÇA-FEIRA', 'QUARTA-FEIRA', 'QUINTA-FEIRA', 'SEXTA-FEIRA', 'SÁBADO'];
+  daysCap text[] := ARRAY['Domingo', 'Segunda-feira', 'Terça-feira', 'Quarta-feira', 'Quinta-feira', 'Sexta-feira',
+                          'Sábado'];
+  els text[] := ARRAY['HH24', 'HH12', 'SSSSS', 'YYYY', 'RRRR', 'YYY', 'DDD', 'YY', 'RR', 'MM', 'DD', 'HH', 'MI', 'SS',
+                      'Y', 'D'];
+  m text := $2;
+  n integer := pg_catalog.length($2);
+  i integer := 1;
+  j integer;
+  fm boolean := false;
+  u text;
+  el text;
+  e text;
+  name text;
+  cap text;
+  width integer;
+  result text := '';
+BEGIN
+  WHILE i <= n LOOP
+    IF pg_catalog.substr(m, i, 1) = '"' THEN
+      j := pg_catalog.strpos(pg_catalog.substr(m, i + 1), '"');
+      IF j = 0 THEN j := n - i; END IF;
+      result := result || pg_catalog.substr(m, i, j + 1);
+      i := i + j + 1;
+      CONTINUE;
+    END IF;
+    u := pg_catalog.upper(pg_catalog.substr(m, i, 5));
+    IF pg_catalog.left(u, 2) = 'FM' THEN
+      fm := NOT fm;
+      i := i + 2;
+      CONTINUE;
+    END IF;
+    name := NULL;
+    IF u = 'MONTH' THEN
+      name := months[extract(month FROM $1)]; cap := monthsCap[extract(month FROM $1)]; width := 9; el := pg_catalog.substr(m, i, 5);
+    ELSIF pg_catalog.left(u, 3) = 'MON' THEN
+      name := pg_catalog.left(months[extract(month FROM $1)], 3); cap := pg_catalog.left(monthsCap[extract(month FROM $1)], 3); width := 0;
+      el := pg_catalog.substr(m, i, 3);
+    ELSIF pg_catalog.left(u, 3) = 'DAY' THEN
+      name := days[extract(dow FROM $1) + 1]; cap := daysCap[extract(dow FROM $1) + 1]; width := 13; el := pg_catalog.substr(m, i, 3);
+    ELSIF pg_catalog.left(u, 2) = 'DY' THEN
+      name := pg_catalog.left(days[extract(dow FROM $1) + 1], 3); cap := pg_catalog.left(daysCap[extract(dow FROM $1) + 1], 3); width := 0;
+      el := pg_catalog.substr(m, i, 2);
+    END IF;
+    IF name IS NOT NULL THEN
+      IF pg_catalog.substr(el, 1, 1) BETWEEN 'a' AND 'z' THEN
+        name := pg_catalog.lower(cap);
+      ELSIF pg_catalog.substr(el, 2, 1) BETWEEN 'a' AND 'z' THEN
+        name := cap;
+      END IF;
+      IF NOT fm AND width > 0 THEN name := pg_catalog.rpad(name, width); END IF;
+      result := result || '"' || name || '"';
+      i := i + pg_catalog.length(el);
+      CONTINUE;
+    END IF;
+    el := NULL;
+    FOREACH e IN ARRAY els LOOP
+      IF pg_catalog.upper(pg_catalog.substr(m, i, pg_catalog.length(e))) = e THEN
+        el := pg_catalog.substr(m, i, pg_catalog.length(e));
+        EXIT;
+      END IF;
+    END LOOP;
+    IF el IS NULL THEN
+      result := result || pg_catalog.substr(m, i, 1);
+      i := i + 1;
+    ELSE
+      result := result || CASE WHEN fm THEN 'FM' ELSE '' END || el;
+      i := i + pg_catalog.length(el);
+    END IF;
+  END LOOP;
+  RETURN pg_catalog.to_char($1, result);
+END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql IMMUTABLE "
-        "AS $$ SELECT pg_catalog.to_char(kovra_dialect.ora_calendar($1), $2) $$",
+        "AS $$ SELECT kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "
         "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) ELSE $1::text END $$",
