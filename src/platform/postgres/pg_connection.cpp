@@ -136,7 +136,7 @@ db::DateTime parseTimestamp(const char* s, int len)
         // A year past 9999 (or before year 1) has more digits or a sign: outside Oracle's calendar.
         throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
     }
-    if (len > 10 && std::strstr(s, " BC"))
+    if (len > 10 && s[len - 1] == 'C' && s[len - 2] == 'B') // "... BC"
         throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0", 1841);
     double fraction = 0;
     if (len >= 19 && (!digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, sec)))
@@ -160,6 +160,52 @@ std::string timestampText(double days)
 db::Value numericValue(const char* s, int len)
 {
     const char* end = s + len;
+    // The usual value, a decimal of up to 15 digits ("-12.125"), read by hand: its digits are
+    // exact in a double and so is the power of ten, so one division gives the double nearest to
+    // the decimal, the very value strtod gives. A walk of many rows reads one per row.
+    {
+        const char* p = s;
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        std::int64_t mantissa = 0;
+        int digits = 0, decimals = 0, trailingZeros = 0;
+        bool point = false, plain = p < end;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (c >= '0' && c <= '9') {
+                mantissa = mantissa * 10 + (c - '0');
+                if (mantissa != 0)
+                    ++digits;
+                if (point) {
+                    ++decimals;
+                    trailingZeros = c == '0' ? trailingZeros + 1 : 0;
+                }
+                if (digits > 15) {
+                    plain = false;
+                    break;
+                }
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            if (decimals == trailingZeros) { // a whole number
+                for (int k = 0; k < decimals; ++k)
+                    mantissa /= 10;
+                return db::Value(negative ? -mantissa : mantissa);
+            }
+            if (decimals <= 22) {
+                const double v = static_cast<double>(mantissa) / kPowers[decimals];
+                return db::Value(negative ? -v : v);
+            }
+        }
+    }
     const char* dot = std::find(s, end, '.');
     bool whole = true;
     for (const char* p = dot == end ? end : dot + 1; p < end; ++p)
@@ -290,7 +336,7 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
         return c;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
-        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_3()') "
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_4()') "
                                           "IS NOT NULL"),
                          c->conn_);
         if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {

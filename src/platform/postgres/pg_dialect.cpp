@@ -13,39 +13,6 @@ using sqlite::Token;
 using sqlite::TokenKind;
 using namespace sqlite::rewrite;
 
-constexpr std::size_t kMaxNesting = 255;
-
-List buildTree(const std::vector<Token>& tokens)
-{
-    std::vector<List> stack(1);
-    std::vector<Token> opens;
-    for (const auto& t : tokens) {
-        if (t.kind == TokenKind::Symbol && t.text == "(") {
-            if (opens.size() >= kMaxNesting)
-                throw DatabaseError("ORA-00900: invalid SQL statement: parentheses nested more than " +
-                                    std::to_string(kMaxNesting) + " levels deep");
-            opens.push_back(t);
-            stack.emplace_back();
-        } else if (t.kind == TokenKind::Symbol && t.text == ")") {
-            if (opens.empty())
-                throw DatabaseError("ORA-00907: missing right parenthesis (a ')' without its '(')");
-            Node g;
-            g.group = true;
-            g.tok = opens.back();
-            g.close = t;
-            g.kids = std::move(stack.back());
-            opens.pop_back();
-            stack.pop_back();
-            stack.back().push_back(std::move(g));
-        } else {
-            stack.back().emplace_back(t);
-        }
-    }
-    if (!opens.empty())
-        throw DatabaseError("ORA-00907: missing right parenthesis");
-    return std::move(stack.front());
-}
-
 Node verbatim(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
 
 struct Rewriter {
@@ -240,10 +207,182 @@ struct Rewriter {
         return false;
     }
     int subqueries = 0;
+    std::set<std::string> advanced; // sequences the statement names with NEXTVAL (upper case)
+    std::set<std::string> used;     // of those, the ones whose nextval is already written
+
+    // The number a literal's text is ("' 1.0'" is "1.0"), or "" when it is none.
+    static std::string numberText(const std::string& literal)
+    {
+        std::string t = literal.size() >= 2 ? literal.substr(1, literal.size() - 2) : std::string();
+        const auto first = t.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return {};
+        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+        std::size_t k = t[0] == '+' || t[0] == '-' ? 1 : 0;
+        bool digit = false, point = false;
+        for (; k < t.size(); ++k) {
+            if (t[k] >= '0' && t[k] <= '9')
+                digit = true;
+            else if (t[k] == '.' && !point)
+                point = true;
+            else
+                return {};
+        }
+        return digit ? "(" + t + ")" : std::string();
+    }
+    // Whether l[i] is one operand of an arithmetic or comparison operator whose other operand is
+    // a number literal.
+    static bool besideANumber(const List& l, long i)
+    {
+        static const std::set<std::string> ops = {"=", "<>", "!=", "^=", "<", "<=", ">", ">=", "+", "-", "*", "/"};
+        auto isOp = [&](long k) {
+            return k >= 0 && !l[static_cast<std::size_t>(k)].group &&
+                   l[static_cast<std::size_t>(k)].tok.kind == TokenKind::Symbol &&
+                   ops.count(l[static_cast<std::size_t>(k)].tok.text) > 0;
+        };
+        auto isNumber = [&](long k) {
+            return k >= 0 && !l[static_cast<std::size_t>(k)].group &&
+                   l[static_cast<std::size_t>(k)].tok.kind == TokenKind::Number;
+        };
+        const long prev = prevSig(l, i), next = nextSig(l, i);
+        return (isOp(prev) && isNumber(prevSig(l, prev))) || (isOp(next) && next >= 0 && isNumber(nextSig(l, next)));
+    }
+
+    static bool callFollows(const List& l, long i)
+    {
+        const long next = nextSig(l, i);
+        return next >= 0 && l[static_cast<std::size_t>(next)].group;
+    }
+
+    // Whether nodes first..last of a level are a whole item of a select list (nothing but a ','
+    // or the list's ends beside them, no alias after them).
+    static bool bareSelectItem(const List& l, long first, long last)
+    {
+        const long prev = prevSig(l, first);
+        const long next = nextSig(l, last);
+        const bool opens = prev < 0 || isSym(l[static_cast<std::size_t>(prev)], ",") ||
+                           isWord(l[static_cast<std::size_t>(prev)], "SELECT") ||
+                           isWord(l[static_cast<std::size_t>(prev)], "DISTINCT");
+        const bool closes = next < 0 || isSym(l[static_cast<std::size_t>(next)], ",") ||
+                            isWord(l[static_cast<std::size_t>(next)], "FROM");
+        return opens && closes && inSelectList(l, first);
+    }
+    // " AS NAME" when the pseudo-column at l[i] stands alone in a select list: the name Oracle
+    // gives its column.
+    static std::string nameOf(const List& l, long i, const char* name)
+    {
+        return bareSelectItem(l, i, i) ? std::string(" AS \"") + name + "\"" : std::string();
+    }
+    // Whether position i of a level lies between its SELECT and its FROM.
+    static bool inSelectList(const List& l, long i)
+    {
+        for (long k = i - 1; k >= 0; --k) {
+            const Node& n = l[static_cast<std::size_t>(k)];
+            if (isWord(n, "SELECT"))
+                return true;
+            if (isWord(n, "FROM") || isWord(n, "WHERE") || isWord(n, "SET") || isWord(n, "VALUES") || isWord(n, "BY") ||
+                isWord(n, "HAVING"))
+                return false;
+        }
+        return false;
+    }
+    static bool groupedLevel(const List& l)
+    {
+        for (long g = 0; g < static_cast<long>(l.size()); ++g)
+            if (isWord(l[static_cast<std::size_t>(g)], "GROUP") && nextSig(l, g) >= 0 &&
+                isWord(l[static_cast<std::size_t>(nextSig(l, g))], "BY"))
+                return true;
+        return false;
+    }
+
+    // EXTRACT(HOUR | MINUTE | SECOND FROM e): a DATE has no time fields for it (ORA-30076), a
+    // TIMESTAMP has; the source goes through a function of both types that raises for a DATE.
+    static void timeFieldSource(Node& call)
+    {
+        auto s = sigIndexes(call.kids);
+        if (s.size() < 3 || !isWord(call.kids[static_cast<std::size_t>(s[1])], "FROM"))
+            return;
+        const std::string field = upperWord(call.kids[static_cast<std::size_t>(s[0])]);
+        if (field != "HOUR" && field != "MINUTE" && field != "SECOND")
+            return;
+        List source(call.kids.begin() + s[1] + 1, call.kids.end());
+        call.kids.erase(call.kids.begin() + s[1] + 1, call.kids.end());
+        call.kids.push_back(space());
+        call.kids.push_back(word("kovra_dialect.ora_time_source"));
+        call.kids.push_back(makeGroup(std::move(source)));
+    }
+
+    // The sequences named with .NEXTVAL anywhere in the statement.
+    void findAdvanced(const List& l)
+    {
+        for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+            const Node& n = l[static_cast<std::size_t>(i)];
+            if (n.group) {
+                findAdvanced(n.kids);
+                continue;
+            }
+            if (!isWord(n, "NEXTVAL"))
+                continue;
+            const long start = sequenceStart(l, i);
+            if (start < 0)
+                continue;
+            std::string name;
+            for (long k = start; k < i; ++k) {
+                const Node& p = l[static_cast<std::size_t>(k)];
+                if (significant(p) && !isSym(p, "."))
+                    name += (name.empty() ? "" : ".") + p.tok.text;
+            }
+            advanced.insert(sqlite::oracle::upper(name));
+        }
+    }
+
+    // Oracle's || and binary + - bind alike, from the left ('N' || 1 + 2 is ('N' || 1) + 2); the
+    // server binds + and - tighter. An operand run that holds a || before a + or - is closed in
+    // parentheses there.
+    static void concatenationFirst(List& l)
+    {
+        long start = -1;      // the first node of the current operand run
+        bool concat = false;  // a || in it
+        bool operand = false; // the last significant node ends an operand
+        for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+            const Node& n = l[static_cast<std::size_t>(i)];
+            if (!significant(n))
+                continue;
+            const bool isOperand = n.group || n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::String ||
+                                   n.tok.kind == TokenKind::Bind || n.tok.kind == TokenKind::QuotedIdent ||
+                                   (n.tok.kind == TokenKind::Word && !clauseWords().count(upperWord(n)) &&
+                                    !isWord(n, "CASE") && !isWord(n, "DISTINCT") && !isWord(n, "ALL"));
+            const bool arith =
+                isSym(n, "*") || isSym(n, "/") || isSym(n, ".") || isSym(n, "||") || isSym(n, "+") || isSym(n, "-");
+            if (operand && (isSym(n, "+") || isSym(n, "-")) && concat && start >= 0) {
+                List run(l.begin() + start, l.begin() + i);
+                l.erase(l.begin() + start, l.begin() + i);
+                l.insert(l.begin() + start, makeGroup(std::move(run)));
+                i = start; // the next node is the + or - again, after the new operand
+                concat = false;
+                operand = true;
+                continue;
+            }
+            if (isOperand) {
+                if (start < 0)
+                    start = i;
+                operand = true;
+            } else if (arith) {
+                if (isSym(n, "||"))
+                    concat = true;
+                operand = false;
+            } else {
+                start = -1;
+                concat = false;
+                operand = false;
+            }
+        }
+    }
 
     void process(List& l)
     {
         nameSubqueries(l);
+        concatenationFirst(l);
         for (long i = 0; i < static_cast<long>(l.size()); ++i) {
             Node& n = l[static_cast<std::size_t>(i)];
             if (n.group) {
@@ -256,6 +395,8 @@ struct Rewriter {
             case TokenKind::String:
                 if (n.tok.text == "''")
                     n = verbatim("NULL");
+                else if (const std::string number = numberText(n.tok.text); !number.empty() && besideANumber(l, i))
+                    n = verbatim(number); // '1.0' = 1: the text read as Oracle reads it, not as an integer
                 break;
             case TokenKind::QuotedIdent:
                 out.quoted.insert(n.tok.text.substr(1, n.tok.text.size() - 2));
@@ -279,8 +420,15 @@ struct Rewriter {
                         if (significant(p) && !isSym(p, "."))
                             name += (name.empty() ? "" : ".") + p.tok.text;
                     }
-                    // The name goes to the server as a text value (a regclass it resolves).
-                    std::string call = (w == "NEXTVAL" ? "nextval(" : "currval(") + stringLit(name).tok.text + ")";
+                    // The name goes to the server as a text value (a regclass it resolves). One
+                    // row takes one value of a sequence, however often it names NEXTVAL: the
+                    // first use of a sequence the statement advances is its nextval, every
+                    // later use (NEXTVAL or CURRVAL) that value again.
+                    const std::string key = sqlite::oracle::upper(name);
+                    const bool advance = advanced.count(key) > 0 && used.insert(key).second;
+                    std::string call = (advance ? "nextval(" : "currval(") + stringLit(name).tok.text + ")";
+                    if (bareSelectItem(l, start, i))
+                        call += " AS " + w;
                     l.erase(l.begin() + start, l.begin() + i + 1);
                     l.insert(l.begin() + start, verbatim(call));
                     i = start;
@@ -292,10 +440,14 @@ struct Rewriter {
                     continue;
                 } else if ((w == "LEAST" || w == "GREATEST") && leastOrGreatest(l, i)) {
                     continue;
-                } else if (w == "NVL" && nextSig(l, i) >= 0 && l[static_cast<std::size_t>(nextSig(l, i))].group) {
-                    n.tok.text = "COALESCE";
+                } else if ((w == "NVL" || w == "LPAD" || w == "RPAD") && callFollows(l, i)) {
+                    // NVL gives its first argument's type (a text NVL'd with a number stays a
+                    // text); LPAD / RPAD take a number to pad and stop at 4,000 bytes.
+                    n.tok.text = "kovra_dialect.ora_" + sqlite::oracle::lower(w);
+                } else if (w == "EXTRACT" && callFollows(l, i)) {
+                    timeFieldSource(l[static_cast<std::size_t>(nextSig(l, i))]);
                 } else if (w == "SYSDATE") {
-                    n = verbatim("CAST(" + param(kSysdateParam) + " AS oracle.date)");
+                    n = verbatim("CAST(" + param(kSysdateParam) + " AS oracle.date)" + nameOf(l, i, "SYSDATE"));
                 } else if (w == "NUMBER") {
                     n.tok.text = "NUMERIC";
                 } else if (w == "VARCHAR2" || w == "NVARCHAR2") {
@@ -304,11 +456,14 @@ struct Rewriter {
                 } else if (w == "MINUS") {
                     n.tok.text = "EXCEPT";
                 } else if (w == "ROWNUM") {
+                    // The row's number before any grouping: Oracle refuses it beside GROUP BY.
+                    if (inSelectList(l, i) && groupedLevel(l))
+                        throw DatabaseError("ORA-00979: not a GROUP BY expression");
                     n = verbatim("ROW_NUMBER() OVER ()");
                 } else if (w == "USER") {
                     const long next = nextSig(l, i);
                     if (next < 0 || !isSym(l[static_cast<std::size_t>(next)], "."))
-                        n = verbatim("UPPER(CURRENT_USER::text)");
+                        n = verbatim("UPPER(CURRENT_USER::text)" + nameOf(l, i, "USER"));
                 } else if (w == "DELETE" && prev < 0) {
                     const long next = nextSig(l, i);
                     if (next >= 0 && !isWord(l[static_cast<std::size_t>(next)], "FROM")) {
@@ -423,7 +578,8 @@ PgStatement translateForServer(const std::string& oracleSql)
     createInPublic(tree);
     outerJoins(tree);
     rownumLimits(tree);
-    Rewriter r{st, {}};
+    Rewriter r{st, {}, 0, {}, {}};
+    r.findAdvanced(tree);
     r.process(tree);
     st.sql.reserve(oracleSql.size() + 32);
     render(tree, st.sql);
@@ -445,18 +601,192 @@ const std::vector<std::string>& pgSessionSchemaSql()
         "CREATE SCHEMA IF NOT EXISTS kovra_rh",
         "CREATE SCHEMA IF NOT EXISTS kovra_pdv",
         "CREATE SCHEMA IF NOT EXISTS kovra_dialect",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_digits38(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT CASE WHEN $1 = 0 THEN 0::numeric "
+        "ELSE trim_scale(round($1, 37 - floor(log(abs($1)))::int)) END $$",
         // A quotient as Oracle's NUMBER gives it: a decimal, to 15 significant digits.
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over three lines
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_div(numeric, numeric) RETURNS numeric LANGUAGE sql "
         "IMMUTABLE STRICT AS $$ SELECT CASE WHEN q = 0 THEN 0::numeric "
-        "ELSE trim_scale(round(q, 14 - floor(log(abs(q)))::int)) END FROM (SELECT $1 / $2 AS q) s $$",
+        "ELSE trim_scale(round(q, 37 - floor(log(abs(q)))::int)) END FROM (SELECT round($1, 40) / $2 AS q) s $$",
+        // A product as NUMBER keeps it: 38 significant digits (32 / 6 * 6 is 32 again).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_mul(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT CASE WHEN pg_catalog.scale(pg_catalog.numeric_mul($1, $2)) <= 15 "
+        "THEN pg_catalog.numeric_mul($1, $2) ELSE kovra_dialect.ora_digits38(pg_catalog.numeric_mul($1, $2)) END $$",
         // A text where a number is wanted: converted as Oracle converts it, ORA-01722 otherwise.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_num(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
         "STRICT AS $$ BEGIN RETURN btrim($1)::numeric; EXCEPTION WHEN invalid_text_representation THEN "
         "RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02'; END $$",
         // A number as Oracle writes it: no zero before the decimal point, no trailing zeros.
+        // (A quotient's digits past the 15th are kept for arithmetic, and written to 15.)
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-        "AS $$ SELECT regexp_replace(trim_scale($1)::text, '^(-?)0[.]', '\\1.') $$",
+        "AS $$ SELECT regexp_replace(trim_scale(CASE WHEN scale($1) > 20 AND $1 <> 0 "
+        "THEN round($1, 14 - floor(log(abs($1)))::int) ELSE $1 END)::text, '^(-?)0[.]', '\\1.') $$",
+        // NVL as Oracle types it: the first argument's type, the second converted to it.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(anycompatible, anycompatible) RETURNS anycompatible "
+        "LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE($1, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT COALESCE($1, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(text, numeric) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT COALESCE($1, kovra_dialect.to_char($2)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(numeric, text) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT COALESCE($1, kovra_dialect.ora_num($2)) $$",
+        // An NLS argument "NLS_NUMERIC_CHARACTERS = ',.'": its decimal and group characters.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_nls_chars(text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE m text[];
+BEGIN
+  m := regexp_match($1, '^\s*NLS_NUMERIC_CHARACTERS\s*=\s*''(.)(.)''\s*$', 'i');
+  IF m IS NULL OR m[1] = m[2] THEN
+    RAISE EXCEPTION 'ORA-12702: invalid NLS parameter string used in SQL function' USING ERRCODE = '22023';
+  END IF;
+  RETURN m[1] || m[2];
+END $$)",
+        // TO_CHAR of a number: a value wider than its mask is all '#', one more than the mask's
+        // digits (Oracle's "####"); D and G are the NLS argument's characters.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT CASE WHEN r LIKE '%#%' THEN repeat('#', pg_catalog.length(r)) ELSE r END "
+        "FROM (SELECT pg_catalog.to_char($1, $2) AS r) s $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(integer, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT kovra_dialect.to_char($1::numeric, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(bigint, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT kovra_dialect.to_char($1::numeric, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric, text, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT CASE WHEN r LIKE '%#%' OR upper($2) !~ '[DG]' THEN r "
+        "ELSE translate(r, '.,', kovra_dialect.ora_nls_chars($3)) END "
+        "FROM (SELECT kovra_dialect.to_char($1, $2) AS r) s $$",
+        // TO_NUMBER without a mask reads a decimal comma (the plant's texts are Brazilian); with an
+        // NLS argument, the mask's D and G are its characters.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+  IF strpos($1, ',') > 0 THEN
+    IF strpos($1, '.') > 0 OR pg_catalog.length($1) - pg_catalog.length(pg_catalog.replace($1, ',', '')) > 1 THEN
+      RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    RETURN kovra_dialect.ora_num(pg_catalog.replace($1, ',', '.'));
+  END IF;
+  RETURN kovra_dialect.ora_num($1);
+END $$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text, text, text) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT kovra_dialect.ora_num(translate($1, CASE WHEN upper($2) ~ 'D' THEN substr(c, 1, 1) ELSE '.' END "
+        "|| CASE WHEN upper($2) ~ 'G' THEN substr(c, 2, 1) ELSE ',' END, '.')) "
+        "FROM (SELECT kovra_dialect.ora_nls_chars($3) AS c) s $$",
+        // LPAD / RPAD: a number is padded as its text, and the result stops at 4,000 bytes (a
+        // VARCHAR2's most), never inside a character.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_cut4000(text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE b bytea; n integer := 4000;
+BEGIN
+  IF octet_length($1) <= 4000 THEN RETURN $1; END IF;
+  b := convert_to($1, 'UTF8');
+  WHILE n > 0 AND (get_byte(b, n) & 192) = 128 LOOP n := n - 1; END LOOP;
+  RETURN convert_from(substring(b FROM 1 FOR n), 'UTF8');
+END $$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_lpad(text, numeric, text DEFAULT ' ') RETURNS text LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT NULLIF(kovra_dialect.ora_cut4000(pg_catalog.lpad($1, LEAST(trunc($2), 4000)::integer, $3)), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rpad(text, numeric, text DEFAULT ' ') RETURNS text LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT NULLIF(kovra_dialect.ora_cut4000(pg_catalog.rpad($1, LEAST(trunc($2), 4000)::integer, $3)), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_lpad(anynonarray, numeric, text DEFAULT ' ') RETURNS text "
+        "LANGUAGE sql IMMUTABLE AS $$ SELECT kovra_dialect.ora_lpad(kovra_dialect.as_text($1), $2, $3) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rpad(anynonarray, numeric, text DEFAULT ' ') RETURNS text "
+        "LANGUAGE sql IMMUTABLE AS $$ SELECT kovra_dialect.ora_rpad(kovra_dialect.as_text($1), $2, $3) $$",
+        // The source of EXTRACT(HOUR | MINUTE | SECOND ...): a TIMESTAMP; a DATE has no such field.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_time_source(oracle.date) RETURNS timestamp LANGUAGE plpgsql "
+        "IMMUTABLE AS $$ BEGIN RAISE EXCEPTION 'ORA-30076: invalid extract field for extract source' "
+        "USING ERRCODE = '22023'; END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_time_source(timestamp) RETURNS timestamp LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_time_source(timestamptz) RETURNS timestamptz LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT $1 $$",
+        // TO_CHAR of a date outside Oracle's calendar (past 9999, before 4713 BC) is ORA-01841.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_calendar(timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+  IF $1 >= '10000-01-01' OR $1 < '4712-01-01 BC' THEN
+    RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0' USING ERRCODE = '22008';
+  END IF;
+  RETURN $1;
+END $$)",
+        // A date mask as Oracle reads it: FM switches fill mode on and off for what follows (the
+        // server's FM is one element's), month and day names are the session's Portuguese ones
+        // (MONTH padded to 9, DAY to 13), written as literals of the server's mask.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+  months text[] := ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO', 'SETEMBRO',
+                         'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'];
+  monthsCap text[] := ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro',
+                            'Outubro', 'Novembro', 'Dezembro'];
+  days text[] := ARRAY['DOMINGO', 'SEGUNDA-FEIRA', 'TERÇA-FEIRA', 'QUARTA-FEIRA', 'QUINTA-FEIRA', 'SEXTA-FEIRA', 'SÁBADO'];
+  daysCap text[] := ARRAY['Domingo', 'Segunda-feira', 'Terça-feira', 'Quarta-feira', 'Quinta-feira', 'Sexta-feira',
+                          'Sábado'];
+  els text[] := ARRAY['HH24', 'HH12', 'SSSSS', 'YYYY', 'RRRR', 'YYY', 'DDD', 'YY', 'RR', 'MM', 'DD', 'HH', 'MI', 'SS',
+                      'Y', 'D'];
+  m text := $2;
+  n integer := pg_catalog.length($2);
+  i integer := 1;
+  j integer;
+  fm boolean := false;
+  u text;
+  el text;
+  e text;
+  name text;
+  cap text;
+  width integer;
+  result text := '';
+BEGIN
+  WHILE i <= n LOOP
+    IF pg_catalog.substr(m, i, 1) = '"' THEN
+      j := pg_catalog.strpos(pg_catalog.substr(m, i + 1), '"');
+      IF j = 0 THEN j := n - i; END IF;
+      result := result || pg_catalog.substr(m, i, j + 1);
+      i := i + j + 1;
+      CONTINUE;
+    END IF;
+    u := pg_catalog.upper(pg_catalog.substr(m, i, 5));
+    IF pg_catalog.left(u, 2) = 'FM' THEN
+      fm := NOT fm;
+      i := i + 2;
+      CONTINUE;
+    END IF;
+    name := NULL;
+    IF u = 'MONTH' THEN
+      name := months[extract(month FROM $1)]; cap := monthsCap[extract(month FROM $1)]; width := 9; el := pg_catalog.substr(m, i, 5);
+    ELSIF pg_catalog.left(u, 3) = 'MON' THEN
+      name := pg_catalog.left(months[extract(month FROM $1)], 3); cap := pg_catalog.left(monthsCap[extract(month FROM $1)], 3); width := 0;
+      el := pg_catalog.substr(m, i, 3);
+    ELSIF pg_catalog.left(u, 3) = 'DAY' THEN
+      name := days[extract(dow FROM $1) + 1]; cap := daysCap[extract(dow FROM $1) + 1]; width := 13; el := pg_catalog.substr(m, i, 3);
+    ELSIF pg_catalog.left(u, 2) = 'DY' THEN
+      name := pg_catalog.left(days[extract(dow FROM $1) + 1], 3); cap := pg_catalog.left(daysCap[extract(dow FROM $1) + 1], 3); width := 0;
+      el := pg_catalog.substr(m, i, 2);
+    END IF;
+    IF name IS NOT NULL THEN
+      IF pg_catalog.substr(el, 1, 1) BETWEEN 'a' AND 'z' THEN
+        name := pg_catalog.lower(cap);
+      ELSIF pg_catalog.substr(el, 2, 1) BETWEEN 'a' AND 'z' THEN
+        name := cap;
+      END IF;
+      IF NOT fm AND width > 0 THEN name := pg_catalog.rpad(name, width); END IF;
+      result := result || '"' || name || '"';
+      i := i + pg_catalog.length(el);
+      CONTINUE;
+    END IF;
+    el := NULL;
+    FOREACH e IN ARRAY els LOOP
+      IF pg_catalog.upper(pg_catalog.substr(m, i, pg_catalog.length(e))) = e THEN
+        el := pg_catalog.substr(m, i, pg_catalog.length(e));
+        EXIT;
+      END IF;
+    END LOOP;
+    IF el IS NULL THEN
+      result := result || pg_catalog.substr(m, i, 1);
+      i := i + 1;
+    ELSE
+      result := result || CASE WHEN fm THEN 'FM' ELSE '' END || el;
+      i := i + pg_catalog.length(el);
+    END IF;
+  END LOOP;
+  RETURN pg_catalog.to_char($1, result);
+END $$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "
         "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) ELSE $1::text END $$",
@@ -512,6 +842,26 @@ BEGIN
                      split_part(t, ',', 1), split_part(t, ',', 2), fn);
     END IF;
   END LOOP;
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                 WHERE n.nspname = 'kovra_dialect' AND o.oprname = '*'
+                   AND o.oprleft = 'numeric'::regtype AND o.oprright = 'numeric'::regtype) THEN
+    CREATE OPERATOR kovra_dialect.* (LEFTARG = numeric, RIGHTARG = numeric, FUNCTION = kovra_dialect.ora_mul);
+  END IF;
+  -- A text in arithmetic is converted as Oracle converts it ('N1' + 2 is ORA-01722).
+  FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP
+    fn := 'ora_arith_' || CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END;
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = op AND o.oprleft = 'text'::regtype) THEN
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(text, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT '
+                     'AS $f$ SELECT kovra_dialect.ora_num($1) %s $2 $f$', fn || '_tn', op);
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(numeric, text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT '
+                     'AS $f$ SELECT $1 %s kovra_dialect.ora_num($2) $f$', fn || '_nt', op);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kovra_dialect.%I)',
+                     op, fn || '_tn');
+      EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kovra_dialect.%I)',
+                     op, fn || '_nt');
+    END IF;
+  END LOOP;
   FOREACH op IN ARRAY ARRAY['=', '<>', '<', '<=', '>', '>='] LOOP
     fn := 'ora_cmp_' || CASE op WHEN '=' THEN 'eq' WHEN '<>' THEN 'ne' WHEN '<' THEN 'lt' WHEN '<=' THEN 'le'
                                 WHEN '>' THEN 'gt' ELSE 'ge' END;
@@ -529,7 +879,7 @@ BEGIN
   END LOOP;
 END $$)",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_3() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 2 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_4() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 4 $$",
     };
     return sql;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The Oracle dialect on the server: one Oracle statement in, the text PostgreSQL runs out, token by
 // token (literals, quoted names and comments pass unchanged). What the server and its orafce
-// extension run with Oracle's meaning stays as written (schema.table, DECODE, NVL, TO_CHAR,
+// extension run with Oracle's meaning stays as written (schema.table, TO_CHAR,
 // TO_DATE, ADD_MONTHS, DUAL, DATE columns as orafce's date); the rest is rewritten:
 // - the literal '' is NULL; :NAME binds become $n (a name used twice is one parameter);
 // - SYSDATE is the process's clock, bound per execution (so a test's clock holds on both engines);
 // - seq.NEXTVAL / seq.CURRVAL are the server's nextval / currval of the sequence;
-// - NUMBER is numeric, MINUS is EXCEPT, DELETE t is DELETE FROM t;
+// - NUMBER is numeric, MINUS is EXCEPT, DELETE t is DELETE FROM t; DECODE is CASE; NVL, LPAD and
+//   RPAD are the dialect schema's ora_nvl, ora_lpad, ora_rpad; || before + or - binds first;
 // - (+) outer joins become LEFT JOINs and ROWNUM conditions LIMIT, by the embedded engine's rules
 //   (forms whose meaning the rewrite would change are refused there and here alike); ROWNUM in a
 //   select list is the row's number.

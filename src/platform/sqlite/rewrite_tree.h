@@ -113,6 +113,12 @@ inline const std::set<std::string>& clauseWords()
     return words;
 }
 
+// The statement's tokens as a tree of parenthesised groups (rewrite_tree.cpp). Every rule walks the
+// tree recursively: text nested deeper than kMaxNesting is refused (ORA-00900) before any rule
+// runs, and an unbalanced parenthesis is ORA-00907.
+inline constexpr std::size_t kMaxNesting = 255;
+List buildTree(const std::vector<Token>& tokens);
+
 // Oracle's outer joins "(+)" in WHERE as LEFT JOINs of the FROM list (where_forms.cpp).
 void outerJoins(List& l);
 // ROWNUM conditions of WHERE as LIMIT, or as no rows where Oracle selects none (where_forms.cpp).

@@ -19,40 +19,6 @@ using namespace rewrite;
 
 namespace {
 
-// Every rule walks the tree recursively: deeper text is refused before any rule runs.
-constexpr std::size_t kMaxNesting = 255;
-
-List buildTree(const std::vector<Token>& tokens)
-{
-    std::vector<List> stack(1);
-    std::vector<Token> opens;
-    for (const auto& t : tokens) {
-        if (t.kind == TokenKind::Symbol && t.text == "(") {
-            if (opens.size() >= kMaxNesting)
-                throw DatabaseError("ORA-00900: invalid SQL statement: parentheses nested more than " +
-                                    std::to_string(kMaxNesting) + " levels deep");
-            opens.push_back(t);
-            stack.emplace_back();
-        } else if (t.kind == TokenKind::Symbol && t.text == ")") {
-            if (opens.empty())
-                throw DatabaseError("unbalanced parentheses in SQL text (a ')' without its '(')");
-            Node g;
-            g.group = true;
-            g.tok = opens.back();
-            g.close = t;
-            g.kids = std::move(stack.back());
-            opens.pop_back();
-            stack.pop_back();
-            stack.back().push_back(std::move(g));
-        } else {
-            stack.back().push_back(Node{t});
-        }
-    }
-    if (!opens.empty())
-        throw DatabaseError("unbalanced parentheses in SQL text (a '(' without its ')')");
-    return std::move(stack.front());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Constructs outside the subset.
 

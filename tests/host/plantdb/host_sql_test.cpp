@@ -145,10 +145,10 @@ using kovra::test::Engine;
 bool serverDefect(const std::string& name)
 {
     static const std::set<std::string> defects = {
-        "TextThatIsANumberConverts",           // '1.0' = 1: the server reads the text as an integer, ORA-01722
-        "NextvalOncePerRow",                   // two NEXTVAL of one sequence in a row give two values
-        "PseudoColumnsNamedAsOracleNamesThem", // USER, ROWID and SYSDATE unaliased are not named so
-        "RowidSelectsTheRowItNames",           // no ROWID on the server engine
+        // No ROWID on the server engine: its row address (ctid) moves with every update, so a
+        // key read before an update would name no row after it.
+        "PseudoColumnsNamedAsOracleNamesThem", // USER and SYSDATE are named so; ROWID is missing
+        "RowidSelectsTheRowItNames",
     };
     return defects.count(name) > 0;
 }

@@ -174,33 +174,11 @@ const FnCase kFunctions[] = {
     {"TO_CHAR(LAST_DAY(TO_DATE('10/02/2023', 'DD/MM/YYYY')), 'DD/MM/YYYY')", "28/02/2023"},
 };
 
-// What the server engine does not yet answer as Oracle: defects of that engine, skipped (and so
-// listed in the run) until they are mended. Never a second expected answer.
-bool serverDefect(const std::string& expr)
-{
-    static const char* const parts[] = {
-        "'NLS_NUMERIC",          // no NLS argument to TO_CHAR / TO_NUMBER
-        "TO_CHAR(12345, '999')", // an overflow is " ###", Oracle's "####"
-        " Month ",
-        "'MONTH",
-        "'MON/YY'",
-        "'FMDay'",           // month and day names in English, not the session's
-        "TO_NUMBER('12,5')", // a decimal comma
-        "LPAD(5, 3)",        // a number argument: orafce's overloads are ambiguous
-    };
-    for (const char* p : parts)
-        if (expr.find(p) != std::string::npos)
-            return true;
-    return false;
-}
-
 class OracleFunction : public ::testing::TestWithParam<std::tuple<Engine, std::size_t>> {};
 
 TEST_P(OracleFunction, GivesOraclesResult)
 {
     const Engine engine = std::get<0>(GetParam());
-    if (engine == Engine::Postgres && serverDefect(kFunctions[std::get<1>(GetParam())].expr))
-        GTEST_SKIP() << "not yet answered as Oracle on the server engine";
     static std::shared_ptr<db::Connection> connections[2];
     auto& c = connections[engine == Engine::Sqlite ? 0 : 1];
     if (!c)

@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <set>
 
 using namespace kovra;
 using namespace kovra::sqlite;
@@ -147,26 +146,11 @@ const Case kCases[] = {
     {"RownumWithGroupBy", "SELECT CODIGO, ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO", "ORA-00979"},
 };
 
-// What the server engine does not yet answer as Oracle: defects of that engine, skipped (and so
-// listed in the run) until they are mended. Never a second expected answer.
-const std::set<std::string> kServerDefects = {
-    "ConcatenationAfterArithmetic", // the server binds + tighter than ||: 'N' || 3, no ORA-01722
-    "ExpressionOverATextColumn",    // NVL(text, number): the server finds no common type
-    "ExpressionOverATextColumnEqual",
-    "ExtractHourOfADate",      // EXTRACT(HOUR FROM a DATE) is answered, Oracle raises ORA-30076
-    "PastTheLastYearAsText",   // TO_CHAR of a date past 9999 is written, not refused
-    "QuotientsAsDecimals",     // 32 / 6 * 6: a quotient rounded to 15 digits times 6 is not 32
-    "RownumWithGroupBy",       // ROWNUM beside GROUP BY is answered, Oracle raises ORA-00979
-    "RpadOfTwoByteCharacters", // RPAD stops at 4,000 characters, not bytes
-};
-
 class OracleValue : public ::testing::TestWithParam<std::tuple<Engine, Case>> {};
 
 TEST_P(OracleValue, AnswersAsOracle)
 {
     const Case& tc = std::get<1>(GetParam());
-    if (std::get<0>(GetParam()) == Engine::Postgres && kServerDefects.count(tc.name))
-        GTEST_SKIP() << "not yet answered as Oracle on the server engine";
     auto c = plant(std::get<0>(GetParam()));
     const std::string expected = tc.expected;
     if (expected.rfind("ORA-", 0) == 0) {
