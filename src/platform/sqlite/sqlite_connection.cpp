@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 namespace kovra::sqlite {
 
@@ -367,8 +368,17 @@ void SqliteConnection::executeNative(const std::string& sql, const db::Params& p
         if (rc != SQLITE_ROW)
             fail(db_);
         db::Value* row = sink.nextRow();
-        for (int i = 0; i < ncols; ++i)
-            row[i] = columnValue(st, i, types[static_cast<size_t>(i)]);
+        for (int i = 0; i < ncols; ++i) {
+            // A new row's values are NULL: each column's value is made in its place.
+            db::Value* cell = row + i;
+            std::destroy_at(cell);
+            try {
+                std::construct_at(cell, columnValue(st, i, types[static_cast<size_t>(i)]));
+            } catch (...) {
+                std::construct_at(cell);
+                throw;
+            }
+        }
     }
     sink.affected(ncols == 0 ? sqlite3_changes64(db_) : 0);
 }

@@ -144,13 +144,15 @@ void TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor::B_ProdutoClick()
     }
     const db::Value idEntidade =
         U_KOVRA::RetornaCampo("KOVRA_VEN.ENTIDADE", "ID_ENTIDADE", "CODIGO_ENTIDADE", "", codigoEntidade);
+    // The search wraps the statement: it returns the code (its first column) and sorts by the
+    // list's own title, the inner P.DESCRICAO being out of its reach.
     const db::Value escolhido =
         pesquisa->Open("SELECT P.CODIGO_PRODUTO \"Código\", P.DESCRICAO \"Descrição\",\n"
                        "       MF.CODIGO_MATERIAL_FORNECEDOR \"Material Fornecedor\"\n"
                        "  FROM KOVRA_VEN.PRODUTO P, KOVRA_MAT.V_MATERIAL_FORNECEDOR MF\n"
                        " WHERE MF.CODIGO_MATERIAL (+) = P.CODIGO_MATERIAL\n"
                        "   AND MF.ID_ENTIDADE (+) = :ID_ENTIDADE",
-                       0, 1, 0, forms::pgWordSearch, "P.DESCRICAO", {{"ID_ENTIDADE", idEntidade}});
+                       1, 1, 0, forms::pgWordSearch, "Descrição", {{"ID_ENTIDADE", idEntidade}});
     if (escolhido.isNull())
         return;
     edtProduto->setText(QString::fromStdString(db::valueToString(escolhido)));

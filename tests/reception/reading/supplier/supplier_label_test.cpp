@@ -1,10 +1,16 @@
 #include "reception/reading/supplier/supplier_fixture.h"
 
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/db/datetime.h"
 #include "platform/db/format.h"
+#include "platform/ui/widgets.h"
 #include "reception/reading/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace kovra;
 using namespace kovra::reception;
@@ -298,6 +304,41 @@ TEST_F(SupplierTest, MissingFieldsGoToTheDialogWithExactlyThoseEnabledAndCancelW
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 910 "
                     "AND SEQUENCIAL_PRODUTO = 101 AND PESO = 123.45 AND QUANTIDADE = 6"),
               1);
+}
+
+// F2 in the dialog: the product search lists the products with the supplier's material codes,
+// sorted by their description, and the code chosen goes into the edit with its description.
+TEST_F(SupplierTest, TheProductSearchPutsTheChosenCodeIntoTheDialog)
+{
+    int linhas = -1;
+    std::vector<std::string> descricoes;
+    const ui::ModalRunner antes = ui::setModalRunner([&](QDialog& d) {
+        auto* pesquisa = qobject_cast<forms::TF_PesquisaGlobal5*>(&d);
+        if (!pesquisa)
+            return antes ? antes(d) : d.exec();
+        linhas = pesquisa->Query->recordCount();
+        for (pesquisa->Query->first(); !pesquisa->Query->eof(); pesquisa->Query->next())
+            descricoes.push_back(db::valueToString(pesquisa->Query->field(1).value()));
+        EXPECT_TRUE(pesquisa->Query->locate("Código", db::Value("1002")));
+        pesquisa->B_OKClick();
+        return d.result();
+    });
+    std::string codigo, descricao;
+    ValoresEtiquetaFornecedor v;
+    CompletaPorDialogo(v, db::Value(3001), nullptr, [&](TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor& f) {
+        f.B_ProdutoClick();
+        codigo = f.edtProduto->text().toStdString();
+        descricao = f.lblProduto->text().toStdString();
+        f.B_SairClick();
+    });
+    ui::setModalRunner(antes);
+    EXPECT_GT(linhas, 1);
+    EXPECT_TRUE(std::is_sorted(descricoes.begin(), descricoes.end()));
+    EXPECT_EQ(codigo, "1002");
+    EXPECT_EQ(descricao, db::valueToString(
+                             session->execute("SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO WHERE CODIGO_PRODUTO = '1002'")
+                                 .rows.at(0)
+                                 .at(0)));
 }
 
 // ---- refusals: a message, nothing written -----------------------------------------------------
