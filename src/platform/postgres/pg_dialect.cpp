@@ -601,6 +601,8 @@ const std::vector<std::string>& pgSessionSchemaSql()
         "CREATE SCHEMA IF NOT EXISTS kovra_rh",
         "CREATE SCHEMA IF NOT EXISTS kovra_pdv",
         "CREATE SCHEMA IF NOT EXISTS kovra_dialect",
+        // A number to 38 significant digits, as NUMBER keeps it.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over three lines
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_digits38(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
         "STRICT AS $$ SELECT CASE WHEN $1 = 0 THEN 0::numeric "
         "ELSE trim_scale(round($1, 37 - floor(log(abs($1)))::int)) END $$",
