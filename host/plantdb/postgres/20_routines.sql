@@ -105,7 +105,7 @@ BEGIN
         INSERT INTO kovra_fis.inconsistencia_contabilizacao
                (codigo_empresa, data, especie, documento, chave, descricao_erro)
         VALUES (NULLIF(f[1], '')::numeric, kovra.sysdate(), NULLIF(f[2], ''),
-                NULLIF(f[3], ''), NULLIF(f[4], ''), NULLIF(resto, ''));
+                NULLIF(f[3], ''), NULLIF(f[4], '')::numeric, NULLIF(resto, ''));
     END LOOP;
 END
 $$;

@@ -66,7 +66,8 @@ BEGIN
             percentual := CASE WHEN f.peso_nota <> 0 THEN dif_peso / f.peso_nota * 100
                                WHEN dif_peso <> 0 THEN 100 ELSE 0 END;
             IF abs(percentual) > COALESCE(m.tol, 0) + 1e-9 THEN
-                textos := COALESCE(textos || E'\n', '') || trim_scale(round(f.codigo_material))::text
+                -- (|| takes NULL as '' here, as Oracle's does)
+                textos := CASE WHEN textos IS NULL THEN '' ELSE textos || E'\n' END || trim_scale(round(f.codigo_material))::text
                           || ': Peso recebido ' || kovra_mat.decimal_divergencia(abs(percentual)) || '% '
                           || CASE WHEN dif_peso < 0 THEN 'abaixo' ELSE 'acima' END || ' da nota (tolerância '
                           || kovra_mat.decimal_divergencia(COALESCE(m.tol, 0)) || '%).';

@@ -268,9 +268,10 @@ TEST_P(Routines, LookupFunctionsOfReportsAndLists)
         std::string expected;
     };
     const Case cases[] = {
-        {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(1) Data_Faturamento   FROM dual ", "46371"},
-        {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(2) Data_Faturamento   FROM dual ",
-         "46380"}, // no settings: today
+        {"SELECT TO_CHAR(Kovra_ven.pkg_nota_saida.data_faturamento(1), 'DD/MM/YYYY HH24:MI') FROM dual ",
+         "15/12/2026 00:00"},
+        {"SELECT TO_CHAR(Kovra_ven.pkg_nota_saida.data_faturamento(2), 'DD/MM/YYYY HH24:MI') FROM dual ",
+         "24/12/2026 00:00"}, // no settings: today
         {"SELECT SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(1),1,100)||' PLACA: ' FROM DUAL",
          "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: "},
         {"SELECT KOVRA_FRO.DESCRICAO_EQUIPAMENTO(9) FROM DUAL", "<null>"},
