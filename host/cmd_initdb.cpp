@@ -1,9 +1,10 @@
 // kovra-host init-db PATH [--demo]: creates a plant database file with the schema and, with
 // --demo, the demo plant and its users. PATH may also be a server's connection string
 // ("postgresql://user@host/db" or "host=... dbname=..."): the plant is then created in that
-// server database (its password from PGPASSWORD or the .pgpass file, never the command line). Their password comes from KOVRA_DB_PASSWORD when the
-// deployment gives one; otherwise each gets a random one. Passwords are never printed or stored
-// in clear (the database keeps salted hashes only).
+// server database (the server's password from PGPASSWORD or the .pgpass file, never the command
+// line). The demo users' password comes from KOVRA_DB_PASSWORD when the deployment gives one;
+// otherwise each gets a random one. Passwords are never printed or stored in clear (the database
+// keeps salted hashes only).
 #include "commands.h"
 
 #include "plantdb/plantdb.h"

@@ -196,6 +196,14 @@ void setServerUser(postgres::PgConnection& conn, const std::string& user)
     conn.execute("SELECT set_config('kovra.usuario', :U, false) FROM DUAL", {{"U", text::upperAscii(user)}});
 }
 
+bool serverLogon(postgres::PgConnection& conn, const std::string& user, const std::string& password)
+{
+    if (!authenticate(conn, user, password))
+        return false;
+    setServerUser(conn, user);
+    return true;
+}
+
 void setServerPackageVariable(postgres::PgConnection& conn, const std::string& name, const db::Value& value)
 {
     // Kept as text (a setting of the session); numbers are written as the engine writes them.

@@ -39,6 +39,9 @@ std::vector<std::string> serverTriggerText(const std::string& trigger);
 // Makes the plant's user of a server session (what KOVRA.PKG_KOVRA.LOGON does once the password
 // is checked; USER then names it).
 void setServerUser(postgres::PgConnection& conn, const std::string& user);
+// Authenticates (as authenticate does) and, when the password is right, makes the user the server
+// session's USER (the server's form of logon).
+bool serverLogon(postgres::PgConnection& conn, const std::string& user, const std::string& password);
 
 // Sets a package variable ("PKG.V_NAME") of a server session, as the plant's routines read it.
 void setServerPackageVariable(postgres::PgConnection& conn, const std::string& name, const db::Value& value);

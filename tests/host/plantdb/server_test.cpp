@@ -61,6 +61,10 @@ TEST(ServerPlant, InitDbMakesTheDemoPlantOnTheServerAndRefusesASecondOne)
         2.0);
     EXPECT_TRUE(authenticate(*conn, "KOVRA", "senha-do-teste"));
     EXPECT_FALSE(authenticate(*conn, "KOVRA", "outra"));
+    EXPECT_FALSE(serverLogon(*conn, "SUPERVISOR", "outra"));
+    EXPECT_EQ(show(conn->execute("SELECT USER FROM DUAL").rows[0][0]), "KOVRA");
+    EXPECT_TRUE(serverLogon(*conn, "supervisor", "senha-do-teste"));
+    EXPECT_EQ(show(conn->execute("SELECT USER FROM DUAL").rows[0][0]), "SUPERVISOR");
     EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA.USUARIO WHERE SENHA_HASH LIKE '%senha%'").rows[0][0]),
               0.0);
     // Declared sizes are the server's own types: a text too long is refused as Oracle refuses it, a
