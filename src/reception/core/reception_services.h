@@ -61,8 +61,9 @@ public:
     virtual bool confirma(const std::string& usuario, const std::string& senha) = 0;
 };
 
-// Label requests of the reception windows: queued by the label engine and started only when the
-// transaction that encloses the request commits (dropped on rollback).
+// Label requests of the reception windows, asked for inside the transaction that writes the box: the
+// requester sends a request only when that transaction commits, and drops it on rollback (the label
+// engine records it with the box meanwhile). This is the one deferral of a box label.
 class LabelRequester {
 public:
     virtual ~LabelRequester() = default;

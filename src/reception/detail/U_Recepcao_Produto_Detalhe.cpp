@@ -269,13 +269,9 @@ void TF_Recepcao_Produto_Detalhe::B_NovoClick()
 
 TF_Recepcao_Produto_Detalhe::~TF_Recepcao_Produto_Detalhe() = default;
 
-void TF_Recepcao_Produto_Detalhe::recebePartes(Partes p)
+void TF_Recepcao_Produto_Detalhe::ConfiguraTelaTipoRecepcao()
 {
-    cabecalho_ = p.cabecalho;
-    painelPesagem_ = std::move(p.painelPesagem);
-    acoes_ = std::move(p.acoes);
-    material_ = std::move(p.material);
-    botoesLote_ = p.botoesLote;
+    aplica(reception::ConfiguraTelaTipoRecepcao(entradas()));
 }
 
 void TF_Recepcao_Produto_Detalhe::montaTela()

@@ -33,15 +33,15 @@
 
 namespace kovra::reception {
 
-struct AcoesDetalhe;  // reception_actions.h
-class PainelMaterial; // material weighing (reception_material.h)
-// --- header lookups ---
-class HeaderLookupsWiring;
-// --- end header lookups ---
-// --- weighing panel ---
-class WeighingPanelWiring;
-// --- end weighing panel ---
-class BotoesRecepcaoLote; // --- export and storage-return buttons (export_storage_wiring.h)
+// The window's parts (detail_assembly makes them): each a wiring over the window that connects
+// its controls when made, reaching the window through its public members only.
+class HeaderLookupsWiring; // header searches and exit checks (reception_header_wiring.h)
+class WeighingPanelWiring; // product side of the weighing panel as typed (reception_weighing_panel_wiring.h)
+class DetailActionsWiring; // antenna, pallet frame, Balança, GRF, Estornar (reception_actions.h)
+class MaterialPanelWiring; // material weighing (reception_material.h)
+class BatchButtonsWiring;  // export and storage-return buttons (export_storage_wiring.h)
+class WeighingWiring;      // the scale and the weighing confirmation (weighing_wiring.h)
+class ReaderWiring;        // the box reads (reader_wiring.h)
 
 // Sets the window's controls (found by their design names) as the state says: visibility,
 // enabling, read-only, checks, colours, design positions, list selections, texts and emptied
@@ -135,25 +135,32 @@ public:
     // true when the box was received.
     std::function<bool(const std::string&)> ProcessaCodigoBarras;
 
-    // --- window actions (reception_actions.h): antenna, pallet frame, Balança, GRF, Estornar
-    AcoesDetalhe& acoes() { return *acoes_; }
     void B_NovoClick() override;
-    // --- end window actions
-    // --- header lookups ---
-    // The header searches and exit checks (owned by the window).
-    HeaderLookupsWiring& cabecalho() { return *cabecalho_; }
-    // --- end header lookups ---
-    // --- weighing panel ---
-    // The product side of the weighing panel as typed: box number, product search, weight edits
-    // and the Produto (F2), Confirma (F5) and Peso (F6) keys (owned by the window).
-    WeighingPanelWiring& painelPesagem() { return *painelPesagem_; }
     void setNovaPesagem(bool v) { NovaPesagem_ = v; }
     int novoProdMaterial() const { return vNovoProdMaterial_; }
     void setNovoProdMaterial(int v) { vNovoProdMaterial_ = v; }
-    // --- end weighing panel ---
-    // --- export and storage-return buttons
-    BotoesRecepcaoLote& botoesLote() { return *botoesLote_; }
-    // --- end export and storage-return buttons
+    // The weighing panel laid out again for the reception's type, from the window as it stands
+    // (after a material weighing).
+    void ConfiguraTelaTipoRecepcao();
+
+    // The parts the assembly gives (detail_assembly), each put in before the next is made: a part
+    // may reach the ones given before it. The window owns them; they go before its widgets (members
+    // go before the children), the last given first.
+    struct Partes {
+        std::shared_ptr<HeaderLookupsWiring> cabecalho;
+        std::shared_ptr<WeighingPanelWiring> painelPesagem;
+        std::shared_ptr<DetailActionsWiring> acoes;
+        std::shared_ptr<MaterialPanelWiring> material;
+        std::shared_ptr<BatchButtonsWiring> botoesLote;
+        std::shared_ptr<WeighingWiring> pesagem;
+        std::shared_ptr<ReaderWiring> leitura;
+    };
+    Partes& partes() { return partes_; }
+    HeaderLookupsWiring& cabecalho() { return *partes_.cabecalho; }
+    WeighingPanelWiring& painelPesagem() { return *partes_.painelPesagem; }
+    DetailActionsWiring& acoes() { return *partes_.acoes; }
+    MaterialPanelWiring& material() { return *partes_.material; }
+    BatchButtonsWiring& botoesLote() { return *partes_.botoesLote; }
     // --- reader set-up ---
     // "Scanner": the serial reader's port set-up (ReceptionDetailController::ConfiguraPortaLeitor);
     // with any other reader it does nothing.
@@ -191,29 +198,7 @@ private:
     bool NovaPesagem_ = false;
     int vNovoProdMaterial_ = 0;
     int formaAnterior_ = feLeitor;
-    // The parts the assembly gives (detail_assembly). The window owns them; those that are not its
-    // children (the weighing panel, the material panel) stop watching its events before its
-    // widgets go, as members go before the children.
-    std::shared_ptr<AcoesDetalhe> acoes_;
-    HeaderLookupsWiring* cabecalho_ = nullptr;
-    std::shared_ptr<WeighingPanelWiring> painelPesagem_;
-    BotoesRecepcaoLote* botoesLote_ = nullptr;
-    friend class PainelMaterial;
-    std::shared_ptr<PainelMaterial> material_;
-
-public:
-    // The material panel (material entry, its weight and its confirm button).
-    PainelMaterial& material() { return *material_; }
-
-    // What the assembly puts into the window.
-    struct Partes {
-        HeaderLookupsWiring* cabecalho = nullptr;
-        std::shared_ptr<WeighingPanelWiring> painelPesagem;
-        std::shared_ptr<AcoesDetalhe> acoes;
-        std::shared_ptr<PainelMaterial> material;
-        BotoesRecepcaoLote* botoesLote = nullptr;
-    };
-    void recebePartes(Partes p);
+    Partes partes_; // last: its parts go first
 };
 
 } // namespace kovra::reception

@@ -25,20 +25,25 @@ std::unique_ptr<TF_Recepcao_Produto_Detalhe> MontaJanelaDetalhe(ReceptionContext
 {
     auto janela = std::make_unique<TF_Recepcao_Produto_Detalhe>(contexto, servicos, dono);
     TF_Recepcao_Produto_Detalhe* j = janela.get();
-    TF_Recepcao_Produto_Detalhe::Partes partes;
-    partes.cabecalho = new HeaderLookupsWiring(*j);                   // header lookups (a child)
+    // Each part is put in before the next is made: the later ones reach the earlier ones.
+    auto& partes = janela->partes();
+    partes.cabecalho = std::make_shared<HeaderLookupsWiring>(*j);     // header lookups
     partes.painelPesagem = std::make_shared<WeighingPanelWiring>(*j); // the weighing panel as typed
-    janela->recebePartes(partes);                                     // the actions below reach them
-    partes.acoes = LigaAcoesDetalhe(*j);                              // antenna, pallet frame, keys
+    partes.acoes = std::make_shared<DetailActionsWiring>(*j);         // antenna, pallet frame, keys
     partes.acoes->abrirEstorno = [j] { AbreEstornoDetalhe(*j); };
-    janela->recebePartes(partes);
-    partes.material = std::make_shared<PainelMaterial>(*j); // material weighing
-    janela->recebePartes(partes);
-    partes.botoesLote = LigaBotoesRecepcaoLote(*j); // export and storage-return buttons
-    janela->recebePartes(partes);
+    partes.material = std::make_shared<MaterialPanelWiring>(*j);  // material weighing
+    partes.botoesLote = std::make_shared<BatchButtonsWiring>(*j); // export and storage-return buttons
     ui::connectGuarded(j->b_Detalhe, &QToolButton::clicked, j, [j](bool) { AbreDetalhesRecepcao(*j); });
     ui::connectGuarded(j->SpeedButton3, &QToolButton::clicked, j, [j](bool) { j->SpeedButton3Click(); });
     return janela;
+}
+
+WeighingWiring& MontaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto,
+                             ReceptionServices& servicos)
+{
+    auto& partes = janela.partes();
+    partes.pesagem = std::make_shared<WeighingWiring>(janela, contexto, servicos);
+    return *partes.pesagem;
 }
 
 std::unique_ptr<forms::TF_DetailGrid5> AbreJanelaRecepcao(const std::string& tipo, ReceptionContext& contexto,
@@ -57,10 +62,10 @@ std::unique_ptr<forms::TF_DetailGrid5> AbreJanelaRecepcao(const std::string& tip
     }
     auto janela = MontaJanelaDetalhe(contexto, servicos, dono);
     ReceptionServices& proprios = janela->controle().servicos; // the window's own
-    PesagemJanela* pesagem = LigaPesagem(*janela, contexto, proprios);
+    WeighingWiring& pesagem = MontaPesagem(*janela, contexto, proprios);
     // A transfer box waiting for its weighing is confirmed by the panel.
-    LigaLeitorCaixas(*janela, contexto, proprios,
-                     [pesagem](const ItemRecepcao& item) { EstagiaTransferencia(*pesagem, item); });
+    janela->partes().leitura = std::make_shared<ReaderWiring>(
+        *janela, contexto, proprios, [&pesagem](const ItemRecepcao& item) { pesagem.EstagiaTransferencia(item); });
     return janela;
 }
 

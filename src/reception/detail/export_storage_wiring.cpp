@@ -42,8 +42,9 @@ std::string DialogoArquivo(QWidget* dono)
 
 } // namespace
 
-BotoesRecepcaoLote::BotoesRecepcaoLote(TF_Recepcao_Produto_Detalhe& janela) : QObject(&janela), janela_(janela)
+BatchButtonsWiring::BatchButtonsWiring(TF_Recepcao_Produto_Detalhe& janela) : janela_(janela)
 {
+    janela.controle().hooks.AtualizaBotaoRecepcaoExportacao = [this] { AtualizaBotaoRecepcaoExportacao(); };
     btnRecepcionaExp = janela.findChild<QAbstractButton*>("btnRecepcionaExp");
     btnImportacao = janela.findChild<QAbstractButton*>("btnImportacao");
     // The import panel shows what the import is doing and how far it is.
@@ -65,7 +66,7 @@ BotoesRecepcaoLote::BotoesRecepcaoLote(TF_Recepcao_Produto_Detalhe& janela) : QO
                            [this](bool) { btnRecepcaoProdutoArmazenagemClick(); });
 }
 
-void BotoesRecepcaoLote::AtualizaBotaoRecepcaoExportacao()
+void BatchButtonsWiring::AtualizaBotaoRecepcaoExportacao()
 {
     auto* painel = janela_.findChild<QWidget*>("pnlTopoProdutos");
     if (!btnRecepcionaExp || !painel || !painel->isVisibleTo(&janela_))
@@ -84,7 +85,7 @@ void BotoesRecepcaoLote::AtualizaBotaoRecepcaoExportacao()
     btnRecepcionaExp->setEnabled(botao->habilitado.value_or(true));
 }
 
-void BotoesRecepcaoLote::gravaCabecalho()
+void BatchButtonsWiring::gravaCabecalho()
 {
     db::Query* registro = janela_.MainTable;
     if (!registro || (registro->state() != db::DataSetState::Edit && registro->state() != db::DataSetState::Insert))
@@ -94,7 +95,7 @@ void BotoesRecepcaoLote::gravaCabecalho()
         registro->edit();
 }
 
-void BotoesRecepcaoLote::atualizaJanela()
+void BatchButtonsWiring::atualizaJanela()
 {
     ViewInputs in = EntradasDaTela(janela_.controle());
     if (janela_.grupoFormaEntrada->checkedId() >= 0)
@@ -104,7 +105,7 @@ void BotoesRecepcaoLote::atualizaJanela()
     AtualizaBotaoRecepcaoExportacao();
 }
 
-void BotoesRecepcaoLote::btnRecepcionaExpClick()
+void BatchButtonsWiring::btnRecepcionaExpClick()
 {
     if (!btnRecepcionaExp || !btnRecepcionaExp->isEnabled())
         return;
@@ -124,7 +125,7 @@ void BotoesRecepcaoLote::btnRecepcionaExpClick()
     atualizaJanela();
 }
 
-void BotoesRecepcaoLote::btnRecepcaoProdutoArmazenagemClick()
+void BatchButtonsWiring::btnRecepcaoProdutoArmazenagemClick()
 {
     if (!btnImportacao || !btnImportacao->isEnabled())
         return;
@@ -181,13 +182,6 @@ void BotoesRecepcaoLote::btnRecepcaoProdutoArmazenagemClick()
         return;
     }
     janela_.AtualizaItensRecepcao();
-}
-
-BotoesRecepcaoLote* LigaBotoesRecepcaoLote(TF_Recepcao_Produto_Detalhe& janela)
-{
-    auto* b = new BotoesRecepcaoLote(janela);
-    janela.controle().hooks.AtualizaBotaoRecepcaoExportacao = [b] { b->AtualizaBotaoRecepcaoExportacao(); };
-    return b;
 }
 
 } // namespace kovra::reception

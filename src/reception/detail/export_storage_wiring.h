@@ -21,9 +21,10 @@ namespace kovra::reception {
 
 class TF_Recepcao_Produto_Detalhe;
 
-class BotoesRecepcaoLote : public QObject {
+class BatchButtonsWiring : public QObject {
 public:
-    explicit BotoesRecepcaoLote(TF_Recepcao_Produto_Detalhe& janela);
+    // Connects the two buttons and the export button's show step.
+    explicit BatchButtonsWiring(TF_Recepcao_Produto_Detalhe& janela);
 
     // The open-file dialog "Selecione o arquivo a ser importado": the chosen path, empty when the
     // operator cancels. Unset: the system's file dialog.
@@ -51,8 +52,5 @@ private:
     TF_Recepcao_Produto_Detalhe& janela_;
     AcaoExportacao acao_ = AcaoExportacao::Recepcionar;
 };
-
-// Attaches the two buttons to the window (owned by it) and its show step.
-BotoesRecepcaoLote* LigaBotoesRecepcaoLote(TF_Recepcao_Produto_Detalhe& janela);
 
 } // namespace kovra::reception

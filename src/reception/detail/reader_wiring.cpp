@@ -107,8 +107,8 @@ LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& 
     };
 }
 
-void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
-                      std::function<void(const ItemRecepcao&)> estagia)
+ReaderWiring::ReaderWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
+                           std::function<void(const ItemRecepcao&)> estagia)
 {
     auto escritor = std::make_shared<ItemWriter>(contexto, servicos);
     // The reception's own decisions go straight from the reader (box checks, pallet decision); the
@@ -120,8 +120,9 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
     // --- supplier labels
     ganchos.AdicionaItemEtiquetaFornecedor = LeitorFornecedorDaJanela(janela, contexto, servicos);
     // --- end supplier labels
-    auto leitor =
+    leitor_ =
         std::make_shared<BoxReader>(contexto, servicos, GravacaoPor(escritor), ChecksDaRecepcao(contexto), ganchos);
+    const std::shared_ptr<BoxReader>& leitor = leitor_; // the window's handlers keep it too
     // What the window holds at this read: entry form, the station's cold-room addressing (it picks
     // which destinations are valid), hook pieces, printer port, "Imprimir Etiqueta", label language.
     auto campos = [j, leitor] {
@@ -169,7 +170,7 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
     // A keyboard reader (TipoLeitor "L") types into edtCodBar: Enter or leaving the edit reads the
     // code (edtCodBarExit). The edit is emptied before the read, so that a message shown meanwhile
     // (the edit loses the focus) does not read it twice.
-    QObject::connect(janela.edtCodBar, &QLineEdit::editingFinished, &janela, [j, leitor, campos, conclui] {
+    connect(janela.edtCodBar, &QLineEdit::editingFinished, this, [j, leitor, campos, conclui] {
         const std::string texto = j->edtCodBar->text().toStdString();
         if (text::trim(texto).empty())
             return;
@@ -183,5 +184,7 @@ void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& con
         });
     });
 }
+
+ReaderWiring::~ReaderWiring() = default;
 
 } // namespace kovra::reception

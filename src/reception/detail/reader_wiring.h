@@ -5,7 +5,11 @@
 #include "reception/core/reception_services.h"
 #include "reception/reading/box_reader.h"
 #include "reception/writing/box_checks.h"
+
+#include <QObject>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kovra::reception {
@@ -32,11 +36,21 @@ void LeCamposDigitados(const TF_Recepcao_Produto_Detalhe& janela, JanelaLeitura&
 // A date typed as "dd/mm/yyyy" (its day; 0 when empty or not a date).
 double DiaDigitado(const TF_Recepcao_Produto_Detalhe& janela, const char* nome);
 
-// Gives the window its read handler: each frame is read by a box reader that writes through the
-// item writer; written boxes count and refresh the window's items. A transfer box that waits for
-// its weighing goes to `estagia` (the weighing panel's confirmation). A keyboard reader's code,
-// typed or scanned into edtCodBar, goes the same way when Enter is pressed or the edit is left.
-void LigaLeitorCaixas(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
-                      std::function<void(const ItemRecepcao&)> estagia = {});
+// The window's box reads, connected when made: each frame is read by a box reader that writes
+// through the item writer; written boxes count and refresh the window's items. A transfer box that
+// waits for its weighing goes to `estagia` (the weighing panel's confirmation). A keyboard reader's
+// code, typed or scanned into edtCodBar, goes the same way when Enter is pressed or the edit is
+// left; a code given as text (ProcessaCodigoBarras) too.
+class ReaderWiring : public QObject {
+public:
+    ReaderWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos,
+                 std::function<void(const ItemRecepcao&)> estagia = {});
+    ~ReaderWiring() override;
+
+    BoxReader& leitor() { return *leitor_; }
+
+private:
+    std::shared_ptr<BoxReader> leitor_;
+};
 
 } // namespace kovra::reception

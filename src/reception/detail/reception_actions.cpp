@@ -192,8 +192,9 @@ namespace {
 // The pallet keys of the window (its key preview): only while the pallet panel shows.
 class TeclasPallet : public QObject {
 public:
-    TeclasPallet(TF_Recepcao_Produto_Detalhe& janela, std::function<bool(int, Qt::KeyboardModifiers)> trata)
-        : QObject(&janela), janela_(janela), trata_(std::move(trata))
+    TeclasPallet(TF_Recepcao_Produto_Detalhe& janela, std::function<bool(int, Qt::KeyboardModifiers)> trata,
+                 QObject* dono)
+        : QObject(dono), janela_(janela), trata_(std::move(trata))
     {
         qApp->installEventFilter(this);
     }
@@ -231,116 +232,117 @@ bool encerrada(const ReceptionContext& ctx)
 
 } // namespace
 
-std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& janela)
+DetailActionsWiring::DetailActionsWiring(TF_Recepcao_Produto_Detalhe& janela) : janela_(janela)
 {
-    auto acoes = std::make_shared<AcoesDetalhe>();
     ReceptionDetailController& controle = janela.controle();
     ReceptionContext& ctx = controle.contexto;
     ReceptionServices& servicos = controle.servicos;
     auto* j = &janela;
-    std::weak_ptr<AcoesDetalhe> fraco = acoes;
-    const auto modal = [fraco](QWidget& w) {
-        auto a = fraco.lock();
-        if (a && a->executaModal)
-            a->executaModal(w);
-        else if (auto* d = qobject_cast<QDialog*>(&w))
-            d->exec();
-    };
 
     // Antenna: connected at show, closed with the window; its last tag is the writer's.
-    acoes->antena = std::make_shared<AntenaRecepcao>(servicos.scheduler);
+    antena = std::make_shared<AntenaRecepcao>(servicos.scheduler);
     // A window made again over the same services takes the place of the earlier one's antenna and frame.
     if (!servicos.rfid || std::dynamic_pointer_cast<AntenaRecepcao>(servicos.rfid))
-        servicos.rfid = acoes->antena;
+        servicos.rfid = antena;
     DetailHooks& ganchos = controle.hooks;
-    ganchos.ConfiguraAntenaRFID = [antena = acoes->antena, &ctx] {
-        antena->Configura(ctx.nomeTerminal, ctx.codigoEmpresa);
-    };
-    ganchos.DesativaAntenaRFID = [antena = acoes->antena] { antena->Desativa(); };
+    ganchos.ConfiguraAntenaRFID = [a = antena, &ctx] { a->Configura(ctx.nomeTerminal, ctx.codigoEmpresa); };
+    ganchos.DesativaAntenaRFID = [a = antena] { a->Desativa(); };
 
     // Pallet frame in its panel, behind the writer's seam while the panel shows.
     auto* painel = janela.findChild<QWidget*>("pnlPaletizar");
-    acoes->frame = new pallets::TF_FramePaletizar(painel);
-    acoes->frame->setObjectName("F_FramePaletizar1");
+    frame = new pallets::TF_FramePaletizar(painel);
+    frame->setObjectName("F_FramePaletizar1");
     if (ctx.session)
-        acoes->frame->setSessao(ctx.session);
+        frame->setSessao(ctx.session);
     if (painel && painel->layout())
-        painel->layout()->addWidget(acoes->frame);
-    pallets::TF_FramePaletizar* frame = acoes->frame;
+        painel->layout()->addWidget(frame);
+    pallets::TF_FramePaletizar* f = frame;
     const QPointer<QWidget> painelVivo(painel);
     if (!servicos.palletizer || std::dynamic_pointer_cast<PalletizadorFrame>(servicos.palletizer))
-        servicos.palletizer = std::make_shared<PalletizadorFrame>(*frame, [j, painelVivo] {
-            return painelVivo && painelVivo->isVisibleTo(j) && j->cbPaletizar->isChecked();
-        });
-    ganchos.PreparaFramePaletizar = [j, frame, &ctx] {
+        servicos.palletizer = std::make_shared<PalletizadorFrame>(
+            *f, [j, painelVivo] { return painelVivo && painelVivo->isVisibleTo(j) && j->cbPaletizar->isChecked(); });
+    ganchos.PreparaFramePaletizar = [j, f, &ctx] {
         const double produto = produtoDaLinha(j->Q_Item_Recepcao_Produto);
-        frame->PrepararFrame(ctx.codigoEmpresa, produto, 1, 0, ctx.idRecepcao(), "R");
-        frame->sequencial_produto = produto;
-        frame->porta_impressora = j->cbPortaImpressora->currentText().toStdString();
+        f->PrepararFrame(ctx.codigoEmpresa, produto, 1, 0, ctx.idRecepcao(), "R");
+        f->sequencial_produto = produto;
+        f->porta_impressora = j->cbPortaImpressora->currentText().toStdString();
     };
-    QObject::connect(janela.cbPortaImpressora, &QComboBox::currentTextChanged, frame,
-                     [frame](const QString& t) { frame->porta_impressora = t.toStdString(); });
+    QObject::connect(janela.cbPortaImpressora, &QComboBox::currentTextChanged, f,
+                     [f](const QString& t) { f->porta_impressora = t.toStdString(); });
     auto anterior = janela.Q_Item_Recepcao_Produto.afterScroll;
-    janela.Q_Item_Recepcao_Produto.afterScroll = [anterior, j, frame, painel, &ctx](db::Query& q) {
+    janela.Q_Item_Recepcao_Produto.afterScroll = [anterior, j, f, painel, &ctx](db::Query& q) {
         if (anterior)
             anterior(q);
         if (painel && painel->isVisibleTo(j))
-            frame->AtualizaGridPallet(produtoDaLinha(q), 1, 0, ctx.idRecepcao());
+            f->AtualizaGridPallet(produtoDaLinha(q), 1, 0, ctx.idRecepcao());
     };
-    new TeclasPallet(janela, [j, frame, painel, &ctx](int tecla, Qt::KeyboardModifiers mods) {
-        if (!painel || !painel->isVisibleTo(j))
-            return false;
-        return TeclaPallet(*frame, tecla, mods, [j, frame, &ctx] {
-            frame->AtualizaGridPallet(produtoDaLinha(j->Q_Item_Recepcao_Produto), 1, 0, ctx.idRecepcao());
-        });
-    });
+    new TeclasPallet(
+        janela,
+        [j, f, painel, &ctx](int tecla, Qt::KeyboardModifiers mods) {
+            if (!painel || !painel->isVisibleTo(j))
+                return false;
+            return TeclaPallet(*f, tecla, mods, [j, f, &ctx] {
+                f->AtualizaGridPallet(produtoDaLinha(j->Q_Item_Recepcao_Produto), 1, 0, ctx.idRecepcao());
+            });
+        },
+        this);
 
     // "Balança": a choice closes the window, whose next showing loads the new default.
     janela.SpeedButton2->setEnabled(true);
-    ui::connectGuarded(janela.SpeedButton2, &QToolButton::clicked, &janela, [j, &controle, modal](bool) {
+    ui::connectGuarded(janela.SpeedButton2, &QToolButton::clicked, this, [this, j, &controle](bool) {
         const int item = static_cast<int>(controle.parametroPeriferico.id_parametro_balanca_item.number().value_or(0));
         if (EscolheBalanca(static_cast<int>(controle.contexto.codigoEmpresa), controle.contexto.nomeTerminal, item, j,
-                           [&modal](TF_SelecionarBalanca& f) { modal(f); }))
+                           [this](TF_SelecionarBalanca& s) { modal(s); }))
             j->close();
     });
 
     // "Carregar GRF".
     janela.btnCarregarGRF->setEnabled(true);
-    ui::connectGuarded(janela.btnCarregarGRF, &QToolButton::clicked, &janela,
-                       [j, &ctx, modal](bool) { CarregaGRF(ctx, j, modal); });
+    ui::connectGuarded(janela.btnCarregarGRF, &QToolButton::clicked, this,
+                       [this, j, &ctx](bool) { CarregaGRF(ctx, j, [this](QWidget& w) { modal(w); }); });
 
     // "Estornar", button and menu: one action, on for an open reception once the reversal is there.
-    auto* menu = new QAction("Estornar", &janela);
-    menu->setObjectName("Estornar1");
-    janela.addAction(menu);
-    janela.PopupMenu1->addAction(menu);
-    const auto estorna = [j, fraco] {
-        auto a = fraco.lock();
-        if (!a)
-            return;
-        Estorna(a->antena.get(), a->abrirEstorno, [j] {
-            if (j->Q_Item_Recepcao_Produto.active()) {
-                j->AtualizaItensRecepcao();
-                j->HabilitaDocumentoEntrada();
-            }
-        });
-    };
-    ui::connectGuarded(janela.btnEstornar, &QToolButton::clicked, &janela, [estorna](bool) { estorna(); });
-    ui::connectGuarded(menu, &QAction::triggered, &janela, [estorna](bool) { estorna(); });
-    const auto habilitaEstorno = [j, menu, fraco, &ctx] {
-        auto a = fraco.lock();
-        const bool ligado = EstornoHabilitado(encerrada(ctx), a && a->abrirEstorno != nullptr);
-        j->btnEstornar->setEnabled(ligado);
-        menu->setEnabled(ligado);
-    };
+    menuEstornar_ = new QAction("Estornar", &janela);
+    menuEstornar_->setObjectName("Estornar1");
+    janela.addAction(menuEstornar_);
+    janela.PopupMenu1->addAction(menuEstornar_);
+    ui::connectGuarded(janela.btnEstornar, &QToolButton::clicked, this, [this](bool) { estorna(); });
+    ui::connectGuarded(menuEstornar_, &QAction::triggered, this, [this](bool) { estorna(); });
     auto mostra = janela.OnShow;
-    janela.OnShow = [mostra, habilitaEstorno](QObject* s) {
+    janela.OnShow = [mostra, this](QObject* s) {
         if (mostra)
             mostra(s);
         habilitaEstorno();
     };
     habilitaEstorno();
-    return acoes;
+}
+
+DetailActionsWiring::~DetailActionsWiring() = default;
+
+void DetailActionsWiring::modal(QWidget& w) const
+{
+    if (executaModal)
+        executaModal(w);
+    else if (auto* d = qobject_cast<QDialog*>(&w))
+        d->exec();
+}
+
+void DetailActionsWiring::estorna()
+{
+    auto* j = &janela_;
+    Estorna(antena.get(), abrirEstorno, [j] {
+        if (j->Q_Item_Recepcao_Produto.active()) {
+            j->AtualizaItensRecepcao();
+            j->HabilitaDocumentoEntrada();
+        }
+    });
+}
+
+void DetailActionsWiring::habilitaEstorno()
+{
+    const bool ligado = EstornoHabilitado(encerrada(janela_.controle().contexto), abrirEstorno != nullptr);
+    janela_.btnEstornar->setEnabled(ligado);
+    menuEstornar_->setEnabled(ligado);
 }
 
 } // namespace kovra::reception

@@ -2,7 +2,7 @@
 // The detail window's smaller actions: the station's RFID antenna and its last tag, the scale
 // choice, GRF loading for the window's label layouts, the reversal button and the pallet frame in
 // its panel (the frame's keys and its seam are pallet_frame's). The assembly connects them
-// (LigaAcoesDetalhe); each piece also stands alone so that it can be driven without the window.
+// (DetailActionsWiring); each piece also stands alone so that it can be driven without the window.
 #include "devices/U_RFID.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+class QAction;
 class QWidget;
 
 namespace kovra::pallets {
@@ -97,18 +98,29 @@ bool ImprimeEtiquetasPesagem(double codigoEmpresa, const std::function<bool()>& 
 
 // The window's actions: antenna at show and close, the pallet frame in its panel (prepared with
 // the current item row's product, port kept in step with the port list, grid following the item
-// row), the pallet keys, "Balança", "Carregar GRF" and "Estornar". `abrirEstorno` opens the
-// reversal window (unset: "Estornar" stays off).
-struct AcoesDetalhe {
+// row), the pallet keys, "Balança", "Carregar GRF" and "Estornar", connected when made.
+// `abrirEstorno` opens the reversal window (unset: "Estornar" stays off).
+class DetailActionsWiring : public QObject {
+public:
+    explicit DetailActionsWiring(TF_Recepcao_Produto_Detalhe& janela);
+    ~DetailActionsWiring() override;
+
     std::shared_ptr<AntenaRecepcao> antena;
     pallets::TF_FramePaletizar* frame = nullptr;
     std::function<void()> abrirEstorno;
     // The window's weighing confirmation (true when it wrote its box), for the label-quantity
     // dialog that repeats it.
     std::function<bool()> executaPesagem;
-    // Runs a modal dialog (tests replace it).
+    // Runs a modal dialog (tests replace it; unset: QDialog::exec).
     std::function<void(QWidget&)> executaModal;
+
+private:
+    void modal(QWidget& w) const;
+    void estorna();
+    void habilitaEstorno();
+
+    TF_Recepcao_Produto_Detalhe& janela_;
+    QAction* menuEstornar_ = nullptr;
 };
-std::shared_ptr<AcoesDetalhe> LigaAcoesDetalhe(TF_Recepcao_Produto_Detalhe& janela);
 
 } // namespace kovra::reception

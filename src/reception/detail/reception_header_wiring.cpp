@@ -54,7 +54,7 @@ std::string textoDe(const db::Value& v) { return v.isNull() ? std::string{} : db
 } // namespace
 
 HeaderLookupsWiring::HeaderLookupsWiring(TF_Recepcao_Produto_Detalhe& janela, Pesquisador pesquisa)
-    : QObject(&janela), cabecalho(janela.controle().contexto, pesquisa ? std::move(pesquisa) : PesquisaGlobal(&janela)),
+    : cabecalho(janela.controle().contexto, pesquisa ? std::move(pesquisa) : PesquisaGlobal(&janela)),
       extras(janela.controle().contexto, cabecalho.pesquisa), janela_(janela)
 {
     liga();

@@ -220,7 +220,7 @@ void lampada(QLabel* led, bool ligada)
 
 } // namespace
 
-PainelMaterial::PainelMaterial(TF_Recepcao_Produto_Detalhe& janela) : janela_(janela)
+MaterialPanelWiring::MaterialPanelWiring(TF_Recepcao_Produto_Detalhe& janela) : janela_(janela)
 {
     ReceptionDetailController& c = janela_.controle();
     relogio_ = c.servicos.scheduler ? c.servicos.scheduler : std::make_shared<QtScheduler>();
@@ -306,7 +306,7 @@ PainelMaterial::PainelMaterial(TF_Recepcao_Produto_Detalhe& janela) : janela_(ja
     };
     a.lampada = [this](bool on) { lampada(janela_.LedMaterial, on); };
     a.desarma = [this] {
-        janela_.NovaPesagem_ = false;
+        janela_.setNovaPesagem(false);
         if (desarmaBalanca)
             desarmaBalanca();
     };
@@ -314,16 +314,16 @@ PainelMaterial::PainelMaterial(TF_Recepcao_Produto_Detalhe& janela) : janela_(ja
     botao_ = std::make_unique<BotaoPesagemMaterial>(*relogio_, std::move(a));
 }
 
-PainelMaterial::~PainelMaterial() = default;
+MaterialPanelWiring::~MaterialPanelWiring() = default;
 
-bool PainelMaterial::visivel() const
+bool MaterialPanelWiring::visivel() const
 {
     auto* produto = filho<QWidget>(janela_, "pnlProduto");
     auto* material = filho<QWidget>(janela_, "pnlMaterial");
     return material && material->isVisibleTo(&janela_) && !(produto && produto->isVisibleTo(&janela_));
 }
 
-BotaoPesagemMaterial::Estado PainelMaterial::estado() const
+BotaoPesagemMaterial::Estado MaterialPanelWiring::estado() const
 {
     BotaoPesagemMaterial::Estado e;
     const auto& p = janela_.controle().parametroPeriferico;
@@ -333,7 +333,7 @@ BotaoPesagemMaterial::Estado PainelMaterial::estado() const
     return e;
 }
 
-void PainelMaterial::edMaterialExit()
+void MaterialPanelWiring::edMaterialExit()
 {
     ReceptionContext& ctx = janela_.controle().contexto;
     EntradaMaterial e;
@@ -360,14 +360,14 @@ void PainelMaterial::edMaterialExit()
     poeTexto(janela_, "lblGrupoMaterial", r.grupo);
     poeTexto(janela_, "lblFamiliaMaterial", r.familia);
     pesoMinimo_ = r.pesoMinimo;
-    janela_.vNovoProdMaterial_ = 0;
+    janela_.setNovoProdMaterial(0);
     if (auto* peso = filho<TNumEdit>(janela_, "edPesoMaterial"))
         peso->setDecimals(r.decimaisPeso);
     if (r.encontrado && armaBalanca)
         armaBalanca();
 }
 
-void PainelMaterial::btnMaterialClick()
+void MaterialPanelWiring::btnMaterialClick()
 {
     if (auto* m = filho<QWidget>(janela_, "edMaterial"))
         m->setFocus(Qt::OtherFocusReason);
@@ -384,7 +384,7 @@ void PainelMaterial::btnMaterialClick()
     edMaterialExit();
 }
 
-void PainelMaterial::edPesoMaterialChange()
+void MaterialPanelWiring::edPesoMaterialChange()
 {
     const auto ligado = BotaoMaterialPeloPeso(janela_.grupoFormaEntrada->checkedId(), valor(janela_, "edPesoMaterial"));
     if (!ligado)
@@ -394,14 +394,14 @@ void PainelMaterial::edPesoMaterialChange()
     lampada(janela_.LedMaterial, *ligado);
 }
 
-void PainelMaterial::edPesoMaterialExit()
+void MaterialPanelWiring::edPesoMaterialExit()
 {
     if (valor(janela_, "edPesoMaterial") > 0)
         janela_.ConcluiLeituraPeso();
-    janela_.vNovoProdMaterial_ = 1;
+    janela_.setNovoProdMaterial(1);
 }
 
-void PainelMaterial::b_PesagemMaterialClick(bool doPacote)
+void MaterialPanelWiring::b_PesagemMaterialClick(bool doPacote)
 {
     if (confirmando_)
         return; // a click or an answer while a weighing is being recorded
@@ -413,7 +413,7 @@ void PainelMaterial::b_PesagemMaterialClick(bool doPacote)
     botao_->b_PesagemMaterialClick(estado(), doPacote);
 }
 
-void PainelMaterial::depoisDaPesagem()
+void MaterialPanelWiring::depoisDaPesagem()
 {
     janela_.AtualizaItensRecepcao();
     poeValor(janela_, "edPesoMaterial", 0);
@@ -425,16 +425,16 @@ void PainelMaterial::depoisDaPesagem()
         for (const char* nome : {"lblMaterial", "lblGrupoMaterial", "lblFamiliaMaterial"})
             poeTexto(janela_, nome, "");
     }
-    janela_.aplica(ConfiguraTelaTipoRecepcao(janela_.entradas()));
+    janela_.ConfiguraTelaTipoRecepcao();
 }
 
-bool PainelMaterial::eventFilter(QObject* watched, QEvent* event)
+bool MaterialPanelWiring::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (watched->objectName() == "edPesoMaterial")
-            janela_.vNovoProdMaterial_ = enter ? 0 : 1;
+            janela_.setNovoProdMaterial(enter ? 0 : 1);
         if (watched->objectName() == "edMaterial" && k->key() == Qt::Key_F3 &&
             (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier) {
             ui::guarded([this] { btnMaterialClick(); });

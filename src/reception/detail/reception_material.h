@@ -3,7 +3,7 @@
 // typed material fills its panel, the weight edit switches the confirm button, and the confirm
 // button (or the scale's answer under the request protocol) records one weighing of the material
 // through the plant's package. The engine takes the window's fields as values and says what to
-// show; PainelMaterial connects it to the window's material panel.
+// show; MaterialPanelWiring connects it to the window's material panel.
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
 #include "reception/weighing/reception_manual_entry.h"
@@ -133,11 +133,11 @@ private:
 // Connects the material panel of the detail window (edMaterial, btnMaterial and F3, the weight
 // edit's change, exit and keys, b_PesagemMaterial) to the engine above. The scale's side (the
 // weighing panel) fills the seams below.
-class PainelMaterial : public QObject {
+class MaterialPanelWiring : public QObject {
     Q_OBJECT
 public:
-    explicit PainelMaterial(TF_Recepcao_Produto_Detalhe& janela);
-    ~PainelMaterial() override;
+    explicit MaterialPanelWiring(TF_Recepcao_Produto_Detalhe& janela);
+    ~MaterialPanelWiring() override;
 
     void edMaterialExit();
     void btnMaterialClick();

@@ -22,9 +22,9 @@
 
 namespace kovra::reception {
 
-struct PesagemJanela : QObject {
-    PesagemJanela(TF_Recepcao_Produto_Detalhe& j, ReceptionContext& c, const ReceptionServices& s)
-        : QObject(&j), janela(j), ctx(c), servicos(s)
+struct WeighingWiring::Pesagem {
+    Pesagem(TF_Recepcao_Produto_Detalhe& j, ReceptionContext& c, const ReceptionServices& s)
+        : janela(j), ctx(c), servicos(s)
     {
         // A weighing prints through the label engine and writes its hook rows unless the caller
         // gives its own.
@@ -107,7 +107,7 @@ struct PesagemJanela : QObject {
         p.pesoMinimo = pesoMinimo;
         // --- material weighing ---
         if (!p.painelProduto) {
-            PainelMaterial& m = janela.material();
+            MaterialPanelWiring& m = janela.material();
             p.pedidoPendente = m.botao().pedidoPendente();
             p.confirmando = p.confirmando || m.confirmando();
             p.pesoMinimo = m.pesoMinimo();
@@ -143,7 +143,7 @@ struct PesagemJanela : QObject {
             return;
         // --- material weighing ---
         // The material panel shown: its button, or its requested weighing, takes the weight.
-        if (PainelMaterial& m = janela.material(); m.visivel()) {
+        if (MaterialPanelWiring& m = janela.material(); m.visivel()) {
             if (m.botao().pedidoPendente())
                 ui::guarded([&] { m.b_PesagemMaterialClick(true); });
             else if (auto* b = controle<QAbstractButton>("b_PesagemMaterial"); b && b->isEnabled())
@@ -301,9 +301,11 @@ struct PesagemJanela : QObject {
     }
 };
 
-PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos)
+WeighingWiring::WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto,
+                               ReceptionServices& servicos)
+    : p_(std::make_unique<Pesagem>(janela, contexto, servicos))
 {
-    auto* p = new PesagemJanela(janela, contexto, servicos);
+    Pesagem* p = p_.get();
     p->relogio = servicos.scheduler ? servicos.scheduler : std::make_shared<QtScheduler>();
     p->escritor = std::make_unique<ItemWriter>(contexto, p->servicos);
     ReaderHooks ganchos = GanchosDaRecepcao(contexto);
@@ -383,16 +385,18 @@ PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     janela.material().desarmaBalanca = [p] { p->balanca->maquina().confirmada(); };
     // --- end material weighing ---
     if (auto* b = p->controle<QAbstractButton>("B_Pesagem"))
-        QObject::connect(b, &QAbstractButton::clicked, p,
-                         [p] { ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); }); });
+        connect(b, &QAbstractButton::clicked, this,
+                [p] { ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); }); });
     if (auto* e = p->controle<TNumEdit>("edProduto"))
-        QObject::connect(e, &TNumEdit::exited, p, [p] { ui::guarded([&] { p->saidaProduto(); }); });
-    return p;
+        connect(e, &TNumEdit::exited, this, [p] { ui::guarded([&] { p->saidaProduto(); }); });
 }
 
+WeighingWiring::~WeighingWiring() = default;
+
 // --- staged transfer
-void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item)
+void WeighingWiring::EstagiaTransferencia(const ItemRecepcao& item)
 {
+    Pesagem& p = *p_;
     p.confirmacao->estagiaTransferencia(item);
     auto rs = p.ctx.session->execute(
         "SELECT /*PRG #315*/ CODIGO_PRODUTO FROM KOVRA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :S",
@@ -421,8 +425,8 @@ void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item)
 }
 // --- end staged transfer
 
-ConfirmacaoPesagem& Confirmacao(PesagemJanela& p) { return *p.confirmacao; }
-BotaoPesagem& Botao(PesagemJanela& p) { return *p.botao; }
-ScaleReader& Leitor(PesagemJanela& p) { return *p.balanca; }
+ConfirmacaoPesagem& WeighingWiring::confirmacao() { return *p_->confirmacao; }
+BotaoPesagem& WeighingWiring::botao() { return *p_->botao; }
+ScaleReader& WeighingWiring::leitor() { return *p_->balanca; }
 
 } // namespace kovra::reception

@@ -7,6 +7,10 @@
 #include "reception/core/reception_services.h"
 #include "reception/writing/item_writer.h"
 
+#include <QObject>
+
+#include <memory>
+
 namespace kovra::reception {
 
 class TF_Recepcao_Produto_Detalhe;
@@ -14,21 +18,28 @@ class ConfirmacaoPesagem;
 class BotaoPesagem;
 class ScaleReader;
 
-// What LigaPesagem attached to the window (owned by the window).
-struct PesagemJanela;
-PesagemJanela* LigaPesagem(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto,
-                           ReceptionServices& servicos);
+// The weighing of the window, connected when made (B_Pesagem, the product's exit, the scale, the
+// material panel's seams and the label-quantity dialog's repeat).
+class WeighingWiring : public QObject {
+public:
+    WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
+    ~WeighingWiring() override;
 
-// --- staged transfer
-// A transfer box the reader staged for its weighing: the confirmation keeps it, and the panel shows
-// it (box number, product, tare and pieces locked, the weight edit focused for the scale) until the
-// scale's weight writes it.
-void EstagiaTransferencia(PesagemJanela& p, const ItemRecepcao& item);
-// --- end staged transfer
+    // --- staged transfer
+    // A transfer box the reader staged for its weighing: the confirmation keeps it, and the panel
+    // shows it (box number, product, tare and pieces locked, the weight edit focused for the
+    // scale) until the scale's weight writes it.
+    void EstagiaTransferencia(const ItemRecepcao& item);
+    // --- end staged transfer
 
-// For tests and the host: the parts of an attached weighing.
-ConfirmacaoPesagem& Confirmacao(PesagemJanela& p);
-BotaoPesagem& Botao(PesagemJanela& p);
-ScaleReader& Leitor(PesagemJanela& p);
+    // For tests and the host: the parts of the weighing.
+    ConfirmacaoPesagem& confirmacao();
+    BotaoPesagem& botao();
+    ScaleReader& leitor();
+
+private:
+    struct Pesagem;
+    std::unique_ptr<Pesagem> p_;
+};
 
 } // namespace kovra::reception

@@ -289,8 +289,10 @@ void ItemWriter::pedeEtiqueta(double idItem, double idGancheira, const ItemRecep
     auto etq = ImprimeEtiquetaRecepcao(contexto_, pedido, aviso);
     if (!etq)
         return;
-    // The request leaves only when the outermost transaction commits; a rollback drops it.
-    contexto_.session->afterCommit([labels = servicos_.labels, e = std::move(*etq)] { labels->CriarEtq(e, false); });
+    // Asked inside the box's transaction: the label engine records the label there with its box and
+    // sends it only when the outermost transaction commits (a rollback drops both). A request the
+    // engine refuses undoes the box, with its message.
+    servicos_.labels->CriarEtq(*etq, false);
 }
 
 ItemWriterFn GravacaoPor(std::shared_ptr<ItemWriter> escritor)

@@ -1,7 +1,8 @@
 #pragma once
 // GravaItemRecepcao: writes the received item rows of one accepted box or weighing, one row per
-// label, in one transaction; labels, pallet labels and the confirmation sound are requested for
-// after the commit and dropped on rollback.
+// label, in one transaction; labels and pallet labels are asked for inside it (the label engine
+// sends them once it commits), the confirmation sound is queued for after the commit, and a
+// rollback drops them all.
 #include "platform/db/value.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
@@ -98,7 +99,8 @@ public:
     const ItemWriterProfile& perfil() const { return perfil_; }
 
 private:
-    // Fills the label request of a written box or hook and hands it over after the commit.
+    // Fills the label request of a written box or hook and hands it to the label requester inside
+    // the box's transaction (the requester sends it after the commit).
     void pedeEtiqueta(double idItem, double idGancheira, const ItemRecepcao& item,
                       const std::function<void(const std::string&, int)>& aviso);
 

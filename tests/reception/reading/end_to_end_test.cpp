@@ -68,7 +68,8 @@ TEST_F(EndToEnd, AnAnnouncedBoxBecomesItemStockBoxAndOneLabelAfterTheCommit)
             "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1")),
         show(db::Value(o.idsItens[0])));
     ASSERT_EQ(labels->pedidos.size(), 1u);
-    EXPECT_FALSE(labels->emTransacao[0]);
+    EXPECT_EQ(labels->pedidoNaTransacao, std::vector<bool>{true}) << "asked inside the box's transaction";
+    EXPECT_FALSE(labels->emTransacao[0]) << "sent after its commit";
     EXPECT_FALSE(session->inTransaction());
 
     // Read again: the document check finds the announced box received; nothing more is written.

@@ -185,7 +185,8 @@ TEST_F(StockReturnBoxes, AShippedBoxIsWrittenWithItsStockDataInTheReturnsColumns
     EXPECT_TRUE(l[10].isNull());
     EXPECT_TRUE(l[11].isNull());
     ASSERT_EQ(labels->pedidos.size(), 1u);
-    EXPECT_FALSE(labels->emTransacao[0]) << "the label is asked for after the commit";
+    EXPECT_EQ(labels->pedidoNaTransacao, std::vector<bool>{true}) << "asked inside the box's transaction";
+    EXPECT_FALSE(labels->emTransacao[0]) << "the label is sent after the commit";
     EXPECT_TRUE(labels->pedidos[0].idGancheira.isNull() || labels->pedidos[0].idGancheira.number().value_or(0) == 0);
     EXPECT_FALSE(sessao->inTransaction());
 }

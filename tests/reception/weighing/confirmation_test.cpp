@@ -4,6 +4,7 @@
 #include "reception/reading/reader_fixture.h"
 
 #include "reception/detail/reader_wiring.h"
+#include "reception/recording_labels.h"
 #include "reception/weighing/reception_weighing.h"
 
 #include "platform/ui/dialogs.h"
@@ -16,12 +17,6 @@ namespace {
 using reception::ConfirmacaoPesagem;
 using reception::PainelConfirmacao;
 using reception::ResultadoPesagem;
-
-class CountingLabels : public reception::LabelRequester {
-public:
-    void CriarEtq(const devices::TEtiqueta&, bool) override { ++pedidos; }
-    int pedidos = 0;
-};
 
 class FixedHooks : public reception::HookWriter {
 public:
@@ -52,7 +47,7 @@ protected:
             exec(
                 "INSERT INTO KOVRA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PERCENTUAL_PESO) VALUES (110, :C, :P)",
                 {{"C", std::string(codigo)}, {"P", pct}});
-        labels = std::make_shared<CountingLabels>();
+        labels = std::make_shared<RecordingLabels>(session);
         servicos.labels = labels;
         ganchos = std::make_shared<FixedHooks>();
         servicos.hooks = ganchos;
@@ -103,7 +98,7 @@ protected:
         return r;
     }
 
-    std::shared_ptr<CountingLabels> labels;
+    std::shared_ptr<RecordingLabels> labels; // the labels sent (after the commit)
     std::shared_ptr<FixedHooks> ganchos;
     std::unique_ptr<reception::ItemWriter> writer;
     std::shared_ptr<std::optional<reception::LeituraPesagem>> atual;
@@ -124,7 +119,7 @@ TEST_F(Confirmation, APlainProductIsOneBoxOfTheWholeWeightWithANewBoxNumber)
     EXPECT_EQ(itens(), (std::vector<std::pair<std::string, double>>{{"1001", 20.65}}));
     EXPECT_EQ(show(scalar("SELECT NUMERO_CAIXA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO")), r.codigos[0].substr(0, 8));
     EXPECT_EQ(show(scalar("SELECT FORMA_ENTRADA FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO")), "B");
-    EXPECT_EQ(labels->pedidos, 1);
+    EXPECT_EQ(labels->pedidos.size(), 1u);
     EXPECT_TRUE(r.zeraPeso);
     EXPECT_TRUE(r.ativaPesagem);
     EXPECT_TRUE(r.desarma);
@@ -140,7 +135,7 @@ TEST_F(Confirmation, ACompositeGivesOneBoxPerComponentWithItsShare)
     EXPECT_EQ(
         show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE SEQUENCIAL_PRODUTO_ORIGEM = 110")),
         "3");
-    EXPECT_EQ(labels->pedidos, 3);
+    EXPECT_EQ(labels->pedidos.size(), 3u);
 }
 
 TEST_F(Confirmation, ACompositeWhoseSecondComponentHasNoEanWritesNothing)
@@ -153,7 +148,7 @@ TEST_F(Confirmation, ACompositeWhoseSecondComponentHasNoEanWritesNothing)
     EXPECT_EQ(r.fonte, 19);
     EXPECT_TRUE(r.codigos.empty());
     EXPECT_TRUE(itens().empty());
-    EXPECT_EQ(labels->pedidos, 0);
+    EXPECT_EQ(labels->pedidos.size(), 0u);
 }
 
 TEST_F(Confirmation, ACompositeRefusedByTheReadOfItsThirdComponentLeavesNoneOfIt)
@@ -167,7 +162,7 @@ TEST_F(Confirmation, ACompositeRefusedByTheReadOfItsThirdComponentLeavesNoneOfIt
     EXPECT_EQ(mostradas[0].id, "R8");
     EXPECT_TRUE(itens().empty());
     EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 500")), "0");
-    EXPECT_EQ(labels->pedidos, 0);
+    EXPECT_EQ(labels->pedidos.size(), 0u);
     EXPECT_FALSE(session->inTransaction());
 }
 

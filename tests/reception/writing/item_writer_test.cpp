@@ -1,5 +1,5 @@
 // The item writer on the demo plant's open transfer: rows, stock boxes, announced boxes, label
-// requests after the commit, and what a refusal or a failure leaves (nothing).
+// requests asked inside the box's transaction and sent after its commit, and what a refusal or a failure leaves (nothing).
 #include "writer_fixture.h"
 
 #include "platform/db/session.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace kovra::reception::test {
 namespace {
@@ -40,8 +41,10 @@ TEST_F(WriterTest, ABoxGivesItemStockBoxAnnouncedMarkAndOneLabelAfterCommit)
             "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE ID_CONSISTENCIA_ITEM_RECEPCAO = 1"),
         id);
 
-    // One label request, made after the commit, for the existing stock box.
+    // One label request, asked inside the box's transaction and sent after its commit, for the
+    // existing stock box.
     ASSERT_EQ(requester->pedidos.size(), 1u);
+    EXPECT_EQ(requester->pedidoNaTransacao, std::vector<bool>{true});
     EXPECT_FALSE(requester->emTransacao[0]);
     const auto& etq = requester->pedidos[0];
     EXPECT_FALSE(etq.geraLoteEntrada);
@@ -58,6 +61,10 @@ TEST_F(WriterTest, ABoxGivesItemStockBoxAnnouncedMarkAndOneLabelAfterCommit)
     EXPECT_NE(envios[0].bytes.find("00000201001"), std::string::npos);
     EXPECT_EQ(som->beeps, 1);
     EXPECT_TRUE(dialogs.value()->shown.empty());
+    // The label was recorded with its box, and marked printed once the port took it.
+    EXPECT_EQ(db::valueToString(scalar("SELECT SITUACAO FROM KOVRA_PCP.ETIQUETA_PENDENTE WHERE ID_LOTE_ENTRADA = :C",
+                                       {{"C", etq.idLoteEntrada}})),
+              "I");
 }
 
 TEST_F(WriterTest, InsideTheCallersTransactionTheRequestWaitsForItsCommitAndGoesWithItsRollback)
@@ -72,6 +79,10 @@ TEST_F(WriterTest, InsideTheCallersTransactionTheRequestWaitsForItsCommitAndGoes
     }
     EXPECT_TRUE(requester->pedidos.empty());
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"), 0);
+    // The engine had the request in hand: nothing reached the port, nothing stays in its outbox.
+    ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
+    EXPECT_TRUE(output->envios().empty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.ETIQUETA_PENDENTE"), 0);
     {
         auto t = session->startTransaction();
         ASSERT_TRUE(w.GravaItemRecepcao(caixa("00000201002")).gravou);
@@ -80,7 +91,35 @@ TEST_F(WriterTest, InsideTheCallersTransactionTheRequestWaitsForItsCommitAndGoes
     }
     ASSERT_EQ(requester->pedidos.size(), 1u);
     EXPECT_EQ(requester->pedidos[0].numeroCaixa, "00000201002");
+    EXPECT_EQ(requester->pedidoNaTransacao, (std::vector<bool>{true, true}));
     EXPECT_EQ(som->beeps, 1);
+    ASSERT_TRUE(runner->aguardaOcioso(std::chrono::seconds(20)));
+    ASSERT_EQ(output->envios().size(), 1u);
+    EXPECT_NE(output->envios()[0].bytes.find("00000201002"), std::string::npos);
+}
+
+// A label request the engine refuses (no label runner, a request it cannot take) fails inside the
+// box's transaction: the box is not received, and the operator is told, never a box received without
+// its label and without a word.
+TEST_F(WriterTest, ALabelRequestTheEngineRefusesUndoesTheBoxAndSaysSo)
+{
+    struct Recusa : LabelRequester {
+        void CriarEtq(const devices::TEtiqueta&, bool) override
+        {
+            throw std::runtime_error("A impressão de etiquetas não foi iniciada (DBSync).");
+        }
+    };
+    servicos.labels = std::make_shared<Recusa>();
+    auto w = writer();
+    const auto r = w.GravaItemRecepcao(caixa("00000201001"));
+    EXPECT_FALSE(r.gravou);
+    EXPECT_EQ(r.mensagem,
+              "Problemas ao Gravar o Item da Recepção!\rA impressão de etiquetas não foi iniciada (DBSync).");
+    ASSERT_EQ(dialogs.value()->shown.size(), 1u);
+    EXPECT_EQ(dialogs.value()->shown[0].text, r.mensagem);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 800"), 0);
+    EXPECT_EQ(som->beeps, 0);
 }
 
 TEST_F(WriterTest, ADuplicateBoxIsRefusedWithItsMessageAndChangesNothing)

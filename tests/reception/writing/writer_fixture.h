@@ -21,8 +21,9 @@
 
 namespace kovra::reception::test {
 
-// A requester that records each request, whether a transaction was open when it came, and hands
-// it on to the label engine when asked to.
+// A requester that hands each request on to the label engine when asked to (the engine sends it
+// once the box's transaction commits) and records it as sent then, with whether a transaction was
+// still open; it notes too whether each request was asked inside the box's transaction.
 class RecordingRequester : public LabelRequester {
 public:
     RecordingRequester(std::shared_ptr<db::Session> sessao, devices::LabelRunner* runner)
@@ -30,13 +31,17 @@ public:
     {}
     void CriarEtq(const devices::TEtiqueta& etq, bool etqInterna) override
     {
-        pedidos.push_back(etq);
-        emTransacao.push_back(sessao_->inTransaction());
+        pedidoNaTransacao.push_back(sessao_->inTransaction());
         if (encaminha)
             engine_.CriarEtq(etq, etqInterna);
+        sessao_->afterCommit([this, etq] {
+            pedidos.push_back(etq);
+            emTransacao.push_back(sessao_->inTransaction());
+        });
     }
     std::vector<devices::TEtiqueta> pedidos;
     std::vector<bool> emTransacao;
+    std::vector<bool> pedidoNaTransacao;
     bool encaminha = true;
 
 private:

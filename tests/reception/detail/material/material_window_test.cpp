@@ -76,7 +76,7 @@ protected:
         janela = MontaJanelaDetalhe(contexto, servicos);
         janela->setLeituraHandler([](const std::string&) {});
         janela->MainTable = registro.get();
-        reception::LigaPesagem(*janela, contexto, servicos);
+        reception::MontaPesagem(*janela, contexto, servicos);
         janela->show();
         QApplication::setActiveWindow(janela.get());
     }
