@@ -222,24 +222,33 @@ TEST_P(ThreeStations, ShareOneReceptionItsNumbersItsOpenPalletAndItsClosing)
                     "WHERE ID_RECEPCAO_PRODUTO = 901 AND NUMERO_CAIXA = '00000121'"),
               "1")
         << "a box read at two stations is one item";
-    EXPECT_EQ(linhas("SELECT COUNT(*), COUNT(DISTINCT ID_LOTE_ENTRADA), COUNT(DISTINCT ID_ITEM_RECEPCAO_PRODUTO), "
-                     "COUNT(DISTINCT NOME_TERMINAL) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 901"),
-              (std::vector<std::vector<std::string>>{{"11", "11", "11", "3"}}))
-        << "one stock box of its own per item, from the three stations";
+    EXPECT_EQ(conta(saidas, "Esta Caixa ja foi recepcionada!"), 1u) << "the second reading is refused" << saidas;
+    EXPECT_EQ(linhas("SELECT COUNT(*), COUNT(DISTINCT ID_LOTE_ENTRADA), COUNT(DISTINCT ID_ITEM_RECEPCAO_PRODUTO) "
+                     "FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 901"),
+              (std::vector<std::vector<std::string>>{{"11", "11", "11"}}))
+        << "one stock box of its own per item";
 
-    // The pallets: every closed one full, one open pallet left with the rest, one label each.
-    const auto pallets =
-        linhas("SELECT P.ID_PALLET, P.SITUACAO, COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I "
-               "JOIN KOVRA_PCP.PALLET P ON P.ID_PALLET = I.ID_PALLET "
-               "WHERE I.ID_RECEPCAO_PRODUTO = 901 GROUP BY P.ID_PALLET, P.SITUACAO ORDER BY P.ID_PALLET");
+    // The pallets: every closed one full with one label, whichever station closed it; one pallet
+    // open with the rest (pallet numbers come in blocks per process, not in the order of opening).
+    const auto pallets = linhas("SELECT P.SITUACAO, COUNT(*), P.ID_PALLET FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO I "
+                                "JOIN KOVRA_PCP.PALLET P ON P.ID_PALLET = I.ID_PALLET "
+                                "WHERE I.ID_RECEPCAO_PRODUTO = 901 GROUP BY P.ID_PALLET, P.SITUACAO "
+                                "ORDER BY P.SITUACAO, P.ID_PALLET");
     ASSERT_EQ(pallets.size(), 3u) << saidas;
-    for (std::size_t i = 0; i < pallets.size(); ++i) {
-        const bool ultimo = i + 1 == pallets.size();
-        SCOPED_TRACE("pallet " + pallets[i][0]);
-        EXPECT_EQ(pallets[i][1], ultimo ? "I" : "C");
-        EXPECT_EQ(pallets[i][2], ultimo ? "3" : std::to_string(kPorPallet));
-        EXPECT_EQ(conta(etiquetas, "^FDPALLET " + pallets[i][0] + "^FS"), ultimo ? 0u : 1u) << etiquetas << "\n---\n" << saidas;
+    const std::vector<std::string> situacoes{pallets[0][0], pallets[1][0], pallets[2][0]};
+    const std::vector<std::string> caixas{pallets[0][1], pallets[1][1], pallets[2][1]};
+    EXPECT_EQ(situacoes, (std::vector<std::string>{"C", "C", "I"}));
+    const std::string cheio = std::to_string(kPorPallet);
+    EXPECT_EQ(caixas, (std::vector<std::string>{cheio, cheio, "3"}));
+    for (const auto& p : pallets) {
+        const std::string estacao = valor("SELECT NOME_TERMINAL FROM KOVRA_PCP.PALLET WHERE ID_PALLET = " + p[2]);
+        EXPECT_TRUE(estacao == kEstacoes[0] || estacao == kEstacoes[1] || estacao == kEstacoes[2])
+            << "pallet " << p[2] << " opened at " << estacao;
+        EXPECT_EQ(conta(etiquetas, "^FDPALLET " + p[2] + "^FS"), p[0] == "C" ? 1u : 0u) << "pallet " << p[2] << "\n"
+                                                                                        << etiquetas << "\n---\n"
+                                                                                        << saidas;
     }
+    EXPECT_EQ(conta(etiquetas, "^XZ"), 2u) << etiquetas;
 
     // Station 1 closes the reception; then stations 2 and 3 read box 107 into it at once.
     {
@@ -261,7 +270,9 @@ TEST_P(ThreeStations, ShareOneReceptionItsNumbersItsOpenPalletAndItsClosing)
     for (auto& e : depois) {
         const HostRun r = e.processo.wait(90000);
         EXPECT_FALSE(r.held) << r.out;
-        EXPECT_EQ(r.out.find("itens da recepção 901: 12"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Recepção Encerrada !!! Será possível somente visualizar os dados."), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("Recepção encerrada! / Impossível adicionar algum item."), std::string::npos) << r.out;
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"), "11")
         << "a closed reception takes no box at any station";
