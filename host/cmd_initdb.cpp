@@ -1,10 +1,13 @@
 // kovra-host init-db PATH [--demo]: creates a plant database file with the schema and, with
-// --demo, the demo plant and its users. Their password comes from KOVRA_DB_PASSWORD when the
+// --demo, the demo plant and its users. PATH may also be a server's connection string
+// ("postgresql://user@host/db" or "host=... dbname=..."): the plant is then created in that
+// server database (its password from PGPASSWORD or the .pgpass file, never the command line). Their password comes from KOVRA_DB_PASSWORD when the
 // deployment gives one; otherwise each gets a random one. Passwords are never printed or stored
 // in clear (the database keeps salted hashes only).
 #include "commands.h"
 
 #include "plantdb/plantdb.h"
+#include "plantdb/server.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -24,7 +27,7 @@ int run(const std::vector<std::string>& args)
         } else if (path.empty())
             path = a;
         else {
-            std::cerr << "init-db: one database file only\n";
+            std::cerr << "init-db: one database only\n";
             return 2;
         }
     }
@@ -36,9 +39,21 @@ int run(const std::vector<std::string>& args)
     options.demo = demo;
     if (const char* pw = std::getenv("KOVRA_DB_PASSWORD"); pw && *pw)
         options.demoPassword = pw;
-    auto result = kovra::plantdb::createDatabase(path, options);
-    std::cout << "created " << path << (demo ? " with the demo plant" : "") << "\n";
-    for (const auto& user : result.users)
+    std::vector<std::pair<std::string, std::string>> users;
+    if (kovra::plantdb::isServerDatabase(path)) {
+        try {
+            users = kovra::plantdb::createServerDatabase(path, options).users;
+        } catch (const std::exception& e) {
+            std::cerr << "init-db: " << e.what() << "\n";
+            return 1;
+        }
+        // The connection string may hold a password: it is not repeated.
+        std::cout << "created the plant database on the server" << (demo ? " with the demo plant" : "") << "\n";
+    } else {
+        users = kovra::plantdb::createDatabase(path, options).users;
+        std::cout << "created " << path << (demo ? " with the demo plant" : "") << "\n";
+    }
+    for (const auto& user : users)
         std::cout << "user " << user.first
                   << (options.demoPassword.empty() ? " (random password; set KOVRA_DB_PASSWORD at init-db to choose it)"
                                                    : " (password from KOVRA_DB_PASSWORD)")
@@ -46,6 +61,7 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-kovra::host::Command cmd{"init-db", "init-db PATH [--demo]  create a plant database (with the demo plant)", &run};
+kovra::host::Command cmd{
+    "init-db", "init-db PATH [--demo]  create a plant database, a file or on a server (with the demo plant)", &run};
 
 } // namespace

@@ -69,7 +69,9 @@ private:
 
 class PgTestDatabase {
 public:
-    PgTestDatabase()
+    // A copy of the cluster's database `from` (by default "kovra", the dialect's schema in it; a
+    // template database of the caller's, that no session may hold open while it is copied).
+    explicit PgTestDatabase(const std::string& from = "kovra")
     {
         static std::atomic<int> counter{0};
         name_ = "kt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
@@ -87,7 +89,10 @@ public:
                 postgres::PgConnection::open(cluster.conninfo("kovra")); // installs and closes
                 admin_->executeNative("COMMENT ON DATABASE kovra IS 'kovra dialect'");
             }
-            admin_->executeNative("CREATE DATABASE " + name_ + " TEMPLATE kovra");
+            if (from != "kovra" &&
+                (from.empty() || from.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos))
+                throw std::invalid_argument("not a test database name: " + from);
+            admin_->executeNative("CREATE DATABASE " + name_ + " TEMPLATE " + from);
         } catch (...) {
             admin_->executeNative("SELECT pg_advisory_unlock(4215002)");
             throw;
@@ -108,6 +113,7 @@ public:
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;
 
     std::string conninfo() const { return PgCluster::instance().conninfo(name_); }
+    const std::string& name() const { return name_; }
     std::shared_ptr<postgres::PgConnection> open() const { return postgres::PgConnection::open(conninfo()); }
 
 private:

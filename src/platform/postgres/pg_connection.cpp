@@ -243,11 +243,41 @@ std::vector<std::string> firstWords(const std::string& sql, std::size_t count)
     return words;
 }
 
+// A block's statement that calls a procedure: "NAME[.NAME...][(args)]" and nothing else. Returns
+// the query that runs it on the server (procedures are the server's functions), or "".
+std::string procedureCall(const std::string& statement)
+{
+    const auto tokens = sqlite::significantTokens(statement);
+    std::size_t k = 0;
+    if (tokens.empty() || tokens[0].kind != sqlite::TokenKind::Word)
+        return {};
+    for (k = 1; k + 1 < tokens.size() && tokens[k].kind == sqlite::TokenKind::Symbol && tokens[k].text == "." &&
+                tokens[k + 1].kind == sqlite::TokenKind::Word;
+         k += 2) {
+    }
+    if (k == tokens.size())
+        return "SELECT " + statement + "()";
+    if (tokens[k].kind != sqlite::TokenKind::Symbol || tokens[k].text != "(" ||
+        tokens.back().kind != sqlite::TokenKind::Symbol || tokens.back().text != ")")
+        return {};
+    int depth = 0;
+    for (std::size_t j = k; j < tokens.size(); ++j) {
+        if (tokens[j].kind != sqlite::TokenKind::Symbol)
+            continue;
+        depth += tokens[j].text == "(" ? 1 : tokens[j].text == ")" ? -1 : 0;
+        if (depth == 0 && j + 1 != tokens.size())
+            return {}; // "F(a) + G(b)": not one call
+    }
+    return "SELECT " + statement;
+}
+
 struct CallDepth {
     int& depth;
     explicit CallDepth(int& d) : depth(d) { ++depth; }
     ~CallDepth() { --depth; }
 };
+
+const char* const kDml[] = {"INSERT", "UPDATE", "DELETE", "SELECT"};
 
 Oid oracleDateOid = 0; // the same in every database made from one orafce version: read once per process
 
@@ -585,7 +615,8 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
         if (w.empty())
             continue;
         static const char* const allowed[] = {"NULL", "COMMIT", "ROLLBACK", "INSERT", "UPDATE", "DELETE", "SELECT"};
-        if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return w[0] == a; }))
+        if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return w[0] == a; }) &&
+            procedureCall(s).empty())
             throw DatabaseError("ORA-06550: a block statement this engine does not run: " + w[0], 6550);
     }
     // Atomic: inside the caller's transaction a savepoint; outside, a transaction of its own.
@@ -616,6 +647,10 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
                 } else {
                     simple("ROLLBACK TO SAVEPOINT kovra_block");
                 }
+                continue;
+            }
+            if (std::none_of(std::begin(kDml), std::end(kDml), [&](const char* a) { return w[0] == a; })) {
+                runTranslated(*translation(procedureCall(s)), params, into); // a procedure: the server's function
                 continue;
             }
             runTranslated(*translation(s), params, into);

@@ -241,6 +241,51 @@ struct Rewriter {
     }
     int subqueries = 0;
 
+    // SCHEMA.PKG_NAME.ROUTINE (a package's procedure or function) is the server's function
+    // SCHEMA.PKG_NAME__ROUTINE: the server has no packages. A function named without arguments
+    // is called with "()".
+    static bool packageRoutine(List& l, long i)
+    {
+        long at[5] = {i, -1, -1, -1, -1};
+        for (int k = 1; k < 5; ++k) {
+            at[k] = nextSig(l, at[k - 1]);
+            if (at[k] < 0)
+                return false;
+        }
+        auto node = [&](int k) -> Node& { return l[static_cast<std::size_t>(at[k])]; };
+        if (!isName(node(0)) || !isSym(node(1), ".") || !isName(node(2)) || !isSym(node(3), ".") || !isName(node(4)) ||
+            upperWord(node(2)).rfind("PKG_", 0) != 0 || upperWord(node(0)).rfind("KOVRA", 0) != 0)
+            return false;
+        const long after = nextSig(l, at[4]);
+        if (after >= 0 && isSym(l[static_cast<std::size_t>(after)], "."))
+            return false;
+        const bool call = after >= 0 && l[static_cast<std::size_t>(after)].group;
+        std::string name = upperWord(node(0)) + "." + upperWord(node(2)) + "__" + upperWord(node(4));
+        if (!call)
+            name += "()";
+        l.erase(l.begin() + i, l.begin() + at[4] + 1);
+        l.insert(l.begin() + i, verbatim(name));
+        return true;
+    }
+
+    // TABLE(fn(args)) in a FROM list: the server reads a set-returning function there as a table.
+    bool tableFunction(List& l, long& i)
+    {
+        const long prev = prevSig(l, i);
+        const long g = nextSig(l, i);
+        if (prev < 0 || g < 0 || !l[static_cast<std::size_t>(g)].group)
+            return false;
+        const Node& p = l[static_cast<std::size_t>(prev)];
+        if (!isWord(p, "FROM") && !isWord(p, "JOIN") && !(isSym(p, ",") && inFrom(l, prev)))
+            return false;
+        List kids = l[static_cast<std::size_t>(g)].kids;
+        process(kids);
+        l.erase(l.begin() + i, l.begin() + g + 1);
+        l.insert(l.begin() + i, kids.begin(), kids.end());
+        i += static_cast<long>(kids.size()) - 1; // the function's nodes are done
+        return true;
+    }
+
     void process(List& l)
     {
         nameSubqueries(l);
@@ -269,6 +314,10 @@ struct Rewriter {
                 break;
             case TokenKind::Word: {
                 const std::string w = upperWord(n);
+                if (!afterDot && packageRoutine(l, i))
+                    break;
+                if (!afterDot && w == "TABLE" && tableFunction(l, i))
+                    continue;
                 if (afterDot && (w == "NEXTVAL" || w == "CURRVAL")) {
                     const long start = sequenceStart(l, i);
                     if (start < 0)
@@ -298,6 +347,10 @@ struct Rewriter {
                     n = verbatim("CAST(" + param(kSysdateParam) + " AS oracle.date)");
                 } else if (w == "NUMBER") {
                     n.tok.text = "NUMERIC";
+                } else if (w == "BLOB" && prev >= 0 && isName(l[static_cast<std::size_t>(prev)])) {
+                    n.tok.text = "BYTEA"; // a column's type (the name before it)
+                } else if ((w == "CLOB" || w == "NCLOB") && prev >= 0 && isName(l[static_cast<std::size_t>(prev)])) {
+                    n.tok.text = "TEXT";
                 } else if (w == "VARCHAR2" || w == "NVARCHAR2") {
                     // The server's varchar: a text beside a number then compares as a number.
                     n.tok.text = "VARCHAR";
@@ -308,7 +361,10 @@ struct Rewriter {
                 } else if (w == "USER") {
                     const long next = nextSig(l, i);
                     if (next < 0 || !isSym(l[static_cast<std::size_t>(next)], "."))
-                        n = verbatim("UPPER(CURRENT_USER::text)");
+                        // The plant's user of the session once it logged on (the setting
+                        // kovra.usuario), else the server's login.
+                        n = verbatim("COALESCE(NULLIF(current_setting('kovra.usuario', true), ''), "
+                                     "UPPER(CURRENT_USER::text))");
                 } else if (w == "DELETE" && prev < 0) {
                     const long next = nextSig(l, i);
                     if (next >= 0 && !isWord(l[static_cast<std::size_t>(next)], "FROM")) {
@@ -388,6 +444,14 @@ void createInPublic(List& l)
             const bool qualified = name + 1 < s.size() && isSym(l[static_cast<std::size_t>(s[name + 1])], ".");
             if (!qualified)
                 l.insert(l.begin() + s[name], word("public."));
+            return;
+        }
+        if (isWord(n, "INDEX")) {
+            // CREATE INDEX SCHEMA.NAME ON ...: the server puts an index in its table's schema and
+            // takes its name unqualified.
+            if (k + 3 < s.size() && isName(l[static_cast<std::size_t>(s[k + 1])]) &&
+                isSym(l[static_cast<std::size_t>(s[k + 2])], ".") && isName(l[static_cast<std::size_t>(s[k + 3])]))
+                l.erase(l.begin() + s[k + 1], l.begin() + s[k + 3]);
             return;
         }
         if (!n.group && n.tok.kind == TokenKind::Word && !isWord(n, "OR") && !isWord(n, "REPLACE") &&

@@ -29,7 +29,10 @@ const char* const kRecepcao =
     " FROM TABLE(KOVRA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:E, :R, :D1, :D2)) T"
     " ORDER BY T.NOTA_ENTRADA, T.ID_RECEPCAO_PRODUTO, T.CODIGO_MATERIAL";
 
-TEST_F(PlantDb, ReceptionDivergencesPerMaterialWithTextsOnlyOutsideTolerance)
+class Divergences : public PlantDbOnEngines {};
+KOVRA_PLANTDB_ON_EVERY_ENGINE(Divergences);
+
+TEST_P(Divergences, ReceptionDivergencesPerMaterialWithTextsOnlyOutsideTolerance)
 {
     const db::Params dezembro{
         {"E", 1}, {"R", 0}, {"D1", db::makeDateTime(2026, 12, 1)}, {"D2", db::makeDateTime(2026, 12, 31)}};
@@ -50,7 +53,7 @@ TEST_F(PlantDb, ReceptionDivergencesPerMaterialWithTextsOnlyOutsideTolerance)
                     .rows.empty());
 }
 
-TEST_F(PlantDb, ProductItemsCountForTheirProductsMaterial)
+TEST_P(Divergences, ProductItemsCountForTheirProductsMaterial)
 {
     // Half of the picanha received as boxes of product 101 (material 5001) instead of material items
     // (reception 820 open again for them: a closed reception takes no item).
@@ -65,7 +68,7 @@ TEST_F(PlantDb, ProductItemsCountForTheirProductsMaterial)
               "5001|1|0\n5004|-3|0\n");
 }
 
-TEST_F(PlantDb, InvoiceDivergenceAgreesWithTheReceptionsAndSeesUncommittedItems)
+TEST_P(Divergences, InvoiceDivergenceAgreesWithTheReceptionsAndSeesUncommittedItems)
 {
     EXPECT_EQ(
         linhas(q("SELECT D.CODIGO_MATERIAL, D.DIFERENCA_PESO, D.DIFERENCA_QTDE, M.NOME"

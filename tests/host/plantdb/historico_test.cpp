@@ -4,11 +4,13 @@
 namespace kovra::plantdb::test {
 namespace {
 
-class PlantDbHistorico : public PlantDb {
+class PlantDbHistorico : public PlantDbOnEngines {
 protected:
     void SetUp() override
     {
-        PlantDb::SetUp();
+        PlantDbOnEngines::SetUp();
+        if (HasFatalFailure())
+            return;
         // Transfer reception of shipping list 800 (four announced boxes); three read, one of
         // them not announced.
         q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, NUMERO_ROMANEIO) "
@@ -40,7 +42,9 @@ protected:
     }
 };
 
-TEST_F(PlantDbHistorico, TransferDivergences)
+KOVRA_PLANTDB_ON_EVERY_ENGINE(PlantDbHistorico);
+
+TEST_P(PlantDbHistorico, TransferDivergences)
 {
     gera(1);
     EXPECT_EQ(situacoes(1), "00000201002:FALTOU:0 00000201004:FALTOU:0 00000777777:SOBROU:0 ");
@@ -64,7 +68,7 @@ TEST_F(PlantDbHistorico, TransferDivergences)
     EXPECT_EQ(situacoes(1), "00000201004:FALTOU:0 00000777777:SOBROU:0 ");
 }
 
-TEST_F(PlantDbHistorico, JustifyAndUndo)
+TEST_P(PlantDbHistorico, JustifyAndUndo)
 {
     gera(1);
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, ID_HISTORICO_RECEPCAO_PRODUTO "
@@ -105,7 +109,7 @@ TEST_F(PlantDbHistorico, JustifyAndUndo)
     EXPECT_EQ(oraCode(error(desfazer, {{"p_id_recepcao_produto", 404}})), "ORA-20061");
 }
 
-TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
+TEST_P(PlantDbHistorico, StockReturnWeightDifferences)
 {
     // Return of invoice 9002 (order 7002): boxes 00000104 and 00000201099 (lot item 3, 50.20 kg
     // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg).
@@ -137,7 +141,7 @@ TEST_F(PlantDbHistorico, StockReturnWeightDifferences)
         25.10);
 }
 
-TEST_F(PlantDbHistorico, OtherDocumentKindsHaveNoDivergences)
+TEST_P(PlantDbHistorico, OtherDocumentKindsHaveNoDivergences)
 {
     q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO) VALUES (3, 1, 'C', 'P')");
     item(30, 3, "00000900001", 101, 20.0);

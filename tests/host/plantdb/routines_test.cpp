@@ -1,11 +1,15 @@
-// Package routines of the main road: a case table of effects and errors for each.
+// Package routines of the main road: a case table of effects and errors for each, answered alike by
+// the embedded plant's C++ routines and the server's PL/pgSQL functions.
 #include "fixture.h"
 #include "platform/db/clock.h"
 
 namespace kovra::plantdb::test {
 namespace {
 
-TEST_F(PlantDb, PkgKovraCompanyOfTheSession)
+class Routines : public PlantDbOnEngines {};
+KOVRA_PLANTDB_ON_EVERY_ENGINE(Routines);
+
+TEST_P(Routines, PkgKovraCompanyOfTheSession)
 {
     EXPECT_TRUE(one("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA FROM DUAL").isNull());
     struct Case {
@@ -30,7 +34,7 @@ TEST_F(PlantDb, PkgKovraCompanyOfTheSession)
     EXPECT_TRUE(other->execute("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA FROM DUAL").rows[0][0].isNull());
 }
 
-TEST_F(PlantDb, PkgKovraRightsOfTheUser)
+TEST_P(Routines, PkgKovraRightsOfTheUser)
 {
     const std::string rights =
         "SELECT NVL(kovra.pkg_kovra.get_NO_INSERT,0) NO_INSERT, NVL(kovra.pkg_kovra.get_NO_UPDATE,0) "
@@ -44,7 +48,7 @@ TEST_F(PlantDb, PkgKovraRightsOfTheUser)
     const Case cases[] = {{"KOVRA", 0, 0, 0}, {"OPERADOR", 0, 1, 1}, {"CONSULTA", 1, 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
-        sqlite::OracleDialect::setUser(*conn, c.user);
+        setUser(c.user);
         auto r = q(rights);
         EXPECT_EQ(number(r.rows[0][0]), c.ins);
         EXPECT_EQ(number(r.rows[0][1]), c.upd);
@@ -52,7 +56,7 @@ TEST_F(PlantDb, PkgKovraRightsOfTheUser)
     }
 }
 
-TEST_F(PlantDb, PermissaoEmpresa)
+TEST_P(Routines, PermissaoEmpresa)
 {
     q("INSERT INTO KOVRA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('FILIAL', 2)");
     struct Case {
@@ -63,17 +67,17 @@ TEST_F(PlantDb, PermissaoEmpresa)
     const Case cases[] = {{"KOVRA", 1, 1}, {"KOVRA", 2, 1}, {"KOVRA", 99, 0}, {"FILIAL", 1, 0}, {"FILIAL", 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.empresa));
-        sqlite::OracleDialect::setUser(*conn, c.user);
+        setUser(c.user);
         EXPECT_EQ(number(one("SELECT KOVRA.PERMISSAO_EMPRESA(:E) FROM DUAL", {{"E", c.empresa}})), c.allowed);
     }
     // As the company lists use it.
-    sqlite::OracleDialect::setUser(*conn, "FILIAL");
+    setUser("FILIAL");
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.EMPRESA WHERE kovra.permissao_empresa(codigo_empresa) = 1"), 1);
 }
 
-TEST_F(PlantDb, SetNlsParametersRuns) { EXPECT_EQ(error("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"), ""); }
+TEST_P(Routines, SetNlsParametersRuns) { EXPECT_EQ(error("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"), ""); }
 
-TEST_F(PlantDb, MensagemErroWording)
+TEST_P(Routines, MensagemErroWording)
 {
     struct Case {
         const char* raw;
@@ -102,7 +106,7 @@ TEST_F(PlantDb, MensagemErroWording)
     EXPECT_TRUE(one("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", db::Value()}}).isNull());
 }
 
-TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
+TEST_P(Routines, InconsistenciaContabilGravaEZera)
 {
     const std::string grava = "BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;";
     const std::string zera =
@@ -110,9 +114,9 @@ TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
     // Nothing pending: nothing written.
     EXPECT_EQ(error(grava), "");
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
-    sqlite::OracleDialect::setPackageVariable(*conn, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
-                                              std::string("1;NF;1501;9001;Conta contábil sem centro de custo\n"
-                                                          "1;NF;1502;9002;Histórico padrão inexistente; revisar"));
+    setPackageVariable("PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                       std::string("1;NF;1501;9001;Conta contábil sem centro de custo\n"
+                                   "1;NF;1502;9002;Histórico padrão inexistente; revisar"));
     EXPECT_EQ(error(grava), "");
     auto rows = q(
         "SELECT CODIGO_EMPRESA, ESPECIE, DOCUMENTO, CHAVE, DESCRICAO_ERRO, DATA FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO "
@@ -125,11 +129,11 @@ TEST_F(PlantDb, InconsistenciaContabilGravaEZera)
     EXPECT_EQ(error(grava), "");
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
     // A malformed pending line is refused and writes nothing.
-    sqlite::OracleDialect::setPackageVariable(*conn, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES", std::string("1;NF"));
+    setPackageVariable("PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES", std::string("1;NF"));
     EXPECT_EQ(oraCode(error(grava)), "ORA-20050");
 }
 
-TEST_F(PlantDb, PesoBrutoProduto)
+TEST_P(Routines, PesoBrutoProduto)
 {
     // Product 101: box 0.85 kg, plastic wrap 0.02 kg a piece; 103: box 1.1 kg, no wrap.
     struct Case {
@@ -153,9 +157,9 @@ TEST_F(PlantDb, PesoBrutoProduto)
     }
 }
 
-TEST_F(PlantDb, LayoutExpSetarDataUtilizacao)
+TEST_P(Routines, LayoutExpSetarDataUtilizacao)
 {
-    db::ScopedClock clock([] { return 46371.5; });
+    setClock(46371.5);
     const std::string block = " begin \n   kovra_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ";
     struct Case {
         db::Value id;
@@ -171,7 +175,7 @@ TEST_F(PlantDb, LayoutExpSetarDataUtilizacao)
     EXPECT_TRUE(one("SELECT DATA_UTILIZACAO FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 2").isNull());
 }
 
-TEST_F(PlantDb, ParametroBalancaItemSetarPortaSerial)
+TEST_P(Routines, ParametroBalancaItemSetarPortaSerial)
 {
     const std::string block =
         "begin kovra_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, :p_porta); end;";
@@ -199,7 +203,7 @@ TEST_F(PlantDb, ParametroBalancaItemSetarPortaSerial)
     }
 }
 
-TEST_F(PlantDb, PalletAdicionaCaixa)
+TEST_P(Routines, PalletAdicionaCaixa)
 {
     // Open pallet 900 (product 101, no cold room), closed pallet 901, open pallet 902 of product 103;
     // free boxes 1000 (101), 1001 (103), cancelled 1002, shipped 1003.
@@ -256,17 +260,18 @@ TEST_F(PlantDb, PalletAdicionaCaixa)
     EXPECT_EQ(error(block, {{"id_pallet", 903.0}, {"id_camara", db::Value()}, {"id_lote_entrada", 1005.0}}), "");
 }
 
-TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
+TEST_P(Routines, LookupFunctionsOfReportsAndLists)
 {
-    db::ScopedClock clock([] { return 46380.75; });
+    setClock(46380.75);
     struct Case {
         std::string sql;
         std::string expected;
     };
     const Case cases[] = {
-        {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(1) Data_Faturamento   FROM dual ", "46371"},
-        {"SELECT Kovra_ven.pkg_nota_saida.data_faturamento(2) Data_Faturamento   FROM dual ",
-         "46380"}, // no settings: today
+        {"SELECT TO_CHAR(Kovra_ven.pkg_nota_saida.data_faturamento(1), 'DD/MM/YYYY HH24:MI') FROM dual ",
+         "15/12/2026 00:00"},
+        {"SELECT TO_CHAR(Kovra_ven.pkg_nota_saida.data_faturamento(2), 'DD/MM/YYYY HH24:MI') FROM dual ",
+         "24/12/2026 00:00"}, // no settings: today
         {"SELECT SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(1),1,100)||' PLACA: ' FROM DUAL",
          "CAMINHAO BAU FRIGORIFICO VOLVO FH PLACA: "},
         {"SELECT KOVRA_FRO.DESCRICAO_EQUIPAMENTO(9) FROM DUAL", "<null>"},
@@ -281,7 +286,7 @@ TEST_F(PlantDb, LookupFunctionsOfReportsAndLists)
     }
 }
 
-TEST_F(PlantDb, AFailingRoutineLeavesTheCallersWorkInPlace)
+TEST_P(Routines, AFailingRoutineLeavesTheCallersWorkInPlace)
 {
     conn->begin();
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1)");
@@ -298,7 +303,7 @@ TEST_F(PlantDb, AFailingRoutineLeavesTheCallersWorkInPlace)
 namespace kovra::plantdb::test {
 namespace {
 
-TEST_F(PlantDb, PalletAddressing)
+TEST_P(Routines, PalletAddressing)
 {
     // Demo addresses: 1 single (cold room 1), 2 collective with 6 positions mixing products (cold room 2).
     q("UPDATE KOVRA_MAT.ENDERECO_ALMOXARIFADO SET NUMERO_POSICOES = 2 WHERE ID_ENDERECO_ALMOXARIFADO = 2");
@@ -355,7 +360,7 @@ TEST_F(PlantDb, PalletAddressing)
               1.0);
 }
 
-TEST_F(PlantDb, OrderItemTotalsFollowTheirLots)
+TEST_P(Routines, OrderItemTotalsFollowTheirLots)
 {
     const std::string block = "BEGIN KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO(:s); END;";
     EXPECT_EQ(error(block, {{"s", 70011}}), "");
@@ -372,7 +377,7 @@ TEST_F(PlantDb, OrderItemTotalsFollowTheirLots)
     EXPECT_EQ(oraCode(error(block, {{"s", db::Value()}})), "ORA-20090");
 }
 
-TEST_F(PlantDb, ReceivedMaterials)
+TEST_P(Routines, ReceivedMaterials)
 {
     q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO) VALUES (5, 1, 'M')");
     const std::string block =

@@ -5,11 +5,13 @@
 namespace kovra::plantdb::test {
 namespace {
 
-class PlantDbReception : public PlantDb {
+class PlantDbReception : public PlantDbOnEngines {
 protected:
     void SetUp() override
     {
-        PlantDb::SetUp();
+        PlantDbOnEngines::SetUp();
+        if (HasFatalFailure())
+            return;
         // A transfer reception of shipping list 800 and an open pallet of product 101.
         q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, ID_ENTIDADE, TIPO_RECEPCAO, TIPO_DOCUMENTO, "
           "NUMERO_ROMANEIO, FORMA_ENTRADA, DATA_RECEPCAO, CODIGO_ALMOXARIFADO, ORIGEM) "
@@ -27,7 +29,9 @@ protected:
     }
 };
 
-TEST_F(PlantDbReception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransaction)
+KOVRA_PLANTDB_ON_EVERY_ENGINE(PlantDbReception);
+
+TEST_P(PlantDbReception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransaction)
 {
     conn->begin();
     insertItem(10, "00000201001", 900);
@@ -62,7 +66,7 @@ TEST_F(PlantDbReception, ReceivedItemGetsItsStockBoxWithPalletInTheSameTransacti
 }
 
 // The received-item insert as the reception detail window sends it (29 columns, zero ids as NULL).
-TEST_F(PlantDbReception, TheWindowsItemInsertRegistersTheBox)
+TEST_P(PlantDbReception, TheWindowsItemInsertRegistersTheBox)
 {
     const std::string insert =
         "INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, "
@@ -129,7 +133,7 @@ TEST_F(PlantDbReception, TheWindowsItemInsertRegistersTheBox)
         1);
 }
 
-TEST_F(PlantDbReception, StockBoxIdsComeFromTheBoxSequence)
+TEST_P(PlantDbReception, StockBoxIdsComeFromTheBoxSequence)
 {
     auto next = number(one("SELECT KOVRA_PCP.SQ_LOTE_ENTRADA.NEXTVAL FROM DUAL"));
     insertItem(11, "00000201002", db::Value());
@@ -138,7 +142,7 @@ TEST_F(PlantDbReception, StockBoxIdsComeFromTheBoxSequence)
     EXPECT_TRUE(one("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 11").isNull());
 }
 
-TEST_F(PlantDbReception, ABoxNotAnnouncedIsReceivedWithoutLink)
+TEST_P(PlantDbReception, ABoxNotAnnouncedIsReceivedWithoutLink)
 {
     insertItem(12, "99999999999", db::Value());
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 12"), 1);
@@ -147,7 +151,7 @@ TEST_F(PlantDbReception, ABoxNotAnnouncedIsReceivedWithoutLink)
         0);
 }
 
-TEST_F(PlantDbReception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
+TEST_P(PlantDbReception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
 {
     q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO) VALUES (2, 1, 'C')");
     q("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO) "
@@ -158,7 +162,7 @@ TEST_F(PlantDbReception, AReceptionWithoutDocumentLinksNoAnnouncedBox)
         0);
 }
 
-TEST_F(PlantDbReception, AnItemOfNoReceptionIsRefusedAndLeavesNoRow)
+TEST_P(PlantDbReception, AnItemOfNoReceptionIsRefusedAndLeavesNoRow)
 {
     // Without its reception the item could get no stock box: refused instead of stored without one.
     const std::string err =
@@ -181,7 +185,7 @@ TEST_F(PlantDbReception, AnItemOfNoReceptionIsRefusedAndLeavesNoRow)
               "Recepção do item não cadastrada.");
 }
 
-TEST_F(PlantDbReception, MovingAnItemToAnotherPalletMovesItsBox)
+TEST_P(PlantDbReception, MovingAnItemToAnotherPalletMovesItsBox)
 {
     insertItem(13, "00000201001", 900);
     q("INSERT INTO KOVRA_PCP.PALLET (ID_PALLET, SITUACAO, ORIGEM, SEQUENCIAL_PRODUTO, ID_RECEPCAO_PRODUTO) VALUES (901, 'I', 'R', 101, 1)");
@@ -191,7 +195,7 @@ TEST_F(PlantDbReception, MovingAnItemToAnotherPalletMovesItsBox)
     EXPECT_TRUE(one("SELECT ID_PALLET FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_ITEM_RECEPCAO_PRODUTO = 13").isNull());
 }
 
-TEST_F(PlantDbReception, DeletingAnItemRemovesItsBoxAndFreesTheAnnouncedBox)
+TEST_P(PlantDbReception, DeletingAnItemRemovesItsBoxAndFreesTheAnnouncedBox)
 {
     insertItem(14, "00000201001", 900);
     q("DELETE FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_ITEM_RECEPCAO_PRODUTO = 14");
@@ -227,7 +231,10 @@ TEST_F(PlantDb, SequencesSurviveReopeningTheFile)
     EXPECT_GT(number(one("SELECT KOVRA_VEN.SQ_RECEPCAO_PRODUTO.NEXTVAL FROM DUAL")), v);
 }
 
-TEST_F(PlantDb, ASecondConnectionDoesNotSeeAnothersInListRows)
+class SessionTables : public PlantDbOnEngines {};
+KOVRA_PLANTDB_ON_EVERY_ENGINE(SessionTables);
+
+TEST_P(SessionTables, ASecondConnectionDoesNotSeeAnothersInListRows)
 {
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7001)");
     q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'ABC')");

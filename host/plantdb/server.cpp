@@ -1,0 +1,198 @@
+// Creating the plant database on a PostgreSQL server.
+#include "plantdb/server.h"
+
+#include "platform/db/errors.h"
+#include "platform/postgres/pg_dialect.h"
+#include "platform/sqlite/script.h"
+#include "platform/sqlite/tokenizer.h"
+#include "platform/text/text.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace kovra::plantdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (!in)
+        throw DatabaseError("cannot read " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<fs::path> scripts(const fs::path& dir)
+{
+    std::vector<fs::path> out;
+    if (!fs::is_directory(dir))
+        throw DatabaseError("plant database folder not found: " + dir.string());
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".sql")
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// One statement of a trigger's body (or its WHEN condition) in the server's SQL: the Oracle
+// dialect's rewrite (sequences, NVL, ...), and SQLite's "a IS NOT b" as "IS DISTINCT FROM".
+std::string serverSql(const std::string& oracle)
+{
+    static const std::regex isNot(R"(\bIS\s+NOT\s+(?!NULL\b))", std::regex::icase);
+    const auto st = postgres::translateForServer(std::regex_replace(oracle, isNot, "IS DISTINCT FROM "));
+    if (!st.params.empty())
+        throw DatabaseError("a trigger statement may not use binds or SYSDATE: " + oracle.substr(0, 80));
+    return st.sql;
+}
+
+// The statements of a body, split at the semicolons outside literals and parentheses.
+std::vector<std::string> bodyStatements(const std::string& body)
+{
+    std::vector<std::string> out;
+    std::string current;
+    int depth = 0;
+    for (const auto& t : sqlite::tokenize(body)) {
+        if (t.kind == sqlite::TokenKind::Comment)
+            continue;
+        if (t.kind == sqlite::TokenKind::Symbol && t.text == "(")
+            ++depth;
+        if (t.kind == sqlite::TokenKind::Symbol && t.text == ")")
+            --depth;
+        if (depth == 0 && t.kind == sqlite::TokenKind::Symbol && t.text == ";") {
+            if (current.find_first_not_of(" \t\r\n") != std::string::npos)
+                out.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += t.text;
+    }
+    if (current.find_first_not_of(" \t\r\n") != std::string::npos)
+        out.push_back(current);
+    return out;
+}
+
+std::string randomPassword()
+{
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+    std::string s;
+    for (int i = 0; i < 14; ++i)
+        s += alphabet[QRandomGenerator::system()->bounded(static_cast<int>(sizeof(alphabet) - 1))];
+    return s;
+}
+
+} // namespace
+
+bool isServerDatabase(const std::string& name) { return postgres::PgConnection::isConnectionString(name); }
+
+std::vector<std::string> serverTriggerText(const std::string& trigger)
+{
+    // CREATE TRIGGER S.NAME {BEFORE|AFTER} event ON S.TABLE FOR EACH ROW [WHEN cond] BEGIN body END;
+    static const std::regex head(
+        R"(^\s*CREATE\s+TRIGGER\s+(\w+)\.(\w+)\s+(BEFORE|AFTER)\s+([\s\S]*?)\s+ON\s+)"
+        R"((\w+\.\w+)\s+FOR\s+EACH\s+ROW\s+(?:WHEN\s+([\s\S]*?)\s+)?BEGIN\b([\s\S]*)\bEND\s*;?\s*$)",
+        std::regex::icase);
+    static const std::regex comment(R"(--[^\n]*)");
+    static const std::regex raise(R"(^\s*SELECT\s+RAISE\s*\(\s*ABORT\s*,\s*('(?:[^']|'')*')\s*\)\s*$)",
+                                  std::regex::icase);
+    const std::string text = std::regex_replace(trigger, comment, "");
+    std::smatch m;
+    if (!std::regex_match(text, m, head))
+        throw DatabaseError("a trigger the server cannot take: " + trigger.substr(0, trigger.find('\n')));
+    const std::string schema = text::upperAscii(m[1].str());
+    const std::string name = text::upperAscii(m[2].str());
+    const std::string timing = text::upperAscii(m[3].str());
+    std::string body;
+    for (const auto& s : bodyStatements(m[7].str())) {
+        std::smatch r;
+        if (std::regex_match(s, r, raise))
+            body += "    RAISE EXCEPTION USING MESSAGE = " + r[1].str() + ";\n";
+        else
+            body += "    " + serverSql(s) + ";\n";
+    }
+    if (m[6].matched)
+        body = "  IF " +
+               serverSql("SELECT 1 FROM DUAL WHERE " + m[6].str())
+                   .substr(std::string("SELECT 1 FROM DUAL WHERE ").size()) +
+               " THEN\n" + body + "  END IF;\n";
+    const std::string result =
+        timing == "BEFORE" ? "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\n" : "  RETURN NULL;\n";
+    return {
+        "CREATE FUNCTION " + schema + "." + name + "() RETURNS trigger LANGUAGE plpgsql AS $kovra_trigger$\nBEGIN\n" +
+            body + result + "END\n$kovra_trigger$",
+        "CREATE TRIGGER " + name + " " + timing + " " + m[4].str() + " ON " + m[5].str() +
+            " FOR EACH ROW EXECUTE FUNCTION " + schema + "." + name + "()",
+    };
+}
+
+void installServerSchema(postgres::PgConnection& conn, bool demo)
+{
+    const fs::path dir = dataDir();
+    for (const auto& p : scripts(dir / "schema"))
+        sqlite::runScriptFile(conn, p.string());
+    // The server's own part: session tables, package state, routines (PL/pgSQL, as written).
+    for (const auto& p : scripts(dir / "postgres")) {
+        try {
+            conn.executeNative(readFile(p));
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(p.string() + ": " + e.what(), e.code());
+        }
+    }
+    const fs::path triggers = dir / "triggers.sql";
+    for (const auto& stmt : sqlite::splitScript(readFile(triggers))) {
+        try {
+            for (const auto& s : serverTriggerText(stmt))
+                conn.executeNative(s);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(triggers.string() + ": " + e.what() + " [" + stmt.substr(0, stmt.find('\n')) + "]",
+                                e.code());
+        }
+    }
+    if (demo)
+        for (const auto& p : scripts(dir / "demo"))
+            sqlite::runScriptFile(conn, p.string());
+}
+
+ServerCreateResult createServerDatabase(const std::string& conninfo, const CreateOptions& options)
+{
+    ServerCreateResult result;
+    result.connection = postgres::PgConnection::open(conninfo);
+    auto& conn = *result.connection;
+    conn.begin();
+    try {
+        // One plant per database; two init-db at once wait for each other here.
+        conn.executeNative("SELECT pg_advisory_xact_lock(4215010)");
+        if (!conn.execute("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+                          "c.relnamespace WHERE n.nspname = 'kovra' AND c.relname = 'usuario'")
+                 .rows.empty())
+            throw DatabaseError("the server database already holds a plant database; nothing was changed");
+        installServerSchema(conn, options.demo);
+        if (options.demo && options.createUsers) {
+            for (const char* user : {"KOVRA", "SUPERVISOR"}) {
+                std::string pw = options.demoPassword.empty() ? randomPassword() : options.demoPassword;
+                createUser(conn, user, pw);
+                result.users.emplace_back(user, pw);
+            }
+        }
+        conn.commit();
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+    return result;
+}
+
+void setServerUser(postgres::PgConnection& conn, const std::string& user)
+{
+    conn.execute("SELECT set_config('kovra.usuario', :U, false) FROM DUAL", {{"U", text::upperAscii(user)}});
+}
+
+} // namespace kovra::plantdb

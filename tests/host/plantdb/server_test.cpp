@@ -1,0 +1,150 @@
+// The plant database on a PostgreSQL server: kovra-host init-db on the test run's private cluster,
+// and the logon of a second connection on both engines.
+#include "fixture.h"
+
+#include "platform/db/errors.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kovra::plantdb::test {
+namespace {
+
+struct HostRun {
+    int code = -1;
+    std::string out, err;
+};
+
+HostRun initDb(const std::vector<QString>& args, const QProcessEnvironment& env)
+{
+    QProcess host;
+    host.setProcessEnvironment(env);
+    QStringList list{"init-db"};
+    for (const auto& a : args)
+        list << a;
+    host.start(KOVRA_HOST_FILE, list);
+    EXPECT_TRUE(host.waitForStarted(10000));
+    EXPECT_TRUE(host.waitForFinished(120000));
+    return {host.exitCode(), host.readAllStandardOutput().toStdString(), host.readAllStandardError().toStdString()};
+}
+
+TEST(ServerPlant, InitDbMakesTheDemoPlantOnTheServerAndRefusesASecondOne)
+{
+    kovra::test::PgTestDatabase database;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("KOVRA_DB_PASSWORD", "senha-do-teste");
+    const QString conninfo = QString::fromStdString(database.conninfo());
+    auto run = initDb({conninfo, "--demo"}, env);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "created the plant database on the server with the demo plant\n"
+                       "user KOVRA (password from KOVRA_DB_PASSWORD)\n"
+                       "user SUPERVISOR (password from KOVRA_DB_PASSWORD)\n");
+
+    auto conn = database.open();
+    // The demo plant as the embedded engine holds it: reception 800 and its announced boxes,
+    // the shipment's orders, and the users' hashes, never their passwords.
+    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA_VEN.PRODUTO").rows[0][0]), 6.0);
+    auto rp = conn->execute("SELECT NUMERO_ROMANEIO, CODIGO_ALMOXARIFADO FROM KOVRA_VEN.RECEPCAO_PRODUTO "
+                            "WHERE ID_RECEPCAO_PRODUTO = 800");
+    ASSERT_EQ(rp.rows.size(), 1u);
+    EXPECT_EQ(number(rp.rows[0][0]), 800.0);
+    EXPECT_EQ(number(rp.rows[0][1]), 10.0);
+    EXPECT_EQ(
+        number(
+            conn->execute("SELECT COUNT(1) FROM KOVRA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (7001, 7002)").rows[0][0]),
+        2.0);
+    EXPECT_TRUE(authenticate(*conn, "KOVRA", "senha-do-teste"));
+    EXPECT_FALSE(authenticate(*conn, "KOVRA", "outra"));
+    EXPECT_EQ(number(conn->execute("SELECT COUNT(1) FROM KOVRA.USUARIO WHERE SENHA_HASH LIKE '%senha%'").rows[0][0]),
+              0.0);
+    // Declared sizes are the server's own types: a text too long is refused as Oracle refuses it, a
+    // weight keeps its three decimals.
+    const std::string material = " FROM KOVRA_VEN.ITEM_RECEPCAO_MATERIAL WHERE ID_ITEM_RECEPCAO_MATERIAL = 82000";
+    try {
+        conn->execute(
+            "UPDATE KOVRA_VEN.ITEM_RECEPCAO_MATERIAL SET FORMA_ENTRADA = 'BB' WHERE ID_ITEM_RECEPCAO_MATERIAL = 82000");
+        ADD_FAILURE() << "a two-letter entry form was stored";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(oraCode(e.what()), "ORA-12899");
+    }
+    conn->execute("UPDATE KOVRA_VEN.ITEM_RECEPCAO_MATERIAL SET PESO = 1.23456 WHERE ID_ITEM_RECEPCAO_MATERIAL = 82000");
+    EXPECT_EQ(show(conn->execute("SELECT PESO" + material).rows[0][0]), "1.235");
+    // The connection string is never repeated (it may hold a password).
+    EXPECT_EQ(run.out.find(database.name()), std::string::npos);
+
+    // A second init-db on the same database changes nothing.
+    conn->execute("UPDATE KOVRA_VEN.PRODUTO SET DESCRICAO = 'MARCADO' WHERE SEQUENCIAL_PRODUTO = 101");
+    auto again = initDb({conninfo, "--demo"}, env);
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("already holds a plant database"), std::string::npos) << again.err;
+    EXPECT_EQ(show(conn->execute("SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = 101").rows[0][0]),
+              "MARCADO");
+}
+
+TEST(ServerPlant, AFailingInitLeavesTheDatabaseEmpty)
+{
+    // The plant's SQL files with a demo statement the server refuses (a product of no company).
+    QTemporaryDir copy;
+    namespace fs = std::filesystem;
+    fs::copy(dataDir(), copy.path().toStdString(), fs::copy_options::recursive);
+    std::ofstream(fs::path(copy.path().toStdString()) / "demo" / "99_broken.sql")
+        << "INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO) VALUES (101);\n";
+    kovra::test::PgTestDatabase database;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("KOVRA_PLANTDB_DIR", copy.path());
+    auto run = initDb({QString::fromStdString(database.conninfo()), "--demo"}, env);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("99_broken.sql"), std::string::npos) << run.err;
+    auto conn = database.open();
+    EXPECT_EQ(
+        number(conn->execute("SELECT COUNT(1) FROM pg_catalog.pg_tables WHERE schemaname LIKE 'kovra%'").rows[0][0]),
+        0.0);
+}
+
+class Logon : public PlantDbOnEngines {};
+KOVRA_PLANTDB_ON_EVERY_ENGINE(Logon);
+
+TEST_P(Logon, MakesTheUserTheSessionsUserOnlyWithTheRightPassword)
+{
+    createUser(*conn, "SUPERVISOR", "Senha-Certa");
+    const std::string block = "BEGIN KOVRA.PKG_KOVRA.LOGON(:usuario, :senha); END;";
+    auto second = conn->openSibling();
+    auto user = [&] { return show(second->execute("SELECT USER FROM DUAL").rows[0][0]); };
+    const std::string before = user();
+    struct Case {
+        db::Value usuario, senha;
+        std::string error, after;
+    };
+    const Case cases[] = {
+        {std::string("SUPERVISOR"), std::string("senha-certa"), "ORA-01017", before}, // case counts
+        {std::string("NINGUEM"), std::string("Senha-Certa"), "ORA-01017", before},
+        {std::string("SUPERVISOR"), db::Value(), "ORA-01017", before},
+        {std::string("supervisor"), std::string("Senha-Certa"), "", "SUPERVISOR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(show(c.usuario) + " " + show(c.senha));
+        std::string err;
+        try {
+            second->execute(block, {{"usuario", c.usuario}, {"senha", c.senha}});
+        } catch (const std::exception& e) {
+            err = e.what();
+        }
+        EXPECT_EQ(oraCode(err), c.error) << err;
+        EXPECT_EQ(err.find("Senha"), std::string::npos); // the password is in no message
+        EXPECT_EQ(user(), c.after);
+    }
+    // The first session keeps its user; the rights follow the user of each session.
+    EXPECT_EQ(show(one("SELECT USER FROM DUAL")), before);
+    q("INSERT INTO KOVRA.PERMISSAO_USUARIO (USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('SUPERVISOR', 1, 0, 0)");
+    EXPECT_EQ(number(second->execute("SELECT KOVRA.PKG_KOVRA.GET_NO_INSERT FROM DUAL").rows[0][0]), 1.0);
+    EXPECT_EQ(number(one("SELECT KOVRA.PKG_KOVRA.GET_NO_INSERT FROM DUAL")), 0.0);
+}
+
+} // namespace
+} // namespace kovra::plantdb::test
