@@ -4,6 +4,7 @@
 #include "command_options.h"
 #include "commands.h"
 #include "listing_support.h"
+#include "plant_target.h"
 
 #include "plantdb/plantdb.h"
 #include "platform/db/errors.h"
@@ -55,21 +56,27 @@ int run(const std::vector<std::string>& args)
         std::cerr << usage;
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.positional[0], ec)) {
-        std::cerr << "kovra-host demo-ctb: no database file " << o.positional[0] << "\n";
+    std::shared_ptr<kovra::db::Connection> connection;
+    try {
+        connection = kovra::host::openPlant(o.positional[0]);
+    } catch (const std::exception& e) {
+        std::cerr << "kovra-host demo-ctb: " << e.what() << "\n";
         return 1;
     }
     const auto app = kovra::host::aplicacaoSemTela();
     int rc = 0;
-    auto connection = kovra::plantdb::openPlantConnection(o.positional[0]);
     auto host = kovra::db::Session::create("KovraHost", connection);
     try {
         kovra::shell::DBSync(host.get());
         const std::string longa = descricaoLonga();
-        kovra::sqlite::OracleDialect::setPackageVariable(
-            *connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
-            "1;NFS;DOC-1001;101;" + longa + "\n1;NFE;DOC-1002;102;Conta contábil não encontrada para o produto\n");
+        const std::string pendentes =
+            "1;NFS;DOC-1001;101;" + longa + "\n1;NFE;DOC-1002;102;Conta contábil não encontrada para o produto\n";
+        if (auto embutida = std::dynamic_pointer_cast<kovra::sqlite::SqliteConnection>(connection))
+            kovra::sqlite::OracleDialect::setPackageVariable(*embutida, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                                             pendentes);
+        else // the server keeps a package's variables in the session's settings
+            connection->execute("SELECT kovra.definir_variavel_pacote(:N, :V) FROM DUAL",
+                                {{"N", std::string("PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES")}, {"V", pendentes}});
         const QString pdf = QString::fromStdString(o.value("--pdf"));
         auto previousChoice = kovra::report::setPrinterChoice([&](QWidget*, const QString&) {
             return kovra::report::PrintTarget{kovra::report::PrintTarget::PdfFile, pdf};

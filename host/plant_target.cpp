@@ -1,10 +1,9 @@
 #include "plant_target.h"
 
 #include "plantdb/plantdb.h"
-#include "platform/db/format.h"
+#include "plantdb/server.h"
 #include "platform/postgres/pg_connection.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "platform/text/text.h"
 
 #include <libpq-fe.h>
 
@@ -38,7 +37,7 @@ bool carriesPassword(const std::string& conninfo)
 
 } // namespace
 
-bool isServerTarget(const std::string& target) { return postgres::PgConnection::isConnectionString(target); }
+bool isServerTarget(const std::string& target) { return plantdb::isServerDatabase(target); }
 
 std::shared_ptr<db::Connection> openPlant(const std::string& target)
 {
@@ -64,11 +63,11 @@ void setPlantUser(db::Connection& connection, const std::string& user)
         sqlite::OracleDialect::setUser(*embedded, user);
         return;
     }
-    const auto rs = connection.execute("SELECT USER FROM DUAL");
-    const std::string login = rs.rows.empty() ? std::string() : db::valueToString(rs.rows[0][0]);
-    if (!text::iequals(login, user))
-        throw std::runtime_error("on the server the plant's user is the login's own (" + login + "): connect as " +
-                                 user + " (user=" + user + " in the connection string) to work as " + user);
+    if (auto* server = dynamic_cast<postgres::PgConnection*>(&connection)) {
+        plantdb::setServerUser(*server, user);
+        return;
+    }
+    throw std::runtime_error("not a plant connection");
 }
 
 } // namespace kovra::host

@@ -22,9 +22,8 @@ bool isServerTarget(const std::string& target);
 // taken as they are). std::runtime_error with what is wrong, the string's secrets never in it.
 std::shared_ptr<db::Connection> openPlant(const std::string& target);
 
-// Makes user the connection's USER. On the embedded engine the dialect takes it; on a server USER
-// is the login's own role, as on the plant's Oracle, so a user other than the login's is refused
-// (connect as that user instead). An empty user leaves the connection as it is.
+// Makes user the connection's USER (the embedded engine's dialect, the server session's plant
+// user), after the host checked the user's password. An empty user leaves the connection as it is.
 void setPlantUser(db::Connection& connection, const std::string& user);
 
 } // namespace kovra::host
