@@ -2,6 +2,7 @@
 #include "plantdb/server.h"
 
 #include "platform/db/errors.h"
+#include "platform/db/format.h"
 #include "platform/postgres/pg_dialect.h"
 #include "platform/sqlite/script.h"
 #include "platform/sqlite/tokenizer.h"
@@ -193,6 +194,13 @@ ServerCreateResult createServerDatabase(const std::string& conninfo, const Creat
 void setServerUser(postgres::PgConnection& conn, const std::string& user)
 {
     conn.execute("SELECT set_config('kovra.usuario', :U, false) FROM DUAL", {{"U", text::upperAscii(user)}});
+}
+
+void setServerPackageVariable(postgres::PgConnection& conn, const std::string& name, const db::Value& value)
+{
+    // Kept as text (a setting of the session); numbers are written as the engine writes them.
+    const db::Value text = value.isNull() || value.isText() ? value : db::Value(db::valueToString(value));
+    conn.execute("SELECT kovra.definir_variavel_pacote(:N, :V) FROM DUAL", {{"N", name}, {"V", text}});
 }
 
 } // namespace kovra::plantdb

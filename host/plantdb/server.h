@@ -40,4 +40,7 @@ std::vector<std::string> serverTriggerText(const std::string& trigger);
 // is checked; USER then names it).
 void setServerUser(postgres::PgConnection& conn, const std::string& user);
 
+// Sets a package variable ("PKG.V_NAME") of a server session, as the plant's routines read it.
+void setServerPackageVariable(postgres::PgConnection& conn, const std::string& name, const db::Value& value);
+
 } // namespace kovra::plantdb

@@ -346,7 +346,14 @@ $$;
 
 -- ---- KOVRA_PCP: stock box movements, production programmes -------------------------------------
 
-CREATE FUNCTION kovra_pcp.pkg_conta_corrente_lote__incluir(p_lote numeric) RETURNS void LANGUAGE sql AS $$
+-- Posts one movement of a stock box (its id the first argument; the movement's other figures, as
+-- the label job passes them, are not kept here).
+CREATE FUNCTION kovra_pcp.pkg_conta_corrente_lote__incluir(p_lote numeric, p_2 text DEFAULT NULL,
+    p_3 text DEFAULT NULL, p_4 text DEFAULT NULL, p_5 text DEFAULT NULL, p_6 text DEFAULT NULL,
+    p_sequencial_produto numeric DEFAULT NULL, p_codigo_almoxarifado numeric DEFAULT NULL,
+    p_numero_caixa text DEFAULT NULL, p_data_producao timestamp DEFAULT NULL, p_peso numeric DEFAULT NULL,
+    p_id_lote_origem numeric DEFAULT NULL, p_tipo_movimento text DEFAULT NULL, p_especie_movimento text DEFAULT NULL,
+    p_15 text DEFAULT NULL, p_16 text DEFAULT NULL, p_17 numeric DEFAULT NULL) RETURNS void LANGUAGE sql AS $$
     INSERT INTO kovra_pcp.conta_corrente_lote (id_conta_corrente_lote, id_lote_entrada, data_criacao)
     VALUES (nextval('kovra_pcp.sq_conta_corrente_lote'), p_lote, kovra.sysdate())
 $$;

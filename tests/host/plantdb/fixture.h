@@ -182,7 +182,7 @@ protected:
     void setPackageVariable(const std::string& name, const db::Value& value)
     {
         if (server())
-            q("SELECT kovra.definir_variavel_pacote(:N, :V) FROM DUAL", {{"N", name}, {"V", value}});
+            setServerPackageVariable(*pg, name, value);
         else
             sqlite::OracleDialect::setPackageVariable(*embedded, name, value);
     }

@@ -107,6 +107,40 @@ TEST(ServerPlant, AFailingInitLeavesTheDatabaseEmpty)
         0.0);
 }
 
+// One source for what both plants hold: every table of the embedded demo plant has as many rows,
+// and every sequence gives the same next value, on the server.
+TEST(ServerPlant, TheDemoPlantHoldsTheSameRowsOnBothEngines)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("plant.db").toStdString();
+    kovra::test::TemplateDatabase::copyTo(
+        "plant", [](const std::string& file) { createDatabase(file, true); }, path);
+    auto embedded = openPlantConnection(path);
+    kovra::test::PgTestDatabase database(serverPlantTemplate());
+    auto server = database.open();
+    auto tables =
+        embedded->executeNative("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_\\_%' "
+                                "ESCAPE '\\' ORDER BY name");
+    ASSERT_GT(tables.rows.size(), 100u);
+    std::size_t withRows = 0;
+    for (const auto& t : tables.rows) {
+        std::string name = show(t[0]);
+        const auto cut = name.find("__");
+        const std::string oracle = name.substr(0, cut) + "." + name.substr(cut + 2);
+        SCOPED_TRACE(oracle);
+        const double here = number(embedded->execute("SELECT COUNT(*) FROM " + oracle).rows[0][0]);
+        const double there = number(server->execute("SELECT COUNT(*) FROM " + oracle).rows[0][0]);
+        EXPECT_EQ(here, there);
+        withRows += here > 0;
+    }
+    EXPECT_GT(withRows, 40u);
+    for (const char* seq : {"KOVRA_PCP.SQ_LOTE_ENTRADA", "KOVRA_PCP.SQ_PALLET", "KOVRA_VEN.SQ_ITEM_RECEPCAO_PRODUTO"}) {
+        SCOPED_TRACE(seq);
+        const std::string next = std::string("SELECT ") + seq + ".NEXTVAL FROM DUAL";
+        EXPECT_EQ(show(embedded->execute(next).rows[0][0]), show(server->execute(next).rows[0][0]));
+    }
+}
+
 class Logon : public PlantDbOnEngines {};
 KOVRA_PLANTDB_ON_EVERY_ENGINE(Logon);
 

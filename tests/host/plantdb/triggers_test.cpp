@@ -1,5 +1,6 @@
-// What the database does by itself: a received item's stock box and pallet link, sequences that
-// never roll back, session-only IN-lists.
+// What the database does by itself: a received item's stock box and pallet link (on both engines:
+// the embedded engine's triggers and their PL/pgSQL form on the server), sequences that never roll
+// back, session-only IN-lists.
 #include "fixture.h"
 
 namespace kovra::plantdb::test {

@@ -249,4 +249,42 @@ TEST_F(PgConnectionTest, BlocksAreAtomicAndTheirCommitIsConfined)
     EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "1");
 }
 
+// A package's routines are the server's functions SCHEMA.PKG__ROUTINE: called inside SQL (with or
+// without arguments), as a block's statement (procedures), and read as tables through TABLE().
+TEST_F(PgConnectionTest, PackageRoutinesAreTheServersFunctions)
+{
+    c->execute("CREATE TABLE KOVRA.T (ID NUMBER(10) PRIMARY KEY)");
+    c->executeNative(
+        "CREATE FUNCTION kovra.pkg_t__dobro(x numeric) RETURNS numeric LANGUAGE sql AS $$ SELECT 2 * x $$");
+    c->executeNative("CREATE FUNCTION kovra.pkg_t__sete() RETURNS numeric LANGUAGE sql AS $$ SELECT 7::numeric $$");
+    c->executeNative("CREATE FUNCTION kovra.pkg_t__grava(x numeric) RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+                     "IF x < 0 THEN RAISE EXCEPTION 'ORA-20999: Negativo: %', x; END IF; "
+                     "INSERT INTO kovra.t VALUES (x); END $$");
+    c->executeNative("CREATE FUNCTION kovra.pkg_t__linhas(n numeric) RETURNS TABLE (id numeric, nome text) "
+                     "LANGUAGE sql AS $$ SELECT g::numeric, 'L' || g FROM generate_series(1, n::int) g $$");
+    struct Case {
+        const char* sql;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"SELECT KOVRA.PKG_T.DOBRO(:X) FROM DUAL", "42"},
+        {"SELECT kovra.pkg_t.Sete V FROM DUAL", "7"},
+        {"SELECT KOVRA.PKG_T.SETE + KOVRA.PKG_T.DOBRO(1) FROM DUAL", "9"},
+        {"SELECT COUNT(*) FROM TABLE(KOVRA.PKG_T.LINHAS(:X)) T", "21"},
+        {"SELECT MAX(T.NOME) FROM KOVRA.T X, TABLE(KOVRA.PKG_T.LINHAS(3)) T", "<null>"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.sql);
+        EXPECT_EQ(one(*c, cs.sql, {{"X", 21}}), cs.expected);
+    }
+    c->execute("BEGIN KOVRA.PKG_T.GRAVA(:X); kovra.pkg_t.grava(2); END;", {{"X", 1}});
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "2");
+    // A procedure's refusal undoes the whole block and keeps its ORA- text.
+    EXPECT_EQ(errorOf(*c, "BEGIN KOVRA.PKG_T.GRAVA(3); KOVRA.PKG_T.GRAVA(-1); END;"), "ORA-20999: Negativo: -1");
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "2");
+    // Only a call stands alone in a block.
+    EXPECT_THAT(errorOf(*c, "BEGIN KOVRA.PKG_T.GRAVA(4) + 1; END;"), StartsWith("ORA-06550"));
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "2");
+}
+
 } // namespace
