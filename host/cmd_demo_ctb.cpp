@@ -7,6 +7,7 @@
 #include "plant_target.h"
 
 #include "plantdb/plantdb.h"
+#include "plantdb/server.h"
 #include "platform/db/errors.h"
 #include "platform/report/printer_choice.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -74,9 +75,9 @@ int run(const std::vector<std::string>& args)
         if (auto embutida = std::dynamic_pointer_cast<kovra::sqlite::SqliteConnection>(connection))
             kovra::sqlite::OracleDialect::setPackageVariable(*embutida, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
                                                              pendentes);
-        else // the server keeps a package's variables in the session's settings
-            connection->execute("SELECT kovra.definir_variavel_pacote(:N, :V) FROM DUAL",
-                                {{"N", std::string("PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES")}, {"V", pendentes}});
+        else if (auto servidor = std::dynamic_pointer_cast<kovra::postgres::PgConnection>(connection))
+            kovra::plantdb::setServerPackageVariable(*servidor, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                                     kovra::db::Value(pendentes));
         const QString pdf = QString::fromStdString(o.value("--pdf"));
         auto previousChoice = kovra::report::setPrinterChoice([&](QWidget*, const QString&) {
             return kovra::report::PrintTarget{kovra::report::PrintTarget::PdfFile, pdf};

@@ -73,9 +73,7 @@ protected:
             HostProcess init;
             init.start("init-db", plant, {"--demo"}, work + "-init");
             const HostRun r = init.wait(60000);
-            if (r.rc != 0)
-                GTEST_SKIP() << "the plant cannot be made on the server yet (kovra-host init-db " << plant
-                             << " --demo: " << r.out << ")";
+            ASSERT_EQ(r.rc, 0) << "kovra-host init-db on the server: " << r.out;
             connection = server_->open();
         } else {
             plant = TemplateDatabase::copy("demo", build);
