@@ -220,7 +220,11 @@ TEST_P(ThreeStations, ShareOneReceptionItsNumbersItsOpenPalletAndItsClosing)
                     "WHERE ID_RECEPCAO_PRODUTO = 901 AND NUMERO_CAIXA = '00000121'"),
               "1")
         << "a box read at two stations is one item";
-    EXPECT_EQ(conta(saidas, "Esta Caixa ja foi recepcionada!"), 1u) << "the second reading is refused" << saidas;
+    // Refused once: by the reader when the other station's item was committed before it looked, by
+    // the writer under the reception's lock when both read it at once.
+    EXPECT_EQ(conta(saidas, "Esta etiqueta já foi recepcionada!") + conta(saidas, "Esta Caixa ja foi recepcionada!"),
+              1u)
+        << "the second reading is refused" << saidas;
     EXPECT_EQ(linhas("SELECT COUNT(*), COUNT(DISTINCT ID_LOTE_ENTRADA), COUNT(DISTINCT ID_ITEM_RECEPCAO_PRODUTO) "
                      "FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_RECEPCAO_PRODUTO = 901"),
               (std::vector<std::vector<std::string>>{{"11", "11", "11"}}))
