@@ -9,9 +9,9 @@
 #include "command_options.h"
 #include "command_run.h"
 #include "commands.h"
+#include "plant_target.h"
 
 #include "platform/db/format.h"
-#include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/guard.h"
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item_Altera.h"
@@ -121,8 +121,7 @@ int run(const std::vector<std::string>& args)
     });
     auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
-    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    setPlantUser(*sessao->connection(), o.value("--user"));
     const auto recepcao = sessao->execute("SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO"
                                           " WHERE ID_RECEPCAO_PRODUTO = :ID",
                                           {{"ID", std::stod(o.value("--reception"))}});

@@ -5,6 +5,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "demo_browse.h"
+#include "plant_target.h"
 
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -76,8 +77,11 @@ int run(const std::vector<std::string>& args)
         }
     }
     kovra::host::CommandRun execucao;
-    auto connection =
-        path.empty() ? kovra::plantdb::createDatabase(":memory:", true) : kovra::plantdb::openPlantConnection(path);
+    std::shared_ptr<kovra::db::Connection> connection;
+    if (path.empty())
+        connection = kovra::plantdb::createDatabase(":memory:", true);
+    else
+        connection = kovra::host::openPlant(path);
     auto session = execucao.hold(kovra::db::Session::create(kovra::db::kDataBase, connection));
     int rc = 0;
     {

@@ -4,8 +4,10 @@
 #include "command_options.h"
 #include "commands.h"
 #include "listing_support.h"
+#include "plant_target.h"
 
 #include "plantdb/plantdb.h"
+#include "plantdb/server.h"
 #include "platform/db/errors.h"
 #include "platform/report/printer_choice.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -55,21 +57,27 @@ int run(const std::vector<std::string>& args)
         std::cerr << usage;
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.positional[0], ec)) {
-        std::cerr << "kovra-host demo-ctb: no database file " << o.positional[0] << "\n";
+    std::shared_ptr<kovra::db::Connection> connection;
+    try {
+        connection = kovra::host::openPlant(o.positional[0]);
+    } catch (const std::exception& e) {
+        std::cerr << "kovra-host demo-ctb: " << e.what() << "\n";
         return 1;
     }
     const auto app = kovra::host::aplicacaoSemTela();
     int rc = 0;
-    auto connection = kovra::plantdb::openPlantConnection(o.positional[0]);
     auto host = kovra::db::Session::create("KovraHost", connection);
     try {
         kovra::shell::DBSync(host.get());
         const std::string longa = descricaoLonga();
-        kovra::sqlite::OracleDialect::setPackageVariable(
-            *connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
-            "1;NFS;DOC-1001;101;" + longa + "\n1;NFE;DOC-1002;102;Conta contábil não encontrada para o produto\n");
+        const std::string pendentes =
+            "1;NFS;DOC-1001;101;" + longa + "\n1;NFE;DOC-1002;102;Conta contábil não encontrada para o produto\n";
+        if (auto embutida = std::dynamic_pointer_cast<kovra::sqlite::SqliteConnection>(connection))
+            kovra::sqlite::OracleDialect::setPackageVariable(*embutida, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                                             pendentes);
+        else if (auto servidor = std::dynamic_pointer_cast<kovra::postgres::PgConnection>(connection))
+            kovra::plantdb::setServerPackageVariable(*servidor, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                                     kovra::db::Value(pendentes));
         const QString pdf = QString::fromStdString(o.value("--pdf"));
         auto previousChoice = kovra::report::setPrinterChoice([&](QWidget*, const QString&) {
             return kovra::report::PrintTarget{kovra::report::PrintTarget::PdfFile, pdf};

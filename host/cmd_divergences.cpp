@@ -7,10 +7,9 @@
 #include "command_options.h"
 #include "command_run.h"
 #include "commands.h"
+#include "plant_target.h"
 
 #include "platform/db/format.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/sqlite_connection.h"
 #include "platform/ui/guard.h"
 #include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 
@@ -86,8 +85,7 @@ int run(const std::vector<std::string>& argumentos)
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     execucao.errors([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
     auto sessao = execucao.openDataBase(o.positional[0]);
-    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    setPlantUser(*sessao->connection(), o.value("--user"));
     const double id = o.integer("--reception", 0, 1, 999999999);
     const auto recepcao = sessao->execute(
         "SELECT TIPO_RECEPCAO FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID", {{"ID", id}});

@@ -6,6 +6,7 @@
 // pseudo-terminal and writes what the printer received to OUT.
 #include "command_run.h"
 #include "commands.h"
+#include "plant_target.h"
 #include "port_capture.h"
 
 #include "common/U_KOVRA.h"
@@ -86,7 +87,7 @@ int run(const std::vector<std::string>& args)
     }
     if (database.empty() || layouts.empty())
         throw std::invalid_argument(kUsage);
-    if (!std::filesystem::exists(database))
+    if (!isServerTarget(database) && !std::filesystem::exists(database))
         throw std::runtime_error("no database at " + database);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -94,7 +95,7 @@ int run(const std::vector<std::string>& args)
     CommandRun execucao;
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     execucao.errors([](const std::exception& e) { std::cout << "  [Erro] " << e.what() << "\n"; });
-    auto session = execucao.hold(db::Session::create(db::kDataBase, plantdb::openPlantConnection(database)));
+    auto session = execucao.hold(db::Session::create(db::kDataBase, openPlant(database)));
     int rc = 0;
     {
         U_KOVRA::LimpaClausulaIn(99);

@@ -5,6 +5,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
+#include "plant_target.h"
 
 #include "plantdb/plantdb.h"
 #include "platform/db/errors.h"
@@ -123,7 +124,7 @@ int run(const std::vector<std::string>& args)
     }
     if (document > INT32_MAX)
         throw OperatorError("document number too large");
-    if (!std::filesystem::exists(dbPath))
+    if (!isServerTarget(dbPath) && !std::filesystem::exists(dbPath))
         throw OperatorError("database not found: " + dbPath);
     std::filesystem::create_directories(outDir);
 
@@ -132,9 +133,9 @@ int run(const std::vector<std::string>& args)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     CommandRun execucao;
 
-    auto connection = plantdb::openPlantConnection(dbPath);
-    if (auto* dialect = dynamic_cast<sqlite::OracleDialect*>(&connection->dialect()))
-        registraBlocosMarcacaoLotes(dialect->routines());
+    auto connection = openPlant(dbPath);
+    if (auto embedded = std::dynamic_pointer_cast<sqlite::SqliteConnection>(connection))
+        registraBlocosMarcacaoLotes(plantdb::routinesOf(*embedded));
     auto session = execucao.hold(db::Session::create("KovraHost", connection));
 
     ExtensionLibrary library(ExtensionLibrary::defaultPath());

@@ -17,6 +17,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
+#include "plant_target.h"
 #include "port_capture.h"
 
 #include "devsim/scale_sim.h"
@@ -527,20 +528,20 @@ int run(std::vector<std::string> args)
                 quadros.push_back(l);
         }
     }
-    if (!std::filesystem::exists(banco))
+    if (!isServerTarget(banco) && !std::filesystem::exists(banco))
         throw std::runtime_error("no database at " + banco);
     if (o.has("--station"))
         ::setenv("ClientName", o.value("--station").c_str(), 1); // the station the library sees
 
     CommandRun execucao;
 
-    auto connection = plantdb::openPlantConnection(banco);
+    auto connection = openPlant(banco);
     const char* senha = std::getenv("KOVRA_DB_PASSWORD");
     if (!senha || !*senha)
         throw std::runtime_error("no password for user " + usuario + ": set KOVRA_DB_PASSWORD");
     if (!plantdb::authenticate(*connection, usuario, senha))
         throw std::runtime_error("user " + usuario + ": wrong password or inactive user");
-    sqlite::OracleDialect::setUser(*connection, usuario);
+    setPlantUser(*connection, usuario);
     auto sessao = execucao.hold(db::Session::create("KovraHost", connection));
 
     // The reception decides the company and the list's type.

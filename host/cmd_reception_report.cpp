@@ -5,10 +5,9 @@
 #include "command_options.h"
 #include "command_run.h"
 #include "commands.h"
+#include "plant_target.h"
 
 #include "platform/db/format.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/sqlite_connection.h"
 #include "reception/list/U_Recepcao_Produto.h"
 #include "reception/reports/reception_report.h"
 
@@ -29,8 +28,7 @@ int run(const std::vector<std::string>& args)
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
-    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    setPlantUser(*sessao->connection(), o.value("--user"));
     const double id = o.integer("--reception", 0, 1, 999999999);
     const auto impresso = [&] {
         const auto r = sessao->execute("SELECT TIPO_RECEPCAO, IMPRESSO FROM KOVRA_VEN.RECEPCAO_PRODUTO"

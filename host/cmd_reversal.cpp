@@ -8,11 +8,11 @@
 #include "command_options.h"
 #include "command_run.h"
 #include "commands.h"
+#include "plant_target.h"
 
 #include "common/U_KOVRA.h"
 #include "pallets/U_ImpressaoEtiquetasMensagem.h"
 #include "platform/db/format.h"
-#include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/widgets.h"
 #include "reception/boxes/U_Recepcao_Produto_Estornar.h"
@@ -120,8 +120,7 @@ int run(const std::vector<std::string>& args)
     });
     auto sessao = execucao.openDataBase(o.positional[0]);
     int rc = 0;
-    if (auto c = std::dynamic_pointer_cast<sqlite::SqliteConnection>(sessao->connection()))
-        sqlite::OracleDialect::setUser(*c, o.value("--user"));
+    setPlantUser(*sessao->connection(), o.value("--user"));
     const double idRecepcao = std::stod(o.value("--reception"));
     db::Query registro(sessao);
     registro.setSqlText("SELECT R.ID_RECEPCAO_PRODUTO, R.CODIGO_EMPRESA, R.TIPO_RECEPCAO \"Tipo Recepção\""

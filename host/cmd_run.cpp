@@ -4,6 +4,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
+#include "plant_target.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
@@ -77,20 +78,16 @@ void writeSessionRows(db::Session& session, const RunOptions& o)
 int run(const std::vector<std::string>& args)
 {
     const RunOptions o = parse(args);
-    if (!std::filesystem::exists(o.database))
-        throw std::runtime_error("no database at " + o.database + " (create one with: kovra-host init-db " +
-                                 o.database + " --demo)");
-
     CommandRun execucao;
 
-    auto connection = plantdb::openPlantConnection(o.database);
+    auto connection = openPlant(o.database);
     // The host logs its user in: the password from the deployment must be the user's own.
     const char* pw = std::getenv("KOVRA_DB_PASSWORD");
     if (!pw || !*pw)
         throw std::runtime_error("no password for user " + o.user + ": set KOVRA_DB_PASSWORD");
     if (!plantdb::authenticate(*connection, o.user, pw))
         throw std::runtime_error("user " + o.user + ": wrong password or inactive user");
-    sqlite::OracleDialect::setUser(*connection, o.user);
+    setPlantUser(*connection, o.user);
     auto session = execucao.hold(db::Session::create("KovraHost", connection));
     {
         db::Query q(session);
@@ -121,7 +118,7 @@ int run(const std::vector<std::string>& args)
 }
 
 Command cmd{"run",
-            "run DB --user USER [--company N] [--language 1|2|3]\n"
+            "run DB --user USER [--company N] [--language 1|2|3]   (DB: a file or a postgresql:// string)\n"
             "                        load the library on DB's session (DBSync, then LibExit); the user's\n"
             "                        password comes from KOVRA_DB_PASSWORD",
             &run};

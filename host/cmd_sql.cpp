@@ -2,14 +2,12 @@
 // Oracle dialect and the plant's package routines, as the library would run them. DB may also be a
 // server's connection string ("postgresql://user@host/db" or "host=... dbname=..."): the same
 // statements run there through the server engine (the password from PGPASSWORD or the .pgpass
-// file, never from the command line).
+// file, never from the command line). The plant is opened as every command opens it (openPlant).
 #include "commands.h"
+#include "plant_target.h"
 
-#include "plantdb/plantdb.h"
-#include "platform/postgres/pg_connection.h"
 #include "platform/sqlite/sql_console.h"
 
-#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -20,27 +18,14 @@ int run(const std::vector<std::string>& args)
         std::cerr << "usage: kovra-host sql DB  (DB is a database file, :memory: or a postgresql:// string)\n";
         return 2;
     }
-    const std::string& path = args[0];
-    if (kovra::postgres::PgConnection::isConnectionString(path)) {
-        std::shared_ptr<kovra::postgres::PgConnection> server;
-        try {
-            server = kovra::postgres::PgConnection::open(path);
-        } catch (const std::exception& e) {
-            std::cerr << "kovra-host sql: " << e.what() << "\n";
-            return 2;
-        }
-        return kovra::sqlite::runSqlConsole(*server, std::cin, std::cout, std::cerr) == 0 ? 0 : 1;
-    }
-    const bool inMemory = path == ":memory:" || path.rfind("file:", 0) == 0;
-    std::error_code ec;
-    if (!inMemory && !std::filesystem::is_regular_file(path, ec)) {
-        // Never create an empty database by a mistyped name.
-        std::cerr << "kovra-host sql: no database file " << path << "\n";
+    std::shared_ptr<kovra::db::Connection> conn;
+    try {
+        conn = kovra::host::openPlant(args[0]);
+    } catch (const std::exception& e) {
+        std::cerr << "kovra-host sql: " << e.what() << "\n";
         return 2;
     }
-    auto conn = kovra::plantdb::openPlantConnection(path);
-    int failures = kovra::sqlite::runSqlConsole(*conn, std::cin, std::cout, std::cerr);
-    return failures == 0 ? 0 : 1;
+    return kovra::sqlite::runSqlConsole(*conn, std::cin, std::cout, std::cerr) == 0 ? 0 : 1;
 }
 
 kovra::host::Command command{

@@ -11,6 +11,7 @@
 #include "command_run.h"
 #include "commands.h"
 #include "extension_library.h"
+#include "plant_target.h"
 #include "station_window.h"
 
 #include "common/Rotinas.h"
@@ -70,16 +71,16 @@ int run(const std::vector<std::string>& args)
     const std::string banco = o.positional[0];
     const int empresa = o.integer("--company", 1, 1, 999999);
     const int idioma = o.integer("--language", 1, 1, 3);
-    if (!std::filesystem::is_regular_file(banco))
+    if (!isServerTarget(banco) && !std::filesystem::is_regular_file(banco))
         throw std::runtime_error("no database at " + banco + " (create one with: kovra-host init-db " + banco +
                                  " --demo)");
     if (o.has("--station"))
         ::setenv("ClientName", o.value("--station").c_str(), 1); // the station the library sees
 
     CommandRun execucao;
-    auto conexao = plantdb::openPlantConnection(banco);
-    if (auto* dialeto = dynamic_cast<sqlite::OracleDialect*>(&conexao->dialect()))
-        registraBlocosMarcacaoLotes(dialeto->routines()); // the lots a certificate prints are marked
+    auto conexao = openPlant(banco);
+    if (auto embutido = std::dynamic_pointer_cast<sqlite::SqliteConnection>(conexao))
+        registraBlocosMarcacaoLotes(plantdb::routinesOf(*embutido)); // the lots a certificate prints are marked
     StationLogin login(o.value("--user"), [&](const std::string& u, const std::string& senha) {
         return plantdb::authenticate(*conexao, u, senha);
     });
@@ -88,7 +89,7 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
     const std::string usuario = login.user();
-    sqlite::OracleDialect::setUser(*conexao, usuario);
+    setPlantUser(*conexao, usuario);
     auto sessao = execucao.hold(db::Session::create("KovraHost", conexao));
     sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:E); END;", {{"E", empresa}});
     SessionRows linhas;

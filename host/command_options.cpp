@@ -1,6 +1,6 @@
 #include "command_options.h"
 
-#include "plantdb/plantdb.h"
+#include "plant_target.h"
 
 #include <filesystem>
 #include <iostream>
@@ -91,11 +91,7 @@ std::optional<devices::SerialSettings> ConsoleDialogs::serialSettings(const ui::
 
 std::shared_ptr<db::Session> openDataBase(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw std::runtime_error("no database file " + path + " (create one with: kovra-host init-db " + path +
-                                 " --demo)");
-    return db::Session::create(db::kDataBase, plantdb::openPlantConnection(path));
+    return db::Session::create(db::kDataBase, openPlant(path));
 }
 
 TParametrizacaoPeriferico stationScale(const Options& o)

@@ -41,8 +41,9 @@ public:
     std::optional<devices::SerialSettings> serialSettings(const ui::SerialSettingsRequest& r) override;
 };
 
-// Opens an existing plant database as the session "Data_Base" (std::runtime_error when there is
-// no such file: a mistyped name never creates an empty database).
+// Opens an existing plant as the session "Data_Base": a database file or a server's connection
+// string (openPlant; std::runtime_error when there is no such file: a mistyped name never creates
+// an empty database).
 std::shared_ptr<db::Session> openDataBase(const std::string& path);
 
 // The scale settings of the station named by --station for --company (1 when not given), with the

@@ -1,9 +1,5 @@
 #include "listing_support.h"
 
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/read_only_scope.h"
-#include "platform/sqlite/sqlite_connection.h"
-
 #include <QApplication>
 #include <QString>
 
@@ -21,13 +17,7 @@ GradeConsulta abreConsulta(const std::shared_ptr<db::Session>& session, const st
     GradeConsulta g;
     g.query = std::make_unique<db::Query>(session);
     g.query->setSqlText(sql);
-    auto sqlite = std::dynamic_pointer_cast<sqlite::SqliteConnection>(session->connection());
-    if (!sqlite)
-        throw std::runtime_error("the database is not the embedded engine");
-    {
-        sqlite::ReadOnlyScope somenteLeitura(*sqlite);
-        g.query->open();
-    }
+    session->connection()->runReadOnly([&] { g.query->open(); });
     g.source = std::make_unique<ui::DataSource>(nullptr, g.query.get());
     g.grid = std::make_unique<ui::TDBGrid>();
     g.grid->setDataSource(g.source.get());

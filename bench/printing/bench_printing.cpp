@@ -21,6 +21,7 @@
 // orders, the procedure run, all in a transaction that is rolled back.
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
+#include "plantdb/server.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/script.h"
 #include "printing/compact/procedures.h"
@@ -30,6 +31,7 @@
 #include "printing/shared/procedures.h"
 #include "printing/simple/procedures.h"
 #include "printing/standalone/ModeloAvulso.h"
+#include "support/pg_database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,24 +55,36 @@ constexpr std::int64_t kPrimeiroPedido = 5000;
 constexpr int kCaixasPorItem = 2;
 constexpr int kNumeroDocumento = 9001;
 
+// The shipment on the embedded engine (in memory), or on the server: a plant made by the server's
+// init-db in a database of a private cluster (the tests' helper, started by the program).
 struct Remessa {
-    std::shared_ptr<sqlite::SqliteConnection> conn;
+    std::unique_ptr<kovra::test::PgTestDatabase> server;
+    std::shared_ptr<sqlite::SqliteConnection> conn; // the embedded engine's (none on the server)
+    std::shared_ptr<db::Connection> base;           // the plant's connection, either engine
     std::shared_ptr<db::Session> session;
     std::vector<std::int64_t> pedidos;
 
-    Remessa(int nPedidos, int itensPorPedido)
+    Remessa(int nPedidos, int itensPorPedido, bool noServidor = false)
     {
-        conn = plantdb::openPlantConnection(":memory:");
-        plantdb::installSchema(*conn, false);
-        host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
+        if (noServidor) {
+            server = std::make_unique<kovra::test::PgTestDatabase>();
+            plantdb::CreateOptions options;
+            options.createUsers = false;
+            base = plantdb::createServerDatabase(server->conninfo(), options).connection;
+        } else {
+            conn = plantdb::openPlantConnection(":memory:");
+            plantdb::installSchema(*conn, false);
+            host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
+            base = conn;
+        }
         // The plant, its two customers and shipping list (and the small test shipment beside it).
-        sqlite::runScriptFile(*conn, KOVRA_FIXTURE_DIR "/remessa.sql");
-        session = db::Session::create(db::kDataBase, conn);
+        sqlite::runScriptFile(*base, KOVRA_FIXTURE_DIR "/remessa.sql");
+        session = db::Session::create(db::kDataBase, base);
 
-        conn->begin();
+        base->begin();
         const int catalogo = std::max(250, itensPorPedido);
         for (int p = 1; p <= catalogo; ++p)
-            conn->execute("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, DESCRICAO_CERTIFICADO,"
+            base->execute("INSERT INTO KOVRA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, DESCRICAO_CERTIFICADO,"
                           " NATUREZA_VOLUME, COMESTIVEL) VALUES (:PR, :D, :DC, 'CAIXA', 1)",
                           {{"PR", 10000 + p},
                            {"D", "PRODUTO " + std::to_string(p)},
@@ -80,12 +94,12 @@ struct Remessa {
             const std::int64_t pedido = kPrimeiroPedido + k;
             const std::int64_t nota = 5100 + k;
             pedidos.push_back(pedido);
-            conn->execute(
+            base->execute(
                 "INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_CLIENTE, CODIGO_EMPRESA,"
                 " SEQUENCIAL_ROMANEIO, OBSERVACAO_CERTIFICADO)"
                 " VALUES (:P, :N, :C, 1, 500, 'MANTER SOB REFRIGERACAO')",
                 {{"P", pedido}, {"N", 50 + k}, {"C", 10 + k % 2}});
-            conn->execute(
+            base->execute(
                 "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO,"
                 " CODIGO_EMPRESA, SITUACAO, DATA_EMISSAO, MARCA)"
                 " VALUES (:NS, :NUM, '1', :P, 1, 'G', TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'MARUNDE')",
@@ -93,28 +107,28 @@ struct Remessa {
             for (int i = 0; i < itensPorPedido; ++i) {
                 const std::int64_t produto = 10001 + (k * itensPorPedido + i) % catalogo;
                 const std::int64_t item = 1000000 + k * 10000 + i;
-                conn->execute("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
+                base->execute("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
                               " QUANTIDADE, PESO) VALUES (:NS, :PR, :Q, :PESO)",
                               {{"NS", nota}, {"PR", produto}, {"Q", i % 50 + 1}, {"PESO", (i % 50 + 1) * 24.125}});
-                conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO,"
+                base->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO,"
                               " SEQUENCIAL_PRODUTO) VALUES (:IP, :P, :PR)",
                               {{"IP", item}, {"P", pedido}, {"PR", produto}});
-                conn->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO)"
+                base->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO)"
                               " VALUES (:IPL, :IP)",
                               {{"IPL", item}, {"IP", item}});
                 for (int c = 0; c < kCaixasPorItem; ++c)
-                    conn->execute(
+                    base->execute(
                         "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF,"
                         " DATA_VALIDADE) VALUES (:ID, :IPL, '1234', TO_DATE('01/02/2027', 'DD/MM/YYYY'))",
                         {{"ID", ++caixa}, {"IPL", item}});
             }
         }
-        conn->commit();
+        base->commit();
     }
 
     std::int64_t caixasMarcadas()
     {
-        const auto r = conn->execute("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA"
+        const auto r = base->execute("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA"
                                      " WHERE TIPO_DOCUMENTO = 'C' AND NUMERO_DOCUMENTO = :N",
                                      {{"N", kNumeroDocumento}});
         return r.rows.at(0).at(0).isInteger() ? std::get<std::int64_t>(r.rows[0][0].storage()) : -1;
@@ -250,6 +264,62 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
     state.counters["pages"] = paginas;
     state.counters["boxes_marked"] = static_cast<double>(marcadas);
     printing::DefineMostraErro(nullptr);
+}
+
+// The same certificate on the server's plant, each print in a transaction rolled back: "print_ms"
+// beside the embedded engine's.
+void BM_Certificado1000ItensNoServidor(benchmark::State& state, Procedimento imprime)
+{
+    const int nPedidos = static_cast<int>(state.range(0));
+    const int itens = nPedidos * static_cast<int>(state.range(1));
+    std::unique_ptr<Remessa> r;
+    try {
+        r = std::make_unique<Remessa>(nPedidos, static_cast<int>(state.range(1)), true);
+    } catch (const std::exception& e) {
+        state.SkipWithError((std::string("no plant on the server: ") + e.what()).c_str());
+        return;
+    }
+    std::string erro;
+    printing::DefineMostraErro([&erro](const std::string& m) { erro = m; });
+    int paginas = 0, linhas = 0;
+    std::int64_t marcadas = 0;
+    double segundosImpressao = 0;
+    for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
+        r->base->begin();
+        TF_CertificadoInspecao f;
+        f.edVias.Text = "3";
+        host::DocumentoCertificado doc;
+        doc.pedidos = r->pedidos;
+        doc.numeroDocumento = kNumeroDocumento;
+        try {
+            host::preparaJanela(f, doc, r->session);
+            imprime(&f);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
+        state.PauseTiming();
+        segundosImpressao += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        paginas = f.RDprint1.PaginaAtual();
+        linhas = f.vQuantidadeRegistros;
+        if (erro.empty())
+            marcadas = r->caixasMarcadas();
+        r->base->rollback();
+        state.ResumeTiming();
+        if (!erro.empty() || linhas != itens || marcadas != std::int64_t{itens} * kCaixasPorItem) {
+            state.SkipWithError(("on the server the print did not run through: " + erro).c_str());
+            break;
+        }
+    }
+    state.SetLabel("budget: under 50 ms");
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["print_ms"] = segundosImpressao * 1000 / n;
+    state.counters["items"] = linhas;
+    state.counters["pages"] = paginas;
+    state.counters["boxes_marked"] = static_cast<double>(marcadas);
+    printing::DefineMostraErro(nullptr);
+    r->session->unregister();
 }
 
 // The demo plant once per process; every iteration rolls its marks back.
@@ -441,6 +511,16 @@ BENCHMARK_CAPTURE(BM_Certificado1000Itens, Marunde, printing::Impressao_Certific
     ->Args({1, 1000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Certificado1000Itens, Marunde_Dravana, printing::Impressao_Certificado_Sanitario_Marunde_Dravana)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Unit(benchmark::kMillisecond);
+// Beside the embedded engine's: the same 1,000-item certificates on the server.
+BENCHMARK_CAPTURE(BM_Certificado1000ItensNoServidor, Marunde, printing::Impressao_Certificado_Sanitario_Marunde)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Certificado1000ItensNoServidor, Marunde_Dravana,
+                  printing::Impressao_Certificado_Sanitario_Marunde_Dravana)
     ->ArgNames({"pedidos", "itens_por_pedido"})
     ->Args({40, 25})
     ->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // reader, whose item writer inserts the item (and so its stock box) and commits, and the clock
 // stops when the printer side (LPT1, a pseudo-terminal) holds the whole ZPL label. Budget: 10 ms.
 // A second benchmark times the reader alone (decoding, lookups, checks) with a writer that writes
-// nothing.
+// nothing. Both run on the embedded engine and on the server (a private cluster of the program's),
+// side by side.
 #include "reception_plant.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
@@ -24,10 +25,15 @@ using namespace kovra;
 namespace {
 
 struct Plant : bench::LabelPlant {
-    Plant()
-        : bench::LabelPlant([](sqlite::SqliteConnection& c) {
-              bench::RecepcaoComItens(c, 90000, "E", "L", 100000, 5000000, 30000000, 4);
-          })
+    explicit Plant(bench::Engine engine)
+        : bench::LabelPlant(
+              engine,
+              [](sqlite::SqliteConnection& c) {
+                  bench::RecepcaoComItens(c, 90000, "E", "L", 100000, 5000000, 30000000, 4);
+              },
+              [](postgres::PgConnection& c) {
+                  bench::RecepcaoComItens(c, 90000, "E", "L", 100000, 5000000, 30000000, 4);
+              })
     {
         record = bench::ContextoDaRecepcao(contexto, session, 90000);
         servicos.labels = std::make_shared<reception::EngineLabelRequester>(runner.get());
@@ -67,15 +73,20 @@ struct Plant : bench::LabelPlant {
     int proximaCaixa = 60000000;
 };
 
-Plant& plant()
+// One plant per engine, made when its first benchmark runs; it takes the "Data_Base" alias then
+// (the embedded engine's benchmarks run first).
+Plant& plant(bench::Engine engine)
 {
-    static Plant p;
-    return p;
+    static std::unique_ptr<Plant> plants[2];
+    auto& p = plants[engine == bench::Engine::Server ? 1 : 0];
+    if (!p)
+        p = std::make_unique<Plant>(engine);
+    return *p;
 }
 
-void BM_CaixaLidaAteEtiqueta(benchmark::State& state)
+void BM_CaixaLidaAteEtiqueta(benchmark::State& state, bench::Engine engine)
 {
-    Plant& p = plant();
+    Plant& p = plant(engine);
     auto leitor = p.leitor([&p](const reception::ItemRecepcao& item) { return p.writer->GravaItemRecepcao(item); });
     std::string recebido;
     for (auto _ : state) {
@@ -89,9 +100,9 @@ void BM_CaixaLidaAteEtiqueta(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(recebido.size());
 }
 
-void BM_LeituraSemGravar(benchmark::State& state)
+void BM_LeituraSemGravar(benchmark::State& state, bench::Engine engine)
 {
-    Plant& p = plant();
+    Plant& p = plant(engine);
     auto leitor = p.leitor([](const reception::ItemRecepcao&) { return reception::ItemWriteOutcome{}; });
     for (auto _ : state) {
         const auto o = leitor->LeituraPorta(p.quadro());
@@ -103,12 +114,22 @@ void BM_LeituraSemGravar(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CaixaLidaAteEtiqueta)
+BENCHMARK_CAPTURE(BM_CaixaLidaAteEtiqueta, embedded, bench::Engine::Embedded)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(BM_LeituraSemGravar)
+BENCHMARK_CAPTURE(BM_LeituraSemGravar, embedded, bench::Engine::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CaixaLidaAteEtiqueta, server, bench::Engine::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LeituraSemGravar, server, bench::Engine::Server)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)

@@ -51,6 +51,33 @@ inline void RecepcaoComItens(sqlite::SqliteConnection& c, int id, const std::str
         c.executeNative(db::valueToString(g[1]));
 }
 
+// The same on the server's plant: the item's insert trigger set aside, the rows written by the
+// server itself.
+inline void RecepcaoComItens(postgres::PgConnection& c, int id, const std::string& tipo, const std::string& forma,
+                             int itens, int primeiroItem, int primeiraCaixa, int pecas)
+{
+    c.execute("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+              "FORMA_ENTRADA, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO, DATA_RECEPCAO) "
+              "VALUES (:ID, 1, :TIPO, :FORMA, 10, 1, SYSDATE)",
+              {{"ID", id}, {"TIPO", tipo}, {"FORMA", forma}});
+    c.executeNative("ALTER SEQUENCE kovra_pcp.sq_lote_entrada RESTART WITH 10000000");
+    const std::string n = std::to_string(itens), item = std::to_string(primeiroItem), rec = std::to_string(id),
+                      caixa = std::to_string(primeiraCaixa), p = std::to_string(pecas);
+    c.executeNative("ALTER TABLE kovra_ven.item_recepcao_produto DISABLE TRIGGER USER");
+    c.executeNative("INSERT INTO kovra_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
+                    "numero_caixa, sequencial_produto, peso, quantidade, codigo_almoxarifado, forma_entrada, "
+                    "data_producao) SELECT " +
+                    item + " + i, " + rec + ", lpad((" + caixa + " + i)::text, 8, '0'), 101, 20.5, " + p + ", 10, '" +
+                    forma + "', (date '1899-12-30' + 46370)::oracle.date FROM generate_series(1, " + n + ") i");
+    c.executeNative("INSERT INTO kovra_pcp.lote_entrada (id_lote_entrada, id_item_recepcao_produto, "
+                    "id_recepcao_produto, numero_caixa, sequencial_produto, peso, quantidade, data_producao, "
+                    "codigo_empresa, cancelado, expedido) "
+                    "SELECT id_item_recepcao_produto, id_item_recepcao_produto, " +
+                    rec + ", numero_caixa, 101, 20.5, " + p +
+                    ", data_producao, 1, 0, 0 FROM kovra_ven.item_recepcao_produto WHERE id_recepcao_produto = " + rec);
+    c.executeNative("ALTER TABLE kovra_ven.item_recepcao_produto ENABLE TRIGGER USER");
+}
+
 // The context of reception `id` of company 1 at the station "KOVRA-BENCH": the list's record (the
 // fields the readers bind), the company's two PARAMETROS rows.
 inline std::unique_ptr<db::Query> ContextoDaRecepcao(reception::ReceptionContext& contexto,

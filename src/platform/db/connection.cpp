@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/errors.h"
 #include "platform/db/format.h"
 
 #include <algorithm>
@@ -15,6 +16,11 @@ void sendRows(ResultSet&& rs, RowSink& sink)
     for (auto& row : rs.rows)
         std::move(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(width, row.size())), sink.nextRow());
     sink.affected(rs.rowsAffected);
+}
+
+void Connection::runReadOnly(const std::function<void()>& /*work*/)
+{
+    throw DatabaseError("this engine cannot run statements read-only");
 }
 
 void Connection::fetch(const std::string& sql, const Params& params, RowSink& sink)

@@ -75,6 +75,11 @@ public:
     // committed rows of this one).
     virtual std::shared_ptr<Connection> openSibling() = 0;
 
+    // Runs work with the connection read-only: a statement of it that would write, or a function
+    // such a statement calls that would, is refused with DatabaseError; nothing of it stays
+    // written. For SQL kept in data (label layouts, listings). The default refuses to run it.
+    virtual void runReadOnly(const std::function<void()>& work);
+
     // Held around every statement, fetch and commit; recursive so that a routine run by a
     // statement may run statements of its own.
     std::recursive_mutex& lock() { return lock_; }

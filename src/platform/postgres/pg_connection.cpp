@@ -798,6 +798,35 @@ void PgConnection::rollbackToSavepoint(const std::string& name)
     noteReleaseSavepoint(name);
 }
 
-std::shared_ptr<db::Connection> PgConnection::openSibling() { return open(conninfo_); }
+void PgConnection::runReadOnly(const std::function<void()>& work)
+{
+    static const std::string name = "KOVRA_SOMENTE_LEITURA";
+    std::lock_guard guard(lock());
+    savepoint(name);
+    try {
+        simple("SET LOCAL transaction_read_only = on");
+        work();
+    } catch (...) {
+        try {
+            rollbackToSavepoint(name);
+        } catch (const std::exception&) {
+            // The connection is gone: the work's own error says more than this one.
+        }
+        throw;
+    }
+    // Undone to the savepoint: the read-only setting goes with it (nothing was written).
+    rollbackToSavepoint(name);
+}
+
+std::shared_ptr<db::Connection> PgConnection::openSibling()
+{
+    auto sibling = open(conninfo_);
+    // The plant's user of this session (USER) is the sibling's too, as on the embedded engine: a
+    // label job writes what it prints in the name of the station's user.
+    const auto rs = execute("SELECT current_setting('kovra.usuario', true) FROM DUAL");
+    if (!rs.rows.empty() && !rs.rows[0].empty() && !rs.rows[0][0].isNull())
+        sibling->execute("SELECT set_config('kovra.usuario', :U, false) FROM DUAL", {{"U", rs.rows[0][0]}});
+    return sibling;
+}
 
 } // namespace kovra::postgres

@@ -50,6 +50,9 @@ public:
     void releaseSavepoint(const std::string& name) override;
     void rollbackToSavepoint(const std::string& name) override;
     std::shared_ptr<db::Connection> openSibling() override;
+    // In a savepoint of its own with the transaction read-only (the server refuses every write,
+    // a function's included), undone at the end: the transaction is read-write again after it.
+    void runReadOnly(const std::function<void()>& work) override;
 
     pg_conn* handle() const { return conn_; }
 

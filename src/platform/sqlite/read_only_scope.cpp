@@ -9,13 +9,17 @@ ReadOnlyScope::ReadOnlyScope(SqliteConnection& conn) : conn_(conn), lock_(conn.l
 
 ReadOnlyScope::~ReadOnlyScope() { conn_.setReadOnly(previous_); }
 
+void SqliteConnection::runReadOnly(const std::function<void()>& work)
+{
+    ReadOnlyScope scope(*this);
+    work();
+}
+
 db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params)
 {
-    auto* native = dynamic_cast<SqliteConnection*>(&conn);
-    if (!native)
-        throw DatabaseError("read-only statements need the embedded engine");
-    ReadOnlyScope scope(*native);
-    return conn.execute(sql, params);
+    db::ResultSet rs;
+    conn.runReadOnly([&] { rs = conn.execute(sql, params); });
+    return rs;
 }
 
 } // namespace kovra::sqlite

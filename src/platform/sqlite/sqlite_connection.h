@@ -62,6 +62,8 @@ public:
     void releaseSavepoint(const std::string& name) override;
     void rollbackToSavepoint(const std::string& name) override;
     std::shared_ptr<db::Connection> openSibling() override;
+    // Under a ReadOnlyScope (read_only_scope.h).
+    void runReadOnly(const std::function<void()>& work) override;
 
     // The engine's handle, opened without the engine's own mutex: use it only holding lock().
     sqlite3* handle() const { return db_; }

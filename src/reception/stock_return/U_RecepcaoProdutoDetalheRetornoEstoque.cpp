@@ -78,6 +78,8 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     controle_ = std::make_unique<RetornoEstoqueController>(contexto, servicos_);
     controle_->painel = [this] { return painel(); };
     controle_->aplicaPesagem = [this](const ResultadoLeitura& r) { aplicaPesagem(r); };
+    // A box from the reader reads the window as a typed one does (its printer port, labels, lot).
+    controle_->antesDaLeitura = [this] { sincronizaJanela(); };
     controle_->depoisDaLeitura = [this](const LeituraCaixa&) { AtualizaItensRecepcao(); };
     ui::connectGuarded(&controle_->dispositivos.balanca, &ReceptionScale::estadoMudou, this,
                        [this] { AtualizaIndicadorBalanca(); });
@@ -100,6 +102,7 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::~TF_RecepcaoProdutoDetalheRetornoEstoqu
     for (QObject* filho : findChildren<QObject*>())
         filho->disconnect(this);
     if (controle_) {
+        controle_->antesDaLeitura = nullptr;
         controle_->depoisDaLeitura = nullptr;
         QObject::disconnect(&controle_->dispositivos.balanca, nullptr, this, nullptr);
     }
@@ -525,7 +528,6 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::edtCodBarExit()
     edtCodBar->clear();
     if (codigo.empty())
         return;
-    sincronizaJanela();
     controle_->LeCodigo(codigo, false);
 }
 

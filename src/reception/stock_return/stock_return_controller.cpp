@@ -154,6 +154,8 @@ void RetornoEstoqueController::Fecha(const std::string& portaImpressora)
 
 LeituraCaixa RetornoEstoqueController::LeCodigo(const std::string& codigo, bool daPorta)
 {
+    if (antesDaLeitura)
+        antesDaLeitura();
     leitor.janela.pesagem.reset();
     LeituraCaixa r = daPorta ? leitor.LeituraPorta(codigo) : leitor.ProcessaCodigoBarras(codigo);
     if (depoisDaLeitura)

@@ -47,7 +47,10 @@ public:
     std::unique_ptr<ScaleFramePipeline> pipeline;
     std::function<PainelPesagem()> painel;                      // the weighing group as it stands
     std::function<void(const ResultadoLeitura&)> aplicaPesagem; // shows a frame's result
-    // After each box read or weighed (the window refreshes its items).
+    // Before each box read, at the reader or typed (the window's values, its printer port among
+    // them, copied into the reader's), and after each box read or weighed (the window refreshes
+    // its items).
+    std::function<void()> antesDaLeitura;
     std::function<void(const LeituraCaixa&)> depoisDaLeitura;
 
     // The station's scales, the default first (DESCRICAO_BALANCA, ID_BALANCA,

@@ -87,6 +87,14 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
 
     try {
         auto transacao = sessao.startTransaction();
+        // The reception's row locked until the box commits: on a server, as under the embedded
+        // engine's write lock, the boxes two stations write into one reception go one after the
+        // other, so that each sees the other's committed closing, repeated box and open pallet
+        // with its count (no second pallet opened beside the shared one, none filled past its
+        // capacity).
+        sessao.execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET ID_RECEPCAO_PRODUTO = ID_RECEPCAO_PRODUTO"
+                       " WHERE ID_RECEPCAO_PRODUTO = :ID",
+                       {{"ID", idRecepcao}});
         // The stored closing, read under the write lock this transaction holds: a closing made at
         // another station after this window read the reception is seen here, whatever it shows.
         if (RecepcaoEncerradaNoBanco(sessao, idRecepcao))

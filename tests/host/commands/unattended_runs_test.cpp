@@ -1,7 +1,7 @@
 // The scripted commands end by themselves: a refusal is answered and fails the run, a reception
 // waits in the event loop, the printer's bytes are in the capture file while the run goes on, a
 // hook's count is the one asked for.
-#include "host_command.h"
+#include "support/host_process.h"
 
 #include <QFile>
 

@@ -95,6 +95,37 @@ TEST_P(SessionTest, SecondSessionIsIndependent)
     second->unregister();
 }
 
+// SQL kept in data runs read-only: a write in it is refused and leaves nothing, outside a
+// transaction and inside the caller's (whose own work stays), and the connection writes again
+// afterwards.
+TEST_P(SessionTest, ReadOnlyWorkWritesNothingAndTheConnectionWritesAgain)
+{
+    Connection& conn = *session->connection();
+    const auto leitura = [&] {
+        ResultSet rs;
+        conn.runReadOnly([&] { rs = conn.execute("SELECT COUNT(*) FROM t"); });
+        return rs.rows.at(0).at(0);
+    };
+    const auto escrita = [&](int id) {
+        conn.runReadOnly([&] { conn.execute("INSERT INTO t VALUES (:ID, 'em dados')", {{"ID", id}}); });
+    };
+    EXPECT_EQ(leitura(), Value(0));
+    EXPECT_THROW(escrita(1), DatabaseError);
+    EXPECT_FALSE(session->inTransaction());
+    exec("INSERT INTO t VALUES (2, 'depois')");
+    {
+        Transaction t = session->startTransaction();
+        exec("INSERT INTO t VALUES (3, 'chamador')");
+        EXPECT_EQ(leitura(), Value(2));
+        EXPECT_THROW(escrita(4), DatabaseError);
+        EXPECT_TRUE(session->inTransaction());
+        exec("INSERT INTO t VALUES (5, 'depois')");
+        t.commit();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t WHERE v = 'em dados'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 3) << "the caller's rows and the later ones stay";
+}
+
 TEST_P(SessionTest, SavepointRollbackKeepsTheCallersWork)
 {
     Transaction outer = session->startTransaction();

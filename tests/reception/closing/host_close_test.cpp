@@ -5,7 +5,7 @@
 
 #include "webhook/webhook_responder.h"
 
-#include "reception/host_process.h"
+#include "support/host_process.h"
 
 using namespace kovra;
 using namespace kovra::test;

@@ -2,7 +2,7 @@
 // pseudo-terminal's buffer no longer waits for the window that must read it.
 #include "list_fixture.h"
 
-#include "reception/host_process.h"
+#include "support/host_process.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // copy of the demo plant.
 #include "list_fixture.h"
 
-#include "reception/host_process.h"
+#include "support/host_process.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // kovra-host reception weighing on the scale the operator picks: the network scale of the demo
 // station served on its loopback port, the host as its own process on a copy of the demo plant.
-#include "reception/host_process.h"
+#include "support/host_process.h"
 
 #include <QFile>
 #include <QTcpServer>
