@@ -57,9 +57,7 @@ std::string dataDir()
                         "); give their folder in KOVRA_PLANTDB_DIR");
 }
 
-namespace {
-
-std::string readFile(const fs::path& p)
+std::string readSqlFile(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     if (!in)
@@ -69,8 +67,7 @@ std::string readFile(const fs::path& p)
     return s.str();
 }
 
-// The *.sql files of a folder in name order.
-std::vector<fs::path> scripts(const fs::path& dir)
+std::vector<fs::path> sqlFilesOf(const fs::path& dir)
 {
     std::vector<fs::path> out;
     if (!fs::is_directory(dir))
@@ -81,6 +78,8 @@ std::vector<fs::path> scripts(const fs::path& dir)
     std::sort(out.begin(), out.end());
     return out;
 }
+
+namespace {
 
 // Triggers are written in the engine's own trigger language with the plant's Oracle names:
 // "SCHEMA.NAME" becomes the table SCHEMA__NAME and "SCHEMA.SEQ.NEXTVAL" the dialect's sequence
@@ -116,7 +115,7 @@ void runTriggers(db::Connection& conn, const fs::path& file)
     auto* native = dynamic_cast<sqlite::SqliteConnection*>(&conn);
     if (!native)
         throw DatabaseError("the plant database needs the embedded engine");
-    for (const auto& stmt : sqlite::splitScript(readFile(file))) {
+    for (const auto& stmt : sqlite::splitScript(readSqlFile(file))) {
         try {
             native->executeNative(triggerText(stmt));
         } catch (const DatabaseError& e) {
@@ -164,11 +163,11 @@ sqlite::RoutineRegistry& routinesOf(sqlite::SqliteConnection& conn)
 void installSchema(db::Connection& conn, bool demo)
 {
     const fs::path dir = dataDir();
-    for (const auto& p : scripts(dir / "schema"))
+    for (const auto& p : sqlFilesOf(dir / "schema"))
         sqlite::runScriptFile(conn, p.string());
     runTriggers(conn, dir / "triggers.sql");
     if (demo)
-        for (const auto& p : scripts(dir / "demo"))
+        for (const auto& p : sqlFilesOf(dir / "demo"))
             sqlite::runScriptFile(conn, p.string());
 }
 
@@ -292,8 +291,8 @@ void loadTemplate(sqlite::SqliteConnection& conn, const std::string& source)
         throw DatabaseError(std::string("cannot copy the plant database template: ") + sqlite3_errmsg(conn.handle()));
     // The copied list of sequences names them; their values are in the store, made anew here.
     conn.executeNative("DELETE FROM ORA_SEQUENCES");
-    for (const auto& p : scripts(fs::path(dataDir()) / "schema"))
-        for (const auto& stmt : sqlite::splitScript(readFile(p)))
+    for (const auto& p : sqlFilesOf(fs::path(dataDir()) / "schema"))
+        for (const auto& stmt : sqlite::splitScript(readSqlFile(p)))
             if (std::regex_search(stmt, std::regex(R"(^\s*CREATE\s+SEQUENCE\b)", std::regex::icase)))
                 conn.execute(stmt);
 }

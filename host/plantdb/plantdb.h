@@ -8,6 +8,7 @@
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ namespace kovra::plantdb {
 // Folder holding schema/, triggers.sql and demo/ (the source tree's host/plantdb, or the folder
 // named by the environment variable KOVRA_PLANTDB_DIR when set).
 std::string dataDir();
+
+// The text of one of the plant's SQL files (DatabaseError when it cannot be read), and the *.sql
+// files of one of its folders in name order (DatabaseError when the folder is missing): both
+// engines' plants are made from the same files.
+std::string readSqlFile(const std::filesystem::path& file);
+std::vector<std::filesystem::path> sqlFilesOf(const std::filesystem::path& folder);
 
 // Registers every package routine of the plant database.
 void registerRoutines(sqlite::RoutineRegistry& registry);

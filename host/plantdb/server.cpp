@@ -12,37 +12,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace kovra::plantdb {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        throw DatabaseError("cannot read " + p.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<fs::path> scripts(const fs::path& dir)
-{
-    std::vector<fs::path> out;
-    if (!fs::is_directory(dir))
-        throw DatabaseError("plant database folder not found: " + dir.string());
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".sql")
-            out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // One statement of a trigger's body (or its WHEN condition) in the server's SQL: the Oracle
 // dialect's rewrite (sequences, NVL, ...), and SQLite's "a IS NOT b" as "IS DISTINCT FROM".
@@ -137,18 +113,18 @@ std::vector<std::string> serverTriggerText(const std::string& trigger)
 void installServerSchema(postgres::PgConnection& conn, bool demo)
 {
     const fs::path dir = dataDir();
-    for (const auto& p : scripts(dir / "schema"))
+    for (const auto& p : sqlFilesOf(dir / "schema"))
         sqlite::runScriptFile(conn, p.string());
     // The server's own part: session tables, package state, routines (PL/pgSQL, as written).
-    for (const auto& p : scripts(dir / "postgres")) {
+    for (const auto& p : sqlFilesOf(dir / "postgres")) {
         try {
-            conn.executeNative(readFile(p));
+            conn.executeNative(readSqlFile(p));
         } catch (const DatabaseError& e) {
             throw DatabaseError(p.string() + ": " + e.what(), e.code());
         }
     }
     const fs::path triggers = dir / "triggers.sql";
-    for (const auto& stmt : sqlite::splitScript(readFile(triggers))) {
+    for (const auto& stmt : sqlite::splitScript(readSqlFile(triggers))) {
         try {
             for (const auto& s : serverTriggerText(stmt))
                 conn.executeNative(s);
@@ -158,7 +134,7 @@ void installServerSchema(postgres::PgConnection& conn, bool demo)
         }
     }
     if (demo)
-        for (const auto& p : scripts(dir / "demo"))
+        for (const auto& p : sqlFilesOf(dir / "demo"))
             sqlite::runScriptFile(conn, p.string());
 }
 
