@@ -6,6 +6,7 @@
 // otherwise each gets a random one. Passwords are never printed or stored in clear (the database
 // keeps salted hashes only).
 #include "commands.h"
+#include "plant_target.h"
 
 #include "plantdb/plantdb.h"
 #include "plantdb/server.h"
@@ -43,6 +44,7 @@ int run(const std::vector<std::string>& args)
     std::vector<std::pair<std::string, std::string>> users;
     if (kovra::plantdb::isServerDatabase(path)) {
         try {
+            kovra::host::refusePasswordOnCommandLine(path);
             users = kovra::plantdb::createServerDatabase(path, options).users;
         } catch (const std::exception& e) {
             std::cerr << "init-db: " << e.what() << "\n";

@@ -39,12 +39,17 @@ bool carriesPassword(const std::string& conninfo)
 
 bool isServerTarget(const std::string& target) { return plantdb::isServerDatabase(target); }
 
+void refusePasswordOnCommandLine(const std::string& target)
+{
+    if (isServerTarget(target) && carriesPassword(target))
+        throw std::runtime_error("the connection string carries a password: give it in PGPASSWORD or the "
+                                 ".pgpass file (PGPASSFILE), never on the command line");
+}
+
 std::shared_ptr<db::Connection> openPlant(const std::string& target)
 {
     if (isServerTarget(target)) {
-        if (carriesPassword(target))
-            throw std::runtime_error("the connection string carries a password: give it in PGPASSWORD or the "
-                                     ".pgpass file (PGPASSFILE), never on the command line");
+        refusePasswordOnCommandLine(target);
         return postgres::PgConnection::open(target);
     }
     const bool named = target == ":memory:" || target.rfind("file:", 0) == 0;

@@ -17,6 +17,10 @@ namespace kovra::host {
 // Whether a database argument names a server rather than a file.
 bool isServerTarget(const std::string& target);
 
+// Refuses (std::runtime_error, the string's secrets never in it) a server's connection string
+// that carries its password; a file name passes.
+void refusePasswordOnCommandLine(const std::string& target);
+
 // Opens the plant: a server connection for a connection string, else the database file, which
 // must exist (a mistyped name never creates an empty database; ":memory:" and "file:" URIs are
 // taken as they are). std::runtime_error with what is wrong, the string's secrets never in it.

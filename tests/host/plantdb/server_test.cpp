@@ -91,6 +91,21 @@ TEST(ServerPlant, InitDbMakesTheDemoPlantOnTheServerAndRefusesASecondOne)
               "MARCADO");
 }
 
+// A password on the command line is refused before anything connects, and not repeated.
+TEST(ServerPlant, InitDbRefusesAConnectionStringCarryingItsPassword)
+{
+    kovra::test::PgTestDatabase database;
+    const auto run = initDb({QString::fromStdString(database.conninfo() + " password=Segredo-9"), "--demo"},
+                            QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("carries a password"), std::string::npos) << run.err;
+    EXPECT_EQ((run.out + run.err).find("Segredo-9"), std::string::npos);
+    auto conn = database.open();
+    EXPECT_EQ(
+        number(conn->execute("SELECT COUNT(1) FROM pg_catalog.pg_tables WHERE schemaname LIKE 'kovra%'").rows[0][0]),
+        0.0);
+}
+
 TEST(ServerPlant, AFailingInitLeavesTheDatabaseEmpty)
 {
     // The plant's SQL files with a demo statement the server refuses (a product of no company).
