@@ -369,7 +369,7 @@ void SqliteConnection::executeNative(const std::string& sql, const db::Params& p
             fail(db_);
         db::Value* row = sink.nextRow();
         for (int i = 0; i < ncols; ++i) {
-            // A new row's values are NULL: each column's value is made in its place.
+            // Each column's value is made in its cell, in place of what the sink put there.
             db::Value* cell = row + i;
             std::destroy_at(cell);
             try {
