@@ -39,19 +39,12 @@ inline std::string oraCode(const std::string& error)
     return p == std::string::npos ? error : error.substr(p, 9);
 }
 
-class PlantDb : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath("plant.db").toStdString();
-        kovra::test::TemplateDatabase::copyTo(
-            "plant", [](const std::string& file) { createDatabase(file, true); }, path);
-        conn = openPlantConnection(path);
-        ASSERT_TRUE(conn);
-    }
-
-    db::ResultSet q(const std::string& sql, const db::Params& p = {}) { return conn->execute(sql, p); }
+// The statements a plant test runs on its fixture's connection (`conn`): the rows, the first
+// value, a count, and the error text of a statement ("" when it succeeded).
+template <class Fixture, class Base>
+class PlantStatements : public Base {
+public:
+    db::ResultSet q(const std::string& sql, const db::Params& p = {}) { return connection().execute(sql, p); }
     db::Value one(const std::string& sql, const db::Params& p = {})
     {
         auto r = q(sql, p);
@@ -61,15 +54,32 @@ protected:
     {
         return static_cast<std::int64_t>(number(one(sql, p)));
     }
-    // Runs a statement and returns the error text ("" when it succeeded).
     std::string error(const std::string& sql, const db::Params& p = {})
     {
         try {
-            conn->execute(sql, p);
+            connection().execute(sql, p);
         } catch (const std::exception& e) {
             return e.what();
         }
         return {};
+    }
+
+private:
+    db::Connection& connection() { return *static_cast<Fixture*>(this)->conn; }
+};
+
+class PlantDb : public PlantStatements<PlantDb, ::testing::Test> {
+    friend class PlantStatements<PlantDb, ::testing::Test>;
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("plant.db").toStdString();
+        kovra::test::TemplateDatabase::copyTo(
+            "plant", [](const std::string& file) { createDatabase(file, true); }, path);
+        conn = openPlantConnection(path);
+        ASSERT_TRUE(conn);
     }
 
     QTemporaryDir dir;
@@ -125,7 +135,9 @@ inline std::string serverPlantTemplate()
     return name;
 }
 
-class PlantDbOnEngines : public ::testing::TestWithParam<Engine> {
+class PlantDbOnEngines : public PlantStatements<PlantDbOnEngines, ::testing::TestWithParam<Engine>> {
+    friend class PlantStatements<PlantDbOnEngines, ::testing::TestWithParam<Engine>>;
+
 protected:
     void SetUp() override
     {
@@ -151,25 +163,6 @@ protected:
     }
     bool server() const { return GetParam() == Engine::Postgres; }
 
-    db::ResultSet q(const std::string& sql, const db::Params& p = {}) { return conn->execute(sql, p); }
-    db::Value one(const std::string& sql, const db::Params& p = {})
-    {
-        auto r = q(sql, p);
-        return r.rows.empty() ? db::Value() : r.rows[0][0];
-    }
-    std::int64_t count(const std::string& sql, const db::Params& p = {})
-    {
-        return static_cast<std::int64_t>(number(one(sql, p)));
-    }
-    std::string error(const std::string& sql, const db::Params& p = {})
-    {
-        try {
-            conn->execute(sql, p);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
-    }
     // The session's plant user (what a logon makes it).
     void setUser(const std::string& user)
     {
