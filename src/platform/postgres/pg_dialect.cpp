@@ -456,7 +456,7 @@ struct Rewriter {
         }
         return {};
     }
-    // The last node of a plain operand starting at o (a bind, literal, name, group or call), or -1
+    // The last node of a plain operand starting at o (a bind, a literal, a group or a call), or -1
     // when an operator that binds tighter than a comparison follows it.
     static long plainOperandEnd(const List& l, long o)
     {

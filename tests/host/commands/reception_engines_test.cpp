@@ -3,8 +3,8 @@
 // engine's file and once on a database of the test run's private cluster made by
 // `kovra-host init-db ... --demo` (a template made once per run, copied for each case), and both
 // must leave the same rows: reading the boxes of a transfer, weighing a purchase on the network
-// scale, closing with the webhook, taking boxes back (the boxes list and the reversal window) and
-// a stock return.
+// scale, closing with the webhook, taking boxes back (the boxes list and the reversal window), a
+// box's label on a text layout and a stock return.
 #include "support/demo_database.h"
 #include "support/host_process.h"
 #include "support/pg_database.h"
@@ -52,6 +52,7 @@ struct Case {
     std::vector<Check> checks;
     int labels = -1; // ZPL labels the steps printed, -1 when not counted
     int webhookCalls = -1;
+    const char* printed = nullptr; // a text the printer port received
 };
 
 const char* const kLeitor800 = "00000201001789100000101100214503261210012087\n"
@@ -143,6 +144,13 @@ const Case kCases[] = {
        "00080205|<null>"},
       {"SELECT ID_GANCHEIRA, USUARIO_DESMONTAGEM FROM KOVRA_PCP.GANCHEIRA WHERE ID_GANCHEIRA = 57", "57|KOVRA"},
       {"SELECT ID_TAG_RFID, ID_LOTE_ENTRADA FROM KOVRA_PCP.TAG_RFID WHERE ID_TAG_RFID = 8024", "8024|<null>"}}},
+    {"BoxLabelOfTheTextLayout",
+     {},
+     {{"label", {"--layout", "2", "--box", "1", "--capture", "@LABELS"}}},
+     {},
+     -1,
+     -1,
+     "1001    PICANHA BOVINA RESFRIADACAIXA 00000101   20,650    12/12/2026\r\n"},
     {"StockReturnReadAndPalletized",
      {},
      {{"reception",
@@ -314,6 +322,9 @@ TEST_P(ReceptionOnEngines, LeavesTheRowsOfTheEmbeddedPlant)
     }
     if (c.labels >= 0) {
         EXPECT_EQ(count(labels, "^XZ"), static_cast<std::size_t>(c.labels)) << labels;
+    }
+    if (c.printed) {
+        EXPECT_NE(labels.find(c.printed), std::string::npos) << labels;
     }
     if (c.webhookCalls >= 0) {
         EXPECT_EQ(responder.requests().size(), static_cast<std::size_t>(c.webhookCalls)) << outputs;
