@@ -424,6 +424,154 @@ struct Rewriter {
         return true;
     }
 
+    // Whether a quoted name is one Oracle would give an unquoted name: a letter, then letters,
+    // digits, '_', '$' or '#', all upper case.
+    static bool plainOracleName(const std::string& name)
+    {
+        if (name.empty() || name.size() > 128 || !(name[0] >= 'A' && name[0] <= 'Z'))
+            return false;
+        for (char c : name)
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#'))
+                return false;
+        return true;
+    }
+    // Nodes [first, last] of a level as one text node (a qualifier "I." before a pseudo-column).
+    static std::string textOf(const List& l, long first, long last)
+    {
+        std::string t;
+        for (long k = first; k <= last; ++k)
+            if (significant(l[static_cast<std::size_t>(k)]))
+                render({l[static_cast<std::size_t>(k)]}, t);
+        return t;
+    }
+    // The clause word nearest before position i of a level ("BY" for ORDER BY and GROUP BY).
+    static std::string clauseBefore(const List& l, long i)
+    {
+        static const std::set<std::string> clauses = {"SELECT", "FROM", "WHERE",  "ON",       "HAVING",
+                                                      "SET",    "BY",   "VALUES", "RETURNING"};
+        for (long k = i - 1; k >= 0; --k) {
+            const Node& n = l[static_cast<std::size_t>(k)];
+            if (!n.group && n.tok.kind == TokenKind::Word && clauses.count(upperWord(n)))
+                return upperWord(n);
+        }
+        return {};
+    }
+    // The last node of a plain operand starting at o (a bind, a literal, a group or a call), or -1
+    // when an operator that binds tighter than a comparison follows it.
+    static long plainOperandEnd(const List& l, long o)
+    {
+        if (o < 0)
+            return -1;
+        const Node& n = l[static_cast<std::size_t>(o)];
+        long end = -1;
+        if (n.group || n.tok.kind == TokenKind::Bind || n.tok.kind == TokenKind::String ||
+            n.tok.kind == TokenKind::Number)
+            end = o;
+        else if (n.tok.kind == TokenKind::Word && !clauseWords().count(upperWord(n)) && callFollows(l, o))
+            end = nextSig(l, o);
+        if (end < 0)
+            return -1;
+        const long after = nextSig(l, end);
+        if (after >= 0) {
+            const Node& a = l[static_cast<std::size_t>(after)];
+            if (isSym(a, "||") || isSym(a, "+") || isSym(a, "-") || isSym(a, "*") || isSym(a, "/") || isSym(a, "."))
+                return -1;
+        }
+        return end;
+    }
+
+    // ROWID on the server: the row's address (ctid) and the transaction that wrote that version of
+    // the row (xmin), as a text "(block,item).xmin". An address freed by a deleted row and taken by
+    // a new one is a different ROWID, so a statement by a ROWID read earlier finds the row it was
+    // read from or none (an update moves a row to a new address: its old ROWID then finds none).
+    // Ordering and grouping by ROWID use the address itself; "ROWID = value" finds the row by its
+    // address (the server's TID scan) and checks the version; "ROWID IN (SELECT X.ROWID ...)"
+    // compares the addresses of one statement.
+    const List* rawRowidLevel = nullptr; // the subquery of an IN whose ROWID stays the address
+    bool rowid(List& l, long& i)
+    {
+        if (callFollows(l, i))
+            return false;
+        long start = i;
+        const long dot = prevSig(l, i);
+        if (dot >= 0 && isSym(l[static_cast<std::size_t>(dot)], ".")) {
+            const long q = prevSig(l, dot);
+            if (q < 0 || !isName(l[static_cast<std::size_t>(q)]))
+                return false;
+            start = q;
+            const long dot2 = prevSig(l, q);
+            if (dot2 >= 0 && isSym(l[static_cast<std::size_t>(dot2)], ".")) {
+                const long schema = prevSig(l, dot2);
+                if (schema >= 0 && isName(l[static_cast<std::size_t>(schema)]))
+                    start = schema;
+            }
+        }
+        const std::string prefix = start < i ? textOf(l, start, i - 1) : std::string();
+        const std::string address = prefix + "ctid";
+        const std::string text = "kovra_dialect.ora_rowid(" + address + ", " + prefix + "xmin)";
+        const std::string clause = clauseBefore(l, i);
+        auto replace = [&](List nodes) {
+            const long end = i;
+            l.erase(l.begin() + start, l.begin() + end + 1);
+            const long n = static_cast<long>(nodes.size());
+            l.insert(l.begin() + start, nodes.begin(), nodes.end());
+            i = start + n - 1;
+            return true;
+        };
+        if (clause == "BY" || (&l == rawRowidLevel && inSelectList(l, i)))
+            return replace({verbatim(address)});
+        if (inSelectList(l, i))
+            return replace({verbatim(text + (bareSelectItem(l, start, i) ? " AS \"ROWID\"" : ""))});
+        const long before = prevSig(l, start);
+        const bool tightBefore =
+            before >= 0 &&
+            (isSym(l[static_cast<std::size_t>(before)], "||") || isSym(l[static_cast<std::size_t>(before)], "+") ||
+             isSym(l[static_cast<std::size_t>(before)], "-") || isSym(l[static_cast<std::size_t>(before)], "*") ||
+             isSym(l[static_cast<std::size_t>(before)], "/"));
+        const long op = nextSig(l, i);
+        if (!tightBefore && op >= 0 && isSym(l[static_cast<std::size_t>(op)], "=")) {
+            const long o = nextSig(l, op);
+            const long end = plainOperandEnd(l, o);
+            if (end >= 0) {
+                List operand(l.begin() + o, l.begin() + end + 1);
+                process(operand);
+                List cond{verbatim(address + " = kovra_dialect.ora_rowid_tid")};
+                cond.push_back(makeGroup(operand));
+                cond.push_back(verbatim(" AND " + prefix + "xmin = kovra_dialect.ora_rowid_xid"));
+                cond.push_back(makeGroup(operand));
+                l.erase(l.begin() + i + 1, l.begin() + end + 1);
+                return replace({makeGroup(std::move(cond))});
+            }
+        }
+        if (!tightBefore && op >= 0 && isWord(l[static_cast<std::size_t>(op)], "IN")) {
+            const long g = nextSig(l, op);
+            if (g >= 0 && l[static_cast<std::size_t>(g)].group) {
+                const List& kids = l[static_cast<std::size_t>(g)].kids;
+                auto s = sigIndexes(kids);
+                // SELECT [Q.]ROWID FROM ...: one column, the row's address.
+                std::size_t item = 1;
+                while (item + 1 < s.size() &&
+                       (isName(kids[static_cast<std::size_t>(s[item])]) ||
+                        isSym(kids[static_cast<std::size_t>(s[item])], ".")) &&
+                       !isWord(kids[static_cast<std::size_t>(s[item])], "ROWID"))
+                    ++item;
+                if (s.size() > item + 1 && isWord(kids[static_cast<std::size_t>(s[0])], "SELECT") &&
+                    isWord(kids[static_cast<std::size_t>(s[item])], "ROWID") &&
+                    isWord(kids[static_cast<std::size_t>(s[item + 1])], "FROM")) {
+                    Node sub = l[static_cast<std::size_t>(g)];
+                    const List* outer = rawRowidLevel;
+                    rawRowidLevel = &sub.kids;
+                    process(sub.kids);
+                    rawRowidLevel = outer;
+                    List any{verbatim(address + " = ANY "), makeGroup({word("ARRAY"), std::move(sub)})};
+                    l.erase(l.begin() + i + 1, l.begin() + g + 1);
+                    return replace(std::move(any));
+                }
+            }
+        }
+        return replace({verbatim(text)});
+    }
+
     void process(List& l)
     {
         nameSubqueries(l);
@@ -443,9 +591,17 @@ struct Rewriter {
                 else if (const std::string number = numberText(n.tok.text); !number.empty() && besideANumber(l, i))
                     n = verbatim(number); // '1.0' = 1: the text read as Oracle reads it, not as an integer
                 break;
-            case TokenKind::QuotedIdent:
-                out.quoted.insert(n.tok.text.substr(1, n.tok.text.size() - 2));
+            case TokenKind::QuotedIdent: {
+                // A quoted name in Oracle's own form (upper case, no other characters) is the
+                // unquoted name, which the server folds to lower case: "CODIGO_PRODUTO" names the
+                // column P.CODIGO_PRODUTO gives. Other quoted names keep their case.
+                const std::string name = n.tok.text.substr(1, n.tok.text.size() - 2);
+                if (plainOracleName(name))
+                    n.tok.text = "\"" + sqlite::oracle::lower(name) + "\"";
+                else
+                    out.quoted.insert(name);
                 break;
+            }
             case TokenKind::Bind:
                 n = verbatim(param(upperWord(Node{Token{TokenKind::Word, n.tok.text.substr(1), 0}})));
                 break;
@@ -455,6 +611,8 @@ struct Rewriter {
                 break;
             case TokenKind::Word: {
                 const std::string w = upperWord(n);
+                if (w == "ROWID" && rowid(l, i))
+                    continue;
                 if (!afterDot && packageRoutine(l, i))
                     break;
                 if (!afterDot && w == "TABLE" && tableFunction(l, i))
@@ -616,6 +774,39 @@ void createInPublic(List& l)
     }
 }
 
+// A FROM list that mixes commas with explicit joins ("FROM A, B JOIN C ON C.X = A.Y"): the
+// embedded engine, as SQLite does, reads the commas as joins of the same rank, from the left, so
+// that an ON sees every table before it; the server ranks a comma below JOIN and scopes the ON to
+// "B JOIN C" alone. Each comma before the list's last JOIN is a CROSS JOIN there, which the server
+// also reads from the left: a statement the server took keeps its rows, and one whose ON names an
+// earlier table of the list means what it means on the embedded engine. (The LEFT JOINs that the
+// (+) rewrite puts after the list's other tables come this way.)
+void crossJoinsBeforeJoins(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            crossJoinsBeforeJoins(n.kids);
+    static const std::set<std::string> ends = {"WHERE",     "GROUP",     "ORDER",   "HAVING", "UNION", "MINUS",
+                                               "INTERSECT", "EXCEPT",    "CONNECT", "START",  "FOR",   "LIMIT",
+                                               "WINDOW",    "RETURNING", "SELECT",  "FETCH",  "OFFSET"};
+    for (long from = 0; from < static_cast<long>(l.size()); ++from) {
+        if (!isWord(l[static_cast<std::size_t>(from)], "FROM"))
+            continue;
+        long end = from + 1, lastJoin = -1;
+        for (; end < static_cast<long>(l.size()); ++end) {
+            const Node& n = l[static_cast<std::size_t>(end)];
+            if (isSym(n, ";") || (!n.group && n.tok.kind == TokenKind::Word && ends.count(upperWord(n))))
+                break;
+            if (isWord(n, "JOIN"))
+                lastJoin = end;
+        }
+        for (long k = from + 1; k < lastJoin; ++k)
+            if (isSym(l[static_cast<std::size_t>(k)], ","))
+                l[static_cast<std::size_t>(k)] = verbatim(" CROSS JOIN");
+        from = end - 1;
+    }
+}
+
 // Drops a final ';' (and what blanks follow it): the server takes one statement per call.
 void dropFinalSemicolon(List& l)
 {
@@ -643,6 +834,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     createInPublic(tree);
     outerJoins(tree);
     rownumLimits(tree);
+    crossJoinsBeforeJoins(tree);
     Rewriter r{st, {}, 0, {}, {}};
     r.findAdvanced(tree);
     r.process(tree);
@@ -945,8 +1137,31 @@ BEGIN
     END IF;
   END LOOP;
 END $$)",
+        // ROWID: a row version's address and writer as a text "(block,item).xmin", and the two
+        // parts read back from one (ORA-01410 for a text that is none).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rowid(tid, xid) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT $1::text || '.' || $2::text $$",
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_rowid_tid(text) RETURNS tid LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+  IF $1 ~ '^\(\d{1,10},\d{1,5}\)\.\d{1,10}$' THEN
+    BEGIN
+      PERFORM pg_catalog.split_part($1, '.', 2)::xid;
+      RETURN pg_catalog.split_part($1, '.', 1)::tid;
+    EXCEPTION WHEN OTHERS THEN
+      NULL;
+    END;
+  END IF;
+  RAISE EXCEPTION 'ORA-01410: invalid ROWID' USING ERRCODE = '22P02';
+END $$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rowid_xid(text) RETURNS xid LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT CASE WHEN kovra_dialect.ora_rowid_tid($1) IS NOT NULL "
+        "THEN pg_catalog.split_part($1, '.', 2)::xid END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.chartorowid(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT CASE WHEN kovra_dialect.ora_rowid_tid($1) IS NOT NULL THEN $1 END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.rowidtochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT $1 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_4() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 4 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_5() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 5 $$",
     };
     return sql;
 }

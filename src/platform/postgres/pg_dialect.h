@@ -10,7 +10,11 @@
 //   RPAD are the dialect schema's ora_nvl, ora_lpad, ora_rpad; || before + or - binds first;
 // - (+) outer joins become LEFT JOINs and ROWNUM conditions LIMIT, by the embedded engine's rules
 //   (forms whose meaning the rewrite would change are refused there and here alike); ROWNUM in a
-//   select list is the row's number.
+//   select list is the row's number;
+// - the commas of a FROM list before its last JOIN are CROSS JOINs, so that an ON sees the list's
+//   earlier tables as on the embedded engine;
+// - a quoted name in Oracle's upper-case form is the unquoted name (the server folds to lower case);
+// - ROWID is one version of one row: ctid and xmin as a text (kovra_dialect.ora_rowid).
 // Operators the server has no Oracle meaning for (integer quotients, a text beside a number,
 // || with NULL as '') are given it by the functions and operators of the session's own schema
 // (pgSessionSchemaSql), ahead of pg_catalog in the search path.

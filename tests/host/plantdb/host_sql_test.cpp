@@ -145,9 +145,9 @@ using kovra::test::Engine;
 bool serverDefect(const std::string& name)
 {
     static const std::set<std::string> defects = {
-        // No ROWID on the server engine: its row address (ctid) moves with every update, so a
-        // key read before an update would name no row after it.
-        "PseudoColumnsNamedAsOracleNamesThem", // USER and SYSDATE are named so; ROWID is missing
+        // A ROWID on the server is a row version's address, not the number these cases print
+        // (and it moves with an update of the row, which the second case makes).
+        "PseudoColumnsNamedAsOracleNamesThem", // USER and SYSDATE are named so; ROWID's value differs
         "RowidSelectsTheRowItNames",
     };
     return defects.count(name) > 0;

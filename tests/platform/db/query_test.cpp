@@ -404,6 +404,37 @@ TEST_P(QueryTest, ApplyFailsWhenTheOldValuesNoLongerMatch)
     EXPECT_TRUE(q.updatesPending());
 }
 
+// A cached delete by ROWID whose row was deleted meanwhile, a new row written since (on the server
+// in the deleted row's place once it is vacuumed): it refuses, and no other row goes.
+TEST_P(QueryTest, CachedDeleteByTheRowidOfARowGoneMeanwhileRefuses)
+{
+    Query q;
+    q.cachedUpdates = true;
+    auto updates = std::make_shared<UpdateSql>();
+    updates->deleteSql = {"DELETE FROM produto", "WHERE ROWID = :OLD_RID"};
+    q.setUpdateObject(updates);
+    q.setSql({"SELECT ROWID RID, id, descricao FROM produto ORDER BY id"});
+    q.open();
+    exec("DELETE FROM produto WHERE id = 1");
+    if (server)
+        server->open()->executeNative("VACUUM produto");
+    exec("INSERT INTO produto (id, descricao) VALUES (4, 'FRALDINHA')");
+    ASSERT_TRUE(q.locate("ID", 1));
+    q.deleteRecord();
+    EXPECT_THROW(q.applyUpdates(), DatabaseError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE id IN (2, 3, 4)"), 3);
+
+    // The ROWID of a row still there deletes it alone.
+    q.cancelUpdates();
+    q.close();
+    q.open();
+    ASSERT_TRUE(q.locate("ID", 4));
+    q.deleteRecord();
+    q.applyUpdates();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produto"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM produto WHERE id = 4"), 0);
+}
+
 TEST_P(QueryTest, OldAndNewValuesOfACachedRow)
 {
     Query q;

@@ -144,6 +144,65 @@ const Case kCases[] = {
      " FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
      "0\n1"},
     {"RownumWithGroupBy", "SELECT CODIGO, ROWNUM FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO", "ORA-00979"},
+    // A comma list before JOIN ... ON: the commas join from the left, so the ON sees every table
+    // before it.
+    {"JoinOnNamesATableOfTheCommaList",
+     "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B JOIN KOVRA_VEN.ITEM_PEDIDO C "
+     "ON C.ID = A.ID",
+     "4"},
+    {"LeftJoinOnNamesATableOfTheCommaList",
+     "SELECT A.ID, B.ID, C.CODIGO FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B "
+     "LEFT JOIN KOVRA_VEN.ITEM_PEDIDO C ON C.ID = A.ID AND C.ID = 1 WHERE B.ID = 2 ORDER BY A.ID",
+     "1|2|1001\n2|2|<null>"},
+    {"OuterJoinMarkBesideOtherTables",
+     "SELECT A.ID, B.ID, C.ID FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B, KOVRA_VEN.ITEM_PEDIDO C "
+     "WHERE B.ID = A.ID AND C.ID(+) = A.ID + 1 ORDER BY A.ID",
+     "1|1|2\n2|2|<null>"},
+    {"CommaBetweenTwoJoins",
+     "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A JOIN KOVRA_VEN.ITEM_PEDIDO B ON B.ID = A.ID, "
+     "KOVRA_VEN.ITEM_PEDIDO C JOIN KOVRA_VEN.ITEM_PEDIDO D ON D.ID = A.ID WHERE C.ID = 1",
+     "2"},
+    {"CommaAfterTheLastJoin",
+     "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A JOIN KOVRA_VEN.ITEM_PEDIDO B ON B.ID = A.ID, "
+     "KOVRA_VEN.ITEM_PEDIDO C WHERE C.ID = A.ID",
+     "2"},
+    {"CommaListJoinInSubqueries",
+     "SELECT X.N, (SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B JOIN KOVRA_VEN.ITEM_PEDIDO C "
+     "ON C.ID = A.ID WHERE A.ID = 1) M FROM (SELECT COUNT(*) N FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B "
+     "JOIN KOVRA_VEN.ITEM_PEDIDO C ON C.ID = A.ID AND C.ID = B.ID) X",
+     "2|2"},
+    {"ExtractFromBesideAJoin",
+     "SELECT EXTRACT(YEAR FROM A.DATA_PRODUCAO), B.ID FROM KOVRA_VEN.ITEM_PEDIDO A JOIN KOVRA_VEN.ITEM_PEDIDO B "
+     "ON B.ID = A.ID WHERE A.ID = 1",
+     "2026|1"},
+    // ROWID names the row it was read from.
+    {"RowidOfASubquery",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWID = (SELECT ROWID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2)", "2"},
+    {"RowidInTheRowidsOfASubquery",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWID IN (SELECT P.ROWID FROM KOVRA_VEN.ITEM_PEDIDO P "
+     "WHERE P.CODIGO = '999')",
+     "2"},
+    {"RowidThroughItsText",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ROWID = CHARTOROWID((SELECT ROWIDTOCHAR(O.ROWID) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO O WHERE O.ID = 1))",
+     "1"},
+    {"RowidsOfTwoAliasesCompared",
+     "SELECT A.ID FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B WHERE A.ROWID = B.ROWID AND B.ID = 2", "2"},
+    {"RowidsAreDistinct", "SELECT COUNT(DISTINCT I.ROWID), COUNT(ROWIDTOCHAR(ROWID)) FROM KOVRA_VEN.ITEM_PEDIDO I",
+     "2|2"},
+    {"OrderByRowidIsTheOrderRowsWereWritten", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO I ORDER BY I.ROWID DESC", "2\n1"},
+    // A quoted name in upper case is the unquoted name; one in another case is its own.
+    {"QuotedUpperCaseNameIsTheColumn",
+     "SELECT \"CODIGO\", X.\"ID\" FROM (SELECT I.CODIGO, I.ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID = 1) X",
+     "1001|1"},
+    {"QuotedAliasKeepsItsCase",
+     "SELECT \"Código\" || '-' || \"QTD\" FROM (SELECT CODIGO \"Código\", ID QTD FROM KOVRA_VEN.ITEM_PEDIDO "
+     "WHERE ID = 2)",
+     "999-2"},
+    {"LayoutColumnsOverTheirStatement",
+     "SELECT RPAD(\"CODIGO\", 6) AS X1, TO_CHAR(\"PESO\", '99990D000') AS X1 FROM (SELECT P.CODIGO, P.PESO "
+     "FROM KOVRA_VEN.ITEM_PEDIDO P JOIN KOVRA_VEN.ITEM_PEDIDO Q ON Q.ID = P.ID WHERE P.ID = 1)",
+     "1001  |    10.100"},
 };
 
 class OracleValue : public ::testing::TestWithParam<std::tuple<Engine, Case>> {};
@@ -172,6 +231,75 @@ std::string engineCaseName(const ::testing::TestParamInfo<std::tuple<Engine, Cas
 INSTANTIATE_TEST_SUITE_P(Statements, OracleValue,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kCases)),
                          engineCaseName);
+
+// A ROWID read from a row names that row: an update and a delete by it touch that row alone, and
+// one read from a row since deleted names no row, also when a new row took the deleted row's place.
+class RowidOfARow : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(RowidOfARow, NamesTheRowItWasReadFromOrNone)
+{
+    auto c = plant(GetParam());
+    const std::string rowidOf = "SELECT ROWID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = :ID";
+    EXPECT_EQ(c->execute(rowidOf, {{"ID", 1}}).columns.at(0).name, "ROWID");
+    auto r1 = scalar(*c, rowidOf, {{"ID", 1}});
+    auto rs = c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'X' WHERE ROWID = :R", {{"R", r1}});
+    EXPECT_EQ(rs.rowsAffected, 1);
+    EXPECT_EQ(rows(c->execute("SELECT ID, CODIGO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID")), "1|X\n2|999");
+
+    // The ROWID as its text and back, and a delete by it.
+    auto text = scalar(*c, "SELECT ROWIDTOCHAR(ROWID) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1");
+    EXPECT_EQ(c->execute("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ROWID = CHARTOROWID(:R)", {{"R", text}}).rowsAffected, 1);
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO")), "2");
+
+    // A deleted row's ROWID names nothing.
+    auto r2 = scalar(*c, rowidOf, {{"ID", 2}});
+    c->execute("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2");
+    EXPECT_EQ(c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'Y' WHERE ROWID = :R", {{"R", r2}}).rowsAffected,
+              0);
+    EXPECT_EQ(c->execute("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ROWID = :R", {{"R", r2}}).rowsAffected, 0);
+}
+
+TEST_P(RowidOfARow, RowidsOfTheRowsASubquerySelects)
+{
+    auto c = plant(GetParam());
+    auto rs = c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'M' WHERE ROWID IN (SELECT I.ROWID "
+                         "FROM KOVRA_VEN.ITEM_PEDIDO I JOIN KOVRA_VEN.ITEM_PEDIDO J ON J.ID = I.ID WHERE J.PESO > 15)");
+    EXPECT_EQ(rs.rowsAffected, 1);
+    EXPECT_EQ(rows(c->execute("SELECT ID, CODIGO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID")), "1|1001\n2|M");
+}
+
+// On the server an update moves the row: the ROWID read before it names no row after it (a cached
+// update or delete by it then refuses), where Oracle and the embedded engine keep it. A deleted
+// row's address taken by a new row is another ROWID: a statement by the old one touches nothing.
+TEST(ServerRowid, NamesOneVersionOfOneRow)
+{
+    auto c = plant(Engine::Postgres);
+    auto& pg = dynamic_cast<postgres::PgConnection&>(*c);
+    const std::string rowidOf = "SELECT ROWID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = :ID";
+    auto before = scalar(*c, rowidOf, {{"ID", 1}});
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'X' WHERE ID = 1");
+    EXPECT_EQ(c->execute("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ROWID = :R", {{"R", before}}).rowsAffected, 0);
+
+    auto r2 = scalar(*c, rowidOf, {{"ID", 2}});
+    c->execute("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2");
+    pg.executeNative("VACUUM kovra_ven.item_pedido");
+    c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (ID, CODIGO) VALUES (3, 'NOVO')");
+    const std::string address = show(r2).substr(0, show(r2).find('.'));
+    ASSERT_EQ(show(scalar(*c, "SELECT CAST(ctid AS text) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 3")), address)
+        << "the new row should stand where the deleted one stood";
+    EXPECT_EQ(c->execute("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ROWID = :R", {{"R", r2}}).rowsAffected, 0);
+    EXPECT_EQ(c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'Y' WHERE ROWID = :R", {{"R", r2}}).rowsAffected,
+              0);
+    EXPECT_EQ(rows(c->execute("SELECT ID, CODIGO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID")), "1|X\n3|NOVO");
+
+    for (const char* junk : {"AAAR3sAAEAAAACXAAA", "(0,1)", "(0,1).x", "(99999999999,1).5"})
+        EXPECT_THAT(
+            errorOf(*c, std::string("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWID = CHARTOROWID('") + junk + "')"),
+            HasSubstr("ORA-01410"))
+            << junk;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowidOfARow, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 } // namespace
 
