@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,16 @@ TEST_P(ReceptionOnEngines, LeavesTheRowsOfTheEmbeddedPlant)
     const Case& c = *GetParam().c;
     for (const char* sql : c.prepare)
         connection->execute(sql);
+    // The demo's network scale listens on 4001, which another run (the other engine's among them)
+    // may hold: this run's gets a free loopback port of its own.
+    int port = 0;
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+        port = livre.serverPort();
+    }
+    connection->execute("UPDATE KOVRA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P WHERE ID_PARAMETRO_BALANCA_ITEM = 2",
+                        {{"P", port}});
     host::WebhookResponder responder;
     if (c.webhookCalls >= 0) {
         ASSERT_TRUE(responder.listen());
