@@ -496,12 +496,9 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
         // libpq's message names the server and the user, never the password.
         throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, 12541);
     }
-    c->simple("SET client_min_messages = warning");
-    c->simple("SET client_encoding = 'UTF8'");
-    c->simple("SET DateStyle = 'ISO, YMD'");
-    c->simple("SET default_transaction_isolation = 'read committed'");
-    c->simple("SET extra_float_digits = 1");
-    c->simple("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+    c->simple("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+              "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; "
+              "SET orafce.nls_date_format = 'DD/MM/YYYY'"); // one exchange
     if (setup == Setup::None)
         return c;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
