@@ -4,7 +4,7 @@
 // stops when the printer side (LPT1, a pseudo-terminal) holds the whole ZPL label. Budget: 10 ms.
 // A second benchmark times the reader alone (decoding, lookups, checks) with a writer that writes
 // nothing. Both run on the embedded engine and on the server (a private cluster of the program's),
-// side by side.
+// side by side; on the server they count the exchanges with it per box.
 #include "reception_plant.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
@@ -84,11 +84,24 @@ Plant& plant(bench::Engine engine)
     return *p;
 }
 
+// On the server, the exchanges with it per box (the station's session and the label job's), and
+// the statements prepared per box (none once every statement of the path has been seen).
+void contaIdasAoServidor(benchmark::State& state, bench::Engine engine, const postgres::PgConnection::Counters& antes)
+{
+    if (engine != bench::Engine::Server || state.iterations() == 0)
+        return;
+    const auto depois = postgres::PgConnection::counters();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["round_trips"] = static_cast<double>(depois.roundTrips - antes.roundTrips) / n;
+    state.counters["prepared"] = static_cast<double>(depois.prepared - antes.prepared) / n;
+}
+
 void BM_CaixaLidaAteEtiqueta(benchmark::State& state, bench::Engine engine)
 {
     Plant& p = plant(engine);
     auto leitor = p.leitor([&p](const reception::ItemRecepcao& item) { return p.writer->GravaItemRecepcao(item); });
     std::string recebido;
+    const auto antes = postgres::PgConnection::counters();
     for (auto _ : state) {
         const auto o = leitor->LeituraPorta(p.quadro());
         if (!o.recebido) {
@@ -98,12 +111,14 @@ void BM_CaixaLidaAteEtiqueta(benchmark::State& state, bench::Engine engine)
         recebido = p.recebeEtiqueta("^XZ\r\n");
     }
     state.counters["bytes"] = static_cast<double>(recebido.size());
+    contaIdasAoServidor(state, engine, antes);
 }
 
 void BM_LeituraSemGravar(benchmark::State& state, bench::Engine engine)
 {
     Plant& p = plant(engine);
     auto leitor = p.leitor([](const reception::ItemRecepcao&) { return reception::ItemWriteOutcome{}; });
+    const auto antes = postgres::PgConnection::counters();
     for (auto _ : state) {
         const auto o = leitor->LeituraPorta(p.quadro());
         benchmark::DoNotOptimize(o.caixasContadas);
@@ -112,6 +127,7 @@ void BM_LeituraSemGravar(benchmark::State& state, bench::Engine engine)
             break;
         }
     }
+    contaIdasAoServidor(state, engine, antes);
 }
 
 BENCHMARK_CAPTURE(BM_CaixaLidaAteEtiqueta, embedded, bench::Engine::Embedded)

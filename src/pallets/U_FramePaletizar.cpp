@@ -180,7 +180,17 @@ double TF_FramePaletizar::RetornaPallet(double SequencialProduto, double CodigoA
         idLote = id_lote_devolucao;
     }
     // The write lock first, so that two stations never both find no open pallet and open one each.
+    // A server's transaction locks nothing by itself: the row of the reception (the lock the item
+    // writer takes for each box) or of the return lot makes the stations search one at a time.
     db::Transaction t = sessao()->startTransaction();
+    if (idRecepcao > 0)
+        sessao()->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET ID_RECEPCAO_PRODUTO = ID_RECEPCAO_PRODUTO"
+                          " WHERE ID_RECEPCAO_PRODUTO = :ID",
+                          {{"ID", idRecepcao}});
+    if (idLote > 0)
+        sessao()->execute("UPDATE KOVRA_VEN.LOTE_DEVOLUCAO SET ID_LOTE_DEVOLUCAO = ID_LOTE_DEVOLUCAO"
+                          " WHERE ID_LOTE_DEVOLUCAO = :ID",
+                          {{"ID", idLote}});
     ligaFiltro(*Q_BuscaPallet, SequencialProduto, recepcao, idRecepcao, devolucao, idLote);
     Q_BuscaPallet->open();
     const double aberto = numero(Q_BuscaPallet->fieldByName("ID_PALLET"));

@@ -5,14 +5,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <tuple>
 
 namespace kovra::pallets::test {
 namespace {
 
 using namespace std::chrono_literals;
+using kovra::test::Engine;
 
-class FrameTest : public PalletTest {
+// The frame on the demo plant, on each engine: every case runs on the embedded engine's file and on
+// a database of the private server cluster (Engines/FrameTest.Case/Sqlite, .../Postgres).
+class FrameFixture : public PalletTest {
 public:
     void SetUp() override
     {
@@ -38,7 +43,14 @@ public:
     std::unique_ptr<TF_FramePaletizar> frame;
 };
 
-TEST_F(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
+class FrameTest : public FrameFixture, public ::testing::WithParamInterface<Engine> {
+public:
+    Engine engine() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, FrameTest, ::testing::ValuesIn(kovra::test::kEngines), kovra::test::engineParamName);
+
+TEST_P(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
 {
     pallet(5000, "C", 101); // an older closed pallet of the product, with a higher id
     q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900 WHERE ID_PALLET = 5000");
@@ -73,7 +85,7 @@ TEST_F(FrameTest, FirstBoxOpensAnOpenPalletAndTheNextFindsItPastClosedOnes)
         3.0);
 }
 
-TEST_F(FrameTest, GridListsOpenPalletsFirstNewestFirstAndButtonsFollowTheRow)
+TEST_P(FrameTest, GridListsOpenPalletsFirstNewestFirstAndButtonsFollowTheRow)
 {
     frame->AtualizaGridPallet(101, 1, 0, 900);
     EXPECT_TRUE(grade().empty());
@@ -109,7 +121,7 @@ TEST_F(FrameTest, GridListsOpenPalletsFirstNewestFirstAndButtonsFollowTheRow)
     EXPECT_EQ(f.recNo(), 1);
 }
 
-TEST_F(FrameTest, RefusalsShowTheirTextAndChangeNothing)
+TEST_P(FrameTest, RefusalsShowTheirTextAndChangeNothing)
 {
     pallet(300, "I", 101);
     q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900");
@@ -140,7 +152,11 @@ struct LayoutCase {
     const char* mensagem;
 };
 
-class FrameLayout : public FrameTest, public ::testing::WithParamInterface<LayoutCase> {};
+class FrameLayout : public FrameFixture, public ::testing::WithParamInterface<std::tuple<LayoutCase, Engine>> {
+public:
+    Engine engine() const override { return std::get<1>(GetParam()); }
+    const LayoutCase& caso() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(FrameLayout, AFullPalletClosesWithTheMessageWithoutAJobAndTheNextBoxOpensANewOne)
 {
@@ -150,12 +166,12 @@ TEST_P(FrameLayout, AFullPalletClosesWithTheMessageWithoutAJobAndTheNextBoxOpens
     q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900");
     for (int i = 0; i < 48; ++i)
         caixa(310);
-    q(GetParam().preparo);
+    q(caso().preparo);
     frame->PrepararFrame(1, 101, 1, 0, 900, "R");
     frame->AtualizaGridPallet(101, 1, 0, 900);
     ASSERT_TRUE(frame->PalletCompleto(1));
     EXPECT_FALSE(ui::guarded([&] { frame->FechaPallet(310, 1, "LPT1"); }));
-    EXPECT_EQ(dialogos->texts().back(), GetParam().mensagem);
+    EXPECT_EQ(dialogos->texts().back(), caso().mensagem);
     EXPECT_FALSE(session->inTransaction());
     EXPECT_EQ(db::valueToString(scalar("SELECT SITUACAO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = 310")), "C");
     const double proximo = frame->RetornaPallet(101, 10, 900, 0);
@@ -168,15 +184,19 @@ TEST_P(FrameLayout, AFullPalletClosesWithTheMessageWithoutAJobAndTheNextBoxOpens
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FrameLayout,
-    ::testing::Values(LayoutCase{"Inativo", "UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 3",
-                                 "O Layout (3) encontra-se inativo! Por favor, verifique! "},
-                      LayoutCase{"Inexistente", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = 77",
-                                 "O Layout (77) encontra-se inativo! Por favor, verifique! "},
-                      LayoutCase{"NaoConfigurado", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = NULL",
-                                 "O Layout () encontra-se inativo! Por favor, verifique! "}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
+    ::testing::Combine(
+        ::testing::Values(LayoutCase{"Inativo", "UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 3",
+                                     "O Layout (3) encontra-se inativo! Por favor, verifique! "},
+                          LayoutCase{"Inexistente", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = 77",
+                                     "O Layout (77) encontra-se inativo! Por favor, verifique! "},
+                          LayoutCase{"NaoConfigurado", "UPDATE KOVRA_PCP.PARAMETROS SET LAYOUT_PALLET_HOMOGENEO = NULL",
+                                     "O Layout () encontra-se inativo! Por favor, verifique! "}),
+        ::testing::ValuesIn(kovra::test::kEngines)),
+    [](const auto& caso) {
+        return std::string(std::get<0>(caso.param).nome) + "_" + kovra::test::engineName(std::get<1>(caso.param));
+    });
 
-TEST_F(FrameTest, TheCloseAndItsLabelWaitForTheOwnersCommit)
+TEST_P(FrameTest, TheCloseAndItsLabelWaitForTheOwnersCommit)
 {
     pallet(320, "I", 101);
     q("UPDATE KOVRA_PCP.PALLET SET ID_RECEPCAO_PRODUTO = 900");
@@ -218,10 +238,10 @@ TEST_F(FrameTest, TheCloseAndItsLabelWaitForTheOwnersCommit)
     EXPECT_EQ(output->envios().size(), 2u);
 }
 
-TEST_F(FrameTest, TwoStationsRacingOnOneFileShareOneOpenPallet)
+TEST_P(FrameTest, TwoStationsRacingShareOneOpenPallet)
 {
-    // Station B: its own connection to the same file and its own frame.
-    auto sessaoB = db::Session::create("Estacao_B", plantdb::openPlantConnection(path));
+    // Station B: its own connection to the same plant and its own frame.
+    auto sessaoB = db::Session::create("Estacao_B", openStation());
     sessaoB->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
     TF_FramePaletizar b;
     b.setSessao(sessaoB);
@@ -230,7 +250,7 @@ TEST_F(FrameTest, TwoStationsRacingOnOneFileShareOneOpenPallet)
     std::atomic<bool> aProcurou{false}, bProcurou{false};
     frame->Q_BuscaPallet->afterOpen = [&](db::Query&) {
         aProcurou = true;
-        // Give B the chance to look too (it cannot while A holds the write lock).
+        // Give B the chance to look too (it cannot while A holds the lock of the open pallets).
         const auto fim = std::chrono::steady_clock::now() + 300ms;
         while (!bProcurou && std::chrono::steady_clock::now() < fim)
             std::this_thread::yield();

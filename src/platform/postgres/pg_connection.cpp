@@ -9,6 +9,8 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -325,7 +327,145 @@ struct CallDepth {
 
 const char* const kDml[] = {"INSERT", "UPDATE", "DELETE", "SELECT"};
 
+const char* const kBegin = "BEGIN ISOLATION LEVEL READ COMMITTED";
+
 Oid oracleDateOid = 0; // the same in every database made from one orafce version: read once per process
+
+std::atomic<std::uint64_t> roundTrips{0}, preparedCount{0};
+
+bool succeeded(const PGresult* r)
+{
+    const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// Commands sent to the server together and answered together (libpq's pipeline mode): one wait
+// for the whole list. After a command fails the server skips the rest (their results say so).
+class Exchange {
+public:
+    explicit Exchange(pg_conn* conn) : conn_(conn)
+    {
+        if (PQenterPipelineMode(conn_) != 1)
+            throwServerError(nullptr, conn_);
+    }
+    ~Exchange()
+    {
+        if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF)
+            return;
+        // Sending failed half way: what was sent is answered and dropped, so that the session
+        // leaves pipeline mode (unless the connection is gone).
+        if (!synced_)
+            PQpipelineSync(conn_);
+        for (std::size_t k = 0; k < 4 * count_ + 8 && PQstatus(conn_) != CONNECTION_BAD; ++k) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                if (PQexitPipelineMode(conn_) == 1)
+                    break;
+                continue;
+            }
+            PQclear(r);
+        }
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    std::size_t command(const char* sql)
+    {
+        sent(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        return count_++;
+    }
+    std::size_t prepare(const std::string& name, const std::string& sql, const std::vector<Oid>& types)
+    {
+        sent(PQsendPrepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data()));
+        return count_++;
+    }
+    std::size_t execute(const std::string& name, int n, const char* const* values, const int* lengths,
+                        const int* formats)
+    {
+        sent(PQsendQueryPrepared(conn_, name.c_str(), n, values, lengths, formats, 0));
+        return count_++;
+    }
+    std::size_t execute(const std::string& sql, int n, const Oid* types, const char* const* values, const int* lengths,
+                        const int* formats)
+    {
+        sent(PQsendQueryParams(conn_, sql.c_str(), n, types, values, lengths, formats, 0));
+        return count_++;
+    }
+
+    // Sends the list and waits for every answer: one result per command, in order (a command the
+    // server skipped answers PGRES_PIPELINE_ABORTED; a lost connection leaves nulls).
+    std::vector<Result> run()
+    {
+        if (PQpipelineSync(conn_) != 1)
+            throwServerError(nullptr, conn_);
+        synced_ = true;
+        ++roundTrips;
+        std::vector<Result> results;
+        results.reserve(count_);
+        for (std::size_t k = 0; k < count_; ++k) {
+            Result last(nullptr, &PQclear);
+            while (PGresult* r = PQgetResult(conn_))
+                last.reset(r);
+            results.push_back(std::move(last));
+            if (PQstatus(conn_) == CONNECTION_BAD)
+                break;
+        }
+        while (results.size() < count_)
+            results.emplace_back(nullptr, &PQclear);
+        if (PQstatus(conn_) != CONNECTION_BAD) {
+            // The synchronization point ends the exchange.
+            while (PGresult* r = PQgetResult(conn_)) {
+                const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (end)
+                    break;
+            }
+            PQexitPipelineMode(conn_);
+        }
+        return results;
+    }
+
+private:
+    void sent(int ok)
+    {
+        if (ok != 1)
+            throwServerError(nullptr, conn_);
+    }
+    pg_conn* conn_;
+    std::size_t count_ = 0;
+    bool synced_ = false;
+};
+
+// Whether a statement of the server's text is a query or DML, the statements worth keeping
+// prepared (set-up and DDL run once and go unnamed, as sent).
+bool preparable(const std::string& sql)
+{
+    std::size_t k = 0;
+    while (k < sql.size()) {
+        if (std::isspace(static_cast<unsigned char>(sql[k]))) {
+            ++k;
+        } else if (sql.compare(k, 2, "--") == 0) {
+            k = sql.find('\n', k);
+        } else if (sql.compare(k, 2, "/*") == 0) {
+            k = sql.find("*/", k);
+            k = k == std::string::npos ? k : k + 2;
+        } else {
+            break;
+        }
+    }
+    if (k >= sql.size())
+        return false;
+    std::size_t end = k;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
+        ++end;
+    const std::string word = text::upperAscii(sql.substr(k, end - k));
+    return word == "SELECT" || word == "WITH" || word == "INSERT" || word == "UPDATE" || word == "DELETE" ||
+           word == "VALUES";
+}
+
+// More statements than a session keeps prepared: they are dropped together and prepared again as
+// they come back.
+constexpr std::size_t kMaxPrepared = 1000;
 
 } // namespace
 
@@ -356,12 +496,9 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
         // libpq's message names the server and the user, never the password.
         throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, 12541);
     }
-    c->simple("SET client_min_messages = warning");
-    c->simple("SET client_encoding = 'UTF8'");
-    c->simple("SET DateStyle = 'ISO, YMD'");
-    c->simple("SET default_transaction_isolation = 'read committed'");
-    c->simple("SET extra_float_digits = 1");
-    c->simple("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+    c->simple("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+              "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; "
+              "SET orafce.nls_date_format = 'DD/MM/YYYY'"); // one exchange
     if (setup == Setup::None)
         return c;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
@@ -391,7 +528,19 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
     return c;
 }
 
-void PgConnection::simple(const char* sql) { check(PQexec(conn_, sql), conn_); }
+void PgConnection::simple(const char* sql)
+{
+    ++roundTrips;
+    if (beginPending_) {
+        // The transaction begins with the first command sent in it, in the same exchange.
+        beginPending_ = false;
+        check(PQexec(conn_, (std::string(kBegin) + "; " + sql).c_str()), conn_);
+        return;
+    }
+    check(PQexec(conn_, sql), conn_);
+}
+
+PgConnection::Counters PgConnection::counters() { return {roundTrips.load(), preparedCount.load()}; }
 
 void PgConnection::executeNative(const std::string& sql)
 {
@@ -469,20 +618,93 @@ void PgConnection::run(const std::string& sql, const db::Params& params, db::Row
     default:
         break;
     }
-    if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
-        runTranslated(*st, params, sink);
-        return;
+    runTranslated(*st, params, sink); // inside a transaction undone alone when it fails, as Oracle does
+}
+
+PGresult* PgConnection::runPrepared(const PgStatement& st, std::vector<Oid>& types, const char* const* values,
+                                    const int* lengths, const int* formats)
+{
+    const int n = static_cast<int>(types.size());
+    if (!preparable(st.sql)) {
+        if (PQtransactionStatus(conn_) != PQTRANS_INTRANS && !beginPending_) {
+            ++roundTrips;
+            return PQexecParams(conn_, st.sql.c_str(), n, types.data(), values, lengths, formats, 0);
+        }
+    } else if (prepared_.size() >= kMaxPrepared && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        simple("DEALLOCATE ALL");
+        prepared_.clear();
     }
-    // Inside a transaction a failed statement is undone alone, as Oracle does.
-    simple("SAVEPOINT kovra_statement");
-    try {
-        runTranslated(*st, params, sink);
-    } catch (...) {
-        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kovra_statement"));
-        PQclear(PQexec(conn_, "RELEASE SAVEPOINT kovra_statement"));
-        throw;
+    const std::string key =
+        std::string(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid)) + '\x01' + st.sql;
+    bool again = false; // prepared again once: the server lost the statement or its result changed
+    for (;;) {
+        // Inside a transaction a statement is undone alone when it fails, as Oracle does: a
+        // savepoint of its own, sent with it.
+        const bool atomic = PQtransactionStatus(conn_) == PQTRANS_INTRANS || beginPending_;
+        const bool named = preparable(st.sql);
+        auto found = named ? prepared_.find(key) : prepared_.end();
+        const bool fresh = named && found == prepared_.end();
+        const Prepared statement = !named  ? Prepared{}
+                                   : fresh ? Prepared{"kovra_s" + std::to_string(++nextPrepared_), types}
+                                           : found->second;
+        Exchange x(conn_);
+        if (beginPending_) {
+            beginPending_ = false;
+            x.command(kBegin);
+        }
+        if (atomic)
+            x.command("SAVEPOINT kovra_statement");
+        const std::size_t prepare = fresh ? x.prepare(statement.name, st.sql, statement.types) : 0;
+        const std::size_t execute = named ? x.execute(statement.name, n, values, lengths, formats)
+                                          : x.execute(st.sql, n, types.data(), values, lengths, formats);
+        if (atomic)
+            x.command("RELEASE SAVEPOINT kovra_statement");
+        auto results = x.run();
+        if (fresh && succeeded(results[prepare].get())) {
+            prepared_.emplace(key, statement);
+            ++preparedCount;
+        }
+        if (std::all_of(results.begin(), results.end(), [](const Result& r) { return succeeded(r.get()); }))
+            return results[execute].release();
+        // The first refusal is the statement's (the server skipped what came after it); a lost
+        // connection left no answer.
+        auto failed = std::find_if(results.begin(), results.end(), [](const Result& r) {
+            return !succeeded(r.get()) && !(r && PQresultStatus(r.get()) == PGRES_PIPELINE_ABORTED);
+        });
+        Result error = failed == results.end() ? Result(nullptr, &PQclear) : std::move(*failed);
+        const std::string state = error ? field(error.get(), PG_DIAG_SQLSTATE) : std::string();
+        if (atomic && PQstatus(conn_) != CONNECTION_BAD) {
+            Exchange undo(conn_);
+            undo.command("ROLLBACK TO SAVEPOINT kovra_statement");
+            undo.command("RELEASE SAVEPOINT kovra_statement");
+            undo.run();
+        }
+        const bool untyped = std::find(types.begin(), types.end(), 0u) != types.end();
+        if (state == "42P18" && untyped && (fresh || !named)) {
+            // A NULL or a text the statement gives no type to (":X IS NULL"): bound as text, as
+            // Oracle reads an untyped bind. Kept under the binds' own types.
+            if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+                throw DatabaseError("ORA-00604: the statement could not be retried inside a failed transaction", 604);
+            for (auto& t : types)
+                if (t == 0)
+                    t = kText;
+            continue;
+        }
+        // A statement prepared before that the server no longer holds (DISCARD, DEALLOCATE), or
+        // whose result columns changed with its table ("cached plan must not change result type"):
+        // forgotten, prepared again, run once more.
+        if (named && !fresh && !again && (state == "26000" || state == "0A000") &&
+            PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+            again = true;
+            prepared_.erase(key);
+            if (state == "0A000") {
+                ++roundTrips;
+                PQclear(PQexec(conn_, ("DEALLOCATE " + statement.name).c_str()));
+            }
+            continue;
+        }
+        throwServerError(error.get(), conn_);
     }
-    simple("RELEASE SAVEPOINT kovra_statement");
 }
 
 void PgConnection::runTranslated(const PgStatement& st, const db::Params& params, db::RowSink& sink)
@@ -534,21 +756,7 @@ void PgConnection::runTranslated(const PgStatement& st, const db::Params& params
             },
             found->second.storage());
     }
-    PGresult* raw = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(),
-                                 lengths.data(), formats.data(), 0);
-    if (raw && PQresultStatus(raw) == PGRES_FATAL_ERROR && field(raw, PG_DIAG_SQLSTATE) == "42P18") {
-        // A NULL or a text the statement gives no type to (":X IS NULL"): bound as text, as Oracle
-        // reads an untyped bind.
-        PQclear(raw);
-        if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
-            throw DatabaseError("ORA-00604: the statement could not be retried inside a failed transaction", 604);
-        for (auto& t : types)
-            if (t == 0)
-                t = kText;
-        raw = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
-                           formats.data(), 0);
-    }
-    Result r = check(raw, conn_);
+    Result r = check(runPrepared(st, types, values.data(), lengths.data(), formats.data()), conn_);
     const int ncols = PQnfields(r.get());
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
         sink.columns({});
@@ -720,18 +928,26 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
 bool PgConnection::inTransaction()
 {
     std::lock_guard guard(lock());
-    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    return beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
 void PgConnection::begin()
 {
     std::lock_guard guard(lock());
-    simple("BEGIN ISOLATION LEVEL READ COMMITTED");
+    // Sent with the transaction's first command (nothing happens on the server in between).
+    if (!inTransaction())
+        beginPending_ = true;
 }
 
 void PgConnection::commit()
 {
     std::lock_guard guard(lock());
+    if (beginPending_) { // nothing was sent in it
+        beginPending_ = false;
+        implicitSavepoint_.clear();
+        transactionEnded(true);
+        return;
+    }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
         return;
     simple("COMMIT");
@@ -742,6 +958,12 @@ void PgConnection::commit()
 void PgConnection::rollback()
 {
     std::lock_guard guard(lock());
+    if (beginPending_) {
+        beginPending_ = false;
+        implicitSavepoint_.clear();
+        transactionEnded(false);
+        return;
+    }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
         return;
     simple("ROLLBACK");
@@ -762,7 +984,7 @@ void PgConnection::savepoint(const std::string& name)
     std::lock_guard guard(lock());
     // As on the embedded engine, a savepoint outside a transaction begins one, and releasing it
     // commits.
-    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    if (!inTransaction()) {
         begin();
         implicitSavepoint_ = name;
     }
@@ -784,17 +1006,19 @@ void PgConnection::rollbackToSavepoint(const std::string& name)
 {
     checkName(name);
     std::lock_guard guard(lock());
-    simple(("ROLLBACK TO SAVEPOINT " + name).c_str());
-    noteRollbackToSavepoint(name);
+    // One exchange: the server stops at the first command that fails.
     if (!implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name)) {
-        // The transaction the savepoint began ends with it (SQLite's ROLLBACK TO + RELEASE).
+        // The transaction the savepoint began ends with it (SQLite's ROLLBACK TO + RELEASE):
+        // nothing is left of it to commit.
+        simple(("ROLLBACK TO SAVEPOINT " + name + "; COMMIT").c_str());
+        noteRollbackToSavepoint(name);
         noteReleaseSavepoint(name);
-        simple("COMMIT");
         implicitSavepoint_.clear();
         transactionEnded(true);
         return;
     }
-    simple(("RELEASE SAVEPOINT " + name).c_str());
+    simple(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str());
+    noteRollbackToSavepoint(name);
     noteReleaseSavepoint(name);
 }
 

@@ -13,14 +13,23 @@
 //
 // Anonymous blocks "BEGIN ... END;" of DML, NULL, COMMIT and ROLLBACK run statement by statement,
 // atomically (COMMIT inside a caller's transaction is a no-op, as on the embedded engine).
+//
+// Queries and DML are prepared once per connection (per server text and bind types) and executed
+// by name after; a statement's savepoint, its preparation and its execution go to the server in one
+// exchange (libpq's pipeline), and a transaction's BEGIN goes with its first command. A prepared
+// statement the server no longer knows or whose result changed with its table is prepared again
+// and run once more (undone to its savepoint first).
 #include "platform/db/connection.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace kovra::postgres {
 
@@ -56,6 +65,14 @@ public:
 
     pg_conn* handle() const { return conn_; }
 
+    // What this process asked of its servers over every connection: the exchanges that waited for
+    // the server's answer, and the statements prepared (for the benchmarks and the tests).
+    struct Counters {
+        std::uint64_t roundTrips = 0;
+        std::uint64_t prepared = 0;
+    };
+    static Counters counters();
+
 private:
     explicit PgConnection(std::string conninfo);
     void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
@@ -63,11 +80,23 @@ private:
     void runTranslated(const PgStatement& st, const db::Params& params, db::RowSink& sink);
     std::shared_ptr<const PgStatement> translation(const std::string& sql);
     void simple(const char* sql); // a statement without result or parameters
+    // The statement's result (throws the server's refusal), undone alone when it fails inside a
+    // transaction; types are the binds' (0: the server's choice).
+    pg_result* runPrepared(const PgStatement& st, std::vector<unsigned>& types, const char* const* values,
+                           const int* lengths, const int* formats);
     void checkName(const std::string& name) const;
 
     std::string conninfo_;
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, std::shared_ptr<const PgStatement>> cache_;
+    // The statements prepared on this session: "types\x01text" to the server's name and types.
+    struct Prepared {
+        std::string name;
+        std::vector<unsigned> types;
+    };
+    std::unordered_map<std::string, Prepared> prepared_;
+    unsigned nextPrepared_ = 0;
+    bool beginPending_ = false;     // begun, sent with the next command
     std::string implicitSavepoint_; // a savepoint that began the transaction (SQLite's rule)
     int blockDepth_ = 0;
 };

@@ -89,9 +89,7 @@ class LabelTest : public kovra::test::SessionFixture {
 public:
     void SetUp() override
     {
-        path = kovra::test::TemplateDatabase::copy(
-            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
-        session = registerSession(plantdb::openPlantConnection(path));
+        session = registerSession(openPlant());
         session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         output = std::make_shared<RecordingOutput>();
         LabelRunner::Services s;
@@ -108,6 +106,14 @@ public:
         runner.reset();
         SessionFixture::TearDown();
         session.reset();
+    }
+
+    // The plant the test runs on: by default a copy of the demo plant's file (path).
+    virtual std::shared_ptr<db::Connection> openPlant()
+    {
+        path = kovra::test::TemplateDatabase::copy(
+            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
+        return plantdb::openPlantConnection(path);
     }
 
     db::Value scalar(const std::string& sql, const db::Params& p = {})

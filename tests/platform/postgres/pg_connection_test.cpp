@@ -125,6 +125,87 @@ TEST_F(PgConnectionTest, AFailedStatementIsUndoneAloneAndTheTransactionGoesOn)
     EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "2");
 }
 
+// A statement is prepared once per session and run by name after; inside a transaction its
+// savepoint goes with it, one exchange with the server. What the server forgets or changes under
+// it (its table altered, dropped and made again, its prepared statements dropped, a new session)
+// never changes an answer, nor the transaction around it.
+TEST_F(PgConnectionTest, APreparedStatementKeepsItsAnswersWhenItsTableChangesOrTheSessionIsNew)
+{
+    c->execute("CREATE TABLE KOVRA.T (ID NUMBER(10), NOME VARCHAR2(10))");
+    c->execute("INSERT INTO KOVRA.T VALUES (1, 'um')");
+    c->execute("INSERT INTO KOVRA.T VALUES (2, 'dois')");
+    const std::string sql = "SELECT * FROM KOVRA.T WHERE ID = :I";
+    auto row = [&](db::Connection& on, int id) {
+        const auto rs = on.execute(sql, {{"I", id}});
+        std::string s;
+        for (const auto& col : rs.columns)
+            s += col.name + ",";
+        for (const auto& r : rs.rows)
+            for (const auto& v : r)
+                s += "|" + show(v);
+        return s;
+    };
+    const auto start = PgConnection::counters();
+    EXPECT_EQ(row(*c, 1), "ID,NOME,|1|um");
+    EXPECT_EQ(row(*c, 2), "ID,NOME,|2|dois");
+    EXPECT_EQ(PgConnection::counters().prepared - start.prepared, 1u); // prepared once, run twice
+    c->begin();
+    const auto inside = PgConnection::counters();
+    EXPECT_EQ(row(*c, 1), "ID,NOME,|1|um");
+    EXPECT_EQ(PgConnection::counters().roundTrips - inside.roundTrips, 1u); // its savepoint sent with it
+
+    // A column added: the result changes shape, inside the transaction, which goes on.
+    c->execute("INSERT INTO KOVRA.T VALUES (3, 'tres')");
+    c->executeNative("ALTER TABLE kovra.t ADD COLUMN extra numeric(10)");
+    const auto altered = PgConnection::counters();
+    EXPECT_EQ(row(*c, 1), "ID,NOME,EXTRA,|1|um|<null>");
+    EXPECT_EQ(PgConnection::counters().prepared - altered.prepared, 1u); // prepared again
+    EXPECT_TRUE(c->inTransaction());
+    c->commit();
+    EXPECT_EQ(row(*c, 3), "ID,NOME,EXTRA,|3|tres|<null>");
+    // A column's type changed, outside a transaction.
+    c->executeNative("ALTER TABLE kovra.t ALTER COLUMN nome TYPE varchar(20)");
+    EXPECT_EQ(row(*c, 2), "ID,NOME,EXTRA,|2|dois|<null>");
+    // The table dropped and made again with other columns.
+    c->executeNative("DROP TABLE kovra.t");
+    c->execute("CREATE TABLE KOVRA.T (ID NUMBER(10), PESO NUMBER(10,3))");
+    c->execute("INSERT INTO KOVRA.T VALUES (1, 20.5)");
+    EXPECT_EQ(row(*c, 1), "ID,PESO,|1|20.5");
+    // The session's prepared statements dropped behind its back, inside a transaction.
+    c->begin();
+    c->execute("INSERT INTO KOVRA.T VALUES (2, 7)");
+    c->executeNative("DEALLOCATE ALL");
+    const auto dropped = PgConnection::counters();
+    EXPECT_EQ(row(*c, 2), "ID,PESO,|2|7");
+    EXPECT_EQ(PgConnection::counters().prepared - dropped.prepared, 1u);
+    c->commit();
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "2");
+    // A new session prepares its own.
+    c.reset();
+    c = db.open();
+    const auto reopened = PgConnection::counters();
+    EXPECT_EQ(row(*c, 2), "ID,PESO,|2|7");
+    EXPECT_EQ(row(*c, 1), "ID,PESO,|1|20.5");
+    EXPECT_EQ(PgConnection::counters().prepared - reopened.prepared, 1u);
+}
+
+// A bind the statement gives no type to (":X IS NULL") is read as text, also inside a
+// transaction; a statement the server cannot prepare there is undone alone.
+TEST_F(PgConnectionTest, UntypedBindsAndRefusedStatementsInsideATransaction)
+{
+    c->execute("CREATE TABLE KOVRA.T (ID NUMBER(10))");
+    c->begin();
+    c->execute("INSERT INTO KOVRA.T VALUES (1)");
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T WHERE :X IS NULL", {{"X", db::Value()}}), "1");
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T WHERE :X IS NULL", {{"X", std::string("a")}}), "0");
+    EXPECT_THAT(errorOf(*c, "SELECT * FROM KOVRA.NADA"), StartsWith("ORA-00942"));
+    EXPECT_THAT(errorOf(*c, "SELECT NADA FROM KOVRA.T WHERE ID = :I", {{"I", 1}}), StartsWith("ORA-00904"));
+    c->execute("INSERT INTO KOVRA.T VALUES (2)");
+    EXPECT_TRUE(c->inTransaction());
+    c->commit();
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T WHERE :X IS NULL", {{"X", db::Value()}}), "2");
+}
+
 TEST_F(PgConnectionTest, SavepointsCommitOnlyWhatTheyStarted)
 {
     c->execute("CREATE TABLE KOVRA.T (ID NUMBER(10))");
