@@ -2,7 +2,9 @@
 
 #include "platform/db/errors.h"
 #include "platform/sqlite/rewrite_tree.h"
+#include "platform/text/text.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kovra::postgres {
@@ -443,9 +445,21 @@ struct Rewriter {
                 else if (const std::string number = numberText(n.tok.text); !number.empty() && besideANumber(l, i))
                     n = verbatim(number); // '1.0' = 1: the text read as Oracle reads it, not as an integer
                 break;
-            case TokenKind::QuotedIdent:
-                out.quoted.insert(n.tok.text.substr(1, n.tok.text.size() - 2));
+            case TokenKind::QuotedIdent: {
+                // "CAIXA" is Oracle's CAIXA: a quoted name in upper case that could stand unquoted
+                // names what the unquoted name names, which the server keeps in lower case.
+                const std::string name = n.tok.text.substr(1, n.tok.text.size() - 2);
+                const bool plain =
+                    !name.empty() && name[0] >= 'A' && name[0] <= 'Z' &&
+                    std::all_of(name.begin(), name.end(), [](char c) {
+                        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+                    });
+                if (plain)
+                    n.tok.text = "\"" + text::lowerAscii(name) + "\"";
+                else
+                    out.quoted.insert(name);
                 break;
+            }
             case TokenKind::Bind:
                 n = verbatim(param(upperWord(Node{Token{TokenKind::Word, n.tok.text.substr(1), 0}})));
                 break;

@@ -2,15 +2,20 @@
 // A plant database file with the demo plant, the session "Data_Base" on it, a label runner whose
 // output records what it is given (label texts, and work files read when they are sent), and a
 // message sink that records the operator's messages instead of showing them.
+#include "host/plantdb/fixture.h"
 #include "session_fixture.h"
+#include "support/engines.h"
+#include "support/pg_database.h"
 #include "support/template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"
 #include "plantdb/plantdb.h"
+#include "plantdb/server.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
+#include "platform/sqlite/oracle_dialect.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +92,21 @@ struct Mensagem {
 
 class LabelTest : public kovra::test::SessionFixture {
 public:
+    // The plant's engine: a database file of the embedded engine, or a copy of the demo plant on
+    // the test run's private server cluster.
+    virtual kovra::test::Engine engine() const { return kovra::test::Engine::Sqlite; }
+    bool server() const { return engine() == kovra::test::Engine::Postgres; }
+
     void SetUp() override
     {
-        path = kovra::test::TemplateDatabase::copy(
-            "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
-        session = registerSession(plantdb::openPlantConnection(path));
+        if (server()) {
+            database = std::make_unique<kovra::test::PgTestDatabase>(plantdb::test::serverPlantTemplate());
+            session = registerSession(plantdb::openServerPlant(database->conninfo()));
+        } else {
+            path = kovra::test::TemplateDatabase::copy(
+                "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
+            session = registerSession(plantdb::openPlantConnection(path));
+        }
         session->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
         output = std::make_shared<RecordingOutput>();
         LabelRunner::Services s;
@@ -108,6 +123,28 @@ public:
         runner.reset();
         SessionFixture::TearDown();
         session.reset();
+        database.reset();
+    }
+
+    // A trigger written as the embedded plant's (triggers.sql: FOR EACH ROW, SELECT RAISE(ABORT,
+    // 'text') to refuse), made on the plant of either engine.
+    void trigger(const std::string& text)
+    {
+        if (!server()) {
+            session->execute(text);
+            return;
+        }
+        auto& pg = dynamic_cast<postgres::PgConnection&>(*session->connection());
+        for (const auto& s : plantdb::serverTriggerText(text))
+            pg.executeNative(s);
+    }
+    // A package variable of the test's session ("PKG.V_NAME").
+    db::Value packageVariable(const std::string& name)
+    {
+        if (server())
+            return scalar("SELECT KOVRA.VARIAVEL_PACOTE(:N) FROM DUAL", {{"N", name}});
+        auto& c = dynamic_cast<sqlite::SqliteConnection&>(*session->connection());
+        return sqlite::OracleDialect::packageVariable(c, name);
     }
 
     db::Value scalar(const std::string& sql, const db::Params& p = {})
@@ -136,6 +173,7 @@ public:
     }
 
     std::string path;
+    std::unique_ptr<kovra::test::PgTestDatabase> database;
     std::shared_ptr<db::Session> session;
     std::shared_ptr<RecordingOutput> output;
     std::unique_ptr<LabelRunner> runner;
