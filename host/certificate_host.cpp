@@ -2,7 +2,10 @@
 
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
+#include "platform/postgres/pg_connection.h"
+#include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/routines.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "printing/lot_marking_block.h"
 
 #include <limits>
@@ -638,6 +641,21 @@ void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
         const std::string texto = junta(printing::BlocoMarcacaoLotes(porLinha));
         if (!registry.findBlock(texto))
             registry.addBlock(texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); });
+    }
+}
+
+void registraBlocosMarcacaoLotes(db::Connection& connection)
+{
+    if (auto* embutida = dynamic_cast<sqlite::SqliteConnection*>(&connection)) {
+        registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(embutida->dialect()).routines());
+        return;
+    }
+    if (auto* servidor = dynamic_cast<postgres::PgConnection*>(&connection)) {
+        servidor->addBlock(junta(printing::BlocoMarcacaoLotes(true)),
+                           "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_LINHA(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO, "
+                           ":SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO) FROM DUAL");
+        servidor->addBlock(junta(printing::BlocoMarcacaoLotes(false)),
+                           "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_SELECAO(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO) FROM DUAL");
     }
 }
 

@@ -79,5 +79,8 @@ std::function<void(TF_CertificadoInspecaoAvulsa&)> leAjusteJanelaAvulsa(const st
 // Registers the database side of the lot-marking blocks (per order and product, and for the
 // whole order list), unless the registry already has them.
 void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry);
+// The same for the plant a connection opens: the embedded plant's registry, or the server session
+// (the blocks run there as the plant's functions KOVRA_PCP.BLOCO_MARCA_LOTES_*).
+void registraBlocosMarcacaoLotes(db::Connection& connection);
 
 } // namespace kovra::host

@@ -134,8 +134,7 @@ int run(const std::vector<std::string>& args)
     CommandRun execucao;
 
     auto connection = openPlant(dbPath);
-    if (auto embedded = std::dynamic_pointer_cast<sqlite::SqliteConnection>(connection))
-        registraBlocosMarcacaoLotes(plantdb::routinesOf(*embedded));
+    registraBlocosMarcacaoLotes(*connection);
     auto session = execucao.hold(db::Session::create("KovraHost", connection));
 
     ExtensionLibrary library(ExtensionLibrary::defaultPath());

@@ -79,8 +79,7 @@ int run(const std::vector<std::string>& args)
 
     CommandRun execucao;
     auto conexao = openPlant(banco);
-    if (auto embutido = std::dynamic_pointer_cast<sqlite::SqliteConnection>(conexao))
-        registraBlocosMarcacaoLotes(plantdb::routinesOf(*embutido)); // the lots a certificate prints are marked
+    registraBlocosMarcacaoLotes(*conexao); // the lots a certificate prints are marked
     StationLogin login(o.value("--user"), [&](const std::string& u, const std::string& senha) {
         return plantdb::authenticate(*conexao, u, senha);
     });

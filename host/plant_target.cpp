@@ -50,7 +50,7 @@ std::shared_ptr<db::Connection> openPlant(const std::string& target)
 {
     if (isServerTarget(target)) {
         refusePasswordOnCommandLine(target);
-        return postgres::PgConnection::open(target);
+        return plantdb::openServerPlant(target);
     }
     const bool named = target == ":memory:" || target.rfind("file:", 0) == 0;
     std::error_code ec;

@@ -74,9 +74,9 @@ struct Remessa {
         } else {
             conn = plantdb::openPlantConnection(":memory:");
             plantdb::installSchema(*conn, false);
-            host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
             base = conn;
         }
+        host::registraBlocosMarcacaoLotes(*base);
         // The plant, its two customers and shipping list (and the small test shipment beside it).
         sqlite::runScriptFile(*base, KOVRA_FIXTURE_DIR "/remessa.sql");
         session = db::Session::create(db::kDataBase, base);

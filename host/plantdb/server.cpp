@@ -1,6 +1,7 @@
 // Creating the plant database on a PostgreSQL server.
 #include "plantdb/server.h"
 
+#include "devices/label_blocks.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/postgres/pg_dialect.h"
@@ -141,7 +142,7 @@ void installServerSchema(postgres::PgConnection& conn, bool demo)
 ServerCreateResult createServerDatabase(const std::string& conninfo, const CreateOptions& options)
 {
     ServerCreateResult result;
-    result.connection = postgres::PgConnection::open(conninfo);
+    result.connection = openServerPlant(conninfo);
     auto& conn = *result.connection;
     conn.begin();
     try {
@@ -178,6 +179,26 @@ bool serverLogon(postgres::PgConnection& conn, const std::string& user, const st
         return false;
     setServerUser(conn, user);
     return true;
+}
+
+void registerServerBlocks(postgres::PgConnection& conn)
+{
+    conn.addBlock(devices::BlocoDesfazLoteEntrada(),
+                  "SELECT KOVRA_PCP.BLOCO_DESFAZ_LOTE_ENTRADA(:MOTIVO, :ID) FROM DUAL");
+    conn.addBlock(devices::BlocoOcupaPrateleira(),
+                  "SELECT KOVRA_PCP.BLOCO_OCUPA_PRATELEIRA(:TIPO_PRATELEIRA, :SEQUENCIAL_PRODUTO, :NUMERO_CAIXA, "
+                  ":ID_LOTE_ENTRADA) ID_ITEM_PRATELEIRA FROM DUAL",
+                  true);
+    conn.addBlock(
+        devices::BlocoGravaLoteAbate(),
+        "SELECT KOVRA_PCP.BLOCO_GRAVA_LOTE_ABATE(:QUANTIDADE_PECA, :ID, :ID_LOTE_ENTRADA, :ID_LOTE_ABATE) FROM DUAL");
+}
+
+std::shared_ptr<postgres::PgConnection> openServerPlant(const std::string& conninfo)
+{
+    auto conn = postgres::PgConnection::open(conninfo);
+    registerServerBlocks(*conn);
+    return conn;
 }
 
 void setServerPackageVariable(postgres::PgConnection& conn, const std::string& name, const db::Value& value)

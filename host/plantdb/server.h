@@ -43,6 +43,13 @@ void setServerUser(postgres::PgConnection& conn, const std::string& user);
 // session's USER (the server's form of logon).
 bool serverLogon(postgres::PgConnection& conn, const std::string& user, const std::string& password);
 
+// Makes the label job's blocks (devices/label_blocks.h: the undo of a failed print, the shelf slot,
+// the slaughter lots) known to a server session of the plant, run by the plant's functions of the
+// same blocks (postgres/50_blocks.sql), as registerRoutines makes them known to the embedded plant.
+void registerServerBlocks(postgres::PgConnection& conn);
+// Opens a server session of the plant, its blocks known (registerServerBlocks).
+std::shared_ptr<postgres::PgConnection> openServerPlant(const std::string& conninfo);
+
 // Sets a package variable ("PKG.V_NAME") of a server session, as the plant's routines read it.
 void setServerPackageVariable(postgres::PgConnection& conn, const std::string& name, const db::Value& value);
 

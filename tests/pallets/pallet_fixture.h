@@ -2,7 +2,7 @@
 // The demo plant with a recording label runner (see the label tests), scripted standard dialogs,
 // and the large shop-floor messages recorded instead of shown. The plant is the embedded engine's
 // file, or for a suite that runs on both engines (engine()) a database of the test run's private
-// server cluster made from the server's demo plant.
+// server cluster made from the server's demo plant (see the label tests' fixture).
 #include "devices/labels/label_fixture.h"
 #include "host/plantdb/fixture.h"
 #include "pallets/U_ImpressaoEtiquetasMensagem.h"
@@ -38,23 +38,6 @@ public:
         ui::setModalRunner(std::move(previousRunner));
         ui::setErrorHandler(std::move(previousErrors));
         LabelTest::TearDown();
-        server.reset(); // after every session on it
-    }
-
-    virtual kovra::test::Engine engine() const { return kovra::test::Engine::Sqlite; }
-    std::shared_ptr<db::Connection> openPlant() override
-    {
-        if (engine() == kovra::test::Engine::Sqlite)
-            return LabelTest::openPlant();
-        server = std::make_unique<kovra::test::PgTestDatabase>(plantdb::test::serverPlantTemplate());
-        return server->open();
-    }
-    // Another station's own connection to the plant.
-    std::shared_ptr<db::Connection> openStation()
-    {
-        if (server)
-            return server->open();
-        return plantdb::openPlantConnection(path);
     }
 
     void q(const std::string& sql, const db::Params& p = {}) { session->execute(sql, p); }
@@ -91,7 +74,6 @@ public:
         return s;
     }
 
-    std::unique_ptr<kovra::test::PgTestDatabase> server;
     ui::ScopedScriptedDialogs dialogos;
     std::vector<std::string> grandes; // the large messages, "\r" shown as line breaks
     std::vector<std::string> erros;   // errors that reached the error window

@@ -1,5 +1,7 @@
 #include "printing_test_support.h"
 
+#include "host/plantdb/fixture.h"
+#include "plantdb/server.h"
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
@@ -100,10 +102,16 @@ db::ResultSet PrintingDb::sql(const std::string& text, const db::Params& p) { re
 
 void DemoPrint::SetUp()
 {
-    conn = plantdb::openPlantConnection(":memory:");
-    plantdb::installSchema(*conn, true);
-    host::registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(conn->dialect()).routines());
-    session = registerSession(conn);
+    if (engine() == kovra::test::Engine::Postgres) {
+        servidor = std::make_unique<kovra::test::PgTestDatabase>(plantdb::test::serverPlantTemplate());
+        base = plantdb::openServerPlant(servidor->conninfo());
+    } else {
+        conn = plantdb::openPlantConnection(":memory:");
+        plantdb::installSchema(*conn, true);
+        base = conn;
+    }
+    host::registraBlocosMarcacaoLotes(*base);
+    session = registerSession(base);
     DefineMostraErro([this](const std::string& m) { mensagens.push_back(m); });
     db::setClock([] { return db::encodeDate(2026, 12, 17) + 0.4; });
 }
@@ -113,6 +121,10 @@ void DemoPrint::TearDown()
     DefineMostraErro(nullptr);
     db::setClock(nullptr);
     SessionFixture::TearDown();
+    session.reset();
+    base.reset();
+    conn.reset();
+    servidor.reset();
 }
 
 void DemoPrint::prepara(TF_CertificadoInspecao& f, const std::string& exportacao, std::vector<std::int64_t> pedidos,
@@ -138,7 +150,7 @@ std::unique_ptr<TF_CertificadoInspecao> DemoPrint::janela(const std::string& exp
     return f;
 }
 
-std::pair<std::string, std::int64_t> DemoPrint::documentoDaCaixa(int id) { return documento(*conn, id); }
+std::pair<std::string, std::int64_t> DemoPrint::documentoDaCaixa(int id) { return documento(*base, id); }
 
 namespace {
 std::string lerArquivo(const std::string& path)

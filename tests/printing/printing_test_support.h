@@ -2,6 +2,8 @@
 // A plant database in memory with a small shipment, the library's "Data_Base" session on it,
 // and a certificate window prepared by the host's own statements.
 #include "session_fixture.h"
+#include "support/engines.h"
+#include "support/pg_database.h"
 
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
@@ -41,11 +43,14 @@ protected:
 };
 
 // The demo plant (its shipment: orders 7001 and 7002), the library's session on it, a fixed
-// clock (17 December 2026), and windows prepared as the host prepares them for an export.
+// clock (17 December 2026), and windows prepared as the host prepares them for an export. The
+// plant is the embedded engine's in memory, or (engine() Postgres) a copy of the demo plant on the
+// test run's private server cluster.
 class DemoPrint : public kovra::test::SessionFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    virtual kovra::test::Engine engine() const { return kovra::test::Engine::Sqlite; }
 
     // The host's window for the export's profile, prepared on the orders (report open).
     std::unique_ptr<TF_CertificadoInspecao>
@@ -55,7 +60,9 @@ protected:
                  std::int32_t numero);
     std::pair<std::string, std::int64_t> documentoDaCaixa(int id);
 
-    std::shared_ptr<sqlite::SqliteConnection> conn;
+    std::unique_ptr<kovra::test::PgTestDatabase> servidor;
+    std::shared_ptr<sqlite::SqliteConnection> conn; // the embedded engine's (none on the server)
+    std::shared_ptr<db::Connection> base;           // the plant's connection, either engine
     std::shared_ptr<db::Session> session;
     std::vector<std::string> mensagens;
 };

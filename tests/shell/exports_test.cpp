@@ -1,5 +1,9 @@
 // The library as the host sees it: what it exports, and a whole host session (kovra-host run).
 #include "demo_database.h"
+#include "host/plantdb/fixture.h"
+#include "plantdb/server.h"
+#include "platform/db/format.h"
+#include "support/pg_database.h"
 
 #include <QProcess>
 
@@ -316,6 +320,42 @@ TEST_F(HostRun, RefusesAMissingDatabase)
     ASSERT_TRUE(host.waitForFinished(60000));
     EXPECT_NE(host.exitCode(), 0);
     EXPECT_NE(host.readAll().indexOf("init-db"), -1);
+}
+
+// kovra-host print on the demo plant of each engine, a database file and a database of the test
+// run's private server cluster: the same pages, and the lots of the printed rows marked alike.
+TEST_F(HostPrint, TheCertificatePrintsTheSamePagesAndMarksTheSameLotsOnBothEngines)
+{
+    connection.reset();
+    kovra::test::PgTestDatabase servidor(plantdb::test::serverPlantTemplate());
+    struct Motor {
+        QString db;
+        std::string paginas, marcas;
+    };
+    Motor motores[] = {{QString::fromStdString(path), {}, {}}, {QString::fromStdString(servidor.conninfo()), {}, {}}};
+    for (auto& m : motores) {
+        QTemporaryDir out;
+        const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_marunde", "--db", m.db,
+                                           "--orders", "7001,7002", "--document", "555", "--out", out.path()});
+        ASSERT_EQ(rc, 0) << m.db.toStdString() << "\n" << texto;
+        std::ifstream f(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde-555.txt").toStdString());
+        std::stringstream ss;
+        ss << f.rdbuf();
+        m.paginas = ss.str();
+        std::shared_ptr<db::Connection> c;
+        if (plantdb::isServerDatabase(m.db.toStdString()))
+            c = plantdb::openServerPlant(m.db.toStdString());
+        else
+            c = plantdb::openPlantConnection(path);
+        for (const auto& r : c->execute("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM "
+                                        "KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL ORDER BY 1")
+                                 .rows)
+            m.marcas += db::valueToString(r[0]) + db::valueToString(r[1]) + db::valueToString(r[2]) + " ";
+    }
+    EXPECT_NE(motores[0].paginas.find("PICANHA"), std::string::npos) << motores[0].paginas;
+    EXPECT_EQ(motores[1].paginas, motores[0].paginas);
+    EXPECT_FALSE(motores[0].marcas.empty());
+    EXPECT_EQ(motores[1].marcas, motores[0].marcas);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/postgres/pg_dialect.h"
+#include "platform/sqlite/routines.h"
 #include "platform/sqlite/tokenizer.h"
 #include "platform/text/text.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace kovra::postgres {
 
@@ -477,7 +479,23 @@ bool PgConnection::isConnectionString(const std::string& name)
              name.find("service=") != std::string::npos));
 }
 
-PgConnection::PgConnection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+// The blocks the server runs as its functions, shared by a session and its siblings. Found by the
+// block's normalized text; the texts as sent are remembered too (a block run once per report row
+// is normalized once).
+struct PgConnection::BlockCall {
+    std::string call;
+    bool returnsOutputs = false;
+};
+
+struct PgConnection::BlockCalls {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const BlockCall>> byKey;
+    std::unordered_map<std::string, std::shared_ptr<const BlockCall>> byText;
+};
+
+PgConnection::PgConnection(std::string conninfo)
+    : conninfo_(std::move(conninfo)), blocks_(std::make_shared<BlockCalls>())
+{}
 
 PgConnection::~PgConnection()
 {
@@ -821,8 +839,73 @@ void PgConnection::runTranslated(const PgStatement& st, const db::Params& params
     sink.affected(0);
 }
 
+void PgConnection::addBlock(const std::string& blockText, const std::string& call, bool returnsOutputs)
+{
+    auto entry = std::make_shared<BlockCall>();
+    entry->call = call;
+    entry->returnsOutputs = returnsOutputs;
+    const std::string key = sqlite::RoutineRegistry::normalizeBlock(blockText);
+    std::lock_guard guard(blocks_->mutex);
+    blocks_->byKey[key] = std::move(entry);
+    blocks_->byText.clear();
+}
+
+std::shared_ptr<const PgConnection::BlockCall> PgConnection::blockCall(const std::string& blockText)
+{
+    {
+        std::lock_guard guard(blocks_->mutex);
+        if (blocks_->byKey.empty())
+            return nullptr;
+        if (auto it = blocks_->byText.find(blockText); it != blocks_->byText.end())
+            return it->second;
+    }
+    const std::string key = sqlite::RoutineRegistry::normalizeBlock(blockText);
+    std::lock_guard guard(blocks_->mutex);
+    auto it = blocks_->byKey.find(key);
+    std::shared_ptr<const BlockCall> found = it == blocks_->byKey.end() ? nullptr : it->second;
+    if (blocks_->byText.size() >= 256)
+        blocks_->byText.clear();
+    blocks_->byText.emplace(blockText, found);
+    return found;
+}
+
+void PgConnection::runBlockCall(const BlockCall& call, const db::Params& params, db::RowSink& sink)
+{
+    // Atomic as every block: inside the caller's transaction a savepoint, outside one a transaction
+    // of its own (the block's COMMIT, its last statement, is then this commit).
+    CallDepth d(blockDepth_);
+    const bool own = !inTransaction();
+    if (own)
+        begin();
+    else
+        simple("SAVEPOINT kovra_block");
+    db::ResultSet result;
+    try {
+        db::ResultSetSink into(result);
+        runTranslated(*translation(call.call), params, into);
+    } catch (...) {
+        if (own)
+            rollback();
+        else {
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kovra_block"));
+            PQclear(PQexec(conn_, "RELEASE SAVEPOINT kovra_block"));
+        }
+        throw;
+    }
+    if (own)
+        commit();
+    else
+        simple("RELEASE SAVEPOINT kovra_block");
+    if (!call.returnsOutputs)
+        result = {};
+    result.rowsAffected = 0;
+    db::sendRows(std::move(result), sink);
+}
+
 void PgConnection::runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink)
 {
+    if (const auto call = blockCall(sql))
+        return runBlockCall(*call, params, sink);
     // BEGIN stmt; stmt; ... END; split at the semicolons outside literals and parentheses.
     const auto tokens = sqlite::tokenize(sql);
     std::vector<std::string> statements;
@@ -1045,6 +1128,7 @@ void PgConnection::runReadOnly(const std::function<void()>& work)
 std::shared_ptr<db::Connection> PgConnection::openSibling()
 {
     auto sibling = open(conninfo_);
+    sibling->blocks_ = blocks_; // the blocks this plant's sessions run
     // The plant's user of this session (USER) is the sibling's too, as on the embedded engine: a
     // label job writes what it prints in the name of the station's user.
     const auto rs = execute("SELECT current_setting('kovra.usuario', true) FROM DUAL");

@@ -12,7 +12,9 @@
 // raises "ORA-2xxxx: ..." keeps its text.
 //
 // Anonymous blocks "BEGIN ... END;" of DML, NULL, COMMIT and ROLLBACK run statement by statement,
-// atomically (COMMIT inside a caller's transaction is a no-op, as on the embedded engine).
+// atomically (COMMIT inside a caller's transaction is a no-op, as on the embedded engine). A block
+// with declarations or control flow runs only when it is known (addBlock): the server runs it as
+// one of its functions, called by a statement of the program's own, never by text of the block.
 //
 // Queries and DML are prepared once per connection (per server text and bind types) and executed
 // by name after; a statement's savepoint, its preparation and its execution go to the server in one
@@ -63,6 +65,16 @@ public:
     // a function's included), undone at the end: the transaction is read-write again after it.
     void runReadOnly(const std::function<void()>& work) override;
 
+    // A block the server runs as one of its functions. The block is found by its normalized text
+    // (comments and blanks dropped, words in upper case: as the embedded engine finds its
+    // blocks); `call` is the statement that runs it (fixed program text in the Oracle dialect,
+    // using the block's binds), as one atomic step: inside the caller's transaction a savepoint of
+    // its own, outside one a transaction of its own, committed at the end (where the block's own
+    // COMMIT stands). With `returnsOutputs` the call's one row holds the OUT binds the block
+    // writes, one column each, named as the bind; otherwise the block returns nothing, as on the
+    // embedded engine. Known to every session opened from this one (openSibling).
+    void addBlock(const std::string& blockText, const std::string& call, bool returnsOutputs = false);
+
     pg_conn* handle() const { return conn_; }
 
     // What this process asked of its servers over every connection: the exchanges that waited for
@@ -74,6 +86,10 @@ public:
     static Counters counters();
 
 private:
+    struct BlockCalls;
+    struct BlockCall;
+    std::shared_ptr<const BlockCall> blockCall(const std::string& blockText);
+    void runBlockCall(const BlockCall& call, const db::Params& params, db::RowSink& sink);
     explicit PgConnection(std::string conninfo);
     void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
     void runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink);
@@ -99,6 +115,7 @@ private:
     bool beginPending_ = false;     // begun, sent with the next command
     std::string implicitSavepoint_; // a savepoint that began the transaction (SQLite's rule)
     int blockDepth_ = 0;
+    std::shared_ptr<BlockCalls> blocks_; // shared with the siblings
 };
 
 } // namespace kovra::postgres

@@ -2,7 +2,9 @@
 
 #include "platform/db/errors.h"
 #include "platform/sqlite/rewrite_tree.h"
+#include "platform/text/text.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kovra::postgres {

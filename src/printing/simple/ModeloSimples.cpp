@@ -109,7 +109,7 @@ void ImprimeData(EstadoSimples& e, double data, int linha, int colDia, int colMe
 
 namespace {
 
-// The product check of the shipment's invoices: COMESTIVEL of its first row; the operator's
+// The product check of the shipment's invoices: COMESTIVEL of its first row (edible first); the operator's
 // message and a silent abort when the orders have no product.
 int verificaProdutos(const std::string& tag)
 {
@@ -119,7 +119,10 @@ int verificaProdutos(const std::string& tag)
               "       KOVRA_VEN.PRODUTO            PROD",
               " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
               "   AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO",
-              "   AND NOTA.SEQUENCIAL_PEDIDO in (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE=0)"});
+              "   AND NOTA.SEQUENCIAL_PEDIDO in (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE=0)",
+              // The first row decides the form: the edible one when the shipment has an edible
+              // product, on every engine (an unordered DISTINCT comes in the engine's own order).
+              " ORDER BY 1 DESC"});
     q.open();
     if (q.isEmpty()) {
         q.close();

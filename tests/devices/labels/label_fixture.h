@@ -2,15 +2,20 @@
 // A plant database file with the demo plant, the session "Data_Base" on it, a label runner whose
 // output records what it is given (label texts, and work files read when they are sent), and a
 // message sink that records the operator's messages instead of showing them.
+#include "host/plantdb/fixture.h"
 #include "session_fixture.h"
+#include "support/engines.h"
+#include "support/pg_database.h"
 #include "support/template_database.h"
 
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/label_runner.h"
 #include "plantdb/plantdb.h"
+#include "plantdb/server.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
+#include "platform/sqlite/oracle_dialect.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,11 @@ struct Mensagem {
 
 class LabelTest : public kovra::test::SessionFixture {
 public:
+    // The plant's engine: a database file of the embedded engine, or a copy of the demo plant on
+    // the test run's private server cluster.
+    virtual kovra::test::Engine engine() const { return kovra::test::Engine::Sqlite; }
+    bool server() const { return engine() == kovra::test::Engine::Postgres; }
+
     void SetUp() override
     {
         session = registerSession(openPlant());
@@ -106,13 +116,47 @@ public:
         runner.reset();
         SessionFixture::TearDown();
         session.reset();
+        database.reset();
     }
 
-    // The plant the test runs on: by default a copy of the demo plant's file (path).
-    virtual std::shared_ptr<db::Connection> openPlant()
+    // A trigger written as the embedded plant's (triggers.sql: FOR EACH ROW, SELECT RAISE(ABORT,
+    // 'text') to refuse), made on the plant of either engine.
+    void trigger(const std::string& text)
     {
+        if (!server()) {
+            session->execute(text);
+            return;
+        }
+        auto& pg = dynamic_cast<postgres::PgConnection&>(*session->connection());
+        for (const auto& s : plantdb::serverTriggerText(text))
+            pg.executeNative(s);
+    }
+    // A package variable of the test's session ("PKG.V_NAME").
+    db::Value packageVariable(const std::string& name)
+    {
+        if (server())
+            return scalar("SELECT KOVRA.VARIAVEL_PACOTE(:N) FROM DUAL", {{"N", name}});
+        auto& c = dynamic_cast<sqlite::SqliteConnection&>(*session->connection());
+        return sqlite::OracleDialect::packageVariable(c, name);
+    }
+
+    // The plant the test runs on: a copy of the demo plant's file (path), or on the server a
+    // database made from the server's demo plant (database).
+    std::shared_ptr<db::Connection> openPlant()
+    {
+        if (server()) {
+            database = std::make_unique<kovra::test::PgTestDatabase>(plantdb::test::serverPlantTemplate());
+            return plantdb::openServerPlant(database->conninfo());
+        }
         path = kovra::test::TemplateDatabase::copy(
             "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
+        return plantdb::openPlantConnection(path);
+    }
+    // Another station's own connection to the plant.
+    std::shared_ptr<db::Connection> openStation()
+    {
+        if (database)
+            return plantdb::openServerPlant(database->conninfo());
         return plantdb::openPlantConnection(path);
     }
 
@@ -142,6 +186,7 @@ public:
     }
 
     std::string path;
+    std::unique_ptr<kovra::test::PgTestDatabase> database;
     std::shared_ptr<db::Session> session;
     std::shared_ptr<RecordingOutput> output;
     std::unique_ptr<LabelRunner> runner;

@@ -10,7 +10,7 @@
 namespace kovra::devices::test {
 namespace {
 
-class LabelJob : public LabelTest {
+class LabelJobFixture : public LabelTest {
 public:
     void SetUp() override
     {
@@ -73,7 +73,20 @@ public:
     }
 };
 
-TEST_F(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
+// Every case on each engine.
+class LabelJob : public LabelJobFixture, public ::testing::WithParamInterface<kovra::test::Engine> {
+public:
+    kovra::test::Engine engine() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, LabelJob, ::testing::ValuesIn(kovra::test::kEngines), kovra::test::engineParamName);
+
+template <class Caso>
+std::string nomeNoMotor(const ::testing::TestParamInfo<std::tuple<Caso, kovra::test::Engine>>& info)
+{
+    return std::string(std::get<0>(info.param).nome) + "_" + kovra::test::engineName(std::get<1>(info.param));
+}
+
+TEST_P(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
 {
     roda(pedido());
     auto e = output->envios();
@@ -91,7 +104,7 @@ TEST_F(LabelJob, FixedWidthRecordsBecomeOneTrimmedLineEach)
     EXPECT_EQ(output->envios()[1].bytes, "ABC       12\r\nXY\r\n");
 }
 
-TEST_F(LabelJob, ColumnsAreFormattedByTheDatabaseWithADecimalComma)
+TEST_P(LabelJob, ColumnsAreFormattedByTheDatabaseWithADecimalComma)
 {
     session->execute(
         "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA, :PESO PESO, :DATA_PRODUCAO PRODUCAO FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
@@ -108,7 +121,7 @@ TEST_F(LabelJob, ColumnsAreFormattedByTheDatabaseWithADecimalComma)
     EXPECT_EQ(output->envios()[0].bytes, "00000101    20,650\r\n16/12/2026\r\n");
 }
 
-TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
+TEST_P(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
 {
     TEtiqueta e = registro();
     e.numeroCaixa = "00009999";
@@ -116,7 +129,8 @@ TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
     roda(e);
     auto rs =
         session->execute("SELECT NUMERO_CAIXA, PESO, QUANTIDADE, PRODUCAO, PESO_PADRAO_REAL, ID_PROCESSO, "
-                         "ID_RECIPIENTE_INDUSTRIAL, ID_RECEPCAO_ORIGEM, TRUNC(DATA_PRODUCAO) - DATA_PRODUCAO "
+                         "ID_RECIPIENTE_INDUSTRIAL, ID_RECEPCAO_ORIGEM, "
+                         "CASE WHEN TRUNC(DATA_PRODUCAO) = DATA_PRODUCAO THEN 0 ELSE 1 END "
                          "FROM KOVRA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'KOVRA-DEMO' ORDER BY ID_LOTE_ENTRADA");
     ASSERT_EQ(rs.rows.size(), 3u);
     EXPECT_EQ(db::valueToString(rs.rows[0][0]), "00009999");
@@ -131,7 +145,7 @@ TEST_F(LabelJob, RegisteredBoxesAreNumberedTheFirstKeepingTheCallersNumber)
     EXPECT_EQ(output->envios().size(), 3u);
 }
 
-TEST_F(LabelJob, ARegisteringRequestsLabelShowsTheBoxItRegistered)
+TEST_P(LabelJob, ARegisteringRequestsLabelShowsTheBoxItRegistered)
 {
     session->execute(
         "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
@@ -149,7 +163,7 @@ TEST_F(LabelJob, ARegisteringRequestsLabelShowsTheBoxItRegistered)
     EXPECT_EQ(envios[1].bytes, db::valueToString(rs.rows[1][0]));
 }
 
-TEST_F(LabelJob, IsentoInAnyCaseNumbersNothing)
+TEST_P(LabelJob, IsentoInAnyCaseNumbersNothing)
 {
     const auto antes = scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL").number();
     TEtiqueta e = pedido();
@@ -160,7 +174,7 @@ TEST_F(LabelJob, IsentoInAnyCaseNumbersNothing)
     EXPECT_EQ(scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL").number(), *antes + 1);
 }
 
-TEST_F(LabelJob, ALabelWithoutABoxNumberIsNeitherRegisteredNorPrinted)
+TEST_P(LabelJob, ALabelWithoutABoxNumberIsNeitherRegisteredNorPrinted)
 {
     session->execute("UPDATE KOVRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1");
     session->execute("UPDATE KOVRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = 'A1' WHERE ID_LINHA_PRODUCAO = 1");
@@ -177,7 +191,7 @@ TEST_F(LabelJob, ALabelWithoutABoxNumberIsNeitherRegisteredNorPrinted)
 
 struct Falha {
     const char* nome;
-    std::function<void(LabelJob&, TEtiqueta&)> prepara;
+    std::function<void(LabelJobFixture&, TEtiqueta&)> prepara;
     const char* mensagem; // start of the first message
     int fonte;
     int mensagens;      // messages for a request of two labels
@@ -187,11 +201,15 @@ struct Falha {
 
 void PrintTo(const Falha& f, std::ostream* os) { *os << f.nome; }
 
-class LabelFailure : public LabelJob, public ::testing::WithParamInterface<Falha> {};
+class LabelFailure : public LabelJobFixture,
+                     public ::testing::WithParamInterface<std::tuple<Falha, kovra::test::Engine>> {
+public:
+    kovra::test::Engine engine() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(LabelFailure, ShowsItsMessageUndoesTheLabelAndSendsNothing)
 {
-    const Falha& f = GetParam();
+    const Falha& f = std::get<0>(GetParam());
     TEtiqueta e = registro();
     e.qtdEtiquetas = 2;
     f.prepara(*this, e);
@@ -204,41 +222,41 @@ TEST_P(LabelFailure, ShowsItsMessageUndoesTheLabelAndSendsNothing)
     EXPECT_EQ(caixas(), f.caixasFicam);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LabelFailure,
-    ::testing::Values(
-        Falha{"MissingLayoutEndsTheRequest", [](LabelJob&, TEtiqueta& e) { e.idLayoutImpressao = 999; },
-              "Verifique a existência do Layout Informado(999)!", 20, 1, 1, ""},
-        Falha{"InactiveLayout",
-              [](LabelJob& job, TEtiqueta&) {
-                  job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91");
-              },
-              "O Layout Informado(91) encontra-se inativo! Por favor, verifique!", 20, 4, 0, "03-"},
-        Falha{
-            "DataStatementWithoutRows",
-            [](LabelJob& job, TEtiqueta&) {
-                job.session->execute(
-                    "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
-            },
-            "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0,
-            "02-"},
-        Falha{"FieldNamingNoColumn", [](LabelJob& job, TEtiqueta&) { job.campo(92, 2, "V", 4, "NAO_EXISTE"); },
-              "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r91 - FIXA TESTE!\r\r", 9, 2, 0, "03-"},
-        Falha{"ParameterTheLabelDoesNotKnow",
-              [](LabelJob& job, TEtiqueta&) {
-                  job.session->execute(
-                      "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
-              },
-              "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !", 9, 2, 0, "03-"},
-        Falha{"PrinterPortFails",
-              [](LabelJob& job, TEtiqueta& e) {
-                  job.output->falhaPorta = true;
-                  e.portaImpressora = "LPT9";
-              },
-              "Problemas ao abrir a porta LPT9 da impressora !", 20, 2, 0, "04-Falha na impressão"}),
-    [](const auto& tc) { return std::string(tc.param.nome); });
+const Falha kFalhas[] = {
+    Falha{"MissingLayoutEndsTheRequest", [](LabelJobFixture&, TEtiqueta& e) { e.idLayoutImpressao = 999; },
+          "Verifique a existência do Layout Informado(999)!", 20, 1, 1, ""},
+    Falha{"InactiveLayout",
+          [](LabelJobFixture& job, TEtiqueta&) {
+              job.session->execute("UPDATE KOVRA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 91");
+          },
+          "O Layout Informado(91) encontra-se inativo! Por favor, verifique!", 20, 4, 0, "03-"},
+    Falha{
+        "DataStatementWithoutRows",
+        [](LabelJobFixture& job, TEtiqueta&) {
+            job.session->execute(
+                "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0' WHERE ID_LAYOUT_EXP = 91");
+        },
+        "Etiqueta não impressa, faça a pesagem novamente.Layout (91) ! Parametros: NUMERO_CAIXA = ", 20, 2, 0, "02-"},
+    Falha{"FieldNamingNoColumn", [](LabelJobFixture& job, TEtiqueta&) { job.campo(92, 2, "V", 4, "NAO_EXISTE"); },
+          "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r91 - FIXA TESTE!\r\r", 9, 2, 0, "03-"},
+    Falha{"ParameterTheLabelDoesNotKnow",
+          [](LabelJobFixture& job, TEtiqueta&) {
+              job.session->execute(
+                  "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT :DATA CAIXA FROM DUAL' WHERE ID_LAYOUT_EXP = 91");
+          },
+          "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !", 9, 2, 0, "03-"},
+    Falha{"PrinterPortFails",
+          [](LabelJobFixture& job, TEtiqueta& e) {
+              job.output->falhaPorta = true;
+              e.portaImpressora = "LPT9";
+          },
+          "Problemas ao abrir a porta LPT9 da impressora !", 20, 2, 0, "04-Falha na impressão"}};
 
-TEST_F(LabelJob, ARegistrationErrorUndoesWithItsReasonAndEndsTheRequest)
+INSTANTIATE_TEST_SUITE_P(Table, LabelFailure,
+                         ::testing::Combine(::testing::ValuesIn(kFalhas), ::testing::ValuesIn(kovra::test::kEngines)),
+                         nomeNoMotor<Falha>);
+
+TEST_P(LabelJob, ARegistrationErrorUndoesWithItsReasonAndEndsTheRequest)
 {
     TEtiqueta e = registro();
     e.qtdEtiquetas = 2;
@@ -252,7 +270,7 @@ TEST_F(LabelJob, ARegistrationErrorUndoesWithItsReasonAndEndsTheRequest)
     EXPECT_TRUE(output->envios().empty());
 }
 
-TEST_F(LabelJob, ZeroLabelsMeansOneAndTheWindowSeesItsProgress)
+TEST_P(LabelJob, ZeroLabelsMeansOneAndTheWindowSeesItsProgress)
 {
     QStatusBar status;
     QProgressBar gauge;
@@ -267,7 +285,7 @@ TEST_F(LabelJob, ZeroLabelsMeansOneAndTheWindowSeesItsProgress)
     EXPECT_EQ(status.currentMessage(), "Etiquetas Impressas: 1 de 1");
 }
 
-TEST_F(LabelJob, InternalLabelRequestPrintsOneLabelCarryingTheCount)
+TEST_P(LabelJob, InternalLabelRequestPrintsOneLabelCarryingTheCount)
 {
     session->execute(
         "INSERT INTO KOVRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
@@ -302,11 +320,15 @@ struct Coluna {
 
 void PrintTo(const Coluna& c, std::ostream* os) { *os << c.nome; }
 
-class FieldKind : public LabelJob, public ::testing::WithParamInterface<Coluna> {};
+class FieldKind : public LabelJobFixture,
+                  public ::testing::WithParamInterface<std::tuple<Coluna, kovra::test::Engine>> {
+public:
+    kovra::test::Engine engine() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(FieldKind, PrintsAsTheDatabaseFormatsIt)
 {
-    const Coluna& c = GetParam();
+    const Coluna& c = std::get<0>(GetParam());
     session->execute(
         "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ''ab'' TEXTO, 12.5 NUMERO, :DATA_PRODUCAO DATA FROM DUAL' "
         "WHERE ID_LAYOUT_EXP = 91");
@@ -322,23 +344,25 @@ TEST_P(FieldKind, PrintsAsTheDatabaseFormatsIt)
     EXPECT_EQ(output->envios()[0].bytes, std::string(c.linha) + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FieldKind,
-                         ::testing::Values(Coluna{"FixedLiteral", "C", " x", "", 1, 0, "<   x      >"},
-                                           Coluna{"FixedLiteralTrimmed", "C", " x", "", 1, 1, "<  x>"},
-                                           Coluna{"FixedNumber", "V", "NUMERO", "990D00", 1, 0, "<  12,50   >"},
-                                           Coluna{"FixedNumberTrimmed", "V", "NUMERO", "990D00", 1, 1, "<  12,50>"},
-                                           Coluna{"FixedDate", "V", "DATA", "DD/MM/YYYY", 1, 0, "<  16/12/20>"},
-                                           Coluna{"FixedDateTrimmed", "V", "DATA", "DD/MM/YY", 1, 1, "<  16/12/26>"},
-                                           Coluna{"FixedText", "V", "TEXTO", "", 1, 0, "<  ab      >"},
-                                           Coluna{"FixedTextTrimmed", "V", "TEXTO", "", 1, 1, "<  ab>"},
-                                           Coluna{"FreeLiteral", "C", " x", "", 0, 0, "< x>"},
-                                           Coluna{"FreeNumber", "V", "NUMERO", "990D00", 0, 0, "<  12,50>"},
-                                           Coluna{"FreeNumberTrimmed", "V", "NUMERO", "990D00", 0, 1, "<12,50>"},
-                                           Coluna{"FreeDate", "V", "DATA", "DD/MM/YY", 0, 0, "<16/12/26>"},
-                                           Coluna{"FreeText", "V", "TEXTO", "", 0, 0, "<ab>"}),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+const Coluna kColunas[] = {Coluna{"FixedLiteral", "C", " x", "", 1, 0, "<   x      >"},
+                           Coluna{"FixedLiteralTrimmed", "C", " x", "", 1, 1, "<  x>"},
+                           Coluna{"FixedNumber", "V", "NUMERO", "990D00", 1, 0, "<  12,50   >"},
+                           Coluna{"FixedNumberTrimmed", "V", "NUMERO", "990D00", 1, 1, "<  12,50>"},
+                           Coluna{"FixedDate", "V", "DATA", "DD/MM/YYYY", 1, 0, "<  16/12/20>"},
+                           Coluna{"FixedDateTrimmed", "V", "DATA", "DD/MM/YY", 1, 1, "<  16/12/26>"},
+                           Coluna{"FixedText", "V", "TEXTO", "", 1, 0, "<  ab      >"},
+                           Coluna{"FixedTextTrimmed", "V", "TEXTO", "", 1, 1, "<  ab>"},
+                           Coluna{"FreeLiteral", "C", " x", "", 0, 0, "< x>"},
+                           Coluna{"FreeNumber", "V", "NUMERO", "990D00", 0, 0, "<  12,50>"},
+                           Coluna{"FreeNumberTrimmed", "V", "NUMERO", "990D00", 0, 1, "<12,50>"},
+                           Coluna{"FreeDate", "V", "DATA", "DD/MM/YY", 0, 0, "<16/12/26>"},
+                           Coluna{"FreeText", "V", "TEXTO", "", 0, 0, "<ab>"}};
 
-TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldKind,
+                         ::testing::Combine(::testing::ValuesIn(kColunas), ::testing::ValuesIn(kovra::test::kEngines)),
+                         nomeNoMotor<Coluna>);
+
+TEST_P(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
 {
     session->execute(
         "UPDATE KOVRA_VEN.LAYOUT_EXP SET SQL = 'SELECT ID_LAYOUT_EXP N FROM KOVRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP IN (1, 2) ORDER BY 1' "
@@ -351,7 +375,7 @@ TEST_F(LabelJob, EveryRowOfTheDataStatementPrintsItsLines)
     EXPECT_EQ(output->envios()[0].bytes, "1\r\n2\r\n");
 }
 
-TEST_F(LabelJob, AUnicodeLabelThatCannotBeSentIsUndone)
+TEST_P(LabelJob, AUnicodeLabelThatCannotBeSentIsUndone)
 {
     // A "U" field sends the decoded text at once; a port that refuses it fails the label.
     session->execute(

@@ -12,7 +12,7 @@
 namespace kovra::devices::test {
 namespace {
 
-class ShelfTest : public LabelTest {
+class ShelfFixture : public LabelTest {
 public:
     void SetUp() override
     {
@@ -52,11 +52,7 @@ public:
         return scalar("SELECT ID_ITEM_PRATELEIRA FROM KOVRA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA = :L",
                       {{"L", lote}});
     }
-    std::string motivo()
-    {
-        auto& c = dynamic_cast<sqlite::SqliteConnection&>(*session->connection());
-        return db::valueToString(sqlite::OracleDialect::packageVariable(c, "PKG_LOTE_ENTRADA.V_MOTIVO_NAO_IMPRESSAO"));
-    }
+    std::string motivo() { return db::valueToString(packageVariable("PKG_LOTE_ENTRADA.V_MOTIVO_NAO_IMPRESSAO")); }
     static TEtiqueta pedido(const std::string& tipo = "P")
     {
         TEtiqueta e;
@@ -85,15 +81,22 @@ public:
     std::int64_t contagem(const std::string& sql) { return std::get<std::int64_t>(scalar(sql).storage()); }
 };
 
+// Every case on each engine: the embedded plant's handlers and the server plant's functions.
+class ShelfTest : public ShelfFixture, public ::testing::WithParamInterface<kovra::test::Engine> {
+public:
+    kovra::test::Engine engine() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, ShelfTest, ::testing::ValuesIn(kovra::test::kEngines), kovra::test::engineParamName);
+
 // Product 101: A-1 slots 1..3, A-2 slots 4..6. Any product: B-3 slots 7..10.
-void grade(ShelfTest& t)
+void grade(ShelfFixture& t)
 {
     t.prateleira(1, 1, "A", 101, 3, 1);
     t.prateleira(2, 2, "A", 101, 3, 4);
     t.prateleira(3, 3, "B", std::nullopt, 4, 7);
 }
 // Number 1 in two corridors: A-1 slots 1..3 and B-1 slots 4..6 (the number's last slot is 6); A-2 7..9.
-void doisCorredores(ShelfTest& t)
+void doisCorredores(ShelfFixture& t)
 {
     t.prateleira(1, 1, "A", 101, 3, 1);
     t.prateleira(2, 1, "B", 101, 3, 4);
@@ -102,18 +105,21 @@ void doisCorredores(ShelfTest& t)
 
 struct Caso {
     const char* nome;
-    std::function<void(ShelfTest&)> prepara;
+    std::function<void(ShelfFixture&)> prepara;
     const char* tipo;
     std::optional<int> slot; // slot taken
     const char* erro;        // start of the undo reason ("" when the step succeeds)
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
-class ShelfTable : public ShelfTest, public ::testing::WithParamInterface<Caso> {};
+class ShelfTable : public ShelfFixture, public ::testing::WithParamInterface<std::tuple<Caso, kovra::test::Engine>> {
+public:
+    kovra::test::Engine engine() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(ShelfTable, TakesTheExpectedSlotOrFailsNamingTheBox)
 {
-    const Caso& c = GetParam();
+    const Caso& c = std::get<0>(GetParam());
     caixa(500, "CX1");
     c.prepara(*this);
     auto j = job(pedido(c.tipo));
@@ -130,77 +136,80 @@ TEST_P(ShelfTable, TakesTheExpectedSlotOrFailsNamingTheBox)
     EXPECT_TRUE(msgs().empty()); // without registration a shelf failure shows nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, ShelfTable,
-    ::testing::Values(
-        Caso{"Empty", grade, "P", 1, ""},
-        Caso{"PartlyFull",
-             [](ShelfTest& g) {
-                 grade(g);
-                 g.ocupa(1);
-                 g.ocupa(2);
-             },
-             "P", 3, ""},
-        Caso{"FirstShelfFilledStartsTheNext",
-             [](ShelfTest& g) {
-                 grade(g);
-                 g.ocupa(1);
-                 g.ocupa(2);
-                 g.ocupa(3);
-             },
-             "P", 4, ""},
-        Caso{"ALastSlotTakenFillsTheSmallestFreeOrder",
-             [](ShelfTest& g) {
-                 grade(g);
-                 g.ocupa(3);
-                 g.ocupa(4);
-             },
-             "P", 1, ""},
-        Caso{"TwoCorridorsOneNumberAreNotFullUntilTheNumbersLastSlot",
-             [](ShelfTest& g) {
-                 doisCorredores(g);
-                 g.ocupa(1);
-                 g.ocupa(2);
-                 g.ocupa(3);
-             },
-             "P", std::nullopt, ""},
-        Caso{"TwoCorridorsOneNumberFullByCorridorB",
-             [](ShelfTest& g) {
-                 doisCorredores(g);
-                 g.ocupa(6);
-                 g.ocupa(1);
-             },
-             "P", 7, ""},
-        Caso{"NoFreeSlot",
-             [](ShelfTest& g) {
-                 grade(g);
-                 for (int s = 1; s <= 6; ++s)
-                     g.ocupa(s);
-             },
-             "P", std::nullopt, ""},
-        Caso{"AnyProductShelves",
-             [](ShelfTest& g) {
-                 grade(g);
-                 g.ocupa(7);
-             },
-             "A", 8, ""},
-        Caso{"OtherKindTakesNothing", grade, "X", std::nullopt, ""},
-        Caso{"BoxNotFound",
-             [](ShelfTest& g) {
-                 grade(g);
-                 g.session->execute(
-                     "UPDATE KOVRA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'OUTRA' WHERE NUMERO_CAIXA = 'CX1'");
-             },
-             "P", std::nullopt, "01-ORA-20001: Caixa CX1 não encontrada."},
-        Caso{"BoxFoundTwice",
-             [](ShelfTest& g) {
-                 grade(g);
-                 g.caixa(501, "CX1");
-             },
-             "P", std::nullopt, "01-ORA-20001: Caixa CX1 encontrada mais de uma vez."}),
-    [](const ::testing::TestParamInfo<Caso>& caso) { return std::string(caso.param.nome); });
+const Caso kGrades[] = {
+    Caso{"Empty", grade, "P", 1, ""},
+    Caso{"PartlyFull",
+         [](ShelfFixture& g) {
+             grade(g);
+             g.ocupa(1);
+             g.ocupa(2);
+         },
+         "P", 3, ""},
+    Caso{"FirstShelfFilledStartsTheNext",
+         [](ShelfFixture& g) {
+             grade(g);
+             g.ocupa(1);
+             g.ocupa(2);
+             g.ocupa(3);
+         },
+         "P", 4, ""},
+    Caso{"ALastSlotTakenFillsTheSmallestFreeOrder",
+         [](ShelfFixture& g) {
+             grade(g);
+             g.ocupa(3);
+             g.ocupa(4);
+         },
+         "P", 1, ""},
+    Caso{"TwoCorridorsOneNumberAreNotFullUntilTheNumbersLastSlot",
+         [](ShelfFixture& g) {
+             doisCorredores(g);
+             g.ocupa(1);
+             g.ocupa(2);
+             g.ocupa(3);
+         },
+         "P", std::nullopt, ""},
+    Caso{"TwoCorridorsOneNumberFullByCorridorB",
+         [](ShelfFixture& g) {
+             doisCorredores(g);
+             g.ocupa(6);
+             g.ocupa(1);
+         },
+         "P", 7, ""},
+    Caso{"NoFreeSlot",
+         [](ShelfFixture& g) {
+             grade(g);
+             for (int s = 1; s <= 6; ++s)
+                 g.ocupa(s);
+         },
+         "P", std::nullopt, ""},
+    Caso{"AnyProductShelves",
+         [](ShelfFixture& g) {
+             grade(g);
+             g.ocupa(7);
+         },
+         "A", 8, ""},
+    Caso{"OtherKindTakesNothing", grade, "X", std::nullopt, ""},
+    Caso{"BoxNotFound",
+         [](ShelfFixture& g) {
+             grade(g);
+             g.session->execute("UPDATE KOVRA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'OUTRA' WHERE NUMERO_CAIXA = 'CX1'");
+         },
+         "P", std::nullopt, "01-ORA-20001: Caixa CX1 não encontrada."},
+    Caso{"BoxFoundTwice",
+         [](ShelfFixture& g) {
+             grade(g);
+             g.caixa(501, "CX1");
+         },
+         "P", std::nullopt, "01-ORA-20001: Caixa CX1 encontrada mais de uma vez."}};
 
-TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
+INSTANTIATE_TEST_SUITE_P(Grids, ShelfTable,
+                         ::testing::Combine(::testing::ValuesIn(kGrades), ::testing::ValuesIn(kovra::test::kEngines)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param).nome) + "_" +
+                                    kovra::test::engineName(std::get<1>(caso.param));
+                         });
+
+TEST_P(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
 {
     grade(*this);
     caixa(601, "CX601");
@@ -237,7 +246,7 @@ TEST_F(ShelfTest, TwoStationsAtOnceTakeTwoSlots)
     }
 }
 
-TEST_F(ShelfTest, AShelfFailureAfterRegistrationDeletesTheBoxAndSendsNothing)
+TEST_P(ShelfTest, AShelfFailureAfterRegistrationDeletesTheBoxAndSendsNothing)
 {
     grade(*this);
     // Step by step on the test's session, to read the reason the undo gave the database.
@@ -252,8 +261,8 @@ TEST_F(ShelfTest, AShelfFailureAfterRegistrationDeletesTheBoxAndSendsNothing)
     EXPECT_EQ(slotDe(static_cast<int>(id.number().value())).number(), 1.0);
 
     // Through the runner: the shelf step fails, the box goes with reason 01-, no label bytes.
-    session->execute("CREATE TRIGGER KOVRA_PCP.TG_FALHA_PRATELEIRA BEFORE UPDATE ON KOVRA_PCP.ITEM_PRATELEIRA "
-                     "BEGIN SELECT RAISE(ABORT, 'prateleira bloqueada'); END");
+    trigger("CREATE TRIGGER KOVRA_PCP.TG_FALHA_PRATELEIRA BEFORE UPDATE ON KOVRA_PCP.ITEM_PRATELEIRA FOR EACH ROW "
+            "BEGIN SELECT RAISE(ABORT, 'prateleira bloqueada'); END");
     TEtiqueta e = registro();
     e.qtdEtiquetas = 2;
     roda(e);
@@ -275,7 +284,7 @@ TEST_F(ShelfTest, AShelfFailureAfterRegistrationDeletesTheBoxAndSendsNothing)
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = 'CXR2'"), 0);
 }
 
-TEST_F(ShelfTest, WithoutRegistrationAShelfFailureStillPrints)
+TEST_P(ShelfTest, WithoutRegistrationAShelfFailureStillPrints)
 {
     grade(*this); // no box CX1: the shelf step fails
     roda(pedido());
@@ -284,7 +293,7 @@ TEST_F(ShelfTest, WithoutRegistrationAShelfFailureStillPrints)
     EXPECT_TRUE(msgs().empty());
 }
 
-TEST_F(ShelfTest, AFailedPrintFreesOnlyTheSlotThisLabelTook)
+TEST_P(ShelfTest, AFailedPrintFreesOnlyTheSlotThisLabelTook)
 {
     grade(*this);
     caixa(800, "CX1");
@@ -315,7 +324,7 @@ TEST_F(ShelfTest, AFailedPrintFreesOnlyTheSlotThisLabelTook)
     EXPECT_EQ(slotDe(800).number(), 1.0);
 }
 
-TEST_F(ShelfTest, SlaughterLotsGoToTheFirstLabelAndTheSameLotSums)
+TEST_P(ShelfTest, SlaughterLotsGoToTheFirstLabelAndTheSameLotSums)
 {
     TEtiqueta e = registro();
     e.atualizaPrateleira = false;
@@ -336,10 +345,10 @@ TEST_F(ShelfTest, SlaughterLotsGoToTheFirstLabelAndTheSameLotSums)
     EXPECT_EQ(output->envios().size(), 2u);
 }
 
-TEST_F(ShelfTest, ALotFailureLeavesNoRowsAndUndoesTheBox)
+TEST_P(ShelfTest, ALotFailureLeavesNoRowsAndUndoesTheBox)
 {
-    session->execute("CREATE TRIGGER KOVRA_PCP.TG_FALHA_LOTE BEFORE INSERT ON KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE "
-                     "WHEN NEW.ID_LOTE_ABATE = 999 BEGIN SELECT RAISE(ABORT, 'lote de abate bloqueado'); END");
+    trigger("CREATE TRIGGER KOVRA_PCP.TG_FALHA_LOTE BEFORE INSERT ON KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE FOR EACH ROW "
+            "WHEN NEW.ID_LOTE_ABATE = 999 BEGIN SELECT RAISE(ABORT, 'lote de abate bloqueado'); END");
     TEtiqueta e = registro();
     e.atualizaPrateleira = false;
     e.qtdEtiquetas = 2;
@@ -364,14 +373,15 @@ TEST_F(ShelfTest, ALotFailureLeavesNoRowsAndUndoesTheBox)
     EXPECT_EQ(motivo().rfind("06-Problemas ao gerar Etiqueta Testeira! \r", 0), 0u) << motivo();
 }
 
-TEST_F(ShelfTest, TheFailureMessageWaitsUntilTheLabelsTransactionHasEnded)
+TEST_P(ShelfTest, TheFailureMessageWaitsUntilTheLabelsTransactionHasEnded)
 {
     // The label's transaction holds the write lock: a message shown inside it would keep every
     // other station waiting for the operator. Another station writes while the message shows.
-    session->execute("CREATE TRIGGER KOVRA_PCP.TG_FALHA_LOTE BEFORE INSERT ON KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE "
-                     "BEGIN SELECT RAISE(ABORT, 'lote de abate bloqueado'); END");
+    trigger("CREATE TRIGGER KOVRA_PCP.TG_FALHA_LOTE BEFORE INSERT ON KOVRA_PCP.LOTE_ENTRADA_LOTE_ABATE FOR EACH ROW "
+            "BEGIN SELECT RAISE(ABORT, 'lote de abate bloqueado'); END");
     auto estacao = session->openSecond("OUTRA_ESTACAO");
-    dynamic_cast<sqlite::SqliteConnection&>(*estacao->connection()).executeNative("PRAGMA busy_timeout = 0");
+    if (!server()) // the server locks rows, never the database: another station's write never waits here
+        dynamic_cast<sqlite::SqliteConnection&>(*estacao->connection()).executeNative("PRAGMA busy_timeout = 0");
     std::vector<std::string> escritas;
     LabelRunner::Services s;
     s.output = output;
@@ -399,7 +409,7 @@ TEST_F(ShelfTest, TheFailureMessageWaitsUntilTheLabelsTransactionHasEnded)
     estacao->unregister();
 }
 
-TEST_F(ShelfTest, LotsWithoutRegistrationAreRefusedBeforeAnySequenceValue)
+TEST_P(ShelfTest, LotsWithoutRegistrationAreRefusedBeforeAnySequenceValue)
 {
     const db::Value antes = scalar("SELECT KOVRA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL");
     TEtiqueta e = pedido();

@@ -143,7 +143,7 @@ protected:
     {
         if (server()) {
             database = std::make_unique<kovra::test::PgTestDatabase>(serverPlantTemplate());
-            pg = database->open();
+            pg = openServerPlant(database->conninfo());
             conn = pg;
             return;
         }

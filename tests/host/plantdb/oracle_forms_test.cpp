@@ -222,3 +222,28 @@ TEST_F(PlantDb, DeclaredSizesRefuseWithTheOperatorsWordingAndWeightsKeepTheirSca
 }
 
 } // namespace kovra::plantdb::test
+
+namespace kovra::plantdb::test {
+namespace {
+
+class QuotedNames : public PlantDbOnEngines {};
+KOVRA_PLANTDB_ON_EVERY_ENGINE(QuotedNames);
+
+// A quoted name in upper case is the unquoted name, as Oracle keeps unquoted names in upper case
+// (the label layouts name their data statement's columns so); a name in another case keeps it.
+TEST_P(QuotedNames, AnUpperCaseQuotedNameIsTheUnquotedName)
+{
+    const auto rs = q("SELECT \"CAIXA\", \"Misto\", X.\"PESO_1\" FROM (SELECT 'CX1' CAIXA, 'm' \"Misto\", 2 PESO_1 "
+                      "FROM DUAL) X");
+    ASSERT_EQ(rs.columns.size(), 3u);
+    EXPECT_EQ(rs.columns[0].name, "CAIXA");
+    EXPECT_EQ(rs.columns[1].name, "Misto");
+    EXPECT_EQ(rs.columns[2].name, "PESO_1");
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(show(rs.rows[0][0]), "CX1");
+    EXPECT_EQ(show(rs.rows[0][1]), "m");
+    EXPECT_EQ(show(rs.rows[0][2]), "2");
+}
+
+} // namespace
+} // namespace kovra::plantdb::test
