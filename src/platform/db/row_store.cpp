@@ -88,15 +88,16 @@ void Query::Impl::conformRows(FetchedRows& rows)
     }
     if (cols.empty())
         return;
-    for (size_t row = 0; row < rows.values.rows(); ++row)
+    rows.values.forEachRow([&](size_t, Value* row) {
         for (size_t c : cols) {
-            Value& v = rows.values.row(row)[c];
+            Value& v = row[c];
             if (isNumber(v))
                 v = DateTime{numberOf(v)};
             else if (v.isText())
                 if (auto d = parseDateTime(textOf(v)))
                     v = *d;
         }
+    });
 }
 
 void Query::Impl::clearRows()
@@ -120,13 +121,14 @@ void Query::Impl::load(FetchedRows&& rows)
     view.reserve(n);
     nextId = 0;
     nextSeq = 0;
-    for (size_t i = 0; i < n; ++i) {
+    cells.forEachRow([&](size_t i, Value* values) {
         Row& row = fetched[i];
-        row.id = nextId++;
-        row.values = cells.row(i);
+        row.id = static_cast<std::int64_t>(i);
+        row.values = values;
         view.push_back(&row);
         all.push_back(&row);
-    }
+    });
+    nextId = static_cast<std::int64_t>(n);
     buffer.clear();
     modified = false;
     inserting = false;

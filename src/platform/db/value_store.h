@@ -28,6 +28,16 @@ public:
     std::size_t width() const { return width_; }
     std::size_t rows() const { return rows_; }
     Value* row(std::size_t i) const { return blocks_[i / perBlock_].get() + (i % perBlock_) * width_; }
+    // Calls f(i, values) for every row in order (a block at a time, no division per row).
+    template <class F> void forEachRow(F&& f) const
+    {
+        std::size_t i = 0;
+        for (const auto& block : blocks_) {
+            Value* r = block.get();
+            for (std::size_t k = 0; k < perBlock_ && i < rows_; ++k, ++i, r += width_)
+                f(i, r);
+        }
+    }
 
 private:
     struct Free {
@@ -39,6 +49,8 @@ private:
     std::size_t width_ = 0;
     std::size_t perBlock_ = 1;
     std::size_t rows_ = 0; // rows made, in order
+    Value* next_ = nullptr;  // where the next row goes in the last block
+    std::size_t left_ = 0;   // rows the last block still has room for
 };
 
 } // namespace kovra::db::detail
