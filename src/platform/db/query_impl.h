@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kovra::db {
@@ -43,6 +44,7 @@ struct Query::Impl {
     std::vector<Param> params;
     std::vector<std::pair<std::string, FieldType>> defs;
     std::vector<std::unique_ptr<Field>> fields;
+    mutable std::unordered_map<std::string, int> fieldIndex; // see findFieldIndex
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;
@@ -104,11 +106,24 @@ struct Query::Impl {
 
     int findFieldIndex(std::string_view name) const
     {
+        // A print reads the same few fields by name on every row: each name is matched against
+        // the fields once (until the fields change).
+        std::string key(name);
+        if (auto it = fieldIndex.find(key); it != fieldIndex.end())
+            return it->second;
+        int found = -1;
         for (size_t i = 0; i < fields.size(); ++i)
-            if (sameName(fields[i]->fieldName(), name))
-                return static_cast<int>(i);
-        return -1;
+            if (sameName(fields[i]->fieldName(), name)) {
+                found = static_cast<int>(i);
+                break;
+            }
+        if (fieldIndex.size() >= 256)
+            fieldIndex.clear();
+        fieldIndex.emplace(std::move(key), found);
+        return found;
     }
+    // The fields changed: names are matched again.
+    void fieldsChanged() { fieldIndex.clear(); }
 
     // The statement text: the lines each ended by "\n", kept from the last change of the lines.
     const std::string& text() const { return statement; }

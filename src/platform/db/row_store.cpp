@@ -43,6 +43,7 @@ void Query::Impl::buildFields(const FetchedRows& rows)
     const auto& columns = rows.columns;
     std::vector<std::unique_ptr<Field>> old = std::move(fields);
     fields.clear();
+    fieldsChanged();
     fields.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         std::string name = columns[i].name;
@@ -74,6 +75,7 @@ void Query::Impl::buildFields(const FetchedRows& rows)
             f.reset(new Field(q, static_cast<int>(i), name, type));
         }
         fields.push_back(std::move(f));
+        fieldsChanged();
     }
 }
 

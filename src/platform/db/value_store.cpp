@@ -66,7 +66,7 @@ void ValueStore::reset(std::size_t width)
 Value* ValueStore::add()
 {
     if (left_ == 0) {
-        std::unique_ptr<Value, Free> block(static_cast<Value*>(::operator new(perBlock_ * width_ * sizeof(Value))));
+        std::unique_ptr<Value, Free> block(static_cast<Value*>(::operator new(perBlock_* width_ * sizeof(Value))));
         next_ = block.get();
         left_ = perBlock_;
         blocks_.push_back(std::move(block));

@@ -29,7 +29,8 @@ public:
     std::size_t rows() const { return rows_; }
     Value* row(std::size_t i) const { return blocks_[i / perBlock_].get() + (i % perBlock_) * width_; }
     // Calls f(i, values) for every row in order (a block at a time, no division per row).
-    template <class F> void forEachRow(F&& f) const
+    template <class F>
+    void forEachRow(F&& f) const
     {
         std::size_t i = 0;
         for (const auto& block : blocks_) {
@@ -48,9 +49,9 @@ private:
     std::vector<std::unique_ptr<Value, Free>> blocks_; // raw room for perBlock_ rows each
     std::size_t width_ = 0;
     std::size_t perBlock_ = 1;
-    std::size_t rows_ = 0; // rows made, in order
-    Value* next_ = nullptr;  // where the next row goes in the last block
-    std::size_t left_ = 0;   // rows the last block still has room for
+    std::size_t rows_ = 0;  // rows made, in order
+    Value* next_ = nullptr; // where the next row goes in the last block
+    std::size_t left_ = 0;  // rows the last block still has room for
 };
 
 } // namespace kovra::db::detail

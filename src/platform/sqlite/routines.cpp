@@ -134,10 +134,10 @@ void RoutineContext::raiseApplicationError(int code, const std::string& message)
 
 struct RoutineRegistry::Impl {
     mutable std::shared_mutex mutex;
-    std::map<std::string, std::shared_ptr<Entry>> functions;  // full upper-case name
-    std::map<std::string, std::shared_ptr<Entry>> procedures; // full upper-case name
+    std::map<std::string, std::shared_ptr<Entry>> functions;        // full upper-case name
+    std::map<std::string, std::shared_ptr<Entry>> procedures;       // full upper-case name
     std::map<std::string, std::shared_ptr<RegisteredBlock>> blocks; // normalized text
-    std::map<std::string, std::shared_ptr<Entry>> tables;     // table functions, full upper-case name
+    std::map<std::string, std::shared_ptr<Entry>> tables;           // table functions, full upper-case name
     // Routines replaced by a later registration stay alive: a caller may hold a pointer to one.
     std::vector<std::shared_ptr<void>> retired;
     std::atomic<std::uint64_t> version{1};
