@@ -44,7 +44,12 @@ struct Query::Impl {
     std::vector<Param> params;
     std::vector<std::pair<std::string, FieldType>> defs;
     std::vector<std::unique_ptr<Field>> fields;
-    mutable std::unordered_map<std::string, int> fieldIndex; // see findFieldIndex
+    // Field position per name as asked (see findFieldIndex), looked up without a copy of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> fieldIndex;
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;
@@ -108,8 +113,7 @@ struct Query::Impl {
     {
         // A print reads the same few fields by name on every row: each name is matched against
         // the fields once (until the fields change).
-        std::string key(name);
-        if (auto it = fieldIndex.find(key); it != fieldIndex.end())
+        if (auto it = fieldIndex.find(name); it != fieldIndex.end())
             return it->second;
         int found = -1;
         for (size_t i = 0; i < fields.size(); ++i)
@@ -119,7 +123,7 @@ struct Query::Impl {
             }
         if (fieldIndex.size() >= 256)
             fieldIndex.clear();
-        fieldIndex.emplace(std::move(key), found);
+        fieldIndex.emplace(std::string(name), found);
         return found;
     }
     // The fields changed: names are matched again.
