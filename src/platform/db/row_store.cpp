@@ -118,13 +118,13 @@ void Query::Impl::load(FetchedRows&& rows)
     clearRows();
     cells = std::move(rows.values);
     const size_t n = cells.rows();
-    fetched.resize(n);
+    fetched.reserve(n); // made below, each row written once
     all.reserve(n);
     view.reserve(n);
     nextId = 0;
     nextSeq = 0;
     cells.forEachRow([&](size_t i, Value* values) {
-        Row& row = fetched[i];
+        Row& row = fetched.emplace_back();
         row.id = static_cast<std::int64_t>(i);
         row.values = values;
         view.push_back(&row);
