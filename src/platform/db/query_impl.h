@@ -103,7 +103,12 @@ struct Query::Impl {
     }
 
     // A row's values, and its values as fetched or last applied.
-    std::span<Value> values(const Row& r) const { return {r.values, cells.width()}; }
+    // (Values written through the span may hold memory of their own: the store is told so.)
+    std::span<Value> values(const Row& r) const
+    {
+        cells.noteOwning();
+        return {r.values, cells.width()};
+    }
     std::span<const Value> original(const Row& r) const
     {
         return r.old.empty() ? values(r) : std::span<const Value>(r.old);

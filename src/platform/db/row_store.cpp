@@ -15,15 +15,33 @@ namespace {
 class RowStoreSink : public RowSink {
 public:
     explicit RowStoreSink(FetchedRows& f) : f_(f) {}
+    // Also when the statement failed part-way: the rows it gave are let go with their memory.
+    ~RowStoreSink() override { finish(); }
+    RowStoreSink(const RowStoreSink&) = delete;
+    RowStoreSink& operator=(const RowStoreSink&) = delete;
     void columns(std::vector<Column> columns) override
     {
+        last_ = nullptr;
         f_.values.reset(columns.size());
         f_.columns = std::move(columns);
     }
-    Value* nextRow() override { return f_.values.add(); }
+    Value* nextRow() override
+    {
+        // The row the engine filled last is looked at while it is still in the cache.
+        if (last_)
+            f_.values.noteValues(last_);
+        return last_ = f_.values.add();
+    }
+    void finish()
+    {
+        if (last_)
+            f_.values.noteValues(last_);
+        last_ = nullptr;
+    }
 
 private:
     FetchedRows& f_;
+    Value* last_ = nullptr;
 };
 
 } // namespace
@@ -35,6 +53,7 @@ FetchedRows Query::Impl::fetch()
     FetchedRows rows;
     RowStoreSink sink(rows);
     q->session()->fetch(text(), boundParams(), sink);
+    sink.finish();
     return rows;
 }
 

@@ -14,7 +14,7 @@ constexpr std::size_t kBlockValues = std::size_t{64} * 1024 / sizeof(Value);
 ValueStore::ValueStore(ValueStore&& other) noexcept
     : blocks_(std::move(other.blocks_)), width_(other.width_), perBlock_(other.perBlock_),
       rows_(std::exchange(other.rows_, 0)), next_(std::exchange(other.next_, nullptr)),
-      left_(std::exchange(other.left_, 0))
+      left_(std::exchange(other.left_, 0)), owning_(std::exchange(other.owning_, false))
 {
     other.blocks_.clear();
 }
@@ -30,6 +30,7 @@ ValueStore& ValueStore::operator=(ValueStore&& other) noexcept
         rows_ = std::exchange(other.rows_, 0);
         next_ = std::exchange(other.next_, nullptr);
         left_ = std::exchange(other.left_, 0);
+        owning_ = std::exchange(other.owning_, false);
     }
     return *this;
 }
@@ -38,6 +39,13 @@ ValueStore::~ValueStore() { destroyRows(); }
 
 void ValueStore::destroyRows()
 {
+    if (!owning_) {
+        // Numbers, dates, NULL and short texts only: nothing to give back.
+        rows_ = 0;
+        next_ = nullptr;
+        left_ = 0;
+        return;
+    }
     // A block's rows side by side: one run of values, where only texts and blobs hold memory
     // of their own (numbers, dates and NULL need no destructor).
     std::size_t left = rows_;
@@ -53,6 +61,7 @@ void ValueStore::destroyRows()
     rows_ = 0;
     next_ = nullptr;
     left_ = 0;
+    owning_ = false;
 }
 
 void ValueStore::reset(std::size_t width)
