@@ -640,7 +640,8 @@ void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
     for (bool porLinha : {true, false}) {
         const std::string texto = junta(printing::BlocoMarcacaoLotes(porLinha));
         if (!registry.findBlock(texto))
-            registry.addBlock(texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); });
+            registry.addBlock(
+                texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); }, true);
     }
 }
 

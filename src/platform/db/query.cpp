@@ -153,6 +153,7 @@ void Query::defineField(const std::string& name, FieldType type)
     } else if (!d_->active) {
         // Known before the first open, so that its presentation can be set up front.
         d_->fields.emplace_back(new Field(this, static_cast<int>(d_->fields.size()), name, type));
+        d_->fieldsChanged();
     }
 }
 

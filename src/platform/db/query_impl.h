@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kovra::db {
@@ -43,6 +44,12 @@ struct Query::Impl {
     std::vector<Param> params;
     std::vector<std::pair<std::string, FieldType>> defs;
     std::vector<std::unique_ptr<Field>> fields;
+    // Field position per name as asked (see findFieldIndex), looked up without a copy of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> fieldIndex;
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;
@@ -96,7 +103,12 @@ struct Query::Impl {
     }
 
     // A row's values, and its values as fetched or last applied.
-    std::span<Value> values(const Row& r) const { return {r.values, cells.width()}; }
+    // (Values written through the span may hold memory of their own: the store is told so.)
+    std::span<Value> values(const Row& r) const
+    {
+        cells.noteOwning();
+        return {r.values, cells.width()};
+    }
     std::span<const Value> original(const Row& r) const
     {
         return r.old.empty() ? values(r) : std::span<const Value>(r.old);
@@ -104,11 +116,23 @@ struct Query::Impl {
 
     int findFieldIndex(std::string_view name) const
     {
+        // A print reads the same few fields by name on every row: each name is matched against
+        // the fields once (until the fields change).
+        if (auto it = fieldIndex.find(name); it != fieldIndex.end())
+            return it->second;
+        int found = -1;
         for (size_t i = 0; i < fields.size(); ++i)
-            if (sameName(fields[i]->fieldName(), name))
-                return static_cast<int>(i);
-        return -1;
+            if (sameName(fields[i]->fieldName(), name)) {
+                found = static_cast<int>(i);
+                break;
+            }
+        if (fieldIndex.size() >= 256)
+            fieldIndex.clear();
+        fieldIndex.emplace(std::string(name), found);
+        return found;
     }
+    // The fields changed: names are matched again.
+    void fieldsChanged() { fieldIndex.clear(); }
 
     // The statement text: the lines each ended by "\n", kept from the last change of the lines.
     const std::string& text() const { return statement; }

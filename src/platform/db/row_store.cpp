@@ -15,15 +15,33 @@ namespace {
 class RowStoreSink : public RowSink {
 public:
     explicit RowStoreSink(FetchedRows& f) : f_(f) {}
+    // Also when the statement failed part-way: the rows it gave are let go with their memory.
+    ~RowStoreSink() override { finish(); }
+    RowStoreSink(const RowStoreSink&) = delete;
+    RowStoreSink& operator=(const RowStoreSink&) = delete;
     void columns(std::vector<Column> columns) override
     {
+        last_ = nullptr;
         f_.values.reset(columns.size());
         f_.columns = std::move(columns);
     }
-    Value* nextRow() override { return f_.values.add(); }
+    Value* nextRow() override
+    {
+        // The row the engine filled last is looked at while it is still in the cache.
+        if (last_)
+            f_.values.noteValues(last_);
+        return last_ = f_.values.add();
+    }
+    void finish()
+    {
+        if (last_)
+            f_.values.noteValues(last_);
+        last_ = nullptr;
+    }
 
 private:
     FetchedRows& f_;
+    Value* last_ = nullptr;
 };
 
 } // namespace
@@ -35,6 +53,7 @@ FetchedRows Query::Impl::fetch()
     FetchedRows rows;
     RowStoreSink sink(rows);
     q->session()->fetch(text(), boundParams(), sink);
+    sink.finish();
     return rows;
 }
 
@@ -43,6 +62,7 @@ void Query::Impl::buildFields(const FetchedRows& rows)
     const auto& columns = rows.columns;
     std::vector<std::unique_ptr<Field>> old = std::move(fields);
     fields.clear();
+    fieldsChanged();
     fields.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         std::string name = columns[i].name;
@@ -74,6 +94,7 @@ void Query::Impl::buildFields(const FetchedRows& rows)
             f.reset(new Field(q, static_cast<int>(i), name, type));
         }
         fields.push_back(std::move(f));
+        fieldsChanged();
     }
 }
 
@@ -88,15 +109,16 @@ void Query::Impl::conformRows(FetchedRows& rows)
     }
     if (cols.empty())
         return;
-    for (size_t row = 0; row < rows.values.rows(); ++row)
+    rows.values.forEachRow([&](size_t, Value* row) {
         for (size_t c : cols) {
-            Value& v = rows.values.row(row)[c];
+            Value& v = row[c];
             if (isNumber(v))
                 v = DateTime{numberOf(v)};
             else if (v.isText())
                 if (auto d = parseDateTime(textOf(v)))
                     v = *d;
         }
+    });
 }
 
 void Query::Impl::clearRows()
@@ -115,18 +137,19 @@ void Query::Impl::load(FetchedRows&& rows)
     clearRows();
     cells = std::move(rows.values);
     const size_t n = cells.rows();
-    fetched.resize(n);
+    fetched.reserve(n); // made below, each row written once
     all.reserve(n);
     view.reserve(n);
     nextId = 0;
     nextSeq = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Row& row = fetched[i];
-        row.id = nextId++;
-        row.values = cells.row(i);
+    cells.forEachRow([&](size_t i, Value* values) {
+        Row& row = fetched.emplace_back();
+        row.id = static_cast<std::int64_t>(i);
+        row.values = values;
         view.push_back(&row);
         all.push_back(&row);
-    }
+    });
+    nextId = static_cast<std::int64_t>(n);
     buffer.clear();
     modified = false;
     inserting = false;

@@ -13,7 +13,8 @@ constexpr std::size_t kBlockValues = std::size_t{64} * 1024 / sizeof(Value);
 
 ValueStore::ValueStore(ValueStore&& other) noexcept
     : blocks_(std::move(other.blocks_)), width_(other.width_), perBlock_(other.perBlock_),
-      rows_(std::exchange(other.rows_, 0))
+      rows_(std::exchange(other.rows_, 0)), next_(std::exchange(other.next_, nullptr)),
+      left_(std::exchange(other.left_, 0)), owning_(std::exchange(other.owning_, false))
 {
     other.blocks_.clear();
 }
@@ -27,6 +28,9 @@ ValueStore& ValueStore::operator=(ValueStore&& other) noexcept
         width_ = other.width_;
         perBlock_ = other.perBlock_;
         rows_ = std::exchange(other.rows_, 0);
+        next_ = std::exchange(other.next_, nullptr);
+        left_ = std::exchange(other.left_, 0);
+        owning_ = std::exchange(other.owning_, false);
     }
     return *this;
 }
@@ -35,9 +39,29 @@ ValueStore::~ValueStore() { destroyRows(); }
 
 void ValueStore::destroyRows()
 {
-    for (std::size_t i = 0; i < rows_; ++i)
-        std::destroy_n(row(i), width_);
+    if (!owning_) {
+        // Numbers, dates, NULL and short texts only: nothing to give back.
+        rows_ = 0;
+        next_ = nullptr;
+        left_ = 0;
+        return;
+    }
+    // A block's rows side by side: one run of values, where only texts and blobs hold memory
+    // of their own (numbers, dates and NULL need no destructor).
+    std::size_t left = rows_;
+    for (auto& block : blocks_) {
+        const std::size_t n = std::min(left, perBlock_);
+        for (Value *v = block.get(), *end = v + n * width_; v != end; ++v)
+            if (v->isText() || v->isBlob())
+                std::destroy_at(v);
+        left -= n;
+        if (left == 0)
+            break;
+    }
     rows_ = 0;
+    next_ = nullptr;
+    left_ = 0;
+    owning_ = false;
 }
 
 void ValueStore::reset(std::size_t width)
@@ -50,12 +74,16 @@ void ValueStore::reset(std::size_t width)
 
 Value* ValueStore::add()
 {
-    if (rows_ == blocks_.size() * perBlock_) {
+    if (left_ == 0) {
         std::unique_ptr<Value, Free> block(static_cast<Value*>(::operator new(perBlock_* width_ * sizeof(Value))));
+        next_ = block.get();
+        left_ = perBlock_;
         blocks_.push_back(std::move(block));
     }
-    Value* r = row(rows_);
+    --left_;
+    Value* r = next_;
     std::uninitialized_value_construct_n(r, width_);
+    next_ += width_;
     ++rows_;
     return r;
 }

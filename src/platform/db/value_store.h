@@ -11,6 +11,9 @@
 
 namespace kovra::db::detail {
 
+// The longest text a std::string keeps within itself.
+inline const std::size_t kTextInPlace = std::string().capacity();
+
 class ValueStore {
 public:
     ValueStore() = default;
@@ -25,9 +28,31 @@ public:
     // Room for one more row: `width` NULL values.
     Value* add();
 
+    // Whether a value may hold memory of its own (a long text, a blob): the store is emptied
+    // without visiting its values while none does. Whoever writes values into the store tells it:
+    // noteValues for a row it wrote, noteOwning when it cannot tell.
+    void noteValues(const Value* row) const
+    {
+        for (const Value *v = row, *end = row + width_; v != end; ++v)
+            if (v->isBlob() || (v->isText() && std::get<std::string>(v->storage()).capacity() > kTextInPlace))
+                owning_ = true;
+    }
+    void noteOwning() const { owning_ = true; }
+
     std::size_t width() const { return width_; }
     std::size_t rows() const { return rows_; }
     Value* row(std::size_t i) const { return blocks_[i / perBlock_].get() + (i % perBlock_) * width_; }
+    // Calls f(i, values) for every row in order (a block at a time, no division per row).
+    template <class F>
+    void forEachRow(F&& f) const
+    {
+        std::size_t i = 0;
+        for (const auto& block : blocks_) {
+            Value* r = block.get();
+            for (std::size_t k = 0; k < perBlock_ && i < rows_; ++k, ++i, r += width_)
+                f(i, r);
+        }
+    }
 
 private:
     struct Free {
@@ -38,7 +63,10 @@ private:
     std::vector<std::unique_ptr<Value, Free>> blocks_; // raw room for perBlock_ rows each
     std::size_t width_ = 0;
     std::size_t perBlock_ = 1;
-    std::size_t rows_ = 0; // rows made, in order
+    std::size_t rows_ = 0;        // rows made, in order
+    Value* next_ = nullptr;       // where the next row goes in the last block
+    std::size_t left_ = 0;        // rows the last block still has room for
+    mutable bool owning_ = false; // see noteValues
 };
 
 } // namespace kovra::db::detail

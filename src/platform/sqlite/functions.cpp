@@ -762,6 +762,57 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// A package function called from SQL (ORA_CALL('NAME', args...)): the function is found by its
+// name once per statement (the name is a constant of the statement, kept with it by the engine)
+// and again only when the registry changed.
+struct ResolvedCall {
+    std::uint64_t version;
+    const FunctionFn* fn;
+    std::string name;
+};
+
+void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* reg = static_cast<Registration*>(sqlite3_user_data(ctx));
+    try {
+        auto& st = dialectState(*reg->conn);
+        const RoutineRegistry& routines = st.dialect->routines();
+        const std::uint64_t version = routines.version();
+        const FunctionFn* fn = nullptr;
+        std::string name;
+        if (const auto* kept = static_cast<const ResolvedCall*>(sqlite3_get_auxdata(ctx, 0));
+            kept && kept->version == version) {
+            fn = kept->fn;
+            name = kept->name;
+        } else {
+            name = oracle::toText(fromSqlite(argv[0])).value_or("");
+            fn = routines.findFunction(name);
+            if (!fn)
+                throw DatabaseError("ORA-00904: " + name + ": invalid identifier");
+            // The engine keeps it while the argument stays the same (it may drop it at once).
+            sqlite3_set_auxdata(ctx, 0, new ResolvedCall{version, fn, name},
+                                [](void* p) { delete static_cast<ResolvedCall*>(p); });
+        }
+        Args args;
+        args.reserve(static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+        for (int i = 1; i < argc; ++i)
+            args.push_back(fromSqlite(argv[i]));
+        RoutineContext rc(*reg->conn, name, std::move(args), {}, {});
+        // A function runs inside the statement that calls it: its COMMIT cannot end the caller's
+        // transaction (a no-op), its ROLLBACK is refused.
+        st.frames.push_back(BlockFrame{});
+        struct Pop {
+            DialectState& st;
+            ~Pop() { st.frames.pop_back(); }
+        } pop{st};
+        toSqlite(ctx, (*fn)(rc));
+    } catch (const std::exception& e) {
+        // Kept so that the statement's caller gets the routine's own error (its type and code).
+        dialectState(*reg->conn).pending = std::current_exception();
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 // The characters of a text as LENGTH counts them (UTF-16 units, as QString does), read from the
 // engine's UTF-8 bytes; -1 when they are not well-formed UTF-8 (then the general path decides).
 long long utf16Length(const unsigned char* p, int n)
@@ -1032,7 +1083,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ORA_USER", 0, 0, fnUser, false},
         {"ORA_CONCAT", -1, -1, fnConcat, true, concatDirect},
         {"ORA_DIV", -1, -1, fnDiv, true},
-        {"ORA_CALL", -1, -1, fnCall, false},
+        {"ORA_CALL", -1, -1, fnCall, false, callRoutine},
         {"ORA_NEXTVAL", 1, 1, fnNextval, false},
         {"ORA_CURRVAL", 1, 1, fnCurrval, false},
         {"CHARTOROWID", 1, 1, fnCharToRowid, true},

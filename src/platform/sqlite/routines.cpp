@@ -134,10 +134,10 @@ void RoutineContext::raiseApplicationError(int code, const std::string& message)
 
 struct RoutineRegistry::Impl {
     mutable std::shared_mutex mutex;
-    std::map<std::string, std::shared_ptr<Entry>> functions;  // full upper-case name
-    std::map<std::string, std::shared_ptr<Entry>> procedures; // full upper-case name
-    std::map<std::string, std::shared_ptr<BlockFn>> blocks;   // normalized text
-    std::map<std::string, std::shared_ptr<Entry>> tables;     // table functions, full upper-case name
+    std::map<std::string, std::shared_ptr<Entry>> functions;        // full upper-case name
+    std::map<std::string, std::shared_ptr<Entry>> procedures;       // full upper-case name
+    std::map<std::string, std::shared_ptr<RegisteredBlock>> blocks; // normalized text
+    std::map<std::string, std::shared_ptr<Entry>> tables;           // table functions, full upper-case name
     // Routines replaced by a later registration stay alive: a caller may hold a pointer to one.
     std::vector<std::shared_ptr<void>> retired;
     std::atomic<std::uint64_t> version{1};
@@ -206,13 +206,13 @@ void RoutineRegistry::addProcedure(const std::string& qualifiedName, ProcedureFn
     ++d_->version;
 }
 
-void RoutineRegistry::addBlock(const std::string& blockText, BlockFn fn)
+void RoutineRegistry::addBlock(const std::string& blockText, BlockFn fn, bool oneStatement)
 {
     std::string key = normalizeBlock(blockText);
     std::unique_lock lock(d_->mutex);
     if (auto it = d_->blocks.find(key); it != d_->blocks.end())
         d_->retired.push_back(it->second);
-    d_->blocks[key] = std::make_shared<BlockFn>(std::move(fn));
+    d_->blocks[key] = std::make_shared<RegisteredBlock>(RegisteredBlock{std::move(fn), oneStatement});
     ++d_->version;
 }
 
@@ -278,6 +278,12 @@ bool RoutineRegistry::procedureWrites(const std::string& writtenName) const
 }
 
 const BlockFn* RoutineRegistry::findBlock(const std::string& blockText) const
+{
+    const RegisteredBlock* b = findRegisteredBlock(blockText);
+    return b ? &b->fn : nullptr;
+}
+
+const RegisteredBlock* RoutineRegistry::findRegisteredBlock(const std::string& blockText) const
 {
     std::string key;
     {

@@ -117,6 +117,13 @@ struct TableFunction {
 using ProcedureFn = std::function<void(RoutineContext&)>;
 using BlockFn = std::function<void(RoutineContext&)>;
 
+// A registered block: its handler, and whether the handler writes with at most one statement
+// (then the statement's own atomicity undoes a failed block, and no savepoint is taken for it).
+struct RegisteredBlock {
+    BlockFn fn;
+    bool oneStatement = false;
+};
+
 // The routines of one database. Shared by every connection opened with the dialect that holds it;
 // thread-safe. Adding a routine after connections were opened makes it visible to them too.
 class KOVRA_DB_API RoutineRegistry {
@@ -128,7 +135,8 @@ public:
     // `writes` false: the procedure changes only the session (package variables, NLS settings), so
     // a block of such calls runs without taking the database's write lock.
     void addProcedure(const std::string& qualifiedName, ProcedureFn fn, bool writes = true);
-    void addBlock(const std::string& blockText, BlockFn fn);
+    // oneStatement: the handler writes with at most one statement (see RegisteredBlock).
+    void addBlock(const std::string& blockText, BlockFn fn, bool oneStatement = false);
     void addTableFunction(const std::string& qualifiedName, const std::vector<std::string>& columns,
                           const std::vector<std::string>& arguments, TableFunctionFn fn);
 
@@ -139,6 +147,7 @@ public:
     // Whether a call of the procedure may write to the database (true when it is unknown).
     bool procedureWrites(const std::string& writtenName) const;
     const BlockFn* findBlock(const std::string& blockText) const;
+    const RegisteredBlock* findRegisteredBlock(const std::string& blockText) const;
     // The table function a written name means (null when none); its definition stays valid while
     // the registry lives.
     std::shared_ptr<const TableFunction> findTableFunction(const std::string& writtenName) const;

@@ -56,38 +56,54 @@ void bind(sqlite3* db, sqlite3_stmt* st, int index, const db::Value& v)
         fail(db, "bind");
 }
 
-// One value of the current row: the column's value read once (one call into the engine per
-// value; the handle is used under the connection's lock only, so its unprotected value is safe).
-db::Value columnValue(sqlite3_stmt* st, int i, db::FieldType type)
+[[noreturn]] void outsideCalendar()
+{
+    throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+}
+
+// One value of the current row made in its cell, which holds NULL (a sink's new row): the
+// column's value read once (one call into the engine per value; the handle is used under the
+// connection's lock only, so its unprotected value is safe) and constructed where it stays.
+// A NULL value leaves the cell as it is; on an error the cell is still NULL.
+void fillCell(db::Value* cell, sqlite3_stmt* st, int i, bool date)
 {
     sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
-            const auto days = sqlite3_value_int64(v);
-            if (days < -693593 || days >= 2958466)
-                throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-            return db::DateTime{static_cast<double>(days)};
+        return;
+    case SQLITE_INTEGER: {
+        const auto n = static_cast<std::int64_t>(sqlite3_value_int64(v));
+        if (date) {
+            if (n < -693593 || n >= 2958466)
+                outsideCalendar();
+            std::construct_at(cell, db::DateTime{static_cast<double>(n)});
+        } else {
+            std::construct_at(cell, n);
         }
-        return db::Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-        if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (date) {
             // Day numbers of years 1 to 9999 (past them a date expression has left the calendar).
-            const double days = sqlite3_value_double(v);
-            if (!(days >= -693593.0 && days < 2958466.0))
-                throw DatabaseError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-            return db::DateTime{days};
+            if (!(d >= -693593.0 && d < 2958466.0))
+                outsideCalendar();
+            std::construct_at(cell, db::DateTime{d});
+        } else {
+            std::construct_at(cell, d);
         }
-        return db::Value(sqlite3_value_double(v));
+        return;
+    }
     case SQLITE_BLOB: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-        return db::Blob{std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)))};
+        std::construct_at(cell, db::Blob{std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)))});
+        return;
     }
     default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return db::Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+        const auto n = static_cast<size_t>(sqlite3_value_bytes(v));
+        std::construct_at(cell, std::string(p ? p : "", n));
+        return;
     }
     }
 }
@@ -361,24 +377,23 @@ void SqliteConnection::executeNative(const std::string& sql, const db::Params& p
         sink.columns(std::move(columns));
     }
 
+    // Whether each column is read as a date (one flag per column, looked up once per row).
+    std::vector<char> dates(static_cast<size_t>(ncols));
+    for (int i = 0; i < ncols; ++i)
+        dates[static_cast<size_t>(i)] = types[static_cast<size_t>(i)] == db::FieldType::Date ||
+                                        types[static_cast<size_t>(i)] == db::FieldType::DateTime;
+    const char* date = dates.data();
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fail(db_);
+        // The sink's row holds a NULL per column (trivially replaced): each value is made in its
+        // cell.
         db::Value* row = sink.nextRow();
-        for (int i = 0; i < ncols; ++i) {
-            // Each column's value is made in its cell, in place of what the sink put there.
-            db::Value* cell = row + i;
-            std::destroy_at(cell);
-            try {
-                std::construct_at(cell, columnValue(st, i, types[static_cast<size_t>(i)]));
-            } catch (...) {
-                std::construct_at(cell);
-                throw;
-            }
-        }
+        for (int i = 0; i < ncols; ++i)
+            fillCell(row + i, st, i, date[i] != 0);
     }
     sink.affected(ncols == 0 ? sqlite3_changes64(db_) : 0);
 }

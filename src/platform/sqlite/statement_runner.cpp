@@ -203,11 +203,15 @@ public:
     db::ResultSet run(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
 
 private:
-    db::ResultSet native(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr);
-    db::ResultSet block(const std::string& text, const db::Params& params);
+    // `parsed`, when given, is the entry of `sql` (its translation is kept there).
+    db::ResultSet native(const std::string& sql, const db::Params& params, db::RowSink* sink = nullptr,
+                         const ParsedStatement* parsed = nullptr);
+    db::ResultSet block(const ParsedStatement& parsed, const std::string& sql, const db::Params& params);
     // Runs a block's statements in its frame. `writes` false: a block that only reads or sets the
     // session begins no write transaction (another station's write does not hold it up).
-    void framed(const std::function<void()>& body, bool writes = true);
+    // `atomic`: the block writes with at most one statement, whose own atomicity undoes it when
+    // it fails, so that inside the caller's transaction it takes no savepoint.
+    void framed(const std::function<void()>& body, bool writes = true, bool atomic = false);
     // Whether a simple block's statements may write to the database.
     bool blockWrites(const std::vector<std::pair<std::vector<Token>, std::string>>& statements) const;
     void beginFrame(bool deferred);
@@ -350,10 +354,20 @@ db::ResultSet give(db::ResultSet rs, db::RowSink* sink)
     return {};
 }
 
-db::ResultSet Runner::native(const std::string& sql, const db::Params& params, db::RowSink* sink)
+db::ResultSet Runner::native(const std::string& sql, const db::Params& params, db::RowSink* sink,
+                             const ParsedStatement* parsed)
 {
-    // Translations are kept per statement text (the registry's changes make them stale).
-    auto tr = cache_.translation(sql, dialect_.routines().version());
+    // Translations are kept per statement text (the registry's changes make them stale): in the
+    // statement's parsed entry when there is one, else in the cache.
+    const std::uint64_t version = dialect_.routines().version();
+    std::shared_ptr<const Translation> tr;
+    if (parsed) {
+        std::lock_guard lock(parsed->mutex);
+        if (parsed->translationVersion == version)
+            tr = parsed->translation;
+    } else {
+        tr = cache_.translation(sql, version);
+    }
     if (!tr) {
         auto t = std::make_shared<Translation>();
         auto kinds = columnKinds(conn_, st_);
@@ -368,7 +382,13 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
         tr = t;
-        cache_.keep(sql, tr);
+        if (parsed) {
+            std::lock_guard lock(parsed->mutex);
+            parsed->translation = tr;
+            parsed->translationVersion = version;
+        } else {
+            cache_.keep(sql, tr);
+        }
     }
     st_.pending = nullptr;
     db::ResultSet rs;
@@ -453,13 +473,15 @@ void Runner::beginFrame(bool deferred)
         conn_.begin();
 }
 
-void Runner::framed(const std::function<void()>& body, bool writes)
+void Runner::framed(const std::function<void()>& body, bool writes, bool atomic)
 {
     BlockFrame frame;
     frame.ownsTransaction = !conn_.inTransaction();
     frame.deferred = !writes;
     if (frame.ownsTransaction) {
         beginFrame(frame.deferred);
+    } else if (atomic) {
+        // One statement: it is undone by the engine when it fails, the caller's work stays.
     } else {
         // Named by nesting depth: a block run once per report row reuses the same two statements
         // (a new name per block would compile two new statements every time, and fill the
@@ -476,7 +498,7 @@ void Runner::framed(const std::function<void()>& body, bool writes)
             if (frame.ownsTransaction) {
                 if (conn_.inTransaction())
                     conn_.rollback();
-            } else {
+            } else if (!frame.savepoint.empty()) {
                 conn_.rollbackToSavepoint(frame.savepoint);
             }
         } catch (...) {
@@ -487,7 +509,7 @@ void Runner::framed(const std::function<void()>& body, bool writes)
     if (frame.ownsTransaction) {
         if (conn_.inTransaction())
             conn_.commit();
-    } else {
+    } else if (!frame.savepoint.empty()) {
         conn_.releaseSavepoint(frame.savepoint);
     }
 }
@@ -692,28 +714,52 @@ bool Runner::blockWrites(const std::vector<std::pair<std::vector<Token>, std::st
     return false;
 }
 
-db::ResultSet Runner::block(const std::string& text, const db::Params& inParams)
+db::ResultSet Runner::block(const ParsedStatement& parsed, const std::string& sql, const db::Params& inParams)
 {
     db::Params outputs;
-    if (const BlockFn* handler = dialect_.routines().findBlock(text)) {
-        framed([&] {
-            RoutineContext ctx(conn_, "BLOCK", {}, {}, inParams);
-            (*handler)(ctx);
-            outputs = ctx.outputs();
-        });
+    // The handler registered for the block's text, looked up by the text once per registry
+    // version.
+    const std::uint64_t version = dialect_.routines().version();
+    const RegisteredBlock* handler = nullptr;
+    {
+        std::lock_guard lock(parsed.mutex);
+        if (parsed.blockVersion == version)
+            handler = parsed.block;
+    }
+    const std::string text = handler ? std::string() : trimmed(sql);
+    if (!handler) {
+        handler = dialect_.routines().findRegisteredBlock(text);
+        std::lock_guard lock(parsed.mutex);
+        parsed.block = handler;
+        parsed.blockVersion = version;
+    }
+    if (handler) {
+        framed(
+            [&] {
+                RoutineContext ctx(conn_, "BLOCK", {}, {}, inParams);
+                handler->fn(ctx);
+                outputs = ctx.outputs();
+            },
+            true, handler->oneStatement);
         return outputsResult(outputs);
     }
     auto statements = simpleStatements(text);
     if (!statements)
         throw DatabaseError("ORA-06550: no routine is registered for this block: " +
                             RoutineRegistry::normalizeBlock(text));
+    // A block of one INSERT, UPDATE or DELETE is as atomic as that statement.
+    bool atomic = false;
+    if (statements->size() == 1 && !statements->front().first.empty()) {
+        const std::string first = oracle::upper(statements->front().first[0].text);
+        atomic = first == "INSERT" || first == "UPDATE" || first == "DELETE";
+    }
     db::Params params = inParams;
     framed(
         [&] {
             for (const auto& [tokens, stmt] : *statements)
                 runBlockStatement(tokens, stmt, params, outputs);
         },
-        blockWrites(*statements));
+        blockWrites(*statements), atomic);
     return outputsResult(outputs);
 }
 
@@ -744,7 +790,7 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params, db::
         throw DatabaseError("empty statement");
     const std::string& first = parsed->first;
     if (first == "BEGIN" || first == "DECLARE")
-        return give(block(trimmed(sql), params), sink);
+        return give(block(*parsed, sql, params), sink);
     std::size_t n = t.size();
     if (t.back().kind == TokenKind::Symbol && t.back().text == ";")
         --n;
@@ -798,7 +844,7 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params, db::
             return give(std::move(rs), sink);
         }
     }
-    return native(*text, params, sink);
+    return native(*text, params, sink, text == &parsed->text ? parsed.get() : nullptr);
 }
 
 } // namespace

@@ -27,10 +27,21 @@ struct Translation {
 
 // What the runner needs of a statement's text before it runs it: its significant tokens (to tell
 // statements apart) and its text without the final ';'.
+struct RegisteredBlock;
+
 struct ParsedStatement {
     std::vector<Token> tokens;
     std::string first; // the first token, upper case
     std::string text;  // statementText of the input
+
+    // What the text means to the dialect, found once per version of the routine registry (a
+    // block run once per report row finds its handler, a statement its translation, without a
+    // lookup by the whole text). Guarded by mutex: the entry is shared by the dialect's handles.
+    mutable std::mutex mutex;
+    mutable std::uint64_t blockVersion = 0;
+    mutable const RegisteredBlock* block = nullptr;
+    mutable std::uint64_t translationVersion = 0;
+    mutable std::shared_ptr<const Translation> translation;
 };
 
 // Translations per statement text (stale when the routine registry changes) and the parsed form

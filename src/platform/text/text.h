@@ -31,11 +31,15 @@ inline std::string trim(std::string_view s, std::string_view chars = kWhitespace
     return std::string(trimView(s, chars));
 }
 
-// Case-blind comparison of ASCII names.
+// Case-blind comparison of ASCII names: the ASCII letters compare without regard to case, every
+// other byte as it is (whatever the machine's locale, and without a call per character).
 inline bool iequals(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               if (x == y)
+                   return true;
+               const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+               return fold(x) == fold(y);
            });
 }
 

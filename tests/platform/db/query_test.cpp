@@ -194,6 +194,31 @@ TEST_P(QueryTest, FieldsByNameWithSpacesAndAccents)
     }
 }
 
+// A name is looked up among the fields the query has now: after another statement's open, after
+// a field declared before the open, in any case.
+TEST_P(QueryTest, FieldsByNameFollowTheColumnsOfTheLastOpen)
+{
+    Query q;
+    q.defineField("PESO", FieldType::Float);
+    EXPECT_NE(q.findField("peso"), nullptr);
+    q.setSql({"SELECT id, descricao FROM produto ORDER BY id"});
+    q.open();
+    EXPECT_EQ(q.findField("PESO"), nullptr);
+    EXPECT_EQ(q.fieldByName("Descricao").asString(), "ALCATRA");
+    q.close();
+    q.setSql({"SELECT id, peso FROM produto ORDER BY id"});
+    q.open();
+    EXPECT_EQ(q.findField("DESCRICAO"), nullptr);
+    ASSERT_NE(q.findField("peso"), nullptr);
+    EXPECT_EQ(q.fieldByName("PESO").asFloat(), 12.5);
+    EXPECT_EQ(q.fieldByName("peso").index(), 1);
+    q.close();
+    q.setSql({"SELECT peso, id, descricao FROM produto ORDER BY id"});
+    q.open();
+    EXPECT_EQ(q.fieldByName("PESO").index(), 0);
+    EXPECT_EQ(q.fieldByName("DESCRICAO").asString(), "ALCATRA");
+}
+
 TEST_P(QueryTest, FieldTextConversions)
 {
     exec("CREATE TABLE v (i INTEGER, f REAL, t VARCHAR2(20), d DATE, dt DATE)");

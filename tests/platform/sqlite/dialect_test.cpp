@@ -434,6 +434,81 @@ TEST(Blocks, FunctionCalledFromSqlCannotEndTheCallersTransaction)
     c->rollback();
 }
 
+namespace {
+
+// The SAVEPOINT statements a handle runs, counted from the engine's own trace.
+struct SavepointCount {
+    int n = 0;
+    static int trace(unsigned, void* self, void* p, void*)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+        if (sql && std::string_view(sql).rfind("SAVEPOINT", 0) == 0)
+            ++static_cast<SavepointCount*>(self)->n;
+        return 0;
+    }
+};
+
+} // namespace
+
+// A block that writes with one statement is as atomic as that statement: inside the caller's
+// transaction it takes no savepoint, and when its statement fails part-way (the second row too
+// large for its column) nothing of it stays while the caller's earlier work does. A block of two
+// statements still takes its savepoint.
+TEST(Blocks, OneStatementBlocksTakeNoSavepointAndFailAlone)
+{
+    auto registry = plantRoutines();
+    const std::string registered = "BEGIN\n  FOR R IN (SELECT ID FROM KOVRA_PCP.MARCA) LOOP\n"
+                                   "    UPDATE KOVRA_PCP.MARCA SET N = N + :D WHERE ID = R.ID;\n  END LOOP;\nEND;";
+    registry->addBlock(
+        registered,
+        [](RoutineContext& ctx) {
+            ctx.execute("UPDATE KOVRA_PCP.MARCA SET N = N + :D", {{"D", ctx.param("D")}});
+        },
+        true);
+    auto c = openOracle(":memory:", registry);
+    c->execute("CREATE TABLE KOVRA_PCP.MARCA (ID NUMBER, N NUMBER(2))");
+    c->execute("INSERT INTO KOVRA_PCP.MARCA VALUES (1, 1)");
+    c->execute("INSERT INTO KOVRA_PCP.MARCA VALUES (2, 85)");
+    SavepointCount savepoints;
+    sqlite3_trace_v2(c->handle(), SQLITE_TRACE_STMT, &SavepointCount::trace, &savepoints);
+    const std::string simple = "BEGIN UPDATE KOVRA_PCP.MARCA SET N = N + :D; END;";
+    for (const std::string& block : {registered, simple}) {
+        SCOPED_TRACE(block);
+        savepoints.n = 0;
+        c->begin();
+        c->execute("INSERT INTO KOVRA_PCP.MARCA VALUES (3, 0)");
+        c->execute(block, {{"D", 10}});
+        EXPECT_EQ(rows(c->execute("SELECT N FROM KOVRA_PCP.MARCA ORDER BY ID")), "11\n95\n10");
+        EXPECT_THAT(errorOf([&] { c->execute(block, {{"D", 10}}); }), HasSubstr("ORA-01438"));
+        EXPECT_TRUE(c->inTransaction());
+        EXPECT_EQ(rows(c->execute("SELECT N FROM KOVRA_PCP.MARCA ORDER BY ID")), "11\n95\n10");
+        EXPECT_EQ(savepoints.n, 0);
+        c->rollback();
+    }
+    c->begin();
+    EXPECT_THROW(c->execute("BEGIN UPDATE KOVRA_PCP.MARCA SET N = 0 WHERE ID = 1; "
+                            "UPDATE KOVRA_PCP.MARCA SET N = N + 20 WHERE ID = 2; END;"),
+                 DatabaseError);
+    EXPECT_EQ(rows(c->execute("SELECT N FROM KOVRA_PCP.MARCA ORDER BY ID")), "1\n85");
+    EXPECT_EQ(savepoints.n, 1);
+    c->rollback();
+    sqlite3_trace_v2(c->handle(), 0, nullptr, nullptr);
+}
+
+// A package function called from SQL is found once per statement, and found again when it is
+// registered anew: the same statement then calls the new one.
+TEST(Blocks, FunctionCalledFromSqlFollowsItsRegistration)
+{
+    auto registry = plantRoutines();
+    registry->addFunction("KOVRA.PKG_TESTE.VEZES", [](RoutineContext& ctx) { return db::Value(*ctx.integer(0) * 2); });
+    auto c = openOracle(":memory:", registry);
+    const std::string sql = "SELECT KOVRA.PKG_TESTE.VEZES(X) FROM (SELECT 1 X UNION ALL SELECT 2 UNION ALL SELECT 3)";
+    EXPECT_EQ(rows(c->execute(sql)), "2\n4\n6");
+    registry->addFunction("KOVRA.PKG_TESTE.VEZES", [](RoutineContext& ctx) { return db::Value(*ctx.integer(0) * 10); });
+    EXPECT_EQ(rows(c->execute(sql)), "10\n20\n30");
+    EXPECT_THAT(errorOf([&] { c->execute("SELECT KOVRA.PKG_TESTE.NENHUMA(1) FROM DUAL"); }), HasSubstr("ORA-00904"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Session-only tables
 
