@@ -176,42 +176,20 @@ class CasosPorExportacao : public RemessaComCasos,
 protected:
     kovra::test::Engine engine() const override { return std::get<1>(GetParam()); }
     static const Exportacao& exportacao() { return std::get<0>(GetParam()); }
-    // The server's dialect does not rewrite yet a comma list whose table a later JOIN ... ON
-    // names (the Pindoro and Velmora documents and the Traskel guide): on the server their
-    // refusal is that known gap, and nothing else.
-    bool lacunaDoServidor(const std::exception& e) const
-    {
-        static const std::set<std::string> listas = {"CertificadoPindoro", "CertificadoVelmora", "GuiaTraskel",
-                                                     "GuiaVelmora"};
-        return engine() == kovra::test::Engine::Postgres && listas.count(exportacao().nome) &&
-               std::string(e.what()).find("invalid reference to FROM-clause entry") != std::string::npos;
-    }
 };
-
-// Prints the export into r; on the server's known gap the test is skipped naming it.
-#define KOVRA_IMPRIME_OU_PULA(r)                                                                                       \
-    const textprint::TextReport* r = nullptr;                                                                          \
-    try {                                                                                                              \
-        r = &imprime(exportacao());                                                                                    \
-    } catch (const std::exception& e) {                                                                                \
-        if (lacunaDoServidor(e))                                                                                       \
-            GTEST_SKIP() << "the server's dialect does not rewrite this comma list yet: " << e.what();                 \
-        throw;                                                                                                         \
-    }
 
 TEST_P(CasosPorExportacao, PagesMatchTheReviewedPages)
 {
-    KOVRA_IMPRIME_OU_PULA(r);
+    const textprint::TextReport& r = imprime(exportacao());
     EXPECT_EQ(recusas, std::vector<std::string>{});
-    kovra::printing::test::comparaComPaginasRevisadas(*r, std::string("casos_") + exportacao().golden);
+    kovra::printing::test::comparaComPaginasRevisadas(r, std::string("casos_") + exportacao().golden);
 }
 
 // What must never reach a page: the cancelled invoice (its number, or PICANHA's weight doubled),
 // the date a missing issue date would make, one client's consignee beside the other's destination.
 TEST_P(CasosPorExportacao, NoPagePrintsWhatIsNotTheShipments)
 {
-    KOVRA_IMPRIME_OU_PULA(impresso);
-    const auto& r = *impresso;
+    const textprint::TextReport& r = imprime(exportacao());
     ASSERT_GE(r.PaginaAtual(), 1);
     for (int p = 1; p <= r.PaginaAtual(); ++p) {
         // A page is one document (the per-invoice forms print one invoice a page).
@@ -231,8 +209,7 @@ TEST_P(CasosPorExportacao, NoPagePrintsWhatIsNotTheShipments)
 TEST_P(CasosPorExportacao, PdfKeepsEveryWordInsideThePage)
 {
     ASSERT_NE(QGuiApplication::instance() ? QGuiApplication::instance() : aplicacao(), nullptr);
-    KOVRA_IMPRIME_OU_PULA(impresso);
-    const auto& r = *impresso;
+    const textprint::TextReport& r = imprime(exportacao());
     QTemporaryDir dir;
     const QString pdf = dir.filePath("documento.pdf");
     r.writePdf(pdf.toStdString(), exportacao().exportacao);

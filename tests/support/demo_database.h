@@ -16,6 +16,15 @@ namespace kovra::test {
 // Password of the demo users (KOVRA, SUPERVISOR) in the test databases.
 inline constexpr const char* kDemoPassword = "segredo-do-banco";
 
+// Makes the demo plant in a new database file (the builder of the "demo" template).
+inline void buildDemoPlant(const std::string& file)
+{
+    plantdb::CreateOptions options;
+    options.demo = true;
+    options.demoPassword = kDemoPassword;
+    plantdb::createDatabase(file, options);
+}
+
 class DemoDatabase : public SessionFixture {
 protected:
     // Built before any test of the suite moves the temporary folder.
@@ -27,13 +36,7 @@ protected:
         connection = plantdb::openPlantConnection(path);
     }
 
-    static void build(const std::string& file)
-    {
-        plantdb::CreateOptions options;
-        options.demo = true;
-        options.demoPassword = kDemoPassword;
-        plantdb::createDatabase(file, options);
-    }
+    static void build(const std::string& file) { buildDemoPlant(file); }
 
     void TearDown() override
     {

@@ -186,7 +186,7 @@ struct Param {
 // (the run's processes take turns), then a template each case copies.
 std::string serverDemoTemplate()
 {
-    const std::string name = "kovra_host_demo_plant";
+    std::string name = "kovra_host_demo_plant";
     auto& cluster = PgCluster::instance();
     auto admin = postgres::PgConnection::open(cluster.conninfo("postgres"), postgres::PgConnection::Setup::None);
     admin->executeNative("SELECT pg_advisory_lock(4215004)");
@@ -240,13 +240,7 @@ protected:
             static QCoreApplication app(argc, argv); // the webhook responder's events
         }
     }
-    static void build(const std::string& file)
-    {
-        plantdb::CreateOptions options;
-        options.demo = true;
-        options.demoPassword = kDemoPassword;
-        plantdb::createDatabase(file, options);
-    }
+    static void build(const std::string& file) { buildDemoPlant(file); }
 
     void SetUp() override
     {

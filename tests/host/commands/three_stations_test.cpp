@@ -55,13 +55,7 @@ std::size_t conta(const std::string& texto, const std::string& trecho)
 class ThreeStations : public ::testing::TestWithParam<Engine> {
 protected:
     static void SetUpTestSuite() { TemplateDatabase::prepare("demo", build); }
-    static void build(const std::string& file)
-    {
-        plantdb::CreateOptions options;
-        options.demo = true;
-        options.demoPassword = kDemoPassword;
-        plantdb::createDatabase(file, options);
-    }
+    static void build(const std::string& file) { buildDemoPlant(file); }
 
     void SetUp() override
     {

@@ -17,13 +17,7 @@ namespace {
 class MaterialDeleteOnEngines : public SessionFixture, public ::testing::WithParamInterface<Engine> {
 protected:
     static void SetUpTestSuite() { TemplateDatabase::prepare("demo", build); }
-    static void build(const std::string& file)
-    {
-        plantdb::CreateOptions options;
-        options.demo = true;
-        options.demoPassword = kDemoPassword;
-        plantdb::createDatabase(file, options);
-    }
+    static void build(const std::string& file) { buildDemoPlant(file); }
     void SetUp() override
     {
         if (GetParam() == Engine::Postgres) {
