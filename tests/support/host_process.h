@@ -88,7 +88,9 @@ public:
             return r;
         }
         const qint64 pid = p_->processId();
-        while (!p_->waitForFinished(50)) {
+        // whileRunning may handle the events in which QProcess learns of the end; waitForFinished
+        // then answers false ("already finished"), so the state ends the loop as well.
+        while (p_->state() != QProcess::NotRunning && !p_->waitForFinished(50)) {
             if (const double cpu = cpuOf(pid); cpu > 0)
                 r.cpuSeconds = cpu;
             if (wall_.elapsed() > limitMs) {
