@@ -196,6 +196,10 @@ SqliteConnection::SqliteConnection(std::string path, std::shared_ptr<Dialect> di
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    // 32 MiB of page cache (SQLite's default is 2 MiB): a station reads the same receptions,
+    // products and lots over and over, and a long list walked again is read from memory, not
+    // from the file once more. Pages are taken only as they are read.
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     // A double-quoted name is always an identifier, as in Oracle: a misspelt column is an error,
     // never a string literal that silently matches nothing.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
