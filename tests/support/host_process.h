@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,16 @@ inline double cpuOf(qint64 pid)
         return 0;
     // After the name: state(0) ... utime(11) stime(12).
     return (f[11].toDouble() + f[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// How many times part occurs in a command's output or a label file (overlapping occurrences
+// counted).
+inline std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
+        ++n;
+    return n;
 }
 
 // One kovra-host process: started, then waited for; several may run at once.

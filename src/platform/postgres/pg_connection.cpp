@@ -871,31 +871,12 @@ std::shared_ptr<const PgConnection::BlockCall> PgConnection::blockCall(const std
 
 void PgConnection::runBlockCall(const BlockCall& call, const db::Params& params, db::RowSink& sink)
 {
-    // Atomic as every block: inside the caller's transaction a savepoint, outside one a transaction
-    // of its own (the block's COMMIT, its last statement, is then this commit).
-    CallDepth d(blockDepth_);
-    const bool own = !inTransaction();
-    if (own)
-        begin();
-    else
-        simple("SAVEPOINT kovra_block");
+    // Outside a transaction the block's COMMIT, its last statement, is the commit of its own.
     db::ResultSet result;
-    try {
+    atomically([&](bool) {
         db::ResultSetSink into(result);
         runTranslated(*translation(call.call), params, into);
-    } catch (...) {
-        if (own)
-            rollback();
-        else {
-            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kovra_block"));
-            PQclear(PQexec(conn_, "RELEASE SAVEPOINT kovra_block"));
-        }
-        throw;
-    }
-    if (own)
-        commit();
-    else
-        simple("RELEASE SAVEPOINT kovra_block");
+    });
     if (!call.returnsOutputs)
         result = {};
     result.rowsAffected = 0;
@@ -956,14 +937,7 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
             procedureCall(s).empty())
             throw DatabaseError("ORA-06550: a block statement this engine does not run: " + w[0], 6550);
     }
-    // Atomic: inside the caller's transaction a savepoint; outside, a transaction of its own.
-    CallDepth d(blockDepth_);
-    const bool own = !inTransaction();
-    if (own)
-        begin();
-    else
-        simple("SAVEPOINT kovra_block");
-    try {
+    atomically([&](bool own) {
         db::ResultSet ignored;
         db::ResultSetSink into(ignored);
         for (const auto& s : statements) {
@@ -992,6 +966,20 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
             }
             runTranslated(*translation(s), params, into);
         }
+    });
+    sink.columns({});
+}
+
+void PgConnection::atomically(const std::function<void(bool own)>& body)
+{
+    CallDepth d(blockDepth_);
+    const bool own = !inTransaction();
+    if (own)
+        begin();
+    else
+        simple("SAVEPOINT kovra_block");
+    try {
+        body(own);
     } catch (...) {
         if (own)
             rollback();
@@ -1005,7 +993,6 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
         commit();
     else
         simple("RELEASE SAVEPOINT kovra_block");
-    sink.columns({});
 }
 
 bool PgConnection::inTransaction()

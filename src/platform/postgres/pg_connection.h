@@ -24,6 +24,7 @@
 #include "platform/db/connection.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,9 @@ private:
     explicit PgConnection(std::string conninfo);
     void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
     void runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink);
+    // Runs body atomically, as every block runs: inside the caller's transaction under a savepoint,
+    // outside one in a transaction of its own (body is told which), undone when body throws.
+    void atomically(const std::function<void(bool own)>& body);
     void runTranslated(const PgStatement& st, const db::Params& params, db::RowSink& sink);
     std::shared_ptr<const PgStatement> translation(const std::string& sql);
     void simple(const char* sql); // a statement without result or parameters

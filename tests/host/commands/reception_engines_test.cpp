@@ -220,14 +220,6 @@ std::string rowsOf(db::Connection& c, const std::string& sql)
     return out;
 }
 
-std::size_t count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
-        ++n;
-    return n;
-}
-
 class ReceptionOnEngines : public ::testing::TestWithParam<Param> {
 protected:
     static void SetUpTestSuite()
@@ -326,7 +318,7 @@ TEST_P(ReceptionOnEngines, LeavesTheRowsOfTheEmbeddedPlant)
         EXPECT_EQ(rowsOf(*connection, k.sql), k.rows) << k.sql << "\n" << outputs;
     }
     if (c.labels >= 0) {
-        EXPECT_EQ(count(labels, "^XZ"), static_cast<std::size_t>(c.labels)) << labels;
+        EXPECT_EQ(occurrences(labels, "^XZ"), static_cast<std::size_t>(c.labels)) << labels;
     }
     if (c.printed) {
         EXPECT_NE(labels.find(c.printed), std::string::npos) << labels;

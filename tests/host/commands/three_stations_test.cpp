@@ -44,14 +44,6 @@ std::string quadro(const std::string& caixa)
                    "10";
 }
 
-std::size_t conta(const std::string& texto, const std::string& trecho)
-{
-    std::size_t n = 0;
-    for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))
-        ++n;
-    return n;
-}
-
 class ThreeStations : public ::testing::TestWithParam<Engine> {
 protected:
     static void SetUpTestSuite() { TemplateDatabase::prepare("demo", build); }
@@ -216,7 +208,8 @@ TEST_P(ThreeStations, ShareOneReceptionItsNumbersItsOpenPalletAndItsClosing)
         << "a box read at two stations is one item";
     // Refused once: by the reader when the other station's item was committed before it looked, by
     // the writer under the reception's lock when both read it at once.
-    EXPECT_EQ(conta(saidas, "Esta etiqueta já foi recepcionada!") + conta(saidas, "Esta Caixa ja foi recepcionada!"),
+    EXPECT_EQ(occurrences(saidas, "Esta etiqueta já foi recepcionada!") +
+                  occurrences(saidas, "Esta Caixa ja foi recepcionada!"),
               1u)
         << "the second reading is refused" << saidas;
     EXPECT_EQ(linhas("SELECT COUNT(*), COUNT(DISTINCT ID_LOTE_ENTRADA), COUNT(DISTINCT ID_ITEM_RECEPCAO_PRODUTO) "
@@ -240,11 +233,12 @@ TEST_P(ThreeStations, ShareOneReceptionItsNumbersItsOpenPalletAndItsClosing)
         const std::string estacao = valor("SELECT NOME_TERMINAL FROM KOVRA_PCP.PALLET WHERE ID_PALLET = " + p[2]);
         EXPECT_TRUE(estacao == kEstacoes[0] || estacao == kEstacoes[1] || estacao == kEstacoes[2])
             << "pallet " << p[2] << " opened at " << estacao;
-        EXPECT_EQ(conta(etiquetas, "^FDPALLET " + p[2] + "^FS"), p[0] == "C" ? 1u : 0u) << "pallet " << p[2] << "\n"
-                                                                                        << etiquetas << "\n---\n"
-                                                                                        << saidas;
+        EXPECT_EQ(occurrences(etiquetas, "^FDPALLET " + p[2] + "^FS"), p[0] == "C" ? 1u : 0u)
+            << "pallet " << p[2] << "\n"
+            << etiquetas << "\n---\n"
+            << saidas;
     }
-    EXPECT_EQ(conta(etiquetas, "^XZ"), 2u) << etiquetas;
+    EXPECT_EQ(occurrences(etiquetas, "^XZ"), 2u) << etiquetas;
 
     // Station 1 closes the reception; then stations 2 and 3 read box 107 into it at once.
     {

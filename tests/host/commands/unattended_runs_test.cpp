@@ -88,11 +88,8 @@ TEST_F(UnattendedRuns, AReceptionSleepsBetweenFramesAndItsLabelsAreWrittenAsThey
     ASSERT_FALSE(r.held);
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("itens da recepção 800: 4"), std::string::npos) << r.out;
-    std::size_t n = 0;
     const std::string zpl = contents(labels);
-    for (auto p = zpl.find("^XZ"); p != std::string::npos; p = zpl.find("^XZ", p + 1))
-        ++n;
-    EXPECT_EQ(n, 4u) << zpl;
+    EXPECT_EQ(occurrences(zpl, "^XZ"), 4u) << zpl;
     EXPECT_TRUE(labelWhileRunning) << "the capture file was written only at the end";
     EXPECT_EQ(r.out.find("This plugin does not support"), std::string::npos) << "the platform's noise: " << r.out;
     ASSERT_GT(r.cpuSeconds, 0) << "no processor time read";

@@ -3,6 +3,7 @@
 #include "demo_database.h"
 
 #include "reception/stock_return/stock_return_lookups.h"
+#include "support/host_process.h"
 
 #include <QFile>
 #include <QProcess>
@@ -88,14 +89,6 @@ protected:
     QString picture, labels, frames;
 };
 
-std::size_t conta(const std::string& texto, const std::string& trecho)
-{
-    std::size_t n = 0;
-    for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))
-        ++n;
-    return n;
-}
-
 // Box 00000108 (product 1051, no tare, three to a pallet) comes back on the scale as a hook of 3:
 // the scale settles on 10,000 kg, the operator confirms. Three rows on one hook add up to the
 // weight; the hook's label, printed once the rows are committed, counts all three; the pallet
@@ -132,8 +125,8 @@ TEST_F(HostStockReturn, AHookOfThreeIsWeighedIntoThreeBoxesAddingUpWithOneHookLa
         << "three boxes fill product 1051's pallet";
 
     const std::string zpl = etiquetas();
-    EXPECT_EQ(conta(zpl, "^XZ"), 2u) << zpl;
-    EXPECT_EQ(conta(zpl, "^FDGANCHEIRA " + itens[0][2] + "^FS"), 1u) << "one hook label" << zpl;
+    EXPECT_EQ(test::occurrences(zpl, "^XZ"), 2u) << zpl;
+    EXPECT_EQ(test::occurrences(zpl, "^FDGANCHEIRA " + itens[0][2] + "^FS"), 1u) << "one hook label" << zpl;
     EXPECT_NE(zpl.find("^FDCAIXAS: 3  PESO: 10.000 KG^FS"), std::string::npos)
         << "the hook label reads its three rows" << zpl;
     EXPECT_NE(zpl.find("^FDPALLET " + itens[0][5] + "^FS"), std::string::npos) << zpl;
