@@ -99,6 +99,8 @@ std::string upperName(const std::string& s) { return text::upperAscii(s); }
         fail(904, "invalid identifier (" + primary + ")");
     if (state == "42P07" || state == "42710")
         fail(955, "name is already used by an existing object (" + primary + ")");
+    if (state == "42804") // a value of another type given to a column ("... is of type date but ...")
+        fail(932, "inconsistent datatypes (" + primary + ")");
     if (state == "42501")
         fail(1031, "insufficient privileges");
     if (state == "25006")

@@ -1144,6 +1144,73 @@ std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, s
     return out;
 }
 
+// The values an INSERT ... VALUES (with its column list) or an UPDATE ... SET gives the columns
+// the caller knows as DATE columns: a number literal is refused here, as Oracle refuses it; a
+// bind is returned, to be refused when the value bound is a number. The engine cannot tell
+// itself: a DATE column holds day numbers, a whole day the same integer as a number.
+std::vector<std::string> dateTargetBinds(const List& tree, const ColumnKinds& columnKind)
+{
+    std::vector<std::string> binds;
+    if (!columnKind)
+        return binds;
+    const auto check = [&](const List& column, const List& value) {
+        if (column.empty() || !isName(column.back()) ||
+            columnKind(oracle::upper(column.back().tok.text)) != ColumnKind::Date)
+            return;
+        std::size_t k = 0;
+        while (k < value.size() && (isSym(value[k], "-") || isSym(value[k], "+")))
+            ++k;
+        if (k + 1 != value.size() || value[k].group)
+            return;
+        if (value[k].tok.kind == TokenKind::Number)
+            throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (" +
+                                    oracle::upper(column.back().tok.text) + ")",
+                                932);
+        if (value[k].tok.kind == TokenKind::Bind && k == 0)
+            binds.push_back(oracle::upper(value[k].tok.text.substr(1)));
+    };
+    const auto s = sigIndexes(tree);
+    const auto at = [&](std::size_t k) -> const Node& { return tree[static_cast<std::size_t>(s[k])]; };
+    if (s.size() >= 5 && isWord(at(0), "INSERT") && isWord(at(1), "INTO")) {
+        // INSERT INTO name [alias] (columns) VALUES (values)
+        std::size_t k = 2;
+        while (k < s.size() && !at(k).group)
+            ++k;
+        if (k + 2 >= s.size() || !isWord(at(k + 1), "VALUES") || !at(k + 2).group)
+            return binds;
+        const auto columns = argumentsOf(at(k)), values = argumentsOf(at(k + 2));
+        if (columns.size() == values.size())
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                check(columns[i], values[i]);
+    } else if (!s.empty() && isWord(at(0), "UPDATE")) {
+        // UPDATE name [alias] SET column = value, ... [WHERE ...]
+        std::size_t k = 1;
+        while (k < s.size() && !isWord(at(k), "SET"))
+            ++k;
+        List item;
+        const auto finish = [&] {
+            std::size_t eq = 0;
+            while (eq < item.size() && !isSym(item[eq], "="))
+                ++eq;
+            if (eq < item.size())
+                check(List(item.begin(), item.begin() + static_cast<long>(eq)),
+                      List(item.begin() + static_cast<long>(eq) + 1, item.end()));
+            item.clear();
+        };
+        for (++k; k < s.size(); ++k) {
+            if (isWord(at(k), "WHERE") || isWord(at(k), "RETURNING"))
+                break;
+            if (isSym(at(k), ",")) {
+                finish();
+                continue;
+            }
+            item.push_back(at(k));
+        }
+        finish();
+    }
+    return binds;
+}
+
 // ---------------------------------------------------------------------------------------------
 // A text compared with a number is compared as a number, as Oracle converts it: "C > 9999" over
 // a text C, or "CODIGO > :P" with a number bound. The side that may be a text becomes
@@ -1310,6 +1377,7 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
     r.sql.reserve(sql.size() + 32);
     render(tree, r.sql);
     r.dateColumns = dateColumns(tree, columnKind, r.dateBinds);
+    r.dateTargetBinds = dateTargetBinds(tree, columnKind);
     return r;
 }
 

@@ -16,7 +16,9 @@ std::string rewriteStatement(const std::string& oracleSql, const RoutineRegistry
 // tell (SYSDATE, TO_DATE(...), TRUNC(SYSDATE) + 1, NVL(D, SYSDATE) ... in the select list).
 // columnKind, when given, tells what a column name (upper case) is in the database's tables:
 // DATE columns make the expressions over them dates, and a text compared with a number is
-// compared as a number (Oracle converts the text) unless the name is a number column.
+// compared as a number (Oracle converts the text) unless the name is a number column. A number
+// literal an INSERT ... VALUES or an UPDATE ... SET gives a DATE column is refused (ORA-00932, as
+// Oracle refuses it; the engine would store it as a day number).
 enum class ColumnKind { Unknown, Date, Number, Text, Mixed };
 using ColumnKinds = std::function<ColumnKind(const std::string& name)>;
 struct Rewritten {
@@ -25,6 +27,9 @@ struct Rewritten {
     // Per column (shorter when the last ones have none): the bind whose value decides whether the
     // column is a date (":DATA_IMPRESSA", TRUNC(:D) + 1), upper case without the colon.
     std::vector<std::string> dateBinds;
+    // The binds an INSERT ... VALUES or an UPDATE ... SET gives a DATE column (upper case, without
+    // the colon): a number bound to one is refused when the statement runs (ORA-00932).
+    std::vector<std::string> dateTargetBinds;
 };
 Rewritten rewriteQuery(const std::string& oracleSql, const RoutineRegistry& routines,
                        const ColumnKinds& columnKind = {});

@@ -378,6 +378,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         t->sql = std::move(r.sql);
         t->dateColumns = std::move(r.dateColumns);
         t->dateBinds = std::move(r.dateBinds);
+        t->dateTargetBinds = std::move(r.dateTargetBinds);
         for (const auto& tok : tokenize(sql))
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
@@ -389,6 +390,12 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         } else {
             cache_.keep(sql, tr);
         }
+    }
+    for (const auto& name : tr->dateTargetBinds) {
+        auto p =
+            std::find_if(params.begin(), params.end(), [&](const auto& x) { return oracle::iequals(x.first, name); });
+        if (p != params.end() && (p->second.isInteger() || p->second.isFloat()))
+            throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (:" + name + ")", 932);
     }
     st_.pending = nullptr;
     db::ResultSet rs;

@@ -16,10 +16,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string errorOf(db::Connection& c, const std::string& sql)
+std::string errorOf(db::Connection& c, const std::string& sql, const db::Params& params = {})
 {
     try {
-        c.execute(sql);
+        c.execute(sql, params);
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -370,6 +370,35 @@ TEST(TextAndNumbers, PlainNumberAndDateColumnsRefuseTexts)
     EXPECT_EQ(rows(c->execute("SELECT SUM(QUANTIDADE), MIN(D), TYPEOF(MIN(QUANTIDADE)) FROM KOVRA.Q")),
               "4.5|date:45356|real");
 }
+
+// A DATE column refuses a number given it by an INSERT or an UPDATE, literal or bound, as Oracle
+// does (the embedded engine would store it as a day number); dates, day arithmetic and NULL go in.
+class DateColumn : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(DateColumn, RefusesNumbers)
+{
+    auto c = openEngine(GetParam());
+    c->execute("CREATE TABLE KOVRA.Q (QUANTIDADE NUMBER, D DATE)");
+    const std::pair<const char*, db::Params> refused[] = {
+        {"INSERT INTO KOVRA.Q (D) VALUES (5)", {}},
+        {"INSERT INTO KOVRA.Q (QUANTIDADE, D) VALUES (1, -45000.5)", {}},
+        {"INSERT INTO KOVRA.Q (D, QUANTIDADE) VALUES (:D, 1)", {{"D", 46000}}},
+        {"UPDATE KOVRA.Q SET QUANTIDADE = 2, D = 7 WHERE QUANTIDADE = 1", {}},
+        {"UPDATE KOVRA.Q SET D = :D", {{"d", 46000.25}}},
+    };
+    c->execute("INSERT INTO KOVRA.Q (QUANTIDADE, D) VALUES (1, :D)", {{"D", db::DateTime{46000.0}}});
+    for (const auto& [sql, params] : refused)
+        EXPECT_THAT(errorOf(*c, sql, params), HasSubstr("ORA-00932")) << sql;
+    EXPECT_EQ(rows(c->execute("SELECT QUANTIDADE, D FROM KOVRA.Q")), "1|date:46000") << "nothing written";
+    c->execute("INSERT INTO KOVRA.Q (QUANTIDADE, D) VALUES (2, TO_DATE('05/03/2024', 'DD/MM/YYYY'))");
+    c->execute("INSERT INTO KOVRA.Q (QUANTIDADE, D) VALUES (3, :D)", {{"D", db::Value{}}});
+    c->execute("UPDATE KOVRA.Q SET D = TRUNC(D) + 1 WHERE QUANTIDADE = 1");
+    c->execute("UPDATE KOVRA.Q SET D = :D WHERE QUANTIDADE = 3", {{"D", db::DateTime{45357.0}}});
+    EXPECT_EQ(rows(c->execute("SELECT QUANTIDADE, D FROM KOVRA.Q ORDER BY D")),
+              "2|date:45356\n3|date:45357\n1|date:46001");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DateColumn, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
 TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
