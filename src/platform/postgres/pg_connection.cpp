@@ -645,7 +645,8 @@ PGresult* PgConnection::runPrepared(const PgStatement& st, std::vector<Oid>& typ
                                     const int* lengths, const int* formats)
 {
     const int n = static_cast<int>(types.size());
-    if (!preparable(st.sql)) {
+    const bool named = preparable(st.sql);
+    if (!named) {
         if (PQtransactionStatus(conn_) != PQTRANS_INTRANS && !beginPending_) {
             ++roundTrips;
             return PQexecParams(conn_, st.sql.c_str(), n, types.data(), values, lengths, formats, 0);
@@ -661,7 +662,6 @@ PGresult* PgConnection::runPrepared(const PgStatement& st, std::vector<Oid>& typ
         // Inside a transaction a statement is undone alone when it fails, as Oracle does: a
         // savepoint of its own, sent with it.
         const bool atomic = PQtransactionStatus(conn_) == PQTRANS_INTRANS || beginPending_;
-        const bool named = preparable(st.sql);
         auto found = named ? prepared_.find(key) : prepared_.end();
         const bool fresh = named && found == prepared_.end();
         const Prepared statement = !named  ? Prepared{}

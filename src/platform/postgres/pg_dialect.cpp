@@ -458,6 +458,11 @@ struct Rewriter {
         }
         return {};
     }
+    // An operator that binds tighter than a comparison.
+    static bool tightOperator(const Node& n)
+    {
+        return isSym(n, "||") || isSym(n, "+") || isSym(n, "-") || isSym(n, "*") || isSym(n, "/");
+    }
     // The last node of a plain operand starting at o (a bind, a literal, a group or a call), or -1
     // when an operator that binds tighter than a comparison follows it.
     static long plainOperandEnd(const List& l, long o)
@@ -476,7 +481,7 @@ struct Rewriter {
         const long after = nextSig(l, end);
         if (after >= 0) {
             const Node& a = l[static_cast<std::size_t>(after)];
-            if (isSym(a, "||") || isSym(a, "+") || isSym(a, "-") || isSym(a, "*") || isSym(a, "/") || isSym(a, "."))
+            if (tightOperator(a) || isSym(a, "."))
                 return -1;
         }
         return end;
@@ -525,11 +530,7 @@ struct Rewriter {
         if (inSelectList(l, i))
             return replace({verbatim(text + (bareSelectItem(l, start, i) ? " AS \"ROWID\"" : ""))});
         const long before = prevSig(l, start);
-        const bool tightBefore =
-            before >= 0 &&
-            (isSym(l[static_cast<std::size_t>(before)], "||") || isSym(l[static_cast<std::size_t>(before)], "+") ||
-             isSym(l[static_cast<std::size_t>(before)], "-") || isSym(l[static_cast<std::size_t>(before)], "*") ||
-             isSym(l[static_cast<std::size_t>(before)], "/"));
+        const bool tightBefore = before >= 0 && tightOperator(l[static_cast<std::size_t>(before)]);
         const long op = nextSig(l, i);
         if (!tightBefore && op >= 0 && isSym(l[static_cast<std::size_t>(op)], "=")) {
             const long o = nextSig(l, op);
