@@ -1,5 +1,5 @@
 // kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete]
-//                    [--answer yes|no] [--destination CODE]
+//                    [--answer yes|no] [--destination CODE] [--deadline SECONDS]
 // The received-boxes list of one product of a reception as that user sees it: the rows and totals;
 // with --delete the selected rows (list positions from 1, or all) are taken back, every question
 // after the confirmation answered as --answer says (a reopen of the box's closed pallet); with
@@ -96,16 +96,19 @@ void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
 int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(
-        args, {"--user", "--reception", "--product", "--select", "--answer", "--destination"}, {"--all", "--delete"});
+        args, {"--user", "--reception", "--product", "--select", "--answer", "--destination", "--deadline"},
+        {"--all", "--delete"});
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || !o.has("--product"))
         throw std::invalid_argument(
             "usage: kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all]"
-            " [--delete] [--answer yes|no] [--destination CODE]");
+            " [--delete] [--answer yes|no] [--destination CODE] [--deadline SECONDS]");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
     const std::vector<int> selecao = o.has("--select") ? linhas(o.value("--select")) : std::vector<int>{};
+    const int segundosPrazo = deadlineSeconds(o);
     CommandRun execucao;
+    RunDeadline prazo("boxes", segundosPrazo); // a window nothing answers ends the run there
     bool recusada = false;
     execucao.dialogs(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo, recusada));
     execucao.errors([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
@@ -168,13 +171,13 @@ int run(const std::vector<std::string>& args)
             }
         }
     }
-    return rc;
+    return prazo.expired() ? 1 : rc;
 }
 
 const Command command{
     "boxes",
     "boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete] [--answer yes|no]"
-    " [--destination CODE]  a product's received boxes: list, delete, change destination",
+    " [--destination CODE] [--deadline SECONDS]  a product's received boxes: list, delete, change destination",
     &run};
 
 } // namespace

@@ -1,7 +1,7 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
 //                      [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]
-//                      [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]
-// kovra-host reception DB --user U --open ID --close [--unattended] [--station NAME]
+//                      [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] [--deadline SECONDS]
+// kovra-host reception DB --user U --open ID --close [--unattended] [--station NAME] [--deadline SECONDS]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
@@ -11,7 +11,9 @@
 // the label language LANG before the first frame. Unattended, every message box is printed and answered with its default
 // button. With --close the reception is then closed, reopened and closed again from the list's
 // "Encerrar" button (the frames and the picture may be left out). The user's password comes from
-// KOVRA_DB_PASSWORD.
+// KOVRA_DB_PASSWORD. The windows are acted on only once their own modal loop runs, so that what a
+// window asks as it opens is answered first. A run ends by --deadline SECONDS (300 when not
+// given): past it the windows still open are rejected and the run fails.
 #include "cmd_stock_return.h" // stock return
 #include "command_options.h"
 #include "command_run.h"
@@ -61,12 +63,15 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace kovra::host {
 namespace {
@@ -175,10 +180,45 @@ void espera(int ms) { processEventsFor(ms); }
 
 bool ehJanelaDetalhe(const QWidget* w) { return w->inherits("kovra::forms::TF_DetailGrid5"); }
 
+// The detail window whose own modal loop runs (it is the active modal window), or null. A window
+// still in its show (a message or the password asked from there) is not one yet.
+QWidget* detalheEmExecucao()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    return w && ehJanelaDetalhe(w) && w->isVisible() ? w : nullptr;
+}
+
+// Runs acao once the dialog's own modal loop runs. A dialog answered from a loop inside its show
+// (a message it shows as it opens) would be closed before its own loop began, and that loop would
+// then wait for ever. Nothing is done for a dialog that closed first.
+void quandoEmExecucao(QDialog* dialog, std::function<void()> acao)
+{
+    auto* relogio = new QTimer(dialog);
+    relogio->setInterval(50);
+    QObject::connect(relogio, &QTimer::timeout, dialog, [relogio, dialog, acao = std::move(acao)] {
+        if (dialog->isVisible() && QApplication::activeModalWidget() != dialog)
+            return;
+        relogio->stop();
+        relogio->deleteLater();
+        if (dialog->isVisible())
+            acao();
+    });
+    relogio->start();
+}
+
+std::string texto(QString t) { return t.replace('\r', ' ').replace('\n', " / ").simplified().toStdString(); }
+
+// A line of the run's account, written out at once: a run that is stopped keeps what it printed.
+void conta(const std::string& linha) { std::cout << linha << std::endl; }
+
 // Unattended: every message box (and the library's other message dialogs) is printed and answered
-// with its default button once it is shown.
+// with its default button once its own loop runs.
 class Respondedor : public QObject {
 public:
+    // The error messages shown while a detail window opened (from its show, before its own loop
+    // ran): the window did not open as the reception asks.
+    std::vector<std::string> recusasNaAbertura;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Show || !watched->isWidgetType())
@@ -187,15 +227,18 @@ public:
         if (!dialog || !dialog->isModal() || dialog->objectName() == "F_Recepcao_Produto" || ehJanelaDetalhe(dialog) ||
             dialog->objectName() == "F_SelecionarBalanca")
             return false;
-        // Answered once its own event loop runs: a dialog that processes events while it shows
-        // would otherwise be answered before that loop starts, and wait for ever.
-        QTimer::singleShot(50, dialog, [dialog] { responde(dialog); });
+        if (auto* box = qobject_cast<QMessageBox*>(dialog); box && box->icon() == QMessageBox::Critical) {
+            bool abrindo = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                abrindo = abrindo || (ehJanelaDetalhe(w) && w->isVisible());
+            if (abrindo && !detalheEmExecucao())
+                recusasNaAbertura.push_back(texto(box->text()));
+        }
+        quandoEmExecucao(dialog, [dialog] { responde(dialog); });
         return false;
     }
 
 private:
-    static std::string texto(QString t) { return t.replace('\r', ' ').replace('\n', " / ").simplified().toStdString(); }
-
     static void responde(QDialog* dialog)
     {
         // The password confirmation (an open stock return, "Manual"): the operator types the
@@ -204,7 +247,7 @@ private:
             auto* senha = dialog->findChild<QLineEdit*>("Edit2");
             auto* ok = dialog->findChild<QToolButton*>("SpeedButton2");
             const char* digitada = std::getenv("KOVRA_DB_PASSWORD");
-            std::cout << "login: " << texto(dialog->windowTitle()) << ": senha do usuário digitada\n";
+            conta("login: " + texto(dialog->windowTitle()) + ": senha do usuário digitada");
             if (senha && ok && digitada) {
                 senha->setText(QString::fromUtf8(digitada));
                 ok->click();
@@ -216,7 +259,7 @@ private:
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            std::cout << "mensagem: " << texto(box->windowTitle()) << ": " << texto(box->text()) << "\n";
+            conta("mensagem: " + texto(box->windowTitle()) + ": " + texto(box->text()));
             QAbstractButton* b = box->defaultButton();
             if (!b && !box->buttons().isEmpty())
                 b = box->buttons().front();
@@ -233,7 +276,7 @@ private:
         for (QPlainTextEdit* m : dialog->findChildren<QPlainTextEdit*>()) // the error window's text
             if (m->isVisible() && !m->toPlainText().trimmed().isEmpty())
                 textos << m->toPlainText();
-        std::cout << "mensagem: " << texto(dialog->windowTitle()) << ": " << texto(textos.join(" / ")) << "\n";
+        conta("mensagem: " + texto(dialog->windowTitle()) + ": " + texto(textos.join(" / ")));
         QPushButton* padrao = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->isVisible() && b->isEnabled() && (b->isDefault() || !padrao))
@@ -309,13 +352,13 @@ public:
     explicit EscolhaBalanca(std::string descricao) : descricao_(std::move(descricao)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) &&
             watched->objectName() == "F_SelecionarBalanca") {
-            auto* dialog = static_cast<QWidget*>(watched);
-            QTimer::singleShot(50, dialog, [this, dialog] {
+            auto* dialog = static_cast<QDialog*>(watched);
+            quandoEmExecucao(dialog, [this, dialog] {
                 auto* combo = filho<QComboBox>(dialog, "cmbBalanca");
                 combo->setCurrentIndex(combo->findText(QString::fromStdString(descricao_)));
-                std::cout << "balança escolhida: " << combo->currentText().toStdString() << "\n";
+                conta("balança escolhida: " + combo->currentText().toStdString());
                 filho<QToolButton>(dialog, "spSelecionar")->click();
             });
         }
@@ -334,14 +377,13 @@ bool escolheBalanca(QToolButton* altera)
     QElapsedTimer relogio;
     relogio.start();
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (ehJanelaDetalhe(w) && w->isVisible()) {
-                vigia.stop();
-                espera(300);
-                filho<QToolButton>(w, "SpeedButton2")->click(); // returns once the window closed
-                fechou = !w->isVisible();
-                return;
-            }
+        if (QWidget* w = detalheEmExecucao()) {
+            vigia.stop();
+            espera(300);
+            filho<QToolButton>(w, "SpeedButton2")->click(); // returns once the window closed
+            fechou = !w->isVisible();
+            return;
+        }
         if (relogio.elapsed() > 20000)
             vigia.stop();
     });
@@ -499,10 +541,11 @@ int run(std::vector<std::string> args)
     // --- stock return: its options are its own
     auto retorno = RetornoEstoqueNaEstacao::separa(args);
     // --- end stock return
-    const Options o = parseOptions(args,
-                                   {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
-                                    "--print-labels", "--choose-scale", "--entry-form", "--product", "--scale-sim"},
-                                   {"--unattended", "--close", "--auto-weigh"});
+    const Options o =
+        parseOptions(args,
+                     {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels", "--print-labels",
+                      "--choose-scale", "--entry-form", "--product", "--scale-sim", "--deadline"},
+                     {"--unattended", "--close", "--auto-weigh"});
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") ||
@@ -510,12 +553,14 @@ int run(std::vector<std::string> args)
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
                                     "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] "
                                     "[--print-labels LANG] [--choose-scale ITEM] [--close] "
-                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]\n"
+                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] "
+                                    "[--deadline SECONDS]\n"
                                     "       kovra-host reception DB --user U --open ID --close [--unattended] "
-                                    "[--station NAME]");
+                                    "[--station NAME] [--deadline SECONDS]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
+    const int segundosPrazo = deadlineSeconds(o);
     std::vector<std::string> quadros;
     if (leitura) {
         std::ifstream in(o.value("--reader-frames"));
@@ -534,6 +579,7 @@ int run(std::vector<std::string> args)
         ::setenv("ClientName", o.value("--station").c_str(), 1); // the station the library sees
 
     CommandRun execucao;
+    RunDeadline prazo("reception", segundosPrazo);
 
     auto connection = openPlant(banco);
     const char* senha = std::getenv("KOVRA_DB_PASSWORD");
@@ -639,10 +685,8 @@ int run(std::vector<std::string> args)
         QElapsedTimer relogio;
         relogio.start();
         QObject::connect(&vigia, &QTimer::timeout, [&] {
-            QWidget* detalhe = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (ehJanelaDetalhe(w) && w->isVisible())
-                    detalhe = w;
+            // Only once the window's own loop runs: what its show asks is answered first.
+            QWidget* detalhe = detalheEmExecucao();
             if (!detalhe) {
                 if (relogio.elapsed() > 20000) {
                     vigia.stop();
@@ -675,7 +719,9 @@ int run(std::vector<std::string> args)
             if (retorno && !retorno->conduz(detalhe)) // stock return
                 rc = 1;
             for (const auto& q : quadros) {
-                std::cout << "> " << q << "\n";
+                if (prazo.expired())
+                    break;
+                conta("> " + q);
                 leitor->write(q);
                 espera(400);
             }
@@ -691,7 +737,14 @@ int run(std::vector<std::string> args)
         vigia.stop();
         if (!viu && rc == 0)
             rc = 1;
+        for (const std::string& recusa : respondedor.recusasNaAbertura) {
+            std::cerr << "kovra-host reception: the detail window of reception " << id
+                      << " opened with a refusal: " << recusa << "\n";
+            rc = 1;
+        }
     }
+    if (prazo.expired())
+        rc = 1;
     // --- closing ---
     if (fecha && rc == 0) {
         // Closed, reopened and closed again, as the operator would from the list.
@@ -703,14 +756,14 @@ int run(std::vector<std::string> args)
                 rc = 1;
                 break;
             }
-            std::cout << "> " << encerra->text().remove('&').toStdString() << "\n";
+            conta("> " + encerra->text().remove('&').toStdString());
             encerra->click(); // returns when the closing or reopening ended
             auto estado = sessao->execute("SELECT DATA_ENCERRAMENTO FROM KOVRA_VEN.RECEPCAO_PRODUTO "
                                           "WHERE ID_RECEPCAO_PRODUTO = :ID",
                                           {{"ID", id}});
             const bool encerrada = !estado.rows.empty() && !estado.rows[0][0].isNull();
-            std::cout << "recepção " << id << ": " << (encerrada ? "encerrada" : "aberta") << "\n";
-            if (encerrada != (vez != 1))
+            conta("recepção " + std::to_string(id) + ": " + (encerrada ? "encerrada" : "aberta"));
+            if (encerrada != (vez != 1) || prazo.expired())
                 rc = 1;
         }
     }
@@ -724,13 +777,16 @@ int run(std::vector<std::string> args)
         std::cout << "impressora " << portaImpressora << ": " << etiquetas.size() << " bytes\n";
     }
     execucao.app().removeEventFilter(&respondedor);
-    return rc;
+    return prazo.expired() ? 1 : rc;
 }
 
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
                       "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]\n"
                       "                        [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]\n"
+                      "                        [--deadline SECONDS] (default 300: past it the open windows are "
+                      "rejected\n"
+                      "                        and the run fails)\n"
                       "                        open reception ID through the library, feed the reader's frames "
                       "and save\n"
                       "                        the detail window; --close closes, reopens and closes it from "

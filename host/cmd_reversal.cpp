@@ -1,5 +1,6 @@
 // kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE | --rfid-sim TAGS)
 //                       [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]
+//                       [--deadline SECONDS]
 // The reversal window of a reception as that user works it: each typed text (repeatable), each line
 // of the frames file (a reader frame) or each tag of the comma-separated list (read by a simulated
 // antenna, one per second) is loaded and, when the window accepts it, confirmed with <F5> &OK. A
@@ -88,13 +89,14 @@ int run(const std::vector<std::string>& args)
 {
     const Options o = parseOptions(args,
                                    {"--user", "--reception", "--type", "--reader-frames", "--rfid-sim", "--answer",
-                                    "--station", "--stock-version", "--screenshot"},
+                                    "--station", "--stock-version", "--screenshot", "--deadline"},
                                    {});
     const int fontes = int(o.has("--type")) + int(o.has("--reader-frames")) + int(o.has("--rfid-sim"));
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || fontes != 1)
         throw std::invalid_argument(
             "usage: kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE"
-            " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]");
+            " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]"
+            " [--deadline SECONDS]");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
@@ -108,7 +110,9 @@ int run(const std::vector<std::string>& args)
             if (!linha.empty() && linha != "\r")
                 frames.push_back(linha + (linha.back() == '\r' ? "\n" : "\r\n"));
     }
+    const int segundosPrazo = deadlineSeconds(o);
     CommandRun execucao;
+    RunDeadline prazo("reversal", segundosPrazo); // a window nothing answers ends the run there
     execucao.dialogs(std::make_unique<AnsweringDialogs>(resposta == "yes" ? ui::mrYes : ui::mrNo));
     execucao.errors([](const std::exception& e) { std::cerr << "erro: " << e.what() << "\n"; });
     execucao.modal([](QDialog& d) {
@@ -191,12 +195,13 @@ int run(const std::vector<std::string>& args)
         std::cout << "item=" << db::valueToString(r[0]) << " caixa=" << db::valueToString(r[1])
                   << " gancheira=" << db::valueToString(r[2]) << " pallet=" << db::valueToString(r[3]) << "\n";
     std::cout << "caixas=" << restantes.rows.size() << " contador=" << -contador << "\n"; // boxes taken off the counter
-    return rc;
+    return prazo.expired() ? 1 : rc;
 }
 
 const Command command{"reversal",
                       "reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE | --rfid-sim TAGS)"
-                      " [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]  take received"
+                      " [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]"
+                      " [--deadline SECONDS]  take received"
                       " boxes or hooks back",
                       &run};
 

@@ -5,10 +5,15 @@
 #include "platform/db/query.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 
 namespace kovra::host {
 
@@ -115,5 +120,87 @@ void processEventsFor(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+namespace {
+std::string windowName(const QWidget* w)
+{
+    const std::string name = w->objectName().toStdString();
+    const std::string title = w->windowTitle().simplified().toStdString();
+    if (title.empty())
+        return name.empty() ? std::string(w->metaObject()->className()) : name;
+    return (name.empty() ? std::string(w->metaObject()->className()) : name) + " (" + title + ")";
+}
+} // namespace
+
+RunDeadline::RunDeadline(std::string command, int seconds) : command_(std::move(command)), seconds_(seconds)
+{
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { expire(); });
+    timer_.start(std::chrono::seconds(seconds_));
+    // The last resort: a run held where no event is handled any more is stopped.
+    guard_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::seconds(seconds_ + kGraceSeconds), [this] { return finished_; }))
+            return;
+        std::cerr << "kovra-host " << command_ << ": the run did not end " << kGraceSeconds
+                  << " s after its deadline of " << seconds_ << " s; stopped" << std::endl;
+        std::fflush(nullptr);
+        std::_Exit(1);
+    });
+}
+
+RunDeadline::~RunDeadline()
+{
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    wake_.notify_all();
+    guard_.join();
+    if (expired_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void RunDeadline::expire()
+{
+    expired_ = true;
+    // Every loop ends, also the loop of a window hidden before its loop began, and a loop begun
+    // from now on returns at once.
+    QCoreApplication::exit(1);
+    QCoreApplication::instance()->installEventFilter(this);
+    std::string names;
+    for (int round = 0; round < 100; ++round) {
+        QDialog* open = nullptr;
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()); modal && modal->isVisible())
+            open = modal; // the top-most first
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); !open && d && d->isVisible() && d->isModal())
+                open = d;
+        if (!open)
+            break;
+        names += (names.empty() ? "" : ", ") + windowName(open);
+        open->reject();
+        if (open->isVisible())
+            open->hide();
+    }
+    std::cerr << "kovra-host " << command_ << ": the run passed its deadline of " << seconds_ << " s; "
+              << (names.empty() ? std::string("no window was open") : "windows still open rejected: " + names)
+              << std::endl;
+}
+
+bool RunDeadline::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (auto* d = qobject_cast<QDialog*>(watched); d && d->isModal()) {
+            std::cerr << "kovra-host " << command_ << ": past the deadline: " << windowName(d)
+                      << " shown; it is rejected" << std::endl;
+            QTimer::singleShot(0, d, [d] { d->reject(); });
+        }
+    }
+    return false;
+}
+
+int deadlineSeconds(const Options& o) { return o.integer("--deadline", RunDeadline::kDefaultSeconds, 1, 86400); }
 
 } // namespace kovra::host

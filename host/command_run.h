@@ -9,13 +9,20 @@
 #include "platform/ui/widgets.h"
 
 #include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kovra::host {
+
+struct Options;
 
 class CommandRun {
 public:
@@ -56,5 +63,41 @@ void writeSessionRows(db::Session& session, const SessionRows& rows);
 
 // Handles the window events for ms milliseconds, asleep in the event loop between them.
 void processEventsFor(int ms);
+
+// The overall deadline of an unattended run (--deadline SECONDS). Past it, every event loop of the
+// main thread is told to end (a window's loop that nothing else would end among them), the modal
+// windows still open are rejected and named on the standard error, and a modal window shown later
+// returns at once: the run then ends, failing. A run still going a while after that (held outside the
+// event loop) is stopped with a message. Made after the command's application.
+class RunDeadline : public QObject {
+public:
+    static constexpr int kDefaultSeconds = 300;
+    static constexpr int kGraceSeconds = 30; // after the deadline, before the run is stopped
+    RunDeadline(std::string command, int seconds);
+    ~RunDeadline() override;
+    RunDeadline(const RunDeadline&) = delete;
+    RunDeadline& operator=(const RunDeadline&) = delete;
+
+    bool expired() const { return expired_; }
+    int seconds() const { return seconds_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void expire();
+
+    std::string command_;
+    int seconds_;
+    bool expired_ = false;
+    QTimer timer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    std::thread guard_;
+};
+
+// The --deadline option's seconds (RunDeadline::kDefaultSeconds when not given).
+int deadlineSeconds(const Options& o);
 
 } // namespace kovra::host

@@ -122,6 +122,9 @@ public:
         return r;
     }
 
+    // The file the process writes its output and errors to, as it writes them.
+    const QString& outputFile() const { return output_; }
+
 private:
     static int& counter()
     {
