@@ -120,6 +120,36 @@ int pendentes(const Options& o, db::Session& session, devices::LabelRunner& runn
 
 double numero(const db::Value& v) { return v.number().value_or(0); }
 
+// What the checks read of a box's label, from the box as its production made it: product code, lot
+// number, language, traced origin, production order and item (unless given), and the factory code
+// of its production line (--line, else the box's own line, which the request then names).
+void daCaixa(db::Session& session, int caixa, bool linhaDada, devices::TEtiqueta& e)
+{
+    auto rs = session.execute("SELECT TRIM(P.CODIGO_PRODUTO), LE.NUMERO_LOTE, LE.ID_IDIOMA, LE.ID_RASTREIO_ORIGEM, "
+                              "LE.ID_TABELA_PCP, LE.ID_ITEM_TABELA_PCP, LE.ID_LINHA_PRODUCAO "
+                              "FROM KOVRA_PCP.LOTE_ENTRADA LE "
+                              "LEFT JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO "
+                              "WHERE LE.ID_LOTE_ENTRADA = :ID",
+                              {{"ID", caixa}});
+    if (rs.rows.empty())
+        return;
+    const auto& r = rs.rows[0];
+    e.codigoProduto = db::valueToString(r[0]);
+    e.numeroLote = db::parseFloat(db::valueToString(r[1])).value_or(0);
+    e.idIdioma = r[2];
+    e.idRastreioOrigem = r[3];
+    if (e.idTabelaPcp.isNull())
+        e.idTabelaPcp = r[4];
+    if (e.idItemTabelaPcp.isNull())
+        e.idItemTabelaPcp = r[5];
+    if (!linhaDada)
+        e.idLinhaProducao = numero(r[6]);
+    auto linha = session.execute("SELECT CODIGO_FABRICA FROM KOVRA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :L",
+                                 {{"L", static_cast<double>(e.idLinhaProducao)}});
+    if (!linha.rows.empty())
+        e.codigoFabricaCodBar = db::valueToString(linha.rows[0][0]);
+}
+
 int run(const std::vector<std::string>& args)
 {
     Options o = parseOptions(args,
@@ -248,6 +278,8 @@ int run(const std::vector<std::string>& args)
         e.dataValidade = db::DateTime{numero(r[5])};
         e.tara = numero(r[6]);
         e.codigoSif = db::valueToString(r[7]);
+        if (e.validaTesteira)
+            daCaixa(*session, caixa, o.has("--line"), e);
     }
 
     // The boxes this run registers are the ones its labels recorded in the outbox.

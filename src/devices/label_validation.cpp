@@ -1,6 +1,8 @@
 // Checks of a label against its production order, product, weights, dates and traced raw
-// material, before the box is registered or printed. The first check that fails shows its
-// message; later checks then do nothing (the order lookups and the return balance excepted).
+// material, before the box is registered or printed: one table, in the order they run. The first
+// check that fails shows its message; later checks then do nothing (the return balance excepted).
+// What a check's failing statement does is the check's own: pass, fail silently, fail with the
+// error's message, or fail with the check's refusal.
 #include "devices/U_GeraEtiquetaTesteira.h"
 #include "devices/U_RastreioOrigem.h"
 
@@ -11,6 +13,9 @@
 #include "platform/text/text.h"
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace kovra::devices {
 
@@ -98,279 +103,354 @@ SELECT (SELECT NVL(SUM(pd.PESO), 0) FROM KOVRA_PEC.PESAGEM_DESOSSA pd
  WHERE op.ID_TABELA_PCP = :ID_TABELA_PCP
  ORDER BY 1 DESC)";
 
+// The day of a date as dd/mm/yyyy.
+std::string dia(double d) { return db::formatDate(db::DateTime{std::floor(d)}); }
+
+// What a check's failing statement does to the label.
+enum class SeErro {
+    Passa,           // the error is ignored: the check passes
+    Silencio,        // the label fails without a message
+    MensagemDoErro,  // the label fails with the error's own message, at font 12
+    PropriaMensagem, // the label fails with the check's own refusal
+};
+
+struct Recusa {
+    std::string texto;
+    int fonte;
+};
+using Resultado = std::optional<Recusa>;
+
+// What a check sees: the request, the time read once at the start, and the job's statements.
+struct Validacao {
+    TEtiqueta& e;
+    double agora;
+    std::function<db::ResultSet(const std::string&, const db::Params&)> executa;
+    std::function<TRastreioOrigem(double)> rastreio;
+};
+
+// One check of a label: when it runs, its statement and binds, its refusal (the fixed start of a
+// refusal built from values), what a failure of its statement does, and how it judges the rows.
+struct Verificacao {
+    int numero;
+    bool (*pedida)(const TEtiqueta&); // the request asks for it and the request's path reaches it
+    const char* sql;                  // null: no statement, or statements of its own in avalia
+    db::Params (*binds)(const TEtiqueta&);
+    const char* recusa;
+    int fonte;
+    SeErro seErro;
+    bool mesmoAposFalha; // runs also when an earlier check failed the label
+    Resultado (*avalia)(Validacao&, const db::ResultSet&);
+};
+
+// A cutting line ("T") checks its factory code; reprocessing screens ("RE", "RP") skip the order
+// checks; every other label has them (checks 4 to 8).
+bool caminhoOrdem(const TEtiqueta& e)
+{
+    return e.origemProcessoLinha != "T" && e.operacaoProcessoTela != "RE" && e.operacaoProcessoTela != "RP";
+}
+
+const char* const kSituacaoOrdem =
+    "SELECT SUBSTR(kovra_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:ORDEM), 1, 30) FROM DUAL";
+const char* const kNaoIniciada = "Ordem de Produção não Iniciada pelo Controle de Produção!";
+
+db::Params semBinds(const TEtiqueta&) { return {}; }
+db::Params bindOrdem(const TEtiqueta& e) { return {{"ORDEM", e.idTabelaPcp}}; }
+
+Resultado ordemIniciada(Validacao&, const db::ResultSet& rs)
+{
+    if (rs.rows.empty() || db::valueToString(rs.rows[0][0]) != "Iniciada")
+        return Recusa{kNaoIniciada, 25};
+    return std::nullopt;
+}
+
+const Verificacao kVerificacoes[] = {
+    // 1. The order's traced pieces still to produce.
+    {1, [](const TEtiqueta& e) { return e.validaPcPrdRastreabilidade; }, kPecasRestantes,
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"ITEM", e.idItemTabelaPcp},
+                 {"CODIGO_PRODUTO", e.codigoProduto},
+                 {"SEQUENCIAL_PRODUTO", e.sequencialProduto}};
+     },
+     "Rastreabilidade Ativada para esta OP!", 18, SeErro::Silencio, false,
+     [](Validacao& v, const db::ResultSet& rs) -> Resultado {
+         if (rs.rows.empty())
+             return std::nullopt;
+         const auto& r = rs.rows[0];
+         const double f = r[0].number().value_or(0);
+         const double restante = arredonda2(
+             r[1].number().value_or(0) * f -
+             (r[2].number().value_or(0) + arredonda2(r[3].number().value_or(0) * f) + r[4].number().value_or(0)));
+         auto recusa = [&](double qtd) {
+             return Recusa{"Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (" + texto(qtd) +
+                               ") ultrapassou a quantidade restante possível(" + texto(restante) +
+                               ") em Relação a Matéria Prima que Entrou na Produção!",
+                           18};
+         };
+         if (v.e.etiquetaRetornoMateriaPrima && v.e.qtdEtiquetas > restante)
+             return recusa(v.e.qtdEtiquetas);
+         if (v.e.qtdPC > restante)
+             return recusa(v.e.qtdPC);
+         return std::nullopt;
+     }},
+    // 2. A cutting line's factory code, when the barcode prints it.
+    {2, [](const TEtiqueta& e) { return e.origemProcessoLinha == "T" && e.imprimeCodigoFabricaCodBar; }, nullptr,
+     semBinds, "É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => ", 20,
+     SeErro::PropriaMensagem, false,
+     [](Validacao& v, const db::ResultSet&) -> Resultado {
+         if (!v.e.codigoFabricaCodBar.empty())
+             return std::nullopt;
+         return Recusa{std::string("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! "
+                                   "Linha código => ") +
+                           texto(static_cast<double>(v.e.idLinhaProducao)),
+                       20};
+     }},
+    // 4. The order and the lot exist (a failing lookup finds nothing), the label's data is given.
+    {4, caminhoOrdem, nullptr, semBinds, "Ordem de Produção não informada!\rÉ necessário Informar!", 24,
+     SeErro::PropriaMensagem, false,
+     [](Validacao& v, const db::ResultSet&) -> Resultado {
+         const TEtiqueta& e = v.e;
+         auto procura = [&](const char* sql, const db::Params& p) {
+             try {
+                 auto rs = v.executa(sql, p);
+                 return rs.rows.empty() || rs.rows[0].empty() ? Value() : rs.rows[0][0];
+             } catch (const std::exception&) {
+                 return Value(); // looked up as not there
+             }
+         };
+         if (procura("SELECT ID_TABELA_PCP FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID",
+                     {{"ID", e.idTabelaPcp}})
+                 .isNull())
+             return Recusa{"Ordem de Produção não informada!\rÉ necessário Informar!", 24};
+         if (procura("SELECT Numero_Lote FROM KOVRA_PCP.PARAMETRO_LOTE WHERE Numero_Lote = :LOTE",
+                     {{"LOTE", numeroInteiro(e.numeroLote)}})
+                 .isNull())
+             return Recusa{"Informe o Lote!", 35};
+         if (text::trim(e.codigoProduto).empty())
+             return Recusa{"Informe o Produto!", 35};
+         if (e.qtdPC == 0)
+             return Recusa{"Informe a Quantidade de Peças!", 35};
+         if (e.validaTara && e.tara < 0)
+             return Recusa{"Tara inválida, não pode ser negativa!", 30};
+         if (e.validaPeso && e.pesoLiquido == 0)
+             return Recusa{"Peso inválido!\rPeso 0(zerado)!", 30};
+         if (e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
+             return Recusa{"Quantidade inferior à quantidade mínima exigida para cada caixa!\r( Mínimo: " +
+                               std::to_string(e.qtdPcMinima) + " )",
+                           20};
+         if (e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
+             return Recusa{"Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: " +
+                               std::to_string(e.qtdPcMaxima) + " )",
+                           20};
+         return std::nullopt;
+     }},
+    // 5. The order item of the product is neither paused, nor done, nor produced by hand.
+    {5, caminhoOrdem,
+     "SELECT i.SITUACAO, i.QUANTIDADE_PRODUZIDA FROM KOVRA_PCP.ITEM_TABELA_PCP i "
+     "JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = i.SEQUENCIAL_PRODUTO "
+     "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}};
+     },
+     "Item em Pausa!", 35, SeErro::MensagemDoErro, false,
+     [](Validacao& v, const db::ResultSet& rs) -> Resultado {
+         if (rs.rows.empty())
+             return std::nullopt; // no item of this product: nothing to hold the label
+         const std::string situacao = db::valueToString(rs.rows[0][0]);
+         if (situacao == "P")
+             return Recusa{"Item em Pausa!", 35};
+         if (situacao == "C")
+             return Recusa{"Item já concluído!", 35};
+         if (rs.rows[0][1].number().value_or(0) > 0)
+             return Recusa{"Operação não permitida! Já existe lançamento de produção manual para este produto " +
+                               v.e.codigoProduto + " e OP " + db::valueToString(v.e.idTabelaPcp) + " !",
+                           18};
+         return std::nullopt;
+     }},
+    // 6. A generic order item is closed once its boxes pass the planned quantity (its one write).
+    {6, [](const TEtiqueta& e) { return caminhoOrdem(e) && e.OrdemProducaoGenerica; },
+     "SELECT COUNT(le.ID_LOTE_ENTRADA), NVL(SUM(le.PESO), 0), MAX(i.SITUACAO), "
+     "MAX(i.QUANTIDADE_PRODUZIR + i.QUANTIDADE_PRODUZIR * NVL(i.TOLERANCIA, 0) / 100) "
+     "FROM KOVRA_PCP.ITEM_TABELA_PCP i JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = i.SEQUENCIAL_PRODUTO "
+     "JOIN KOVRA_PCP.LOTE_ENTRADA le ON le.ID_TABELA_PCP = :ORDEM AND le.ID_ITEM_TABELA_PCP = i.ID_ITEM_TABELA_PCP "
+     "AND le.SEQUENCIAL_PRODUTO = p.SEQUENCIAL_PRODUTO "
+     "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"ORDEM", e.idTabelaPcp}, {"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}};
+     },
+     "Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!", 35, SeErro::Passa, false,
+     [](Validacao& v, const db::ResultSet& rs) -> Resultado {
+         const TEtiqueta& e = v.e;
+         const auto& r = rs.rows.at(0);
+         if (r[0].number().value_or(0) <= 0 || db::valueToString(r[2]) != "A")
+             return std::nullopt;
+         const bool unidades = e.unidadeMedidaProduto == "U";
+         const double total =
+             unidades
+                 ? r[0].number().value_or(0) + (e.etiquetaRetornoMateriaPrima ? e.qtdEtiquetas : 1)
+                 : r[1].number().value_or(0) +
+                       (e.etiquetaRetornoMateriaPrima ? e.pesoRetornoMateriaPrima : static_cast<double>(e.pesoLiquido));
+         if (total <= r[3].number().value_or(0))
+             return std::nullopt;
+         v.executa("UPDATE KOVRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'C' WHERE ID_ITEM_TABELA_PCP = :ITEM "
+                   "AND SEQUENCIAL_PRODUTO = :PRODUTO",
+                   {{"ITEM", e.idItemTabelaPcp}, {"PRODUTO", e.sequencialProduto}});
+         if (e.etiquetaRetornoMateriaPrima)
+             return Recusa{"Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!", 35};
+         return std::nullopt; // an ordinary label that closes the item passes
+     }},
+    // 7. A description of the product in the label's language.
+    {7, [](const TEtiqueta& e) { return caminhoOrdem(e) && e.validaIdiomaProduto; },
+     "SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = :S AND (ID_IDIOMA = :IDIOMA)",
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"S", e.sequencialProduto}, {"IDIOMA", e.idIdioma}};
+     },
+     "Idioma não cadastrado para o produto selecionado!", 20, SeErro::PropriaMensagem, false,
+     [](Validacao&, const db::ResultSet& rs) -> Resultado {
+         if (rs.rows.empty() || rs.rows[0][0].isNull())
+             return Recusa{"Idioma não cadastrado para o produto selecionado!", 20};
+         return std::nullopt;
+     }},
+    // 8. The weight within the product's range (its limits included).
+    {8, [](const TEtiqueta& e) { return caminhoOrdem(e) && e.validaPesoMinimoMaximo; }, nullptr, semBinds,
+     "Peso inválido!\rDeve estar entre ", 23, SeErro::PropriaMensagem, false,
+     [](Validacao& v, const db::ResultSet&) -> Resultado {
+         const TEtiqueta& e = v.e;
+         if (e.pesoLiquido <= e.pesoMaximo && e.pesoLiquido >= e.pesoMinimo)
+             return std::nullopt;
+         return Recusa{"Peso inválido!\rDeve estar entre " +
+                           db::formatFloatMask(static_cast<double>(e.pesoMinimo), "0.000") + " Kg e " +
+                           db::formatFloatMask(static_cast<double>(e.pesoMaximo), "0.000") + " Kg",
+                       23};
+     }},
+    // 9. The production date no later than the materials' future-stock days allow.
+    {9, [](const TEtiqueta& e) { return e.validarDataValidade; },
+     "SELECT NVL(pm.DIAS_FUTUROS_ESTOQUE, 0) FROM KOVRA_VEN.PRODUTO p "
+     "JOIN KOVRA_MAT.ALMOXARIFADO a ON a.CODIGO_ALMOXARIFADO = p.CODIGO_ALMOXARIFADO "
+     "JOIN KOVRA_MAT.PARAMETRO_MATERIAIS pm ON pm.CODIGO_EMPRESA = a.CODIGO_EMPRESA "
+     "WHERE p.CODIGO_PRODUTO = :CODIGO",
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"CODIGO", e.codigoProduto}};
+     },
+     "Data de Produção(", 20, SeErro::Passa, false,
+     [](Validacao& v, const db::ResultSet& rs) -> Resultado {
+         if (rs.rows.empty())
+             return std::nullopt;
+         const double limite = std::floor(v.agora) + rs.rows[0][0].number().value_or(0);
+         if (std::floor(v.e.dataProducao.days) <= limite)
+             return std::nullopt;
+         return Recusa{"Data de Produção(" + dia(v.e.dataProducao.days) + ") inválida!!" + "\r" +
+                           "A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro "
+                           "Estoque\") é " +
+                           dia(limite) + "." + "\r" +
+                           "Altere o parâmetro ou modifique a data de produção na Ordem de Produção.",
+                       20};
+     }},
+    // 10. The expiry date not past (a label without one fails).
+    {10, [](const TEtiqueta&) { return true; }, nullptr, semBinds, "Data de Validade(", 20, SeErro::PropriaMensagem,
+     false,
+     [](Validacao& v, const db::ResultSet&) -> Resultado {
+         if (v.e.dataValidade.days >= v.agora)
+             return std::nullopt;
+         return Recusa{"Data de Validade(" + dia(v.e.dataValidade.days) + ") inválida!!", 20};
+     }},
+    // 11. The order started, for yield.
+    {11,
+     [](const TEtiqueta& e) {
+         return e.utilizaRendimento && e.origemProcessoLinha == "D" && e.operacaoProcessoTela != "RE";
+     },
+     kSituacaoOrdem, bindOrdem, kNaoIniciada, 25, SeErro::Passa, false, ordemIniciada},
+    // 12. The product's yield setting: a product of a raw material of its family.
+    {12, [](const TEtiqueta& e) { return e.utilizaRendimento && e.origemProcessoLinha == "D" && e.producao == 1; },
+     "SELECT COUNT(*) FROM KOVRA_VEN.PRODUTO p "
+     "JOIN KOVRA_MAT.MATERIAL m ON m.CODIGO_MATERIAL = p.CODIGO_MATERIAL "
+     "JOIN KOVRA_MAT.GRUPO g ON g.CODIGO_GRUPO = m.CODIGO_GRUPO "
+     "JOIN KOVRA_PCP.FAMILIA_MATERIA_PRIMA f ON f.CODIGO_FAMILIA = g.CODIGO_FAMILIA "
+     "JOIN KOVRA_MAT.MATERIAL mp ON mp.CODIGO_MATERIAL = f.CODIGO_MATERIAL "
+     "JOIN KOVRA_VEN.PRODUTO pp ON pp.CODIGO_MATERIAL = mp.CODIGO_MATERIAL "
+     "WHERE p.SEQUENCIAL_PRODUTO = :S",
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"S", e.sequencialProduto}};
+     },
+     "Rendimento ativado!!!\rProduto ", 25, SeErro::Passa, false,
+     [](Validacao& v, const db::ResultSet& rs) -> Resultado {
+         if (!rs.rows.empty() && rs.rows[0][0].number().value_or(0) > 0)
+             return std::nullopt;
+         return Recusa{"Rendimento ativado!!!\rProduto " + text::trim(v.e.codigoProduto) +
+                           " não possui \"parâmetro de rendimento\" cadastrado." + "\r" + "Processo abortado!",
+                       25};
+     }},
+    // 13. The traced reception item's balance, for weights in kilograms.
+    {13, [](const TEtiqueta& e) { return !e.idRastreioOrigem.isNull(); }, nullptr, semBinds,
+     "Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: ", 18, SeErro::MensagemDoErro, false,
+     [](Validacao& v, const db::ResultSet&) -> Resultado {
+         const TEtiqueta& e = v.e;
+         const TRastreioOrigem o = v.rastreio(e.idRastreioOrigem.number().value_or(0));
+         const bool insuficiente = e.etiquetaRetornoMateriaPrima ? o.saldoProduzir < e.pesoRetornoMateriaPrima
+                                                                 : static_cast<double>(e.pesoLiquido) > o.saldoProduzir;
+         if (!insuficiente || db::foldName(o.unidadeMedida) != "KG")
+             return std::nullopt;
+         return Recusa{"Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " +
+                           db::formatFloatMask(o.pesoRecepcionado, "#####0.00") + " Kg, Quantidade Produzida " +
+                           db::formatFloatMask(o.pesoProduzido, "#####0.00") + " Kg. Ordem de Recebimento " +
+                           texto(o.idOrdemRecebimento) + " de " + dia(o.dataRecebimento.days) +
+                           " ID. Rastreio: " + texto(o.idRastreioOrigem),
+                       18};
+     }},
+    // 14. The order started, for a raw-material return.
+    {14, [](const TEtiqueta& e) { return e.etiquetaRetornoMateriaPrima; }, kSituacaoOrdem, bindOrdem, kNaoIniciada, 25,
+     SeErro::Passa, false, ordemIniciada},
+    // 15. The return balance of the order's production: checked for every raw-material return.
+    {15, [](const TEtiqueta& e) { return e.etiquetaRetornoMateriaPrima; }, kSaldoRetorno,
+     [](const TEtiqueta& e) -> db::Params {
+         return {{"SEQUENCIAL_PRODUTO", e.sequencialProduto}, {"ID_TABELA_PCP", e.idTabelaPcp}};
+     },
+     "Atenção! Não há saldo para realizar o Retorno de Estoque.", 25, SeErro::Passa, true,
+     [](Validacao& v, const db::ResultSet& rs) -> Resultado {
+         if (rs.rows.empty())
+             return std::nullopt;
+         const double saldo = rs.rows[0][0].number().value_or(0);
+         if (saldo - v.e.pesoRetornoMateriaPrima >= 0)
+             return std::nullopt;
+         return Recusa{"Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que "
+                       "exista ao menos " +
+                           db::formatFloatMask(v.e.pesoRetornoMateriaPrima - saldo, "#,##0.000") +
+                           "Kg lançados na Entrada da Produção !",
+                       25};
+     }},
+};
+
 } // namespace
 
 void TGeraEtiquetaTesteira::ValidaEtiqueta()
 {
-    TEtiqueta& e = etiqueta;
-    const double agora = RetornaAgora();
-    auto falha = [&](const std::string& msg, int fonte) {
-        validouEtq = false;
-        Mensagem(msg, fonte);
-    };
-    auto erroSql = [&](const std::exception& ex) {
-        // A check whose statement fails lets no label through unseen.
-        falha(std::string("Erro na validação da etiqueta: ") + ex.what(), 12);
-    };
-
-    // 1. Traced pieces still to produce.
-    if (e.validaPcPrdRastreabilidade) {
+    Validacao v{etiqueta, RetornaAgora(),
+                [this](const std::string& sql, const db::Params& p) { return Executa(sql, p); },
+                [this](double id) { return RetornaRastreioOrigem(*sessao, id); }};
+    for (const Verificacao& c : kVerificacoes) {
+        if ((!validouEtq && !c.mesmoAposFalha) || !c.pedida(etiqueta))
+            continue;
+        Resultado recusa;
         try {
-            auto rs = Executa(kPecasRestantes, {{"ITEM", e.idItemTabelaPcp},
-                                                {"CODIGO_PRODUTO", e.codigoProduto},
-                                                {"SEQUENCIAL_PRODUTO", e.sequencialProduto}});
-            if (!rs.rows.empty()) {
-                const auto& r = rs.rows[0];
-                const double f = r[0].number().value_or(0);
-                const double restante =
-                    arredonda2(r[1].number().value_or(0) * f -
-                               (r[2].number().value_or(0) + arredonda2(r[3].number().value_or(0) * f) +
-                                r[4].number().value_or(0)));
-                auto mensagem = [&](double qtd) {
-                    return "Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (" + texto(qtd) +
-                           ") ultrapassou a quantidade restante possível(" + texto(restante) +
-                           ") em Relação a Matéria Prima que Entrou na Produção!";
-                };
-                if (e.etiquetaRetornoMateriaPrima && e.qtdEtiquetas > restante)
-                    falha(mensagem(e.qtdEtiquetas), 18);
-                else if (e.qtdPC > restante)
-                    falha(mensagem(e.qtdPC), 18);
-            }
+            const db::ResultSet rs = c.sql ? Executa(c.sql, c.binds(etiqueta)) : db::ResultSet{};
+            recusa = c.avalia(v, rs);
         } catch (const std::exception& ex) {
-            erroSql(ex);
-        }
-    }
-
-    bool caminhoOrdem = true;
-    if (e.origemProcessoLinha == "T") {
-        caminhoOrdem = false;
-        if (validouEtq && e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.empty())
-            falha("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => " +
-                      texto(static_cast<double>(e.idLinhaProducao)),
-                  20);
-    } else if (e.operacaoProcessoTela == "RE" || e.operacaoProcessoTela == "RP") {
-        caminhoOrdem = false;
-    }
-
-    if (caminhoOrdem) {
-        // 4. The order and the lot are looked up whatever came before.
-        Value ordem, lote;
-        try {
-            ordem = Primeiro(Executa("SELECT ID_TABELA_PCP FROM KOVRA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :ID",
-                                     {{"ID", e.idTabelaPcp}}));
-        } catch (const std::exception&) {
-        }
-        try {
-            lote = Primeiro(Executa("SELECT Numero_Lote FROM KOVRA_PCP.PARAMETRO_LOTE WHERE Numero_Lote = :LOTE",
-                                    {{"LOTE", numeroInteiro(e.numeroLote)}}));
-        } catch (const std::exception&) {
-        }
-        if (validouEtq) {
-            if (ordem.isNull())
-                falha("Ordem de Produção não informada!\rÉ necessário Informar!", 24);
-            else if (lote.isNull())
-                falha("Informe o Lote!", 35);
-            else if (text::trim(e.codigoProduto).empty())
-                falha("Informe o Produto!", 35);
-            else if (e.qtdPC == 0)
-                falha("Informe a Quantidade de Peças!", 35);
-            else if (e.validaTara && e.tara < 0)
-                falha("Tara inválida, não pode ser negativa!", 30);
-            else if (e.validaPeso && e.pesoLiquido == 0)
-                falha("Peso inválido!\rPeso 0(zerado)!", 30);
-            else if (e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
-                falha("Quantidade inferior à quantidade mínima exigida para cada caixa!\r( Mínimo: " +
-                          std::to_string(e.qtdPcMinima) + " )",
-                      20);
-            else if (e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
-                falha("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: " +
-                          std::to_string(e.qtdPcMaxima) + " )",
-                      20);
-        }
-
-        // 5. The order item's state.
-        if (validouEtq) {
-            try {
-                auto rs = Executa("SELECT i.SITUACAO, i.QUANTIDADE_PRODUZIDA FROM KOVRA_PCP.ITEM_TABELA_PCP i "
-                                  "JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = i.SEQUENCIAL_PRODUTO "
-                                  "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
-                                  {{"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}});
-                if (!rs.rows.empty()) {
-                    const std::string situacao = db::valueToString(rs.rows[0][0]);
-                    if (situacao == "P")
-                        falha("Item em Pausa!", 35);
-                    else if (situacao == "C")
-                        falha("Item já concluído!", 35);
-                    else if (rs.rows[0][1].number().value_or(0) > 0)
-                        falha("Operação não permitida! Já existe lançamento de produção manual para este produto " +
-                                  e.codigoProduto + " e OP " + db::valueToString(e.idTabelaPcp) + " !",
-                              18);
-                }
-            } catch (const std::exception& ex) {
-                falha(ex.what(), 12);
+            switch (c.seErro) {
+            case SeErro::Passa:
+                break;
+            case SeErro::Silencio:
+                validouEtq = false;
+                break;
+            case SeErro::MensagemDoErro:
+                recusa = Recusa{ex.what(), 12};
+                break;
+            case SeErro::PropriaMensagem:
+                recusa = Recusa{c.recusa, c.fonte};
+                break;
             }
         }
-
-        // 6. A generic order item is closed once its boxes pass the planned quantity.
-        if (validouEtq && e.OrdemProducaoGenerica) {
-            try {
-                auto rs = Executa(
-                    "SELECT COUNT(le.ID_LOTE_ENTRADA), NVL(SUM(le.PESO), 0), MAX(i.SITUACAO), "
-                    "MAX(i.QUANTIDADE_PRODUZIR + i.QUANTIDADE_PRODUZIR * NVL(i.TOLERANCIA, 0) / 100) "
-                    "FROM KOVRA_PCP.ITEM_TABELA_PCP i JOIN KOVRA_VEN.PRODUTO p ON p.SEQUENCIAL_PRODUTO = i.SEQUENCIAL_PRODUTO "
-                    "JOIN KOVRA_PCP.LOTE_ENTRADA le ON le.ID_TABELA_PCP = :ORDEM AND le.ID_ITEM_TABELA_PCP = i.ID_ITEM_TABELA_PCP "
-                    "AND le.SEQUENCIAL_PRODUTO = p.SEQUENCIAL_PRODUTO "
-                    "WHERE i.ID_ITEM_TABELA_PCP = :ITEM AND p.CODIGO_PRODUTO = :CODIGO",
-                    {{"ORDEM", e.idTabelaPcp}, {"ITEM", e.idItemTabelaPcp}, {"CODIGO", e.codigoProduto}});
-                const auto& r = rs.rows.at(0);
-                if (r[0].number().value_or(0) > 0 && db::valueToString(r[2]) == "A") {
-                    const bool unidades = e.unidadeMedidaProduto == "U";
-                    const double total =
-                        unidades ? r[0].number().value_or(0) + (e.etiquetaRetornoMateriaPrima ? e.qtdEtiquetas : 1)
-                                 : r[1].number().value_or(0) + (e.etiquetaRetornoMateriaPrima
-                                                                    ? e.pesoRetornoMateriaPrima
-                                                                    : static_cast<double>(e.pesoLiquido));
-                    if (total > r[3].number().value_or(0)) {
-                        Executa("UPDATE KOVRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'C' WHERE ID_ITEM_TABELA_PCP = :ITEM "
-                                "AND SEQUENCIAL_PRODUTO = :PRODUTO",
-                                {{"ITEM", e.idItemTabelaPcp}, {"PRODUTO", e.sequencialProduto}});
-                        if (e.etiquetaRetornoMateriaPrima)
-                            falha("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!", 35);
-                    }
-                }
-            } catch (const std::exception& ex) {
-                erroSql(ex);
-            }
-        }
-
-        // 7. A description in the label's language.
-        if (validouEtq && e.validaIdiomaProduto) {
-            Value descricao;
-            try {
-                descricao = Primeiro(Executa(
-                    "SELECT DESCRICAO FROM KOVRA_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = :S AND (ID_IDIOMA = :IDIOMA)",
-                    {{"S", e.sequencialProduto}, {"IDIOMA", e.idIdioma}}));
-            } catch (const std::exception&) {
-            }
-            if (descricao.isNull())
-                falha("Idioma não cadastrado para o produto selecionado!", 20);
-        }
-
-        // 8. The weight range.
-        if (validouEtq && e.validaPesoMinimoMaximo && (e.pesoLiquido > e.pesoMaximo || e.pesoLiquido < e.pesoMinimo))
-            falha("Peso inválido!\rDeve estar entre " +
-                      db::formatFloatMask(static_cast<double>(e.pesoMinimo), "0.000") + " Kg e " +
-                      db::formatFloatMask(static_cast<double>(e.pesoMaximo), "0.000") + " Kg",
-                  23);
-    }
-
-    // 9. The production date no later than the materials' future-stock days allow.
-    if (validouEtq && e.validarDataValidade) {
-        try {
-            auto rs = Executa("SELECT NVL(pm.DIAS_FUTUROS_ESTOQUE, 0) FROM KOVRA_VEN.PRODUTO p "
-                              "JOIN KOVRA_MAT.ALMOXARIFADO a ON a.CODIGO_ALMOXARIFADO = p.CODIGO_ALMOXARIFADO "
-                              "JOIN KOVRA_MAT.PARAMETRO_MATERIAIS pm ON pm.CODIGO_EMPRESA = a.CODIGO_EMPRESA "
-                              "WHERE p.CODIGO_PRODUTO = :CODIGO",
-                              {{"CODIGO", e.codigoProduto}});
-            if (!rs.rows.empty()) {
-                const double limite = std::floor(agora) + rs.rows[0][0].number().value_or(0);
-                if (std::floor(e.dataProducao.days) > limite)
-                    falha(
-                        "Data de Produção(" + db::formatDate(db::DateTime{std::floor(e.dataProducao.days)}) +
-                            ") inválida!!" + "\r" +
-                            "A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro Estoque\") é " +
-                            db::formatDate(db::DateTime{limite}) + "." + "\r" +
-                            "Altere o parâmetro ou modifique a data de produção na Ordem de Produção.",
-                        20);
-            }
-        } catch (const std::exception& ex) {
-            erroSql(ex);
-        }
-    }
-
-    // 10. The expiry date.
-    if (validouEtq && e.dataValidade.days < agora)
-        falha("Data de Validade(" + db::formatDate(db::DateTime{std::floor(e.dataValidade.days)}) + ") inválida!!", 20);
-
-    auto situacaoOrdem = [&]() {
-        auto v = Primeiro(Executa(
-            "SELECT SUBSTR(kovra_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:ORDEM), 1, 30) FROM DUAL",
-            {{"ORDEM", e.idTabelaPcp}}));
-        return db::valueToString(v);
-    };
-    const std::string naoIniciada = "Ordem de Produção não Iniciada pelo Controle de Produção!";
-
-    // 11. The order started, for yield.
-    if (validouEtq && e.utilizaRendimento && e.origemProcessoLinha == "D" && e.operacaoProcessoTela != "RE") {
-        try {
-            if (situacaoOrdem() != "Iniciada")
-                falha(naoIniciada, 25);
-        } catch (const std::exception& ex) {
-            erroSql(ex);
-        }
-    }
-
-    // 12. The yield setting of the product.
-    if (validouEtq && e.utilizaRendimento && e.origemProcessoLinha == "D" && e.producao == 1) {
-        try {
-            auto rs = Executa("SELECT COUNT(*) FROM KOVRA_VEN.PRODUTO p "
-                              "JOIN KOVRA_MAT.MATERIAL m ON m.CODIGO_MATERIAL = p.CODIGO_MATERIAL "
-                              "JOIN KOVRA_MAT.GRUPO g ON g.CODIGO_GRUPO = m.CODIGO_GRUPO "
-                              "JOIN KOVRA_PCP.FAMILIA_MATERIA_PRIMA f ON f.CODIGO_FAMILIA = g.CODIGO_FAMILIA "
-                              "JOIN KOVRA_MAT.MATERIAL mp ON mp.CODIGO_MATERIAL = f.CODIGO_MATERIAL "
-                              "JOIN KOVRA_VEN.PRODUTO pp ON pp.CODIGO_MATERIAL = mp.CODIGO_MATERIAL "
-                              "WHERE p.SEQUENCIAL_PRODUTO = :S",
-                              {{"S", e.sequencialProduto}});
-            if (Primeiro(rs).number().value_or(0) == 0)
-                falha("Rendimento ativado!!!\rProduto " + text::trim(e.codigoProduto) +
-                          " não possui \"parâmetro de rendimento\" cadastrado." + "\r" + "Processo abortado!",
-                      25);
-        } catch (const std::exception& ex) {
-            erroSql(ex);
-        }
-    }
-
-    // 13. The traced reception item's balance.
-    if (validouEtq && !e.idRastreioOrigem.isNull()) {
-        const TRastreioOrigem o = RetornaRastreioOrigem(*sessao, e.idRastreioOrigem.number().value_or(0));
-        const bool insuficiente = e.etiquetaRetornoMateriaPrima ? o.saldoProduzir < e.pesoRetornoMateriaPrima
-                                                                : static_cast<double>(e.pesoLiquido) > o.saldoProduzir;
-        if (insuficiente && db::foldName(o.unidadeMedida) == "KG")
-            falha("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " +
-                      db::formatFloatMask(o.pesoRecepcionado, "#####0.00") + " Kg, Quantidade Produzida " +
-                      db::formatFloatMask(o.pesoProduzido, "#####0.00") + " Kg. Ordem de Recebimento " +
-                      texto(o.idOrdemRecebimento) + " de " +
-                      db::formatDate(db::DateTime{std::floor(o.dataRecebimento.days)}) +
-                      " ID. Rastreio: " + texto(o.idRastreioOrigem),
-                  18);
-    }
-
-    // 14. The order started, for a return.
-    if (validouEtq && e.etiquetaRetornoMateriaPrima) {
-        try {
-            if (situacaoOrdem() != "Iniciada")
-                falha(naoIniciada, 25);
-        } catch (const std::exception& ex) {
-            erroSql(ex);
-        }
-    }
-
-    // 15. The return balance: checked for every raw-material return, whatever came before.
-    if (e.etiquetaRetornoMateriaPrima) {
-        try {
-            auto rs =
-                Executa(kSaldoRetorno, {{"SEQUENCIAL_PRODUTO", e.sequencialProduto}, {"ID_TABELA_PCP", e.idTabelaPcp}});
-            if (!rs.rows.empty()) {
-                const double saldo = rs.rows[0][0].number().value_or(0);
-                if (saldo - e.pesoRetornoMateriaPrima < 0)
-                    falha(
-                        "Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos " +
-                            db::formatFloatMask(e.pesoRetornoMateriaPrima - saldo, "#,##0.000") +
-                            "Kg lançados na Entrada da Produção !",
-                        25);
-            }
-        } catch (const std::exception& ex) {
-            erroSql(ex);
+        if (recusa) {
+            validouEtq = false;
+            Mensagem(recusa->texto, recusa->fonte);
         }
     }
 }
