@@ -65,8 +65,7 @@ bool rangeAccepts(double value, double minValue, double maxValue)
 {
     if (minValue == 0 && maxValue == 0)
         return true;
-    if (maxValue == 0 && minValue > 0)
-        return value >= minValue;
+    // Only one bound set makes a range of its own: a MinValue above a MaxValue of 0 takes no value.
     return minValue <= value && value <= maxValue;
 }
 

@@ -20,9 +20,8 @@ double parseValue(const QString& text);
 QString formatFixed(double value, int decimals);
 QString formatSeparated(double value, int decimals);
 
-// Whether a value passes the exit check. Both bounds 0: no range. A minimum above zero with no
-// maximum (0) is a lower bound only (a range from 1 to 0 would refuse every value and keep the
-// focus for ever).
+// Whether a value passes the exit check. Both bounds 0: no range; otherwise MinValue <= value <=
+// MaxValue, so a MinValue alone (MaxValue 0) refuses every value and keeps the focus.
 bool rangeAccepts(double value, double minValue, double maxValue);
 
 // The key filter, on the state of the edit: text, caret, selection.

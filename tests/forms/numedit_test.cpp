@@ -46,10 +46,10 @@ TEST(NumEditRange, BoundsAndTheMinimumOnlyCase)
         double value, min, max;
         bool accepted;
     } cases[] = {
-        {0, 0, 0, true},     {-5, 0, 0, true}, // no range
-        {0, 1, 100, false},  {101, 1, 100, false}, {1, 1, 100, true},
-        {100, 1, 100, true}, {5, 1, 0, true},      {0.5, 1, 0, false}, // only a minimum: no upper bound, no focus trap
-        {-3, 0, 10, false},  {10, 0, 10, true},                        // only a maximum: from 0
+        {0, 0, 0, true},    {-5, 0, 0, true}, // no range
+        {0, 1, 100, false}, {101, 1, 100, false}, {1, 1, 100, true},  {100, 1, 100, true},
+        {5, 1, 0, false},   {1, 1, 0, false},     {0.5, 1, 0, false}, // a minimum alone takes none
+        {-3, 0, 10, false}, {10, 0, 10, true},                        // only a maximum: from 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(rangeAccepts(c.value, c.min, c.max), c.accepted) << c.value << " in " << c.min << ".." << c.max;
@@ -180,7 +180,7 @@ TEST_F(NumEditWidget, TypingFollowsTheFilter)
     EXPECT_DOUBLE_EQ(edit->Value(), -1234.56);
 }
 
-TEST_F(NumEditWidget, OutOfRangeKeepsTheFocusAndOnlyAMinimumDoesNot)
+TEST_F(NumEditWidget, OutOfRangeKeepsTheFocusAndSoDoesAMinimumAlone)
 {
     int outOfRange = 0;
     int exits = 0;
@@ -198,14 +198,27 @@ TEST_F(NumEditWidget, OutOfRangeKeepsTheFocusAndOnlyAMinimumDoesNot)
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->selectedText(), edit->text());
 
-    // Only a minimum: any value at or above it lets the focus go.
-    edit->setMaxValue(0);
-    edit->setValue(5000);
+    // A value in the range lets the focus go.
+    edit->setValue(50);
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(outOfRange, 1);
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(other->hasFocus());
+
+    // A minimum alone (say 1, MaxValue 0) is a range from 1 to 0: no value leaves it, the minimum
+    // itself and a value far above it included.
+    edit->setMaxValue(0);
+    for (double v : {1.0, 5.0, 5000.0}) {
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->setValue(v);
+        other->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(edit->hasFocus()) << v;
+    }
+    EXPECT_EQ(outOfRange, 4);
+    EXPECT_EQ(exits, 1);
 }
 
 // A read-only control keeps its value whatever is typed into it: digits, the separator, the
