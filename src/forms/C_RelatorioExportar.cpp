@@ -10,8 +10,8 @@ namespace kovra::forms {
 
 std::string CaminhoPdf(const std::string& caminho)
 {
-    if (QString::fromStdString(caminho).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        return caminho;
+    // Always appended: the name a user typed with the extension gets it twice, as the files saved
+    // so far were named.
     return caminho + ".pdf";
 }
 

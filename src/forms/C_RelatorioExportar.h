@@ -16,7 +16,7 @@ namespace kovra::forms {
 
 class TF_Print_Form5;
 
-// The path for a PDF export: ".pdf" added when the path does not already end with it.
+// The path for a PDF export: the typed path with ".pdf" appended, also to one that ends with it.
 std::string CaminhoPdf(const std::string& caminho);
 
 class TF_RelatorioExportar : public TF_Consult_Form5 {

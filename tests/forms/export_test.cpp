@@ -232,11 +232,12 @@ TEST_F(ExportDb, PdfExportAsksBeforeOverwritingAndNoLeavesTheFile)
     EXPECT_TRUE(kovra::testing::pdfText(path).contains("Exportado"));
 }
 
-TEST(CaminhoPdf, AddsTheExtensionOnlyWhenMissing)
+// The extension is always appended, to a path that already ends with it too.
+TEST(CaminhoPdf, AlwaysAppendsTheExtension)
 {
     EXPECT_EQ(CaminhoPdf("/tmp/x"), "/tmp/x.pdf");
-    EXPECT_EQ(CaminhoPdf("/tmp/x.pdf"), "/tmp/x.pdf");
-    EXPECT_EQ(CaminhoPdf("/tmp/x.PDF"), "/tmp/x.PDF");
+    EXPECT_EQ(CaminhoPdf("/tmp/x.pdf"), "/tmp/x.pdf.pdf");
+    EXPECT_EQ(CaminhoPdf("/tmp/x.PDF"), "/tmp/x.PDF.pdf");
     EXPECT_EQ(CaminhoPdf("/tmp/x.pdf.bak"), "/tmp/x.pdf.bak.pdf");
 }
 
@@ -263,8 +264,9 @@ TEST_F(ExportDb, ExportDialogSavesByFormatAndAsksForAPath)
     w.SaveDialog1 = [&](QWidget*) { return dir.filePath("saida.pdf"); };
     w.b_arquivo->click();
     w.B_Localiza->click();
-    EXPECT_TRUE(QFile::exists(dir.filePath("saida.pdf")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("saida.pdf.pdf")));
+    // The name chosen ends with ".pdf" already: it is appended once more.
+    EXPECT_TRUE(QFile::exists(dir.filePath("saida.pdf.pdf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("saida.pdf")));
 
     w.cxComboFormaExportar->setCurrentText("Excel");
     w.caminho->setText(dir.filePath("saida.xlsx"));
