@@ -1,6 +1,7 @@
 // kovra-host export DB --sql SELECT (--xlsx F | --pdf F): the rows of any SELECT, run read-only,
 // exported as a print window exports them: a spreadsheet, or the listing as a PDF file. The
-// questions on the way are answered "No" (no overwriting, no opening of the spreadsheet).
+// questions on the way are answered "No" (no overwriting, no opening of the spreadsheet): a file
+// that exists is never written over, whichever the format.
 #include "command_options.h"
 #include "commands.h"
 #include "listing_support.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -54,7 +56,13 @@ int run(const std::vector<std::string>& args)
         auto grade = kovra::host::abreConsulta(session, o.value("--sql"), {});
         kovra::forms::TF_Print_Form5 janela;
         if (o.has("--xlsx")) {
-            janela.exportar_excel2(*grade.query, o.value("--xlsx"));
+            // The window's spreadsheet export writes over a file; the command asks first, as the
+            // PDF export does, and its answer is No.
+            const std::string destino = o.value("--xlsx");
+            if (!std::filesystem::exists(std::filesystem::symlink_status(destino)) ||
+                kovra::ui::ask("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?",
+                               {kovra::ui::mrYes, kovra::ui::mrNo}, kovra::ui::MsgType::Warning) == kovra::ui::mrYes)
+                janela.exportar_excel2(*grade.query, destino);
         } else {
             kovra::forms::TF_Listagem5 listagem;
             listagem.CriaRelatorio(*grade.grid);

@@ -78,8 +78,8 @@ TEST_F(ReportCommands, ExportWritesASpreadsheet)
 }
 
 // An export that writes nothing fails the command with the window's message: a spreadsheet into a
-// folder that does not exist, a PDF onto a file that exists (the overwrite question is answered
-// "No"; the file stays as it was).
+// folder that does not exist; a spreadsheet or a PDF onto a file that exists (the overwrite
+// question is answered "No"; the file stays as it was).
 TEST_F(ReportCommands, ExportThatWritesNothingExitsNonZeroWithTheMessage)
 {
     QString err;
@@ -90,24 +90,28 @@ TEST_F(ReportCommands, ExportThatWritesNothingExitsNonZeroWithTheMessage)
     EXPECT_TRUE(err.contains("Erro ao Gerar Arquivo!")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(out.filePath("nodir/x.xlsx")));
 
-    const QString pdf = out.filePath("existe.pdf");
-    {
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("antes");
-    }
-    EXPECT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", "--pdf", pdf}, &err), 1);
-    EXPECT_TRUE(err.contains(QString::fromUtf8("O Arquivo informado já existe."))) << err.toStdString();
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("antes"));
+    for (const char* formato : {"--pdf", "--xlsx"}) {
+        SCOPED_TRACE(formato);
+        const QString existe = out.filePath(QString("existe") + (formato[2] == 'p' ? ".pdf" : ".xlsx"));
+        {
+            QFile f(existe);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("antes");
+        }
+        EXPECT_EQ(
+            host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", formato, existe}, &err), 1);
+        EXPECT_TRUE(err.contains(QString::fromUtf8("O Arquivo informado já existe."))) << err.toStdString();
+        EXPECT_TRUE(err.contains("nothing was written")) << err.toStdString();
+        QFile f(existe);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("antes")) << "the file is untouched";
 
-    EXPECT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", "--pdf",
-                    out.filePath("novo.pdf")},
-                   &err),
-              0)
-        << err.toStdString();
-    EXPECT_TRUE(QFile::exists(out.filePath("novo.pdf")));
+        const QString novo = out.filePath(QString("novo") + (formato[2] == 'p' ? ".pdf" : ".xlsx"));
+        EXPECT_EQ(host({"export", QString::fromStdString(path), "--sql", "SELECT 1 A FROM DUAL", formato, novo}, &err),
+                  0)
+            << err.toStdString();
+        EXPECT_TRUE(QFile::exists(novo));
+    }
 }
 
 TEST_F(ReportCommands, DemoCtbPrintsTheWholeDescriptionAndEmptiesTheTable)
