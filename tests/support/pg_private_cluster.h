@@ -2,12 +2,11 @@
 // A PostgreSQL cluster of one test's own, for the tests that stop and restart the server (the
 // test run's shared cluster serves the others): scripts/pg_cluster makes it in a temporary folder,
 // listening only on a Unix socket there, and removes it at the end, also when the test fails.
-// Its password is in its own pgpass file, named in its connection strings.
-#include <chrono>
+// Its password is in its own pgpass file, named in its connection strings. Unlike the shared
+// cluster's, its commits are durable.
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 
@@ -23,6 +22,11 @@ public:
         dir_ = tmpl;
         if (!script("start"))
             throw std::runtime_error("the private cluster did not start in " + dir_);
+        // A commit is on disk when it is answered, as on a plant's server: an immediate stop (a
+        // crash's) loses nothing that was committed.
+        const std::string conf = "echo 'synchronous_commit = on' >> '" + dir_ + "/data/postgresql.conf'";
+        if (std::system(conf.c_str()) != 0 || !pgCtl("reload"))
+            throw std::runtime_error("the private cluster's commits are not made durable");
     }
     ~PrivatePgCluster() { script("stop"); }
     PrivatePgCluster(const PrivatePgCluster&) = delete;

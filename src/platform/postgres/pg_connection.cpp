@@ -1482,7 +1482,7 @@ std::string PgConnection::outcomeOf(const std::string& xid)
             Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0),
                      &PQclear);
             if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) {
-                const std::string status = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+                std::string status = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
                 if (status != "in progress") // the old session may still be ending it
                     return status;
             }
