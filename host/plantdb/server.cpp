@@ -183,6 +183,11 @@ bool serverLogon(postgres::PgConnection& conn, const std::string& user, const st
 
 void registerServerBlocks(postgres::PgConnection& conn)
 {
+    // What a session sets of itself, set again on a connection the server dropped and that is
+    // opened again: the user (setServerUser), the company, the NLS settings, package variables.
+    for (const char* routine :
+         {"SET_CONFIG", "KOVRA.DEFINIR_VARIAVEL_PACOTE", "KOVRA.PKG_KOVRA.SET_EMPRESA", "KOVRA.SET_NLS_PARAMETERS"})
+        conn.addSessionRoutine(routine);
     conn.addBlock(devices::BlocoDesfazLoteEntrada(),
                   "SELECT KOVRA_PCP.BLOCO_DESFAZ_LOTE_ENTRADA(:MOTIVO, :ID) FROM DUAL");
     conn.addBlock(devices::BlocoOcupaPrateleira(),

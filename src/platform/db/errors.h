@@ -32,4 +32,10 @@ private:
     int code_;
 };
 
+// A connection to a database server that dropped (Oracle's codes): the operation in flight was not
+// done; the server cannot be reached now; a commit's outcome could not be told.
+inline constexpr int kConnectionLost = 3113;
+inline constexpr int kNotConnected = 3114;
+inline constexpr int kCommitUnknown = 3135;
+
 } // namespace kovra

@@ -4,20 +4,25 @@
 #include "platform/db/datetime.h"
 #include "platform/postgres/pg_dialect.h"
 #include "platform/sqlite/routines.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/tokenizer.h"
 #include "platform/text/text.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <unordered_set>
 
 namespace kovra::postgres {
 
@@ -74,8 +79,15 @@ std::string upperName(const std::string& s) { return text::upperAscii(s); }
     }
     if (state == "23514")
         fail(2290, "check constraint (" + qualified(constraint) + ") violated");
-    if (state == "55P03")
+    if (state == "55P03") {
+        // A wait past the session's lock timeout: the embedded engine's refusal of a wait past its
+        // busy timeout, word for word. A NOWAIT lock keeps Oracle's own text.
+        if (primary.find("lock timeout") != std::string::npos)
+            throw DatabaseError(sqlite::kDatabaseBusy, 54);
         fail(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+    }
+    if (state == "57014" && primary.find("statement timeout") != std::string::npos)
+        fail(1013, "O servidor cancelou o comando: ele passou do tempo limite de execução; nada dele foi gravado.");
     if (state == "40P01")
         fail(60, "deadlock detected while waiting for resource");
     if (state == "22P02") {
@@ -471,6 +483,77 @@ bool preparable(const std::string& sql)
 // they come back.
 constexpr std::size_t kMaxPrepared = 1000;
 
+// A refusal that already tells the caller the connection dropped (it passes the outer calls as it
+// is).
+class ConnectionLost : public DatabaseError {
+public:
+    ConnectionLost(const char* text, int code) : DatabaseError(text, code) {}
+};
+
+// The statement timeout of the sessions, in milliseconds (0: none).
+long statementTimeoutMs()
+{
+    static const long ms = [] {
+        const char* v = std::getenv("KOVRA_SERVER_STATEMENT_TIMEOUT");
+        char* end = nullptr;
+        const long s = v && *v ? std::strtol(v, &end, 10) : kDefaultStatementTimeoutS;
+        if (v && *v && (*end != '\0' || s < 0 || s > 86400)) {
+            std::fprintf(stderr,
+                         "KOVRA_SERVER_STATEMENT_TIMEOUT=%s is not a number of seconds (0 to 86400): "
+                         "%d s taken\n",
+                         v, kDefaultStatementTimeoutS);
+            return kDefaultStatementTimeoutS * 1000L;
+        }
+        return s * 1000L;
+    }();
+    return ms;
+}
+
+// A connection to the server. Over TCP it carries keepalives (a peer gone without a word is
+// noticed in about 11 s, sent data unanswered for 10 s ends the connection) and a connection
+// attempt waits at most 5 s; the string's own settings of these win (it is read last).
+pg_conn* connectTo(const std::string& conninfo)
+{
+    const char* const keys[] = {"keepalives",
+                                "keepalives_idle",
+                                "keepalives_interval",
+                                "keepalives_count",
+                                "tcp_user_timeout",
+                                "connect_timeout",
+                                "dbname",
+                                nullptr};
+    const char* const values[] = {"1", "5", "2", "3", "10000", "5", conninfo.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
+}
+
+// What SQL kept in data may call when it runs read-only, besides the plant's own functions (a name
+// qualified by one of the plant's schemas, KOVRA...): Oracle's functions the plant's SQL uses, and
+// the words of the language that a parenthesis follows. Anything else (pg_read_file,
+// pg_terminate_backend, pg_notify, lo_import, set_config, pg_sleep, dblink, the orafce packages
+// with effects outside the transaction) is refused before it reaches the server.
+bool callableReadOnly(const std::string& upper)
+{
+    static const std::unordered_set<std::string> allowed = {
+        // the language
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "AS", "ON", "JOIN", "USING", "OVER", "PARTITION",
+        "BY", "GROUP", "WITHIN", "KEEP", "HAVING", "WHEN", "THEN", "ELSE", "CASE", "ANY", "ALL", "SOME", "UNION",
+        "INTERSECT", "MINUS", "EXCEPT", "DISTINCT", "TABLE", "LIKE", "BETWEEN", "IS", "ESCAPE", "ORDER", "WITH",
+        "PRIOR", "VALUES", "FIRST", "LAST", "RETURN", "END",
+        // types of CAST
+        "NUMBER", "NUMERIC", "DECIMAL", "INTEGER", "INT", "FLOAT", "VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR",
+        "RAW", "TIMESTAMP", "INTERVAL",
+        // Oracle's functions
+        "NVL", "NVL2", "DECODE", "COALESCE", "NULLIF", "CAST", "TRUNC", "ROUND", "TO_CHAR", "TO_DATE", "TO_NUMBER",
+        "TO_TIMESTAMP", "LPAD", "RPAD", "SUBSTR", "SUBSTRB", "INSTR", "INSTRB", "TRIM", "LTRIM", "RTRIM", "REPLACE",
+        "TRANSLATE", "LENGTH", "LENGTHB", "UPPER", "LOWER", "INITCAP", "CONCAT", "CHR", "ASCII", "GREATEST", "LEAST",
+        "MOD", "ABS", "CEIL", "FLOOR", "SIGN", "POWER", "SQRT", "EXP", "LN", "LOG", "BITAND", "REMAINDER", "NANVL",
+        "EXTRACT", "ADD_MONTHS", "LAST_DAY", "MONTHS_BETWEEN", "NEXT_DAY", "REGEXP_REPLACE", "REGEXP_SUBSTR",
+        "REGEXP_INSTR", "REGEXP_LIKE", "REGEXP_COUNT", "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV",
+        "VARIANCE", "MEDIAN", "ROW_NUMBER", "RANK", "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
+        "RATIO_TO_REPORT", "NTILE"};
+    return allowed.count(upper) != 0;
+}
+
 } // namespace
 
 bool PgConnection::isConnectionString(const std::string& name)
@@ -493,6 +576,40 @@ struct PgConnection::BlockCalls {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const BlockCall>> byKey;
     std::unordered_map<std::string, std::shared_ptr<const BlockCall>> byText;
+    std::unordered_set<std::string> sessionRoutines; // upper-case names
+};
+
+// Around a public call: the first one of a thread's call opens a dropped connection again; a
+// dropped connection under it becomes the caller's refusal.
+struct PgConnection::ConnectionGuard {
+    PgConnection& c;
+    bool open;
+    explicit ConnectionGuard(PgConnection& conn) : c(conn), open(conn.inTransaction())
+    {
+        if (c.guardDepth_ == 0 && !c.restoring_)
+            c.ensureConnected();
+        ++c.guardDepth_;
+    }
+    ~ConnectionGuard() { --c.guardDepth_; }
+    ConnectionGuard(const ConnectionGuard&) = delete;
+    ConnectionGuard& operator=(const ConnectionGuard&) = delete;
+
+    // Runs body; a statement that failed because the connection dropped is refused as such.
+    template <class Body>
+    void run(Body&& body)
+    {
+        try {
+            body();
+        } catch (const ConnectionLost&) {
+            if (c.guardDepth_ == 1 && !open)
+                c.lost_ = false; // no transaction of the caller's to end
+            throw;
+        } catch (const DatabaseError&) {
+            if (PQstatus(c.conn_) == CONNECTION_BAD)
+                c.dropped(open);
+            throw;
+        }
+    }
 };
 
 PgConnection::PgConnection(std::string conninfo)
@@ -508,19 +625,38 @@ PgConnection::~PgConnection()
 std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Setup setup)
 {
     std::shared_ptr<PgConnection> c(new PgConnection(conninfo));
-    c->conn_ = PQconnectdb(conninfo.c_str());
-    if (!c->conn_ || PQstatus(c->conn_) != CONNECTION_OK) {
-        std::string msg = c->conn_ ? PQerrorMessage(c->conn_) : "out of memory";
+    c->setup_ = setup;
+    c->connect();
+    return c;
+}
+
+void PgConnection::connect()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = connectTo(conninfo_);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
             msg.pop_back();
         // libpq's message names the server and the user, never the password.
         throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, 12541);
     }
+    setUpSession();
+}
+
+void PgConnection::setUpSession()
+{
+    PgConnection* const c = this;
     c->simple("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
               "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; "
               "SET orafce.nls_date_format = 'DD/MM/YYYY'"); // one exchange
-    if (setup == Setup::None)
-        return c;
+    // Bounded waits (see the header).
+    c->simple(("SET lock_timeout = " + std::to_string(kLockTimeoutMs) +
+               "; SET statement_timeout = " + std::to_string(statementTimeoutMs()))
+                  .c_str());
+    if (setup_ == Setup::None)
+        return;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
         Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_5()') "
@@ -545,7 +681,167 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
         Result r = check(PQexec(c->conn_, "SELECT 'oracle.date'::regtype::oid"), c->conn_);
         oracleDateOid = static_cast<Oid>(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
     }
-    return c;
+}
+
+bool PgConnection::serverTransaction() const
+{
+    const auto t = PQtransactionStatus(conn_);
+    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+}
+
+// Whether the server ended the connection while it was idle (a restart's farewell, the socket's
+// end): it says so before anything is sent on it.
+bool PgConnection::peerClosed()
+{
+    if (PQstatus(conn_) != CONNECTION_OK)
+        return true;
+    const int fd = PQsocket(conn_);
+    if (fd < 0)
+        return true;
+    for (int round = 0; round < 3; ++round) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return false;
+        if (PQconsumeInput(conn_) == 0 || PQstatus(conn_) != CONNECTION_OK)
+            return true;
+        while (PGnotify* n = PQnotifies(conn_))
+            PQfreemem(n);
+    }
+    return PQstatus(conn_) != CONNECTION_OK;
+}
+
+void PgConnection::ensureConnected()
+{
+    if (lost_)
+        throw ConnectionLost(kConnectionLostText, kConnectionLost);
+    if (serverTransaction() || !peerClosed())
+        return;
+    reconnect();
+}
+
+void PgConnection::reconnect()
+{
+    // Nothing of the old session is on the server any more: its statements are prepared again as
+    // they come, its settings are set again.
+    prepared_.clear();
+    const bool begun = beginPending_;
+    beginPending_ = false;
+    try {
+        connect();
+    } catch (const DatabaseError& e) {
+        // The server is away (or refuses connections while it starts): every statement is refused
+        // at once until it is back.
+        std::fprintf(stderr, "the database server cannot be reached: %s\n", e.what());
+        beginPending_ = begun;
+        throw ConnectionLost(kNotConnectedText, kNotConnected);
+    }
+    std::fprintf(stderr, "the connection to the database server was opened again\n");
+    restoreSession();
+    beginPending_ = begun;
+}
+
+void PgConnection::restoreSession()
+{
+    auto log = std::move(sessionLog_);
+    sessionLog_.clear();
+    restoring_ = true;
+    for (const auto& [sql, params] : log) {
+        try {
+            db::ResultSet ignored;
+            db::ResultSetSink sink(ignored);
+            run(sql, params, sink);
+        } catch (const DatabaseError& e) {
+            if (PQstatus(conn_) == CONNECTION_BAD) {
+                restoring_ = false;
+                sessionLog_ = std::move(log); // all of it again at the next opening
+                throw ConnectionLost(kNotConnectedText, kNotConnected);
+            }
+            std::fprintf(stderr, "a setting of the session was not restored: %s\n", e.what());
+        }
+    }
+    restoring_ = false;
+}
+
+void PgConnection::dropped(bool open)
+{
+    beginPending_ = false;
+    implicitSavepoint_.clear();
+    prepared_.clear();
+    // The server undid the transaction: its work for after the commit goes with it, and every
+    // statement of it is refused until its caller ends it.
+    transactionEnded(false);
+    if (open)
+        lost_ = true;
+    throw ConnectionLost(kConnectionLostText, kConnectionLost);
+}
+
+void PgConnection::addSessionRoutine(const std::string& name)
+{
+    {
+        std::lock_guard guard(blocks_->mutex);
+        blocks_->sessionRoutines.insert(text::upperAscii(name));
+    }
+    std::lock_guard guard(lock());
+    cache_.clear();
+}
+
+void PgConnection::remember(const std::string& sql, const db::Params& params)
+{
+    // Kept when it takes effect: at once outside a transaction, else when it commits (a rollback
+    // undoes the setting on the server too).
+    afterCommit([this, sql, params] {
+        std::erase_if(sessionLog_, [&](const auto& e) { return e.first == sql && e.second == params; });
+        sessionLog_.emplace_back(sql, params);
+        if (sessionLog_.size() > 64)
+            sessionLog_.erase(sessionLog_.begin());
+    });
+}
+
+void PgConnection::checkReadOnly(const std::string& sql)
+{
+    if (readOnlyChecked_.count(sql))
+        return;
+    const auto t = sqlite::significantTokens(sql);
+    auto refuse = [](const std::string& what) {
+        throw DatabaseError(
+            "ORA-01031: insufficient privileges (" + what + ": SQL guardado nos dados roda somente leitura)", 1031);
+    };
+    if (t.empty() || !(sqlite::wordIs(t, 0, "SELECT") || sqlite::wordIs(t, 0, "WITH")))
+        refuse("só uma consulta pode rodar");
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        if (t[i].kind != sqlite::TokenKind::Symbol || t[i].text != "(")
+            continue;
+        // An outer join's mark, "COL(+)", calls nothing.
+        if (i + 2 < t.size() && t[i + 1].text == "+" && t[i + 2].text == ")")
+            continue;
+        const auto& name = t[i - 1];
+        if (name.kind == sqlite::TokenKind::QuotedIdent)
+            refuse("a função " + name.text + " não é permitida");
+        if (name.kind != sqlite::TokenKind::Word)
+            continue;
+        // The whole name: SCHEMA.PACKAGE.FUNCTION.
+        std::size_t first = i - 1;
+        while (first >= 2 && t[first - 1].kind == sqlite::TokenKind::Symbol && t[first - 1].text == "." &&
+               (t[first - 2].kind == sqlite::TokenKind::Word || t[first - 2].kind == sqlite::TokenKind::QuotedIdent))
+            first -= 2;
+        std::string full;
+        for (std::size_t k = first; k < i; ++k)
+            full += t[k].text;
+        full = text::upperAscii(full);
+        if (first == i - 1) {
+            if (!callableReadOnly(full))
+                refuse("a função " + full + " não é permitida");
+            continue;
+        }
+        std::string schema = t[first].text;
+        if (t[first].kind == sqlite::TokenKind::QuotedIdent)
+            schema = schema.substr(1, schema.size() - 2);
+        if (text::upperAscii(schema).rfind("KOVRA", 0) != 0)
+            refuse("a função " + full + " não é permitida");
+    }
+    if (readOnlyChecked_.size() > 500)
+        readOnlyChecked_.clear();
+    readOnlyChecked_.emplace(sql, true);
 }
 
 void PgConnection::simple(const char* sql)
@@ -565,20 +861,95 @@ PgConnection::Counters PgConnection::counters() { return {roundTrips.load(), pre
 void PgConnection::executeNative(const std::string& sql)
 {
     std::lock_guard guard(lock());
-    simple(sql.c_str());
+    ConnectionGuard g(*this);
+    g.run([&] { simple(sql.c_str()); });
 }
 
-std::shared_ptr<const PgStatement> PgConnection::translation(const std::string& sql)
+namespace {
+// Whether a statement only calls routines that set the session: a block of their calls (NULL and
+// COMMIT aside), or "SELECT routine(...) [FROM DUAL]".
+bool onlySetsSession(const std::string& sql, const std::unordered_set<std::string>& routines)
+{
+    if (routines.empty())
+        return false;
+    std::vector<sqlite::Token> t;
+    try {
+        t = sqlite::significantTokens(sql);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    // One call from k on: NAME[.NAME...][(...)], balanced; returns the token after it, or 0.
+    auto call = [&](std::size_t k) -> std::size_t {
+        if (k >= t.size() || t[k].kind != sqlite::TokenKind::Word)
+            return 0;
+        std::string name = t[k].text;
+        ++k;
+        while (k + 1 < t.size() && t[k].text == "." && t[k + 1].kind == sqlite::TokenKind::Word) {
+            name += "." + t[k + 1].text;
+            k += 2;
+        }
+        if (!routines.count(text::upperAscii(name)))
+            return 0;
+        if (k < t.size() && t[k].text == "(") {
+            int depth = 0;
+            for (; k < t.size(); ++k) {
+                depth += t[k].text == "(" ? 1 : t[k].text == ")" ? -1 : 0;
+                if (depth == 0)
+                    return k + 1;
+            }
+            return 0;
+        }
+        return k;
+    };
+    if (sqlite::wordIs(t, 0, "SELECT")) {
+        std::size_t k = call(1);
+        if (k == 0)
+            return false;
+        if (k < t.size() && sqlite::wordIs(t, k, "FROM") && sqlite::wordIs(t, k + 1, "DUAL"))
+            k += 2;
+        return k == t.size();
+    }
+    if (!sqlite::wordIs(t, 0, "BEGIN"))
+        return false;
+    bool any = false;
+    for (std::size_t k = 1; k < t.size();) {
+        if (sqlite::wordIs(t, k, "END"))
+            return any && (k + 1 == t.size() || (k + 2 == t.size() && t[k + 1].text == ";"));
+        if (t[k].text == ";") {
+            ++k;
+            continue;
+        }
+        if (sqlite::wordIs(t, k, "NULL") || sqlite::wordIs(t, k, "COMMIT")) {
+            ++k;
+            continue;
+        }
+        const std::size_t next = call(k);
+        if (next == 0)
+            return false;
+        any = true;
+        k = next;
+    }
+    return false;
+}
+} // namespace
+
+const PgConnection::Cached& PgConnection::cached(const std::string& sql)
 {
     auto it = cache_.find(sql);
     if (it != cache_.end())
         return it->second;
-    auto st = std::make_shared<const PgStatement>(translateForServer(sql));
+    Cached entry;
+    entry.statement = std::make_shared<const PgStatement>(translateForServer(sql));
+    {
+        std::lock_guard guard(blocks_->mutex);
+        entry.setsSession = onlySetsSession(sql, blocks_->sessionRoutines);
+    }
     if (cache_.size() > 2000)
         cache_.clear();
-    cache_.emplace(sql, st);
-    return st;
+    return cache_.emplace(sql, std::move(entry)).first->second;
 }
+
+std::shared_ptr<const PgStatement> PgConnection::translation(const std::string& sql) { return cached(sql).statement; }
 
 db::ResultSet PgConnection::execute(const std::string& sql, const db::Params& params)
 {
@@ -591,7 +962,12 @@ db::ResultSet PgConnection::execute(const std::string& sql, const db::Params& pa
 void PgConnection::fetch(const std::string& sql, const db::Params& params, db::RowSink& sink)
 {
     std::lock_guard guard(lock());
-    run(sql, params, sink);
+    ConnectionGuard g(*this);
+    g.run([&] {
+        if (readOnly_)
+            checkReadOnly(sql);
+        run(sql, params, sink);
+    });
 }
 
 void PgConnection::run(const std::string& sql, const db::Params& params, db::RowSink& sink)
@@ -620,7 +996,17 @@ void PgConnection::run(const std::string& sql, const db::Params& params, db::Row
         if (w[0] == "SET" && w.size() >= 2 && w[1] == "ROLE")
             return sink.columns({}); // roles are the server's logins here
     }
-    auto st = translation(sql);
+    const Cached& entry = cached(sql);
+    const auto st = entry.statement;
+    if (entry.setsSession && !readOnly_) {
+        const bool block = st->kind == PgStatement::Kind::Block;
+        if (block)
+            runBlock(sql, params, sink);
+        else
+            runTranslated(*st, params, sink);
+        remember(sql, params);
+        return;
+    }
     switch (st->kind) {
     case PgStatement::Kind::Begin:
         if (!inTransaction())
@@ -1000,7 +1386,7 @@ void PgConnection::atomically(const std::function<void(bool own)>& body)
 bool PgConnection::inTransaction()
 {
     std::lock_guard guard(lock());
-    return beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    return lost_ || beginPending_ || serverTransaction();
 }
 
 void PgConnection::begin()
@@ -1014,31 +1400,127 @@ void PgConnection::begin()
 void PgConnection::commit()
 {
     std::lock_guard guard(lock());
+    if (lost_) { // the server dropped it: nothing of it is there to commit
+        lost_ = false;
+        throw ConnectionLost(kConnectionLostText, kConnectionLost);
+    }
     if (beginPending_) { // nothing was sent in it
         beginPending_ = false;
         implicitSavepoint_.clear();
         transactionEnded(true);
         return;
     }
-    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+    if (!serverTransaction())
         return;
-    simple("COMMIT");
+    ConnectionGuard g(*this);
+    g.run([&] { commitChecked(); });
+}
+
+// The commit, with the transaction's number asked in the same exchange: when the answer to the
+// commit is lost, the number tells on the server whether it was done.
+void PgConnection::commitChecked()
+{
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) { // the server rolls it back
+        simple("COMMIT");
+        implicitSavepoint_.clear();
+        transactionEnded(true);
+        return;
+    }
+    ++roundTrips;
+    std::string xid;
+    bool numbered = false;
+    Result last(nullptr, &PQclear);
+    if (PQsendQuery(conn_, "SELECT pg_current_xact_id_if_assigned(); COMMIT") == 1) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            if (!numbered && PQresultStatus(r) == PGRES_TUPLES_OK) {
+                numbered = true;
+                if (PQntuples(r) == 1 && !PQgetisnull(r, 0, 0))
+                    xid = PQgetvalue(r, 0, 0);
+                PQclear(r);
+                continue;
+            }
+            last.reset(r);
+        }
+    }
     implicitSavepoint_.clear();
-    transactionEnded(true);
+    if (last && PQresultStatus(last.get()) == PGRES_COMMAND_OK) {
+        transactionEnded(true);
+        return;
+    }
+    if (PQstatus(conn_) != CONNECTION_BAD) {
+        // The server refused the commit and ended the transaction.
+        transactionEnded(false);
+        throwServerError(last.get(), conn_);
+    }
+    prepared_.clear();
+    beginPending_ = false;
+    if (numbered && xid.empty()) { // it wrote nothing: there was nothing to lose
+        transactionEnded(true);
+        return;
+    }
+    const std::string outcome = numbered ? outcomeOf(xid) : std::string();
+    if (outcome == "committed") {
+        std::fprintf(stderr, "the commit's answer was lost; the server has it committed\n");
+        transactionEnded(true);
+        return;
+    }
+    transactionEnded(false);
+    if (outcome == "aborted")
+        throw ConnectionLost(kConnectionLostText, kConnectionLost);
+    throw ConnectionLost(kCommitUnknownText, kCommitUnknown);
+}
+
+std::string PgConnection::outcomeOf(const std::string& xid)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockTimeoutMs);
+    for (;;) {
+        try {
+            if (PQstatus(conn_) != CONNECTION_OK)
+                reconnect();
+            const char* values[] = {xid.c_str()};
+            ++roundTrips;
+            Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0),
+                     &PQclear);
+            if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) {
+                std::string status = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+                if (status != "in progress") // the old session may still be ending it
+                    return status;
+            }
+        } catch (const DatabaseError&) {
+            // Not back yet.
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 void PgConnection::rollback()
 {
     std::lock_guard guard(lock());
+    if (lost_ || (PQstatus(conn_) == CONNECTION_BAD && !beginPending_)) {
+        // The server dropped the transaction already.
+        lost_ = false;
+        beginPending_ = false;
+        implicitSavepoint_.clear();
+        transactionEnded(false);
+        return;
+    }
     if (beginPending_) {
         beginPending_ = false;
         implicitSavepoint_.clear();
         transactionEnded(false);
         return;
     }
-    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+    if (!serverTransaction())
         return;
-    simple("ROLLBACK");
+    try {
+        simple("ROLLBACK");
+    } catch (const DatabaseError&) {
+        if (PQstatus(conn_) != CONNECTION_BAD)
+            throw;
+        // Dropped under the rollback: the server undid the transaction all the same.
+    }
     implicitSavepoint_.clear();
     transactionEnded(false);
 }
@@ -1054,64 +1536,112 @@ void PgConnection::savepoint(const std::string& name)
 {
     checkName(name);
     std::lock_guard guard(lock());
-    // As on the embedded engine, a savepoint outside a transaction begins one, and releasing it
-    // commits.
-    if (!inTransaction()) {
-        begin();
-        implicitSavepoint_ = name;
-    }
-    simple(("SAVEPOINT " + name).c_str());
-    noteSavepoint(name);
+    ConnectionGuard g(*this);
+    g.run([&] {
+        // As on the embedded engine, a savepoint outside a transaction begins one, and releasing it
+        // commits.
+        if (!inTransaction()) {
+            begin();
+            implicitSavepoint_ = name;
+        }
+        simple(("SAVEPOINT " + name).c_str());
+        noteSavepoint(name);
+    });
 }
 
 void PgConnection::releaseSavepoint(const std::string& name)
 {
     checkName(name);
     std::lock_guard guard(lock());
-    simple(("RELEASE SAVEPOINT " + name).c_str());
-    noteReleaseSavepoint(name);
-    if (!implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name))
-        commit();
+    if (lost_) {
+        if (!implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name))
+            lost_ = false; // the transaction it began ends here, not done
+        throw ConnectionLost(kConnectionLostText, kConnectionLost);
+    }
+    const bool implicit = !implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name);
+    ConnectionGuard g(*this);
+    try {
+        g.run([&] {
+            simple(("RELEASE SAVEPOINT " + name).c_str());
+            noteReleaseSavepoint(name);
+            if (implicit)
+                commit();
+        });
+    } catch (const ConnectionLost&) {
+        if (implicit) { // the transaction it began ended, not done
+            lost_ = false;
+            implicitSavepoint_.clear();
+        }
+        throw;
+    }
 }
 
 void PgConnection::rollbackToSavepoint(const std::string& name)
 {
     checkName(name);
     std::lock_guard guard(lock());
-    // One exchange: the server stops at the first command that fails.
-    if (!implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name)) {
-        // The transaction the savepoint began ends with it (SQLite's ROLLBACK TO + RELEASE):
-        // nothing is left of it to commit.
-        simple(("ROLLBACK TO SAVEPOINT " + name + "; COMMIT").c_str());
-        noteRollbackToSavepoint(name);
-        noteReleaseSavepoint(name);
-        implicitSavepoint_.clear();
-        transactionEnded(true);
+    const bool implicit = !implicitSavepoint_.empty() && text::iequals(implicitSavepoint_, name);
+    if (lost_ || PQstatus(conn_) == CONNECTION_BAD) {
+        // Nothing of the dropped transaction is left on the server: the transaction the savepoint
+        // began ends here, a caller's stays refused until the caller ends it.
+        transactionEnded(false);
+        lost_ = !implicit;
+        if (implicit)
+            implicitSavepoint_.clear();
         return;
     }
-    simple(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str());
-    noteRollbackToSavepoint(name);
-    noteReleaseSavepoint(name);
+    ConnectionGuard g(*this);
+    try {
+        g.run([&] {
+            // One exchange: the server stops at the first command that fails.
+            if (implicit) {
+                // The transaction the savepoint began ends with it (SQLite's ROLLBACK TO + RELEASE):
+                // nothing is left of it to commit.
+                simple(("ROLLBACK TO SAVEPOINT " + name + "; COMMIT").c_str());
+                noteRollbackToSavepoint(name);
+                noteReleaseSavepoint(name);
+                implicitSavepoint_.clear();
+                transactionEnded(true);
+                return;
+            }
+            simple(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str());
+            noteRollbackToSavepoint(name);
+            noteReleaseSavepoint(name);
+        });
+    } catch (const ConnectionLost&) {
+        if (!implicit)
+            throw;
+        // Dropped under it: the transaction the savepoint began is undone all the same.
+        lost_ = false;
+        implicitSavepoint_.clear();
+    }
 }
 
 void PgConnection::runReadOnly(const std::function<void()>& work)
 {
     static const std::string name = "KOVRA_SOMENTE_LEITURA";
     std::lock_guard guard(lock());
-    savepoint(name);
-    try {
-        simple("SET LOCAL transaction_read_only = on");
-        work();
-    } catch (...) {
+    ConnectionGuard g(*this);
+    g.run([&] {
+        savepoint(name);
+        const bool before = readOnly_;
+        readOnly_ = true;
         try {
-            rollbackToSavepoint(name);
-        } catch (const std::exception&) {
-            // The connection is gone: the work's own error says more than this one.
+            simple("SET LOCAL transaction_read_only = on");
+            work();
+        } catch (...) {
+            readOnly_ = before;
+            try {
+                rollbackToSavepoint(name);
+            } catch (const std::exception&) {
+                // The connection is gone: the work's own error says more than this one.
+            }
+            throw;
         }
-        throw;
-    }
-    // Undone to the savepoint: the read-only setting goes with it (nothing was written).
-    rollbackToSavepoint(name);
+        readOnly_ = before;
+        // Undone to the savepoint: the read-only setting goes with it (nothing was written).
+        rollbackToSavepoint(name);
+    });
 }
 
 std::shared_ptr<db::Connection> PgConnection::openSibling()

@@ -21,7 +21,23 @@
 // exchange (libpq's pipeline), and a transaction's BEGIN goes with its first command. A prepared
 // statement the server no longer knows or whose result changed with its table is prepared again
 // and run once more (undone to its savepoint first).
+//
+// Bounded waits: a lock wait past kLockTimeoutMs (the embedded engine's busy timeout) is refused
+// with the embedded engine's own words (ORA-00054 "Banco de dados ocupado..."), a statement past
+// the statement timeout is cancelled (ORA-01013), and TCP connections carry keepalives, so that a
+// dead peer is noticed within seconds instead of never.
+//
+// A dropped connection (a server restart, a network fault) is opened again before the next
+// statement outside a transaction: the session's set-up, the statements that only set the session
+// (addSessionRoutine: the user, the company, the NLS settings, package variables) and, lazily, the
+// prepared statements. What was in flight is told as not done (ORA-03113, kConnectionLost) and
+// never run again: a transaction the server dropped stays refused, statement by statement, until
+// its caller rolls it back, so nothing of it is written piecemeal after the reconnection. A commit
+// whose answer was lost is checked on the server by its transaction's number: committed, it is
+// the commit's success; otherwise the commit fails (kCommitUnknown when it cannot be told). While
+// the server cannot be reached every statement is refused at once with ORA-03114 (kNotConnected).
 #include "platform/db/connection.h"
+#include "platform/db/errors.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +53,24 @@ struct pg_result;
 namespace kovra::postgres {
 
 struct PgStatement;
+
+// How long a statement waits for a lock another session holds before it is refused.
+inline constexpr int kLockTimeoutMs = 10000;
+// How long one statement may run before the server cancels it (KOVRA_SERVER_STATEMENT_TIMEOUT, in
+// seconds, overrides it; 0 lets statements run without a bound).
+inline constexpr int kDefaultStatementTimeoutS = 60;
+
+// The refusals of a dropped connection, in the system's words (codes kConnectionLost,
+// kNotConnected and kCommitUnknown of errors.h).
+inline constexpr const char* kConnectionLostText =
+    "ORA-03113: A ligação com o servidor de banco de dados caiu; a operação em andamento não foi gravada. "
+    "Repita a operação.";
+inline constexpr const char* kNotConnectedText =
+    "ORA-03114: Sem ligação com o servidor de banco de dados; nada foi gravado. Tente novamente quando o "
+    "servidor voltar.";
+inline constexpr const char* kCommitUnknownText =
+    "ORA-03135: A ligação com o servidor de banco de dados caiu durante a confirmação da gravação e não foi "
+    "possível saber se ela foi concluída. Confira antes de repetir a operação.";
 
 class KOVRA_DB_API PgConnection : public db::Connection {
 public:
@@ -76,6 +110,15 @@ public:
     // embedded engine. Known to every session opened from this one (openSibling).
     void addBlock(const std::string& blockText, const std::string& call, bool returnsOutputs = false);
 
+    // A routine that only sets the session (the company, NLS settings, a package variable; the name
+    // as the SQL calls it, "KOVRA.PKG_KOVRA.SET_EMPRESA", or a server function such as
+    // "SET_CONFIG"). A statement that only calls such routines, a block of them or
+    // "SELECT routine(...) FROM DUAL", is kept with its binds once it has taken effect (committed)
+    // and run again, in order, on a connection opened again after the server dropped it. Known to
+    // every session opened from this one; register before the statements run.
+    void addSessionRoutine(const std::string& name);
+
+    // The server's handle; another one after a reconnection.
     pg_conn* handle() const { return conn_; }
 
     // What this process asked of its servers over every connection: the exchanges that waited for
@@ -92,6 +135,30 @@ private:
     std::shared_ptr<const BlockCall> blockCall(const std::string& blockText);
     void runBlockCall(const BlockCall& call, const db::Params& params, db::RowSink& sink);
     explicit PgConnection(std::string conninfo);
+    struct Cached {
+        std::shared_ptr<const PgStatement> statement;
+        bool setsSession = false; // only calls routines that set the session
+    };
+    struct ConnectionGuard;
+    // Connects conn_ and prepares the session as setup_ asks.
+    void connect();
+    void setUpSession();
+    // Before a statement outside a transaction: a connection the server dropped is opened again.
+    void ensureConnected();
+    bool peerClosed();
+    void reconnect();
+    void restoreSession();
+    // The connection dropped under a statement: what the caller learns (open: a transaction was open).
+    [[noreturn]] void dropped(bool open);
+    // Whether the server holds a transaction of this session (not counting a BEGIN not sent yet).
+    bool serverTransaction() const;
+    void commitChecked();
+    // After a commit whose answer was lost: the transaction's outcome ("committed", "aborted", or ""
+    // when it cannot be told within the bound), the connection opened again.
+    std::string outcomeOf(const std::string& xid);
+    void remember(const std::string& sql, const db::Params& params);
+    void checkReadOnly(const std::string& sql);
+    const Cached& cached(const std::string& sql);
     void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
     void runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink);
     // Runs body atomically, as every block runs: inside the caller's transaction under a savepoint,
@@ -107,8 +174,9 @@ private:
     void checkName(const std::string& name) const;
 
     std::string conninfo_;
+    Setup setup_ = Setup::Dialect;
     pg_conn* conn_ = nullptr;
-    std::unordered_map<std::string, std::shared_ptr<const PgStatement>> cache_;
+    std::unordered_map<std::string, Cached> cache_;
     // The statements prepared on this session: "types\x01text" to the server's name and types.
     struct Prepared {
         std::string name;
@@ -120,6 +188,13 @@ private:
     std::string implicitSavepoint_; // a savepoint that began the transaction (SQLite's rule)
     int blockDepth_ = 0;
     std::shared_ptr<BlockCalls> blocks_; // shared with the siblings
+    bool lost_ = false;                  // the server dropped a transaction its caller has not ended yet
+    int guardDepth_ = 0;                 // public calls under way (a statement may run others)
+    bool readOnly_ = false;              // inside runReadOnly
+    bool restoring_ = false;
+    // The statements that set the session, in the order they last took effect.
+    std::vector<std::pair<std::string, db::Params>> sessionLog_;
+    std::unordered_map<std::string, bool> readOnlyChecked_; // texts found fit to run read-only (true)
 };
 
 } // namespace kovra::postgres

@@ -266,6 +266,27 @@ ItemWriteOutcome ItemWriter::GravaItemRecepcao(const ItemRecepcao& item)
             mensagem(recusa.texto, recusa.fonte);
     } catch (const SilentAbort&) {
         r = ItemWriteOutcome{};
+    } catch (const DatabaseError& e) {
+        r = ItemWriteOutcome{};
+        // The server's connection dropped: nothing of the box was written (or, when the commit's
+        // answer was lost, a box read again is refused as repeated if it was).
+        const char* ligacao = e.code() == kConnectionLost ? "A ligação ao servidor caiu; a caixa não foi gravada.\r"
+                                                            "Leia a caixa novamente."
+                              : e.code() == kNotConnected ? "Sem ligação com o servidor; a caixa não foi gravada.\r"
+                                                            "Leia a caixa novamente quando o servidor voltar."
+                              : e.code() == kCommitUnknown
+                                  ? "A ligação ao servidor caiu durante a gravação e não se sabe se a caixa foi "
+                                    "gravada.\rLeia a caixa novamente: se já estiver gravada, será recusada como "
+                                    "repetida."
+                                  : nullptr;
+        if (ligacao) {
+            r.mensagem = ligacao;
+            if (mensagem)
+                mensagem(r.mensagem, 20);
+        } else {
+            r.mensagem = std::string("Problemas ao Gravar o Item da Recepção!\r") + e.what();
+            ui::showError(r.mensagem);
+        }
     } catch (const std::exception& e) {
         r = ItemWriteOutcome{};
         r.mensagem = std::string("Problemas ao Gravar o Item da Recepção!\r") + e.what();
