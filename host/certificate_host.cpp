@@ -2,9 +2,9 @@
 
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
+#include "platform/oracle_sql/routines.h"
 #include "platform/postgres/pg_connection.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/routines.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "printing/lot_marking_block.h"
 

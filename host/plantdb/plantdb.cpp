@@ -2,7 +2,7 @@
 #include "plantdb/plantdb.h"
 
 #include "platform/db/errors.h"
-#include "platform/sqlite/script.h"
+#include "platform/oracle_sql/script.h"
 #include "platform/sqlite/sequences.h"
 
 #include <sqlite3.h>

@@ -3,8 +3,8 @@
 // Oracle schemas. Tables, views and sequences are SQL files under schema/, the database's own
 // reactions (stock box of a received item, ...) are triggers in triggers.sql, the package
 // procedures and functions are C++ routines (routines*.cpp), and demo/ holds the demo plant.
+#include "platform/oracle_sql/routines.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/routines.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include "devices/label_blocks.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
+#include "platform/oracle_sql/script.h"
+#include "platform/oracle_sql/tokenizer.h"
 #include "platform/postgres/pg_dialect.h"
-#include "platform/sqlite/script.h"
-#include "platform/sqlite/tokenizer.h"
 #include "platform/text/text.h"
 
 #include <QRandomGenerator>

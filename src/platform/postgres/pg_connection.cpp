@@ -2,9 +2,9 @@
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
+#include "platform/oracle_sql/routines.h"
+#include "platform/oracle_sql/tokenizer.h"
 #include "platform/postgres/pg_dialect.h"
-#include "platform/sqlite/routines.h"
-#include "platform/sqlite/tokenizer.h"
 #include "platform/text/text.h"
 
 #include <libpq-fe.h>

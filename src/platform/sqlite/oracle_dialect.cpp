@@ -1,11 +1,11 @@
 #include "platform/sqlite/oracle_dialect.h"
 
 #include "platform/db/clock.h"
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/script.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_number.h"
-#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/rewriter.h"
-#include "platform/sqlite/script.h"
 #include "platform/sqlite/sequences.h"
 #include "platform/sqlite/statement_runner.h"
 #include "platform/sqlite/table_functions.h"

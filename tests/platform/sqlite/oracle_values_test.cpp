@@ -3,7 +3,7 @@
 // answer Oracle documents.
 #include "test_support.h"
 
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 
 #include <gmock/gmock.h>
 

@@ -1,10 +1,10 @@
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/tokenizer.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/sqlite_connection.h"
-#include "platform/sqlite/tokenizer.h"
 
 #include <algorithm>
 #include <atomic>

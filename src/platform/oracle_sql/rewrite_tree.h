@@ -1,8 +1,8 @@
 #pragma once
 // The rewriter's view of a statement: parenthesised groups as a tree, so that each rule works on
 // one level of the statement. Internal to the engine.
-#include "platform/sqlite/oracle_text.h"
-#include "platform/sqlite/tokenizer.h"
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/tokenizer.h"
 
 #include <set>
 #include <string>

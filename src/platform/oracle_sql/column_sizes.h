@@ -7,7 +7,7 @@
 // column, so a table with such columns gets triggers that check (and round) every row written.
 // Internal to the engine.
 #include "platform/db/value.h"
-#include "platform/sqlite/tokenizer.h"
+#include "platform/oracle_sql/tokenizer.h"
 
 #include <optional>
 #include <string>

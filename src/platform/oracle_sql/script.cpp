@@ -1,7 +1,7 @@
-#include "platform/sqlite/script.h"
+#include "platform/oracle_sql/script.h"
 
-#include "platform/sqlite/oracle_text.h"
-#include "platform/sqlite/tokenizer.h"
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/tokenizer.h"
 
 #include <fstream>
 #include <sstream>

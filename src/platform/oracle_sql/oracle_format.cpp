@@ -1,4 +1,4 @@
-#include "platform/sqlite/oracle_text.h"
+#include "platform/oracle_sql/oracle_text.h"
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"

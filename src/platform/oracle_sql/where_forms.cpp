@@ -2,7 +2,7 @@
 // other clauses: Oracle's outer joins "(+)" become LEFT JOINs of the FROM list, and ROWNUM
 // limits become LIMIT. A form that cannot be rewritten with its meaning kept is refused.
 #include "platform/db/errors.h"
-#include "platform/sqlite/rewrite_tree.h"
+#include "platform/oracle_sql/rewrite_tree.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/sqlite/rewrite_tree.h"
+#include "platform/oracle_sql/rewrite_tree.h"
 
 #include "platform/db/errors.h"
 

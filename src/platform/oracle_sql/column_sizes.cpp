@@ -1,7 +1,7 @@
-#include "platform/sqlite/column_sizes.h"
+#include "platform/oracle_sql/column_sizes.h"
 
 #include "platform/db/errors.h"
-#include "platform/sqlite/oracle_text.h"
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/sqlite/rewriter.h"
 
 #include <cmath>
