@@ -1,7 +1,7 @@
 // Creating the plant database on a PostgreSQL server.
 #include "plantdb/server.h"
 
-#include "devices/label_blocks.h"
+#include "devices/labels/label_blocks.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/oracle_sql/script.h"

@@ -1,4 +1,4 @@
-#include "devices/U_RastreioOrigem.h"
+#include "devices/labels/U_RastreioOrigem.h"
 
 #include "platform/db/format.h"
 #include "platform/db/session.h"

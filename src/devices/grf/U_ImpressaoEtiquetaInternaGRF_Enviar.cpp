@@ -1,9 +1,9 @@
-#include "devices/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
 
 #include "common/RotinasPeriferico.h"
 #include "common/U_KOVRA.h"
-#include "devices/U_EtiquetaZPL.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/labels/U_EtiquetaZPL.h"
 #include "platform/db/errors.h"
 #include "platform/db/session.h"
 #include "platform/devices/current_printer.h"

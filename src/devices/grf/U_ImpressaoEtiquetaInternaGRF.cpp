@@ -1,8 +1,8 @@
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
-#include "devices/U_PortaImpressao.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
+#include "devices/grf/U_PortaImpressao.h"
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"

@@ -1,7 +1,7 @@
-#include "devices/station_label_output.h"
+#include "devices/labels/station_label_output.h"
 
-#include "devices/U_EtiquetaZPL.h"
-#include "devices/label_file_output.h"
+#include "devices/labels/U_EtiquetaZPL.h"
+#include "devices/labels/label_file_output.h"
 
 namespace kovra::devices {
 

@@ -8,7 +8,7 @@
 //
 // The row keeps what the label prints from: the request's values (REQUISICAO, JSON) and the box
 // it labels. A reprint is a request for that box that registers, numbers and validates nothing.
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "platform/db/value.h"
 
 #include <string>

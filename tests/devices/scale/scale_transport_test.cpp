@@ -1,8 +1,8 @@
 // Simulated scales over a pseudo-terminal and over loopback TCP, read as the reception reads
 // them: serial packets that keep their start and end bytes, socket chunks framed by the parser.
-#include "devices/U_RotinaBalanca.h"
+#include "devices/scale/U_RotinaBalanca.h"
 
-#include "device_test_support.h"
+#include "devices/device_test_support.h"
 #include "devsim/loopback_device.h"
 #include "devsim/scale_sim.h"
 #include "platform/devices/data_packet.h"

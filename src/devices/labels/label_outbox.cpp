@@ -1,7 +1,7 @@
-#include "devices/label_outbox.h"
+#include "devices/labels/label_outbox.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/label_runner.h"
+#include "devices/labels/label_runner.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"

@@ -1,8 +1,8 @@
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 
-#include "devices/label_blocks.h"
-#include "devices/label_outbox.h"
-#include "devices/label_runner.h"
+#include "devices/labels/label_blocks.h"
+#include "devices/labels/label_outbox.h"
+#include "devices/labels/label_runner.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"

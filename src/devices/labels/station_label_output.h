@@ -1,7 +1,7 @@
 #pragma once
 // The label engine's output on this station: printer ports of PORTAS.INI, the current printer and
 // the station's spooler (CUPS, or the spool folder that PORTAS.INI names).
-#include "devices/label_runner.h"
+#include "devices/labels/label_runner.h"
 
 namespace kovra::devices {
 

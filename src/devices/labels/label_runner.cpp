@@ -1,6 +1,6 @@
-#include "devices/label_runner.h"
+#include "devices/labels/label_runner.h"
 
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/errors.h"
 #include "platform/db/session.h"

@@ -1,7 +1,7 @@
-#include "devices/label_file_output.h"
+#include "devices/labels/label_file_output.h"
 
 #include "common/RotinasPeriferico.h"
-#include "devices/U_EtiquetaZPL.h"
+#include "devices/labels/U_EtiquetaZPL.h"
 #include "platform/devices/current_printer.h"
 #include "platform/devices/port_writer.h"
 

@@ -1,8 +1,8 @@
-#include "devices/U_EtiquetaZPL.h"
+#include "devices/labels/U_EtiquetaZPL.h"
 
 #include "common/RotinasPeriferico.h"
 #include "common/U_KOVRA.h"
-#include "devices/label_runner.h"
+#include "devices/labels/label_runner.h"
 #include "platform/db/datetime.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"

@@ -1,6 +1,6 @@
-#include "devices/U_RFID.h"
+#include "devices/rfid/U_RFID.h"
 
-#include "device_test_support.h"
+#include "devices/device_test_support.h"
 #include "devsim/antenna_sim.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"

@@ -1,8 +1,8 @@
 // Rendering one label: the layout lookup, the ZPL path, and fixed-width layouts built as one
 // SELECT over the layout's data statement, written to a work file and sent to the printer.
-#include "devices/U_EtiquetaZPL.h"
-#include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_runner.h"
+#include "devices/labels/U_EtiquetaZPL.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/label_runner.h"
 
 #include "common/Rotinas.h"
 #include "common/U_KOVRA.h"

@@ -1,4 +1,4 @@
-#include "devices/U_RotinaBalanca.h"
+#include "devices/scale/U_RotinaBalanca.h"
 
 #include "common/RotinasPeriferico.h"
 

@@ -1,7 +1,7 @@
-#include "devices/U_PortaImpressao.h"
+#include "devices/grf/U_PortaImpressao.h"
 
 #include "common/Rotinas.h"
-#include "devices/label_file_output.h"
+#include "devices/labels/label_file_output.h"
 #include "platform/db/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"

@@ -1,4 +1,4 @@
-#include "devices/U_RFID.h"
+#include "devices/rfid/U_RFID.h"
 
 #include "common/U_KOVRA.h"
 #include "platform/db/errors.h"

@@ -1,8 +1,8 @@
 // Checks of a label against its production order, product, weights, dates and traced raw
 // material, before the box is registered or printed. The first check that fails shows its
 // message; later checks then do nothing (the order lookups and the return balance excepted).
-#include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/U_RastreioOrigem.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_RastreioOrigem.h"
 
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"

@@ -1,14 +1,14 @@
 // The GRF windows on the demo plant: port file, package preselection, sending to a port, the
 // upload log.
 #include "common/U_KOVRA.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
-#include "devices/U_PortaImpressao.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
+#include "devices/grf/U_PortaImpressao.h"
+#include "devices/station_fixture.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
-#include "station_fixture.h"
 #include "support/template_database.h"
 
 using namespace kovra;
