@@ -1,8 +1,7 @@
-#include "platform/sqlite/sql_console.h"
+#include "platform/oracle_sql/sql_console.h"
 
 #include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/script.h"
-#include "platform/sqlite/oracle_dialect.h"
 
 #include <cstdio>
 #include <istream>

@@ -4,7 +4,7 @@
 // is written tab-separated with a header line, date-times as "dd/mm/yyyy hh:nn:ss", numbers with
 // a decimal comma, NULL as an empty field. An error writes "line N: message" to err and the
 // console goes on with the next statement.
-#include "platform/sqlite/sqlite_connection.h"
+#include "platform/db/connection.h"
 
 #include <iosfwd>
 
