@@ -359,7 +359,7 @@ bool logon(sqlite::SqliteConnection& conn, const std::string& user, const std::s
 {
     if (!authenticate(conn, user, password))
         return false;
-    sqlite::OracleDialect::setUser(conn, user);
+    conn.setUser(user);
     return true;
 }
 

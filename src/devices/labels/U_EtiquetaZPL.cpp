@@ -9,8 +9,6 @@
 #include "platform/db/sql_text.h"
 #include "platform/devices/current_printer.h"
 #include "platform/devices/port_writer.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/read_only_scope.h"
 
 #include <QByteArray>
 
@@ -320,7 +318,7 @@ bool ImprimeEtiquetaZPL(db::Session& sessao, TParametrosEtiquetaList& lista, con
     }
 
     // Layout SQL is data: it runs read-only.
-    auto dados = sqlite::executeReadOnly(*conn, comando, binds);
+    auto dados = db::executeReadOnly(*conn, comando, binds);
     // A layout that finds no data for its label prints nothing: the label failed.
     if (dados.rows.empty())
         throw ZplSemDados("O SQL do Layout Etiqueta (" + id + ") não retornou dados.");

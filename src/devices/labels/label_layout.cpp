@@ -10,8 +10,6 @@
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/db/sql_text.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/read_only_scope.h"
 #include "platform/text/text.h"
 #include "platform/textprint/textreport.h"
 
@@ -394,7 +392,7 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
             blank(e.sqlFixaImpressao) ? db::valueToString(row[2]) : text::trim(e.sqlFixaImpressao);
         const db::Params params = ParametrosFixos(sqlDados);
         // Layout SQL is data: it runs read-only.
-        auto dados = sqlite::executeReadOnly(*conn, sqlDados, params);
+        auto dados = db::executeReadOnly(*conn, sqlDados, params);
         std::vector<std::string> nomes;
         for (const auto& c : dados.columns)
             nomes.push_back(c.name);
@@ -415,7 +413,7 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
         }
         const std::string final =
             lista.empty() ? "SELECT NULL LINHA FROM (" + sqlDados + ")" : lista + "   FROM (" + sqlDados + ")";
-        auto saidaSql = sqlite::executeReadOnly(*conn, final, params);
+        auto saidaSql = db::executeReadOnly(*conn, final, params);
         if (saidaSql.rows.empty()) {
             std::string msg =
                 "Etiqueta não impressa, faça a pesagem novamente.Layout (" + db::formatFloat(id) + ") ! Parametros: ";

@@ -64,6 +64,13 @@ public:
     std::shared_ptr<db::Connection> openSibling() override;
     // Under a ReadOnlyScope (read_only_scope.h).
     void runReadOnly(const std::function<void()>& work) override;
+    // The dialect's registered procedures (none without the Oracle dialect).
+    bool hasProcedure(const std::string& writtenName) override;
+    // Outside a transaction, with the handle's synchronous setting at NORMAL while work runs: a
+    // commit waits for the log's write, not for the disk.
+    void runRelaxedDurability(const std::function<void()>& work) override;
+    // The Oracle dialect's USER (refused without it).
+    void setUser(const std::string& user) override;
 
     // The engine's handle, opened without the engine's own mutex: use it only holding lock().
     sqlite3* handle() const { return db_; }
