@@ -2,13 +2,17 @@
 
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/oracle_text.h"
-#include "platform/sqlite/rewriter.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
 namespace kovra::sqlite {
+
+std::string mappedTableName(const std::string& schema, const std::string& table)
+{
+    return oracle::upper(schema) + "__" + oracle::upper(table);
+}
 
 namespace {
 

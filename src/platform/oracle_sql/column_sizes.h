@@ -16,6 +16,9 @@
 
 namespace kovra::sqlite {
 
+// Table name a schema-qualified name maps to: KOVRA_VEN.RECEPCAO_PRODUTO -> KOVRA_VEN__RECEPCAO_PRODUTO.
+std::string mappedTableName(const std::string& schema, const std::string& table);
+
 // The triggers for the table a CREATE TABLE statement makes (its significant tokens); none when
 // it declares no size.
 std::vector<std::string> columnSizeTriggers(const std::vector<Token>& createTable);

@@ -2,9 +2,6 @@
 
 #include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/tokenizer.h"
-#include "platform/sqlite/dialect_state.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/sqlite_connection.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,7 +34,7 @@ struct Entry {
 // ---------------------------------------------------------------------------------------------
 // RoutineContext
 
-RoutineContext::RoutineContext(SqliteConnection& conn, std::string name, std::vector<db::Value> args,
+RoutineContext::RoutineContext(db::Connection& conn, std::string name, std::vector<db::Value> args,
                                std::vector<std::string> argBinds, db::Params params)
     : conn_(conn), name_(std::move(name)), args_(std::move(args)), argBinds_(std::move(argBinds)),
       params_(std::move(params))
@@ -96,30 +93,6 @@ void RoutineContext::setParam(const std::string& name, const db::Value& v)
             return;
         }
     out_.emplace_back(key, v);
-}
-
-db::Value RoutineContext::packageVariable(const std::string& name) const
-{
-    return OracleDialect::packageVariable(conn_, name);
-}
-
-void RoutineContext::setPackageVariable(const std::string& name, const db::Value& v) const
-{
-    OracleDialect::setPackageVariable(conn_, name, v);
-}
-
-void RoutineContext::setNls(const std::string& parameter, const std::string& value) const
-{
-    auto& nls = dialectState(conn_).nls;
-    oracle::Nls next = nls;
-    const std::string p = text::upperAscii(oracle::trimmed(parameter));
-    if (p == "NLS_NUMERIC_CHARACTERS")
-        oracle::numericCharacters(value, next);
-    else if (p == "NLS_DATE_LANGUAGE")
-        next.language = oracle::dateLanguage(value);
-    else
-        throw DatabaseError("ORA-12705: Cannot access NLS data files or invalid environment specified: " + parameter);
-    nls = next;
 }
 
 void RoutineContext::raiseApplicationError(int code, const std::string& message) const

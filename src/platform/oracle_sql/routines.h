@@ -39,15 +39,12 @@
 
 namespace kovra::sqlite {
 
-class SqliteConnection;
-class OracleDialect;
-
 // What a routine sees of its call.
 class KOVRA_DB_API RoutineContext {
 public:
     // The connection the call runs on. Statements run through execute() below are translated by
     // the dialect (Oracle text), and join the caller's transaction.
-    SqliteConnection& connection() const { return conn_; }
+    db::Connection& connection() const { return conn_; }
     db::ResultSet execute(const std::string& sql, const db::Params& params = {}) const;
     // COMMIT as a routine means it (see the header comment: confined inside a caller's transaction).
     void commit() const;
@@ -81,18 +78,20 @@ public:
     // One NLS setting of this connection's session: "NLS_NUMERIC_CHARACTERS" (",." : the marks
     // of D and G) or "NLS_DATE_LANGUAGE" (month and day names); ORA-12705 for an unknown one.
     void setNls(const std::string& parameter, const std::string& value) const;
+    // Makes user the session's USER (the connection's setUser).
+    void setUser(const std::string& user) const { conn_.setUser(user); }
 
     // RAISE_APPLICATION_ERROR(code, message): throws DatabaseError "ORA-<code>: <message>".
     [[noreturn]] void raiseApplicationError(int code, const std::string& message) const;
 
     // Built by the dialect.
-    RoutineContext(SqliteConnection& conn, std::string name, std::vector<db::Value> args,
+    RoutineContext(db::Connection& conn, std::string name, std::vector<db::Value> args,
                    std::vector<std::string> argBinds, db::Params params);
     // Binds written back (name upper case, value), in first-written order.
     const db::Params& outputs() const { return out_; }
 
 private:
-    SqliteConnection& conn_;
+    db::Connection& conn_;
     std::string name_;
     std::vector<db::Value> args_;
     std::vector<std::string> argBinds_; // bind name per argument, "" when not a bind

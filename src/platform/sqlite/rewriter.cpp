@@ -1,6 +1,7 @@
 #include "platform/sqlite/rewriter.h"
 
 #include "platform/db/errors.h"
+#include "platform/oracle_sql/column_sizes.h"
 #include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/rewrite_tree.h"
 #include "platform/oracle_sql/routines.h"
@@ -997,11 +998,6 @@ void temporaryTables(List& l)
 }
 
 } // namespace
-
-std::string mappedTableName(const std::string& schema, const std::string& table)
-{
-    return oracle::upper(schema) + "__" + oracle::upper(table);
-}
 
 namespace {
 
