@@ -145,17 +145,6 @@ void TF_ImpressaoEtiquetaInternaGRF::btnInverterSelecaoClick()
     marcaTodos([](int m) { return m == 0 ? 1 : 0; });
 }
 
-void InverteMarca(db::Query& lista)
-{
-    if (!lista.active() || lista.isEmpty())
-        return;
-    auto& marca = lista.fieldByName("SELECIONADO");
-    const int nova = marca.asInteger() == 0 ? 1 : 0;
-    lista.edit();
-    marca.setAsInteger(nova);
-    lista.post();
-}
-
 void TF_ImpressaoEtiquetaInternaGRF::InverteMarcaAtual() { InverteMarca(Q_Grf); }
 
 void TF_ImpressaoEtiquetaInternaGRF::btnPortaClick()
@@ -192,7 +181,7 @@ void TF_ImpressaoEtiquetaInternaGRF::btnConfirmarClick()
         ui::showWarning("É Necessário selecionar ao menos um pacote com arquivo!");
         throw SilentAbort();
     }
-    TF_ImpressaoEtiquetaInternaGRF_Enviar envio(*this);
+    TF_ImpressaoEtiquetaInternaGRF_Enviar envio(this, Q_GrfItem);
     envio.sPorta = *porta;
     ui::execModal(envio);
 }

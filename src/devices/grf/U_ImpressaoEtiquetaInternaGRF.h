@@ -16,9 +16,6 @@
 
 namespace kovra::devices {
 
-// Turns the SELECIONADO mark of the query's current row (0 to 1, anything else to 0), in memory.
-void InverteMarca(db::Query& lista);
-
 class TF_ImpressaoEtiquetaInternaGRF : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:

@@ -2,7 +2,6 @@
 
 #include "common/RotinasPeriferico.h"
 #include "common/U_KOVRA.h"
-#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
 #include "devices/labels/U_EtiquetaZPL.h"
 #include "platform/db/errors.h"
 #include "platform/db/session.h"
@@ -63,8 +62,8 @@ std::string bytesDoValor(const db::Value& v)
 
 } // namespace
 
-TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(TF_ImpressaoEtiquetaInternaGRF& owner)
-    : TF_Single_Form5(&owner), Q_GrfItem(owner.Q_GrfItem), DS_GrfItem(nullptr, &owner.Q_GrfItem)
+TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(QWidget* parent, db::Query& arquivos)
+    : TF_Single_Form5(parent), Q_GrfItem(arquivos), DS_GrfItem(nullptr, &arquivos)
 {
     setObjectName("F_ImpressaoEtiquetaInternaGRF_Enviar");
     setWindowTitle(QStringLiteral("Selecionar Arquivos"));
@@ -98,6 +97,17 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::FormShow()
     Q_GrfItem.fieldByName("ID_ARQUIVOS_GRF").displayLabel = "ID";
     Q_GrfItem.fieldByName("DESCRICAO_PACOTE").displayLabel = "Pacote";
     Q_GrfItem.fieldByName("STATUS").displayLabel = "Status";
+}
+
+void InverteMarca(db::Query& lista)
+{
+    if (!lista.active() || lista.isEmpty())
+        return;
+    auto& marca = lista.fieldByName("SELECIONADO");
+    const int nova = marca.asInteger() == 0 ? 1 : 0;
+    lista.edit();
+    marca.setAsInteger(nova);
+    lista.post();
 }
 
 void TF_ImpressaoEtiquetaInternaGRF_Enviar::InverteMarcaAtual() { InverteMarca(Q_GrfItem); }

@@ -14,12 +14,15 @@
 
 namespace kovra::devices {
 
-class TF_ImpressaoEtiquetaInternaGRF;
+// Turns the SELECIONADO mark of the query's current row (0 to 1, anything else to 0), in memory (both
+// GRF windows' lists).
+void InverteMarca(db::Query& lista);
 
 class TF_ImpressaoEtiquetaInternaGRF_Enviar : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_ImpressaoEtiquetaInternaGRF_Enviar(TF_ImpressaoEtiquetaInternaGRF& owner);
+    // Over the package window (parent) and its file list, whose marks and states it sets.
+    TF_ImpressaoEtiquetaInternaGRF_Enviar(QWidget* parent, db::Query& arquivos);
     ~TF_ImpressaoEtiquetaInternaGRF_Enviar() override;
 
     db::Query& Q_GrfItem; // the package window's file list

@@ -866,4 +866,25 @@ double TGeraEtiquetaTesteira::ProximoValor(const std::string& sequencia)
     return *v;
 }
 
+void ReimprimeEtiquetaPendente(LabelRunner& runner, const EtiquetaPendente& pendente)
+{
+    TGeraEtiquetaTesteira::ReimprimePendente(runner, pendente.requisicao, pendente.id);
+}
+
+int ListaEtiquetasPendentes(db::Session& sessao, LabelRunner* runner)
+{
+    Reimpressao reimprime;
+    if (runner)
+        reimprime = [runner](const EtiquetaPendente& p) { ReimprimeEtiquetaPendente(*runner, p); };
+    return ListaEtiquetasPendentes(sessao, reimprime);
+}
+
+int ListaEtiquetasPendentes()
+{
+    const auto sessao = db::Session::findAlias(db::kDataBase);
+    if (!sessao)
+        return 0; // no library session: nothing to look at
+    return ListaEtiquetasPendentes(*sessao, LabelRunner::atual());
+}
+
 } // namespace kovra::devices

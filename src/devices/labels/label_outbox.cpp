@@ -1,11 +1,9 @@
 #include "devices/labels/label_outbox.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/labels/label_runner.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
-#include "platform/sqlite/sqlite_connection.h"
 #include "platform/ui/dialogs.h"
 
 #include <QJsonDocument>
@@ -213,26 +211,7 @@ void MarcaEtiquetaImpressa(db::Session& sessao, const db::Value& id)
     // The mark does not wait for the disk: lost with the machine's power, it only lists the label
     // as pending again, and nothing prints again without the operator's word. The process ending
     // does not lose it (it is in the engine's log).
-    auto* engine = dynamic_cast<sqlite::SqliteConnection*>(sessao.connection().get());
-    if (!engine || sessao.inTransaction()) {
-        mudaSituacao(sessao, id, "I");
-        return;
-    }
-    const db::Value antes = engine->executeNative("PRAGMA synchronous").rows.at(0).at(0);
-    engine->executeNative("PRAGMA synchronous = NORMAL");
-    struct Restaura {
-        sqlite::SqliteConnection& e;
-        std::string valor;
-        ~Restaura()
-        {
-            try {
-                e.executeNative("PRAGMA synchronous = " + valor);
-            } catch (const std::exception&) {
-                // Only a closed handle refuses it, and a closed handle commits nothing more.
-            }
-        }
-    } restaura{*engine, std::to_string(static_cast<int>(antes.number().value_or(2)))};
-    mudaSituacao(sessao, id, "I");
+    sessao.connection()->runRelaxedDurability([&] { mudaSituacao(sessao, id, "I"); });
 }
 
 void DescartaEtiquetaPendente(db::Session& sessao, const db::Value& id) { mudaSituacao(sessao, id, "D"); }
@@ -267,12 +246,7 @@ std::vector<EtiquetaPendente> EtiquetasPendentes(db::Session& sessao, const std:
     return lista;
 }
 
-void ReimprimeEtiquetaPendente(LabelRunner& runner, const EtiquetaPendente& pendente)
-{
-    TGeraEtiquetaTesteira::ReimprimePendente(runner, pendente.requisicao, pendente.id);
-}
-
-int ListaEtiquetasPendentes(db::Session& sessao, LabelRunner* runner)
+int ListaEtiquetasPendentes(db::Session& sessao, const Reimpressao& reimprime)
 {
     std::vector<EtiquetaPendente> lista;
     try {
@@ -303,10 +277,10 @@ int ListaEtiquetasPendentes(db::Session& sessao, LabelRunner* runner)
     int enfileiradas = 0;
     try {
         if (r == ui::mrYes) {
-            if (!runner)
+            if (!reimprime)
                 throw OperatorError("A impressão de etiquetas não foi iniciada (DBSync).");
             for (const EtiquetaPendente& p : lista) {
-                ReimprimeEtiquetaPendente(*runner, p);
+                reimprime(p);
                 ++enfileiradas;
             }
         } else if (r == ui::mrNo) {
@@ -317,14 +291,6 @@ int ListaEtiquetasPendentes(db::Session& sessao, LabelRunner* runner)
         ui::showError(std::string("Problemas com as etiquetas pendentes.\r") + e.what());
     }
     return enfileiradas;
-}
-
-int ListaEtiquetasPendentes()
-{
-    const auto sessao = db::Session::findAlias(db::kDataBase);
-    if (!sessao)
-        return 0; // no library session: nothing to look at
-    return ListaEtiquetasPendentes(*sessao, LabelRunner::atual());
 }
 
 } // namespace kovra::devices

@@ -8,9 +8,10 @@
 //
 // The row keeps what the label prints from: the request's values (REQUISICAO, JSON) and the box
 // it labels. A reprint is a request for that box that registers, numbers and validates nothing.
-#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/label_request.h"
 #include "platform/db/value.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,6 @@ class Session;
 }
 
 namespace kovra::devices {
-
-class LabelRunner;
 
 struct EtiquetaPendente {
     db::Value id;
@@ -51,16 +50,14 @@ void MarcaEtiquetaEmAndamento(const db::Value& id, bool emAndamento);
 std::string SerializaRequisicao(const TEtiqueta& e);
 TEtiqueta RequisicaoSerializada(const std::string& texto);
 
-// Queues the pending label again on the runner; the job marks the row printed when it prints.
-void ReimprimeEtiquetaPendente(LabelRunner& runner, const EtiquetaPendente& pendente);
+// How a pending label is printed again: queued as a request for its box (the label job's
+// ReimprimeEtiquetaPendente); empty when no label runner was started.
+using Reimpressao = std::function<void(const EtiquetaPendente&)>;
 
 // At the opening of a reception window: the station's pending labels listed to the operator, who
-// prints them all again (Yes), discards them all (No) or leaves them for later (Cancel). Returns
-// how many were queued again. Does nothing when the station has none; a database error is shown
-// and leaves the rows as they are.
-int ListaEtiquetasPendentes(db::Session& sessao, LabelRunner* runner);
-// The same on the library's session ("Data_Base") and label runner: what a reception window
-// calls when it opens.
-int ListaEtiquetasPendentes();
+// prints them all again (Yes, each through reimprime), discards them all (No) or leaves them for
+// later (Cancel). Returns how many were queued again. Does nothing when the station has none; a
+// database error is shown and leaves the rows as they are.
+int ListaEtiquetasPendentes(db::Session& sessao, const Reimpressao& reimprime);
 
 } // namespace kovra::devices

@@ -1,6 +1,5 @@
 #include "devices/labels/label_runner.h"
 
-#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "forms/U_MensagemPadrao.h"
 #include "platform/db/errors.h"
 #include "platform/db/session.h"
@@ -55,9 +54,9 @@ struct LabelRunner::State {
     QPointer<QObject> interface;
     std::mutex m;
     std::condition_variable cv;
-    std::deque<std::shared_ptr<TGeraEtiquetaTesteira>> fila; // port jobs waiting, in order
-    int pendentes = 0;                                       // jobs queued or running
-    int esperando = 0;                                       // jobs waiting for screen work
+    std::deque<std::shared_ptr<LabelJob>> fila; // port jobs waiting, in order
+    int pendentes = 0;                          // jobs queued or running
+    int esperando = 0;                          // jobs waiting for screen work
     bool parando = false;
     std::thread trabalhador;
     std::vector<SessaoGuardada> sessoes; // free label sessions
@@ -92,7 +91,7 @@ LabelRunner::LabelRunner(Services services) : s_(std::make_shared<State>())
     auto s = s_;
     s_->trabalhador = std::thread([s] {
         for (;;) {
-            std::shared_ptr<TGeraEtiquetaTesteira> job;
+            std::shared_ptr<LabelJob> job;
             {
                 std::unique_lock l(s->m);
                 s->cv.wait(l, [&] { return s->parando || !s->fila.empty(); });
@@ -124,7 +123,7 @@ LabelRunner::~LabelRunner()
 LabelRunner* LabelRunner::atual() { return g_atual.load(); }
 void LabelRunner::defineAtual(LabelRunner* runner) { g_atual.store(runner); }
 
-void LabelRunner::trabalha(const std::shared_ptr<State>& s, const std::shared_ptr<TGeraEtiquetaTesteira>& job)
+void LabelRunner::trabalha(const std::shared_ptr<State>& s, const std::shared_ptr<LabelJob>& job)
 {
     LabelRunner handle(s);
     try {
@@ -140,7 +139,7 @@ void LabelRunner::trabalha(const std::shared_ptr<State>& s, const std::shared_pt
     s->cv.notify_all();
 }
 
-void LabelRunner::enfileira(std::shared_ptr<TGeraEtiquetaTesteira> job) { handle().enfileira(std::move(job)); }
+void LabelRunner::enfileira(std::shared_ptr<LabelJob> job) { handle().enfileira(std::move(job)); }
 
 LabelRunner::Fila LabelRunner::handle() const
 {
@@ -149,13 +148,13 @@ LabelRunner::Fila LabelRunner::handle() const
     return f;
 }
 
-void LabelRunner::Fila::enfileira(std::shared_ptr<TGeraEtiquetaTesteira> job) const
+void LabelRunner::Fila::enfileira(std::shared_ptr<LabelJob> job) const
 {
     std::lock_guard l(s_->m);
     if (s_->parando)
         throw OperatorError("A impressão de etiquetas está sendo encerrada.");
     ++s_->pendentes;
-    if (job->etiqueta.usaSpoolImpressora) {
+    if (job->viaSpool()) {
         auto s = s_;
         std::thread([s, job] { trabalha(s, job); }).detach();
     } else {

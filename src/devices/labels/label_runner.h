@@ -19,7 +19,18 @@ class Session;
 
 namespace kovra::devices {
 
-class TGeraEtiquetaTesteira;
+class LabelRunner;
+
+// A job the runner runs: the label job (TGeraEtiquetaTesteira), or a test's own.
+class LabelJob {
+public:
+    virtual ~LabelJob() = default;
+    // Whether the job prints through the spooler (a thread of its own) rather than a port or a
+    // printer keyword (the port queue).
+    virtual bool viaSpool() const = 0;
+    // The job's body, on the runner's thread.
+    virtual void Execute(LabelRunner& runner) = 0;
+};
 
 // Where rendered labels go (printer ports, keywords and the spooler).
 class LabelOutput {
@@ -63,14 +74,14 @@ public:
 
     // Takes a job: a spool job gets its own thread, any other joins the port queue. Refused
     // (OperatorError) once shutdown has begun.
-    void enfileira(std::shared_ptr<TGeraEtiquetaTesteira> job);
+    void enfileira(std::shared_ptr<LabelJob> job);
 
     struct State;
     // A handle that queues jobs on this runner; it stays valid (and refuses) after the runner is
     // gone, so work waiting for a commit may keep it.
     class Fila {
     public:
-        void enfileira(std::shared_ptr<TGeraEtiquetaTesteira> job) const;
+        void enfileira(std::shared_ptr<LabelJob> job) const;
 
     private:
         friend class LabelRunner;
@@ -115,7 +126,7 @@ private:
     // A handle on a runner's state that does not own it (given to jobs, which may outlive the
     // runner's owner after a shutdown that timed out).
     explicit LabelRunner(std::shared_ptr<State> state);
-    static void trabalha(const std::shared_ptr<State>& s, const std::shared_ptr<TGeraEtiquetaTesteira>& job);
+    static void trabalha(const std::shared_ptr<State>& s, const std::shared_ptr<LabelJob>& job);
     std::shared_ptr<State> s_;
     bool dono_ = true;
 };
