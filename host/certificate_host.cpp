@@ -1,11 +1,9 @@
 #include "certificate_host.h"
 
+#include "plantdb/plantdb.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
-#include "platform/postgres/pg_connection.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/routines.h"
-#include "platform/sqlite/sqlite_connection.h"
+#include "platform/oracle_sql/routines.h"
 #include "printing/lot_marking_block.h"
 
 #include <limits>
@@ -647,17 +645,16 @@ void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
 
 void registraBlocosMarcacaoLotes(db::Connection& connection)
 {
-    if (auto* embutida = dynamic_cast<sqlite::SqliteConnection*>(&connection)) {
-        registraBlocosMarcacaoLotes(dynamic_cast<sqlite::OracleDialect&>(embutida->dialect()).routines());
-        return;
-    }
-    if (auto* servidor = dynamic_cast<postgres::PgConnection*>(&connection)) {
-        servidor->addBlock(junta(printing::BlocoMarcacaoLotes(true)),
-                           "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_LINHA(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO, "
-                           ":SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO) FROM DUAL");
-        servidor->addBlock(junta(printing::BlocoMarcacaoLotes(false)),
-                           "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_SELECAO(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO) FROM DUAL");
-    }
+    // The embedded engine runs the blocks in C++, the server as the plant's functions.
+    plantdb::addPlantBlock(
+        connection, junta(printing::BlocoMarcacaoLotes(true)),
+        [](sqlite::RoutineContext& ctx) { marcaLotes(ctx, true); },
+        "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_LINHA(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO, :SEQUENCIAL_PEDIDO, "
+        ":SEQUENCIAL_PRODUTO) FROM DUAL");
+    plantdb::addPlantBlock(
+        connection, junta(printing::BlocoMarcacaoLotes(false)),
+        [](sqlite::RoutineContext& ctx) { marcaLotes(ctx, false); },
+        "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_SELECAO(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO) FROM DUAL");
 }
 
 } // namespace kovra::host

@@ -10,8 +10,6 @@
 #include "plantdb/server.h"
 #include "platform/db/errors.h"
 #include "platform/report/printer_choice.h"
-#include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/sqlite_connection.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 #include "shell/library.h"
@@ -72,12 +70,8 @@ int run(const std::vector<std::string>& args)
         const std::string longa = descricaoLonga();
         const std::string pendentes =
             "1;NFS;DOC-1001;101;" + longa + "\n1;NFE;DOC-1002;102;Conta contábil não encontrada para o produto\n";
-        if (auto embutida = std::dynamic_pointer_cast<kovra::sqlite::SqliteConnection>(connection))
-            kovra::sqlite::OracleDialect::setPackageVariable(*embutida, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
-                                                             pendentes);
-        else if (auto servidor = std::dynamic_pointer_cast<kovra::postgres::PgConnection>(connection))
-            kovra::plantdb::setServerPackageVariable(*servidor, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
-                                                     kovra::db::Value(pendentes));
+        kovra::plantdb::setPackageVariable(*connection, "PKG_INCONSISTENCIA_CONTABIL.V_PENDENTES",
+                                           kovra::db::Value(pendentes));
         const QString pdf = QString::fromStdString(o.value("--pdf"));
         auto previousChoice = kovra::report::setPrinterChoice([&](QWidget*, const QString&) {
             return kovra::report::PrintTarget{kovra::report::PrintTarget::PdfFile, pdf};

@@ -10,9 +10,9 @@
 #include "port_capture.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
-#include "devices/U_PortaImpressao.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
+#include "devices/grf/U_PortaImpressao.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"

@@ -6,8 +6,8 @@
 #include "commands.h"
 #include "port_capture.h"
 
-#include "devices/U_EtiquetaZPL.h"
-#include "devices/label_file_output.h"
+#include "devices/labels/U_EtiquetaZPL.h"
+#include "devices/labels/label_file_output.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "commands.h"
 #include "port_capture.h"
 
-#include "devices/label_runner.h"
-#include "devices/station_label_output.h"
+#include "devices/labels/label_runner.h"
+#include "devices/labels/station_label_output.h"
 #include "pallets/U_FramePaletizar.h"
 #include "platform/db/format.h"
 #include "platform/ui/guard.h"

@@ -6,7 +6,7 @@
 #include "command_run.h"
 #include "commands.h"
 
-#include "devices/U_RFID.h"
+#include "devices/rfid/U_RFID.h"
 #include "platform/db/errors.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "commands.h"
 
 #include "common/RotinasPeriferico.h"
-#include "devices/U_RotinaBalanca.h"
+#include "devices/scale/U_RotinaBalanca.h"
 #include "platform/db/datetime.h"
 #include "platform/db/format.h"
 #include "platform/devices/data_packet.h"

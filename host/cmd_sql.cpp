@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "plant_target.h"
 
-#include "platform/sqlite/sql_console.h"
+#include "platform/oracle_sql/sql_console.h"
 
 #include <iostream>
 

@@ -20,7 +20,6 @@
 #include "plantdb/plantdb.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
-#include "platform/sqlite/oracle_dialect.h"
 
 #include <QApplication>
 

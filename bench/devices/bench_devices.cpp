@@ -5,7 +5,7 @@
 // outside the timed part every 200 labels, as a spool consumer would.
 #include "common/Rotinas.h"
 #include "common/RotinasPeriferico.h"
-#include "devices/U_EtiquetaZPL.h"
+#include "devices/labels/U_EtiquetaZPL.h"
 #include "devices/pty_pair.h" // tests/devices
 #include "platform/devices/current_printer.h"
 

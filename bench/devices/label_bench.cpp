@@ -7,7 +7,7 @@
 // a benchmark whose last label is not marked stops with an error. Budget: 10 ms a label.
 #include "label_plant.h"
 
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "platform/db/format.h"
 
 #include <benchmark/benchmark.h>

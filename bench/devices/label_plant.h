@@ -9,8 +9,8 @@
 
 #include "common/Rotinas.h"
 #include "common/RotinasPeriferico.h"
-#include "devices/label_runner.h"
-#include "devices/station_label_output.h"
+#include "devices/labels/label_runner.h"
+#include "devices/labels/station_label_output.h"
 #include "plantdb/plantdb.h"
 #include "plantdb/server.h"
 #include "platform/db/session.h"

@@ -2,8 +2,8 @@
 // random chunks, framed and parsed. Budget: under 5 µs per frame (a 9600-baud line takes some
 // 26 ms to deliver one) and under 5 µs per tag. The "per_frame" and "per_tag" counters are
 // seconds per frame and per tag.
-#include "devices/U_RFID.h"
-#include "devices/U_RotinaBalanca.h"
+#include "devices/rfid/U_RFID.h"
+#include "devices/scale/U_RotinaBalanca.h"
 
 #include <benchmark/benchmark.h>
 

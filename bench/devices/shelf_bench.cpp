@@ -5,7 +5,7 @@
 // (LPT1, a pseudo-terminal).
 #include "label_plant.h"
 
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 
 #include <benchmark/benchmark.h>
 

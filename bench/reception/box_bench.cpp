@@ -7,7 +7,7 @@
 // side by side; on the server they count the exchanges with it per box.
 #include "reception_plant.h"
 
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
 #include "reception/reading/box_reader.h"

@@ -2,7 +2,7 @@
 #include "plantdb/plantdb.h"
 
 #include "platform/db/errors.h"
-#include "platform/sqlite/script.h"
+#include "platform/oracle_sql/script.h"
 #include "platform/sqlite/sequences.h"
 
 #include <sqlite3.h>
@@ -359,7 +359,7 @@ bool logon(sqlite::SqliteConnection& conn, const std::string& user, const std::s
 {
     if (!authenticate(conn, user, password))
         return false;
-    sqlite::OracleDialect::setUser(conn, user);
+    conn.setUser(user);
     return true;
 }
 

@@ -3,8 +3,8 @@
 // Oracle schemas. Tables, views and sequences are SQL files under schema/, the database's own
 // reactions (stock box of a received item, ...) are triggers in triggers.sql, the package
 // procedures and functions are C++ routines (routines*.cpp), and demo/ holds the demo plant.
+#include "platform/oracle_sql/routines.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/routines.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <cstdint>
@@ -31,6 +31,13 @@ void registerRoutines(sqlite::RoutineRegistry& registry);
 // The routine registry of a plant connection, shared by its sibling connections (for the
 // routines that other subsystems' statements call).
 sqlite::RoutineRegistry& routinesOf(sqlite::SqliteConnection& conn);
+// A block of the plant on either engine: the embedded engine runs `embedded` (a handler that writes
+// with one statement), the server the plant's function that `serverCall` calls (PgConnection::addBlock).
+void addPlantBlock(db::Connection& conn, const std::string& blockText, const sqlite::BlockFn& embedded,
+                   const std::string& serverCall);
+// A package variable of the plant's session on either engine (the embedded dialect's, the server
+// session's setting).
+void setPackageVariable(db::Connection& conn, const std::string& name, const db::Value& value);
 
 // Opens a plant database (file, ":memory:" or "file:" URI) with the Oracle dialect and the
 // plant's routines (the dialect gives every connection its own session-only tables,

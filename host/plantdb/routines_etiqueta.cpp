@@ -1,6 +1,6 @@
 // Routines the label job calls: the movement of a reprocessed box, the deletion of the box of a
 // label that could not be printed, the shelf slot of a box and its slaughter lots.
-#include "devices/label_blocks.h"
+#include "devices/labels/label_blocks.h"
 #include "plantdb/plantdb.h"
 #include "plantdb/routines_util.h"
 #include "platform/db/format.h"

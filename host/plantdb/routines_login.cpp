@@ -13,8 +13,9 @@ void registerLoginRoutines(sqlite::RoutineRegistry& r)
     r.addProcedure("KOVRA.PKG_KOVRA.LOGON", [](sqlite::RoutineContext& c) {
         const auto usuario = c.text(0);
         const auto senha = c.text(1);
-        if (!usuario || !senha || !logon(c.connection(), *usuario, *senha))
+        if (!usuario || !senha || !authenticate(c.connection(), *usuario, *senha))
             throw DatabaseError("ORA-01017: invalid username/password; logon denied", 1017);
+        c.setUser(*usuario);
     });
 }
 

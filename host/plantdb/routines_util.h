@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the package routines: reading single values of a result.
 #include "platform/db/connection.h"
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 
 #include <cmath>
 #include <cstdio>

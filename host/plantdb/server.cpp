@@ -1,12 +1,13 @@
 // Creating the plant database on a PostgreSQL server.
 #include "plantdb/server.h"
 
-#include "devices/label_blocks.h"
+#include "devices/labels/label_blocks.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
+#include "platform/engines/connector.h"
+#include "platform/oracle_sql/script.h"
+#include "platform/oracle_sql/tokenizer.h"
 #include "platform/postgres/pg_dialect.h"
-#include "platform/sqlite/script.h"
-#include "platform/sqlite/tokenizer.h"
 #include "platform/text/text.h"
 
 #include <QRandomGenerator>
@@ -69,7 +70,7 @@ std::string randomPassword()
 
 } // namespace
 
-bool isServerDatabase(const std::string& name) { return postgres::PgConnection::isConnectionString(name); }
+bool isServerDatabase(const std::string& name) { return engines::namesServer(name); }
 
 std::vector<std::string> serverTriggerText(const std::string& trigger)
 {
@@ -168,10 +169,7 @@ ServerCreateResult createServerDatabase(const std::string& conninfo, const Creat
     return result;
 }
 
-void setServerUser(postgres::PgConnection& conn, const std::string& user)
-{
-    conn.execute("SELECT set_config('kovra.usuario', :U, false) FROM DUAL", {{"U", text::upperAscii(user)}});
-}
+void setServerUser(postgres::PgConnection& conn, const std::string& user) { conn.setUser(user); }
 
 bool serverLogon(postgres::PgConnection& conn, const std::string& user, const std::string& password)
 {
@@ -211,6 +209,33 @@ void setServerPackageVariable(postgres::PgConnection& conn, const std::string& n
     // Kept as text (a setting of the session); numbers are written as the engine writes them.
     const db::Value text = value.isNull() || value.isText() ? value : db::Value(db::valueToString(value));
     conn.execute("SELECT kovra.definir_variavel_pacote(:N, :V) FROM DUAL", {{"N", name}, {"V", text}});
+}
+
+void addPlantBlock(db::Connection& conn, const std::string& blockText, const sqlite::BlockFn& embedded,
+                   const std::string& serverCall)
+{
+    if (auto* server = dynamic_cast<postgres::PgConnection*>(&conn)) {
+        server->addBlock(blockText, serverCall);
+        return;
+    }
+    auto* file = dynamic_cast<sqlite::SqliteConnection*>(&conn);
+    if (!file)
+        throw DatabaseError("not a plant database connection");
+    auto& registry = routinesOf(*file);
+    if (!registry.findBlock(blockText))
+        registry.addBlock(blockText, embedded, true);
+}
+
+void setPackageVariable(db::Connection& conn, const std::string& name, const db::Value& value)
+{
+    if (auto* server = dynamic_cast<postgres::PgConnection*>(&conn)) {
+        setServerPackageVariable(*server, name, value);
+        return;
+    }
+    auto* embedded = dynamic_cast<sqlite::SqliteConnection*>(&conn);
+    if (!embedded)
+        throw DatabaseError("not a plant database connection");
+    sqlite::OracleDialect::setPackageVariable(*embedded, name, value);
 }
 
 } // namespace kovra::plantdb

@@ -1,7 +1,6 @@
 #include "common/U_KOVRA.h"
 
 #include "platform/db/session.h"
-#include "platform/sqlite/oracle_dialect.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 
@@ -45,15 +44,11 @@ std::string texto(const Value& v)
     return {};
 }
 
-// Whether the engine runs a procedure of this name (the routines registered with the Oracle
-// dialect); nothing else may be called by a name read from the database.
+// Whether the engine runs a procedure of this name (the plant's routines as the engine knows
+// them); nothing else may be called by a name read from the database.
 bool procedimentoRegistrado(const std::string& nome)
 {
-    auto conn = std::dynamic_pointer_cast<sqlite::SqliteConnection>(db::Session::byAlias(kDataBase)->connection());
-    if (!conn)
-        return false;
-    auto* dialect = dynamic_cast<sqlite::OracleDialect*>(&conn->dialect());
-    return dialect && dialect->routines().findProcedure(nome) != nullptr;
+    return db::Session::byAlias(kDataBase)->connection()->hasProcedure(nome);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "pallets/U_FramePaletizar.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "pallets/U_EnderecamentoPallet.h"
 #include "platform/db/format.h"
 #include "platform/ui/dialogs.h"

@@ -1,7 +1,7 @@
 #include "shell/DataModule_Library.h"
 
 #include "platform/db/query.h"
-#include "platform/sqlite/oracle_dialect.h"
+#include "platform/engines/connector.h"
 #include "platform/ui/translation.h"
 
 #include <QCoreApplication>
@@ -154,7 +154,7 @@ void TDataModule_Library::Connect(const Connector& connector)
         const std::string server = Database1->param("SERVER NAME");
         if (server.empty())
             throw DatabaseError(std::string(db::kDataBase) + ": no SERVER NAME parameter");
-        conn = sqlite::openOracle(server);
+        conn = engines::connect(server);
     }
     if (!conn)
         throw DatabaseError(std::string(db::kDataBase) + ": no connection established");

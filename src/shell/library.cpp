@@ -1,7 +1,7 @@
 #include "shell/library.h"
 
-#include "devices/label_runner.h"
-#include "devices/station_label_output.h"
+#include "devices/labels/label_runner.h"
+#include "devices/labels/station_label_output.h"
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"

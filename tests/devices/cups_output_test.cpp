@@ -1,6 +1,6 @@
 // Label output through a private CUPS scheduler: the station's mapping names no spool folder.
-#include "devices/U_EtiquetaZPL.h"
-#include "devices/label_file_output.h"
+#include "devices/labels/U_EtiquetaZPL.h"
+#include "devices/labels/label_file_output.h"
 #include "platform/db/errors.h"
 #include "station_fixture.h"
 #include "support/cups_fixture.h"

@@ -1,8 +1,8 @@
 // Label output over every port text and route: the bytes each destination receives and the
 // messages the operator sees.
-#include "devices/U_EtiquetaZPL.h"
-#include "devices/label_file_output.h"
-#include "devices/station_label_output.h"
+#include "devices/labels/U_EtiquetaZPL.h"
+#include "devices/labels/label_file_output.h"
+#include "devices/labels/station_label_output.h"
 #include "platform/db/errors.h"
 #include "station_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/query.h"
-#include "platform/sqlite/script.h"
+#include "platform/oracle_sql/script.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -3,7 +3,7 @@
 // when it commits and never after a rollback. Each sent request notes whether a transaction was
 // still open then (a label must leave only after the commit), and each request asked for notes
 // whether it was asked inside the transaction that writes its box.
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "platform/db/session.h"
 #include "reception/core/reception_services.h"
 

@@ -4,8 +4,8 @@
 // per window; a window's row lists the captions and column titles its design gives it.
 #include "demo_database.h"
 
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
-#include "devices/U_PortaImpressao.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_PortaImpressao.h"
 #include "forms/C_Preview.h"
 #include "forms/C_RelatorioExportar.h"
 #include "forms/U_MensagemPadrao.h"

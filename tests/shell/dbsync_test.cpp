@@ -9,8 +9,8 @@
 
 #include <QTemporaryDir>
 
-#include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_runner.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/label_runner.h"
 
 #include <chrono>
 #include <thread>

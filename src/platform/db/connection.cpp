@@ -23,6 +23,19 @@ void Connection::runReadOnly(const std::function<void()>& /*work*/)
     throw DatabaseError("this engine cannot run statements read-only");
 }
 
+bool Connection::hasProcedure(const std::string& /*writtenName*/) { return false; }
+
+void Connection::runRelaxedDurability(const std::function<void()>& work) { work(); }
+
+void Connection::setUser(const std::string& /*user*/) { throw DatabaseError("this engine has no session user to set"); }
+
+ResultSet executeReadOnly(Connection& conn, const std::string& sql, const Params& params)
+{
+    ResultSet rs;
+    conn.runReadOnly([&] { rs = conn.execute(sql, params); });
+    return rs;
+}
+
 void Connection::fetch(const std::string& sql, const Params& params, RowSink& sink)
 {
     sendRows(execute(sql, params), sink);

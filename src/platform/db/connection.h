@@ -80,6 +80,22 @@ public:
     // written. For SQL kept in data (label layouts, listings). The default refuses to run it.
     virtual void runReadOnly(const std::function<void()>& work);
 
+    // What an engine offers besides its statements; the system asks the connection, never which
+    // engine it is. Each has a default for an engine without it.
+    //
+    // Whether the engine runs a procedure of this name, written as the SQL writes it (any case,
+    // schema prefix as a call writes it): on the embedded engine its registered routines, on the
+    // server the plant's functions in the server's own catalogue. The default knows none.
+    virtual bool hasProcedure(const std::string& writtenName);
+    // Runs work with what it commits not waiting for the disk: a commit of it lost with the
+    // machine's power is lost, never half-written, and the process ending loses nothing. Inside
+    // an open transaction the work joins it, and that transaction's commit decides. The default
+    // runs work as it is.
+    virtual void runRelaxedDurability(const std::function<void()>& work);
+    // Makes user the USER the session's SQL reads (upper case), once the caller checked who it is.
+    // The default refuses.
+    virtual void setUser(const std::string& user);
+
     // Held around every statement, fetch and commit; recursive so that a routine run by a
     // statement may run statements of its own.
     std::recursive_mutex& lock() { return lock_; }
@@ -110,5 +126,8 @@ private:
     std::vector<std::string> savepoints_;
     std::vector<Pending> pending_;
 };
+
+// One statement of SQL kept in data run read-only on conn (Connection::runReadOnly).
+KOVRA_DB_API ResultSet executeReadOnly(Connection& conn, const std::string& sql, const Params& params = {});
 
 } // namespace kovra::db

@@ -38,4 +38,8 @@ inline constexpr int kConnectionLost = 3113;
 inline constexpr int kNotConnected = 3114;
 inline constexpr int kCommitUnknown = 3135;
 
+// What a statement that waited past its bound for another session's lock raises, on every engine.
+inline constexpr const char* kDatabaseBusy =
+    "ORA-00054: Banco de dados ocupado: outra estação está gravando. Aguarde alguns instantes e tente novamente.";
+
 } // namespace kovra

@@ -2,10 +2,9 @@
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
+#include "platform/oracle_sql/routines.h"
+#include "platform/oracle_sql/tokenizer.h"
 #include "platform/postgres/pg_dialect.h"
-#include "platform/sqlite/routines.h"
-#include "platform/sqlite/sqlite_connection.h"
-#include "platform/sqlite/tokenizer.h"
 #include "platform/text/text.h"
 
 #include <libpq-fe.h>
@@ -83,7 +82,7 @@ std::string upperName(const std::string& s) { return text::upperAscii(s); }
         // A wait past the session's lock timeout: the embedded engine's refusal of a wait past its
         // busy timeout, word for word. A NOWAIT lock keeps Oracle's own text.
         if (primary.find("lock timeout") != std::string::npos)
-            throw DatabaseError(sqlite::kDatabaseBusy, 54);
+            throw DatabaseError(kDatabaseBusy, 54);
         fail(54, "resource busy and acquire with NOWAIT specified or timeout expired");
     }
     if (state == "57014" && primary.find("statement timeout") != std::string::npos)
@@ -558,10 +557,72 @@ bool callableReadOnly(const std::string& upper)
 
 bool PgConnection::isConnectionString(const std::string& name)
 {
-    return name.rfind("postgresql://", 0) == 0 || name.rfind("postgres://", 0) == 0 ||
-           (name.find('=') != std::string::npos && name.find('/') != 0 &&
-            (name.find("dbname=") != std::string::npos || name.find("host=") != std::string::npos ||
-             name.find("service=") != std::string::npos));
+    if (name.rfind("postgresql://", 0) == 0 || name.rfind("postgres://", 0) == 0)
+        return true;
+    // key=value pairs: libpq's keywords are words; a path has other characters before its "=".
+    const auto eq = name.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::string key = text::trim(name.substr(0, eq));
+    return !key.empty() &&
+           std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+bool PgConnection::carriesPassword(const std::string& conninfo)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (!options) {
+        if (error)
+            PQfreemem(error);
+        throw DatabaseError("the connection string is not one libpq reads (key=value pairs or a postgresql:// URI)");
+    }
+    bool found = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string(o->keyword) == "password" && o->val && *o->val)
+            found = true;
+    PQconninfoFree(options);
+    return found;
+}
+
+bool PgConnection::hasProcedure(const std::string& writtenName)
+{
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const auto dot = writtenName.find('.', at);
+        parts.push_back(text::lowerAscii(text::trim(writtenName.substr(at, dot - at))));
+        if (dot == std::string::npos)
+            break;
+        at = dot + 1;
+    }
+    for (const auto& p : parts)
+        if (p.empty())
+            return false;
+    std::string schema, function;
+    if (parts.size() == 3) {
+        // As the dialect calls a package's routine: only the plant's schemas' packages.
+        if (parts[0].rfind("kovra", 0) != 0 || parts[1].rfind("pkg_", 0) != 0)
+            return false;
+        schema = parts[0];
+        function = parts[1] + "__" + parts[2];
+    } else if (parts.size() == 2) {
+        schema = parts[0];
+        function = parts[1];
+    } else if (parts.size() == 1) {
+        function = parts[0];
+    } else {
+        return false;
+    }
+    static const std::string catalogue = "SELECT COUNT(*) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                                         "ON n.oid = p.pronamespace WHERE p.proname = :F AND ";
+    const auto rs = schema.empty() ? execute(catalogue + "n.nspname = ANY (current_schemas(false))", {{"F", function}})
+                                   : execute(catalogue + "n.nspname = :S", {{"F", function}, {"S", schema}});
+    return !rs.rows.empty() && rs.rows[0][0].number().value_or(0) > 0;
+}
+
+void PgConnection::setUser(const std::string& user)
+{
+    execute("SELECT set_config('kovra.usuario', :U, false) FROM DUAL", {{"U", text::upperAscii(text::trim(user))}});
 }
 
 // The blocks the server runs as its functions, shared by a session and its siblings. Found by the

@@ -79,8 +79,20 @@ public:
     // Setup::None leaves the session as the server opens it (administration: databases, roles).
     enum class Setup { Dialect, None };
     static std::shared_ptr<PgConnection> open(const std::string& conninfo, Setup setup = Setup::Dialect);
-    // Whether a database name is a server connection string rather than a file.
+    // Whether a database name is a server connection string rather than a file, as libpq reads
+    // it: a "postgresql://" or "postgres://" URI, or key=value pairs (the text before the first
+    // "=" one word, blanks around it allowed). Anything else is a file's path.
     static bool isConnectionString(const std::string& name);
+    // Whether libpq takes a password from the connection string itself (a "password" key, a
+    // URI's "user:password@" or its password parameter), read by libpq's own parser.
+    // DatabaseError when libpq cannot read the string; the message never quotes it (libpq's own
+    // may quote a piece of it).
+    static bool carriesPassword(const std::string& conninfo);
+    // The plant's function a procedure's written name calls (SCHEMA.PKG.ROUTINE is the server's
+    // SCHEMA.PKG__ROUTINE), in the server's own catalogue.
+    bool hasProcedure(const std::string& writtenName) override;
+    // The session's plant user (the dialect's USER).
+    void setUser(const std::string& user) override;
     ~PgConnection() override;
 
     db::ResultSet execute(const std::string& sql, const db::Params& params = {}) override;

@@ -1,7 +1,7 @@
 #include "platform/postgres/pg_dialect.h"
 
 #include "platform/db/errors.h"
-#include "platform/sqlite/rewrite_tree.h"
+#include "platform/oracle_sql/rewrite_tree.h"
 #include "platform/text/text.h"
 
 #include <algorithm>

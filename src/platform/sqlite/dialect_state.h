@@ -1,7 +1,7 @@
 #pragma once
 // Per-handle state of the Oracle dialect (internal to the engine).
 #include "platform/db/value.h"
-#include "platform/sqlite/oracle_text.h"
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/sqlite/rewriter.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Functions with Oracle's semantics, registered on every handle of the Oracle dialect.
-#include "platform/sqlite/column_sizes.h"
+#include "platform/oracle_sql/column_sizes.h"
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/oracle_number.h"
-#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/sequences.h"
 
 #include <QString>

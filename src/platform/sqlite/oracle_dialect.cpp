@@ -1,11 +1,12 @@
 #include "platform/sqlite/oracle_dialect.h"
 
 #include "platform/db/clock.h"
+#include "platform/db/errors.h"
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/script.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_number.h"
-#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/rewriter.h"
-#include "platform/sqlite/script.h"
 #include "platform/sqlite/sequences.h"
 #include "platform/sqlite/statement_runner.h"
 #include "platform/sqlite/table_functions.h"
@@ -148,6 +149,19 @@ void OracleDialect::fetch(SqliteConnection& conn, const std::string& sql, const 
 std::shared_ptr<SqliteConnection> openOracle(const std::string& path, std::shared_ptr<RoutineRegistry> registry)
 {
     return SqliteConnection::open(path, std::make_shared<OracleDialect>(std::move(registry)));
+}
+
+bool SqliteConnection::hasProcedure(const std::string& writtenName)
+{
+    auto* oracle = dynamic_cast<OracleDialect*>(&dialect());
+    return oracle && oracle->routines().findProcedure(writtenName) != nullptr;
+}
+
+void SqliteConnection::setUser(const std::string& user)
+{
+    if (!dynamic_cast<OracleDialect*>(&dialect()))
+        throw DatabaseError("this connection has no session user to set");
+    OracleDialect::setUser(*this, user);
 }
 
 } // namespace kovra::sqlite

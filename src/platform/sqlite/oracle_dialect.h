@@ -36,7 +36,7 @@
 // needs a handler registered for its text (RoutineRegistry::addBlock). A block is atomic: it
 // fails as a whole (up to its own COMMITs when it runs outside any transaction). Inside a
 // caller's transaction its COMMIT is a no-op and its ROLLBACK undoes only the block's own work.
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "platform/sqlite/oracle_number.h"
 
 #include "platform/db/errors.h"
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/sqlite/dialect_state.h"
-#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/sqlite_connection.h"
 
 #include <sqlite3.h>

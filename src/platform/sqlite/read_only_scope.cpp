@@ -15,11 +15,4 @@ void SqliteConnection::runReadOnly(const std::function<void()>& work)
     work();
 }
 
-db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params)
-{
-    db::ResultSet rs;
-    conn.runReadOnly([&] { rs = conn.execute(sql, params); });
-    return rs;
-}
-
 } // namespace kovra::sqlite

@@ -23,7 +23,4 @@ private:
     bool previous_;
 };
 
-// One statement run read-only on conn (db::Connection::runReadOnly: on either engine).
-KOVRA_DB_API db::ResultSet executeReadOnly(db::Connection& conn, const std::string& sql, const db::Params& params = {});
-
 } // namespace kovra::sqlite

@@ -1,11 +1,12 @@
 #include "platform/sqlite/rewriter.h"
 
 #include "platform/db/errors.h"
-#include "platform/sqlite/oracle_text.h"
-#include "platform/sqlite/rewrite_tree.h"
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/column_sizes.h"
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/rewrite_tree.h"
+#include "platform/oracle_sql/routines.h"
+#include "platform/oracle_sql/tokenizer.h"
 #include "platform/sqlite/table_functions.h"
-#include "platform/sqlite/tokenizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -997,11 +998,6 @@ void temporaryTables(List& l)
 }
 
 } // namespace
-
-std::string mappedTableName(const std::string& schema, const std::string& table)
-{
-    return oracle::upper(schema) + "__" + oracle::upper(table);
-}
 
 namespace {
 

@@ -34,7 +34,4 @@ struct Rewritten {
 Rewritten rewriteQuery(const std::string& oracleSql, const RoutineRegistry& routines,
                        const ColumnKinds& columnKind = {});
 
-// Table name a schema-qualified name maps to: KOVRA_VEN.RECEPCAO_PRODUTO -> KOVRA_VEN__RECEPCAO_PRODUTO.
-std::string mappedTableName(const std::string& schema, const std::string& table);
-
 } // namespace kovra::sqlite

@@ -461,4 +461,28 @@ std::shared_ptr<db::Connection> SqliteConnection::openSibling()
     return c;
 }
 
+void SqliteConnection::runRelaxedDurability(const std::function<void()>& work)
+{
+    std::lock_guard l(lock());
+    if (inTransaction()) {
+        work();
+        return;
+    }
+    const db::Value before = executeNative("PRAGMA synchronous").rows.at(0).at(0);
+    executeNative("PRAGMA synchronous = NORMAL");
+    struct Restore {
+        SqliteConnection& conn;
+        std::string value;
+        ~Restore()
+        {
+            try {
+                conn.executeNative("PRAGMA synchronous = " + value);
+            } catch (const std::exception&) {
+                // Only a closed handle refuses it, and a closed handle commits nothing more.
+            }
+        }
+    } restore{*this, std::to_string(static_cast<int>(before.number().value_or(2)))};
+    work();
+}
+
 } // namespace kovra::sqlite

@@ -3,6 +3,7 @@
 // A dialect decides how a statement text is run (the plain dialect hands it to SQLite as it is;
 // the Oracle dialect rewrites it and runs package routines and blocks).
 #include "platform/db/connection.h"
+#include "platform/db/errors.h"
 
 #include <map>
 #include <memory>
@@ -16,8 +17,7 @@ struct sqlite3_stmt;
 namespace kovra::sqlite {
 
 // What a statement that waited past the busy timeout for another connection's lock raises.
-inline constexpr const char* kDatabaseBusy =
-    "ORA-00054: Banco de dados ocupado: outra estação está gravando. Aguarde alguns instantes e tente novamente.";
+using kovra::kDatabaseBusy;
 // How long a statement waits for another connection's lock before it gives up.
 inline constexpr int kDefaultBusyTimeoutMs = 10000;
 
@@ -64,6 +64,13 @@ public:
     std::shared_ptr<db::Connection> openSibling() override;
     // Under a ReadOnlyScope (read_only_scope.h).
     void runReadOnly(const std::function<void()>& work) override;
+    // The dialect's registered procedures (none without the Oracle dialect).
+    bool hasProcedure(const std::string& writtenName) override;
+    // Outside a transaction, with the handle's synchronous setting at NORMAL while work runs: a
+    // commit waits for the log's write, not for the disk.
+    void runRelaxedDurability(const std::function<void()>& work) override;
+    // The Oracle dialect's USER (refused without it).
+    void setUser(const std::string& user) override;
 
     // The engine's handle, opened without the engine's own mutex: use it only holding lock().
     sqlite3* handle() const { return db_; }

@@ -1,11 +1,11 @@
 #include "platform/sqlite/statement_runner.h"
 
-#include "platform/sqlite/column_sizes.h"
+#include "platform/oracle_sql/column_sizes.h"
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/script.h"
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
-#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/rewriter.h"
-#include "platform/sqlite/script.h"
 #include "platform/sqlite/sequences.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // translation (translations cached per statement text), sequence DDL, COMMIT and ROLLBACK with
 // the block frames' rules, and anonymous blocks. Internal to the engine.
 #include "platform/db/connection.h"
-#include "platform/sqlite/tokenizer.h"
+#include "platform/oracle_sql/tokenizer.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // an eponymous virtual table of the handle, its arguments hidden columns, so that the rewriter can
 // turn "TABLE(SCHEMA.PKG.FN(a, b))" in a FROM list into "ORA_TF_SCHEMA__PKG__FN(a, b)". Internal
 // to the engine.
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 #include <string>
 
 namespace kovra::sqlite {

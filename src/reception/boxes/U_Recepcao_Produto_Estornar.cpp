@@ -2,7 +2,7 @@
 
 #include "common/Rotinas.h"
 #include "common/U_KOVRA.h"
-#include "devices/U_RFID.h"
+#include "devices/rfid/U_RFID.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/ui/dialogs.h"

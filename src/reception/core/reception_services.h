@@ -3,7 +3,7 @@
 // the ui services (ui::dialogs(), ui::sound()), the time through db::clockNow(); what is here is
 // what has no service of its own yet: timers, the password check, label requests and the seams of
 // the pallet frame, the RFID antenna and the hook writer.
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include <chrono>
 #include <functional>
 #include <memory>

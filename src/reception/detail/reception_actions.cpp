@@ -1,7 +1,7 @@
 #include "reception/detail/reception_actions.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
 #include "pallets/U_FramePaletizar.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"

@@ -3,7 +3,7 @@
 // choice, GRF loading for the window's label layouts, the reversal button and the pallet frame in
 // its panel (the frame's keys and its seam are pallet_frame's). The assembly connects them
 // (DetailActionsWiring); each piece also stands alone so that it can be driven without the window.
-#include "devices/U_RFID.h"
+#include "devices/rfid/U_RFID.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
 #include "reception/writing/pallet_frame.h"

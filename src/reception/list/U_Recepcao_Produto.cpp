@@ -1,7 +1,8 @@
 #include "reception/list/U_Recepcao_Produto.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/label_outbox.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/label_outbox.h"
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"

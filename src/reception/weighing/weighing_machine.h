@@ -6,7 +6,7 @@
 // generic frame parser TBalanca. The stock-return window reads generic scales only, with its own
 // rules (Perfil::RetornoEstoque).
 #include "common/RotinasPeriferico.h"
-#include "devices/U_RotinaBalanca.h"
+#include "devices/scale/U_RotinaBalanca.h"
 #include <optional>
 #include <string>
 #include <string_view>

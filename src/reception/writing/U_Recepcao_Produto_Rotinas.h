@@ -3,7 +3,7 @@
 // received box is labelled and palletized, and that request the label of a written box or hook
 // and put a written box onto the reception pallet. They read the reception context and the
 // database and return what the window shows; they touch no widget.
-#include "devices/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
 #include "reception/core/reception_context.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 #include "reception/writing/box_checks.h"
-#include "devices/U_RFID.h"
+#include "devices/rfid/U_RFID.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"

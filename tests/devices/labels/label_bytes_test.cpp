@@ -3,9 +3,9 @@
 #include "devices/station_fixture.h"
 #include "support/template_database.h"
 
-#include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_runner.h"
-#include "devices/station_label_output.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/label_runner.h"
+#include "devices/labels/station_label_output.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 

@@ -2,7 +2,7 @@
 // date computed from the production date as dd/mm/yyyy, a weight in the session's number format.
 #include "label_fixture.h"
 
-#include "devices/U_EtiquetaZPL.h"
+#include "devices/labels/U_EtiquetaZPL.h"
 
 namespace kovra::devices::test {
 namespace {

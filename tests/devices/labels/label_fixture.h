@@ -8,8 +8,8 @@
 #include "support/pg_database.h"
 #include "support/template_database.h"
 
-#include "devices/U_GeraEtiquetaTesteira.h"
-#include "devices/label_runner.h"
+#include "devices/labels/U_GeraEtiquetaTesteira.h"
+#include "devices/labels/label_runner.h"
 #include "plantdb/plantdb.h"
 #include "plantdb/server.h"
 #include "platform/db/errors.h"

@@ -2,7 +2,7 @@
 // statement, fixed-width records built by the database.
 #include "label_fixture.h"
 
-#include "devices/U_EtiquetaZPL.h"
+#include "devices/labels/U_EtiquetaZPL.h"
 
 #include <ostream>
 

@@ -5,7 +5,7 @@
 #include "fixture.h"
 
 #include "certificate_host.h"
-#include "devices/label_blocks.h"
+#include "devices/labels/label_blocks.h"
 #include "platform/db/format.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "printing/lot_marking_block.h"

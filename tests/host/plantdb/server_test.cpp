@@ -106,6 +106,38 @@ TEST(ServerPlant, InitDbRefusesAConnectionStringCarryingItsPassword)
         0.0);
 }
 
+// A connection string libpq reads, whatever keys it holds, is never taken for a file's name: one
+// that carries its password or that libpq cannot read is refused, and no file is made of it.
+TEST(ServerPlant, InitDbMakesNoFileOfAConnectionString)
+{
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* says;
+    } cases[] = {
+        {"password first, no host", "password=Segredo-9 user=kovra", "carries a password"},
+        {"blanks around the signs", "user = kovra password = Segredo-9", "carries a password"},
+        {"URI without host", "postgresql://kovra:Segredo-9@/kovra", "carries a password"},
+        {"unknown key", "usre=kovra passwrod=Segredo-9", "not one libpq reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess host;
+        host.setWorkingDirectory(dir.path());
+        host.start(KOVRA_HOST_FILE, {"init-db", c.target, "--demo"});
+        ASSERT_TRUE(host.waitForStarted(10000));
+        ASSERT_TRUE(host.waitForFinished(60000));
+        const std::string out = host.readAllStandardOutput().toStdString();
+        const std::string err = host.readAllStandardError().toStdString();
+        EXPECT_EQ(host.exitCode(), 1) << out << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ((out + err).find("Segredo-9"), std::string::npos) << out << err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+    }
+}
+
 TEST(ServerPlant, AFailingInitLeavesTheDatabaseEmpty)
 {
     // The plant's SQL files with a demo statement the server refuses (a product of no company).

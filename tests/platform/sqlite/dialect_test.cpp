@@ -630,8 +630,8 @@ TEST(ReadOnly, StoredStatementThatWritesIsRefused)
         }
     }
     EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA.T")), "1");
-    EXPECT_EQ(rows(executeReadOnly(*c, "SELECT ID FROM KOVRA.T")), "1");
-    EXPECT_THAT(errorOf([&] { executeReadOnly(*c, "DELETE KOVRA.T"); }), HasSubstr("read-only"));
+    EXPECT_EQ(rows(db::executeReadOnly(*c, "SELECT ID FROM KOVRA.T")), "1");
+    EXPECT_THAT(errorOf([&] { db::executeReadOnly(*c, "DELETE KOVRA.T"); }), HasSubstr("read-only"));
     c->execute("INSERT INTO KOVRA.T VALUES (2)");
     EXPECT_EQ(count(*c, "KOVRA.T"), 2);
 }

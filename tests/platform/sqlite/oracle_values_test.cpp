@@ -3,7 +3,7 @@
 // answer Oracle documents.
 #include "test_support.h"
 
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 
 #include <gmock/gmock.h>
 
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, DateColumn, ::testing::ValuesIn(kEngines), kov
 TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
 {
     auto c = plant(Engine::Sqlite);
-    EXPECT_EQ(rows(executeReadOnly(*c, "SELECT DATA_PRODUCAO + 45 FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 1000")),
+    EXPECT_EQ(rows(db::executeReadOnly(*c, "SELECT DATA_PRODUCAO + 45 FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO > 1000")),
               "date:46413");
 }
 
@@ -457,7 +457,7 @@ TEST(DialectLimits, LongChainsDeepNestingAndReadOnlySequences)
     EXPECT_THAT(
         [&] {
             try {
-                executeReadOnly(*c, "SELECT KOVRA.SQ_LEITURA.NEXTVAL FROM DUAL");
+                db::executeReadOnly(*c, "SELECT KOVRA.SQ_LEITURA.NEXTVAL FROM DUAL");
             } catch (const DatabaseError& e) {
                 return std::string(e.what());
             }

@@ -1,6 +1,6 @@
 // The engine's console behind "kovra-host sql DB".
 #include "platform/db/clock.h"
-#include "platform/sqlite/sql_console.h"
+#include "platform/oracle_sql/sql_console.h"
 
 #include "test_support.h"
 

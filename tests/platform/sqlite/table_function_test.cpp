@@ -2,7 +2,7 @@
 #include "test_support.h"
 
 #include "platform/db/errors.h"
-#include "platform/sqlite/routines.h"
+#include "platform/oracle_sql/routines.h"
 
 #include <gtest/gtest.h>
 

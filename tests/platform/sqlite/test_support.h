@@ -4,9 +4,9 @@
 #include "support/engines.h"
 #include "support/pg_database.h"
 
+#include "platform/oracle_sql/script.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/read_only_scope.h"
-#include "platform/sqlite/script.h"
 
 #include <gtest/gtest.h>
 

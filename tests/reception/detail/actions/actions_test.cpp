@@ -3,7 +3,7 @@
 #include "reception/writing/writer_fixture.h"
 
 #include "common/U_KOVRA.h"
-#include "devices/U_ImpressaoEtiquetaInternaGRF.h"
+#include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
 #include "pallets/U_FramePaletizar.h"
 #include "reception/boxes/U_Recepcao_Produto_Quantidade_Etiqueta.h"
 #include "reception/detail/reception_actions.h"

@@ -1,0 +1,38 @@
+#include "platform/oracle_sql/rewrite_tree.h"
+
+#include "platform/db/errors.h"
+
+namespace kovra::sqlite::rewrite {
+
+List buildTree(const std::vector<Token>& tokens)
+{
+    std::vector<List> stack(1);
+    std::vector<Token> opens;
+    for (const auto& t : tokens) {
+        if (t.kind == TokenKind::Symbol && t.text == "(") {
+            if (opens.size() >= kMaxNesting)
+                throw DatabaseError("ORA-00900: invalid SQL statement: parentheses nested more than " +
+                                    std::to_string(kMaxNesting) + " levels deep");
+            opens.push_back(t);
+            stack.emplace_back();
+        } else if (t.kind == TokenKind::Symbol && t.text == ")") {
+            if (opens.empty())
+                throw DatabaseError("ORA-00907: missing right parenthesis (a ')' without its '(')");
+            Node g;
+            g.group = true;
+            g.tok = opens.back();
+            g.close = t;
+            g.kids = std::move(stack.back());
+            opens.pop_back();
+            stack.pop_back();
+            stack.back().push_back(std::move(g));
+        } else {
+            stack.back().emplace_back(t);
+        }
+    }
+    if (!opens.empty())
+        throw DatabaseError("ORA-00907: missing right parenthesis (a '(' without its ')')");
+    return std::move(stack.front());
+}
+
+} // namespace kovra::sqlite::rewrite

@@ -1,0 +1,127 @@
+#pragma once
+// The rewriter's view of a statement: parenthesised groups as a tree, so that each rule works on
+// one level of the statement. Internal to the engine.
+#include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/tokenizer.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kovra::sqlite::rewrite {
+
+// Parenthesised groups as a tree, so that each rule works on one level of the statement.
+struct Node {
+    Node() = default;
+    explicit Node(Token t) : tok(std::move(t)) {}
+    Token tok; // the token, or '(' of a group
+    bool group = false;
+    std::vector<Node> kids; // a group's contents
+    Token close;            // ')' of a group
+};
+using List = std::vector<Node>;
+
+inline Node word(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
+inline Node symbol(const std::string& text) { return Node{Token{TokenKind::Symbol, text, 0}}; }
+inline Node space() { return Node{Token{TokenKind::Space, " ", 0}}; }
+inline Node stringLit(const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text) {
+        q += c;
+        if (c == '\'')
+            q += '\'';
+    }
+    return Node{Token{TokenKind::String, q + "'", 0}};
+}
+inline Node makeGroup(List kids)
+{
+    Node g;
+    g.group = true;
+    g.tok = Token{TokenKind::Symbol, "(", 0};
+    g.close = Token{TokenKind::Symbol, ")", 0};
+    g.kids = std::move(kids);
+    return g;
+}
+
+inline void render(const List& l, std::string& out)
+{
+    for (const auto& n : l) {
+        out += n.tok.text;
+        if (n.group) {
+            render(n.kids, out);
+            out += n.close.text;
+        }
+    }
+}
+
+inline bool significant(const Node& n)
+{
+    return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment);
+}
+inline bool isWord(const Node& n, const char* w)
+{
+    return !n.group && n.tok.kind == TokenKind::Word && oracle::iequals(n.tok.text, w);
+}
+inline bool isSym(const Node& n, const char* s)
+{
+    return !n.group && n.tok.kind == TokenKind::Symbol && n.tok.text == s;
+}
+inline bool isName(const Node& n)
+{
+    return !n.group && (n.tok.kind == TokenKind::Word || n.tok.kind == TokenKind::QuotedIdent);
+}
+
+// Index of the next / previous significant node, or -1.
+inline long nextSig(const List& l, long i)
+{
+    for (++i; i < static_cast<long>(l.size()); ++i)
+        if (significant(l[static_cast<std::size_t>(i)]))
+            return i;
+    return -1;
+}
+inline long prevSig(const List& l, long i)
+{
+    for (--i; i >= 0; --i)
+        if (significant(l[static_cast<std::size_t>(i)]))
+            return i;
+    return -1;
+}
+
+inline std::vector<long> sigIndexes(const List& l)
+{
+    std::vector<long> s;
+    for (long i = 0; i < static_cast<long>(l.size()); ++i)
+        if (significant(l[static_cast<std::size_t>(i)]))
+            s.push_back(i);
+    return s;
+}
+
+inline std::string upperWord(const Node& n)
+{
+    return n.tok.kind == TokenKind::Word ? oracle::upper(n.tok.text) : n.tok.text;
+}
+
+inline const std::set<std::string>& clauseWords()
+{
+    static const std::set<std::string> words = {
+        "WHERE",   "ON",      "JOIN",  "LEFT",   "RIGHT",   "INNER",  "OUTER",     "FULL",      "CROSS",
+        "NATURAL", "GROUP",   "ORDER", "HAVING", "UNION",   "MINUS",  "EXCEPT",    "INTERSECT", "SET",
+        "START",   "CONNECT", "FOR",   "LIMIT",  "USING",   "VALUES", "RETURNING", "WINDOW",    "AS",
+        "INTO",    "SELECT",  "FROM",  "WHEN",   "THEN",    "ELSE",   "END",       "AND",       "OR",
+        "NOT",     "IN",      "IS",    "LIKE",   "BETWEEN", "BY",     "ASC",       "DESC",      "NULLS"};
+    return words;
+}
+
+// The statement's tokens as a tree of parenthesised groups (rewrite_tree.cpp). Every rule walks the
+// tree recursively: text nested deeper than kMaxNesting is refused (ORA-00900) before any rule
+// runs, and an unbalanced parenthesis is ORA-00907.
+inline constexpr std::size_t kMaxNesting = 255;
+List buildTree(const std::vector<Token>& tokens);
+
+// Oracle's outer joins "(+)" in WHERE as LEFT JOINs of the FROM list (where_forms.cpp).
+void outerJoins(List& l);
+// ROWNUM conditions of WHERE as LIMIT, or as no rows where Oracle selects none (where_forms.cpp).
+void rownumLimits(List& l);
+
+} // namespace kovra::sqlite::rewrite
