@@ -202,15 +202,15 @@ void ReceptionClosing::devolveCarimbos()
     const double id = registro_.fieldByName("ID_RECEPCAO_PRODUTO").asFloat();
     numaTransacao([&] {
         TomaRecepcao(id);
-        auto rs = sessao()->execute("SELECT /*PRG #314*/ USUARIO_ENCERRAMENTO, DATA_ENCERRAMENTO"
-                                    "  FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                                    {{"ID", id}});
-        // Only the stamps this closing wrote: a reopening made elsewhere meanwhile stays.
-        const auto mesmo = [](const db::Value& a, const db::Value& b) {
-            return a.isNull() == b.isNull() && db::valueToString(a) == db::valueToString(b);
-        };
-        if (rs.rows.empty() || !mesmo(rs.rows[0][0], registro_.fieldByName("Usuário Encerramento").value()) ||
-            !mesmo(rs.rows[0][1], registro_.fieldByName("Data Encerramento").value()))
+        auto rs =
+            sessao()->execute("SELECT /*PRG #314*/ USUARIO_ENCERRAMENTO, DATA_ENCERRAMENTO, DATA_DESFAZ_ENCERRAMENTO"
+                              "  FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                              {{"ID", id}});
+        // Only a closing that is still this one's (closed by this user, not reopened since): a
+        // reopening made elsewhere meanwhile stays. The time is not compared: a server keeps it to
+        // the second.
+        if (rs.rows.empty() || rs.rows[0][1].isNull() || !rs.rows[0][2].isNull() ||
+            db::valueToString(rs.rows[0][0]) != registro_.fieldByName("Usuário Encerramento").asString())
             return;
         sessao()->execute(
             "UPDATE /*PRG #314*/ KOVRA_VEN.RECEPCAO_PRODUTO"
