@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -155,7 +156,7 @@ double percentil(std::vector<double> v, double p)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    const auto i = static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1)));
     return v[std::min(i, v.size() - 1)];
 }
 
@@ -385,7 +386,7 @@ int main(int argc, char** argv)
         const std::vector<std::string> a(argv + 1, argv + argc);
         for (std::size_t i = 0; i < a.size(); ++i) {
             if (a[i] == "--engine" && i + 1 < a.size()) {
-                const std::string e = a[++i];
+                const std::string& e = a[++i];
                 if (e == "both")
                     s.engines = {"embedded", "server"};
                 else if (e == "embedded" || e == "server")
