@@ -1,12 +1,13 @@
 // kovra-host reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended]
 //                      [--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]
-//                      [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] [--deadline SECONDS]
+//                      [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] [--pace MS]
+//                      [--timings FILE] [--deadline SECONDS]
 // kovra-host reception DB --user U --open ID --close [--unattended] [--station NAME] [--deadline SECONDS]
 // The host's side of a reception at a station: maps the station's barcode reader port and its label
 // printer port to pseudo-terminals, opens the reception list through the library's export (not
 // modal), opens reception ID in its detail window as the operator would (its company and type
 // selected in the list, its row chosen, Change clicked), writes each line of FILE to the reader
-// followed by CR LF, saves the detail window's picture and closes it; what the printer receives
+// followed by CR LF, one every --pace MS milliseconds (400 by default), saves the detail window's picture and closes it; what the printer receives
 // goes to --labels FILE as it arrives. With --print-labels LANG the operator checks "Imprimir Etiqueta" and types
 // the label language LANG before the first frame. Unattended, every message box is printed and answered with its default
 // button. With --close the reception is then closed, reopened and closed again from the list's
@@ -58,6 +59,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -119,6 +121,9 @@ public:
     ReaderLine(const ReaderLine&) = delete;
     ReaderLine& operator=(const ReaderLine&) = delete;
 
+    // Called on the writer thread once a frame's last byte is on the line.
+    std::function<void(const std::string& frame)> aposEscrever;
+
     // Queues the frame and its CR LF; the writer thread sends it as the terminal takes it.
     void write(const std::string& frame)
     {
@@ -162,6 +167,8 @@ private:
                 if (fds[1].revents)
                     return;
             }
+            if (aposEscrever)
+                aposEscrever(bytes.substr(0, bytes.size() - 2));
         }
     }
 
@@ -177,6 +184,32 @@ private:
 };
 
 void espera(int ms) { processEventsFor(ms); }
+
+// --timings FILE: when each frame's last byte went to the reader ("quadro <ns> <frame>") and
+// when bytes reached the printer side ("impressora <ns> <bytes received in all>"), on the
+// machine's monotonic clock, one line each, for a load test to pair each box's frame with the
+// end of its label.
+class Tempos {
+public:
+    explicit Tempos(const std::string& arquivo) : out_(arquivo, std::ios::trunc)
+    {
+        if (!out_)
+            throw std::runtime_error("cannot write " + arquivo);
+    }
+    void anota(const char* oQue, const std::string& dado)
+    {
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        std::lock_guard trava(mutex_);
+        out_ << oQue << ' ' << ns << ' ' << dado << '\n';
+        out_.flush();
+    }
+
+private:
+    std::mutex mutex_;
+    std::ofstream out_;
+};
 
 bool ehJanelaDetalhe(const QWidget* w) { return w->inherits("kovra::forms::TF_DetailGrid5"); }
 
@@ -544,7 +577,8 @@ int run(std::vector<std::string> args)
     const Options o =
         parseOptions(args,
                      {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels", "--print-labels",
-                      "--choose-scale", "--entry-form", "--product", "--scale-sim", "--deadline"},
+                      "--choose-scale", "--entry-form", "--product", "--scale-sim", "--pace", "--timings",
+                      "--deadline"},
                      {"--unattended", "--close", "--auto-weigh"});
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
@@ -553,14 +587,16 @@ int run(std::vector<std::string> args)
         throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
                                     "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] "
                                     "[--print-labels LANG] [--choose-scale ITEM] [--close] "
-                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] "
-                                    "[--deadline SECONDS]\n"
+                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] [--pace MS] "
+                                    "[--timings FILE] [--deadline SECONDS]\n"
                                     "       kovra-host reception DB --user U --open ID --close [--unattended] "
                                     "[--station NAME] [--deadline SECONDS]");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
     const int segundosPrazo = deadlineSeconds(o);
+    // Milliseconds between two of the reader's frames, as a station's operator reads them.
+    const int ritmo = o.integer("--pace", 400, 10, 600000);
     std::vector<std::string> quadros;
     if (leitura) {
         std::ifstream in(o.value("--reader-frames"));
@@ -624,6 +660,10 @@ int run(std::vector<std::string> args)
         }
     }
 
+    // Made before the ports, whose threads write to it, so that it outlives them.
+    std::unique_ptr<Tempos> tempos;
+    if (o.has("--timings"))
+        tempos = std::make_unique<Tempos>(o.value("--timings"));
     // A private work folder for the run's port mapping, the label printer's port captured.
     PortCapture trabalho(portaImpressora, "");
     if (!portaImpressora.empty() && o.has("--labels"))
@@ -631,6 +671,12 @@ int run(std::vector<std::string> args)
     std::optional<ReaderLine> leitor;
     if (leitura)
         leitor.emplace(portaLeitor);
+    if (tempos) {
+        if (leitor)
+            leitor->aposEscrever = [t = tempos.get()](const std::string& q) { t->anota("quadro", q); };
+        if (!portaImpressora.empty())
+            trabalho.observe([t = tempos.get()](std::size_t total) { t->anota("impressora", std::to_string(total)); });
+    }
     auto pesagem = PesagemSimulada::de(o, connection, empresa, estacao); // weighing
     if (pesagem)
         pesagem->ligaBalanca();
@@ -723,7 +769,7 @@ int run(std::vector<std::string> args)
                     break;
                 conta("> " + q);
                 leitor->write(q);
-                espera(400);
+                espera(ritmo);
             }
             espera(300);
             if (!detalhe->grab().save(QString::fromStdString(o.value("--screenshot")), "PNG")) {
@@ -783,7 +829,8 @@ int run(std::vector<std::string> args)
 const Command command{"reception",
                       "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
                       "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]\n"
-                      "                        [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS]\n"
+                      "                        [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] "
+                      "[--pace MS] [--timings FILE]\n"
                       "                        [--deadline SECONDS] (default 300: past it the open windows are "
                       "rejected\n"
                       "                        and the run fails)\n"

@@ -92,6 +92,8 @@ PortCapture::PortCapture(const std::string& port, const std::string& spoolFolder
                     data_.append(buf, static_cast<std::size_t>(n));
                     if (file_ >= 0 && !writeAll(file_, buf, static_cast<std::size_t>(n)))
                         fileFailed_ = true;
+                    if (observer_)
+                        observer_(data_.size());
                 }
                 lastRead_ = nowMs();
             }
@@ -125,6 +127,12 @@ void PortCapture::writeAsReceived(const std::string& path)
     filePath_ = path;
     if (file_ < 0 || !writeAll(file_, data_.data(), data_.size()))
         throw std::runtime_error("cannot write " + path);
+}
+
+void PortCapture::observe(std::function<void(std::size_t total)> observer)
+{
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 void PortCapture::writeTo(const std::string& path)

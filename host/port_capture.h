@@ -4,6 +4,7 @@
 // (what the printer would have received), and optionally a spool folder. The station's own files
 // and its station folder (PORT.INI of the label printer) stay where they are.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // got. Throws std::runtime_error when the file cannot be made; a later write that fails is
     // told by received().
     void writeAsReceived(const std::string& path);
+    // Called on the reading thread each time bytes arrive, with how many the printer side has
+    // received in all (set before the run writes to the port).
+    void observe(std::function<void(std::size_t total)> observer);
 
 private:
     void restoreEnv(const char* name, const std::optional<std::string>& value);
@@ -46,6 +50,7 @@ private:
     int file_ = -1;
     std::string filePath_;
     bool fileFailed_ = false;
+    std::function<void(std::size_t)> observer_;
     std::atomic<long long> lastRead_{0};
 };
 

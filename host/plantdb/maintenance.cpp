@@ -184,8 +184,10 @@ std::vector<std::pair<std::string, std::int64_t>> rebuildSequences(const std::st
         if (fs::exists(old, ec))
             throw DatabaseError("cannot move the sequence store " + store + " aside: " + old + " exists");
         for (const char* suffix : {"", "-wal", "-shm"})
-            if (fs::exists(store + suffix, ec))
+            if (fs::exists(store + suffix, ec)) {
                 fs::rename(store + suffix, old + suffix);
+                ::chmod((old + suffix).c_str(), 0600); // the kept store is the owner's only, as the new one
+            }
     } else {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             fs::remove(store + suffix, ec);
@@ -213,6 +215,9 @@ std::vector<std::pair<std::string, std::int64_t>> rebuildSequences(const std::st
             definitions[name] = d;
         }
     }
+    // The new store is the owner's only from the start, whatever the umask (the engine's own files
+    // beside it take its mode).
+    createPrivateFile(store);
     sqlite::SequenceStore::rebuild(path, definitions);
     std::vector<std::pair<std::string, std::int64_t>> out;
     out.reserve(definitions.size());

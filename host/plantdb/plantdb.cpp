@@ -137,8 +137,10 @@ std::vector<std::string> widePermissionWarnings(const std::string& path)
             continue;
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        const std::string holds = file == path ? "it holds the users' password hashes and the integration credentials"
+                                               : "it is the sequence store of " + path + ", which numbers its rows";
         out.push_back("warning: " + file + " can be read or written by other users of this machine (mode " + mode +
-                      "); it holds the users' password hashes and the integration credentials: chmod 600 " + file);
+                      "); " + holds + ": chmod 600 " + file);
     }
     return out;
 }

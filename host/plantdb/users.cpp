@@ -17,7 +17,9 @@ namespace kovra::plantdb {
 
 namespace {
 
-constexpr int kIterations = 60000;
+// OWASP's figure for PBKDF2-HMAC-SHA256. A hash of fewer iterations (written before) is still
+// accepted, and replaced at the next right password.
+constexpr int kIterations = 600000;
 constexpr int kKeyLength = 32;
 
 using text::upperAscii;
@@ -60,6 +62,30 @@ std::string newSalt()
     for (auto& c : salt)
         c = static_cast<char>(QRandomGenerator::system()->bounded(256));
     return salt;
+}
+
+} // namespace
+
+namespace {
+
+// A right password whose hash is of fewer iterations than today's: the hash is made again at
+// today's figure with a new salt, in the caller's transaction when one is open (the row only if it
+// still holds the hash that was checked). A plant that cannot be written now (busy, read-only)
+// keeps the old hash until a later login.
+void rehash(db::Connection& conn, const std::string& name, const std::string& password, const std::string& oldHash)
+{
+    const std::string salt = newSalt();
+    try {
+        conn.execute("UPDATE KOVRA.USUARIO SET SENHA_SALT = :SALT, SENHA_HASH = :HASH, SENHA_ITERACOES = :ITERACOES "
+                     "WHERE USERNAME = :USERNAME AND SENHA_HASH = :ANTIGO",
+                     {{"USERNAME", name},
+                      {"SALT", toHex(salt)},
+                      {"HASH", toHex(pbkdf2Sha256(password, salt, kIterations, kKeyLength))},
+                      {"ITERACOES", kIterations},
+                      {"ANTIGO", oldHash}});
+    } catch (const DatabaseError&) {
+        // The login stands: the old hash is still a right one, and is replaced at a later login.
+    }
 }
 
 } // namespace
@@ -142,6 +168,8 @@ bool authenticate(db::Connection& conn, const std::string& user, const std::stri
         }
     }
     const bool same = sameBytes(pbkdf2Sha256(password, salt, iterations, static_cast<int>(hash.size())), hash);
+    if (usable && same && iterations < kIterations)
+        rehash(conn, upperAscii(user), password, std::get<std::string>(r.rows[0][1].storage()));
     return usable && same;
 }
 

@@ -174,6 +174,8 @@ void WebhookResponder::respond(QTcpSocket* socket, const WebhookRequest& request
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
+    if (!reply.contentEncoding.isEmpty())
+        out += "Content-Encoding: " + reply.contentEncoding + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
     out += reply.body;
     socket->write(out);

@@ -37,6 +37,7 @@ struct WebhookReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QByteArray contentEncoding{}; // Answer: the body as sent is of that encoding ("deflate", "gzip")
     // Stream: bytes of "x" sent (-1: without end, in chunked encoding), the Content-Length header
     // announced (-1: none; then the body ends with the connection), and what to do after each piece
     // (the bytes sent so far).

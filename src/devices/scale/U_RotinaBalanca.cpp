@@ -111,7 +111,9 @@ bool ConverteDecimal(std::string_view t, long double& valor, int casasImplicitas
             return false;
         }
     }
-    if (digitos == 0 || casasImplicitas < 0)
+    // More digits than a long double holds exactly are no weight any scale sends (a frame of
+    // thousands of digits would otherwise pass as some huge or tiny number).
+    if (digitos == 0 || digitos > kMaxDigitosDecimal || casasImplicitas < 0)
         return false;
     // One division, so that a text gives the nearest value to the decimal it writes.
     long double v = mantissa / potenciaDez(decimais + casasImplicitas);

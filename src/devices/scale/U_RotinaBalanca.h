@@ -95,8 +95,12 @@ private:
 // which the parser refuses.
 void AplicaParametrizacao(TBalanca& balanca, const TParametrizacaoPeriferico& parametros, bool recepcao);
 
-// A decimal number with the decimal comma: blanks around, an optional sign, digits and at most
-// one comma; no exponent, hexadecimal, "inf" or "nan". Nothing for any other text.
+// The most digits a weight's text may hold (leading zeros included).
+inline constexpr int kMaxDigitosDecimal = 18;
+
+// A decimal number with the decimal comma: blanks around, an optional sign, digits (at most
+// kMaxDigitosDecimal) and at most one comma; no exponent, hexadecimal, "inf" or "nan". Nothing for
+// any other text.
 bool ConverteDecimal(std::string_view texto, long double& valor, int casasImplicitas = 0);
 
 } // namespace kovra

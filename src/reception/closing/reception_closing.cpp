@@ -53,29 +53,17 @@ void descarta(db::Query& registro) noexcept
     }
 }
 
-// What the publication of a reception tells about its items: their count, keys, weights and
-// pieces as committed. Read under the write lock, so that no item lands while it is read.
-std::vector<db::Value> ItensPublicados(double idRecepcao)
+// Takes the reception's row until the transaction ends, as every box written into it does: the
+// boxes that other stations read meanwhile wait for this transaction, then find the reception as
+// it leaves it.
+void TomaRecepcao(double idRecepcao)
 {
-    auto rs =
-        sessao()->execute("SELECT /*PRG #314*/ COUNT(1), NVL(SUM(ID_ITEM_RECEPCAO_PRODUTO), 0), NVL(SUM(PESO), 0),"
-                          "       NVL(SUM(QUANTIDADE), 0)"
-                          "  FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
-                          {{"ID", idRecepcao}});
-    return rs.rows.empty() ? std::vector<db::Value>{} : rs.rows[0];
+    sessao()->execute("UPDATE /*PRG #314*/ KOVRA_VEN.RECEPCAO_PRODUTO SET ID_RECEPCAO_PRODUTO = ID_RECEPCAO_PRODUTO"
+                      " WHERE ID_RECEPCAO_PRODUTO = :ID",
+                      {{"ID", idRecepcao}});
 }
 
-bool mesmosItens(const std::vector<db::Value>& a, const std::vector<db::Value>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (db::valueToString(a[i]) != db::valueToString(b[i]))
-            return false;
-    return true;
-}
-
-// The closing's write found the reception other than the publication told.
+// The write found the reception closed or reopened elsewhere since the record read it.
 struct RecepcaoMudou {
     std::string mensagem;
 };
@@ -189,6 +177,54 @@ void ReceptionClosing::publica(const std::string& id, const std::string& operaca
         throw OperatorError(kMsgErroWebhook + resultado);
 }
 
+std::optional<std::string> ReceptionClosing::grava()
+{
+    const double id = registro_.fieldByName("ID_RECEPCAO_PRODUTO").asFloat();
+    try {
+        numaTransacao([&] {
+            TomaRecepcao(id);
+            if (EncerramentoAlteradoNoBanco(registro_))
+                throw RecepcaoMudou{kMsgEncerramentoAlterado};
+            registro_.applyUpdates();
+        });
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const RecepcaoMudou& mudou) {
+        return mudou.mensagem;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+void ReceptionClosing::devolveCarimbos()
+{
+    const double id = registro_.fieldByName("ID_RECEPCAO_PRODUTO").asFloat();
+    numaTransacao([&] {
+        TomaRecepcao(id);
+        auto rs =
+            sessao()->execute("SELECT /*PRG #314*/ USUARIO_ENCERRAMENTO, DATA_ENCERRAMENTO, DATA_DESFAZ_ENCERRAMENTO"
+                              "  FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
+                              {{"ID", id}});
+        // Only a closing that is still this one's (closed by this user, not reopened since): a
+        // reopening made elsewhere meanwhile stays. The time is not compared: a server keeps it to
+        // the second.
+        if (rs.rows.empty() || rs.rows[0][1].isNull() || !rs.rows[0][2].isNull() ||
+            db::valueToString(rs.rows[0][0]) != registro_.fieldByName("Usuário Encerramento").asString())
+            return;
+        sessao()->execute(
+            "UPDATE /*PRG #314*/ KOVRA_VEN.RECEPCAO_PRODUTO"
+            "   SET DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO = :USUARIO_ENCERRAMENTO,"
+            "       DATA_DESFAZ_ENCERRAMENTO = :DATA_DESFAZ, USUARIO_DESFAZ_ENCERRAMENTO = :USUARIO_DESFAZ"
+            " WHERE ID_RECEPCAO_PRODUTO = :ID",
+            {{"DATA_ENCERRAMENTO", registro_.fieldByName("Data Encerramento").oldValue()},
+             {"USUARIO_ENCERRAMENTO", registro_.fieldByName("Usuário Encerramento").oldValue()},
+             {"DATA_DESFAZ", registro_.fieldByName("Data Desfaz Encerramento").oldValue()},
+             {"USUARIO_DESFAZ", registro_.fieldByName("Usuario Desfaz Encerramento").oldValue()},
+             {"ID", id}});
+    });
+}
+
 bool ReceptionClosing::Encerra() { return executa(Operacao::Encerrar); }
 bool ReceptionClosing::DesfazEncerramento() { return executa(Operacao::Desfazer); }
 
@@ -276,66 +312,62 @@ bool ReceptionClosing::executa(Operacao op)
             }
         }
 
-        // What the publication will count, read under the write lock (released before the
-        // service is called: other stations keep working while it answers).
-        const std::vector<db::Value> publicados =
-            numaTransacao([&] { return std::optional(ItensPublicados(id)); }).value();
-
-        // The outside service, with no transaction open: a refusal leaves nothing of the
-        // operation written (the stamps go with the cache).
         const std::string operacao = encerrar ? "I" : "D";
         const bool habilitado = U_KOVRA::RecursoIntegracaoHabilitado(kApiWebhooks, kRecursoRecebimento);
-        if (habilitado) {
-            try {
-                publica(chave, operacao);
-            } catch (const OperatorError& e) {
+        // A closing is written before the outside service hears of it, a reopening after: either
+        // way no item lands between what the service is told and what the plant stores (a closed
+        // reception takes none), whatever the other stations read meanwhile.
+        if (encerrar) {
+            if (auto erro = grava()) {
                 descarta(registro_);
-                ui::showError(e.what());
+                ui::showError(*erro);
+                return false;
+            }
+            if (habilitado) {
+                try {
+                    publica(chave, operacao);
+                } catch (const OperatorError& e) {
+                    // The service refused: the closing's stamps are put back, the reception open.
+                    std::string mensagem = e.what();
+                    try {
+                        devolveCarimbos();
+                    } catch (const std::exception& e2) {
+                        mensagem += "\r" + std::string(e2.what());
+                    }
+                    descarta(registro_);
+                    ui::showError(mensagem);
+                    return false;
+                }
+            }
+        } else {
+            // The outside service, with no transaction open: a refusal leaves nothing of the
+            // reopening written (the stamps go with the cache).
+            if (habilitado) {
+                try {
+                    publica(chave, operacao);
+                } catch (const OperatorError& e) {
+                    descarta(registro_);
+                    ui::showError(e.what());
+                    return false;
+                }
+            }
+            // Should the write fail after the service accepted, the service is told the opposite
+            // at once; both exchanges are in its log.
+            if (auto erro = grava()) {
+                descarta(registro_);
+                std::string mensagem = *erro;
+                if (habilitado) {
+                    try {
+                        publica(chave, "I");
+                    } catch (const std::exception& e2) {
+                        mensagem += "\r" + std::string(e2.what());
+                    }
+                }
+                ui::showError(mensagem);
                 return false;
             }
         }
-
-        // The write. Should it fail after the service accepted, the service is told the opposite
-        // at once; both exchanges are in its log.
-        // The write takes the lock before it looks: items that another station committed since
-        // the publication's count, or a closing or reopening stored meanwhile, refuse it, and the
-        // service is told the opposite, as for a failed write.
-        try {
-            numaTransacao([&] {
-                if (!mesmosItens(ItensPublicados(id), publicados))
-                    throw RecepcaoMudou{kMsgItensDuranteEncerramento};
-                if (EncerramentoAlteradoNoBanco(registro_))
-                    throw RecepcaoMudou{kMsgEncerramentoAlterado};
-                registro_.applyUpdates();
-            });
-            registro_.commitUpdates();
-        } catch (const SilentAbort&) {
-            throw;
-        } catch (const RecepcaoMudou& mudou) {
-            descarta(registro_);
-            std::string mensagem = mudou.mensagem;
-            if (habilitado) {
-                try {
-                    publica(chave, encerrar ? "D" : "I");
-                } catch (const std::exception& e2) {
-                    mensagem += "\r" + std::string(e2.what());
-                }
-            }
-            ui::showError(mensagem);
-            return false;
-        } catch (const std::exception& e) {
-            descarta(registro_);
-            std::string mensagem = e.what();
-            if (habilitado) {
-                try {
-                    publica(chave, encerrar ? "D" : "I");
-                } catch (const std::exception& e2) {
-                    mensagem += "\r" + std::string(e2.what());
-                }
-            }
-            ui::showError(mensagem);
-            return false;
-        }
+        registro_.commitUpdates();
         if (seams.depois) {
             try {
                 seams.depois();

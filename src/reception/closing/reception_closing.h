@@ -5,11 +5,12 @@
 // while divergences are left unjustified, the divergence window is shown (no transaction open
 // meanwhile) and the closing stops with a message if any remain; incomplete labels stop it; the
 // closing stamps are posted into the record's cache through every save rule; the ERP procedure is
-// told; the outside service is told; and only then the record is written and committed. Nothing is
-// held open in the database while the service is asked, and nothing of the closing is written when
-// the service refuses. Should the write fail after the service accepted, the service is told the
-// opposite at once, so that it does not keep a closing that did not happen. Reopening runs the
-// same road with its own checks.
+// told; the record is written and committed in a transaction that takes the reception's row first
+// (a box that another station reads meanwhile waits for it, then finds the reception closed and
+// is refused); and only then the outside service is told. When the service refuses, the closing's
+// stamps are put back and the reception is open again. Reopening tells the service first and
+// writes after (a closed reception takes no box meanwhile); should its write fail, the service is
+// told the opposite at once. Nothing is held open in the database while the service is asked.
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
 
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,6 @@ inline constexpr const char* kMsgEtiquetasIncompletas =
 inline constexpr const char* kMsgDesfazerNotaFechada =
     "Não é possível desfazer o Encerramento, pois a Nota de Entrada já esta Fechada!";
 inline constexpr const char* kMsgErroWebhook = "Erro ao comunicar com o WebHooks \r";
-// Items committed at another station between the publication's count and the closing's write.
-inline constexpr const char* kMsgItensDuranteEncerramento =
-    "Atenção! Foram gravados itens nesta recepção durante o encerramento.\r"
-    "O encerramento não foi gravado. Verifique e encerre novamente.";
 inline constexpr const char* kApiWebhooks = "DolvantiWebhooks";
 inline constexpr const char* kRecursoRecebimento = "RecebimentoProdutos";
 
@@ -84,6 +82,11 @@ private:
     enum class Operacao { Encerrar, Desfazer };
     bool executa(Operacao op);
     void publica(const std::string& id, const std::string& operacao);
+    // Writes the record's posted stamps in a transaction that takes the reception's row first;
+    // the refusal's or the failure's message when nothing was written.
+    std::optional<std::string> grava();
+    // Puts back the stamps of a closing whose publication was refused (when still its own).
+    void devolveCarimbos();
     db::Query& registro_;
     ReceptionServices& servicos_;
     QPointer<QWidget> dono_;

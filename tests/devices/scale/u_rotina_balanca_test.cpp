@@ -225,6 +225,20 @@ const CasoParser kCasosParser[] = {
       {12.5L, false, false},
       {12.5L, false, false},
       {12.5L, false, false}}},
+    // A weight of thousands of digits is refused, the last weight kept.
+    {"BracketFiveThousandDigitsRefused",
+     colchetes,
+     {"[12.5]", "[12.5]", "[12.5]", "[" + std::string(5000, '9') + "]", "[" + std::string(4996, '0') + "12.5]"},
+     {{0, false, false}, {0, false, false}, {12.5L, true, true}, {12.5L, false, false}, {12.5L, false, false}}},
+    {"PositionalFiveThousandDigitsRefused",
+     com(posicional,
+         [](TBalanca& b) {
+             b.PosicaoInicioPeso = 4;
+             b.TamanhoPeso = 5000;
+             b.TamanhoBuffer = 0;
+         }),
+     {" S " + std::string(5000, '1')},
+     {{0, false, false}}},
     {"BracketRefusalBreaksTheRun",
      colchetes,
      {"[7.0]", "[7.0]", "[x]", "[7.0]", "[7.0]"},
@@ -475,6 +489,15 @@ TEST(ConverteDecimalTest, CommaOnlyAndStrict)
     long double v = 0;
     ASSERT_TRUE(ConverteDecimal("0012345", v, 3));
     EXPECT_EQ(v, 12.345L);
+    // Eighteen digits are a number; more (5,000 of them, with or without a comma) are no weight.
+    ASSERT_TRUE(ConverteDecimal("123456789012345678", v));
+    EXPECT_EQ(v, 123456789012345678.0L);
+    for (const std::string& longo :
+         {std::string(19, '1'), std::string(5000, '7'), "1," + std::string(4999, '3'), std::string(4999, '0') + "1"}) {
+        v = -99;
+        EXPECT_FALSE(ConverteDecimal(longo, v)) << longo.size() << " characters";
+        EXPECT_EQ(v, -99);
+    }
 }
 
 TEST(AplicaParametrizacaoTest, BothWindowsAndReceptionOnlySettings)

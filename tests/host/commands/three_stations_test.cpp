@@ -6,13 +6,19 @@
 // Stock return 901 takes back the boxes of product 101 (four to a pallet) that cancelled invoice
 // 1503 shipped; each station reads its boxes with "Paletizar" and "Imprimir Etiqueta" ticked, all
 // at once, and one box is read at two stations. Then one station closes the reception while the
-// other two try to read one more box into it.
+// other two try to read one more box into it. And a closing made while the three stations go on
+// reading a box every 200 ms: it completes, and their later boxes are refused as closed.
 #include "support/host_process.h"
 #include "support/pg_database.h"
 
+#include "webhook/webhook_responder.h"
+
 #include "platform/db/format.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -81,21 +87,24 @@ protected:
         exec("UPDATE KOVRA_VEN.PRODUTO SET QUANTIDADE_CAIXA_PALLET = :N WHERE SEQUENCIAL_PRODUTO = 101",
              {{"N", kPorPallet}});
         exec("UPDATE KOVRA_VEN.ITEM_PEDIDO SET QUANTIDADE = 120, PESO = 247.2 WHERE SEQUENCIAL_ITEM_PEDIDO = 70031");
-        for (int i = 121; i <= 130; ++i) {
-            exec(
-                "INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, "
-                "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, QUANTIDADE, PESO, FATURADO) VALUES (:ID, 70031, 101, :C, 10, 20.6, 1)",
-                {{"ID", i}, {"C", caixa(i)}});
-            exec(
-                "INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, "
-                "PESO, QUANTIDADE, DATA_PRODUCAO, DATA_VALIDADE, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF, EXPEDIDO, CANCELADO, "
-                "ID_LINHA_PRODUCAO) VALUES (:ID, :C, 101, 1, 20.6, 10, TO_DATE('14/12/2026', 'DD/MM/YYYY'), "
-                "TO_DATE('28/01/2027', 'DD/MM/YYYY'), :ID, '1234', 1, 0, 1)",
-                {{"ID", 800 + i}, {"C", caixa(i)}});
-        }
+        for (int i = 121; i <= 130; ++i)
+            caixaDevolvida(i, caixa(i));
         // Shipped boxes carry the lot row of their shipping: the new ones point at theirs.
         exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ITEM_PEDIDO_LOTE = ID_LOTE_ENTRADA - 800 "
              "WHERE ID_LOTE_ENTRADA BETWEEN 921 AND 930");
+    }
+
+    // A box of product 101 that cancelled invoice 1503 shipped (lot item i, stock box 800 + i).
+    void caixaDevolvida(int i, const std::string& numero)
+    {
+        exec("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, "
+             "SEQUENCIAL_PRODUTO, NUMERO_CAIXA, QUANTIDADE, PESO, FATURADO) VALUES (:ID, 70031, 101, :C, 10, 20.6, 1)",
+             {{"ID", i}, {"C", numero}});
+        exec("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, "
+             "PESO, QUANTIDADE, DATA_PRODUCAO, DATA_VALIDADE, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF, EXPEDIDO, CANCELADO, "
+             "ID_LINHA_PRODUCAO) VALUES (:ID, :C, 101, 1, 20.6, 10, TO_DATE('14/12/2026', 'DD/MM/YYYY'), "
+             "TO_DATE('28/01/2027', 'DD/MM/YYYY'), :ID, '1234', 1, 0, 1)",
+             {{"ID", 800 + i}, {"C", numero}});
     }
 
     // Copies row id of table as each new id with the values given changed.
@@ -147,7 +156,8 @@ protected:
         HostProcess processo;
         std::string labels;
     };
-    void le(Estacao& e, int s, const std::vector<std::string>& caixas, const std::string& fase)
+    void le(Estacao& e, int s, const std::vector<std::string>& caixas, const std::string& fase,
+            const QStringList& mais = {})
     {
         const std::string base = work + "-" + kEstacoes[s] + "-" + fase;
         std::string frames;
@@ -158,12 +168,23 @@ protected:
         f.write(frames.data(), static_cast<qint64>(frames.size()));
         f.close();
         e.labels = base + ".labels";
-        e.processo.start("reception", plant,
-                         {"--user", "KOVRA", "--open", "901", "--station", kEstacoes[s], "--unattended", "--screenshot",
-                          QString::fromStdString(base + ".png"), "--labels", QString::fromStdString(e.labels),
-                          "--reader-frames", QString::fromStdString(base + ".frames"), "--palletize", "--print-labels",
-                          "1"},
-                         base + "-tmp");
+        const QStringList args{"--user",
+                               "KOVRA",
+                               "--open",
+                               "901",
+                               "--station",
+                               kEstacoes[s],
+                               "--unattended",
+                               "--screenshot",
+                               QString::fromStdString(base + ".png"),
+                               "--labels",
+                               QString::fromStdString(e.labels),
+                               "--reader-frames",
+                               QString::fromStdString(base + ".frames"),
+                               "--palletize",
+                               "--print-labels",
+                               "1"};
+        e.processo.start("reception", plant, args + mais, base + "-tmp");
     }
     static std::string conteudo(const std::string& nome)
     {
@@ -266,6 +287,84 @@ TEST_P(ThreeStations, ShareOneReceptionItsNumbersItsOpenPalletAndItsClosing)
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"), "11")
         << "a closed reception takes no box at any station";
+    EXPECT_EQ(valor("SELECT TO_CHAR(DATA_ENCERRAMENTO, 'DD/MM/YYYY HH24:MI:SS') || ' ' || USUARIO_ENCERRAMENTO "
+                    "FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"),
+              encerramento)
+        << "the closing holds";
+}
+
+TEST_P(ThreeStations, AClosingUnderASteadyFeedCompletesAndLaterBoxesAreRefusedAsClosed)
+{
+    // 60 boxes a station, one every 200 ms: the feed outlasts the closing.
+    constexpr int kPorEstacao = 60;
+    exec("UPDATE KOVRA_VEN.ITEM_PEDIDO SET QUANTIDADE = :Q, PESO = :P WHERE SEQUENCIAL_ITEM_PEDIDO = 70031",
+         {{"Q", 10 * (12 + 3 * kPorEstacao)}, {"P", 20.6 * (12 + 3 * kPorEstacao)}});
+    std::vector<std::vector<std::string>> porEstacao(3);
+    for (int s = 0; s < 3; ++s)
+        for (int k = 0; k < kPorEstacao; ++k) {
+            const int i = 2000 + s * kPorEstacao + k;
+            const std::string numero = "0000" + std::to_string(i);
+            caixaDevolvida(i, numero);
+            porEstacao[static_cast<std::size_t>(s)].push_back(numero);
+        }
+    exec("UPDATE KOVRA_PCP.LOTE_ENTRADA SET ID_ITEM_PEDIDO_LOTE = ID_LOTE_ENTRADA - 800 "
+         "WHERE ID_LOTE_ENTRADA BETWEEN 2800 AND 3000");
+    const auto itens = [this] {
+        return std::stoi(valor("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"));
+    };
+    Estacao estacoes[3];
+    for (int s = 0; s < 3; ++s)
+        le(estacoes[s], s, porEstacao[static_cast<std::size_t>(s)], "fluxo", {"--pace", "200"});
+    QElapsedTimer espera;
+    espera.start();
+    while (itens() < 3 && espera.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_GE(itens(), 3) << "the stations are reading";
+
+    // Closed, reopened and closed again while the stations read, each step published to a service
+    // that takes 300 ms to answer: each step completes.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "host_tests";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv); // the webhook responder's events
+    }
+    host::WebhookResponder servico;
+    ASSERT_TRUE(servico.listen());
+    servico.setScript([](const host::WebhookRequest&) {
+        QThread::msleep(300);
+        return host::WebhookReply::answer(200, R"({"status":"OK","message":"Recebido"})");
+    });
+    exec("UPDATE KOVRA_MAT.INTEGRACAO_API SET URL = :U, SENHA = 'Senha-Do-Teste-8' WHERE NOME = 'DolvantiWebhooks'",
+         {{"U", "http://127.0.0.1:" + std::to_string(servico.port())}});
+    Estacao fecha;
+    fecha.processo.start("reception", plant,
+                         {"--user", "KOVRA", "--open", "901", "--station", kEstacoes[0], "--unattended", "--close"},
+                         work + "-fecha-fluxo-tmp");
+    const HostRun r = fecha.processo.wait(90000, [] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(servico.requests().size(), 3u) << r.out;
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(occurrences(r.out, "recepção 901: encerrada"), 2u) << r.out;
+    EXPECT_EQ(occurrences(r.out, "Foram gravados itens"), 0u) << r.out;
+    const int noFechamento = itens();
+    const std::string encerramento =
+        valor("SELECT TO_CHAR(DATA_ENCERRAMENTO, 'DD/MM/YYYY HH24:MI:SS') || ' ' || USUARIO_ENCERRAMENTO "
+              "FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901");
+    ASSERT_NE(encerramento, "<null>");
+
+    std::string saidas;
+    for (auto& e : estacoes) {
+        const HostRun fim = e.processo.wait(120000);
+        EXPECT_FALSE(fim.held) << fim.out;
+        saidas += fim.out;
+    }
+    EXPECT_GT(occurrences(saidas, "Recepção encerrada! / Impossível adicionar algum item."), 0u)
+        << "the boxes read after the closing are refused as closed\n"
+        << saidas;
+    EXPECT_EQ(itens(), noFechamento) << "no box entered the closed reception";
+    EXPECT_EQ(linhas("SELECT COUNT(*) - COUNT(DISTINCT NUMERO_CAIXA) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO "
+                     "WHERE ID_RECEPCAO_PRODUTO = 901"),
+              (std::vector<std::vector<std::string>>{{"0"}}));
     EXPECT_EQ(valor("SELECT TO_CHAR(DATA_ENCERRAMENTO, 'DD/MM/YYYY HH24:MI:SS') || ' ' || USUARIO_ENCERRAMENTO "
                     "FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 901"),
               encerramento)

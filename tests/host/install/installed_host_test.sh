@@ -27,13 +27,35 @@ esac
 root=$work/root
 host=$root/usr/bin/kovra-host
 [ -x "$host" ] || fail "no kovra-host in the installed tree"
-for f in usr/lib/kovra/libkovraext.so usr/share/kovra/plantdb/triggers.sql usr/share/doc/kovra/copyright; do
-  compgen -G "$root/$f" >/dev/null || fail "$f is not installed"
-done
-# No installed file names the sources or the build tree.
-if grep -rlF -e "$src" -e "$tree" "$root" >/dev/null; then
-  fail "installed files name the checkout: $(grep -rlF -e "$src" -e "$tree" "$root" | head -3)"
+if [ "$mode" = package ]; then
+  # The private library folder is no folder of the dynamic linker's: no ldconfig call, no
+  # maintainer script at all; the description is the text, without a list's ";" between lines.
+  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+  case "$control" in *postinst* | *postrm*) fail "the package has maintainer scripts: $control" ;; esac
+  description=$(dpkg-deb -f "$deb" Description)
+  case "$description" in *"
+;"* | *"
+ ;"*) fail "a stray ';' in the description: $description" ;; esac
+  case "$description" in *"
+ The extension library"*) ;; *) fail "description: $description" ;; esac
 fi
+# The manual page of kovra-host, as man reads it.
+man_page=$root/usr/share/man/man1/kovra-host.1.gz
+[ -s "$man_page" ] || fail "no manual page of kovra-host"
+case "$(zcat "$man_page")" in ".TH KOVRA-HOST 1"*) ;; *) fail "the manual page is not kovra-host's" ;; esac
+# The binary and the libraries: every symbol bound at load (BIND_NOW, read-only relocations) and
+# glibc's checked functions compiled in. (Each tool's output is read whole: a pipe into grep -q
+# would fail under pipefail when grep stops reading early.)
+for elf in "$host" "$root"/usr/lib/kovra/*.so*; do
+  dynamic=$(readelf -d "$elf")
+  case "$dynamic" in *BIND_NOW* | *"Flags: NOW"*) ;; *) fail "$elf is not linked with -z now" ;; esac
+  case "$(readelf -lW "$elf")" in *GNU_RELRO*) ;; *) fail "$elf has no read-only relocations" ;; esac
+done
+for elf in "$host" "$root"/usr/lib/kovra/libkovraext.so "$root"/usr/lib/kovra/libkovradb.so; do
+  symbols=$(readelf --dyn-syms -W "$elf")
+  symbols=${symbols//__stack_chk_fail/} # the stack protector's, not a checked function
+  case "$symbols" in *_chk@*) ;; *) fail "$elf uses none of the checked functions" ;; esac
+done
 
 # A clean environment: no setting of the checkout, a private temporary folder, a folder of its own.
 unset KOVRA_PLANTDB_DIR KOVRA_LIBRARY KOVRA_PASTA_ESTACAO

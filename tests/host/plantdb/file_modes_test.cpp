@@ -42,6 +42,30 @@ TEST(PlantDbFiles, AreMadePrivateWhateverTheUmask)
     }
 }
 
+// A rebuilt store and the one it keeps aside (made 0644 by a careless copy) are the owner's only:
+// the next opening warns of nothing.
+TEST(PlantDbFiles, RebuiltSequenceStoreAndTheOneKeptAsideArePrivate)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("planta.db").toStdString();
+    createDatabase(path, false).reset();
+    ASSERT_EQ(::chmod((path + "-seq").c_str(), 0644), 0);
+    {
+        const Umask largo(0);
+        rebuildSequences(path);
+    }
+    EXPECT_EQ(modo(path + "-seq"), 0600u);
+    EXPECT_EQ(modo(path + "-seq.old"), 0600u);
+    EXPECT_TRUE(widePermissionWarnings(path).empty());
+    testing::internal::CaptureStderr();
+    auto conn = openPlantConnection(path);
+    conn->execute("SELECT KOVRA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL FROM DUAL");
+    conn.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(modo(path + "-seq"), 0600u) << "written to after the rebuild";
+}
+
 #ifdef KOVRA_HOST_FILE
 TEST(PlantDbFiles, InitDbMakesThemPrivate)
 {
@@ -87,6 +111,10 @@ TEST(PlantDbFiles, OpeningOneOthersMayReadWarns)
               std::string::npos)
         << aviso;
     EXPECT_NE(aviso.find("chmod 600 " + path), std::string::npos) << aviso;
+    // Each file is said for what it holds: the store holds numbers, not the password hashes.
+    const std::string linhaDoArmazem = aviso.substr(aviso.find(path + "-seq can be read"));
+    EXPECT_NE(linhaDoArmazem.find("it is the sequence store of " + path), std::string::npos) << aviso;
+    EXPECT_EQ(linhaDoArmazem.find("password"), std::string::npos) << aviso;
     EXPECT_TRUE(widePermissionWarnings(":memory:").empty());
     EXPECT_TRUE(widePermissionWarnings(dir.filePath("nada.db").toStdString()).empty());
 }

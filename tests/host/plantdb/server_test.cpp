@@ -4,6 +4,7 @@
 
 #include "platform/db/errors.h"
 
+#include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -194,6 +195,43 @@ TEST(ServerPlant, TheDemoPlantHoldsTheSameRowsOnBothEngines)
 
 class Logon : public PlantDbOnEngines {};
 KOVRA_PLANTDB_ON_EVERY_ENGINE(Logon);
+
+// A hash of the former figure (60,000 iterations) is still a right one: the login with the right
+// password makes it again at today's figure with a new salt, through the host's login as through
+// the plant's LOGON; a wrong password changes nothing.
+TEST_P(Logon, AnOldHashIsAcceptedAndMadeAgainAtTodaysFigure)
+{
+    createUser(*conn, "SUPERVISOR", "Senha-Certa");
+    const auto antigo = [&] {
+        const std::string sal = "sal-antigo-12345";
+        q("UPDATE KOVRA.USUARIO SET SENHA_SALT = :S, SENHA_HASH = :H, SENHA_ITERACOES = 60000 "
+          "WHERE USERNAME = 'SUPERVISOR'",
+          {{"S", QByteArray::fromStdString(sal).toHex().toStdString()},
+           {"H", QByteArray::fromStdString(pbkdf2Sha256("Senha-Certa", sal, 60000, 32)).toHex().toStdString()}});
+    };
+    const auto linha = [&] {
+        const auto r = q("SELECT SENHA_SALT, SENHA_ITERACOES FROM KOVRA.USUARIO WHERE USERNAME = 'SUPERVISOR'");
+        return show(r.rows.at(0).at(0)) + "|" + show(r.rows.at(0).at(1));
+    };
+    const std::string velha = QByteArray("sal-antigo-12345").toHex().toStdString() + "|60000";
+    antigo();
+    EXPECT_FALSE(authenticate(*conn, "SUPERVISOR", "senha-errada"));
+    EXPECT_EQ(linha(), velha) << "a wrong password changes nothing";
+    EXPECT_TRUE(authenticate(*conn, "supervisor", "Senha-Certa"));
+    const std::string nova = linha();
+    EXPECT_NE(nova.substr(0, nova.find('|')), velha.substr(0, velha.find('|'))) << "a new salt";
+    EXPECT_EQ(nova.substr(nova.find('|') + 1), "600000");
+    EXPECT_TRUE(authenticate(*conn, "SUPERVISOR", "Senha-Certa"));
+    EXPECT_EQ(linha(), nova) << "today's hash is kept";
+
+    antigo();
+    auto second = conn->openSibling();
+    second->execute("BEGIN KOVRA.PKG_KOVRA.LOGON(:usuario, :senha); END;",
+                    {{"usuario", std::string("SUPERVISOR")}, {"senha", std::string("Senha-Certa")}});
+    EXPECT_EQ(show(second->execute("SELECT USER FROM DUAL").rows[0][0]), "SUPERVISOR");
+    EXPECT_EQ(linha().substr(linha().find('|') + 1), "600000");
+    EXPECT_TRUE(authenticate(*conn, "SUPERVISOR", "Senha-Certa")) << "the LOGON's hash is the host's";
+}
 
 TEST_P(Logon, MakesTheUserTheSessionsUserOnlyWithTheRightPassword)
 {

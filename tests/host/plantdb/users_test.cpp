@@ -28,14 +28,23 @@ TEST(PlantDbPbkdf2, KnownVectors)
     EXPECT_EQ(pbkdf2Sha256(std::string(100, 'k'), "s", 3, 32).size(), 32u);
 }
 
-// The demo plant's users with a known password.
+// The demo plant's users with a known password, hashed once in the template each test copies.
 class PlantDbUsers : public PlantDb {
 protected:
     void SetUp() override
     {
-        PlantDb::SetUp();
-        createUser(*conn, "KOVRA", "demo-test-pw");
-        createUser(*conn, "SUPERVISOR", "demo-test-pw");
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("plant.db").toStdString();
+        kovra::test::TemplateDatabase::copyTo(
+            "plant-users",
+            [](const std::string& file) {
+                auto c = createDatabase(file, true);
+                createUser(*c, "KOVRA", "demo-test-pw");
+                createUser(*c, "SUPERVISOR", "demo-test-pw");
+            },
+            path);
+        conn = openPlantConnection(path);
+        ASSERT_TRUE(conn);
     }
 };
 
@@ -87,7 +96,7 @@ TEST_F(PlantDb, PasswordsAreStoredOnlyAsSaltedHashes)
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_NE(show(rows.rows[0][1]), show(rows.rows[1][1]));
     EXPECT_NE(show(rows.rows[0][2]), show(rows.rows[1][2]));
-    EXPECT_GE(number(rows.rows[0][3]), 10000.0);
+    EXPECT_EQ(number(rows.rows[0][3]), 600000.0);
     EXPECT_EQ(count("SELECT COUNT(1) FROM KOVRA.USUARIO WHERE SENHA_HASH LIKE '%mesma%' OR SENHA_SALT LIKE '%mesma%'"),
               0);
 }

@@ -187,7 +187,9 @@ TEST_F(Closing, ARefusedPublicationLeavesItOpenAndTheNextClosingResolvesIt)
     EXPECT_EQ(erp, (std::vector<std::string>{"9300|I", "9300|I"}));
 }
 
-TEST_F(Closing, AWriteFailingAfterTheServiceAcceptedTellsItTheOppositeAtOnce)
+// A closing is written before the service hears of it: a failing write tells it nothing. A
+// reopening is told first: its failing write tells the service the closing again at once.
+TEST_F(Closing, AFailingWriteLeavesTheServiceAsThePlantStands)
 {
     auto falha = [&](const std::string& quando) {
         connection->executeNative("DROP TRIGGER IF EXISTS TG_TESTE_FALHA");
@@ -203,18 +205,22 @@ TEST_F(Closing, AWriteFailingAfterTheServiceAcceptedTellsItTheOppositeAtOnce)
     EXPECT_NE(textos[2].find("ORA-20999: Falha ao gravar."), std::string::npos) << textos[2];
     EXPECT_FALSE(fechada());
     EXPECT_TRUE(lista->MainTable->fieldByName("Data Encerramento").isNull());
-    EXPECT_EQ(operacoes(), (std::vector<std::string>{"insert", "delete"}));
-    EXPECT_EQ(logs(), (std::vector<std::string>{"INCLUSÃO|9300|Integração Concluida|0|-",
-                                                "EXCLUSÃO|9300|Integração Concluida|0|-"}));
+    EXPECT_FALSE(lista->MainTable->updatesPending());
+    EXPECT_TRUE(operacoes().empty()) << "nothing written, nothing told";
+    EXPECT_TRUE(logs().empty());
 
-    // Reopening the same way: the service hears the closing again.
     falha("");
     EXPECT_EQ(clica({ui::mrYes}), (std::vector<std::string>{kConfirma}));
     ASSERT_TRUE(fechada());
     falha("NEW.DATA_DESFAZ_ENCERRAMENTO IS NOT NULL");
-    EXPECT_EQ(clica({ui::mrYes}).size(), 2u);
+    const auto reabertura = clica({ui::mrYes});
+    ASSERT_EQ(reabertura.size(), 2u);
+    EXPECT_NE(reabertura[1].find("ORA-20999: Falha ao gravar."), std::string::npos) << reabertura[1];
     EXPECT_TRUE(fechada());
-    EXPECT_EQ(operacoes(), (std::vector<std::string>{"insert", "delete", "insert", "delete", "insert"}));
+    EXPECT_EQ(operacoes(), (std::vector<std::string>{"insert", "delete", "insert"}));
+    EXPECT_EQ(logs(), (std::vector<std::string>{"INCLUSÃO|9300|Integração Concluida|0|-",
+                                                "EXCLUSÃO|9300|Integração Concluida|0|-",
+                                                "INCLUSÃO|9300|Integração Concluida|0|-"}));
 }
 
 TEST_F(Closing, AJustificationMadeInTheDivergenceWindowSurvivesAClosingThatStops)

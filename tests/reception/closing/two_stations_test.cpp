@@ -61,32 +61,52 @@ protected:
     bool feito = false;
 };
 
-// A box committed by the other station between the publication's count and the closing's write:
-// the closing is refused, the service hears the opposite, nothing is half closed; the next
-// closing publishes the three boxes that are stored.
-TEST_F(TwoStations, AnItemArrivingBetweenPublicationAndWriteRefusesTheClosing)
+// The closing is stored before the service hears of it: while the service answers, the other
+// station finds the reception closed and its box is refused by the plant; what the service was
+// told is what the plant holds.
+TEST_F(TwoStations, WhileTheServiceIsAskedTheReceptionIsClosedToTheOtherStation)
 {
     mostraLista();
-    aoPublicar("I", [this] { addItem(93003, "00009300003", 19.0, kRecepcaoFechavel, db::Value()); });
-    const auto textos = clica();
-    ASSERT_EQ(textos.size(), 3u);
-    const QJsonObject primeiro = QJsonDocument::fromJson(responder.requests().at(0).body).object();
-    EXPECT_EQ(
-        primeiro.value("dados").toObject().value("itens").toArray().at(0).toObject().value("quantidade").toDouble(), 20)
-        << "the closing published the two boxes stored before the third came";
-    EXPECT_NE(textos[2].find(reception::kMsgItensDuranteEncerramento), std::string::npos) << textos[2];
+    bool fechadaAoPublicar = false;
+    bool recusada = false;
+    aoPublicar("I", [&] {
+        fechadaAoPublicar = fechada();
+        try {
+            addItem(93003, "00009300003", 19.0, kRecepcaoFechavel, db::Value());
+        } catch (const std::exception& e) {
+            recusada = std::string(e.what()).find("ORA-20011") != std::string::npos;
+        }
+    });
+    EXPECT_EQ(clica().size(), 2u);
+    EXPECT_TRUE(fechadaAoPublicar);
+    EXPECT_TRUE(recusada) << "a box written while the service answered";
+    EXPECT_TRUE(fechada());
+    EXPECT_EQ(itens(), 2);
+    EXPECT_EQ(operacoes(), (std::vector<std::string>{"insert"}));
+    EXPECT_EQ(pecasNoUltimoDocumento(), 20) << "what was published is what the plant holds";
+    EXPECT_FALSE(lista->MainTable->updatesPending());
+}
+
+// A refused publication puts the closing's stamps back, unless another station reopened the
+// reception meanwhile: its reopening stays.
+TEST_F(TwoStations, ARefusedPublicationPutsBackOnlyItsOwnStamps)
+{
+    responder.setScript([](const host::WebhookRequest&) { return host::WebhookReply::answer(500, "indisponível"); });
+    mostraLista();
+    EXPECT_EQ(clica().back(), std::string(reception::kMsgErroWebhook) + "indisponível");
     EXPECT_FALSE(fechada());
     EXPECT_EQ(armazenado("USUARIO_ENCERRAMENTO"), "<null>");
-    EXPECT_TRUE(lista->MainTable->fieldByName("Data Encerramento").isNull());
-    EXPECT_FALSE(lista->MainTable->updatesPending());
-    EXPECT_EQ(itens(), 3) << "the other station's box stays received";
-    EXPECT_EQ(operacoes(), (std::vector<std::string>{"insert", "delete"}));
+    EXPECT_EQ(armazenado("DATA_DESFAZ_ENCERRAMENTO"), "<null>");
 
-    // Closed again with nothing arriving: the document holds every stored box.
-    EXPECT_EQ(clica({ui::mrYes}), (std::vector<std::string>{reception::kMsgConfirmaEncerramento}));
-    EXPECT_TRUE(fechada());
-    EXPECT_EQ(operacoes(), (std::vector<std::string>{"insert", "delete", "insert"}));
-    EXPECT_EQ(pecasNoUltimoDocumento(), 30) << "the document holds every stored box";
+    mostraLista();
+    aoPublicar("I", [this] {
+        other->execute("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET DATA_ENCERRAMENTO = NULL, USUARIO_ENCERRAMENTO = NULL,"
+                       " DATA_DESFAZ_ENCERRAMENTO = SYSDATE, USUARIO_DESFAZ_ENCERRAMENTO = 'OUTRA'"
+                       " WHERE ID_RECEPCAO_PRODUTO = 9300");
+    });
+    EXPECT_EQ(clica({ui::mrYes}).back(), std::string(reception::kMsgErroWebhook) + "indisponível");
+    EXPECT_FALSE(fechada());
+    EXPECT_EQ(armazenado("USUARIO_DESFAZ_ENCERRAMENTO"), "OUTRA");
 }
 
 // Once closed, the reception takes nothing from the other station: the plant refuses the row.

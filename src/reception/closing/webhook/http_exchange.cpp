@@ -96,6 +96,12 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
         req.setSslConfiguration(tls);
     }
 
+    const qint64 limite = std::max<qint64>(settings_.tamanhoMaximoResposta, 1);
+    // A compressed reply is held to the limit as it inflates, not as it crosses the wire: past it,
+    // the network side stops the inflating (of a reply far smaller than what it holds) itself.
+    req.setDecompressedSafetyCheckThreshold(limite);
+
+    QEventLoop loop;
     QNetworkAccessManager manager;
     manager.setAutoDeleteReplies(false);
     QNetworkReply* reply = nullptr;
@@ -113,8 +119,6 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
     if (disable)
         janela_->setEnabled(false);
 
-    QEventLoop loop;
-    const qint64 limite = std::max<qint64>(settings_.tamanhoMaximoResposta, 1);
     // What waits unread in the reply stays small: the network side stops reading the socket there.
     reply->setReadBufferSize(std::min<qint64>(limite + 1, qint64{256} * 1024));
     bool timedOut = false;
@@ -182,6 +186,10 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
     le(); // what arrived with the end
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // The inflating stopped at the limit (its message is the network side's own English).
+    if (!parado() && reply->error() != QNetworkReply::NoError &&
+        reply->errorString().contains("decompress", Qt::CaseInsensitive))
+        grandeDemais = true;
     if (grandeDemais) {
         outcome.kind = HttpOutcome::Kind::TooLarge;
         outcome.error = QString("A resposta do servidor excede o limite de %1 KiB (%2) e não foi lida")

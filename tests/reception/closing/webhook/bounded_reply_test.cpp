@@ -62,6 +62,36 @@ INSTANTIATE_TEST_SUITE_P(Replies, OversizedReply, ::testing::ValuesIn(kGrandes),
 
 class BoundedReply : public WebhookFixture {};
 
+// A small compressed reply that inflates past the limit is the limit's refusal, not a reply of
+// another shape: the limit counts what the reply holds, not what crossed the wire.
+TEST_F(BoundedReply, ACompressedReplyInflatingPastTheLimitIsRefusedAtTheLimit)
+{
+    const QByteArray inicio = R"({"status":"OK","message":")";
+    const QByteArray corpo = inicio + QByteArray(k16MiB, ' ') + "\"}";
+    const QByteArray comprimido = qCompress(corpo, 9).mid(4); // the zlib stream of HTTP's "deflate"
+    ASSERT_LT(comprimido.size(), 1024 * 1024) << "what crosses the wire is under the limit";
+    responder.setScript([&](const WebhookRequest&) {
+        WebhookReply r = WebhookReply::answer(200, comprimido);
+        r.contentEncoding = "deflate";
+        return r;
+    });
+    const PicoMemoria pico;
+    EXPECT_EQ(publica(), kGrandeDemais + ".");
+    EXPECT_EQ(logs(), std::vector<std::string>{"INCLUSÃO|9100|Integração Pendente (Cliente)|1|-"});
+    if (const auto subida = pico.subidaMiB()) {
+        EXPECT_LT(*subida, 96) << "MiB held for a reply refused at 1 MiB";
+    }
+
+    // Within the limit once inflated, the compressed reply is read as any other.
+    const QByteArray pequeno = R"({"status":"OK","message":"Recebido )" + QByteArray(2000, ' ') + "\"}";
+    responder.setScript([&](const WebhookRequest&) {
+        WebhookReply r = WebhookReply::answer(200, qCompress(pequeno, 9).mid(4));
+        r.contentEncoding = "deflate";
+        return r;
+    });
+    EXPECT_EQ(publica(), "OK");
+}
+
 // The limit is the setting's: a reply of exactly that size is read, one byte more is not.
 TEST_F(BoundedReply, AReplyOfTheLimitIsReadOneByteMoreIsNot)
 {
