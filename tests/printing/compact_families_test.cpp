@@ -419,6 +419,17 @@ std::string areaAvulsa(const textprint::Page& p, int inicio, int capacidade)
     return s;
 }
 
+// A stand-alone document without an item is refused, not printed empty.
+TEST_F(Avulsos, AnEmptyQueryIsRefused)
+{
+    for (auto imprime : {Impressao_Guia_Transito_Avulso_Velmora, Impressao_Certificado_Sanitario_Avulso_Velmora}) {
+        mensagens.clear();
+        auto a = avulsa(0, "");
+        EXPECT_THROW(imprime(a.get()), SilentAbort);
+        EXPECT_EQ(mensagens, std::vector<std::string>{"Não há produtos para imprimir!"});
+    }
+}
+
 TEST_F(Avulsos, GuidePages)
 {
     struct Caso {
@@ -431,7 +442,6 @@ TEST_F(Avulsos, GuidePages)
     const Caso casos[] = {
         {"FifteenRowsNoMemo", 15, 0, {rep('I', 15)}},
         {"ThreeRowsNoMemo", 3, 0, {"III*" + rep('X', 10) + "."}},
-        {"EmptyQuery", 0, 0, {rep('X', 14) + "."}},
         {"FifteenRowsWithMemo", 15, 10, {rep('I', 15), "O" + rep('X', 13) + "."}},
         // 13 or 14 rows: the observation goes to the next page instead of being left out.
         {"ThirteenRowsWithMemo", 13, 10, {rep('I', 13) + "*.", "O" + rep('X', 13) + "."}},
@@ -468,7 +478,6 @@ TEST_F(Avulsos, CertificatePages)
         {"TwelveRowsWithMemo", 12, 5, {rep('I', 12), "O" + rep('X', 11)}, true},
         // Eleven rows: the separator takes the last line, the observation the next page.
         {"ElevenRowsWithMemo", 11, 5, {rep('I', 11) + "*", "O" + rep('X', 11)}, true},
-        {"EmptyQuery", 0, 0, {rep('X', 12)}, false},
         // A last single character of the observation is printed too.
         {"ObservationOf127", 2, 127, {"II*" + std::string("OO") + rep('X', 7)}, false},
     };

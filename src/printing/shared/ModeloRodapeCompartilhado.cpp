@@ -31,12 +31,14 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
 {
     db::Query& r = f.Q_Relatorio;
     r.first();
+    RecusaSemProdutos(r);
     primeiroConsignatario = consignatario;
     primeiroDestino = campo("DESTINO");
-    if (!r.isEmpty())
-        MarcaLotesSelecao(f, tagMarcacao);
+    // Each row's boxes get the document's mark as the row prints.
+    MarcacaoPorLinha marcacao(tagMarcacao);
     const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
     while (!r.eof()) {
+        marcacao.marca(f);
         if (linhaAtual - linhaInicial == itensPorPagina)
             quebra();
         const double peso = r.fieldByName("PESO").asFloat();

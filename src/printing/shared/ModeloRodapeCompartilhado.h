@@ -1,7 +1,7 @@
 #pragma once
 // The page plan of the forms whose data block is one of the certificate window's own routines
 // (ImprimeRodapeGuiaQuillam, ...): item rows and observation lines written here, the window's
-// fields stored after every row, and the whole order list's lots marked once before the items.
+// fields stored after every row, and each printed row's lots marked as the row prints.
 #include "printing/certificate_window.h"
 
 #include <functional>
@@ -20,8 +20,9 @@ struct EstadoRodapeCompartilhado {
 
     void imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo = 64);
     std::string campo(const char* nome);
-    // The first row's values, the lot marking (when the report has rows) and the item loop; a
-    // page break runs quebra before the row that finds the page full (itensPorPagina rows).
+    // The first row's values and the item loop, each row's lots marked as it prints; a report
+    // without rows is refused. A page break runs quebra before the row that finds the page full
+    // (itensPorPagina rows).
     void itensDoRelatorio(int itensPorPagina, const std::string& consignatario, const std::string& tagMarcacao,
                           int colDescricao, int colPeso, int colQuantidade, int larguraQuantidade, int colNatureza,
                           const std::function<void()>& quebra);
