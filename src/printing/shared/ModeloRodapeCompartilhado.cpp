@@ -61,16 +61,21 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
     }
 }
 
-void ImprimeRodapeGuiaEscolhido(TF_CertificadoInspecao& f, void (TF_CertificadoInspecao::*proprio)())
+bool UsaRodapeGuiaMarcaGrenvik(TF_CertificadoInspecao& f)
 {
     db::Query& q = f.Q_Verifica_Imprime_Dados;
     const bool vazio = q.isEmpty();
     const std::int64_t imprimeDados = vazio ? 0 : q.fieldByName("IMPRIME_DADOS_CERTIFICADO").asInteger();
     const std::int64_t somaFrete = vazio ? 0 : q.fieldByName("SOMA_FRETE_NOTA").asInteger();
-    if (imprimeDados != 1 || somaFrete != 0)
-        (f.*proprio)();
-    else
+    return imprimeDados == 1 && somaFrete == 0;
+}
+
+void ImprimeRodapeGuiaEscolhido(TF_CertificadoInspecao& f, void (TF_CertificadoInspecao::*proprio)())
+{
+    if (UsaRodapeGuiaMarcaGrenvik(f))
         f.ImprimeRodapeGuiaMarcaGrenvik();
+    else
+        (f.*proprio)();
 }
 
 void ImprimeGuiaRodapeCompartilhado(TF_CertificadoInspecao& f, const GuiaRodapeCompartilhado& g)

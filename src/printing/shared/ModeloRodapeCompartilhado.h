@@ -52,5 +52,7 @@ void ImprimeGuiaRodapeCompartilhado(TF_CertificadoInspecao& f, const GuiaRodapeC
 // The guide block of the Quillam and Grenvik guides: the plant's own, or the GRENVIK brand block
 // when the company prints its data on certificates (1) and adds no freight to the invoice (0).
 void ImprimeRodapeGuiaEscolhido(TF_CertificadoInspecao& f, void (TF_CertificadoInspecao::*proprio)());
+// Whether ImprimeRodapeGuiaEscolhido prints the GRENVIK brand block (its first line is 22).
+bool UsaRodapeGuiaMarcaGrenvik(TF_CertificadoInspecao& f);
 
 } // namespace kovra::printing
