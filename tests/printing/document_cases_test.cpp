@@ -99,7 +99,7 @@ protected:
             " TIPO_DOCUMENTO, NUMERO_DOCUMENTO) VALUES (:ID, :CAIXA, :PRODUTO, 1, 10, 1, TO_DATE('12/12/2026',"
             " 'DD/MM/YYYY'), TO_DATE('26/01/2027', 'DD/MM/YYYY'), :LOTE, :SIF, 1, 0, :TIPO, :NUMERO)";
         auto itemComCaixas = [&](std::int64_t item, std::int64_t pedido, std::int64_t produto,
-                                 std::vector<std::tuple<int, std::string, bool>> caixas) {
+                                 const std::vector<std::tuple<int, std::string, bool>>& caixas) {
             base->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO,"
                           " SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) VALUES (:ITEM, :PEDIDO, :PRODUTO, 1, 10)",
                           {{"ITEM", item}, {"PEDIDO", pedido}, {"PRODUTO", produto}});
