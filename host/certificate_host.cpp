@@ -6,6 +6,8 @@
 #include "platform/oracle_sql/routines.h"
 #include "printing/lot_marking_block.h"
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -62,12 +64,39 @@ std::string situacao(const char* nota)
 {
     return std::string("(") + nota + ".SITUACAO = 'G' OR " + nota + ".SITUACAO = 'I')";
 }
+
+// Whether the order and product (SQL expressions) have an item on a valid invoice: the rows the
+// document prints.
+std::string itemNotaValida(const std::string& pedido, const std::string& produto)
+{
+    return "EXISTS (SELECT 1 FROM KOVRA_MAT.NOTA_SAIDA NV"
+           " JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO IV ON IV.SEQUENCIAL_NOTA_SAIDA = NV.SEQUENCIAL_NOTA_SAIDA"
+           " WHERE NV.SEQUENCIAL_PEDIDO = " +
+           pedido + " AND IV.SEQUENCIAL_PRODUTO = " + produto + " AND " + situacao("NV") + ")";
+}
+
+// The distinct certificate observations of the document's orders (those with a valid invoice),
+// in the order of the first order that has each, one blank between two; NULL when none has one.
+std::string observacoesDoDocumento()
+{
+    const std::string lista = kListaPedidos;
+    return "(SELECT LISTAGG(O.OBS, ' ') WITHIN GROUP (ORDER BY O.PRIMEIRO) OBSERVACOES"
+           "   FROM (SELECT TRIM(P4.OBSERVACAO_CERTIFICADO) OBS, MIN(P4.SEQUENCIAL_PEDIDO) PRIMEIRO"
+           "           FROM KOVRA_VEN.PEDIDO P4"
+           "          WHERE P4.SEQUENCIAL_PEDIDO IN (SELECT N4.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N4"
+           "                                          WHERE N4.SEQUENCIAL_PEDIDO IN " +
+           lista + " AND " + situacao("N4") +
+           ")"
+           "            AND LENGTH(TRIM(P4.OBSERVACAO_CERTIFICADO)) > 0"
+           "          GROUP BY TRIM(P4.OBSERVACAO_CERTIFICADO)) O)";
+}
 } // namespace
 
 std::vector<std::string> relatorioSql()
 {
     // Only the shipment's invoices count: those issued or printed (situation G or I), never a
-    // cancelled one. The consignee and the destination are "DIVERSOS" on every row when the
+    // cancelled one. Every row carries the observations of all the document's orders, so that
+    // no order's instruction is lost whichever row a form takes it from. The consignee and the destination are "DIVERSOS" on every row when the
     // shipment's orders have several, so that no page pairs one order's consignee with another's
     // destination.
     // The invoice lines are summed per order and product first; the order, product, company,
@@ -101,7 +130,7 @@ std::vector<std::string> relatorioSql()
         "       P.CODIGO_EMPRESA,",
         "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
-        "       P.OBSERVACAO_CERTIFICADO,",
+        "       OB.OBSERVACOES OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO,",
         "       E.SIF SIF_EMPRESA,",
         "       E.NOME_FANTASIA,",
@@ -143,6 +172,7 @@ std::vector<std::string> relatorioSql()
         "               WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3",
         "                                               WHERE N3.SEQUENCIAL_PEDIDO IN " + lista,
         "                                                 AND " + situacao("N3") + ")) CL",
+        "  CROSS JOIN " + observacoesDoDocumento() + " OB",
         " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
@@ -166,7 +196,76 @@ void preencheListaPedidos(const std::vector<std::int64_t>& pedidos, const std::s
     }
 }
 
+// The series of the document's valid invoices: the one series, or each of them in order joined
+// by "/"; empty when the orders have none.
+std::string seriesDasNotas(const std::shared_ptr<db::Session>& session)
+{
+    db::Query q(session);
+    q.setSql({"SELECT DISTINCT N.SERIE FROM KOVRA_MAT.NOTA_SAIDA N",
+              " WHERE N.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos), "   AND " + situacao("N"),
+              "   AND N.SERIE IS NOT NULL", " ORDER BY N.SERIE"});
+    q.open();
+    std::string series;
+    for (q.first(); !q.eof(); q.next())
+        series += (series.empty() ? "" : "/") + q.fieldByName("SERIE").asString();
+    return series;
+}
+
+// The departure of the shipping list as a time of day, to the minute; 0 when it has none.
+double horaSaida(const std::shared_ptr<db::Session>& session, std::int64_t romaneio)
+{
+    db::Query q(session);
+    q.setSql({"SELECT R.DATA_SAIDA FROM KOVRA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"});
+    q.paramByName("SEQUENCIAL_ROMANEIO").setAsInteger(romaneio);
+    q.open();
+    if (q.isEmpty() || q.fieldByName("DATA_SAIDA").isNull())
+        return 0.0;
+    const double dia = q.fieldByName("DATA_SAIDA").asDateTime().days;
+    const double minutos = std::floor((dia - std::floor(dia)) * 24.0 * 60.0 + 1e-6);
+    return minutos / (24.0 * 60.0);
+}
+
+// The edits the host fills for the operator from the shipment: the invoices' series and the seal
+// time (the shipping list's departure). A value the shipment does not give keeps the window's
+// own; what the operator or --set gives afterwards wins.
+void preencheEdicoes(TF_CertificadoInspecao& f, const std::shared_ptr<db::Session>& session,
+                     const std::optional<std::int64_t>& romaneio)
+{
+    if (const std::string series = seriesDasNotas(session); !series.empty())
+        f.edSerie.Text = series;
+    if (romaneio)
+        if (const double hora = horaSaida(session, *romaneio); hora != 0.0)
+            f.AdrockDateTimeEdit3.Time = hora;
+}
+
 } // namespace
+
+EdicoesDoEmbarque edicoesDoEmbarque(const std::vector<std::int64_t>& pedidos,
+                                    const std::shared_ptr<db::Session>& session)
+{
+    EdicoesDoEmbarque e;
+    if (pedidos.empty())
+        return e;
+    db::Transaction tx = session->startTransaction();
+    preencheListaPedidos(pedidos, session);
+    e.serie = seriesDasNotas(session);
+    db::Query romaneio(session);
+    romaneio.setSql({"SELECT MIN(P.SEQUENCIAL_ROMANEIO) ROMANEIO FROM KOVRA_VEN.PEDIDO P",
+                     " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos)});
+    romaneio.open();
+    const double hora = romaneio.fieldByName("ROMANEIO").isNull()
+                            ? 0.0
+                            : horaSaida(session, romaneio.fieldByName("ROMANEIO").asInteger());
+    if (hora != 0.0) {
+        const int minutos = static_cast<int>(std::lround(hora * 24.0 * 60.0));
+        char texto[32];
+        std::snprintf(texto, sizeof texto, "%02d:%02d:00", (minutos / 60) % 24, minutos % 60);
+        e.horaLacre = texto;
+    }
+    romaneio.close();
+    tx.rollback();
+    return e;
+}
 
 void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
                    const std::shared_ptr<db::Session>& session)
@@ -177,25 +276,34 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
         q->setSession(session);
     preencheListaPedidos(doc.pedidos, session);
 
-    // The orders and their company.
-    f.Q_Pedidos.setSql({"SELECT P.SEQUENCIAL_PEDIDO, P.OBSERVACAO_CERTIFICADO, P.CODIGO_EMPRESA",
-                        "  FROM KOVRA_VEN.PEDIDO P", " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos),
-                        " ORDER BY P.SEQUENCIAL_PEDIDO"});
+    // The orders, their company and their shipping list. The observation a form reads from the
+    // current order is the document's: those of all its orders.
+    f.Q_Pedidos.setSql(
+        {"SELECT P.SEQUENCIAL_PEDIDO, OB.OBSERVACOES OBSERVACAO_CERTIFICADO, P.CODIGO_EMPRESA,",
+         "       P.SEQUENCIAL_ROMANEIO", "  FROM KOVRA_VEN.PEDIDO P", " CROSS JOIN " + observacoesDoDocumento() + " OB",
+         " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos), " ORDER BY P.SEQUENCIAL_PEDIDO"});
     f.Q_Pedidos.open();
     if (f.Q_Pedidos.recordCount() !=
         static_cast<int>(std::set<std::int64_t>(doc.pedidos.begin(), doc.pedidos.end()).size()))
         throw OperatorError("Pedido não encontrado.");
     std::set<std::int64_t> empresas;
+    std::set<std::optional<std::int64_t>> romaneios; // an order on no shipping list: none
     f.DBGrid2.SelectedRows.clear();
     for (f.Q_Pedidos.first(); !f.Q_Pedidos.eof(); f.Q_Pedidos.next()) {
         empresas.insert(f.Q_Pedidos.fieldByName("CODIGO_EMPRESA").asInteger());
+        const db::Field& romaneio = f.Q_Pedidos.fieldByName("SEQUENCIAL_ROMANEIO");
+        romaneios.insert(romaneio.isNull() ? std::nullopt : std::optional<std::int64_t>(romaneio.asInteger()));
         f.DBGrid2.SelectedRows.push_back(f.Q_Pedidos.bookmark());
     }
     if (empresas.size() != 1)
         throw OperatorError("Os pedidos selecionados são de empresas diferentes.");
+    // One document covers one truck: its plates, seal and departure are one shipping list's.
+    if (romaneios.size() != 1)
+        throw OperatorError("Os pedidos selecionados são de romaneios diferentes.");
     f.Q_Pedidos.first();
     f.DBMemo1.Text = f.Q_Pedidos.fieldByName("OBSERVACAO_CERTIFICADO").asString();
     const std::int64_t empresa = *empresas.begin();
+    const std::optional<std::int64_t> romaneio = *romaneios.begin();
 
     f.Q_Empresa.setSql({"SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.UF,", "       E.CIDADE || ' - ' || E.UF CIDADE,",
                         "       E.NOME_EMPRESA, E.RAMO_ATIVIDADE", "  FROM KOVRA_FIS.EMPRESA E",
@@ -208,9 +316,10 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
     f.Q_Verifica_Imprime_Dados.paramByName("CODIGO_EMPRESA").setAsInteger(empresa);
     f.Q_Verifica_Imprime_Dados.open();
 
-    // The plants that produced the goods: the SIF each shipped box was produced under (else the
-    // SIF of its production line's company, else of the box's company) for the items that have
-    // boxes; the order's company for an order whose items have none.
+    // The plants that produced the goods the document prints: the SIF each box of a printed row
+    // (an order's product on a valid invoice) was produced under (else the SIF of its production
+    // line's company, else of the box's company); the order's company for an order whose printed
+    // rows have no box. A cancelled invoice's or a never invoiced product's boxes do not count.
     const std::string lista = kListaPedidos;
     f.Q_SIF.setSql(
         {"SELECT DISTINCT X.SIF",
@@ -222,18 +331,23 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
          "          LEFT JOIN KOVRA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = LP.CODIGO_EMPRESA",
          "          LEFT JOIN KOVRA_FIS.EMPRESA EC ON EC.CODIGO_EMPRESA = LE.CODIGO_EMPRESA",
          "         WHERE IP.SEQUENCIAL_PEDIDO IN " + lista,
+         "           AND " + itemNotaValida("IP.SEQUENCIAL_PEDIDO", "IP.SEQUENCIAL_PRODUTO"),
          "        UNION",
          "        SELECT TO_CHAR(E.SIF)",
          "          FROM KOVRA_VEN.PEDIDO P",
          "          JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
          "         WHERE P.SEQUENCIAL_PEDIDO IN " + lista,
+         "           AND EXISTS (SELECT 1 FROM KOVRA_MAT.NOTA_SAIDA N6",
+         "                        WHERE N6.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND " + situacao("N6") + ")",
          "           AND NOT EXISTS (SELECT 1",
          "                             FROM KOVRA_VEN.ITEM_PEDIDO IP2",
          "                             JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL2",
          "                               ON IPL2.SEQUENCIAL_ITEM_PEDIDO = IP2.SEQUENCIAL_ITEM_PEDIDO",
          "                             JOIN KOVRA_PCP.LOTE_ENTRADA LE2",
          "                               ON LE2.ID_ITEM_PEDIDO_LOTE = IPL2.ID_ITEM_PEDIDO_LOTE",
-         "                            WHERE IP2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)) X",
+         "                            WHERE IP2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO",
+         "                              AND " + itemNotaValida("IP2.SEQUENCIAL_PEDIDO", "IP2.SEQUENCIAL_PRODUTO") +
+             ")) X",
          " WHERE X.SIF IS NOT NULL",
          " ORDER BY X.SIF"});
     f.Q_SIF.open();
@@ -262,6 +376,7 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
     }
     f.Q_Relatorio.first();
 
+    preencheEdicoes(f, session, romaneio);
     (doc.relatorio == 2 ? f.RDprint2 : f.RDprint1).Abrir();
 }
 
@@ -301,6 +416,15 @@ void preparaJanelaAvulsa(TF_CertificadoInspecaoAvulsa& f, const DocumentoCertifi
         throw OperatorError("Pedido não encontrado.");
     if (f.Q_Empresa.recordCount() > 1)
         throw OperatorError("Os pedidos selecionados são de empresas diferentes.");
+    db::Query romaneios(session);
+    romaneios.setSql({"SELECT COUNT(DISTINCT NVL(P.SEQUENCIAL_ROMANEIO, -1)) ROMANEIOS FROM KOVRA_VEN.PEDIDO P",
+                      " WHERE P.SEQUENCIAL_PEDIDO IN " + std::string(kListaPedidos)});
+    romaneios.open();
+    if (romaneios.fieldByName("ROMANEIOS").asInteger() > 1)
+        throw OperatorError("Os pedidos selecionados são de romaneios diferentes.");
+    romaneios.close();
+    if (const std::string series = seriesDasNotas(session); !series.empty())
+        f.Edit9.Text = series;
 
     // The edits start from the shipment's first report row; an empty value keeps the window's own.
     db::Query r(session);

@@ -65,6 +65,16 @@ void configuraJanelaHost(TF_CertificadoInspecao& f);
 void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
                    const std::shared_ptr<db::Session>& session);
 
+// What the host fills in the window's edits from a shipment, for an operator to see and change
+// before printing: the invoices' series and the seal time ("hh:mm:ss", the shipping list's
+// departure; empty when it has none). Reads in a transaction of its own that it undoes.
+struct EdicoesDoEmbarque {
+    std::string serie;
+    std::string horaLacre;
+};
+EdicoesDoEmbarque edicoesDoEmbarque(const std::vector<std::int64_t>& pedidos,
+                                    const std::shared_ptr<db::Session>& session);
+
 // The stand-alone window for the orders, standing in for what its operator types: the items
 // (KOVRA_VEN.TEMP_CERTIFICADO_AVULSA, this session's own table) from the orders' invoice lines,
 // the company's city, and the edits from the shipment over the window's defaults; opens the

@@ -177,6 +177,22 @@ StationCertificates::StationCertificates(ExtensionLibrary& library, std::shared_
     cbExportacao->setObjectName("cbExportacao");
     for (const auto& p : perfisImpressao())
         cbExportacao->addItem(QString::fromUtf8(p.exportacao));
+    auto campo = [this](const char* nome, const char* texto) {
+        auto* e = new QLineEdit(QString::fromUtf8(texto), this);
+        e->setObjectName(nome);
+        return e;
+    };
+    edSerie = campo("edSerie", "");
+    edHoraLacre = campo("edHoraLacre", "");
+    edHoraLacre->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]"), edHoraLacre));
+    edGraus = campo("edGraus", "0");
+    edVias = campo("edVias", "3");
+    edVias->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{1,2}"), edVias));
+    edObservacoes = campo("edObservacoes", "");
+    edNotas = campo("edNotas", "");
+    edConsignatario = campo("edConsignatario", "");
+    edDestinoDocumento = campo("edDestinoDocumento", "");
     cbDestino = new QComboBox(this);
     cbDestino->setObjectName("cbDestino");
     cbDestino->addItem("Arquivo PDF");
@@ -193,6 +209,14 @@ StationCertificates::StationCertificates(ExtensionLibrary& library, std::shared_
     form->addRow("&Pedidos", edPedidos);
     form->addRow("&Documento", edDocumento);
     form->addRow("E&xportação", cbExportacao);
+    form->addRow("&Série", edSerie);
+    form->addRow("&Hora Lacre", edHoraLacre);
+    form->addRow("&Graus", edGraus);
+    form->addRow("&Vias", edVias);
+    form->addRow("Observações &Corpo", edObservacoes);
+    form->addRow("&Notas", edNotas);
+    form->addRow("C&onsignatário", edConsignatario);
+    form->addRow("Cidade de desti&no", edDestinoDocumento);
     form->addRow("Des&tino", cbDestino);
     form->addRow("&Arquivo PDF", edArquivo);
     btImprimir = botao("btImprimir", "&Imprimir", this);
@@ -206,20 +230,44 @@ StationCertificates::StationCertificates(ExtensionLibrary& library, std::shared_
     l->addLayout(form);
     l->addLayout(botoes);
     connect(cbEmbarque, &QComboBox::activated, this, [this](int i) {
-        if (const QString p = cbEmbarque->itemData(i).toString(); !p.isEmpty())
+        if (const QString p = cbEmbarque->itemData(i).toString(); !p.isEmpty()) {
             edPedidos->setText(p);
+            ui::guarded([this] { preencheDoEmbarque(); });
+        }
     });
+    connect(edPedidos, &QLineEdit::editingFinished, this, [this] { ui::guarded([this] { preencheDoEmbarque(); }); });
     connect(cbDestino, &QComboBox::currentIndexChanged, this, [this](int i) { edArquivo->setEnabled(i == 0); });
     connect(btImprimir, &QPushButton::clicked, this, [this] { ui::guarded([this] { imprime(); }); });
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(cbEmbarque, edPedidos);
     setTabOrder(edPedidos, edDocumento);
     setTabOrder(edDocumento, cbExportacao);
-    setTabOrder(cbExportacao, cbDestino);
+    setTabOrder(cbExportacao, edSerie);
+    setTabOrder(edSerie, edHoraLacre);
+    setTabOrder(edHoraLacre, edGraus);
+    setTabOrder(edGraus, edVias);
+    setTabOrder(edVias, edObservacoes);
+    setTabOrder(edObservacoes, edNotas);
+    setTabOrder(edNotas, edConsignatario);
+    setTabOrder(edConsignatario, edDestinoDocumento);
+    setTabOrder(edDestinoDocumento, cbDestino);
     setTabOrder(cbDestino, edArquivo);
     setTabOrder(edArquivo, btImprimir);
     edPedidos->setFocus();
     resize(620, sizeHint().height());
+}
+
+void StationCertificates::preencheDoEmbarque()
+{
+    std::vector<std::int64_t> pedidos;
+    try {
+        pedidos = pedidosDe(edPedidos->text().toStdString());
+    } catch (const OperatorError&) {
+        return; // not orders yet: the print says why
+    }
+    const EdicoesDoEmbarque e = edicoesDoEmbarque(pedidos, session_);
+    edSerie->setText(QString::fromStdString(e.serie));
+    edHoraLacre->setText(QString::fromStdString(e.horaLacre));
 }
 
 void StationCertificates::imprime()
@@ -232,6 +280,28 @@ void StationCertificates::imprime()
     if (edDocumento->text().isEmpty())
         throw OperatorError("Informe o número do documento.");
     pedido.documento.numeroDocumento = edDocumento->text().toInt();
+    // The fields as the operator left them, over what the host fills; an empty one keeps it.
+    const std::pair<const char*, const char*> membros[] = {{"edSerie", "Edit9"},
+                                                           {"AdrockDateTimeEdit3", "Edit5"},
+                                                           {"edGrau1", "Edit10"},
+                                                           {"edVias", "Edit7"},
+                                                           {"Memo1", "Memo1"},
+                                                           {"edit_notas", "Edit8"},
+                                                           {"edit_consignatario", "Edit2"},
+                                                           {"edit_destino", "Edit4"}};
+    const QLineEdit* campos[] = {edSerie,       edHoraLacre, edGraus,         edVias,
+                                 edObservacoes, edNotas,     edConsignatario, edDestinoDocumento};
+    for (std::size_t i = 0; i < std::size(campos); ++i) {
+        std::string valor = campos[i]->text().toStdString();
+        if (valor.empty())
+            continue;
+        if (campos[i] == edVias && valor.size() == 1)
+            valor.insert(0, "0"); // the copies as the forms print them, "00"
+        if (pedido.perfil->avulsa)
+            pedido.ajustesAvulsa.push_back(leAjusteJanelaAvulsa(std::string(membros[i].second) + "=" + valor));
+        else
+            pedido.ajustes.push_back(leAjusteJanela(std::string(membros[i].first) + "=" + valor));
+    }
     const bool pdf = cbDestino->currentIndex() == 0;
     const std::string arquivo = text::trim(edArquivo->text().toStdString());
     const std::string impressora = cbDestino->currentText().toStdString();

@@ -55,8 +55,10 @@ public:
     QPlainTextEdit* mmPaginas;
 };
 
-// "Certificados e Guias": the shipment's orders, the document number, the export, and where the
-// pages go (a PDF file or one of the station's printers).
+// "Certificados e Guias": the shipment's orders, the document number, the export, the document's
+// fields an operator sets (series and seal time filled from the shipment, degrees, copies,
+// observations and the invoice, consignee and destination overrides), and where the pages go
+// (a PDF file or one of the station's printers).
 class StationCertificates : public QDialog {
     Q_OBJECT
 public:
@@ -66,6 +68,14 @@ public:
     QLineEdit* edPedidos;
     QLineEdit* edDocumento;
     QComboBox* cbExportacao;
+    QLineEdit* edSerie;     // the invoices' series
+    QLineEdit* edHoraLacre; // hh:mm:ss, the shipping list's departure
+    QLineEdit* edGraus;
+    QLineEdit* edVias;
+    QLineEdit* edObservacoes; // the body observations ("\n" a line break, as print --set takes them)
+    QLineEdit* edNotas;       // overrides: empty prints the shipment's own
+    QLineEdit* edConsignatario;
+    QLineEdit* edDestinoDocumento;
     QComboBox* cbDestino; // "Arquivo PDF" first, then the station's printers
     QLineEdit* edArquivo;
     QPushButton* btImprimir;
@@ -73,6 +83,8 @@ public:
 
 private:
     void imprime();
+    // The series and seal time of the typed orders' shipment.
+    void preencheDoEmbarque();
     ExtensionLibrary& library_;
     std::shared_ptr<db::Session> session_;
 };

@@ -45,14 +45,4 @@ void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect, co
     MarcacaoPorLinha(tagSelect, tagUpdate).marca(f);
 }
 
-void MarcaLotesSelecao(TF_CertificadoInspecao& f, const std::string& tagSelect)
-{
-    const std::string tipo = TipoDocumento(f);
-    db::Query q(db::kDataBase);
-    q.setSql(BlocoMarcacaoLotes(false, tagSelect));
-    q.paramByName("TIPO_DOCUMENTO").setAsString(tipo);
-    q.paramByName("NUMERO_DOCUMENTO").setAsInteger(f.vNumeroDocumento);
-    q.execSql();
-}
-
 } // namespace kovra::printing

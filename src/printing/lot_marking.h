@@ -34,7 +34,5 @@ private:
 // The per-row block for the current row, once (see MarcacaoPorLinha).
 void MarcaLotesLinha(TF_CertificadoInspecao& f, const std::string& tagSelect = std::string(),
                      const std::string& tagUpdate = std::string());
-// Runs the whole-selection block (orders of key 0) with the window's document kind and number.
-void MarcaLotesSelecao(TF_CertificadoInspecao& f, const std::string& tagSelect = std::string());
 
 } // namespace kovra::printing

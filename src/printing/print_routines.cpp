@@ -129,6 +129,14 @@ db::Value RetornaConfiguracao(const std::string& coluna)
     return U_KOVRA::RetornaConfiguracao(nome);
 }
 
+void RecusaSemProdutos(const db::Query& itens)
+{
+    if (!itens.isEmpty())
+        return;
+    MostraErro("Não há produtos para imprimir!");
+    throw SilentAbort();
+}
+
 void MostraErro(const std::string& mensagem)
 {
     std::function<void(const std::string&)> h;

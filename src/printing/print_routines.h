@@ -3,6 +3,7 @@
 // the settings row, the operator's error message and the clock. RepeteCaractere, NomeMes and
 // DecompoeDataHora are the library's own (common/Rotinas.h).
 #include "common/Rotinas.h"
+#include "platform/db/query.h"
 #include "platform/db/value.h"
 
 #include <cstdint>
@@ -34,6 +35,10 @@ std::string Apara(const std::string& texto);
 // The column must be one of the table's own columns (without regard to case), otherwise the
 // database's "invalid identifier" error is raised; the name never reaches the SQL unchecked.
 db::Value RetornaConfiguracao(const std::string& coluna);
+
+// A document without an item to print is refused: "Não há produtos para imprimir!" and a silent
+// abort, so that no empty certificate or guide is handed over (and nothing is marked).
+void RecusaSemProdutos(const db::Query& itens);
 
 // Error message with an OK button, through the operator dialog service (or the handler installed
 // with DefineMostraErro); without a screen the text goes to standard error.

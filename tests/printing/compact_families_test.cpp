@@ -66,9 +66,11 @@ TEST_P(GuiasCompartilhadas, ItemsPerPageAndMemoLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, GuiasCompartilhadas,
-    ::testing::Values(CasoGuia{"QuillamExactFillNoMemo", ImpressaoGuiaTransitoQuillam, 12, "", {12}, 0},
-                      CasoGuia{"QuillamExactFillWithMemo", ImpressaoGuiaTransitoQuillam, 12, "MEMO", {12, 0}, 11},
-                      CasoGuia{"QuillamThirteen", ImpressaoGuiaTransitoQuillam, 13, "", {12, 1}, 0},
+    // The fixture's company takes the GRENVIK brand block, whose first line is the Quillam form's
+    // twelfth item line: eleven items a page.
+    ::testing::Values(CasoGuia{"QuillamExactFillNoMemo", ImpressaoGuiaTransitoQuillam, 11, "", {11}, 0},
+                      CasoGuia{"QuillamExactFillWithMemo", ImpressaoGuiaTransitoQuillam, 11, "MEMO", {11, 0}, 11},
+                      CasoGuia{"QuillamTwelve", ImpressaoGuiaTransitoQuillam, 12, "", {11, 1}, 0},
                       CasoGuia{"QuillamThreeWithMemo", ImpressaoGuiaTransitoQuillam, 3, "MEMO", {3}, 15},
                       CasoGuia{"GrenvikExactFillNoMemo", Impressao_Guia_Transito_Grenvik, 9, "", {9}, 0},
                       CasoGuia{"GrenvikExactFillWithMemo", Impressao_Guia_Transito_Grenvik, 9, "MEMO", {9, 0}, 13},
@@ -89,6 +91,28 @@ TEST_F(PrintingDb, SolmaroThirteenthItemOnLine15OfPageTwoWithItsBlockOnPageOne)
     EXPECT_FALSE(f->RDprint1.Pagina(1).line(27).empty()) << "the block's first line";
     EXPECT_EQ(f->RDprint1.Pagina(1).line(27).find("ITEM"), std::string::npos);
     EXPECT_NE(f->RDprint1.Pagina(2).line(15).find("ITEM 13"), std::string::npos);
+}
+
+// The Quillam guide's item lines end where its block starts: twelve items a page above its own
+// block (line 23), eleven above the GRENVIK brand block (line 22), never an item on a block's line.
+TEST_F(PrintingDb, QuillamItemsNeverPrintOnTheBlocksFirstLine)
+{
+    struct Caso {
+        int somaFrete;
+        int itensPorPagina, linhaDoBloco;
+    };
+    for (const Caso c : {Caso{1, 12, 23}, Caso{0, 11, 22}}) {
+        SCOPED_TRACE(c.linhaDoBloco);
+        sql("UPDATE KOVRA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = 1, SOMA_FRETE_NOTA = :S",
+            {{"S", c.somaFrete}});
+        auto f = janela({1000}, true);
+        itens(*f, 12);
+        ImpressaoGuiaTransitoQuillam(f.get());
+        const auto& p = f->RDprint1.Pagina(1);
+        EXPECT_EQ(itensNaPagina(p), c.itensPorPagina);
+        EXPECT_EQ(p.line(c.linhaDoBloco).find("ITEM"), std::string::npos) << p.line(c.linhaDoBloco);
+        EXPECT_NE(p.line(c.linhaDoBloco).find("45101"), std::string::npos) << "the block's notes";
+    }
 }
 
 // IMPRIME_DADOS_CERTIFICADO 1 with SOMA_FRETE_NOTA 0 takes the GRENVIK brand block; anything else
@@ -419,6 +443,17 @@ std::string areaAvulsa(const textprint::Page& p, int inicio, int capacidade)
     return s;
 }
 
+// A stand-alone document without an item is refused, not printed empty.
+TEST_F(Avulsos, AnEmptyQueryIsRefused)
+{
+    for (auto imprime : {Impressao_Guia_Transito_Avulso_Velmora, Impressao_Certificado_Sanitario_Avulso_Velmora}) {
+        mensagens.clear();
+        auto a = avulsa(0, "");
+        EXPECT_THROW(imprime(a.get()), SilentAbort);
+        EXPECT_EQ(mensagens, std::vector<std::string>{"Não há produtos para imprimir!"});
+    }
+}
+
 TEST_F(Avulsos, GuidePages)
 {
     struct Caso {
@@ -431,7 +466,6 @@ TEST_F(Avulsos, GuidePages)
     const Caso casos[] = {
         {"FifteenRowsNoMemo", 15, 0, {rep('I', 15)}},
         {"ThreeRowsNoMemo", 3, 0, {"III*" + rep('X', 10) + "."}},
-        {"EmptyQuery", 0, 0, {rep('X', 14) + "."}},
         {"FifteenRowsWithMemo", 15, 10, {rep('I', 15), "O" + rep('X', 13) + "."}},
         // 13 or 14 rows: the observation goes to the next page instead of being left out.
         {"ThirteenRowsWithMemo", 13, 10, {rep('I', 13) + "*.", "O" + rep('X', 13) + "."}},
@@ -468,7 +502,6 @@ TEST_F(Avulsos, CertificatePages)
         {"TwelveRowsWithMemo", 12, 5, {rep('I', 12), "O" + rep('X', 11)}, true},
         // Eleven rows: the separator takes the last line, the observation the next page.
         {"ElevenRowsWithMemo", 11, 5, {rep('I', 11) + "*", "O" + rep('X', 11)}, true},
-        {"EmptyQuery", 0, 0, {rep('X', 12)}, false},
         // A last single character of the observation is printed too.
         {"ObservationOf127", 2, 127, {"II*" + std::string("OO") + rep('X', 7)}, false},
     };

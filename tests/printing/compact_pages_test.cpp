@@ -96,9 +96,10 @@ TEST_P(PaginasCompactas, DemoShipmentMatchesTheReviewedPages)
     kovra::printing::test::comparaComPaginasRevisadas(r, d.golden);
 }
 
-// The shared-data-block and simple-layout documents mark every box of the orders produced under
-// their company's SIF with the window's kind and number; the others mark none.
-TEST_P(PaginasCompactas, LotsOfTheWholeOrderListMarkedOnceOrNotAtAll)
+// The shared-data-block and simple-layout documents mark the boxes of the rows they print that
+// were produced under their company's SIF (on the demo shipment every product is invoiced, so
+// every such box of its orders) with the window's kind and number; the others mark none.
+TEST_P(PaginasCompactas, LotsOfThePrintedRowsMarkedOrNoneAtAll)
 {
     const Documento& d = GetParam();
     const auto antes =

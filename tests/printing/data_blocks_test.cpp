@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   false,
                   false,
-                  {{23, 49, "0"},
+                  {{23, 49, "1"}, // the invoices' series, filled by the host
                    {23, 71, "      1.234,500"},
                    {26, 31, "Rio Claro - SP"},
                    {28, 39, "MARCA - S.I.F,1234"},

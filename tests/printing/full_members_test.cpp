@@ -535,8 +535,8 @@ TEST_F(PrintingDb, NoIssueDateLeavesTheDateBlank)
     }
 }
 
-// Every member marks the boxes (certificates: every printed row; guides: the first row's order
-// and product) with its own program tags in the text it sends.
+// Every member marks the boxes of every printed row (certificates as each row prints, guides
+// before the first item) with its own program tags in the text it sends.
 TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
 {
     struct Caso {
@@ -571,7 +571,7 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
         using P = std::pair<std::string, std::int64_t>;
         EXPECT_EQ(documentoDaCaixa(1), P(tipo, 4321));
         EXPECT_EQ(documentoDaCaixa(2), P(tipo, 4321));
-        EXPECT_EQ(documentoDaCaixa(4), c.guia ? P("", -1) : P(tipo, 4321)) << "a guide marks the first row's only";
+        EXPECT_EQ(documentoDaCaixa(4), P(tipo, 4321));
         EXPECT_EQ(documentoDaCaixa(3), P("", -1)) << "another plant's box";
 
         std::string classe, bloco;
@@ -584,7 +584,7 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
                 ++blocos;
             }
         }
-        EXPECT_EQ(blocos, c.guia ? 1 : 3) << "guides mark once, certificates per printed row";
+        EXPECT_EQ(blocos, 3) << "one block per printed row";
         const std::string select = std::string("FOR REG IN (SELECT ") +
                                    (*c.tagSelect ? std::string(c.tagSelect) + " " : "") + "LE.ID_LOTE_ENTRADA";
         const std::string update =

@@ -90,16 +90,20 @@ TEST_F(PrintingDb, CertificateMarksTheBoxesOfEveryPrintedRowWithItsKindAndNumber
     EXPECT_EQ(documentoDaCaixa(6), P("", -1)) << "an order not printed is not marked";
 }
 
-TEST_F(PrintingDb, GuideMarksOnlyTheFirstRowsOrderAndProduct)
+// The guide marks, before its first item, the boxes of every row it prints (not only the first
+// row's order and product): a box carries the document that lists it.
+TEST_F(PrintingDb, GuideMarksTheBoxesOfEveryRowItPrints)
 {
     auto f = janela({1000, 1001}, true, 88);
     Impressao_Guia_Transito_Marunde(f.get());
     using P = std::pair<std::string, std::int64_t>;
     EXPECT_EQ(documentoDaCaixa(1), P("G", 88));
     EXPECT_EQ(documentoDaCaixa(2), P("G", 88));
-    EXPECT_EQ(documentoDaCaixa(4), P("", -1));
-    EXPECT_EQ(documentoDaCaixa(5), P("", -1));
-    EXPECT_EQ(documentoDaCaixa(7), P("G", 77));
+    EXPECT_EQ(documentoDaCaixa(4), P("G", 88));
+    EXPECT_EQ(documentoDaCaixa(5), P("G", 88));
+    EXPECT_EQ(documentoDaCaixa(7), P("G", 88)) << "an earlier document is overwritten";
+    EXPECT_EQ(documentoDaCaixa(3), P("", -1)) << "a box of another plant's SIF keeps its marking";
+    EXPECT_EQ(documentoDaCaixa(6), P("", -1)) << "an order not printed is not marked";
 }
 
 TEST_F(PrintingDb, AdditionalCertificateIsKindC)

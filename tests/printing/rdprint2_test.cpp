@@ -5,11 +5,13 @@
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
+#include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "printing/compact/procedures.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 using namespace kovra;
 using namespace kovra::printing;
@@ -264,6 +266,12 @@ TEST_P(Paginas, ItemAreaTotalsAndContinuation)
     const MembroSegundoRelatorio& m = *c.membro;
     auto f = janela(m.exportacao, remessa(c.notas));
     f->Memo1.Text = memo(c.memo);
+    if (std::accumulate(c.notas.begin(), c.notas.end(), 0) == 0) {
+        // Nothing to print: refused, not an empty form.
+        EXPECT_THROW(m.imprime(f.get()), SilentAbort);
+        EXPECT_EQ(mensagens, std::vector<std::string>{"Não há produtos para imprimir!"});
+        return;
+    }
     m.imprime(f.get());
     const auto& r = f->RDprint2;
     ASSERT_EQ(r.PaginaAtual(), static_cast<int>(c.areas.size()));
@@ -581,15 +589,12 @@ TEST_F(RDprint2, PindoroRefillsKeyZeroFromTheGridSelection)
     EXPECT_EQ(r.rows[0][0].number(), 7001.0);
     EXPECT_EQ(f->RDprint2.PaginaAtual(), 1);
 
-    // No selection: the list is emptied, one page with a zero-total block and no item.
+    // No selection: the list is emptied and nothing is left to print, which is refused.
     f->RDprint2.Abrir();
     f->DBGrid2.SelectedRows.clear();
-    Impressao_Certificado_Sanitario_Pindoro(f.get());
+    EXPECT_THROW(Impressao_Certificado_Sanitario_Pindoro(f.get()), SilentAbort);
     EXPECT_EQ(conn->execute("SELECT COUNT(*) FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0").rows[0][0].number(), 0.0);
-    ASSERT_EQ(f->RDprint2.PaginaAtual(), 1);
-    EXPECT_EQ(area(f->RDprint2.Pagina(1), 11, 12, 9), "............");
-    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(24, 96, 10)), "0,00");
-    EXPECT_EQ(apara(f->RDprint2.Pagina(1).text(27, 86, 10)), "");
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Não há produtos para imprimir!"});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -783,6 +788,7 @@ TEST_F(RDprint2, OstrenzTransferEditsOnlyWhenTickedAndFilledAndTheFixedFirm)
 {
     setenv("KOVRA_SIF_OSTRENZ", "4321", 1);
     auto f = janela("ex_impressao_guia_transito_ostrenz");
+    f->AdrockDateTimeEdit3.Time = 0.0; // the seal time the operator cleared
     f->CheckBox2.Checked = true;
     f->edtRemetente.Text = "REMETENTE DA TRANSFERENCIA";
     f->edtPontoEmbarque.Text = "PONTO DE EMBARQUE COM TRINTA C";
@@ -850,6 +856,7 @@ TEST_F(RDprint2, OstrenzBillingDateQueryFailureDatesTheGuideToday)
 TEST_F(RDprint2, PravelaPageDiversosOrderObservationAndTheMemoTrimmedBack)
 {
     auto f = janela("ex_impressao_guia_transito_pravela");
+    f->AdrockDateTimeEdit3.Time = 0.0; // the seal time the operator cleared
     f->Memo1.Text = "  OBSERVACAO DO OPERADOR  ";
     f->edit_consignatario.Text = "CONSIGNATARIO DIGITADO";
     f->vDiversos = true;
@@ -1153,6 +1160,7 @@ INSTANTIATE_TEST_SUITE_P(Guias, GuiasMirvaldo,
 TEST_F(RDprint2, MirvaldoGuidePartiesUnderTheSifOrTheTransferEdits)
 {
     auto f = janela("ex_impressao_guia_transito_mirvaldo");
+    f->AdrockDateTimeEdit3.Time = 0.0; // the seal time the operator cleared
     f->edit_consignatario.Text = "CONSIGNATARIO DIGITADO";
     Impressao_Guia_Transito_Mirvaldo(f.get());
     const auto& p = f->RDprint2.Pagina(1);

@@ -87,6 +87,12 @@ TEST_P(PlanoSimples, PagesItemAreasBlocksAndContinuation)
     f->vLayoutAlternativo = c.alternativo;
     std::vector<std::string> recusas;
     f->RDprint1.OnErrorEvent = [&](const std::string& e) { recusas.push_back(e); };
+    if (c.itens == 0) {
+        // Nothing to print: refused, not an empty form.
+        EXPECT_THROW(c.imprime(f.get()), SilentAbort);
+        EXPECT_EQ(mensagens, std::vector<std::string>{"Não há produtos para imprimir!"});
+        return;
+    }
     c.imprime(f.get());
     EXPECT_EQ(recusas, std::vector<std::string>{});
     ASSERT_EQ(f->RDprint1.PaginaAtual(), static_cast<int>(c.areas.size()));
@@ -400,21 +406,24 @@ TEST_F(PrintingDb, NoProductsShowsTheMessageAndPrintsAndMarksNothing)
     }
 }
 
-// The whole order list once with the window's kind and number; an empty report marks nothing.
-TEST_F(PrintingDb, SimpleLayoutMarksTheOrderListOnceAndAnEmptyReportNothing)
+// The boxes of the rows printed, with the window's kind and number, and no other box of the
+// order list; an empty report is refused and marks nothing.
+TEST_F(PrintingDb, SimpleLayoutMarksThePrintedRowsAndRefusesAnEmptyReport)
 {
     auto f = janela({1000}, true, 808);
-    itens(*f, 3);
+    itens(*f, 3); // three rows of order 1000's product 100
     ImpressaoGuiaTransitoStelvane(f.get());
     EXPECT_EQ(documentoDaCaixa(1), (std::pair<std::string, std::int64_t>{"G", 808}));
     EXPECT_EQ(documentoDaCaixa(2), (std::pair<std::string, std::int64_t>{"G", 808}));
-    EXPECT_EQ(documentoDaCaixa(4), (std::pair<std::string, std::int64_t>{"G", 808}));
+    EXPECT_EQ(documentoDaCaixa(4).second, -1) << "a product of the order the guide does not print";
     EXPECT_EQ(documentoDaCaixa(3).second, -1) << "another plant's SIF";
     EXPECT_EQ(documentoDaCaixa(5).second, -1) << "another order";
 
     auto g = janela({1001}, false, 909);
     itens(*g, 0);
-    ImpressaoCertificadoSanitarioJastrel(g.get());
+    EXPECT_THROW(ImpressaoCertificadoSanitarioJastrel(g.get()), SilentAbort);
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Não há produtos para imprimir!"});
+    EXPECT_EQ(g->RDprint1.Pagina(1).lineCount(), 0);
     EXPECT_EQ(documentoDaCaixa(5).second, -1);
     EXPECT_EQ(documentoDaCaixa(7), (std::pair<std::string, std::int64_t>{"G", 77}));
 }

@@ -5,6 +5,7 @@
 #include "platform/db/format.h"
 #include "support/pg_database.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <dlfcn.h>
@@ -139,11 +140,61 @@ TEST_F(HostPrint, HolveraGuideWritesOnePageWithFillerLinesFromColumnOne)
         enchimento += l == std::string(131, 'x');
     EXPECT_EQ(enchimento, 11) << pagina; // 14 lines, 2 items, 1 observation line
     connection = plantdb::openPlantConnection(path);
-    // The guide marks the boxes of its first row's order and product: the two boxes of product 101.
+    // The guide marks the boxes of every row it prints: the two boxes of product 101 and the one
+    // of product 102.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 9")
                   .number(),
-              2.0);
-    EXPECT_TRUE(scalar("SELECT NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 3").isNull());
+              3.0);
+    EXPECT_EQ(scalar("SELECT NUMERO_DOCUMENTO FROM KOVRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 3").number(), 9.0);
+}
+
+// Orders of two shipping lists make no document: one truck's plates and seal cannot name the
+// other's goods. kovra-host print says why, writes no page and marks nothing.
+TEST_F(HostPrint, OrdersOfTwoShippingListsAreRefused)
+{
+    connection->execute(
+        "INSERT INTO KOVRA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, NUMERO_ROMANEIO, CODIGO_EMPRESA, LOCAL_EXPEDICAO,"
+        " CODIGO_VEICULO, PLACA_VEICULO, NUMERO_LACRE, DATA_SAIDA) VALUES (501, 501, 1, 'A', 1, 'XYZ9Z99', '0099999',"
+        " TO_DATE('15/12/2026 19:10', 'DD/MM/YYYY HH24:MI'))");
+    connection->execute(
+        "INSERT INTO KOVRA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE,"
+        " SEQUENCIAL_ROMANEIO, SITUACAO, EXPEDIDO) VALUES (7093, 7093, 1, 3002, 501, 'F', 1)");
+    connection->execute(
+        "INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, CODIGO_CLIENTE,"
+        " SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO, DATA_SAIDA, MARCA) VALUES (9093, 1593,"
+        " '1', 1, 3002, 7093, 501, 'G', TO_DATE('15/12/2026', 'DD/MM/YYYY'), TO_DATE('15/12/2026', 'DD/MM/YYYY'),"
+        " 'VALE VERDE')");
+    connection->execute(
+        "INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
+        " VALUES (9093, 104, 1, 25)");
+    connection.reset();
+    QTemporaryDir out;
+    const auto [rc, texto] =
+        rodaHost({"print", "ex_impressao_certificado_sanitario_marunde", "--db", QString::fromStdString(path),
+                  "--orders", "7001,7093", "--document", "12", "--out", out.path()});
+    EXPECT_NE(rc, 0) << texto;
+    EXPECT_NE(texto.find("Os pedidos selecionados são de romaneios diferentes."), std::string::npos) << texto;
+    EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde-12.txt")));
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL").number(), 0.0);
+}
+
+// An order whose only invoice was cancelled has nothing to print: the message, exit 1, nothing
+// marked, whatever the export.
+TEST_F(HostPrint, AnOrderWithoutAValidInvoiceIsRefused)
+{
+    connection->execute("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 7001");
+    connection.reset();
+    for (const char* exportacao : {"ex_impressao_guia_transito_stelvane", "ex_impressao_certificado_sanitario_grenvik",
+                                   "ex_impressao_guia_transito_avulso_velmora"}) {
+        QTemporaryDir out;
+        const auto [rc, texto] = rodaHost({"print", exportacao, "--db", QString::fromStdString(path), "--orders",
+                                           "7001", "--document", "13", "--out", out.path()});
+        EXPECT_EQ(rc, 1) << exportacao << "\n" << texto;
+        EXPECT_NE(texto.find("Não há produtos para imprimir!"), std::string::npos) << exportacao << "\n" << texto;
+    }
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL").number(), 0.0);
 }
 
 // The Pindoro certificate of both demo orders: one page per invoice, the second starting with

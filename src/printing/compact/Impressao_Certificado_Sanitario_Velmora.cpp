@@ -83,6 +83,7 @@ void Impressao_Certificado_Sanitario_Velmora(TF_CertificadoInspecao* janela)
     abreRelatorio(f, SqlCertificadoVelmora());
     db::Query& q = f.Q_Relatorio;
     q.first();
+    RecusaSemProdutos(q);
 
     const double emissao =
         f.edit_data_emissao.Date > 0 ? f.edit_data_emissao.Date : U_KOVRA::RetornaDataHoraServidor().days;

@@ -151,6 +151,7 @@ void Impressao_Guia_Transito_Traskel(TF_CertificadoInspecao* janela)
     ObservacaoX obs(f.Memo1.Text);
     MontaSQLRelatorio(f.Q_Relatorio);
     f.Q_Relatorio.first();
+    RecusaSemProdutos(f.Q_Relatorio);
 
     const double data = f.edit_data_emissao.Date > 0 ? f.edit_data_emissao.Date : hoje();
     Impressao p(f, kForma, data);

@@ -303,6 +303,7 @@ void lacoItens(Impressao& p, bool porNota, void (*inicioNota)(Impressao&))
 {
     db::Query& q = p.relatorio();
     q.first();
+    RecusaSemProdutos(q);
     std::string nota = p.texto("NOTAS");
     if (inicioNota && !q.eof())
         inicioNota(p);

@@ -35,7 +35,7 @@ ModeloCompleto modelo()
     i.vias = {48, 104};
     i.cidade = {50, 64}, i.dia = {50, 101}, i.mes = {50, 115}, i.ano = {50, 150};
 
-    m.marcaPorLinha = false;          // once, with the first row's order and product
+    m.marcaPorLinha = false;          // once, before the first item, every row
     m.dataEmissaoDoRelatorio = false; // the day of printing when no issue date is given
     return m;
 }

@@ -205,7 +205,9 @@ int classeProduto(TF_CertificadoInspecao& f, const std::string& tag)
               "  FROM KOVRA_MAT.NOTA_SAIDA NOTA ", "     , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM ",
               "     , KOVRA_VEN.PRODUTO PROD", " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
               "   AND ITEM.SEQUENCIAL_PRODUTO    = PROD.SEQUENCIAL_PRODUTO ",
-              "   AND NOTA.SEQUENCIAL_PEDIDO     = :SEQUENCIAL_PEDIDO"});
+              "   AND NOTA.SEQUENCIAL_PEDIDO     = :SEQUENCIAL_PEDIDO",
+              // A cancelled invoice prints nothing, so its products choose no form.
+              "   AND (NOTA.SITUACAO = 'G' OR NOTA.SITUACAO = 'I')"});
     q.paramByName("SEQUENCIAL_PEDIDO").setAsInteger(pedido);
     q.open();
     if (q.isEmpty()) {
@@ -302,9 +304,12 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto&
     int n = LinhasObservacao(Comprimento(obs), largura);
     int limite = fimArea - 1 - n;
 
-    // Guides mark once, with the first row's order and product.
-    if (!m.marcaPorLinha)
-        p.marcacao.marca(f);
+    // Guides mark once, before the first item: the boxes of every row they print.
+    if (!m.marcaPorLinha) {
+        for (r.first(); !r.eof(); r.next())
+            p.marcacao.marca(f);
+        r.first();
+    }
 
     // 3. Items.
     while (!r.eof()) {

@@ -70,7 +70,7 @@ struct ModeloCompleto {
     LayoutCompleto comestivel;
     LayoutCompleto naoComestivel;
     // Certificates mark the lots of every row before the row prints; guides mark once, before
-    // the first item, the lots of the first row's order and product.
+    // the first item, the lots of every row they print.
     bool marcaPorLinha = true;
     // Issue date when edit_data_emissao is empty: DATA_EMISSAO of the first row, or the day of printing.
     bool dataEmissaoDoRelatorio = true;

@@ -40,6 +40,7 @@ void ImprimeModeloIntermediario(TF_CertificadoInspecao* janela, const ModeloInte
 
     db::Query& r = f.Q_Relatorio;
     r.first();
+    RecusaSemProdutos(r);
     m.prepara(e);
     const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
     while (!r.eof()) {

@@ -31,12 +31,14 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
 {
     db::Query& r = f.Q_Relatorio;
     r.first();
+    RecusaSemProdutos(r);
     primeiroConsignatario = consignatario;
     primeiroDestino = campo("DESTINO");
-    if (!r.isEmpty())
-        MarcaLotesSelecao(f, tagMarcacao);
+    // Each row's boxes get the document's mark as the row prints.
+    MarcacaoPorLinha marcacao(tagMarcacao);
     const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
     while (!r.eof()) {
+        marcacao.marca(f);
         if (linhaAtual - linhaInicial == itensPorPagina)
             quebra();
         const double peso = r.fieldByName("PESO").asFloat();
@@ -59,16 +61,21 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
     }
 }
 
-void ImprimeRodapeGuiaEscolhido(TF_CertificadoInspecao& f, void (TF_CertificadoInspecao::*proprio)())
+bool UsaRodapeGuiaMarcaGrenvik(TF_CertificadoInspecao& f)
 {
     db::Query& q = f.Q_Verifica_Imprime_Dados;
     const bool vazio = q.isEmpty();
     const std::int64_t imprimeDados = vazio ? 0 : q.fieldByName("IMPRIME_DADOS_CERTIFICADO").asInteger();
     const std::int64_t somaFrete = vazio ? 0 : q.fieldByName("SOMA_FRETE_NOTA").asInteger();
-    if (imprimeDados != 1 || somaFrete != 0)
-        (f.*proprio)();
-    else
+    return imprimeDados == 1 && somaFrete == 0;
+}
+
+void ImprimeRodapeGuiaEscolhido(TF_CertificadoInspecao& f, void (TF_CertificadoInspecao::*proprio)())
+{
+    if (UsaRodapeGuiaMarcaGrenvik(f))
         f.ImprimeRodapeGuiaMarcaGrenvik();
+    else
+        (f.*proprio)();
 }
 
 void ImprimeGuiaRodapeCompartilhado(TF_CertificadoInspecao& f, const GuiaRodapeCompartilhado& g)

@@ -1,7 +1,7 @@
 #pragma once
 // The page plan of the forms whose data block is one of the certificate window's own routines
 // (ImprimeRodapeGuiaQuillam, ...): item rows and observation lines written here, the window's
-// fields stored after every row, and the whole order list's lots marked once before the items.
+// fields stored after every row, and each printed row's lots marked as the row prints.
 #include "printing/certificate_window.h"
 
 #include <functional>
@@ -20,8 +20,9 @@ struct EstadoRodapeCompartilhado {
 
     void imprime(int linha, int coluna, const std::string& texto, std::uint16_t estilo = 64);
     std::string campo(const char* nome);
-    // The first row's values, the lot marking (when the report has rows) and the item loop; a
-    // page break runs quebra before the row that finds the page full (itensPorPagina rows).
+    // The first row's values and the item loop, each row's lots marked as it prints; a report
+    // without rows is refused. A page break runs quebra before the row that finds the page full
+    // (itensPorPagina rows).
     void itensDoRelatorio(int itensPorPagina, const std::string& consignatario, const std::string& tagMarcacao,
                           int colDescricao, int colPeso, int colQuantidade, int larguraQuantidade, int colNatureza,
                           const std::function<void()>& quebra);
@@ -51,5 +52,7 @@ void ImprimeGuiaRodapeCompartilhado(TF_CertificadoInspecao& f, const GuiaRodapeC
 // The guide block of the Quillam and Grenvik guides: the plant's own, or the GRENVIK brand block
 // when the company prints its data on certificates (1) and adds no freight to the invoice (0).
 void ImprimeRodapeGuiaEscolhido(TF_CertificadoInspecao& f, void (TF_CertificadoInspecao::*proprio)());
+// Whether ImprimeRodapeGuiaEscolhido prints the GRENVIK brand block (its first line is 22).
+bool UsaRodapeGuiaMarcaGrenvik(TF_CertificadoInspecao& f);
 
 } // namespace kovra::printing

@@ -109,8 +109,9 @@ void ImprimeData(EstadoSimples& e, double data, int linha, int colDia, int colMe
 
 namespace {
 
-// The product check of the shipment's invoices: COMESTIVEL of its first row (edible first); the operator's
-// message and a silent abort when the orders have no product.
+// The product check of the shipment's valid invoices (a cancelled one prints nothing): COMESTIVEL
+// of its first row (edible first); the operator's message and a silent abort when the orders
+// have no product.
 int verificaProdutos(const std::string& tag)
 {
     db::Query q("Data_Base");
@@ -120,6 +121,7 @@ int verificaProdutos(const std::string& tag)
               " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
               "   AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO",
               "   AND NOTA.SEQUENCIAL_PEDIDO in (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE=0)",
+              "   AND (NOTA.SITUACAO = 'G' OR NOTA.SITUACAO = 'I')",
               // The first row decides the form: the edible one when the shipment has an edible
               // product, on every engine (an unordered DISTINCT comes in the engine's own order).
               " ORDER BY 1 DESC"});
@@ -168,13 +170,16 @@ public:
 
         db::Query& r = f.Q_Relatorio;
         r.first();
+        RecusaSemProdutos(r);
         valoresIniciais();
-        if (!r.isEmpty())
-            MarcaLotesSelecao(f, m_.tagMarcacao);
 
+        // Each row's boxes get the document's mark as the row prints: the document marks the
+        // boxes it lists, not those of a product it does not print.
+        MarcacaoPorLinha marcacao(m_.tagMarcacao);
         const int noLaco = m_.itensNoLaco > 0 ? m_.itensNoLaco : e_.area.itensPorPagina;
         const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
         while (!r.eof()) {
+            marcacao.marca(f);
             if (e_.linhaAtual - e_.area.linhaInicial >= noLaco)
                 quebra(true);
             item();

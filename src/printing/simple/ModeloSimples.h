@@ -1,6 +1,6 @@
 #pragma once
 // The simple-layout page plan that nine plants' certificates and transit guides share: the
-// optional product check, the whole-list lot marking, the item loop that stores the page sums on
+// optional product check, the lot marking of every printed row, the item loop that stores the page sums on
 // the window, the page break (data block, then "CONTINUA..." on the line the block leaves), the
 // observation in fixed-width pieces padded with "*", the "*" fill and the last data block.
 // Each member describes its form with a ModeloSimples and writes its own data block.

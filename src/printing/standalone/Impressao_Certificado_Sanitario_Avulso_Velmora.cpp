@@ -59,6 +59,7 @@ void Impressao_Certificado_Sanitario_Avulso_Velmora(TF_CertificadoInspecaoAvulsa
 
     db::Query& q = f.Q_Certificado_Avulsa;
     q.first();
+    RecusaSemProdutos(q);
     while (!q.eof()) {
         if (usadas() == kItens)
             quebraSimples();

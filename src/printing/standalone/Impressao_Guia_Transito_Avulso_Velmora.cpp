@@ -55,6 +55,7 @@ void Impressao_Guia_Transito_Avulso_Velmora(TF_CertificadoInspecaoAvulsa* janela
 
     db::Query& q = f.Q_Certificado_Avulsa;
     q.first();
+    RecusaSemProdutos(q);
     while (!q.eof()) {
         if (usadas() == kItens)
             quebra();

@@ -5,10 +5,12 @@
 #include "devices/pty_pair.h"
 #include "private_display.h"
 #include "support/demo_database.h"
+#include "support/pdf_tools.h"
 
 #include "platform/devices/station_ports.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -160,7 +162,8 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     display.focus(lista);
     display.key("Escape");
 
-    // F3: "Certificados e Guias": orders, document, the export, the PDF file.
+    // F3: "Certificados e Guias": orders (their shipment fills the series and the seal time),
+    // document, the export, the degrees the operator types over the shipment's, the PDF file.
     const QString pdf = home.filePath("certificado-555.pdf");
     display.focus(principal);
     display.key("F3");
@@ -170,12 +173,32 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     display.type("7001,7002");
     display.key("Tab");
     display.type("555");
-    display.key("Tab Down Down Down Down Down Tab Tab"); // the sixth export: Marunde's certificate
+    display.key("Tab Down Down Down Down Down"); // the sixth export: Marunde's certificate
+    display.key("Tab Tab Tab ctrl+a");           // series, seal time, degrees
+    display.type("4");
+    display.key("Tab Tab Tab Tab Tab Tab Tab"); // copies, observations, overrides, where to
     display.type(pdf);
+    display.waitIdle(host, 300);
+    QProcess foto;
+    auto ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("DISPLAY", display.name());
+    ambiente.insert("QT_QPA_PLATFORM", "xcb");
+    foto.setProcessEnvironment(ambiente);
+    const QString tela = home.filePath("certificados.png");
+    foto.start(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"), {"screenshot", tela});
+    ASSERT_TRUE(foto.waitForFinished(30000));
+    EXPECT_EQ(foto.exitCode(), 0) << foto.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(tela).size(), 0) << "the filled fields' picture";
+    if (const char* keep = std::getenv("KOVRA_STATION_SHOT"))
+        QFile::copy(tela, QString::fromLocal8Bit(keep));
+    display.focus(certificados);
     display.key("Return");
     const QString certificado = display.window("^Certificado 555$");
     ASSERT_FALSE(certificado.isEmpty()) << host.readAll().toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
+    const QString paginas = kovra::testing::pdfText(pdf);
+    EXPECT_TRUE(paginas.contains("18:30:00")) << "the seal time from the shipping list";
+    EXPECT_TRUE(paginas.contains("4 GRAUS")) << "the degrees typed";
     EXPECT_NE(show(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'C'"
                           " AND NUMERO_DOCUMENTO = 555")),
               "0")
