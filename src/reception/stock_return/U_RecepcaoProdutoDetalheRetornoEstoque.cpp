@@ -65,6 +65,7 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
 {
     setObjectName(kNomeJanelaRetornoEstoque);
     setWindowTitle(QString::fromUtf8("Detalhe Recepção Produto"));
+    resize(1240, 900); // the designed size, within a station's screen
     Q_ItemRecepcaoProduto.setSqlText(kSqlItens);
     montaTela();
     // The window's own pallet frame and hook rows, unless the opening gave others.
@@ -891,8 +892,12 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::b_DetalheClick()
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEstornarClick()
 {
-    if (abrirEstorno)
+    if (abrirEstorno) {
+        // The reversal reads with the station's reader: handed over while it is open.
+        controle_->dispositivos.CedeLeitor();
         ui::guarded([&] { abrirEstorno(controle_->contexto); });
+        controle_->dispositivos.RetomaLeitor();
+    }
     if (Q_ItemRecepcaoProduto.active())
         AtualizaItensRecepcao();
 }
