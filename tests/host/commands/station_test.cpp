@@ -143,7 +143,7 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     display.waitIdle(host, 1000); // the window prepares its ports
     display.click(detalhe, 1134, 162);
     display.waitIdle(host, 300);
-    display.click(detalhe, 1116, 215);
+    display.click(detalhe, 1050, 216);
     display.type("1");
     display.key("Tab");
 
