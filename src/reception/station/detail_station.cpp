@@ -83,7 +83,7 @@ std::string ReceptionDetailController::arquivoPortaImpressora() const
 
 void ReceptionDetailController::ProcessaLeitura(const std::string& codigo) { ProcessaLeitura(codigo, {}); }
 
-bool ReceptionDetailController::ProcessaLeitura(const std::string& codigo, LeituraHandler leitura)
+bool ReceptionDetailController::ProcessaLeitura(const std::string& codigo, const LeituraHandler& leitura)
 {
     // A code that arrives while a read is processed is not kept for later: the box it belongs to
     // would arrive late, behind the next one, with the messages of a read the operator already

@@ -76,7 +76,7 @@ public:
     void ProcessaLeitura(const std::string& codigo);
     // The same for a code given as text, read by `leitura` (the barcode path). False when it came
     // while another read was processed, and was not read.
-    bool ProcessaLeitura(const std::string& codigo, LeituraHandler leitura);
+    bool ProcessaLeitura(const std::string& codigo, const LeituraHandler& leitura);
 
     // The operator's notice of a code that was not read (shown by the window), and its clearing at
     // the next read.
