@@ -364,7 +364,7 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
     QAbstractItemModel* m = grade->model();
     int coluna = -1;
     for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == "ID_RECEPCAO_PRODUTO")
+        if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Recepção"))
             coluna = c;
     if (coluna < 0)
         throw std::runtime_error("the reception list shows no reception ids");

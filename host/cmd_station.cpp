@@ -20,8 +20,10 @@
 #include "plantdb/plantdb.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
+#include "platform/devices/serial_port.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +33,10 @@
 namespace kovra::host {
 namespace {
 
-// The ports of the station's devices as the plant names them, and where the station maps them.
-void listaPortas(db::Session& sessao, double empresa, const std::string& estacao)
+// The ports of the station's devices as the plant names them, and where the station maps them:
+// printed at the start; what comes back is the same, short, for the main window's status bar (each
+// device with whether it can be opened now).
+std::string listaPortas(db::Session& sessao, double empresa, const std::string& estacao)
 {
     std::cout << "estação " << estacao << ": arquivos em " << RetornaPastaTrabalho() << " (" << kArquivoMapaPortas
               << ", " << kArquivoPortasSeriais << ")\n";
@@ -40,25 +44,33 @@ void listaPortas(db::Session& sessao, double empresa, const std::string& estacao
                                   " WHERE CODIGO_EMPRESA = :E AND ESTACAO = :S",
                                   {{"E", empresa}, {"S", estacao}});
     const devices::StationPorts portas = MapaPortasEstacao();
+    std::string barra;
     auto mostra = [&](const char* oque, const std::string& porta) {
         if (porta.empty())
             return;
         const auto caminho = portas.devicePath(porta);
         std::cout << "  " << oque << " " << porta << " -> " << (caminho ? *caminho : "(sem mapeamento)") << "\n";
+        barra += std::string(" | ") + oque + " " + porta + " " +
+                 (!caminho                                ? "(sem mapeamento)"
+                  : devices::serialDeviceExists(*caminho) ? "(" + *caminho + ", disponível)"
+                                                          : "(" + *caminho + ", indisponível)");
     };
     if (r.rows.empty()) {
         std::cout << "  (a estação não tem parâmetros de balança na empresa " << static_cast<long long>(empresa)
                   << ")\n";
-        return;
+        return " | sem parâmetros de balança";
     }
     mostra("leitor", db::valueToString(r.rows[0][0]));
     mostra("impressora de etiquetas", db::valueToString(r.rows[0][1]));
     TParametrizacaoPeriferico balanca;
     CarregaParametrizacaoPeriferico(static_cast<int>(empresa), estacao, balanca);
-    if (balanca.Parametrizado && balanca.balancaComunicacao == "I")
+    if (balanca.Parametrizado && balanca.balancaComunicacao == "I") {
         std::cout << "  balança " << balanca.balancaIP << ":" << balanca.balancaIpPorta << "\n";
-    else if (balanca.Parametrizado)
+        barra += " | balança " + balanca.balancaIP + ":" + std::to_string(balanca.balancaIpPorta);
+    } else if (balanca.Parametrizado) {
         mostra("balança", balanca.PortaComunicacao);
+    }
+    return barra;
 }
 
 int run(const std::vector<std::string>& args)
@@ -103,11 +115,13 @@ int run(const std::vector<std::string>& args)
     biblioteca.dbSync(*sessao);
     const std::string estacao = U_KOVRA::RetornaNomeEstacao();
     std::cout << "usuário " << usuario << " na empresa " << empresa << "\n";
-    listaPortas(*sessao, empresa, estacao);
+    const std::string dispositivos = listaPortas(*sessao, empresa, estacao);
     std::cout << std::flush;
     int rc = 0;
     {
         StationWindow janela(biblioteca, sessao, "Kovra - " + estacao + " - " + usuario);
+        janela.lblEstado->setText(QString::fromStdString(
+            "usuário " + usuario + " | empresa " + std::to_string(empresa) + " | estação " + estacao + dispositivos));
         janela.show();
         rc = QApplication::exec();
     }

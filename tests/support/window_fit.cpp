@@ -6,9 +6,11 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -41,6 +43,34 @@ QString withoutMnemonic(const QString& text)
     return out;
 }
 
+// Whether a text shows a mnemonic marker as it stands ("&Campo"): a single "&" before a character.
+bool hasRawMnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        if (!text[i + 1].isSpace())
+            return true;
+    }
+    return false;
+}
+
+// The room a line edit gives its text, as QLineEdit lays it out.
+int editRoom(const QLineEdit& e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(&e);
+    opt.rect = e.rect();
+    opt.lineWidth = e.hasFrame() ? e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &e) : 0;
+    const QRect r = e.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &e);
+    const QMargins m = e.textMargins();
+    return r.width() - m.left() - m.right() - 4; // QLineEdit's horizontal margin of 2 on each side
+}
+
 QString nameOf(const QWidget& w)
 {
     return w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
@@ -63,6 +93,12 @@ QString labelText(const QLabel& label)
     if (rich)
         return QTextDocumentFragment::fromHtml(text).toPlainText();
     return label.buddy() ? withoutMnemonic(text) : text;
+}
+
+// A label that shows a name from its start, cut at its end when long, whole in its hint.
+bool isHintedName(const QLabel& l, const QString& text)
+{
+    return !l.wordWrap() && (l.alignment() & Qt::AlignLeft) && l.toolTip() == text;
 }
 
 Qt::ToolButtonStyle effectiveStyle(const QToolButton& b)
@@ -104,8 +140,10 @@ std::optional<Caption> captionOf(const QWidget& w)
         if (l->wordWrap())
             return Caption{text, l->geometry()};
         const QRect inner = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-        const QRect drawn =
+        QRect drawn =
             QStyle::alignedRect(l->layoutDirection(), l->alignment(), textExtent(l->fontMetrics(), text), inner);
+        if (isHintedName(*l, text))
+            drawn &= inner; // a name cut at its end is drawn inside its label
         return Caption{text, drawn.translated(l->pos())};
     }
     if (const auto* g = qobject_cast<const QGroupBox*>(&w)) {
@@ -137,6 +175,14 @@ public:
 
     std::vector<FitFinding> run()
     {
+        const QRect frame = window_.frameGeometry();
+        if (frame.width() > kStationScreenWidth || frame.height() > kStationScreenHeight)
+            add(window_, window_.windowTitle(),
+                QStringLiteral("window of %1x%2 px does not fit a station's screen of %3x%4")
+                    .arg(frame.width())
+                    .arg(frame.height())
+                    .arg(kStationScreenWidth)
+                    .arg(kStationScreenHeight));
         walk(window_);
         return std::move(findings_);
     }
@@ -189,6 +235,48 @@ private:
             checkGrid(*view);
         else if (const auto* toolBar = qobject_cast<const QToolBar*>(&w))
             checkToolBar(*toolBar);
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(&w))
+            checkEdit(*edit);
+        else if (const auto* combo = qobject_cast<const QComboBox*>(&w))
+            checkCombo(*combo);
+    }
+
+    // An edit shows its text whole; one too narrow for a name it only shows shows the name from
+    // its start, cut at its end, and whole in its hint.
+    void checkEdit(const QLineEdit& e)
+    {
+        if (qobject_cast<const QComboBox*>(e.parentWidget()))
+            return; // the combo box's own edit: checked with the combo box
+        const QString text = e.displayText();
+        if (text.isEmpty())
+            return;
+        const int need = e.fontMetrics().horizontalAdvance(text);
+        const int room = editRoom(e);
+        if (need <= room)
+            return;
+        if (!e.isReadOnly()) {
+            add(e, text, QStringLiteral("edit needs %1 px for its text, has %2").arg(need).arg(room));
+            return;
+        }
+        if (e.cursorPosition() != 0)
+            add(e, text, QStringLiteral("name is cut at its start (%1 px for %2)").arg(need).arg(room));
+        if (e.toolTip() != e.text())
+            add(e, text, QStringLiteral("name is cut and its hint does not hold it whole"));
+    }
+
+    void checkCombo(const QComboBox& c)
+    {
+        const QString text = c.currentText();
+        if (text.isEmpty())
+            return;
+        QStyleOptionComboBox opt;
+        opt.initFrom(&c);
+        opt.editable = c.isEditable();
+        opt.currentText = text;
+        const QRect field = c.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &c);
+        const int need = c.fontMetrics().horizontalAdvance(text);
+        if (need > field.width())
+            add(c, text, QStringLiteral("combo box needs %1 px for its item, has %2").arg(need).arg(field.width()));
     }
 
     // The caption's drawn rectangle must lie inside every ancestor up to the window (or up to the
@@ -273,6 +361,8 @@ private:
         const QString text = labelText(l);
         if (text.trimmed().isEmpty())
             return;
+        if (!l.buddy() && hasRawMnemonic(text))
+            add(l, text, QStringLiteral("shows a raw mnemonic \"&\""));
         int indent = l.indent();
         if (indent < 0)
             indent = l.frameWidth() > 0 ? l.fontMetrics().horizontalAdvance(u'x') / 2 : 0;
@@ -284,7 +374,10 @@ private:
                     QStringLiteral("needs %1 px of height for its wrapped lines, has %2").arg(needH).arg(l.height()));
             return;
         }
-        reportRoom(l, text, textExtent(l.fontMetrics(), text), room);
+        QSize need = textExtent(l.fontMetrics(), text);
+        if (isHintedName(l, text))
+            need.setWidth(std::min(need.width(), room.width()));
+        reportRoom(l, text, need, room);
     }
 
     void checkGroupBox(const QGroupBox& g)
@@ -334,6 +427,8 @@ private:
             const QString title = view.model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
             if (isRawColumnName(title))
                 add(view, title, QStringLiteral("grid column titled with a raw column name"));
+            if (hasRawMnemonic(title))
+                add(view, title, QStringLiteral("grid column title shows a raw mnemonic \"&\""));
             if (title.isEmpty())
                 continue;
             const QVariant fontData = view.model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
@@ -432,6 +527,24 @@ std::vector<FitFinding> checkWindowFit(const QWidget& window)
     if (!window.isVisible())
         return {{nameOf(window), nameOf(window), window.windowTitle(), QStringLiteral("window is not shown")}};
     return Checker(window).run();
+}
+
+std::vector<FitFinding> checkEditRoom(const QWidget& window, const std::vector<std::pair<QString, QString>>& longest)
+{
+    std::vector<FitFinding> findings;
+    for (const auto& [name, value] : longest) {
+        const auto* e = window.findChild<QLineEdit*>(name);
+        if (!e || !e->isVisibleTo(&window)) {
+            findings.push_back({nameOf(window), name, value, QStringLiteral("edit is not shown")});
+            continue;
+        }
+        const int need = e->fontMetrics().horizontalAdvance(value);
+        const int room = editRoom(*e);
+        if (need > room)
+            findings.push_back({nameOf(window), pathOf(*e, window), value,
+                                QStringLiteral("edit needs %1 px for its longest value, has %2").arg(need).arg(room)});
+    }
+    return findings;
 }
 
 std::vector<FitFinding> checkCaptionsShown(const QWidget& window, const QStringList& expected)

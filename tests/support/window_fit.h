@@ -22,8 +22,19 @@ struct FitFinding {
     QString problem; // what is wrong, in plain words
 };
 
-// Every finding of `window` (which must be shown); empty when all its captions are whole.
+// The screen of a reception station.
+inline constexpr int kStationScreenWidth = 1280;
+inline constexpr int kStationScreenHeight = 1024;
+
+// Every finding of `window` (which must be shown); empty when all its captions are whole. Besides
+// the captions: the window lies within a station's screen; every edit shows its text whole (an edit
+// that only shows a name shows it from its start, cut at its end, whole in its hint), a combo box
+// its current item; no caption shows a raw mnemonic "&" (a label without a buddy, a grid title).
 std::vector<FitFinding> checkWindowFit(const QWidget& window);
+
+// The edits of `window` named in `longest` that are narrower than the longest value their field
+// takes (a product code, a weight in its mask, a date), each as a finding.
+std::vector<FitFinding> checkEditRoom(const QWidget& window, const std::vector<std::pair<QString, QString>>& longest);
 
 // The captions and grid titles of `expected` that `window` does not show, each as a finding: a
 // caption is shown when a visible button, label, group box, tab or grid column carries it (mnemonic

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,6 +186,16 @@ void SerialPort::clearBuffers()
 }
 
 qint64 SerialPort::bytesAvailable() const { return port_->isOpen() ? port_->bytesAvailable() : 0; }
+
+qint64 SerialPort::bytesWaiting() const
+{
+    if (!port_->isOpen())
+        return 0;
+    int pendentes = 0;
+    if (::ioctl(static_cast<int>(port_->handle()), FIONREAD, &pendentes) != 0)
+        pendentes = 0;
+    return port_->bytesAvailable() + pendentes;
+}
 
 QByteArray SerialPort::read(qint64 maxBytes)
 {

@@ -89,6 +89,8 @@ public:
 
     void clearBuffers(); // input and output
     qint64 bytesAvailable() const;
+    // What the port holds unread: its own buffer and what the line's driver received meanwhile.
+    qint64 bytesWaiting() const;
     QByteArray read(qint64 maxBytes);
     QByteArray readAll();
     void write(const QByteArray& data); // throws SerialPortError when not open or on failure

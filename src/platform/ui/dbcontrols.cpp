@@ -133,6 +133,8 @@ void mostraTexto(QLineEdit& edit, const QString& text, int caret)
     edit.setText(text);
     if (caret >= 0)
         edit.setCursorPosition(caret);
+    else if (edit.isReadOnly())
+        edit.setCursorPosition(0); // what is only shown shows its start when it is cut
 }
 } // namespace
 

@@ -128,8 +128,9 @@ ui::TDBEdit* nomeBD(QWidget* pai, const char* nome, ui::DataSource* ds, const ch
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setFrame(false);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMM")));
-    // The whole name in the hint.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+    // Shown from its start (cut at its end when long), the whole name in the hint.
+    e->setToolTip(e->text());
     QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) { e->setToolTip(t); });
     return e;
 }
@@ -244,6 +245,7 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
 {
     setObjectName(kNomeJanelaDetalhe);
     setWindowTitle("Detalhe Recepção Produto");
+    resize(1240, 900); // the designed size, within a station's screen
     for (db::Query* q : {&Q_Item_Recepcao_Produto, &Q_Item_Recepcao_Material}) {
         if (contexto.session)
             q->setSession(contexto.session);
@@ -368,7 +370,8 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     botao(Panel1, "SpeedButton1", "...", l3);
     nomeBD(Panel1, "DBTextTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA", l3);
     rotulo(Panel1, "Label9", "Placa", l3);
-    campoBD(Panel1, "DBEdit10", ds, "PLACA_VEICULO", l3);
+    auto* placa = campoBD(Panel1, "DBEdit10", ds, "PLACA_VEICULO", l3);
+    placa->setMinimumWidth(placa->fontMetrics().horizontalAdvance(QStringLiteral("WWW 0W00")) + 16);
     rotulo(Panel1, "lblPesagem", "Pesagem", l3);
     cria<QLineEdit>(Panel1, "edtPesagem", l3);
     botao(Panel1, "btnPesagem", "...", l3);
@@ -428,6 +431,16 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(pnlContador, "lblContador", "Etiquetas Lidas ", pnlContador->layout());
     txtContador = rotulo(pnlContador, "txtContador", "000000", pnlContador->layout());
     btnContador = botao(pnlContador, "btnContador", "&Zerar Contador", pnlContador->layout());
+    lblLeituraIgnorada = rotulo(pnlContador, "lblLeituraIgnorada", "", pnlContador->layout());
+    lblLeituraIgnorada->setWordWrap(true);
+    lblLeituraIgnorada->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    lblLeituraIgnorada->setVisible(false);
+    controle_.LeituraIgnorada = [this] {
+        lblLeituraIgnorada->setText(QString::fromUtf8(ReceptionDetailController::kTextoLeituraIgnorada));
+        lblLeituraIgnorada->setVisible(true);
+        QApplication::beep();
+    };
+    controle_.LeituraIniciada = [this] { lblLeituraIgnorada->setVisible(false); };
 
     GroupBoxMateriais = cria<QGroupBox>(ClientArea, "GroupBoxMateriais", esquerda);
     GroupBoxMateriais->setTitle(" Materiais ");
@@ -452,32 +465,58 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     rotulo(pnlCategoria, "lblCategoria", "Categoria", pnlCategoria->layout());
     campoBD(pnlCategoria, "DBEditCategoria", ds, "CODIGO_CATEGORIA", pnlCategoria->layout());
     nomeBD(pnlCategoria, "DBTextCategoria", ds, "DESCRICAO_CATEGORIA", pnlCategoria->layout());
-    auto* pnlProduto = painel(GroupBoxPesagem, "pnlProduto", lpe);
-    QLayout* lpr = pnlProduto->layout();
-    rotulo(pnlProduto, "Label21", "Caixa", lpr);
-    cria<QLineEdit>(pnlProduto, "edtNumeroCaixa", lpr);
-    botao(pnlProduto, "btnNumeroCaixa", "...", lpr);
-    rotulo(pnlProduto, "lblProduto", "Produto", lpr);
-    cria<TNumEdit>(pnlProduto, "edProduto", lpr);
-    rotulo(pnlProduto, "L_Produto", "", lpr);
-    rotulo(pnlProduto, "lblDescricaoGrupo", "", lpr);
-    rotulo(pnlProduto, "lblDescricaoFamilia", "", lpr);
-    rotulo(pnlProduto, "lblPesoRotulo", "Peso", lpr);
-    cria<TNumEdit>(pnlProduto, "edPeso", lpr);
-    rotulo(pnlProduto, "lblTara", "Tara", lpr);
-    cria<TNumEdit>(pnlProduto, "edtTara", lpr);
-    rotulo(pnlProduto, "lblPecas", "Peças", lpr);
-    cria<TNumEdit>(pnlProduto, "edPecas", lpr);
-    rotulo(pnlProduto, "lblDataValidade", "Validade", lpr);
-    cria<QLineEdit>(pnlProduto, "cxDataValidade", lpr);
-    rotulo(pnlProduto, "lblDataAbate", "Abate", lpr);
-    cria<QLineEdit>(pnlProduto, "cxDataAbate", lpr);
-    rotulo(pnlProduto, "lblNumeroLote", "Lote", lpr);
-    cria<QLineEdit>(pnlProduto, "EdtNumeroLote", lpr)->setMaxLength(30);
-    rotulo(pnlProduto, "lblPeso", "0,000", lpr);
-    LedProduto = rotulo(pnlProduto, "LedProduto", "", lpr);
+    // The box's fields in the order a person types them, left to right and row by row: what
+    // belongs to the box (number, product, dates, lot, tare, pieces) before the weight, whose exit
+    // confirms it.
+    auto* pnlProduto = painel(GroupBoxPesagem, "pnlProduto", lpe, true);
+    auto* linhaProduto = new QHBoxLayout;
+    auto* linhaPeso = new QHBoxLayout;
+    static_cast<QBoxLayout*>(pnlProduto->layout())->addLayout(linhaProduto);
+    static_cast<QBoxLayout*>(pnlProduto->layout())->addLayout(linhaPeso);
+    const QFontMetrics medida(font());
+    // An edit as wide as the longest value of its field, with room for its frame.
+    const auto largura = [&medida](QWidget* e, const QString& maisLongo) {
+        e->setMinimumWidth(medida.horizontalAdvance(maisLongo) + 16);
+        return e;
+    };
+    const auto numero = [&](const char* nome, int decimais, const QString& maisLongo, QLayout* l) {
+        auto* e = cria<TNumEdit>(pnlProduto, nome, l);
+        e->setDecimals(decimais);
+        largura(e, maisLongo);
+        return e;
+    };
+    rotulo(pnlProduto, "Label21", "Caixa", linhaProduto);
+    largura(cria<QLineEdit>(pnlProduto, "edtNumeroCaixa", linhaProduto), QStringLiteral("00000000000"));
+    botao(pnlProduto, "btnNumeroCaixa", "...", linhaProduto);
+    rotulo(pnlProduto, "lblProduto", "Produto", linhaProduto);
+    numero("edProduto", 0, QStringLiteral("0000000"), linhaProduto);
+    botao(pnlProduto, "B_Produto", "...", linhaProduto);
+    // The product's names: from their start, cut at their end, whole in the hint.
+    for (const char* nome : {"L_Produto", "lblDescricaoGrupo", "lblDescricaoFamilia"}) {
+        auto* l = rotulo(pnlProduto, nome, "", linhaProduto);
+        l->setMinimumWidth(medida.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        static_cast<QBoxLayout*>(linhaProduto)->setStretchFactor(l, nome == std::string("L_Produto") ? 3 : 1);
+    }
+    rotulo(pnlProduto, "lblDataValidade", "Validade", linhaPeso);
+    largura(cria<QLineEdit>(pnlProduto, "cxDataValidade", linhaPeso), QStringLiteral("00/00/00000"));
+    rotulo(pnlProduto, "lblDataAbate", "Abate", linhaPeso);
+    largura(cria<QLineEdit>(pnlProduto, "cxDataAbate", linhaPeso), QStringLiteral("00/00/00000"));
+    rotulo(pnlProduto, "lblNumeroLote", "Lote", linhaPeso);
+    auto* lote = cria<QLineEdit>(pnlProduto, "EdtNumeroLote", linhaPeso);
+    lote->setMaxLength(30);
+    largura(lote, QStringLiteral("MMMMMMMMMM"));
+    rotulo(pnlProduto, "lblTara", "Tara", linhaPeso);
+    numero("edtTara", 3, QStringLiteral("000,000"), linhaPeso);
+    rotulo(pnlProduto, "lblPecas", "Peças", linhaPeso);
+    numero("edPecas", 0, QStringLiteral("00000"), linhaPeso);
+    rotulo(pnlProduto, "lblPesoRotulo", "Peso", linhaPeso);
+    numero("edPeso", 3, QStringLiteral("00000,000"), linhaPeso);
+    largura(rotulo(pnlProduto, "lblPeso", "0,000", linhaPeso), QStringLiteral("00000,000"));
+    LedProduto = rotulo(pnlProduto, "LedProduto", "", linhaPeso);
     mostraLampada(LedProduto, false);
-    botao(pnlProduto, "B_Pesagem", "     F5 - Confirma", lpr)->setEnabled(false);
+    botao(pnlProduto, "B_Pesagem", "     F5 - Confirma", linhaPeso)->setEnabled(false);
+    linhaPeso->addStretch(1);
     auto* pnlMaterial = painel(GroupBoxPesagem, "pnlMaterial", lpe);
     QLayout* lma = pnlMaterial->layout();
     cria<TNumEdit>(pnlMaterial, "edMaterial", lma);
@@ -592,6 +631,10 @@ void TF_Recepcao_Produto_Detalhe::aplica(const ReceptionViewState& estado)
             if (db::Field* f = registro->findField("Forma Entrada"))
                 f->setValue(db::Value(LetraFormaEntrada(*estado.formaEntrada)));
         }
+        // The company's default warehouse put in: its name beside it, as the warehouse's exit
+        // gives it (an unknown one is reported and cleared there).
+        if (estado.verificaAlmoxarifado)
+            ui::guarded([&] { ReceptionHeaderLookups(controle_.contexto, {}).dbAlmoxarifadoExit(); });
     }
     if (estado.loginManual)
         vLoginManual_ = *estado.loginManual;

@@ -80,6 +80,7 @@ public:
     ui::TDBGrid* cxGrid2;
     ui::TDBGrid* cxGrid1;
     QLabel* txtContador;
+    QLabel* lblLeituraIgnorada; // a box read while another was processed: read it again
     ui::TSpeedButton* btnContador;
     QLineEdit* edtCodBar;
     QLabel* lblBalancaSelecionada;

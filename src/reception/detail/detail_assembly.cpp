@@ -122,6 +122,13 @@ void AbreDetalhesRecepcao(TF_Recepcao_Produto_Detalhe& janela)
 bool AbreEstornoDetalhe(TF_Recepcao_Produto_Detalhe& janela)
 {
     auto& controle = janela.controle();
+    // The reversal reads with the station's reader: the port is handed over while it is open and
+    // taken back after, its buffers cleared.
+    struct Retoma {
+        ReceptionDetailController& c;
+        ~Retoma() { c.RetomaLeitor(); }
+    } retoma{controle};
+    controle.CedeLeitor();
     AberturaEstorno a;
     a.origem = OrigemEstorno::DetalheRecepcao;
     a.contadorCaixa = [&janela] { janela.ContadorCaixa(); };

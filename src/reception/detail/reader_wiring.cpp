@@ -155,17 +155,17 @@ ReaderWiring::ReaderWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
         campos();
         conclui(leitor->LeituraPorta(quadro));
     });
-    // A code given as text (the manual barcode box, a storage-return line): the barcode path, in
-    // turn with the reader's frames (the serial reader held meanwhile).
+    // A code given as text (the manual barcode box, a storage-return line): the barcode path, as
+    // the reader's frames go (the serial reader held meanwhile).
     janela.ProcessaCodigoBarras = [j, leitor, campos, conclui](const std::string& codigo) {
-        auto recebido = std::make_shared<bool>(false); // a code queued behind a read is read later
-        j->controle().ProcessaLeitura(codigo, [leitor, campos, conclui, recebido](const std::string& c) {
+        bool recebido = false;
+        j->controle().ProcessaLeitura(codigo, [&](const std::string& c) {
             campos();
             const LeituraCaixa r = leitor->CodigoManual(c);
             conclui(r);
-            *recebido = r.recebido;
+            recebido = r.recebido;
         });
-        return *recebido;
+        return recebido;
     };
     // A keyboard reader (TipoLeitor "L") types into edtCodBar: Enter or leaving the edit reads the
     // code (edtCodBarExit). The edit is emptied before the read, so that a message shown meanwhile

@@ -59,10 +59,11 @@ void WeighingPanelWiring::liga()
     // The product's search button, beside it.
     if (auto* produto = controle<QWidget>("edProduto"); produto && !controle<QAbstractButton>("B_Produto")) {
         auto* b = new ui::TSpeedButton("B_Produto", "...", produto->parentWidget());
-        if (auto* l = qobject_cast<QBoxLayout*>(produto->parentWidget()->layout()))
+        if (auto* l = qobject_cast<QBoxLayout*>(produto->parentWidget()->layout()); l && l->indexOf(produto) >= 0)
             l->insertWidget(l->indexOf(produto) + 1, b);
-        ui::connectGuarded(b, &QAbstractButton::clicked, this, [this](bool) { B_ProdutoClick(); });
     }
+    if (auto* b = controle<QAbstractButton>("B_Produto"))
+        ui::connectGuarded(b, &QAbstractButton::clicked, this, [this](bool) { B_ProdutoClick(); });
     if (auto* b = controle<QAbstractButton>("btnNumeroCaixa"))
         ui::connectGuarded(b, &QAbstractButton::clicked, this, [this](bool) { btnNumeroCaixaClick(); });
 

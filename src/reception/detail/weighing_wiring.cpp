@@ -65,8 +65,10 @@ struct WeighingWiring::Pesagem {
     }
     void texto(const char* nome, const std::string& t)
     {
-        if (auto* l = controle<QLabel>(nome))
+        if (auto* l = controle<QLabel>(nome)) {
             l->setText(QString::fromStdString(t));
+            l->setToolTip(l->text()); // whole in the hint when the row cuts it
+        }
     }
     void habilita(const char* nome, bool on)
     {
@@ -246,6 +248,12 @@ struct WeighingWiring::Pesagem {
                 habilita("GroupBoxPesagem", false);
         }
         // --- end staged transfer
+        if (r.resultado || !r.idsItens.empty()) {
+            // The dates and lot went with the box: none of it is left for the next one.
+            for (const char* nome : {"cxDataValidade", "cxDataAbate", "EdtNumeroLote"})
+                if (auto* e = controle<QLineEdit>(nome))
+                    e->clear();
+        }
         if (!r.idsItens.empty()) {
             janela.AtualizaItensRecepcao();
             janela.HabilitaDocumentoEntrada();

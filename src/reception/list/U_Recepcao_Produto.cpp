@@ -233,6 +233,8 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
                       {{"IDS_0", "Deseja excluir registro?", "¿Desea eliminar el registro?", "Delete the record?"}});
     setObjectName("F_Recepcao_Produto");
     setWindowTitle(QString::fromUtf8("Recepção de Produtos"));
+    // The designed size, the same at every opening, within a station's screen.
+    resize(1200, 760);
     // The listing of the base is replaced by the reception report.
     B_Print->hide();
     B_Print->setEnabled(false);
@@ -298,6 +300,16 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setDataSource(DS_MainTable.get());
     DBGrid1->setItemDelegate(new DelegateCorLinha(*MainTable, DBGrid1));
+    // What a person reads of a reception, its number first; the keys stay in the query.
+    DBGrid1->setColumns({{"ID_RECEPCAO_PRODUTO", "Recepção", ""},
+                         {"Data Recepção", "Data Recepção", ""},
+                         {"Código Entidade", "Código Entidade", ""},
+                         {"Nome Entidade", "Nome Entidade", ""},
+                         {"DOCUMENTO", "Documento", ""},
+                         {"Série", "Série", ""},
+                         {"Descrição Forma Entrada", "Forma Entrada", ""},
+                         {"Código Almoxarifado", "Almoxarifado", ""},
+                         {"Data Encerramento", "Data Encerramento", ""}});
     DBGrid1->TitleClick = [this](ui::TDBGrid& g, int c) { CliqueTitulo(g, c); };
     DBGrid1->OnDblClick = [this](ui::TDBGrid&) {
         if (B_Altera->isEnabled())
@@ -321,13 +333,16 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     UPD_MainTable->modifySql = kSqlModifica;
     UPD_MainTable->deleteSql = kSqlExclui;
     MainTable->beforeOpen = [this](db::Query&) { MainTableBeforeOpen(); };
+    // The closing button follows the current row, also when a refresh leaves none.
     MainTable->afterOpen = [this](db::Query&) {
         Ativa_Desativa_Botoes();
         MainTableAfterOpen();
+        MainTableAfterScroll();
     };
     auto aposMudanca = [this](db::Query&) {
         Ativa_Desativa_Botoes();
         AplicaPortoes();
+        MainTableAfterScroll();
     };
     MainTable->afterPost = aposMudanca;
     MainTable->afterDelete = aposMudanca;
@@ -460,6 +475,8 @@ void TF_Recepcao_Produto::FormShow()
     Q_Parametros->paramByName("CODIGO_EMPRESA").setAsFloat(EmpresaSelecionada());
     Q_Parametros->open();
     vDevolucaoSaidaBoletim = U_KOVRA::RetornaConfiguracao("DEVOLUCAO_SAIDA_BOLETIM").number().value_or(0) == 1;
+    // The focus starts on the list: an arrow key moves between receptions, never to another company.
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Recepcao_Produto::FormClose()

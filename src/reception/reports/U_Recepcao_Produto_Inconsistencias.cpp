@@ -21,10 +21,14 @@ const std::vector<std::string> kSql = {
     "SELECT 0 SELECIONADO, H.ID_HISTORICO_RECEPCAO_PRODUTO, H.JUSTIFICADO, H.JUSTIFICATIVA, H.DATA_JUSTIFICATIVA,",
     "       NVL(P.CODIGO_PRODUTO, PE.CODIGO_PRODUTO) || ' - ' || NVL(P.DESCRICAO, PE.DESCRICAO) PRODUTO_DESC,",
     "       NVL(P.CODIGO_PRODUTO, PE.CODIGO_PRODUTO) CODIGO_PRODUTO,",
-    "       I.DATA_PRODUCAO DATA_PRODUCAO_TRANSFERIDO, I.NUMERO_CAIXA NUMERO_CAIXA_TRANSFERIDO, I.PESO PESO_TRANSFERIDO,",
-    "       DECODE(R.TIPO_RECEPCAO, 'N', LE.DATA_PRODUCAO, C.DATA_PRODUCAO) DATA_PRODUCAO_LIDO,",
-    "       DECODE(R.TIPO_RECEPCAO, 'N', LE.NUMERO_CAIXA, C.NUMERO_CAIXA) NUMERO_CAIXA_LIDO,",
-    "       DECODE(R.TIPO_RECEPCAO, 'N', IPL.PESO, C.PESO) PESO_LIDO,",
+    // Band 1: the box the sender transferred (a stock return: the box received); band 2: the box
+    // read (a stock return: the box shipped).
+    "       DECODE(R.TIPO_RECEPCAO, 'N', I.DATA_PRODUCAO, C.DATA_PRODUCAO) DATA_PRODUCAO_TRANSFERIDO,",
+    "       DECODE(R.TIPO_RECEPCAO, 'N', I.NUMERO_CAIXA, C.NUMERO_CAIXA) NUMERO_CAIXA_TRANSFERIDO,",
+    "       DECODE(R.TIPO_RECEPCAO, 'N', I.PESO, C.PESO) PESO_TRANSFERIDO,",
+    "       DECODE(R.TIPO_RECEPCAO, 'N', LE.DATA_PRODUCAO, I.DATA_PRODUCAO) DATA_PRODUCAO_LIDO,",
+    "       DECODE(R.TIPO_RECEPCAO, 'N', LE.NUMERO_CAIXA, I.NUMERO_CAIXA) NUMERO_CAIXA_LIDO,",
+    "       DECODE(R.TIPO_RECEPCAO, 'N', IPL.PESO, I.PESO) PESO_LIDO,",
     "       H.SITUACAO,",
     // Every row of the reception is in this inner select (the search filters the outer one): the
     // count over all of them is the reception's count, taken once rather than once per row.
@@ -136,11 +140,17 @@ TF_Recepcao_Produto_Inconsistencias::TF_Recepcao_Produto_Inconsistencias(std::sh
         cmbOperador->addItem(QString::fromUtf8(o));
     edtPesquisa = new QLineEdit(ClientArea);
     B_Pesquisa = new ui::TSpeedButton("B_Pesquisa", "&Pesquisar", ClientArea);
-    filtro->addWidget(new QLabel("&Campo", ClientArea));
+    // Each caption's marked letter takes the focus to its control (Alt+C, Alt+O, Alt+N).
+    const auto rotulo = [this](const char* texto, QWidget* controle) {
+        auto* l = new QLabel(QString::fromUtf8(texto), ClientArea);
+        l->setBuddy(controle);
+        return l;
+    };
+    filtro->addWidget(rotulo("&Campo", cmbCampo));
     filtro->addWidget(cmbCampo);
-    filtro->addWidget(new QLabel("&Operador", ClientArea));
+    filtro->addWidget(rotulo("&Operador", cmbOperador));
     filtro->addWidget(cmbOperador);
-    filtro->addWidget(new QLabel("Co&nteúdo", ClientArea));
+    filtro->addWidget(rotulo("Co&nteúdo", edtPesquisa));
     filtro->addWidget(edtPesquisa);
     filtro->addWidget(B_Pesquisa);
     ClientLayout->addLayout(filtro);
@@ -173,11 +183,11 @@ TF_Recepcao_Produto_Inconsistencias::TF_Recepcao_Produto_Inconsistencias(std::sh
     }
     sqlInconsistencias = kSql;
 
-    // Band 1 holds the received item, band 2 the box expected: a stock return receives boxes that
-    // were shipped; other receptions read what the sender transferred.
+    // Band 1 holds the box transferred, before the box read; a stock return shows the box received
+    // before the box shipped.
     const bool retorno = tipo_ == "N";
-    const std::string banda1 = retorno ? "Caixas Recepcionadas" : "Caixas Lidas";
-    const std::string banda2 = retorno ? "Caixas Expedidas" : "Caixas Transferidas";
+    const std::string banda1 = retorno ? "Caixas Recepcionadas" : "Caixas Transferidas";
+    const std::string banda2 = retorno ? "Caixas Expedidas" : "Caixas Lidas";
     cxGrid1->setBands({"", banda1, banda2, ""});
     cxGrid1->setCheckField("SELECIONADO");
     cxGrid1->setGroupField("PRODUTO_DESC");
@@ -245,8 +255,8 @@ void TF_Recepcao_Produto_Inconsistencias::FormShow()
     Q_HistoricoRecepcaoProduto->close();
     Q_HistoricoRecepcaoProduto->setSql(sqlInconsistencias);
     abre();
-    // The expected box's number, searched by "Contendo".
-    cmbCampo->setCurrentIndex(5);
+    // The expected box's number (transferred; a stock return's shipped box), searched by "Contendo".
+    cmbCampo->setCurrentIndex(tipo_ == "N" ? 5 : 2);
     cmbOperador->setCurrentIndex(0);
 }
 

@@ -83,29 +83,26 @@ std::string ReceptionDetailController::arquivoPortaImpressora() const
 
 void ReceptionDetailController::ProcessaLeitura(const std::string& codigo) { ProcessaLeitura(codigo, {}); }
 
-void ReceptionDetailController::ProcessaLeitura(const std::string& codigo, LeituraHandler leitura)
+bool ReceptionDetailController::ProcessaLeitura(const std::string& codigo, const LeituraHandler& leitura)
 {
-    // A code that arrives while a read is processed (its messages run the event loop) waits for
-    // it and is read next, never inside it.
+    // A code that arrives while a read is processed is not kept for later: the box it belongs to
+    // would arrive late, behind the next one, with the messages of a read the operator already
+    // left. The operator is told to read it again.
     if (suspenso_) {
-        pendentes_.emplace_back(codigo, std::move(leitura));
-        return;
+        ignorada_ = true;
+        return false;
     }
+    if (LeituraIniciada)
+        LeituraIniciada();
     SuspendeLeitor();
     struct Retoma {
         ReceptionDetailController* c;
         ~Retoma() { c->RetomaLeitor(); }
     } retoma{this};
-    pendentes_.emplace_back(codigo, std::move(leitura));
-    while (!pendentes_.empty()) {
-        auto pendente = std::move(pendentes_.front());
-        pendentes_.pop_front();
-        const std::string& atual = pendente.first;
-        const LeituraHandler& proprio = pendente.second;
-        const LeituraHandler& h = proprio ? proprio : leitura_;
-        if (h)
-            ui::guarded([&] { h(atual); });
-    }
+    const LeituraHandler& h = leitura ? leitura : leitura_;
+    if (h)
+        ui::guarded([&] { h(codigo); });
+    return true;
 }
 
 void ReceptionDetailController::CarregaEstacao()
@@ -148,18 +145,42 @@ void ReceptionDetailController::SuspendeLeitor() { suspenso_ = true; }
 
 void ReceptionDetailController::RetomaLeitor()
 {
+    const bool estavaSuspenso = suspenso_;
+    bool descartou = ignorada_;
     suspenso_ = false;
-    if (parametroPeriferico.TipoLeitor != "S")
-        return;
-    try {
-        if (!ComPortLeitor.connected()) {
-            ComPortLeitor.open(MapaPortasEstacao());
-            ComPortLeitor.clearBuffers();
-            ComDataPacket1.reset();
+    ignorada_ = false;
+    if (parametroPeriferico.TipoLeitor == "S") {
+        try {
+            if (!ComPortLeitor.connected()) {
+                ComPortLeitor.open(MapaPortasEstacao());
+                ComPortLeitor.clearBuffers();
+                ComDataPacket1.reset();
+            } else if (ComPortLeitor.bytesWaiting() > 0) {
+                // Frames the reader sent meanwhile (a port does not hand out data again inside the
+                // handler of its own data): dropped, with the start of a packet they would end.
+                descartou = true;
+                ComPortLeitor.clearBuffers();
+                ComDataPacket1.reset();
+            } else {
+                // What came with the frame just read, in the same delivery, is read next.
+                ComPortLeitor.clearBuffers();
+            }
+        } catch (...) {
+            // The reader stays closed; the next read or the Scanner button opens it again.
         }
-    } catch (...) {
-        // The reader stays closed; the next read or the Scanner button opens it again.
     }
+    if (estavaSuspenso && descartou) {
+        ++leiturasIgnoradas;
+        if (LeituraIgnorada)
+            LeituraIgnorada();
+    }
+}
+
+void ReceptionDetailController::CedeLeitor()
+{
+    SuspendeLeitor();
+    if (parametroPeriferico.TipoLeitor == "S")
+        FechaLeitor();
 }
 
 void ReceptionDetailController::ConfiguraPortaLeitor()

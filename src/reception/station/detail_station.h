@@ -9,7 +9,6 @@
 #include "reception/core/reception_services.h"
 #include "reception/station/reception_scale.h"
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,17 +69,33 @@ public:
     // A code read (serial reader frame or the manual barcode box) goes to this handler.
     using LeituraHandler = std::function<void(const std::string&)>;
     void setLeituraHandler(LeituraHandler h) { leitura_ = std::move(h); }
-    // Passes a code to the handler with the serial reader suspended meanwhile; codes that arrive
-    // during a read are read after it, in order. A read's error is shown and the next one goes on.
+    // Passes a code to the handler with the serial reader suspended meanwhile. A code that arrives
+    // while a read is processed (its messages run the event loop) is not read, neither then nor
+    // later: the read after it resumes the reader with its buffers cleared, and the operator is
+    // told to read that box again (`LeituraIgnorada`). A read's error is shown.
     void ProcessaLeitura(const std::string& codigo);
-    // The same for a code given as text, read by `leitura` (the barcode path) in its turn.
-    void ProcessaLeitura(const std::string& codigo, LeituraHandler leitura);
+    // The same for a code given as text, read by `leitura` (the barcode path). False when it came
+    // while another read was processed, and was not read.
+    bool ProcessaLeitura(const std::string& codigo, const LeituraHandler& leitura);
+
+    // The operator's notice of a code that was not read (shown by the window), and its clearing at
+    // the next read.
+    std::function<void()> LeituraIgnorada;
+    std::function<void()> LeituraIniciada;
+    static constexpr const char* kTextoLeituraIgnorada =
+        "Leitura ignorada: uma caixa foi lida enquanto a leitura anterior era processada. Leia a caixa "
+        "novamente.";
+    int leiturasIgnoradas = 0; // since the controller was made
 
     void CarregaEstacao();  // default scale and peripheral settings of the station
     void ConfiguraLeitor(); // the serial reader opens ("S"); stop string CR LF
     void FechaLeitor();
     void SuspendeLeitor();
+    // The reader again after a read or a dialog: opened when closed, its buffers (and the packet
+    // being cut) cleared. What arrived while it was suspended is dropped and reported.
     void RetomaLeitor();
+    // Gives the serial reader's port to another window (the reversal) until RetomaLeitor.
+    void CedeLeitor();
     void FechaDispositivos(); // reader and scale, errors ignored
     // "Scanner": for a serial reader, its port set-up (ConfiguraPortaSerial), the packet cut at
     // CR LF again; a reader that cannot open again is reported with its port. Any other reader:
@@ -96,7 +111,7 @@ public:
 private:
     LeituraHandler leitura_;
     bool suspenso_ = false;
-    std::deque<std::pair<std::string, LeituraHandler>> pendentes_; // null handler: leitura_
+    bool ignorada_ = false; // a code came while suspended
 };
 
 } // namespace kovra::reception

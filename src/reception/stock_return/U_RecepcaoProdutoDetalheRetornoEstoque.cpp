@@ -17,6 +17,7 @@
 #include "reception/writing/box_checks.h"
 #include "reception/writing/pallet_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +66,7 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
 {
     setObjectName(kNomeJanelaRetornoEstoque);
     setWindowTitle(QString::fromUtf8("Detalhe Recepção Produto"));
+    resize(1240, 900); // the designed size, within a station's screen
     Q_ItemRecepcaoProduto.setSqlText(kSqlItens);
     montaTela();
     // The window's own pallet frame and hook rows, unless the opening gave others.
@@ -81,6 +83,12 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
     // A box from the reader reads the window as a typed one does (its printer port, labels, lot).
     controle_->antesDaLeitura = [this] { sincronizaJanela(); };
     controle_->depoisDaLeitura = [this](const LeituraCaixa&) { AtualizaItensRecepcao(); };
+    controle_->dispositivos.LeituraIgnorada = [this] {
+        lblLeituraIgnorada->setText(QString::fromUtf8(ReceptionDetailController::kTextoLeituraIgnorada));
+        lblLeituraIgnorada->setVisible(true);
+        QApplication::beep();
+    };
+    controle_->dispositivos.LeituraIniciada = [this] { lblLeituraIgnorada->setVisible(false); };
     ui::connectGuarded(&controle_->dispositivos.balanca, &ReceptionScale::estadoMudou, this,
                        [this] { AtualizaIndicadorBalanca(); });
     // A new or changed header is stored before its box, and stays in edit.
@@ -253,6 +261,11 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     // Barcode bar, items, pallet panel.
     pnlTopoCodBar = montagem::painel(this, "pnlTopoCodBar", raiz);
     edtCodBar = cria<QLineEdit>(pnlTopoCodBar, "edtCodBar", pnlTopoCodBar->layout());
+    // A box read while another was processed: read it again.
+    lblLeituraIgnorada = cria<QLabel>(this, "lblLeituraIgnorada", raiz);
+    lblLeituraIgnorada->setWordWrap(true);
+    lblLeituraIgnorada->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    lblLeituraIgnorada->setVisible(false);
     gridItens = cria<ui::TDBGrid>(this, "gridItens", raiz);
     dsItens_ = std::make_unique<ui::DataSource>(this, &Q_ItemRecepcaoProduto);
     gridItens->setDataSource(dsItens_.get());
@@ -891,8 +904,12 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::b_DetalheClick()
 
 void TF_RecepcaoProdutoDetalheRetornoEstoque::btnEstornarClick()
 {
-    if (abrirEstorno)
+    if (abrirEstorno) {
+        // The reversal reads with the station's reader: handed over while it is open.
+        controle_->dispositivos.CedeLeitor();
         ui::guarded([&] { abrirEstorno(controle_->contexto); });
+        controle_->dispositivos.RetomaLeitor();
+    }
     if (Q_ItemRecepcaoProduto.active())
         AtualizaItensRecepcao();
 }

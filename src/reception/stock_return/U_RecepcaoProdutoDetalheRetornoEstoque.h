@@ -49,6 +49,7 @@ public:
     QLineEdit* edtEntidade;
     ui::TSpeedButton* btnEntidade;
     QLabel* txtEntidade;
+    QLabel* lblLeituraIgnorada; // a box read while another was processed: read it again
     QLineEdit* edtNumeroDocumento;
     ui::TSpeedButton* btnNumeroDocumento;
     QLabel* txtSerie;

@@ -145,7 +145,7 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     display.waitIdle(host, 1000); // the window prepares its ports
     display.click(detalhe, 1134, 162);
     display.waitIdle(host, 300);
-    display.click(detalhe, 1116, 215);
+    display.click(detalhe, 1050, 216);
     display.type("1");
     display.key("Tab");
 
@@ -217,6 +217,94 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     EXPECT_EQ(host.exitCode(), 0) << saida;
     EXPECT_NE(saida.find("LibExit: done"), std::string::npos) << saida;
     EXPECT_EQ(saida.find(kDemoPassword), std::string::npos) << "the password is never shown";
+}
+
+// A stretch of a shift at the reader, keys and the reader's frames only: a box, the same box again
+// (its message opens), another box read while the message is up, which is not received and never
+// arrives late; the next box alone; a box taken back with the reversal opened from the detail
+// window, read on the same reader; the detail window reading again after it.
+TEST_F(Station, AShiftAtTheReaderADuplicateABoxDuringItsMessageAndAReversalByTheReader)
+{
+    const auto caixa = [this](const char* numero) {
+        return show(scalar(std::string("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
+                                       "ID_RECEPCAO_PRODUTO = 800 AND NUMERO_CAIXA = '") +
+                           numero + "'"));
+    };
+    start();
+    const QString login = display.window("^Kovra - Entrar$");
+    ASSERT_FALSE(login.isEmpty()) << host.readAll().toStdString();
+    display.focus(login);
+    display.type(kDemoPassword);
+    display.key("Return");
+    const QString principal = display.window("^Kovra - KOVRA-DEMO - KOVRA$");
+    ASSERT_FALSE(principal.isEmpty()) << host.readAll().toStdString();
+    display.focus(principal);
+    display.key("F2");
+    const QString lista = display.window("^Recepção de Produtos$");
+    ASSERT_FALSE(lista.isEmpty()) << host.readAll().toStdString();
+    display.focus(lista);
+    display.key("alt+a");
+    const QString detalhe = display.window("^Detalhe Recepção Produto");
+    ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
+    display.waitIdle(host, 1000);
+
+    leitor.write("00000201001789100000101100214503261210012087\r\n");
+    ASSERT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", "1"), "1")
+        << host.readAll().toStdString();
+    leitor.write("00000201001789100000101100214503261210012087\r\n"); // again: its message opens
+    const QString mensagem = display.window("^Mensagem$");
+    ASSERT_FALSE(mensagem.isEmpty()) << "the duplicate's message";
+    leitor.write("00000201002789100000101100208003261210011087\r\n"); // read while the message is up
+    display.waitIdle(host, 800);
+    display.focus(mensagem);
+    display.key("Return");
+    display.waitIdle(host, 1500);
+    EXPECT_EQ(caixa("00000201002"), "0") << "not received, and not later either";
+
+    leitor.write("00000201003789100000102800249503261211006087\r\n");
+    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", "2"), "2")
+        << host.readAll().toStdString();
+    display.waitIdle(host, 500);
+    EXPECT_EQ(caixa("00000201002"), "0") << "nothing late behind the next box";
+    EXPECT_TRUE(display.window("^Mensagem$", 500).isEmpty()) << "no message of an earlier read";
+
+    // "Estornar": the reversal reads box 001 on the station's reader; F5 takes it back.
+    display.focus(detalhe);
+    display.key("alt+e");
+    const QString estorno = display.window("^Recepção Produto Estornar$");
+    ASSERT_FALSE(estorno.isEmpty()) << host.readAll().toStdString();
+    display.waitIdle(host, 800);
+    EXPECT_TRUE(display.window("^Mensagem", 300).isEmpty()) << "the reader opened in the reversal";
+    leitor.write("00000201001789100000101100214503261210012087\r\n");
+    display.waitIdle(host, 1000);
+    display.focus(estorno);
+    display.key("F5");
+    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
+                      "NUMERO_CAIXA = '00000201001'",
+                      "0"),
+              "0")
+        << host.readAll().toStdString();
+    display.focus(estorno);
+    display.key("F10");
+    display.waitIdle(host, 800);
+
+    // The detail window has its reader back.
+    leitor.write("00000201002789100000101100208003261210011087\r\n");
+    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
+                      "NUMERO_CAIXA = '00000201002'",
+                      "1"),
+              "1")
+        << host.readAll().toStdString();
+
+    display.focus(detalhe);
+    display.key("Escape");
+    display.focus(lista);
+    display.key("Escape");
+    display.focus(principal);
+    display.key("alt+s");
+    display.key("s");
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAll().toStdString();
 }
 
 } // namespace

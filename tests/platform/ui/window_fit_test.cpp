@@ -4,10 +4,12 @@
 #include "support/window_fit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -105,6 +107,26 @@ TEST(WindowFit, WellLaidOutWindowHasNoFinding)
     EXPECT_THAT(checkWindowFit(*w), IsEmpty());
 }
 
+// A name that only shows, from its start and whole in its hint, is no finding however long.
+TEST(WindowFit, ANameCutAtItsEndAndWholeInItsHintPasses)
+{
+    auto w = window("TF_Nome");
+    auto* e = new QLineEdit(w.get());
+    e->setReadOnly(true);
+    e->setGeometry(0, 0, 80, 24);
+    e->setText(QStringLiteral("FRIGORIFICO VALE VERDE LTDA - FILIAL SERRA"));
+    e->setCursorPosition(0);
+    e->setToolTip(e->text());
+    auto* l = new QLabel(QStringLiteral("CORTES RESFRIADOS"), w.get());
+    l->setGeometry(0, 30, 40, 24);
+    l->setToolTip(l->text());
+    auto* m = new QLabel(QStringLiteral("&Campo"), w.get());
+    m->setBuddy(e);
+    m->setGeometry(0, 60, 120, 24);
+    showAndLayOut(*w);
+    EXPECT_THAT(checkWindowFit(*w), IsEmpty());
+}
+
 TEST(WindowFit, WindowNotShownIsAFinding)
 {
     auto w = wellLaidOut();
@@ -130,6 +152,52 @@ TEST_P(WindowFitFault, IsFoundAndNamed)
 }
 
 const FaultCase faultCases[] = {
+    {"WindowWiderThanAStationsScreen",
+     [] {
+         auto w = window("TF_Larga");
+         w->resize(1349, 700);
+         return w;
+     },
+     "TF_Larga", "", "does not fit a station's screen"},
+    {"EditNarrowerThanItsText",
+     [] {
+         auto w = window("TF_Peso");
+         auto* e = new QLineEdit(QStringLiteral("20,500"), w.get());
+         e->setObjectName(QStringLiteral("edPeso"));
+         e->setGeometry(0, 0, 25, 24);
+         return w;
+     },
+     "edPeso", "20,500", "edit needs"},
+    {"NameCutAtItsStart",
+     [] {
+         auto w = window("TF_Nome");
+         auto* e = new QLineEdit(w.get());
+         e->setObjectName(QStringLiteral("DBTextEntidade"));
+         e->setReadOnly(true);
+         e->setGeometry(0, 0, 80, 24);
+         e->setText(QStringLiteral("FRIGORIFICO VALE VERDE LTDA - FILIAL SERRA")); // the caret at its end
+         return w;
+     },
+     "DBTextEntidade", "FRIGORIFICO", "cut at its start"},
+    {"ComboNarrowerThanItsItem",
+     [] {
+         auto w = window("TF_Combo");
+         auto* c = new QComboBox(w.get());
+         c->setObjectName(QStringLiteral("rgTipo"));
+         c->addItem(QStringLiteral("Transferência Produto"));
+         c->setGeometry(0, 0, 60, 24);
+         return w;
+     },
+     "rgTipo", "Transferência", "combo box needs"},
+    {"LabelShowingARawMnemonic",
+     [] {
+         auto w = window("TF_Filtro");
+         auto* l = new QLabel(QStringLiteral("&Campo"), w.get());
+         l->setObjectName(QStringLiteral("L_Campo"));
+         l->setGeometry(0, 0, 120, 24);
+         return w;
+     },
+     "L_Campo", "&Campo", "raw mnemonic"},
     {"ToolButtonNarrowerThanItsCaption",
      [] {
          auto w = window("TF_Estreito");

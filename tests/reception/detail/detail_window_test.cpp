@@ -537,33 +537,6 @@ TEST_F(DetailWindowTest, ReceptionWithItemsKeepsItsDateAndGroupsTheBoxes)
     EXPECT_DOUBLE_EQ(q.fieldByName("PESO_TOTAL").asFloat(), 31.5);
 }
 
-TEST_F(DetailWindowTest, ACodeArrivingDuringAReadIsReadAfterIt)
-{
-    auto& j = abre();
-    ASSERT_TRUE(j.controle().ComPortLeitor.connected());
-    std::vector<std::string> ordem;
-    bool dentro = false;
-    j.setLeituraHandler([&](const std::string& c) {
-        EXPECT_FALSE(dentro) << "a read inside another";
-        dentro = true;
-        ordem.push_back("inicio " + c);
-        if (c == "A") {
-            // The read's message runs the event loop, and a code of the other source (the manual
-            // box, or the serial reader while the manual code is read) comes in.
-            j.controle().ProcessaLeitura("B");
-            EXPECT_EQ(ordem.size(), 1u) << "not read inside A";
-            dentro = false;
-            throw OperatorError("recusada");
-        }
-        ordem.push_back("fim " + c);
-        dentro = false;
-    });
-    leitorPty.write("A\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ordem.size() == 3; }, 5000));
-    EXPECT_EQ(ordem, (std::vector<std::string>{"inicio A", "inicio B", "fim B"}));
-    EXPECT_EQ(dialogos->texts().back(), "recusada");
-}
-
 // The station file against the station's own port.
 struct CasoPorta {
     std::string nome;

@@ -256,6 +256,60 @@ TEST_F(TypedFields, ManualAsksTheLoginAndAnsweredWeighsByHand)
     EXPECT_EQ(show(item.at(5)), "M");
 }
 
+// Manual weighing typed as a person types it, with Tab from field to field left to right: every
+// field of the box comes before the weight, whose exit confirms it, so the lot and the validity go
+// with the box; nothing typed for it is left in the edits for the next one.
+TEST_F(TypedFields, ManualWeighingTypedLeftToRightStoresTheLotAndValidityWithTheBox)
+{
+    parametros("UTILIZA_DATA_VALIDADE_RECEPCAO = 1, UTILIZA_NUMERO_LOTE_RECEPCAO = 1, UTILIZA_DATA_ABATE_RECEPCAO = 0");
+    exec("UPDATE KOVRA_VEN.RECEPCAO_PRODUTO SET FORMA_ENTRADA = 'L' WHERE ID_RECEPCAO_PRODUTO = 810");
+    contexto.funcionario = reception::SettingsRow({{"PESO_MANUAL", db::Value(1)}});
+    auto& j = abreAtiva(810);
+    j.grupoFormaEntrada->button(2)->click();
+    ASSERT_EQ(j.grupoFormaEntrada->checkedId(), 2) << ultimaMensagem();
+    j.cbImprimeEtq->setChecked(false);
+    const double antes = itens(810);
+
+    // What the operator types into each field the Tab key brings, in the order the screen shows
+    // them; fields the Tab brings that are not listed are passed.
+    const std::vector<std::pair<std::string, QString>> digitado = {
+        {"edProduto", "1001"}, {"cxDataValidade", "31/12/2026"}, {"EdtNumeroLote", "L123"}, {"edPecas", "10"},
+        {"edPeso", "20,5"},
+    };
+    auto* produto = w<TNumEdit>("edProduto");
+    produto->setFocus();
+    ASSERT_TRUE(produto->hasFocus());
+    std::vector<std::string> ordem;
+    std::size_t proximo = 0;
+    for (int passo = 0; passo < 20 && proximo < digitado.size(); ++passo) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        const std::string nome = foco->objectName().toStdString();
+        if (qobject_cast<QLineEdit*>(foco))
+            ordem.push_back(nome);
+        if (nome == digitado[proximo].first) {
+            static_cast<QLineEdit*>(foco)->selectAll();
+            QTest::keyClicks(foco, digitado[proximo].second);
+            ++proximo;
+            ASSERT_EQ(itens(810), antes) << "confirmed before " << digitado[proximo - 1].first
+                                         << " was typed: " << ultimaMensagem();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(proximo, digitado.size()) << "the Tab key reached every field of the box; order: "
+                                        << ::testing::PrintToString(ordem);
+    ASSERT_EQ(itens(810), antes + 1) << "leaving the weight confirmed the box: " << ultimaMensagem();
+    const std::vector<db::Value> item = ultimoItem(810);
+    EXPECT_EQ(db::valueToString(item.at(0)), "L123");
+    EXPECT_EQ(db::valueToString(item.at(1)), "31/12/2026");
+    EXPECT_EQ(db::valueToString(item.at(3)), "10");
+    EXPECT_EQ(show(item.at(5)), "M");
+    EXPECT_EQ(db::valueToString(item.at(6)), "20,5");
+    for (const char* nome : {"cxDataValidade", "EdtNumeroLote"})
+        EXPECT_TRUE(w<QLineEdit>(nome)->text().isEmpty()) << nome << " left for the next box";
+    EXPECT_TRUE(mensagens.empty()) << ultimaMensagem();
+}
+
 // A user who may not weigh by hand: the login answered, the refusal shown, back to "Leitor".
 TEST_F(TypedFields, ManualWithoutTheRightIsRefusedAfterTheLogin)
 {

@@ -6,6 +6,7 @@
 // under them, the names beside the header's codes.
 #include "reception/list/U_Recepcao_Produto.h"
 
+#include "forms/NumEdit.h"
 #include "forms/fixture.h"
 
 #include "platform/ui/widgets.h"
@@ -18,6 +19,7 @@
 #include "reception/reading/U_MensagemExpedicao.h"
 #include "reception/reading/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 #include "reception/reports/U_RDivergenciaRecepcaoFisica.h"
+#include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 #include "reception/station/U_SelecionarBalanca.h"
 #include "reception/station_window.h"
 #include "reception/stock_return/U_RecepcaoProdutoDetalheRetornoEstoque.h"
@@ -170,8 +172,14 @@ const QStringList kTitulosDetalhe{"Produto", "Descrição Produto", "Peso (Kg)",
 
 struct CasoDetalhe {
     const char* nome;
-    const char* forma; // the reception's entry form
+    const char* forma;    // the reception's entry form
+    bool produto = false; // a product typed and found in the weighing panel
 };
+
+// The longest values the weighing panel's edits take: a product code, a weight in its mask, the
+// pieces, the dates.
+const std::vector<std::pair<QString, QString>> kValoresMaisLongos{
+    {"edProduto", "999999"}, {"edPeso", "9999,999"}, {"edPecas", "9999"}, {"cxDataValidade", "31/12/2026"}};
 
 class DetailWindowLook : public ReceptionWindowsLook, public ::testing::WithParamInterface<CasoDetalhe> {};
 
@@ -184,8 +192,29 @@ TEST_P(DetailWindowLook, TitledGridsSumsNamesBesideCodesAndNoCutCaption)
                           "Almoxarifado", "Destino",  "Transportadora", "Forma Entrada", " Produtos "};
     if (std::string(GetParam().forma) == "B")
         esperados << " Pesagem ";
+    if (std::string(GetParam().forma) == "M") {
+        exec("UPDATE KOVRA_RH.FUNCIONARIO SET PESO_MANUAL = 1 WHERE USERNAME = 'KOVRA'");
+        exec("UPDATE KOVRA_VEN.PARAMETROS SET UTILIZA_DATA_VALIDADE_RECEPCAO = 1 WHERE CODIGO_EMPRESA = 1");
+    }
     Vista v;
-    abrePelaLista("E", 800, [&](forms::TF_DetailGrid5& j) { v = le(j, esperados); });
+    std::vector<test::FitFinding> edicoes;
+    abrePelaLista("E", 800, [&](forms::TF_DetailGrid5& j) {
+        if (GetParam().produto) {
+            auto* produto = j.findChild<TNumEdit*>("edProduto");
+            ASSERT_NE(produto, nullptr);
+            ASSERT_TRUE(produto->isVisibleTo(&j));
+            produto->setValue(1001);
+            emit produto->exited(); // the product is found and named
+            QApplication::processEvents();
+            EXPECT_FALSE(j.findChild<QLabel*>("L_Produto")->text().isEmpty()) << "product 1001 found";
+            edicoes = test::checkEditRoom(j, std::string(GetParam().forma) == "M"
+                                                 ? kValoresMaisLongos
+                                                 : std::vector<std::pair<QString, QString>>(
+                                                       kValoresMaisLongos.begin(), kValoresMaisLongos.begin() + 2));
+        }
+        v = le(j, esperados);
+    });
+    EXPECT_THAT(edicoes, IsEmpty());
     EXPECT_EQ(v.classe, "kovra::reception::TF_Recepcao_Produto_Detalhe");
     EXPECT_THAT(v.achados, IsEmpty());
     EXPECT_THAT(v.faltando, IsEmpty());
@@ -201,7 +230,9 @@ TEST_P(DetailWindowLook, TitledGridsSumsNamesBesideCodesAndNoCutCaption)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reception, DetailWindowLook,
-                         ::testing::Values(CasoDetalhe{"ReaderForm", "L"}, CasoDetalhe{"ScaleForm", "B"}),
+                         ::testing::Values(CasoDetalhe{"ReaderForm", "L"}, CasoDetalhe{"ScaleForm", "B"},
+                                           CasoDetalhe{"ScaleFormAfterAProduct", "B", true},
+                                           CasoDetalhe{"ManualAfterAProduct", "M", true}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(ReceptionWindowsLook, TheReversalWindowOpenedFromTheDetailWindow)
@@ -257,6 +288,62 @@ TEST_F(ReceptionWindowsLook, TheStockReturnWindowOnTheScale)
     EXPECT_EQ(v.somas["gridItens"]["QUANTIDADE_CAIXA"], "4");
     EXPECT_EQ(v.textos["txtAlmoxarifado"].toStdString(), "CAMARA PRODUTO ACABADO");
     EXPECT_EQ(v.textos["txtDestino"].toStdString(), "ESTOQUE RESFRIADOS");
+}
+
+// The list as the export opens it, three times: the same designed size each time, within the
+// station's screen; its grid titled for people, the reception number first, every column in view.
+TEST_F(ReceptionWindowsLook, TheListOpensAtItsSizeTitledForPeople)
+{
+    std::vector<QSize> tamanhos;
+    Vista v;
+    for (int i = 0; i < 3; ++i) {
+        ReceptionServices s;
+        s.authenticator = std::make_shared<NoPassword>();
+        auto lista = std::make_unique<TF_Recepcao_Produto>(s, FabricaJanelaDetalhe());
+        lista->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(lista.get()));
+        QApplication::processEvents();
+        tamanhos.push_back(lista->size());
+        if (i == 0) {
+            v = le(*lista,
+                   {"&Imprime", "En&cerrar", "&Relatório Divergência", "Empresa", "Abertos", "Recepção Encerrada",
+                    "Processo Finalizado", "Período", "Transferência Produto", "Retorno Estoque (NFe Cancelada)",
+                    "Transferência Triangular", "Compra de Produtos", "Produto Rastreado", "Retorno de Armazenagem"});
+            const auto* grade = lista->findChild<ui::TDBGrid*>("DBGrid1");
+            ASSERT_NE(grade, nullptr);
+            const QHeaderView* h = grade->horizontalHeader();
+            const int ultima = h->logicalIndex(h->count() - 1);
+            EXPECT_LE(h->sectionViewportPosition(ultima) + h->sectionSize(ultima), grade->viewport()->width())
+                << "every column in view without scrolling";
+        }
+        lista->close();
+    }
+    EXPECT_EQ(tamanhos[0], tamanhos[1]);
+    EXPECT_EQ(tamanhos[0], tamanhos[2]);
+    EXPECT_THAT(v.achados, IsEmpty());
+    EXPECT_THAT(v.faltando, IsEmpty());
+    ASSERT_FALSE(v.titulos["DBGrid1"].isEmpty());
+    EXPECT_EQ(v.titulos["DBGrid1"].front(), "Recepção");
+    for (const char* t : {"Data Recepção", "Nome Entidade", "Documento", "Série"})
+        EXPECT_TRUE(v.titulos["DBGrid1"].contains(QString::fromUtf8(t))) << t;
+}
+
+// The divergence window of a transfer: the expected boxes' band before the boxes read, captions
+// without raw mnemonic marks, every title whole.
+TEST_F(ReceptionWindowsLook, TheDivergenceWindowOfATransfer)
+{
+    exec("INSERT INTO KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO (ID_HISTORICO_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+         " SEQUENCIAL_PRODUTO, SITUACAO, JUSTIFICADO) VALUES (1, 800, 101, 'FALTOU', 0)");
+    TF_Recepcao_Produto_Inconsistencias janela(session(db::kDataBase), 800, "E");
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QApplication::processEvents();
+    const Vista v = le(janela, {"&Justificar", "&Desfazer", "&Campo", "&Operador", "Co&nteúdo", "&Pesquisar"});
+    EXPECT_THAT(v.achados, IsEmpty());
+    EXPECT_THAT(v.faltando, IsEmpty());
+    ASSERT_GE(janela.cxGrid1->bands().size(), 3u);
+    EXPECT_EQ(janela.cxGrid1->bands()[1], "Caixas Transferidas");
+    EXPECT_EQ(janela.cxGrid1->bands()[2], "Caixas Lidas");
 }
 
 // The reception's dialogs, each built as its window builds it, shown at its default size.

@@ -9,6 +9,7 @@
 #include "stock_return_window_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -35,6 +36,32 @@ TEST_F(StockReturnWindow, ReaderFramesOnThePtyBecomeItemsAndARepeatedBoxIsRefuse
     EXPECT_EQ(itens(), 2);
     EXPECT_EQ(j.Q_ItemRecepcaoProduto.recordCount(), 1) << "both boxes are of product 101";
     EXPECT_TRUE(j.estadoAtual().cabecalhoSomenteLeitura) << "a reception with items keeps its header";
+}
+
+// A frame the reader sends while a read is processed (its message open) is not read, then or later;
+// the window says so in red until the next read.
+TEST_F(StockReturnWindow, ABoxReadWhileAReadIsProcessedIsNotReadAndTheWindowSaysSo)
+{
+    auto& j = mostra();
+    auto* aviso = j.findChild<QLabel*>("lblLeituraIgnorada");
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_FALSE(aviso->isVisibleTo(&j));
+    std::vector<std::string> lidas;
+    j.controle().dispositivos.setLeituraHandler([&](const std::string& c) {
+        lidas.push_back(c);
+        if (c == "A") { // the read's message is up meanwhile
+            leitorPty.write(etiqueta("00000107") + "\r\n");
+            QTest::qWait(300);
+        }
+    });
+    leitorPty.write("A\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aviso->isVisibleTo(&j); }, 5000));
+    EXPECT_EQ(aviso->text().toStdString(), ReceptionDetailController::kTextoLeituraIgnorada);
+    QTest::qWait(300);
+    EXPECT_EQ(lidas, std::vector<std::string>{"A"}) << "nothing late";
+    leitorPty.write("B\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lidas.size() == 2; }, 5000));
+    EXPECT_FALSE(aviso->isVisibleTo(&j)) << "the next read clears it";
 }
 
 TEST_F(StockReturnWindow, ABoxWeighedOnTheSimulatedScaleBecomesAnItemOfItsNet)

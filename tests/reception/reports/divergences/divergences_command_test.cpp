@@ -45,8 +45,10 @@ TEST_F(HostDivergences, ListsSearchesJustifiesAndUndoes)
 {
     auto [rc, out] = host("divergences", {"--user", "KOVRA", "--reception", "801"});
     ASSERT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("1. 1001 - PICANHA BOVINA RESFRIADA | Caixas Lidas:"), std::string::npos) << out;
-    EXPECT_NE(out.find("Caixas Transferidas: 14/12/2026 00000201012 23,400 | FALTOU"), std::string::npos) << out;
+    EXPECT_NE(out.find(" | Caixas Transferidas: 14/12/2026 00000201012 23,400 | Caixas Lidas:"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1. 1001 - PICANHA BOVINA RESFRIADA | Caixas Transferidas:"), std::string::npos) << out;
+    EXPECT_NE(out.find("| FALTOU"), std::string::npos) << out;
     EXPECT_NE(out.find("divergencias=2 desfazer=N"), std::string::npos) << out;
 
     std::tie(rc, out) = host("divergences", {"--user", "KOVRA", "--reception", "801", "--search",

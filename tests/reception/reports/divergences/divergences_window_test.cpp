@@ -86,12 +86,15 @@ std::vector<std::string> entradas(const TF_Recepcao_Produto_Inconsistencias& f)
 TEST_F(DivergencesWindow, CaptionsAndSearchEntriesFollowTheColumnsByType)
 {
     TF_Recepcao_Produto_Inconsistencias outro(s, 9301, "E");
-    EXPECT_EQ(outro.cxGrid1->bands()[1], "Caixas Lidas");
-    EXPECT_EQ(outro.cxGrid1->bands()[2], "Caixas Transferidas");
-    EXPECT_EQ(entradas(outro),
-              (std::vector<std::string>{"Código Produto", "Data Produção - Caixas Lidas", "Caixa - Caixas Lidas",
-                                        "Peso - Caixas Lidas", "Data Produção - Caixas Transferidas",
-                                        "Caixa - Caixas Transferidas", "Peso - Caixas Transferidas", "Situação"}));
+    EXPECT_EQ(outro.cxGrid1->bands()[1], "Caixas Transferidas");
+    EXPECT_EQ(outro.cxGrid1->bands()[2], "Caixas Lidas");
+    EXPECT_EQ(entradas(outro), (std::vector<std::string>{"Código Produto", "Data Produção - Caixas Transferidas",
+                                                         "Caixa - Caixas Transferidas", "Peso - Caixas Transferidas",
+                                                         "Data Produção - Caixas Lidas", "Caixa - Caixas Lidas",
+                                                         "Peso - Caixas Lidas", "Situação"}));
+    outro.show();
+    EXPECT_EQ(outro.cmbCampo->currentText().toStdString(), "Caixa - Caixas Transferidas")
+        << "the expected box preselected";
     TF_Recepcao_Produto_Inconsistencias retorno(s, 9301, "N");
     EXPECT_EQ(retorno.cxGrid1->bands()[1], "Caixas Recepcionadas");
     EXPECT_EQ(retorno.cxGrid1->bands()[2], "Caixas Expedidas");
@@ -115,10 +118,10 @@ struct CasoBusca {
 void PrintTo(const CasoBusca& c, std::ostream* os) { *os << c.nome; }
 
 const CasoBusca kBuscas[] = {
-    {"ContainingOnTheExpectedBox", 5, "Contendo", "9311",
-     "WHERE NVL(NUMERO_CAIXA_LIDO,'')LIKE ('%'|| :pParametro ||'%')", "9311", 3},
-    {"StartingOnTheReceivedBox", 2, "Iniciado", "000932",
-     "WHERE NVL(NUMERO_CAIXA_TRANSFERIDO,'')LIKE ( :pParametro ||'%')", "000932", 2},
+    {"ContainingOnTheExpectedBox", 2, "Contendo", "9311",
+     "WHERE NVL(NUMERO_CAIXA_TRANSFERIDO,'')LIKE ('%'|| :pParametro ||'%')", "9311", 3},
+    {"StartingOnTheReceivedBox", 5, "Iniciado", "000932", "WHERE NVL(NUMERO_CAIXA_LIDO,'')LIKE ( :pParametro ||'%')",
+     "000932", 2},
     {"EndingOnTheSituationUpperCased", 7, "Finalizado", "tou", "WHERE NVL(SITUACAO,'')LIKE ('%'|| :pParametro )", "TOU",
      3},
     {"WeightAboveADecimalComma", 6, ">", "11,5", "WHERE PESO_LIDO > :pParametro", "11.5", 2},
