@@ -5,6 +5,7 @@
 // A third benchmark has the label job register the box itself (layout 1, as `label --register`).
 // Each label's outbox row is written with its box and marked printed once the port took the bytes:
 // a benchmark whose last label is not marked stops with an error. Budget: 10 ms a label.
+#include "bench_main.h"
 #include "label_plant.h"
 
 #include "devices/labels/U_GeraEtiquetaTesteira.h"
@@ -27,8 +28,8 @@ struct Plant : bench::LabelPlant {
 
 Plant& plant()
 {
-    static Plant p;
-    return p;
+    static bench::Fixture<Plant> p;
+    return p.get();
 }
 
 void verificaSaida(benchmark::State& state);
@@ -112,8 +113,5 @@ BENCHMARK(BM_EtiquetaLarguraFixa)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -86,6 +86,19 @@ struct LabelPlant {
         runner = std::make_unique<devices::LabelRunner>(std::move(s));
     }
 
+    // The label jobs end first; then the session leaves the registry and lets its connection go,
+    // before the server's database is dropped.
+    ~LabelPlant()
+    {
+        runner.reset();
+        if (session) {
+            session->unregister();
+            session->close();
+        }
+    }
+    LabelPlant(const LabelPlant&) = delete;
+    LabelPlant& operator=(const LabelPlant&) = delete;
+
     // What the printer side received up to and including `fim` (the end of one label), once the
     // runner has finished the job (its outbox row marked). A label that stops arriving for 5 s
     // fails the benchmark rather than waiting for ever.

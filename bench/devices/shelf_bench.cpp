@@ -3,6 +3,7 @@
 // OcupaPrateleira alone (in the label's transaction, and on its own with its commit), and a
 // registered label with a shelf and two slaughter lots from the caller's commit to the printer
 // (LPT1, a pseudo-terminal).
+#include "bench_main.h"
 #include "label_plant.h"
 
 #include "devices/labels/U_GeraEtiquetaTesteira.h"
@@ -44,8 +45,8 @@ struct Plant : bench::LabelPlant {
 
 Plant& plant()
 {
-    static Plant p;
-    return p;
+    static bench::Fixture<Plant> p;
+    return p.get();
 }
 
 devices::TEtiqueta pedidoPrateleira()
@@ -159,8 +160,5 @@ BENCHMARK(BM_EtiquetaPrateleiraLotes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

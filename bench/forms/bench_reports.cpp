@@ -1,6 +1,7 @@
 // A 5,000-row, 6-column listing: laid out into pages (budget: under 200 ms) and written as a PDF
 // file (budget: under 1 s). The rows come from the embedded engine; the listing is built as the
 // browse window's print builds it, from the placed columns.
+#include "bench_main.h"
 #include "forms/C_Listagem5.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
@@ -68,8 +69,8 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    static kovra::bench::Fixture<Fixture> f;
+    return f.get();
 }
 
 void BM_ListingLayout5000Rows(benchmark::State& state)
@@ -104,8 +105,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kovra::bench::RunBenchmarks(argc, argv);
 }

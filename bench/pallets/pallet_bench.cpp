@@ -1,6 +1,7 @@
 // The palletizing frame on a plant with 100,000 boxes on 5,000 pallets, against the 10 ms a
 // received box may take: finding the open pallet for the next box (budget under 1 ms) and
 // refreshing the pallet list of a product with 200 pallets in the reception (under 5 ms).
+#include "bench_main.h"
 #include "pallets/U_FramePaletizar.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
@@ -51,12 +52,19 @@ struct Planta {
         frame = std::make_unique<pallets::TF_FramePaletizar>();
         frame->PrepararFrame(1, 101, 1, 0, 900, "R");
     }
+
+    // The session leaves the registry with its plant.
+    ~Planta()
+    {
+        frame.reset();
+        sessao->unregister();
+    }
 };
 
 Planta& planta()
 {
-    static Planta p;
-    return p;
+    static bench::Fixture<Planta> p;
+    return p.get();
 }
 
 void BM_RetornaPallet(benchmark::State& state)
@@ -87,10 +95,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    planta().frame.reset();
-    planta().sessao->unregister();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

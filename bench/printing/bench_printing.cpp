@@ -19,6 +19,7 @@
 // The demo shipment (orders 7001 and 7002 of the demo plant) is printed through each export's
 // procedure as the host does it: its print profile set on the window, the window prepared on the
 // orders, the procedure run, all in a transaction that is rolled back.
+#include "bench_main.h"
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "plantdb/server.h"
@@ -337,7 +338,8 @@ struct Demo {
 
 void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, Procedimento imprime)
 {
-    static Demo demo;
+    static bench::Fixture<Demo> remessa;
+    Demo& demo = remessa.get();
     const host::PerfilImpressao* perfil = host::perfilImpressao(exportacao);
     std::string erro;
     printing::DefineMostraErro([&erro](const std::string& m) { erro = m; });
@@ -373,7 +375,8 @@ void BM_ExportacaoRemessaDemo(benchmark::State& state, const char* exportacao, P
 void BM_ExportacaoAvulsaDemo(benchmark::State& state, const char* exportacao,
                              void (*imprime)(TF_CertificadoInspecaoAvulsa*))
 {
-    static Demo demo;
+    static bench::Fixture<Demo> remessa;
+    Demo& demo = remessa.get();
     const host::PerfilImpressao* perfil = host::perfilImpressao(exportacao);
     int paginas = 0;
     for (auto _ : state) {
@@ -450,7 +453,8 @@ const Exportacao kExportacoes[] = {
 
 void BM_TodasAsExportacoes(benchmark::State& state)
 {
-    static Demo demo;
+    static bench::Fixture<Demo> remessa;
+    Demo& demo = remessa.get();
     int paginas = 0;
     for (auto _ : state) {
         paginas = 0;
@@ -608,8 +612,5 @@ KOVRA_BENCH_EXPORT(ex_impressao_guia_transito_quillam_corvath, ImpressaoGuiaTran
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

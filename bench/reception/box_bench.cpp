@@ -5,6 +5,7 @@
 // A second benchmark times the reader alone (decoding, lookups, checks) with a writer that writes
 // nothing. Both run on the embedded engine and on the server (a private cluster of the program's),
 // side by side; on the server they count the exchanges with it per box.
+#include "bench_main.h"
 #include "reception_plant.h"
 
 #include "devices/labels/U_GeraEtiquetaTesteira.h"
@@ -75,14 +76,9 @@ struct Plant : bench::LabelPlant {
 
 // One plant per engine, made when its first benchmark runs; it takes the "Data_Base" alias then
 // (the embedded engine's benchmarks run first).
-Plant& plant(bench::Engine engine)
-{
-    static std::unique_ptr<Plant> plants[2];
-    auto& p = plants[engine == bench::Engine::Server ? 1 : 0];
-    if (!p)
-        p = std::make_unique<Plant>(engine);
-    return *p;
-}
+bench::Fixture<Plant> plants[2];
+
+Plant& plant(bench::Engine engine) { return plants[engine == bench::Engine::Server ? 1 : 0].get(engine); }
 
 // On the server, the exchanges with it per box (the station's session and the label job's), and
 // the statements prepared per box (none once every statement of the path has been seen).
@@ -156,8 +152,5 @@ BENCHMARK_CAPTURE(BM_LeituraSemGravar, server, bench::Engine::Server)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

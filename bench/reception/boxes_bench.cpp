@@ -1,6 +1,7 @@
 // Taking boxes back on a plant of 100,000 received boxes: the boxes list of one product of a
 // reception that received 5,000 of them, with its totals (budget 300 ms), and a hook of 50 boxes
 // read and reversed through the reversal window, committed (budget 100 ms).
+#include "bench_main.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -73,6 +74,13 @@ struct Planta {
         contexto.nomeTerminal = "SEM-LEITOR";
     }
 
+    // The session leaves the registry with its plant.
+    ~Planta()
+    {
+        registro.close();
+        sessao->unregister();
+    }
+
     // A new hook of 50 boxes in reception 7000; returns its id.
     int novaGancheira()
     {
@@ -95,8 +103,8 @@ struct Planta {
 
 Planta& planta()
 {
-    static Planta p;
-    return p;
+    static bench::Fixture<Planta> p;
+    return p.get();
 }
 
 void BM_ListaCaixas5000ComTotais(benchmark::State& state)
@@ -157,10 +165,5 @@ int main(int argc, char** argv)
     ui::ScopedScriptedDialogs dialogos;
     ui::setSoundService(std::make_unique<ui::RecordingSound>());
     ui::setErrorHandler([](const std::exception& e) { std::fprintf(stderr, "erro: %s\n", e.what()); });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    planta().registro.close();
-    planta().sessao->unregister();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The reception's reports and divergences on a large plant: a reception report of 5,000 boxes laid
 // out (budget 500 ms), the divergence window opened on 2,000 divergences (300 ms) and searched
 // (100 ms), a table function of 10,000 rows walked (50 ms).
+#include "bench_main.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
@@ -73,8 +74,8 @@ struct Planta {
 
 Planta& planta()
 {
-    static Planta p;
-    return p;
+    static bench::Fixture<Planta> p;
+    return p.get();
 }
 
 void BM_ReceptionReportOf5000BoxesLaidOut(benchmark::State& state)
@@ -136,8 +137,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // the item and commits, and the clock stops when the printer side (LPT1, a pseudo-terminal) holds
 // the whole label. Budget: 10 ms. A second benchmark times the check that the box left on the
 // document and is not in the reception yet (budget: 1 ms).
+#include "bench_main.h"
 #include "reception_plant.h"
 
 #include "platform/db/format.h"
@@ -90,8 +91,8 @@ struct Plant : bench::LabelPlant {
 
 Plant& plant()
 {
-    static Plant p;
-    return p;
+    static bench::Fixture<Plant> p;
+    return p.get();
 }
 
 void BM_CaixaRetornadaAteEtiqueta(benchmark::State& state)
@@ -137,8 +138,5 @@ BENCHMARK(BM_ValidaCaixa)->Unit(benchmark::kMicrosecond)->Repetitions(3)->Report
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // confirms, the confirmation builds the internal weighing code, the box reader reads it, the item
 // writer inserts the item (and its stock box) and commits, and the clock stops when the printer
 // side (LPT1, a pseudo-terminal) holds the whole ZPL label. Budget: 10 ms median.
+#include "bench_main.h"
 #include "reception_plant.h"
 
 #include "platform/db/format.h"
@@ -69,8 +70,8 @@ struct Plant : bench::LabelPlant {
 
 Plant& plant()
 {
-    static Plant p;
-    return p;
+    static bench::Fixture<Plant> p;
+    return p.get();
 }
 
 std::string quadro(int gramas)
@@ -134,8 +135,5 @@ BENCHMARK(BM_QuadroEstavelAteEtiqueta)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

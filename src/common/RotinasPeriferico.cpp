@@ -12,6 +12,11 @@
 #include <QString>
 
 #include <initializer_list>
+#include <map>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace kovra {
 
@@ -340,14 +345,82 @@ void CarregaParametrizacaoPeriferico(int codigoEmpresa, const std::string& nomeE
     carrega(codigoEmpresa, nomeEstacao, itemBalanca, true, parametros);
 }
 
+namespace {
+
+// What tells one version of a file from another: its identity, size and times (a missing file is a
+// version of its own).
+struct VersaoArquivo {
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    timespec modificado{};
+    timespec alterado{};
+
+    static VersaoArquivo de(const std::string& caminho)
+    {
+        VersaoArquivo v;
+        struct stat st {};
+        if (::stat(caminho.c_str(), &st) != 0)
+            return v;
+        v.existe = true;
+        v.dispositivo = st.st_dev;
+        v.inode = st.st_ino;
+        v.tamanho = st.st_size;
+        v.modificado = st.st_mtim;
+        v.alterado = st.st_ctim;
+        return v;
+    }
+    // Written long enough ago that a later write shows in its times.
+    bool assentado() const
+    {
+        timespec agora{};
+        ::clock_gettime(CLOCK_REALTIME, &agora);
+        return !existe || agora.tv_sec - modificado.tv_sec >= 2;
+    }
+    bool operator==(const VersaoArquivo& o) const
+    {
+        return existe == o.existe && dispositivo == o.dispositivo && inode == o.inode && tamanho == o.tamanho &&
+               modificado.tv_sec == o.modificado.tv_sec && modificado.tv_nsec == o.modificado.tv_nsec &&
+               alterado.tv_sec == o.alterado.tv_sec && alterado.tv_nsec == o.alterado.tv_nsec;
+    }
+};
+
+// The station's port mapping as last read, per file: read again only when the file changed.
+struct MapaLido {
+    VersaoArquivo versao;
+    devices::StationPorts mapa;
+};
+
+} // namespace
+
 devices::StationPorts MapaPortasEstacao()
 {
     const std::string arquivo = RetornaPastaTrabalho() + kArquivoMapaPortas;
+    // Never destroyed: a label job may still ask for it while the program ends.
+    static auto* lock = new std::mutex;
+    static auto* lidos = new std::map<std::string, MapaLido>;
+    const VersaoArquivo versao = VersaoArquivo::de(arquivo);
+    {
+        std::lock_guard g(*lock);
+        auto it = lidos->find(arquivo);
+        if (it != lidos->end() && it->second.versao == versao)
+            return it->second.mapa;
+    }
+    devices::StationPorts mapa;
     try {
-        return devices::StationPorts::load(arquivo);
+        mapa = devices::StationPorts::load(arquivo);
     } catch (const std::runtime_error& e) {
         throw OperatorError(e.what());
     }
+    // Kept only when the file did not change while it was read, and was last written more than a
+    // second ago: a write within the same tick of the file system's clock would leave its times as
+    // they were.
+    if (VersaoArquivo::de(arquivo) == versao && versao.assentado()) {
+        std::lock_guard g(*lock);
+        (*lidos)[arquivo] = MapaLido{versao, mapa};
+    }
+    return mapa;
 }
 
 bool PortaSerialExiste(const std::string& nomePorta)

@@ -169,7 +169,7 @@ void DetectaPortaBalanca(const TParametrizacaoPeriferico& parametros, devices::S
 // Stores the port name as the scale item's serial port (package routine).
 void GravaPortaSerialBalanca(const TParametrizacaoPeriferico& parametros, const std::string& nomePorta);
 
-// The station's port mapping (PORTAS.INI in the work folder).
+// The station's port mapping (PORTAS.INI in the work folder), read again only when the file changed.
 devices::StationPorts MapaPortasEstacao();
 inline constexpr const char* kArquivoPortasSeriais = "PORT.INI";
 inline constexpr const char* kArquivoMapaPortas = "PORTAS.INI";

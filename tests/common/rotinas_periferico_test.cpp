@@ -9,6 +9,7 @@
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/ui/dialogs.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSerialPort>
 #include <QTcpServer>
@@ -576,6 +577,37 @@ TEST_F(EstacaoTest, ProbeAndPortExistence)
     TestaPortaBalanca(porta, "COM1", lido);
     EXPECT_EQ(lido, "ST,GS,+0012.34kg\r\n");
     EXPECT_TRUE(porta.connected()); // stays open on the tested name
+}
+
+// The mapping is kept between calls and read again once the file changed: rewritten whole by the
+// settings dialog, edited in place to a text of the same length, or removed.
+TEST_F(EstacaoTest, AChangedPortMappingIsSeenAtTheNextCall)
+{
+    mapeia({{"LPT1", "/dev/pts/71"}});
+    EXPECT_EQ(MapaPortasEstacao().devicePath("LPT1"), "/dev/pts/71");
+    mapeia({{"LPT1", "/dev/pts/72"}});
+    EXPECT_EQ(MapaPortasEstacao().devicePath("LPT1"), "/dev/pts/72");
+
+    // Written a minute ago, so that the mapping is kept; then edited in place.
+    const std::string arquivo = pasta_ + kArquivoMapaPortas;
+    QFile f(QString::fromStdString(arquivo));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(MapaPortasEstacao().devicePath("LPT1"), "/dev/pts/72");
+    EXPECT_EQ(MapaPortasEstacao().devicePath("LPT1"), "/dev/pts/72");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray texto = f.readAll();
+    const auto onde = texto.indexOf("/dev/pts/72");
+    ASSERT_GE(onde, 0);
+    texto.replace(onde, 11, "/dev/pts/73");
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(texto), texto.size());
+    f.close();
+    EXPECT_EQ(MapaPortasEstacao().devicePath("LPT1"), "/dev/pts/73");
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(arquivo)));
+    EXPECT_EQ(MapaPortasEstacao().devicePath("LPT1"), devices::StationPorts().devicePath("LPT1"));
 }
 
 TEST_F(EstacaoTest, PortIsStoredOnlyWhenNamed)

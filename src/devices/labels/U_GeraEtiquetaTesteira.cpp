@@ -200,11 +200,13 @@ void TGeraEtiquetaTesteira::AbreSessao()
     // earlier job of the runner gave back is taken when there is one.
     if (runner)
         sessao = runner->sessaoLivre(chamador_, chaveSessao_);
+    // A kept session was given back under the same user and company: its company is set already.
+    const bool guardada = sessao != nullptr;
     if (!sessao)
         sessao = chamador_->openSecond("KOVRA_ETIQUETA_" + std::to_string(++g_sessoes));
     sessaoPropria_ = true;
     dataBaseNameThread = sessao->alias();
-    if (!empresaSessao_.isNull())
+    if (!guardada && !empresaSessao_.isNull())
         sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:EMPRESA); END;", {{"EMPRESA", empresaSessao_}});
 }
 

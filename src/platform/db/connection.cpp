@@ -9,6 +9,89 @@
 
 namespace kovra::db {
 
+namespace {
+
+// The storage of the rows lists freed on this thread: emptied rows with their room, and the
+// largest list's own room. Bounded, so that one very large result is not kept for ever.
+struct RowPool {
+    static constexpr std::size_t kMaxRowBytes = std::size_t{32} << 20;
+    static constexpr std::size_t kMaxListBytes = std::size_t{8} << 20;
+
+    ~RowPool();
+    std::vector<std::vector<Value>> rows;
+    std::size_t rowBytes = 0;
+    RowList::Base list;
+};
+
+// Set once this thread's pool is gone (a list freed later, at the thread's end, frees its rows).
+thread_local bool tPoolGone = false;
+
+RowPool::~RowPool() { tPoolGone = true; }
+
+RowPool* rowPool() noexcept
+{
+    if (tPoolGone)
+        return nullptr;
+    thread_local RowPool pool;
+    return &pool;
+}
+
+} // namespace
+
+RowList& RowList::operator=(RowList&& other) noexcept
+{
+    if (this != &other) {
+        giveBack();
+        Base::operator=(std::move(static_cast<Base&>(other)));
+    }
+    return *this;
+}
+
+RowList::~RowList() { giveBack(); }
+
+void RowList::giveBack() noexcept
+{
+    if (capacity() == 0)
+        return;
+    RowPool* pool = rowPool();
+    if (!pool) {
+        clear();
+        return;
+    }
+    try {
+        for (auto& row : *this) {
+            const std::size_t bytes = row.capacity() * sizeof(Value);
+            if (bytes == 0)
+                continue;
+            if (pool->rowBytes + bytes > RowPool::kMaxRowBytes)
+                break;
+            row.clear();
+            pool->rows.push_back(std::move(row));
+            pool->rowBytes += bytes;
+        }
+    } catch (...) {
+        // The pool could not grow: what is left is freed as usual.
+    }
+    clear();
+    if (capacity() > pool->list.capacity() && capacity() * sizeof(value_type) <= RowPool::kMaxListBytes)
+        swap(pool->list);
+}
+
+std::vector<Value>& RowList::appendRow(std::size_t columns)
+{
+    RowPool* pool = rowPool();
+    if (pool && capacity() == 0 && pool->list.capacity() > 0)
+        swap(pool->list);
+    if (pool && !pool->rows.empty()) {
+        auto& row = emplace_back(std::move(pool->rows.back()));
+        pool->rows.pop_back();
+        pool->rowBytes -= row.capacity() * sizeof(Value);
+        row.resize(columns);
+        return row;
+    }
+    return emplace_back(columns);
+}
+
 void sendRows(ResultSet&& rs, RowSink& sink)
 {
     const std::size_t width = rs.columns.size();

@@ -16,10 +16,32 @@ struct Column {
     FieldType type = FieldType::Unknown; // from the declared column type, Unknown for expressions
 };
 
+// The rows of a result, a list of values per row. A list freed hands its storage to its thread,
+// where the next result built takes it again (up to a bound): a result read and dropped again and
+// again does not allocate its rows afresh each time, nor give their memory back to the system.
+class KOVRA_DB_API RowList : public std::vector<std::vector<Value>> {
+public:
+    using Base = std::vector<std::vector<Value>>;
+    using Base::Base;
+    RowList() = default;
+    RowList(Base rows) : Base(std::move(rows)) {}
+    RowList(const RowList&) = default;
+    RowList(RowList&&) noexcept = default;
+    RowList& operator=(const RowList&) = default;
+    RowList& operator=(RowList&& other) noexcept;
+    ~RowList();
+
+    // A row of `columns` NULL values at the end, in storage a freed list left when there is some.
+    std::vector<Value>& appendRow(std::size_t columns);
+
+private:
+    void giveBack() noexcept;
+};
+
 // A statement's whole result: the rows of a query, or the count of rows a DML statement changed.
 struct ResultSet {
     std::vector<Column> columns;
-    std::vector<std::vector<Value>> rows;
+    RowList rows;
     std::int64_t rowsAffected = 0;
 };
 
@@ -42,7 +64,7 @@ class KOVRA_DB_API ResultSetSink : public RowSink {
 public:
     explicit ResultSetSink(ResultSet& rs) : rs_(rs) {}
     void columns(std::vector<Column> columns) override { rs_.columns = std::move(columns); }
-    Value* nextRow() override { return rs_.rows.emplace_back(rs_.columns.size()).data(); }
+    Value* nextRow() override { return rs_.rows.appendRow(rs_.columns.size()).data(); }
     void affected(std::int64_t rows) override { rs_.rowsAffected = rows; }
 
 private:

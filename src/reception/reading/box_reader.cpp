@@ -139,11 +139,22 @@ LeituraCaixa BoxReader::recusa(LeituraCaixa r, Recusa rec, const std::string& da
 
 const BarcodeLayout& BoxReader::layoutDe(int comprimento)
 {
-    for (const auto& [l, layout] : layouts_)
-        if (l == comprimento)
-            return layout;
-    layouts_.emplace_back(comprimento, BarcodeLayout::carrega(*ctx_.session, comprimento));
-    return layouts_.back().second;
+    for (const auto& l : layouts_)
+        if (l.comprimento == comprimento)
+            return l.layout;
+    const double agora = db::clockNow();
+    layouts_.push_back({comprimento, BarcodeLayout::carrega(*ctx_.session, comprimento), agora});
+    return layouts_.back().layout;
+}
+
+void BoxReader::renovaLayouts()
+{
+    const double agora = db::clockNow();
+    std::erase_if(layouts_, [agora](const LayoutLido& l) {
+        // A clock put back counts as time gone by; the clock reads whole seconds, as day fractions.
+        const double segundos = (agora - l.lido) * 86400.0;
+        return !l.layout.existe() || segundos < -1e-3 || segundos + 1e-3 >= kValidadeLayout;
+    });
 }
 
 bool BoxReader::temLayout(int comprimento) { return layoutDe(comprimento).existe(); }

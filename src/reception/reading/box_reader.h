@@ -129,6 +129,9 @@ struct TarasProduto {
 
 class BoxReader {
 public:
+    // How long a layout read stays in use at the station (seconds, by the process's clock).
+    static constexpr double kValidadeLayout = 10.0;
+
     BoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem, BoxChecks checks,
               ReaderHooks hooks = {});
 
@@ -183,14 +186,17 @@ private:
     LeituraCaixa recusa(LeituraCaixa r, Recusa rec, const std::string& dados);
     void mostra(const Recusa& r);
     bool temLayout(int comprimento);
-    // The layout of a code length, read once per read: the layouts read are kept from the outermost
-    // public entry of a read (Leitura) to its end.
+    // The layout of a code length. A read sees one layout per length from its outermost public
+    // entry (Leitura) to its end; between reads the station keeps the layouts it read for
+    // kValidadeLayout, so that a layout edited meanwhile is seen within that time, and a length
+    // that had no layout is looked up again at the next read.
     const BarcodeLayout& layoutDe(int comprimento);
+    void renovaLayouts();
     struct Leitura {
         explicit Leitura(BoxReader& r) : leitor(r)
         {
             if (leitor.profundidade_++ == 0)
-                leitor.layouts_.clear();
+                leitor.renovaLayouts();
         }
         ~Leitura() { --leitor.profundidade_; }
         Leitura(const Leitura&) = delete;
@@ -203,7 +209,12 @@ private:
     ItemWriterFn gravaItem_;
     BoxChecks checks_;
     ReaderHooks hooks_;
-    std::vector<std::pair<int, BarcodeLayout>> layouts_;
+    struct LayoutLido {
+        int comprimento;
+        BarcodeLayout layout;
+        double lido; // when, by the process's clock (days)
+    };
+    std::vector<LayoutLido> layouts_;
     int profundidade_ = 0;
 };
 

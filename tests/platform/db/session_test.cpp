@@ -249,6 +249,41 @@ TEST_P(SessionTest, SecondSessionOnTheSameFileWorksBesideTheFirst)
     second->unregister();
 }
 
+// A result is built in the storage the results freed before it left: each row holds its own
+// statement's values (NULL where the statement gives NULL), however wide or narrow, long or short
+// the results before it were, and a result kept meanwhile is not touched.
+TEST_P(SessionTest, AResultBuiltInTheStorageOfFreedOnesHoldsOnlyItsOwnValues)
+{
+    exec("CREATE TABLE lista (a VARCHAR(40), b NUMERIC(10), c VARCHAR(40), d NUMERIC(10))");
+    {
+        Transaction t = session->startTransaction();
+        for (int i = 0; i < 300; ++i)
+            exec("INSERT INTO lista VALUES (:a, :b, :c, :d)",
+                 {{"a", "texto longo que não cabe no valor " + std::to_string(i)}, {"b", i}, {"c", "x"}, {"d", -i}});
+        t.commit();
+    }
+    const ResultSet kept = session->execute("SELECT a, b FROM lista WHERE b < 3 ORDER BY b");
+    for (int round = 0; round < 3; ++round) {
+        {
+            const auto wide = session->execute("SELECT a, b, c, d FROM lista ORDER BY b");
+            ASSERT_EQ(wide.rows.size(), 300u);
+            EXPECT_EQ(wide.rows[299][3], Value(-299));
+        }
+        const auto narrow = session->execute("SELECT NULL, b FROM lista WHERE b >= 290 ORDER BY b");
+        ASSERT_EQ(narrow.rows.size(), 10u);
+        for (std::size_t i = 0; i < narrow.rows.size(); ++i) {
+            ASSERT_EQ(narrow.rows[i].size(), 2u);
+            EXPECT_TRUE(narrow.rows[i][0].isNull()) << i;
+            EXPECT_EQ(narrow.rows[i][1], Value(static_cast<std::int64_t>(290 + i)));
+        }
+        const auto empty = session->execute("SELECT a FROM lista WHERE b < 0");
+        EXPECT_TRUE(empty.rows.empty());
+    }
+    ASSERT_EQ(kept.rows.size(), 3u);
+    EXPECT_EQ(kept.rows[2][0], Value("texto longo que não cabe no valor 2"));
+    EXPECT_EQ(kept.rows[2][1], Value(2));
+}
+
 KOVRA_DB_TEST_ON_EVERY_ENGINE(SessionTest);
 
 } // namespace

@@ -100,6 +100,42 @@ TEST_F(ReadingPaths, AMarkedCodeWithoutLayoutForItsLengthSaysSo)
               "Verifique se o produto possui Código de Barras com 13 posições.");
 }
 
+// The station keeps the layouts it read: an edit reaches the reader once its copy is
+// kValidadeLayout old, and a length that had no layout is looked up again at the next read.
+TEST_F(ReadingPaths, AnEditedLayoutIsSeenOnceTheStationsCopyIsOld)
+{
+    double agora = db::encodeDate(2026, 12, 17) + 0.5;
+    db::ScopedClock relogio([&agora] { return agora; });
+    const double segundo = 1.0 / 86400.0;
+    abre("E");
+    int caixa = 1000;
+    auto le = [&]() -> std::optional<double> {
+        const auto o = reader->ProcessaCodigoBarras(
+            codigo37("0000" + std::to_string(++caixa), "7891000100101", "0012345", "3", "261201", "13") + "A");
+        if (o.recusa || gravados.empty())
+            return std::nullopt;
+        return gravados.back().pecas;
+    };
+    EXPECT_EQ(le(), 13);
+    moveItem(6, 37, 1); // QUANTIDADE: the last digit only
+    agora += 9 * segundo;
+    EXPECT_EQ(le(), 13) << "the station's copy, read 9 s ago";
+    agora += 1 * segundo;
+    EXPECT_EQ(le(), 3) << "read again after 10 s";
+
+    exec("DELETE FROM KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS WHERE ID_PARAMETRO_CODIGO_BARRAS = 1");
+    agora += 10 * segundo;
+    EXPECT_EQ(le(), std::nullopt) << "no layout of 37";
+    for (const char* sql :
+         {"INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS VALUES (1, 'NUMERO_CAIXA', 1, 8, 1)",
+          "INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS VALUES (2, 'EAN13', 9, 13, 1)",
+          "INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS VALUES (3, 'PESO_LIQUIDO', 22, 7, 1)",
+          "INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS VALUES (4, 'NUMERO_DECIMAIS', 29, 1, 1)",
+          "INSERT INTO KOVRA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS VALUES (6, 'QUANTIDADE', 36, 2, 1)"})
+        exec(sql);
+    EXPECT_EQ(le(), 13) << "the new layout at once, at the same second";
+}
+
 TEST_F(ReadingPaths, A41CharacterCodeOfACompanyThatPrintsItsCodeNeedsAnEightDigitBoxNumber)
 {
     contexto.prefixoEmpresaEtiqueta = "001";
