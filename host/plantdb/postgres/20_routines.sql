@@ -58,6 +58,7 @@ CREATE FUNCTION kovra.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM kovra.set_nls_parameters('NLS_NUMERIC_CHARACTERS', ',.');
     PERFORM kovra.set_nls_parameters('NLS_DATE_LANGUAGE', 'BRAZILIAN PORTUGUESE');
+    PERFORM kovra.set_nls_parameters('NLS_DATE_FORMAT', 'DD/MM/YYYY');
 END
 $$;
 

@@ -947,9 +947,9 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rpad(text, numeric, text DEFAULT ' ') RETURNS text LANGUAGE sql "
         "IMMUTABLE AS $$ SELECT NULLIF(kovra_dialect.ora_cut4000(pg_catalog.rpad($1, LEAST(trunc($2), 4000)::integer, $3)), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_lpad(anynonarray, numeric, text DEFAULT ' ') RETURNS text "
-        "LANGUAGE sql IMMUTABLE AS $$ SELECT kovra_dialect.ora_lpad(kovra_dialect.as_text($1), $2, $3) $$",
+        "LANGUAGE sql STABLE AS $$ SELECT kovra_dialect.ora_lpad(kovra_dialect.as_text($1), $2, $3) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rpad(anynonarray, numeric, text DEFAULT ' ') RETURNS text "
-        "LANGUAGE sql IMMUTABLE AS $$ SELECT kovra_dialect.ora_rpad(kovra_dialect.as_text($1), $2, $3) $$",
+        "LANGUAGE sql STABLE AS $$ SELECT kovra_dialect.ora_rpad(kovra_dialect.as_text($1), $2, $3) $$",
         // The source of EXTRACT(HOUR | MINUTE | SECOND ...): a TIMESTAMP; a DATE has no such field.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_time_source(oracle.date) RETURNS timestamp LANGUAGE plpgsql "
         "IMMUTABLE AS $$ BEGIN RAISE EXCEPTION 'ORA-30076: invalid extract field for extract source' "
@@ -1049,9 +1049,17 @@ BEGIN
 END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        // The session's NLS_DATE_FORMAT (KOVRA.SET_NLS_PARAMETERS), by which Oracle turns a date into
+        // text where nothing says how ('VAL: ' || D, TO_CHAR(D), LPAD(D, 10)).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_format() RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT COALESCE(NULLIF(current_setting('kovra.nls_date_format', true), ''), 'DD/MM/YYYY') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.to_char($1, kovra_dialect.ora_date_format()) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "
-        "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) ELSE $1::text END $$",
+        "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) "
+        "WHEN pg_typeof($1) IN ('timestamp'::regtype, 'date'::regtype, 'oracle.date'::regtype) "
+        "THEN kovra_dialect.to_char($1::text::timestamp) ELSE $1::text END $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT NULLIF(pg_catalog.replace($1, COALESCE($2, ''), ''), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE "
@@ -1062,9 +1070,9 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE($2, '')), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, anynonarray) RETURNS text LANGUAGE sql "
-        "IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE(kovra_dialect.as_text($2), '')), '') $$",
+        "STABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE(kovra_dialect.as_text($2), '')), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(anynonarray, text) RETURNS text LANGUAGE sql "
-        "IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(kovra_dialect.as_text($1), ''), COALESCE($2, '')), '') $$",
+        "STABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(kovra_dialect.as_text($1), ''), COALESCE($2, '')), '') $$",
         // The operators over those functions, made once per database.
         R"(DO $$
 DECLARE
@@ -1164,7 +1172,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.rowidtochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT $1 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_5() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 5 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_6() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 6 $$",
     };
     return sql;
 }

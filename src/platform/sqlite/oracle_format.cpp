@@ -719,6 +719,17 @@ double parseDate(std::string_view text, std::string_view mask)
     return fromCivil(c);
 }
 
+double sessionDate(std::string_view text, const Nls& session)
+{
+    if (session.dateFormat != kDefaultDateFormat) {
+        try {
+            return parseDate(text, session.dateFormat);
+        } catch (const DatabaseError&) {
+        }
+    }
+    return parseDate(text, "");
+}
+
 double parseNumber(std::string_view text, std::string_view mask, std::string_view nls, const Nls& session)
 {
     std::string s = kovra::text::trim(text);

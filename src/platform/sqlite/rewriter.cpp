@@ -1336,6 +1336,233 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// A date where Oracle converts it to or from text by the session's NLS_DATE_FORMAT: a date operand
+// of || and TO_CHAR(date) without a mask become ORA_DATETEXT(date); a text literal or a bind
+// compared with a date (=, <>, <, >, <=, >=, BETWEEN) is read by TO_DATE(text), which reads the
+// session's format (the engine would compare a day number with a text).
+
+// The argument ranges [first, last] of a call's group, as indexes into its kids, split at commas.
+std::vector<std::pair<long, long>> argumentRanges(const List& kids)
+{
+    std::vector<std::pair<long, long>> out;
+    long first = -1, last = -1;
+    for (long j = 0; j < static_cast<long>(kids.size()); ++j) {
+        const Node& k = kids[static_cast<std::size_t>(j)];
+        if (!significant(k))
+            continue;
+        if (isSym(k, ",")) {
+            out.emplace_back(first, last);
+            first = last = -1;
+            continue;
+        }
+        if (first < 0)
+            first = j;
+        last = j;
+    }
+    if (first >= 0 || !out.empty())
+        out.emplace_back(first, last);
+    return out;
+}
+
+List significantOf(const List& l, long first, long last)
+{
+    List out;
+    for (long j = first; j >= 0 && j <= last; ++j)
+        if (significant(l[static_cast<std::size_t>(j)]))
+            out.push_back(l[static_cast<std::size_t>(j)]);
+    return out;
+}
+
+// l[first..last] wrapped as fn(l[first..last]).
+void wrapRange(List& l, long first, long last, const char* fn)
+{
+    List inner(std::make_move_iterator(l.begin() + first), std::make_move_iterator(l.begin() + last + 1));
+    l.erase(l.begin() + first, l.begin() + last + 1);
+    l.insert(l.begin() + first, {word(fn), makeGroup(std::move(inner))});
+}
+
+void dateTexts(List& l, const ColumnKinds& columnKind)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            dateTexts(n.kids, columnKind);
+            continue;
+        }
+        if (n.tok.kind != TokenKind::Word || i + 1 >= static_cast<long>(l.size()) ||
+            !l[static_cast<std::size_t>(i + 1)].group)
+            continue;
+        const bool concat = n.tok.text == "ORA_CONCAT";
+        if (!concat && !isWord(n, "TO_CHAR"))
+            continue;
+        Node& g = l[static_cast<std::size_t>(i + 1)];
+        dateTexts(g.kids, columnKind);
+        auto ranges = argumentRanges(g.kids);
+        if (!concat) {
+            if (ranges.size() == 1 && ranges[0].first >= 0 &&
+                dateExpression(significantOf(g.kids, ranges[0].first, ranges[0].second), columnKind, nullptr))
+                n.tok.text = "ORA_DATETEXT";
+            ++i;
+            continue;
+        }
+        for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+            if (r->first >= 0 && dateExpression(significantOf(g.kids, r->first, r->second), columnKind, nullptr))
+                wrapRange(g.kids, r->first, r->second, "ORA_DATETEXT");
+        ++i;
+    }
+}
+
+bool textOrBind(const Node& n)
+{
+    return !n.group && ((n.tok.kind == TokenKind::String && n.tok.text != "''") || n.tok.kind == TokenKind::Bind);
+}
+
+void dateComparisons(List& l, const ColumnKinds& columnKind)
+{
+    for (auto& n : l)
+        if (n.group)
+            dateComparisons(n.kids, columnKind);
+    const auto s = sigIndexes(l);
+    const long count = static_cast<long>(s.size());
+    auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
+    std::vector<long> wrap; // significant indexes of the texts to read as dates
+    auto date = [&](long first, long last) {
+        List e;
+        for (long k = first; k <= last; ++k)
+            e.push_back(at(k));
+        return dateExpression(e, columnKind, nullptr);
+    };
+    bool assigning = false; // in the SET list of an UPDATE: "D = :D" gives the column its value
+    for (long k = 1; k + 1 < count; ++k) {
+        const Node& op = at(k);
+        if (isWord(at(k - 1), "SET"))
+            assigning = true;
+        else if (isWord(at(k - 1), "WHERE") || isWord(at(k - 1), "FROM") || isWord(at(k - 1), "WHEN") ||
+                 isWord(at(k - 1), "ON"))
+            assigning = false;
+        if (assigning && isSym(op, "="))
+            continue;
+        if (isWord(op, "BETWEEN")) {
+            // d BETWEEN x AND y: the texts among x and y, when d is a date.
+            long andAt = k + 2;
+            if (andAt + 1 >= count || !isWord(at(andAt), "AND"))
+                continue;
+            const long start = operandStart(l, s, k - 1);
+            if (!date(start, k - 1))
+                continue;
+            if (textOrBind(at(k + 1)))
+                wrap.push_back(k + 1);
+            if (textOrBind(at(andAt + 1)) && (andAt + 2 >= count || !at(andAt + 2).group))
+                wrap.push_back(andAt + 1);
+            continue;
+        }
+        if (!comparison(op))
+            continue;
+        const long leftStart = operandStart(l, s, k - 1);
+        long rightEnd = 0;
+        try {
+            rightEnd = operandEnd(l, s, k + 1, op.tok.text.c_str());
+        } catch (const DatabaseError&) {
+            continue;
+        }
+        if (rightEnd == k + 1 && textOrBind(at(k + 1)) && date(leftStart, k - 1))
+            wrap.push_back(k + 1);
+        else if (leftStart == k - 1 && textOrBind(at(k - 1)) && date(k + 1, rightEnd))
+            wrap.push_back(k - 1);
+    }
+    std::sort(wrap.begin(), wrap.end());
+    wrap.erase(std::unique(wrap.begin(), wrap.end()), wrap.end());
+    for (auto w = wrap.rbegin(); w != wrap.rend(); ++w)
+        wrapRange(l, s[static_cast<std::size_t>(*w)], s[static_cast<std::size_t>(*w)], "TO_DATE");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A scalar subquery gives one row or none: the engine would take the first of several, Oracle
+// refuses them (ORA-01427). Its one select item becomes ORA_ONE(item, COUNT(*) OVER ()), which
+// sees how many rows the subquery has. A subquery of IN, EXISTS, ANY/ALL, FROM, JOIN, a set
+// operator or a WITH, and one whose rows are cut (LIMIT) or made distinct, is left as it is.
+
+bool scalarPosition(const List& l, long i, bool arguments, bool inFrom)
+{
+    const long prev = prevSig(l, i);
+    if (prev < 0)
+        return arguments;
+    const Node& p = l[static_cast<std::size_t>(prev)];
+    if (p.group)
+        return false;
+    if (isSym(p, ","))
+        return !inFrom;
+    if (p.tok.kind == TokenKind::Symbol)
+        return !isSym(p, ".");
+    if (p.tok.kind != TokenKind::Word)
+        return false;
+    static const std::set<std::string> scalarAfter = {"SELECT", "WHERE", "AND",    "OR",       "WHEN",   "THEN",
+                                                      "ELSE",   "SET",   "HAVING", "LIKE",     "BY",     "RETURN",
+                                                      "NOT",    "IS",    "ON",     "DISTINCT", "BETWEEN"};
+    return scalarAfter.count(oracle::upper(p.tok.text)) > 0;
+}
+
+void scalarSubqueries(List& l, bool arguments)
+{
+    bool inFrom = false;
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (!n.group) {
+            if (isWord(n, "FROM") || isWord(n, "JOIN"))
+                inFrom = true;
+            else if (isWord(n, "WHERE") || isWord(n, "SELECT") || isWord(n, "GROUP") || isWord(n, "ORDER") ||
+                     isWord(n, "HAVING") || isWord(n, "ON") || isWord(n, "SET") || isWord(n, "VALUES"))
+                inFrom = false;
+            continue;
+        }
+        const long prev = prevSig(l, i);
+        const bool call =
+            prev >= 0 && !l[static_cast<std::size_t>(prev)].group &&
+            (l[static_cast<std::size_t>(prev)].tok.kind == TokenKind::Word &&
+             (!operatorWord(l[static_cast<std::size_t>(prev)]) || isWord(l[static_cast<std::size_t>(prev)], "VALUES")));
+        scalarSubqueries(n.kids, call);
+        const auto s = sigIndexes(n.kids);
+        if (s.empty() || !isWord(n.kids[static_cast<std::size_t>(s[0])], "SELECT") ||
+            !scalarPosition(l, i, arguments, inFrom))
+            continue;
+        // The one select item, and the subquery's shape at its own level.
+        long from = -1, commas = 0;
+        bool plain = true;
+        for (std::size_t k = 1; k < s.size(); ++k) {
+            const Node& m = n.kids[static_cast<std::size_t>(s[k])];
+            if (from < 0 && isSym(m, ","))
+                ++commas;
+            if (from < 0 && isWord(m, "FROM"))
+                from = static_cast<long>(k);
+            if (isWord(m, "LIMIT") || isWord(m, "UNION") || isWord(m, "INTERSECT") || isWord(m, "EXCEPT") ||
+                (k == 1 && (isWord(m, "DISTINCT") || isWord(m, "UNIQUE") || isWord(m, "ALL"))))
+                plain = false;
+        }
+        if (!plain || commas > 0 || from < 2)
+            continue;
+        long first = 1, last = from - 1;
+        if (last == first && isSym(n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(first)])], "*"))
+            continue;
+        // Without its alias (SELECT NOME N ..., SELECT NOME AS N ...).
+        if (last > first) {
+            const Node& a = n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(last)])];
+            const Node& b = n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(last - 1)])];
+            if (isName(a) && !isWord(a, "END") && (isWord(b, "AS") || (valueEnd(b) && !isSym(b, "."))))
+                last -= isWord(b, "AS") ? 2 : 1;
+        }
+        if (last < first)
+            continue;
+        const long a = s[static_cast<std::size_t>(first)], b = s[static_cast<std::size_t>(last)];
+        List item(std::make_move_iterator(n.kids.begin() + a), std::make_move_iterator(n.kids.begin() + b + 1));
+        item.push_back(symbol(","));
+        item.push_back(space());
+        item.push_back(word("COUNT(*) OVER ()"));
+        n.kids.erase(n.kids.begin() + a, n.kids.begin() + b + 1);
+        n.kids.insert(n.kids.begin() + a, {word("ORA_ONE"), makeGroup(std::move(item))});
+    }
+}
+
 List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind = {})
 {
     List tree = buildTree(tokenize(sql));
@@ -1347,10 +1574,17 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     names.process(tree);
     operators(tree);
     numericLiterals(tree);
+    dateTexts(tree, columnKind);
     auto first = sigIndexes(tree);
+    if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
+        !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
+        dateComparisons(tree, columnKind);
     if (columnKind && !first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
         !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
         numericComparisons(tree, columnKind); // never into a stored definition
+    if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
+        !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
+        scalarSubqueries(tree, false);
     nullOrdering(tree);
     auto s = sigIndexes(tree);
     if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") ||
