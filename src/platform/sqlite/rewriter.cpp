@@ -514,9 +514,14 @@ struct Names {
                     repl.push_back(space());
                     repl.push_back(word(names[1]));
                 }
-                l.erase(l.begin() + i, l.begin() + last + 1);
-                l.insert(l.begin() + i, repl.begin(), repl.end());
-                i += static_cast<long>(repl.size()) - 1;
+                // In place of the name's nodes, without moving the rest of the level (a statement
+                // of many tables, such as a long UNION ALL, is rewritten in linear time).
+                std::string text;
+                render(repl, text);
+                l[static_cast<std::size_t>(i)] = word(text);
+                for (long p = i + 1; p <= last; ++p)
+                    l[static_cast<std::size_t>(p)] = Node{Token{TokenKind::Space, "", 0}};
+                i = last;
                 continue;
             }
             if (schema && parts.size() == 3) {
@@ -1024,83 +1029,161 @@ std::vector<List> argumentsOf(const Node& group)
 
 // Whether an expression of the select list gives a date: a date function, SYSDATE, a date plus
 // or minus days, TRUNC/ROUND/NVL/GREATEST/LEAST of a date, DECODE or CASE whose results are dates,
-// or a name the caller knows as a DATE column.
-bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* bind)
-{
-    if (e.empty())
-        return false;
-    if (e.size() == 1) {
-        const Node& n = e[0];
-        if (n.group)
-            return dateExpression(argumentsOf(n).size() == 1 ? argumentsOf(n)[0] : List{}, columnKind, bind);
-        if (n.tok.kind == TokenKind::Bind && bind) {
-            // A date when the value bound is one: the caller tells, when the statement runs.
-            *bind = oracle::upper(n.tok.text.substr(1));
-            return true;
-        }
-        if (n.tok.kind == TokenKind::Word)
-            return n.tok.text == "SYSDATE()" ||
-                   (columnKind && columnKind(oracle::upper(n.tok.text)) == ColumnKind::Date);
-        return false;
-    }
-    // A dotted column name: alias.COLUMN.
-    if (e.size() == 3 && isName(e[0]) && isSym(e[1], ".") && isName(e[2]))
-        return columnKind && columnKind(oracle::upper(e[2].tok.text)) == ColumnKind::Date;
-    if (isWord(e[0], "CASE")) {
-        // Any THEN or ELSE result of this CASE (not of a nested one) that is a date.
-        int depth = 0;
+// or a name the caller knows as a DATE column. The expression is read through pointers to its
+// significant nodes, each level once (a CASE nested in a CASE is skipped by its END), so that its
+// cost grows with its size.
+using SigNodes = std::vector<const Node*>;
+
+struct DateProbe {
+    const ColumnKinds& columnKind;
+    std::string* bind;
+
+    // The matching END of each CASE of e (-1 elsewhere).
+    static std::vector<long> caseEnds(const SigNodes& e)
+    {
+        std::vector<long> ends(e.size(), -1), open;
         for (std::size_t k = 0; k < e.size(); ++k) {
-            if (isWord(e[k], "CASE"))
-                ++depth;
-            else if (isWord(e[k], "END"))
-                --depth;
-            else if (depth == 1 && (isWord(e[k], "THEN") || isWord(e[k], "ELSE"))) {
-                List branch;
-                int inner = 0;
-                for (std::size_t j = k + 1; j < e.size(); ++j) {
-                    if (isWord(e[j], "CASE"))
-                        ++inner;
-                    if (inner == 0 && (isWord(e[j], "WHEN") || isWord(e[j], "ELSE") || isWord(e[j], "END")))
-                        break;
-                    if (isWord(e[j], "END"))
-                        --inner;
-                    branch.push_back(e[j]);
-                }
-                if (dateExpression(branch, columnKind, bind))
-                    return true;
+            if (isWord(*e[k], "CASE"))
+                open.push_back(static_cast<long>(k));
+            else if (isWord(*e[k], "END") && !open.empty()) {
+                ends[static_cast<std::size_t>(open.back())] = static_cast<long>(k);
+                open.pop_back();
             }
         }
-        return false;
+        return ends;
     }
-    if (e.size() != 2 || e[0].group || e[0].tok.kind != TokenKind::Word || !e[1].group)
-        return false;
-    const std::string fn = oracle::upper(e[0].tok.text);
-    const auto args = argumentsOf(e[1]);
-    if (args.empty())
-        return false;
-    auto date = [&](std::size_t k) { return k < args.size() && dateExpression(args[k], columnKind, bind); };
-    if (fn == "TO_DATE" || fn == "ADD_MONTHS" || fn == "LAST_DAY")
-        return true;
-    if (fn == "TRUNC" || fn == "ROUND" || fn == "NVL" || fn == "COALESCE" || fn == "GREATEST" || fn == "LEAST" ||
-        fn == "MIN" || fn == "MAX")
-        return date(0);
-    if (fn == "NVL2")
-        return date(1);
-    if (fn == "DECODE")
-        return date(2);
-    if (fn == "ORA_ADD") {
-        int dates = 0;
-        for (std::size_t k = 0; k < args.size(); ++k)
-            dates += date(k) ? 1 : 0;
-        return dates == 1;
+
+    static SigNodes kidsOf(const Node& g)
+    {
+        SigNodes out;
+        out.reserve(g.kids.size());
+        for (const auto& k : g.kids)
+            if (significant(k))
+                out.push_back(&k);
+        return out;
     }
-    if (fn == "ORA_SUB") {
-        for (std::size_t k = 1; k < args.size(); ++k)
+
+    // The argument ranges [b, e) of a group's significant kids, split at its commas.
+    static std::vector<std::pair<std::size_t, std::size_t>> split(const SigNodes& e)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        std::size_t b = 0;
+        for (std::size_t k = 0; k < e.size(); ++k)
+            if (isSym(*e[k], ",")) {
+                out.emplace_back(b, k);
+                b = k + 1;
+            }
+        if (!e.empty())
+            out.emplace_back(b, e.size());
+        return out;
+    }
+
+    bool whole(const SigNodes& e) { return expr(e, caseEnds(e), 0, e.size()); }
+
+    bool expr(const SigNodes& e, const std::vector<long>& ends, std::size_t b, std::size_t end)
+    {
+        if (b >= end)
+            return false;
+        const Node& first = *e[b];
+        if (end - b == 1) {
+            if (first.group) {
+                SigNodes kids = kidsOf(first);
+                auto args = split(kids);
+                if (args.size() != 1)
+                    return false;
+                return whole(kids);
+            }
+            if (first.tok.kind == TokenKind::Bind && bind) {
+                // A date when the value bound is one: the caller tells, when the statement runs.
+                *bind = oracle::upper(first.tok.text.substr(1));
+                return true;
+            }
+            if (first.tok.kind == TokenKind::Word)
+                return first.tok.text == "SYSDATE()" ||
+                       (columnKind && columnKind(oracle::upper(first.tok.text)) == ColumnKind::Date);
+            return false;
+        }
+        // A dotted column name: alias.COLUMN.
+        if (end - b == 3 && isName(first) && isSym(*e[b + 1], ".") && isName(*e[b + 2]))
+            return columnKind && columnKind(oracle::upper(e[b + 2]->tok.text)) == ColumnKind::Date;
+        if (isWord(first, "CASE")) {
+            // Any THEN or ELSE result of this CASE (not of a nested one) that is a date.
+            const std::size_t last = ends[b] >= 0 ? static_cast<std::size_t>(ends[b]) : end;
+            for (std::size_t k = b + 1; k < last && k < end;) {
+                if (isWord(*e[k], "CASE") && ends[k] >= 0) {
+                    k = static_cast<std::size_t>(ends[k]) + 1;
+                    continue;
+                }
+                if (!isWord(*e[k], "THEN") && !isWord(*e[k], "ELSE")) {
+                    ++k;
+                    continue;
+                }
+                std::size_t j = k + 1;
+                while (j < last && j < end && !isWord(*e[j], "WHEN") && !isWord(*e[j], "ELSE"))
+                    j = isWord(*e[j], "CASE") && ends[j] >= 0 ? static_cast<std::size_t>(ends[j]) + 1 : j + 1;
+                if (expr(e, ends, k + 1, std::min(j, end)))
+                    return true;
+                k = j;
+            }
+            return false;
+        }
+        if (end - b != 2 || first.group || first.tok.kind != TokenKind::Word || !e[b + 1]->group)
+            return false;
+        const std::string fn = oracle::upper(first.tok.text);
+        static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+        static const std::set<std::string> firstArgument = {"TRUNC",    "ROUND", "NVL", "COALESCE",
+                                                            "GREATEST", "LEAST", "MIN", "MAX"};
+        const bool known = dateFunctions.count(fn) || firstArgument.count(fn) || fn == "NVL2" || fn == "DECODE" ||
+                           fn == "ORA_ADD" || fn == "ORA_SUB";
+        if (!known)
+            return false;
+        const SigNodes kids = kidsOf(*e[b + 1]);
+        const auto args = split(kids);
+        if (args.empty())
+            return false;
+        if (dateFunctions.count(fn))
+            return true;
+        const auto kidEnds = caseEnds(kids);
+        auto date = [&](std::size_t k) {
+            return k < args.size() && expr(kids, kidEnds, args[k].first, args[k].second);
+        };
+        if (firstArgument.count(fn))
+            return date(0);
+        if (fn == "NVL2")
+            return date(1);
+        if (fn == "DECODE")
+            return date(2);
+        if (fn == "ORA_ADD") {
+            int dates = 0;
+            for (std::size_t k = 0; k < args.size(); ++k)
+                dates += date(k) ? 1 : 0;
+            return dates == 1;
+        }
+        for (std::size_t k = 1; k < args.size(); ++k) // ORA_SUB
             if (date(k))
                 return false;
         return date(0);
     }
-    return false;
+};
+
+bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* bind)
+{
+    SigNodes nodes;
+    nodes.reserve(e.size());
+    for (const auto& n : e)
+        if (significant(n))
+            nodes.push_back(&n);
+    return DateProbe{columnKind, bind}.whole(nodes);
+}
+
+// The same for the significant nodes of l[first..last].
+bool dateRange(const List& l, long first, long last, const ColumnKinds& columnKind)
+{
+    SigNodes nodes;
+    for (long j = first; j >= 0 && j <= last; ++j)
+        if (significant(l[static_cast<std::size_t>(j)]))
+            nodes.push_back(&l[static_cast<std::size_t>(j)]);
+    return DateProbe{columnKind, nullptr}.whole(nodes);
 }
 
 std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds)
@@ -1236,35 +1319,46 @@ bool plainValue(const List& l, const std::vector<long>& s, long first, long last
             isWord(n, "NULL"));
 }
 
+// l[from..to] replaced by the nodes of with, without moving the rest of the level: they go into
+// a group without parentheses in from's place, the other nodes become empty blanks.
+void inPlace(List& l, long from, long to, List with)
+{
+    Node g;
+    g.group = true;
+    g.tok = Token{TokenKind::Symbol, "", 0};
+    g.close = Token{TokenKind::Symbol, "", 0};
+    g.kids = std::move(with);
+    l[static_cast<std::size_t>(from)] = std::move(g);
+    for (long j = from + 1; j <= to; ++j)
+        l[static_cast<std::size_t>(j)] = Node{Token{TokenKind::Space, "", 0}};
+}
+
 void numericComparisons(List& l, const ColumnKinds& columnKind)
 {
     for (auto& n : l)
         if (n.group)
             numericComparisons(n.kids, columnKind);
     static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
-    for (long k = 1;; ++k) {
-        const auto s = sigIndexes(l);
-        if (k >= static_cast<long>(s.size()) - 1)
-            return;
+    // One reading of the level, right to left: a rewrite changes the nodes from its left operand
+    // on, so the indexes of what is left of it still hold.
+    const auto s = sigIndexes(l);
+    // Whether a node is in the SET list of an UPDATE, where "=" is an assignment, no comparison.
+    std::vector<char> assigning(s.size(), 0);
+    for (std::size_t k = 0, inSet = 0; k < s.size(); ++k) {
+        const Node& w = l[static_cast<std::size_t>(s[k])];
+        if (isWord(w, "SET"))
+            inSet = 1;
+        else if (isWord(w, "WHERE") || isWord(w, "FROM") || isWord(w, "WHEN") || isWord(w, "ON"))
+            inSet = 0;
+        assigning[k] = static_cast<char>(inSet);
+    }
+    for (long k = static_cast<long>(s.size()) - 2; k >= 1; --k) {
         const Node& op = l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])];
         if (op.group || op.tok.kind != TokenKind::Symbol || !ops.count(op.tok.text))
             continue;
         const bool equality = op.tok.text == "=" || op.tok.text == "<>" || op.tok.text == "!=";
-        if (op.tok.text == "=") {
-            // An assignment of an UPDATE's SET list is no comparison.
-            bool assignment = false;
-            for (long b = k - 1; b >= 0; --b) {
-                const Node& w = l[static_cast<std::size_t>(s[static_cast<std::size_t>(b)])];
-                if (isWord(w, "WHERE") || isWord(w, "FROM") || isWord(w, "WHEN") || isWord(w, "ON"))
-                    break;
-                if (isWord(w, "SET")) {
-                    assignment = true;
-                    break;
-                }
-            }
-            if (assignment)
-                continue;
-        }
+        if (op.tok.text == "=" && assigning[static_cast<std::size_t>(k)])
+            continue;
         const long leftStart = operandStart(l, s, k - 1);
         long rightEnd = 0;
         try {
@@ -1294,12 +1388,10 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
                 List number;
                 for (long j = s[static_cast<std::size_t>(numFirst)]; j <= s[static_cast<std::size_t>(numLast)]; ++j)
                     number.push_back(l[static_cast<std::size_t>(j)]);
-                List call = callOf("ORA_NUMTEXT", {std::move(number)});
-                l.erase(l.begin() + s[static_cast<std::size_t>(numFirst)],
-                        l.begin() + s[static_cast<std::size_t>(numLast)] + 1);
-                l.insert(l.begin() + s[static_cast<std::size_t>(numFirst)], call.begin(), call.end());
+                inPlace(l, s[static_cast<std::size_t>(numFirst)], s[static_cast<std::size_t>(numLast)],
+                        callOf("ORA_NUMTEXT", {std::move(number)}));
                 if (numFirst < k)
-                    k = numFirst + 2;
+                    k = numFirst;
                 continue;
             }
         }
@@ -1317,22 +1409,11 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
             sideCopy.push_back(l[static_cast<std::size_t>(j)]);
         if (bind)
             bindCall = callOf("ORA_NUMSIDE", {std::move(otherCopy), std::move(sideCopy)});
-        // The later range first, so that the earlier one's indexes still hold.
-        auto replace = [&](long from, long to, const List& with) {
-            l.erase(l.begin() + s[static_cast<std::size_t>(from)], l.begin() + s[static_cast<std::size_t>(to)] + 1);
-            l.insert(l.begin() + s[static_cast<std::size_t>(from)], with.begin(), with.end());
-        };
-        if (first > numFirst) {
-            replace(first, last, call);
-            if (bind)
-                replace(numFirst, numLast, bindCall);
-        } else {
-            if (bind)
-                replace(numFirst, numLast, bindCall);
-            replace(first, last, call);
-        }
-        if (first < k)
-            k = first + 2; // the operator, after the call that is now its left side
+        inPlace(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], std::move(call));
+        if (bind)
+            inPlace(l, s[static_cast<std::size_t>(numFirst)], s[static_cast<std::size_t>(numLast)],
+                    std::move(bindCall));
+        k = std::min(first, numFirst); // what is left of the rewritten comparison
     }
 }
 
@@ -1365,15 +1446,6 @@ std::vector<std::pair<long, long>> argumentRanges(const List& kids)
     return out;
 }
 
-List significantOf(const List& l, long first, long last)
-{
-    List out;
-    for (long j = first; j >= 0 && j <= last; ++j)
-        if (significant(l[static_cast<std::size_t>(j)]))
-            out.push_back(l[static_cast<std::size_t>(j)]);
-    return out;
-}
-
 // l[first..last] wrapped as fn(l[first..last]).
 void wrapRange(List& l, long first, long last, const char* fn)
 {
@@ -1401,13 +1473,13 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
         auto ranges = argumentRanges(g.kids);
         if (!concat) {
             if (ranges.size() == 1 && ranges[0].first >= 0 &&
-                dateExpression(significantOf(g.kids, ranges[0].first, ranges[0].second), columnKind, nullptr))
+                dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind))
                 n.tok.text = "ORA_DATETEXT";
             ++i;
             continue;
         }
         for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
-            if (r->first >= 0 && dateExpression(significantOf(g.kids, r->first, r->second), columnKind, nullptr))
+            if (r->first >= 0 && dateRange(g.kids, r->first, r->second, columnKind))
                 wrapRange(g.kids, r->first, r->second, "ORA_DATETEXT");
         ++i;
     }
@@ -1428,10 +1500,7 @@ void dateComparisons(List& l, const ColumnKinds& columnKind)
     auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
     std::vector<long> wrap; // significant indexes of the texts to read as dates
     auto date = [&](long first, long last) {
-        List e;
-        for (long k = first; k <= last; ++k)
-            e.push_back(at(k));
-        return dateExpression(e, columnKind, nullptr);
+        return dateRange(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], columnKind);
     };
     bool assigning = false; // in the SET list of an UPDATE: "D = :D" gives the column its value
     for (long k = 1; k + 1 < count; ++k) {

@@ -141,6 +141,9 @@ std::string engineMessage(const std::string& msg)
              "ORA-00900: invalid SQL statement: expressions nested too deeply for this engine (parser stack overflow)");
     prefixed("too many arguments on function ", "ORA-00939: too many arguments for function ");
     prefixed("Expression tree is too large", "ORA-00900: invalid SQL statement: expression too large for this engine");
+    prefixed("too many terms in compound SELECT",
+             "ORA-00900: invalid SQL statement: more queries joined by UNION, INTERSECT or MINUS than this engine "
+             "takes (too many terms in compound SELECT)");
     return out;
 }
 

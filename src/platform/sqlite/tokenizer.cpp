@@ -18,6 +18,7 @@ std::vector<Token> tokenize(const std::string& s)
 {
     std::vector<Token> out;
     const std::size_t n = s.size();
+    out.reserve(n / 4 + 1);
     std::size_t i = 0;
     auto push = [&](TokenKind k, std::size_t start, std::size_t end) {
         out.push_back({k, s.substr(start, end - start), start});
