@@ -529,7 +529,7 @@ std::shared_ptr<PgConnection> PgConnection::open(const std::string& conninfo, Se
         throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, 12541);
     }
     c->simple("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; "
-              "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; "
+              "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; SET lc_numeric = 'C'; "
               "SET orafce.nls_date_format = 'DD/MM/YYYY'"); // one exchange
     if (setup == Setup::None)
         return c;

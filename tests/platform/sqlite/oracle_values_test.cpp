@@ -3,11 +3,13 @@
 // answer Oracle documents.
 #include "test_support.h"
 
+#include "platform/sqlite/oracle_text.h"
 #include "platform/sqlite/routines.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::sqlite;
@@ -216,6 +218,10 @@ constexpr const char* kOra01427 = "https://docs.oracle.com/error-help/db/ora-014
 constexpr const char* kOra01756 = "https://docs.oracle.com/error-help/db/ora-01756";
 constexpr const char* kOra01740 = "https://docs.oracle.com/error-help/db/ora-01740";
 constexpr const char* kOra01742 = "https://docs.oracle.com/error-help/db/ora-01742";
+constexpr const char* kFormatModels =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Format-Models.html";
+constexpr const char* kDatetimeArithmetic =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Datetime-and-Interval-Arithmetic.html";
 
 // Dates turned into text and read from text by the session's NLS_DATE_FORMAT, which is
 // 'DD/MM/YYYY' in the plant's sessions (KOVRA.SET_NLS_PARAMETERS) and from the start.
@@ -249,6 +255,27 @@ const Case kDateTextCases[] = {
     {"DatePlusDaysComparedWithAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO + 45 = '26/01/2027'",
      "1", kNlsDateFormat},
     {"ToDateWithoutAMask", "SELECT TO_CHAR(TO_DATE('29/02/2024'), 'YYYY-MM-DD') FROM DUAL", "2024-02-29", kToDate},
+};
+
+// Date masks read as Oracle reads them, and differences of dates as numbers of days.
+const Case kDateMaskCases[] = {
+    {"TwoDigitYearsOfRR",
+     "SELECT TO_CHAR(TO_DATE('14/04/49', 'DD/MM/RR'), 'DD/MM/YYYY'), TO_CHAR(TO_DATE('14/04/50', 'DD/MM/RR'), "
+     "'DD/MM/YYYY') FROM DUAL",
+     "14/04/2049|14/04/1950", kFormatModels},
+    {"TimeAloneIsOnTheFirstDayOfTheCurrentMonth",
+     "SELECT TO_CHAR(TO_DATE('10:30', 'HH24:MI'), 'DD HH24:MI'), CASE WHEN TO_CHAR(TO_DATE('10:30', 'HH24:MI'), "
+     "'MM/YYYY') = TO_CHAR(SYSDATE, 'MM/YYYY') THEN 1 ELSE 0 END FROM DUAL",
+     "01 10:30|1", kFormatModels},
+    {"DifferenceWithATruncatedDateIsDays",
+     "SELECT TO_DATE('13/12/2026 06:00', 'DD/MM/YYYY HH24:MI') - TRUNC(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO "
+     "WHERE ID = 1",
+     "1.25", kDatetimeArithmetic},
+    {"DifferenceOfTruncatedSysdatesIsDays", "SELECT TRUNC(SYSDATE) - TRUNC(SYSDATE - 2) FROM DUAL", "2",
+     kDatetimeArithmetic},
+    {"SysdateMinusItsDayIsAFractionOfADay",
+     "SELECT CASE WHEN SYSDATE - TRUNC(SYSDATE) >= 0 AND SYSDATE - TRUNC(SYSDATE) < 1 THEN 1 ELSE 0 END FROM DUAL", "1",
+     kDatetimeArithmetic},
 };
 
 // A scalar subquery gives one row or none; more than one is refused.
@@ -296,6 +323,7 @@ std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
     out.insert(out.end(), std::begin(kDateTextCases), std::end(kDateTextCases));
+    out.insert(out.end(), std::begin(kDateMaskCases), std::end(kDateMaskCases));
     out.insert(out.end(), std::begin(kSubqueryCases), std::end(kSubqueryCases));
     out.insert(out.end(), std::begin(kRefusalCases), std::end(kRefusalCases));
     return out;
@@ -531,6 +559,52 @@ TEST_P(StatementText, NulInTheTextIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementText, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// The session's own settings, as KOVRA.SET_NLS_PARAMETERS keeps them (the embedded engine's
+// routine context; the server's session settings kovra.nls_*): D and G, month and day names and
+// the date format follow them on both engines, whatever the server machine's locales.
+class SessionSettings : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(SessionSettings, MarksNamesAndDateFormatOfTheSession)
+{
+    std::shared_ptr<db::Connection> c;
+    std::function<void(const std::string&, const std::string&)> setNls;
+    if (GetParam() == Engine::Sqlite) {
+        auto registry = std::make_shared<RoutineRegistry>();
+        registry->addProcedure("KOVRA.SET_NLS", [](RoutineContext& ctx) {
+            ctx.setNls(ctx.text(0).value_or(""), ctx.text(1).value_or(""));
+        });
+        c = openOracle(":memory:", registry);
+        setNls = [&](const std::string& p, const std::string& v) {
+            c->execute("BEGIN KOVRA.SET_NLS(:P, :V); END;", {{"P", p}, {"V", v}});
+        };
+    } else {
+        c = openEngine(Engine::Postgres);
+        // As the plant's kovra.set_nls_parameters keeps them (fixed texts of this test).
+        setNls = [&](const std::string& p, const std::string& v) {
+            dynamic_cast<postgres::PgConnection&>(*c).executeNative("SELECT set_config('kovra." + oracle::lower(p) +
+                                                                    "', '" + v + "', false)");
+        };
+    }
+    const std::string peso = "SELECT TO_CHAR(20.65, 'FM990D000'), TO_CHAR(1234.5, 'FM9G990D00') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(peso)), "20.650|1,234.50");
+    setNls("NLS_NUMERIC_CHARACTERS", ",.");
+    EXPECT_EQ(rows(c->execute(peso)), "20,650|1.234,50");
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(1.5, 'FM0D0', 'NLS_NUMERIC_CHARACTERS = ''.,'' ') FROM DUAL")), "1.5");
+
+    const std::string names = "SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'FMMonth Dy') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(names)), "Março Ter");
+    setNls("NLS_DATE_LANGUAGE", "AMERICAN");
+    EXPECT_EQ(rows(c->execute(names)), "March Tue");
+
+    const std::string text = "SELECT 'D: ' || TO_DATE('05/03/2024', 'DD/MM/YYYY') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(text)), "D: 05/03/2024");
+    setNls("NLS_DATE_FORMAT", "YYYY-MM-DD");
+    EXPECT_EQ(rows(c->execute(text)), "D: 2024-03-05");
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY')) FROM DUAL")), "2024-03-05");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionSettings, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
 TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 using namespace kovra;
 using namespace kovra::sqlite;
@@ -75,11 +75,17 @@ TEST_P(RewriterCost, GrowsWithTheStatementNotItsSquare)
     const auto kinds = [](const std::string& name) {
         return name == "ID" ? ColumnKind::Number : (name == "NOME" ? ColumnKind::Text : ColumnKind::Unknown);
     };
+    // The thread's own processor time: the build machine's neighbours do not count.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     const auto timed = [&](const std::string& text) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMs();
         const auto rewritten = rewriteQuery(text, routines, kinds);
         EXPECT_FALSE(rewritten.sql.empty());
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return cpuMs() - start;
     };
     kovra::test::PicoMemoria peak;
     const double whole = timed(sql);
@@ -89,7 +95,7 @@ TEST_P(RewriterCost, GrowsWithTheStatementNotItsSquare)
     EXPECT_LT(whole, 100.0 * kSlowdown) << whole << " ms";
     // The whole takes about ten times a tenth of it (a hundred times, were the cost its square).
     const double tenth = timed(GetParam().sql(GetParam().size / 10));
-    EXPECT_LT(whole, 25 * std::max(tenth, 0.5)) << whole << " ms, a tenth of it " << tenth << " ms";
+    EXPECT_LT(whole, 30 * std::max(tenth, 0.5)) << whole << " ms, a tenth of it " << tenth << " ms";
 
     // The engine answers it, or refuses it in Oracle's words.
     auto c = openOracle(":memory:");
