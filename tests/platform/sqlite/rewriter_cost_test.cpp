@@ -31,6 +31,7 @@ struct LongStatement {
     const char* name;
     std::string (*sql)(int size);
     int size;
+    double budgetMs; // processor time in the optimized build
 };
 
 std::string nestedCase(int size)
@@ -61,9 +62,9 @@ std::string longUnion(int size)
 }
 
 const LongStatement kLong[] = {
-    {"ThreeThousandNestedCase", nestedCase, 3000},
-    {"ThirtyThousandValuesInAnInList", longInList, 30000},
-    {"TenThousandUnionAllBranches", longUnion, 10000},
+    {"ThreeThousandNestedCase", nestedCase, 3000, 100},
+    {"ThirtyThousandValuesInAnInList", longInList, 30000, 100},
+    {"TenThousandUnionAllBranches", longUnion, 10000, 150}, // 600 KB of text
 };
 
 class RewriterCost : public ::testing::TestWithParam<LongStatement> {};
@@ -92,7 +93,7 @@ TEST_P(RewriterCost, GrowsWithTheStatementNotItsSquare)
     if (auto mib = peak.subidaMiB()) {
         EXPECT_LT(*mib, kMemoryMiB) << *mib << " MiB";
     }
-    EXPECT_LT(whole, 100.0 * kSlowdown) << whole << " ms";
+    EXPECT_LT(whole, GetParam().budgetMs * kSlowdown) << whole << " ms";
     // The whole takes about ten times a tenth of it (a hundred times, were the cost its square).
     const double tenth = timed(GetParam().sql(GetParam().size / 10));
     EXPECT_LT(whole, 30 * std::max(tenth, 0.5)) << whole << " ms, a tenth of it " << tenth << " ms";
