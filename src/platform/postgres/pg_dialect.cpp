@@ -1079,9 +1079,27 @@ END $$)",
         R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text) RETURNS timestamp LANGUAGE plpgsql STABLE STRICT AS $$
 DECLARE
   m text := upper(regexp_replace($2, '"[^"]*"', '', 'g'));
-  r timestamp := oracle.to_date($1, regexp_replace($2, '(^|[^Rr])[Rr][Rr]($|[^Rr])', '\1YY\2', 'g'));
+  r timestamp;
   y integer;
+  els text[];
+  vals text[];
 BEGIN
+  BEGIN
+    r := oracle.to_date($1, regexp_replace($2, '(^|[^Rr])[Rr][Rr]($|[^Rr])', '\1YY\2', 'g'));
+  EXCEPTION WHEN datetime_field_overflow THEN
+    -- Oracle names the field: a day past 31, a month past 12, or a day the month does not have.
+    els := regexp_split_to_array(m, '[^A-Z0-9]+');
+    vals := regexp_split_to_array($1, '[^0-9A-Za-z]+');
+    FOR k IN 1 .. LEAST(coalesce(array_length(els, 1), 0), coalesce(array_length(vals, 1), 0)) LOOP
+      IF els[k] = 'DD' AND vals[k] ~ '^[0-9]+$' AND (vals[k]::integer < 1 OR vals[k]::integer > 31) THEN
+        RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month' USING ERRCODE = '22008';
+      END IF;
+      IF els[k] = 'MM' AND vals[k] ~ '^[0-9]+$' AND (vals[k]::integer < 1 OR vals[k]::integer > 12) THEN
+        RAISE EXCEPTION 'ORA-01843: not a valid month' USING ERRCODE = '22008';
+      END IF;
+    END LOOP;
+    RAISE EXCEPTION 'ORA-01839: date not valid for month specified' USING ERRCODE = '22008';
+  END;
   IF m ~ '(^|[^R])RR($|[^R])' THEN
     y := extract(year FROM r);
     IF y BETWEEN 2050 AND 2069 THEN r := r - interval '100 years'; END IF;

@@ -680,9 +680,11 @@ double parseDate(std::string_view text, std::string_view mask)
         } else if (e == "MM" || e == "MONTH" || e == "MON") {
             c.month = e == "MM" ? readInt(2) : (e == "MON" ? readName(kMonthsShort, 12) : readName(kMonths, 12));
             haveMonth = true;
-        } else if (e == "DD")
+        } else if (e == "DD") {
             c.day = readInt(2);
-        else if (e == "HH24")
+            if (c.day < 1 || c.day > 31)
+                throw DatabaseError("ORA-01847: day of month must be between 1 and last day of month", 1847);
+        } else if (e == "HH24")
             c.hour = readInt(2);
         else if (e == "HH" || e == "HH12") {
             c.hour = readInt(2);

@@ -37,17 +37,21 @@ void checkSubset(const List& l, bool top)
         if (isWord(n, "CONNECT")) {
             long nx = nextSig(l, static_cast<long>(i));
             if (nx >= 0 && isWord(l[static_cast<std::size_t>(nx)], "BY"))
-                throw DatabaseError("hierarchical queries (CONNECT BY) are not supported on this engine");
+                throw DatabaseError("ORA-00900: invalid SQL statement: hierarchical queries (CONNECT BY) are not "
+                                    "supported on this engine",
+                                    900);
         }
         if (isWord(n, "PRIOR"))
-            throw DatabaseError("hierarchical queries (PRIOR) are not supported on this engine");
+            throw DatabaseError(
+                "ORA-00900: invalid SQL statement: hierarchical queries (PRIOR) are not supported on this engine", 900);
         if (isWord(n, "FOR")) {
             long nx = nextSig(l, static_cast<long>(i));
             if (nx >= 0 && isWord(l[static_cast<std::size_t>(nx)], "UPDATE"))
-                throw DatabaseError("SELECT ... FOR UPDATE is not supported on this engine");
+                throw DatabaseError(
+                    "ORA-00900: invalid SQL statement: SELECT ... FOR UPDATE is not supported on this engine", 900);
         }
         if (top && isWord(n, "MERGE") && prevSig(l, static_cast<long>(i)) < 0)
-            throw DatabaseError("MERGE is not supported on this engine");
+            throw DatabaseError("ORA-00900: invalid SQL statement: MERGE is not supported on this engine", 900);
     }
 }
 

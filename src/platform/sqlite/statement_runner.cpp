@@ -122,6 +122,7 @@ std::string engineMessage(const std::string& msg)
     prefixed("no such table: ", "ORA-00942: table or view does not exist: ");
     prefixed("no such column: ", "ORA-00904: invalid identifier: ");
     prefixed("no such function: ", "ORA-00904: invalid identifier: ");
+    prefixed("ambiguous column name: ", "ORA-00918: column ambiguously defined: ");
     // The engine's words for the faults Oracle names, with the engine's own text kept.
     auto named = [&](const char* engine, const std::string& oracle) {
         if (out.rfind(engine, 0) == 0)

@@ -218,6 +218,8 @@ constexpr const char* kOra01427 = "https://docs.oracle.com/error-help/db/ora-014
 constexpr const char* kOra01756 = "https://docs.oracle.com/error-help/db/ora-01756";
 constexpr const char* kOra01740 = "https://docs.oracle.com/error-help/db/ora-01740";
 constexpr const char* kOra01742 = "https://docs.oracle.com/error-help/db/ora-01742";
+constexpr const char* kOra01847 = "https://docs.oracle.com/error-help/db/ora-01847";
+constexpr const char* kOra00918 = "https://docs.oracle.com/error-help/db/ora-00918";
 constexpr const char* kFormatModels =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Format-Models.html";
 constexpr const char* kDatetimeArithmetic =
@@ -317,6 +319,9 @@ const Case kRefusalCases[] = {
     {"UnterminatedLiteral", "SELECT 'abc FROM DUAL", "ORA-01756", kOra01756},
     {"UnterminatedQuotedName", "SELECT 1 \"X FROM DUAL", "ORA-01740", kOra01740},
     {"UnterminatedComment", "SELECT 1 /* a comment FROM DUAL", "ORA-01742", kOra01742},
+    {"DayPastTheThirtyFirst", "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL", "ORA-01847", kOra01847},
+    {"AmbiguousColumn", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO A JOIN KOVRA_VEN.ITEM_PEDIDO B ON B.ID = A.ID",
+     "ORA-00918", kOra00918},
 };
 
 std::vector<Case> allCases()
