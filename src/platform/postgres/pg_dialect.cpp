@@ -1076,7 +1076,7 @@ END $$)",
         // TO_DATE as Oracle reads a mask: RR is a year of two digits, 00-49 this century and 50-99
         // the last; a mask without a year takes the current year, and one without a month either
         // the current month (a time alone is on the first day of the current month).
-        R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text) RETURNS timestamp LANGUAGE plpgsql STABLE STRICT AS $$
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text) RETURNS oracle.date LANGUAGE plpgsql STABLE STRICT AS $$
 DECLARE
   m text := upper(regexp_replace($2, '"[^"]*"', '', 'g'));
   r timestamp;
@@ -1108,21 +1108,36 @@ BEGIN
     RETURN make_timestamp(extract(year FROM localtimestamp)::integer,
                           CASE WHEN m ~ '(MM|MON|RM|DDD)' THEN extract(month FROM r) ELSE extract(month FROM localtimestamp) END::integer,
                           extract(day FROM r)::integer, extract(hour FROM r)::integer, extract(minute FROM r)::integer,
-                          extract(second FROM r));
+                          extract(second FROM r))::oracle.date;
   END IF;
-  RETURN r;
+  RETURN r::oracle.date;
 END $$)",
-        // A difference of two dates is a number of days, as Oracle's (the server's own would be an
-        // interval where one side is a TRUNC(...) or SYSDATE).
+        // A difference of two dates is a number of days, as Oracle's: TRUNC and ROUND of a DATE stay
+        // DATEs (the server's give a timestamp), and a DATE minus a timestamp (SYSDATE - 1 is one)
+        // or a timestamp minus a DATE is days too (the server's own would be an interval). The
+        // server's timestamp minus timestamp stays its own: orafce's date arithmetic uses it.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.trunc(oracle.date) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.trunc($1::timestamp)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.trunc(oracle.date, text) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.trunc($1::timestamp, $2)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.round(oracle.date) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.round($1::timestamp)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.round(oracle.date, text) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.round($1::timestamp, $2)::oracle.date $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_between(timestamp, timestamp) RETURNS numeric "
         "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_div(extract(epoch FROM $1 OPERATOR(pg_catalog.-) $2), "
         "86400) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_dt(oracle.date, timestamp) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_days_between($1::timestamp, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_td(timestamp, oracle.date) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_days_between($1, $2::timestamp) $$",
         R"(DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
                  WHERE n.nspname = 'kovra_dialect' AND o.oprname = '-'
-                   AND o.oprleft = 'timestamp'::regtype AND o.oprright = 'timestamp'::regtype) THEN
-    CREATE OPERATOR kovra_dialect.- (LEFTARG = timestamp, RIGHTARG = timestamp, FUNCTION = kovra_dialect.ora_days_between);
+                   AND o.oprleft = 'oracle.date'::regtype AND o.oprright = 'timestamp'::regtype) THEN
+    CREATE OPERATOR kovra_dialect.- (LEFTARG = oracle.date, RIGHTARG = timestamp, FUNCTION = kovra_dialect.ora_days_dt);
+    CREATE OPERATOR kovra_dialect.- (LEFTARG = timestamp, RIGHTARG = oracle.date, FUNCTION = kovra_dialect.ora_days_td);
   END IF;
 END $$)",
         // The session's NLS_DATE_FORMAT (KOVRA.SET_NLS_PARAMETERS), by which Oracle turns a date into

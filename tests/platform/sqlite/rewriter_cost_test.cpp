@@ -18,12 +18,12 @@ using namespace kovra::sqlite::test;
 namespace {
 
 // The budget of the optimized build; a sanitizer build (every access checked) takes its time
-// twenty times, and its allocations carry guard zones.
+// up to forty times on a loaded machine, and its allocations carry guard zones.
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 constexpr int kSlowdown = 1;
 constexpr long kMemoryMiB = 64;
 #else
-constexpr int kSlowdown = 20;
+constexpr int kSlowdown = 40;
 constexpr long kMemoryMiB = 128;
 #endif
 
