@@ -273,7 +273,8 @@ void registerRoutines(RoutineRegistry& r)
     r.addFunction("KOVRA.PKG_KOVRA.GET_NO_UPDATE", [](RoutineContext& c) { return userRight(c, "NO_UPDATE"); });
     r.addFunction("KOVRA.PKG_KOVRA.GET_NO_DELETE", [](RoutineContext& c) { return userRight(c, "NO_DELETE"); });
     // The plant's session settings: Brazilian decimal comma and group point in D and G, month
-    // and day names in Portuguese. Given arguments (parameter, value), sets that one instead.
+    // and day names in Portuguese, dates as dd/mm/yyyy. Given arguments (parameter, value), sets
+    // that one instead.
     r.addProcedure(
         "KOVRA.SET_NLS_PARAMETERS",
         [](RoutineContext& c) {
@@ -283,6 +284,7 @@ void registerRoutines(RoutineRegistry& r)
             }
             c.setNls("NLS_NUMERIC_CHARACTERS", ",.");
             c.setNls("NLS_DATE_LANGUAGE", "BRAZILIAN PORTUGUESE");
+            c.setNls("NLS_DATE_FORMAT", "DD/MM/YYYY");
         },
         false); // the session only
     // 1 when the session's user may work on the company (KOVRA.USUARIO_EMPRESA; no rows = all).

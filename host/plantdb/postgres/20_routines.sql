@@ -38,26 +38,20 @@ CREATE FUNCTION kovra.pkg_kovra__get_no_update() RETURNS numeric LANGUAGE sql ST
 CREATE FUNCTION kovra.pkg_kovra__get_no_delete() RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT kovra.direito_usuario('NO_DELETE') $$;
 
--- The plant's session settings: Brazilian decimal comma and group point, Portuguese names. Kept as
--- the session's settings kovra.nls_*; the server's own numeric locale follows when the server
--- machine has the Brazilian locale.
+-- The plant's session settings: Brazilian decimal comma and group point, Portuguese names, dates
+-- as dd/mm/yyyy. Kept as the session's settings kovra.nls_*, which the dialect's functions read
+-- (never the server machine's locales).
 CREATE FUNCTION kovra.set_nls_parameters(p_parametro text, p_valor text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM set_config('kovra.' || lower(regexp_replace(COALESCE(p_parametro, ''), '[^A-Za-z_]', '', 'g')),
                        COALESCE(p_valor, ''), false);
-    IF upper(p_parametro) = 'NLS_NUMERIC_CHARACTERS' AND p_valor = ',.' THEN
-        BEGIN
-            PERFORM set_config('lc_numeric', 'pt_BR.UTF-8', false);
-        EXCEPTION WHEN OTHERS THEN
-            NULL; -- no Brazilian locale on the server machine
-        END;
-    END IF;
 END
 $$;
 CREATE FUNCTION kovra.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM kovra.set_nls_parameters('NLS_NUMERIC_CHARACTERS', ',.');
     PERFORM kovra.set_nls_parameters('NLS_DATE_LANGUAGE', 'BRAZILIAN PORTUGUESE');
+    PERFORM kovra.set_nls_parameters('NLS_DATE_FORMAT', 'DD/MM/YYYY');
 END
 $$;
 

@@ -275,7 +275,8 @@ std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, b
     return out;
 }
 
-db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column)
+db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column,
+                    const oracle::Nls& session)
 {
     if (value.isNull())
         return value;
@@ -291,7 +292,7 @@ db::Value fitColumn(const db::Value& value, const std::string& kind, int size, i
         // A text as a date in the session's form (ORA-01861 otherwise); a blob is no date.
         if (value.isBlob())
             throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got BLOB (" + column + ")");
-        return value.isText() ? db::Value(oracle::parseDate(*oracle::toText(value), "")) : value;
+        return value.isText() ? db::Value(oracle::sessionDate(*oracle::toText(value), session)) : value;
     }
     if (value.isBlob()) {
         if (kind == "F")

@@ -7,6 +7,7 @@
 // column, so a table with such columns gets triggers that check (and round) every row written.
 // Internal to the engine.
 #include "platform/db/value.h"
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/tokenizer.h"
 
 #include <optional>
@@ -37,7 +38,8 @@ std::vector<std::string> replacedColumnSizeTriggers(const AlteredTable& table, b
 
 // ORA_FIT(value, kind, size, scale, column): the value as the column stores it ('T' text of at
 // most size characters, 'N' NUMBER(size, scale), 'F' NUMBER, 'D' DATE), or an Oracle error
-// naming the column.
-db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column);
+// naming the column. A text is read by the session's settings (its date format and decimal mark).
+db::Value fitColumn(const db::Value& value, const std::string& kind, int size, int scale, const std::string& column,
+                    const oracle::Nls& session = {});
 
 } // namespace kovra::sqlite

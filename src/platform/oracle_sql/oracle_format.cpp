@@ -618,7 +618,7 @@ double parseDate(std::string_view text, std::string_view mask)
     }
     const std::string bad = "ORA-01861: literal does not match format string: " + t;
     Civil c{0, 1, 1, 0, 0, 0};
-    bool haveYear = false, pm = false, twelve = false;
+    bool haveYear = false, haveMonth = false, pm = false, twelve = false;
     std::size_t p = 0;
     auto readInt = [&](int maxDigits) {
         std::size_t start = p;
@@ -677,15 +677,14 @@ double parseDate(std::string_view text, std::string_view mask)
             int y = readInt(2);
             c.year = e == "YY" ? 2000 + y : (y < 50 ? 2000 + y : 1900 + y);
             haveYear = true;
-        } else if (e == "MM")
-            c.month = readInt(2);
-        else if (e == "MONTH")
-            c.month = readName(kMonths, 12);
-        else if (e == "MON")
-            c.month = readName(kMonthsShort, 12);
-        else if (e == "DD")
+        } else if (e == "MM" || e == "MONTH" || e == "MON") {
+            c.month = e == "MM" ? readInt(2) : (e == "MON" ? readName(kMonthsShort, 12) : readName(kMonths, 12));
+            haveMonth = true;
+        } else if (e == "DD") {
             c.day = readInt(2);
-        else if (e == "HH24")
+            if (c.day < 1 || c.day > 31)
+                throw DatabaseError("ORA-01847: day of month must be between 1 and last day of month", 1847);
+        } else if (e == "HH24")
             c.hour = readInt(2);
         else if (e == "HH" || e == "HH12") {
             c.hour = readInt(2);
@@ -706,8 +705,11 @@ double parseDate(std::string_view text, std::string_view mask)
     if (p < t.size())
         throw DatabaseError(bad);
     if (!haveYear) {
+        // Oracle's defaults: the current year, and the current month when the mask has none.
         Civil now = toCivil(db::clockNow());
         c.year = now.year;
+        if (!haveMonth)
+            c.month = now.month;
     }
     if (twelve) {
         if (c.hour < 1 || c.hour > 12)
@@ -717,6 +719,17 @@ double parseDate(std::string_view text, std::string_view mask)
     if (c.month < 1 || c.month > 12)
         throw DatabaseError("ORA-01843: not a valid month");
     return fromCivil(c);
+}
+
+double sessionDate(std::string_view text, const Nls& session)
+{
+    if (session.dateFormat != kDefaultDateFormat) {
+        try {
+            return parseDate(text, session.dateFormat);
+        } catch (const DatabaseError&) {
+        }
+    }
+    return parseDate(text, "");
 }
 
 double parseNumber(std::string_view text, std::string_view mask, std::string_view nls, const Nls& session)

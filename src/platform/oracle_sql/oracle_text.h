@@ -41,11 +41,14 @@ int daysInMonth(int year, int month);
 int weekday(double days); // 1 = Sunday ... 7 = Saturday
 
 // A session's NLS settings: the decimal and group marks of D and G, the language of month and
-// day names.
+// day names, and the mask of a date turned into text or read from one without a mask of its own
+// (NLS_DATE_FORMAT: 'DATE: ' || D, TO_CHAR(D), D = '14/04/2024', a text into a DATE column).
 enum class DateLanguage { Portuguese, English };
+inline constexpr const char* kDefaultDateFormat = "DD/MM/YYYY";
 struct Nls {
     char decimal = '.', group = ',';
     DateLanguage language = DateLanguage::Portuguese;
+    std::string dateFormat = kDefaultDateFormat;
 };
 // The language an NLS_DATE_LANGUAGE value names; ORA-12705 for one this engine does not know.
 DateLanguage dateLanguage(std::string_view name);
@@ -60,6 +63,9 @@ std::string formatDate(double days, std::string_view mask, DateLanguage language
 // The language of an NLS argument of TO_CHAR ("NLS_DATE_LANGUAGE = AMERICAN"), or fallback.
 DateLanguage argumentLanguage(std::string_view nls, DateLanguage fallback);
 double parseDate(std::string_view text, std::string_view mask);
+// A text read as a date without a mask of its own: by the session's NLS_DATE_FORMAT, else as the
+// plant's texts write dates (dd/mm/yyyy with or without the time, or the ISO form).
+double sessionDate(std::string_view text, const Nls& session);
 double parseNumber(std::string_view text, std::string_view mask = {}, std::string_view nls = {},
                    const Nls& session = {});
 

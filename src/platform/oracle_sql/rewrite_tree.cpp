@@ -7,6 +7,7 @@ namespace kovra::sqlite::rewrite {
 List buildTree(const std::vector<Token>& tokens)
 {
     std::vector<List> stack(1);
+    stack.front().reserve(tokens.size());
     std::vector<Token> opens;
     for (const auto& t : tokens) {
         if (t.kind == TokenKind::Symbol && t.text == "(") {

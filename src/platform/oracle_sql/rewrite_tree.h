@@ -91,6 +91,7 @@ inline long prevSig(const List& l, long i)
 inline std::vector<long> sigIndexes(const List& l)
 {
     std::vector<long> s;
+    s.reserve(l.size());
     for (long i = 0; i < static_cast<long>(l.size()); ++i)
         if (significant(l[static_cast<std::size_t>(i)]))
             s.push_back(i);

@@ -18,10 +18,14 @@ std::vector<Token> tokenize(const std::string& s)
 {
     std::vector<Token> out;
     const std::size_t n = s.size();
+    out.reserve(n / 4 + 1);
     std::size_t i = 0;
     auto push = [&](TokenKind k, std::size_t start, std::size_t end) {
         out.push_back({k, s.substr(start, end - start), start});
     };
+    // The engines read a statement up to its first NUL: the text after one would go unread.
+    if (s.find('\0') != std::string::npos)
+        throw DatabaseError("ORA-00911: invalid character (NUL in the statement's text)", 911);
     while (i < n) {
         const std::size_t start = i;
         const auto c = static_cast<unsigned char>(s[i]);
@@ -36,14 +40,14 @@ std::vector<Token> tokenize(const std::string& s)
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             auto end = s.find("*/", i + 2);
             if (end == std::string::npos)
-                throw DatabaseError("unterminated comment in SQL text");
+                throw DatabaseError("ORA-01742: comment not properly terminated", 1742);
             i = end + 2;
             push(TokenKind::Comment, start, i);
         } else if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
             i += c == '\'' ? 1 : 2;
             for (;;) {
                 if (i >= n)
-                    throw DatabaseError("unterminated string literal in SQL text");
+                    throw DatabaseError("ORA-01756: quoted string not properly terminated", 1756);
                 if (s[i] == '\'') {
                     if (i + 1 < n && s[i + 1] == '\'') {
                         i += 2;
@@ -58,7 +62,7 @@ std::vector<Token> tokenize(const std::string& s)
         } else if (c == '"') {
             auto end = s.find('"', i + 1);
             if (end == std::string::npos)
-                throw DatabaseError("unterminated quoted name in SQL text");
+                throw DatabaseError("ORA-01740: missing double quote in identifier", 1740);
             i = end + 1;
             push(TokenKind::QuotedIdent, start, i);
         } else if (wordStart(c)) {

@@ -23,7 +23,8 @@ struct Token {
     std::size_t offset = 0; // byte offset in the source
 };
 
-// Throws DatabaseError for an unterminated literal, quoted name or comment.
+// Throws DatabaseError in Oracle's words for an unterminated literal (ORA-01756), quoted name
+// (ORA-01740) or comment (ORA-01742), and for a NUL anywhere in the text (ORA-00911).
 std::vector<Token> tokenize(const std::string& text);
 
 // The tokens that are neither blanks nor comments.

@@ -120,6 +120,18 @@ std::string upperName(const std::string& s) { return text::upperAscii(s); }
         fail(1403, "no data found");
     if (state == "P0003")
         fail(1422, "exact fetch returns more than requested number of rows");
+    if (state == "21000")
+        fail(1427, "single-row subquery returns more than one row");
+    if (state == "42803")
+        fail(979, "not a GROUP BY expression (" + primary + ")");
+    if (state == "42P10" && primary.find("DISTINCT") != std::string::npos)
+        fail(1791, "not a SELECTed expression");
+    if (state == "42702")
+        fail(918, "column ambiguously defined (" + primary + ")");
+    if (state == "22025")
+        fail(1424, "missing or illegal character following the escape character");
+    if (state == "55000" && primary.find("currval") != std::string::npos)
+        fail(8002, "sequence CURRVAL is not yet defined in this session");
     if (state.rfind("42", 0) == 0)
         fail(900, "invalid SQL statement (" + primary + ")");
     fail(604, "error occurred at recursive SQL level 1 (" + primary + ")");
@@ -709,8 +721,8 @@ void PgConnection::connect()
 void PgConnection::setUpSession()
 {
     PgConnection* const c = this;
-    c->simple("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
-              "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; "
+    c->simple("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; "
+              "SET default_transaction_isolation = 'read committed'; SET extra_float_digits = 1; SET lc_numeric = 'C'; "
               "SET orafce.nls_date_format = 'DD/MM/YYYY'"); // one exchange
     // Bounded waits (see the header).
     c->simple(("SET lock_timeout = " + std::to_string(kLockTimeoutMs) +
@@ -720,7 +732,7 @@ void PgConnection::setUpSession()
         return;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
-        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_5()') "
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_6()') "
                                           "IS NOT NULL"),
                          c->conn_);
         if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {

@@ -905,17 +905,28 @@ BEGIN
 END $$)",
         // TO_CHAR of a number: a value wider than its mask is all '#', one more than the mask's
         // digits (Oracle's "####"); D and G are the NLS argument's characters.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        // The session's decimal and group marks (NLS_NUMERIC_CHARACTERS of KOVRA.SET_NLS_PARAMETERS),
+        // never the server machine's locale: the server writes '.' and ',' (lc_numeric C) and D
+        // and G are translated.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nls_marks() RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT CASE WHEN pg_catalog.length(m) = 2 THEN m ELSE '.,' END FROM (SELECT "
+        "regexp_replace(COALESCE(current_setting('kovra.nls_numeric_characters', true), ''), '[''[:space:]]', '', "
+        "'g') AS m) s $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_number_text(numeric, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT CASE WHEN r LIKE '%#%' THEN repeat('#', pg_catalog.length(r)) ELSE r END "
         "FROM (SELECT pg_catalog.to_char($1, $2) AS r) s $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(integer, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT CASE WHEN r LIKE '%#%' OR upper($2) !~ '[DG]' THEN r "
+        "ELSE translate(r, '.,', kovra_dialect.ora_nls_marks()) END "
+        "FROM (SELECT kovra_dialect.ora_number_text($1, $2) AS r) s $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(integer, text) RETURNS text LANGUAGE sql STABLE "
         "AS $$ SELECT kovra_dialect.to_char($1::numeric, $2) $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(bigint, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(bigint, text) RETURNS text LANGUAGE sql STABLE "
         "AS $$ SELECT kovra_dialect.to_char($1::numeric, $2) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric, text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT CASE WHEN r LIKE '%#%' OR upper($2) !~ '[DG]' THEN r "
         "ELSE translate(r, '.,', kovra_dialect.ora_nls_chars($3)) END "
-        "FROM (SELECT kovra_dialect.to_char($1, $2) AS r) s $$",
+        "FROM (SELECT kovra_dialect.ora_number_text($1, $2) AS r) s $$",
         // TO_NUMBER without a mask reads a decimal comma (the plant's texts are Brazilian); with an
         // NLS argument, the mask's D and G are its characters.
         R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
@@ -932,6 +943,9 @@ END $$)",
         "AS $$ SELECT kovra_dialect.ora_num(translate($1, CASE WHEN upper($2) ~ 'D' THEN substr(c, 1, 1) ELSE '.' END "
         "|| CASE WHEN upper($2) ~ 'G' THEN substr(c, 2, 1) ELSE ',' END, '.')) "
         "FROM (SELECT kovra_dialect.ora_nls_chars($3) AS c) s $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text, text) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.to_number($1, $2, 'NLS_NUMERIC_CHARACTERS=''' || "
+        "kovra_dialect.ora_nls_marks() || '''') $$",
         // LPAD / RPAD: a number is padded as its text, and the result stops at 4,000 bytes (a
         // VARCHAR2's most), never inside a character.
         R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_cut4000(text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
@@ -947,9 +961,9 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rpad(text, numeric, text DEFAULT ' ') RETURNS text LANGUAGE sql "
         "IMMUTABLE AS $$ SELECT NULLIF(kovra_dialect.ora_cut4000(pg_catalog.rpad($1, LEAST(trunc($2), 4000)::integer, $3)), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_lpad(anynonarray, numeric, text DEFAULT ' ') RETURNS text "
-        "LANGUAGE sql IMMUTABLE AS $$ SELECT kovra_dialect.ora_lpad(kovra_dialect.as_text($1), $2, $3) $$",
+        "LANGUAGE sql STABLE AS $$ SELECT kovra_dialect.ora_lpad(kovra_dialect.as_text($1), $2, $3) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_rpad(anynonarray, numeric, text DEFAULT ' ') RETURNS text "
-        "LANGUAGE sql IMMUTABLE AS $$ SELECT kovra_dialect.ora_rpad(kovra_dialect.as_text($1), $2, $3) $$",
+        "LANGUAGE sql STABLE AS $$ SELECT kovra_dialect.ora_rpad(kovra_dialect.as_text($1), $2, $3) $$",
         // The source of EXTRACT(HOUR | MINUTE | SECOND ...): a TIMESTAMP; a DATE has no such field.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_time_source(oracle.date) RETURNS timestamp LANGUAGE plpgsql "
         "IMMUTABLE AS $$ BEGIN RAISE EXCEPTION 'ORA-30076: invalid extract field for extract source' "
@@ -969,15 +983,25 @@ END $$)",
         // A date mask as Oracle reads it: FM switches fill mode on and off for what follows (the
         // server's FM is one element's), month and day names are the session's Portuguese ones
         // (MONTH padded to 9, DAY to 13), written as literals of the server's mask.
-        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text) RETURNS text LANGUAGE plpgsql STABLE STRICT AS $$
 DECLARE
-  months text[] := ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO', 'SETEMBRO',
-                         'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'];
-  monthsCap text[] := ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro',
-                            'Outubro', 'Novembro', 'Dezembro'];
-  days text[] := ARRAY['DOMINGO', 'SEGUNDA-FEIRA', 'TERÇA-FEIRA', 'QUARTA-FEIRA', 'QUINTA-FEIRA', 'SEXTA-FEIRA', 'SÁBADO'];
-  daysCap text[] := ARRAY['Domingo', 'Segunda-feira', 'Terça-feira', 'Quarta-feira', 'Quinta-feira', 'Sexta-feira',
-                          'Sábado'];
+  english boolean := upper(COALESCE(current_setting('kovra.nls_date_language', true), '')) ~ '^[[:space:]'']*(AMERICAN|ENGLISH)';
+  months text[] := CASE WHEN english THEN ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY',
+                         'AUGUST', 'SEPTEMBER', 'OCTOBER', 'NOVEMBER', 'DECEMBER']
+                    ELSE ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO', 'SETEMBRO',
+                         'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'] END;
+  monthsCap text[] := CASE WHEN english THEN ARRAY['January', 'February', 'March', 'April', 'May', 'June', 'July',
+                            'August', 'September', 'October', 'November', 'December']
+                       ELSE ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro',
+                            'Outubro', 'Novembro', 'Dezembro'] END;
+  days text[] := CASE WHEN english THEN ARRAY['SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY', 'SATURDAY']
+                 ELSE ARRAY['DOMINGO', 'SEGUNDA-FEIRA', 'TERÇA-FEIRA', 'QUARTA-FEIRA', 'QUINTA-FEIRA', 'SEXTA-FEIRA',
+                            'SÁBADO'] END;
+  daysCap text[] := CASE WHEN english THEN ARRAY['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday',
+                          'Saturday']
+                    ELSE ARRAY['Domingo', 'Segunda-feira', 'Terça-feira', 'Quarta-feira', 'Quinta-feira', 'Sexta-feira',
+                          'Sábado'] END;
+  dayWidth integer := CASE WHEN english THEN 9 ELSE 13 END;
   els text[] := ARRAY['HH24', 'HH12', 'SSSSS', 'YYYY', 'RRRR', 'YYY', 'DDD', 'YY', 'RR', 'MM', 'DD', 'HH', 'MI', 'SS',
                       'Y', 'D'];
   m text := $2;
@@ -1014,7 +1038,7 @@ BEGIN
       name := pg_catalog.left(months[extract(month FROM $1)], 3); cap := pg_catalog.left(monthsCap[extract(month FROM $1)], 3); width := 0;
       el := pg_catalog.substr(m, i, 3);
     ELSIF pg_catalog.left(u, 3) = 'DAY' THEN
-      name := days[extract(dow FROM $1) + 1]; cap := daysCap[extract(dow FROM $1) + 1]; width := 13; el := pg_catalog.substr(m, i, 3);
+      name := days[extract(dow FROM $1) + 1]; cap := daysCap[extract(dow FROM $1) + 1]; width := dayWidth; el := pg_catalog.substr(m, i, 3);
     ELSIF pg_catalog.left(u, 2) = 'DY' THEN
       name := pg_catalog.left(days[extract(dow FROM $1) + 1], 3); cap := pg_catalog.left(daysCap[extract(dow FROM $1) + 1], 3); width := 0;
       el := pg_catalog.substr(m, i, 2);
@@ -1047,11 +1071,86 @@ BEGIN
   END LOOP;
   RETURN pg_catalog.to_char($1, result);
 END $$)",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql STABLE "
         "AS $$ SELECT kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        // TO_DATE as Oracle reads a mask: RR is a year of two digits, 00-49 this century and 50-99
+        // the last; a mask without a year takes the current year, and one without a month either
+        // the current month (a time alone is on the first day of the current month).
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text) RETURNS oracle.date LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  m text := upper(regexp_replace($2, '"[^"]*"', '', 'g'));
+  r timestamp;
+  y integer;
+  els text[];
+  vals text[];
+BEGIN
+  BEGIN
+    r := oracle.to_date($1, regexp_replace($2, '(^|[^Rr])[Rr][Rr]($|[^Rr])', '\1YY\2', 'g'));
+  EXCEPTION WHEN datetime_field_overflow THEN
+    -- Oracle names the field: a day past 31, a month past 12, or a day the month does not have.
+    els := regexp_split_to_array(m, '[^A-Z0-9]+');
+    vals := regexp_split_to_array($1, '[^0-9A-Za-z]+');
+    FOR k IN 1 .. LEAST(coalesce(array_length(els, 1), 0), coalesce(array_length(vals, 1), 0)) LOOP
+      IF els[k] = 'DD' AND vals[k] ~ '^[0-9]+$' AND (vals[k]::integer < 1 OR vals[k]::integer > 31) THEN
+        RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month' USING ERRCODE = '22008';
+      END IF;
+      IF els[k] = 'MM' AND vals[k] ~ '^[0-9]+$' AND (vals[k]::integer < 1 OR vals[k]::integer > 12) THEN
+        RAISE EXCEPTION 'ORA-01843: not a valid month' USING ERRCODE = '22008';
+      END IF;
+    END LOOP;
+    RAISE EXCEPTION 'ORA-01839: date not valid for month specified' USING ERRCODE = '22008';
+  END;
+  IF m ~ '(^|[^R])RR($|[^R])' THEN
+    y := extract(year FROM r);
+    IF y BETWEEN 2050 AND 2069 THEN r := r - interval '100 years'; END IF;
+  END IF;
+  IF m !~ '(Y|RR|J)' THEN
+    RETURN make_timestamp(extract(year FROM localtimestamp)::integer,
+                          CASE WHEN m ~ '(MM|MON|RM|DDD)' THEN extract(month FROM r) ELSE extract(month FROM localtimestamp) END::integer,
+                          extract(day FROM r)::integer, extract(hour FROM r)::integer, extract(minute FROM r)::integer,
+                          extract(second FROM r))::oracle.date;
+  END IF;
+  RETURN r::oracle.date;
+END $$)",
+        // A difference of two dates is a number of days, as Oracle's: TRUNC and ROUND of a DATE stay
+        // DATEs (the server's give a timestamp), and a DATE minus a timestamp (SYSDATE - 1 is one)
+        // or a timestamp minus a DATE is days too (the server's own would be an interval). The
+        // server's timestamp minus timestamp stays its own: orafce's date arithmetic uses it.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.trunc(oracle.date) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.trunc($1::timestamp)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.trunc(oracle.date, text) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.trunc($1::timestamp, $2)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.round(oracle.date) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.round($1::timestamp)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.round(oracle.date, text) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT oracle.round($1::timestamp, $2)::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_between(timestamp, timestamp) RETURNS numeric "
+        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_div(extract(epoch FROM $1 OPERATOR(pg_catalog.-) $2), "
+        "86400) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_dt(oracle.date, timestamp) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_days_between($1::timestamp, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_td(timestamp, oracle.date) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_days_between($1, $2::timestamp) $$",
+        R"(DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                 WHERE n.nspname = 'kovra_dialect' AND o.oprname = '-'
+                   AND o.oprleft = 'oracle.date'::regtype AND o.oprright = 'timestamp'::regtype) THEN
+    CREATE OPERATOR kovra_dialect.- (LEFTARG = oracle.date, RIGHTARG = timestamp, FUNCTION = kovra_dialect.ora_days_dt);
+    CREATE OPERATOR kovra_dialect.- (LEFTARG = timestamp, RIGHTARG = oracle.date, FUNCTION = kovra_dialect.ora_days_td);
+  END IF;
+END $$)",
+        // The session's NLS_DATE_FORMAT (KOVRA.SET_NLS_PARAMETERS), by which Oracle turns a date into
+        // text where nothing says how ('VAL: ' || D, TO_CHAR(D), LPAD(D, 10)).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_format() RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT COALESCE(NULLIF(current_setting('kovra.nls_date_format', true), ''), 'DD/MM/YYYY') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.to_char($1, kovra_dialect.ora_date_format()) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "
-        "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) ELSE $1::text END $$",
+        "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) "
+        "WHEN pg_typeof($1) IN ('timestamp'::regtype, 'date'::regtype, 'oracle.date'::regtype) "
+        "THEN kovra_dialect.to_char($1::text::timestamp) ELSE $1::text END $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT NULLIF(pg_catalog.replace($1, COALESCE($2, ''), ''), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE "
@@ -1062,9 +1161,9 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE($2, '')), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, anynonarray) RETURNS text LANGUAGE sql "
-        "IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE(kovra_dialect.as_text($2), '')), '') $$",
+        "STABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE(kovra_dialect.as_text($2), '')), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(anynonarray, text) RETURNS text LANGUAGE sql "
-        "IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(kovra_dialect.as_text($1), ''), COALESCE($2, '')), '') $$",
+        "STABLE AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(kovra_dialect.as_text($1), ''), COALESCE($2, '')), '') $$",
         // The operators over those functions, made once per database.
         R"(DO $$
 DECLARE
@@ -1164,7 +1263,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.rowidtochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT $1 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_5() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 5 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_6() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 6 $$",
     };
     return sql;
 }

@@ -240,14 +240,35 @@ db::Value fnToChar(SqliteConnection& conn, const Args& a)
     return dateText(days, mask, oracle::argumentLanguage(nls, dialectState(conn).nls.language));
 }
 
-db::Value fnToDate(SqliteConnection&, const Args& a)
+db::Value fnToDate(SqliteConnection& conn, const Args& a)
 {
     if (a[0].isNull())
         return {};
     if (isNumeric(a[0]))
         return a[0];
     std::string mask = a.size() > 1 ? oracle::toText(a[1]).value_or("") : "";
+    if (mask.empty())
+        return db::Value(oracle::sessionDate(*oracle::toText(a[0]), dialectState(conn).nls));
     return db::Value(oracle::parseDate(*oracle::toText(a[0]), mask));
+}
+
+// ORA_ONE(value, rows): the value of a scalar subquery, which the engine takes from its first row;
+// Oracle refuses one that gives more than one row.
+db::Value fnOne(SqliteConnection&, const Args& a)
+{
+    if (a[1].isInteger() && std::get<std::int64_t>(a[1].storage()) > 1)
+        throw DatabaseError("ORA-01427: single-row subquery returns more than one row", 1427);
+    return a[0];
+}
+
+// A date where Oracle turns it into text by itself ('VAL: ' || D, TO_CHAR(D)): written by the
+// session's NLS_DATE_FORMAT. A text stays itself.
+db::Value fnDateText(SqliteConnection& conn, const Args& a)
+{
+    if (a[0].isNull() || !isNumeric(a[0]))
+        return a[0];
+    const auto& nls = dialectState(conn).nls;
+    return dateText(*oracle::toNumber(a[0]), nls.dateFormat, nls.language);
 }
 
 // A text of up to 18 digits (with a sign and blanks around) as the exact integer it writes.
@@ -726,9 +747,10 @@ db::Value fnRowidToChar(SqliteConnection&, const Args& a)
     return db::Value(*oracle::toText(a[0]));
 }
 
-db::Value fnFit(SqliteConnection&, const Args& a)
+db::Value fnFit(SqliteConnection& conn, const Args& a)
 {
-    return fitColumn(a[0], *oracle::toText(a[1]), intArg(a[2]), intArg(a[3]), *oracle::toText(a[4]));
+    return fitColumn(a[0], *oracle::toText(a[1]), intArg(a[2]), intArg(a[3]), *oracle::toText(a[4]),
+                     dialectState(conn).nls);
 }
 
 struct Registration {
@@ -1054,6 +1076,8 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ROUND", 1, 2, fnRound, true},
         {"TO_CHAR", 1, 3, fnToChar, true},
         {"TO_DATE", 1, 3, fnToDate, true},
+        {"ORA_DATETEXT", 1, 1, fnDateText, true},
+        {"ORA_ONE", 2, 2, fnOne, true},
         {"TO_NUMBER", 1, 3, fnToNumber, true},
         {"LPAD", 2, 3, fnLpad, true},
         {"RPAD", 2, 3, fnRpad, true},

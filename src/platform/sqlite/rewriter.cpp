@@ -38,17 +38,21 @@ void checkSubset(const List& l, bool top)
         if (isWord(n, "CONNECT")) {
             long nx = nextSig(l, static_cast<long>(i));
             if (nx >= 0 && isWord(l[static_cast<std::size_t>(nx)], "BY"))
-                throw DatabaseError("hierarchical queries (CONNECT BY) are not supported on this engine");
+                throw DatabaseError("ORA-00900: invalid SQL statement: hierarchical queries (CONNECT BY) are not "
+                                    "supported on this engine",
+                                    900);
         }
         if (isWord(n, "PRIOR"))
-            throw DatabaseError("hierarchical queries (PRIOR) are not supported on this engine");
+            throw DatabaseError(
+                "ORA-00900: invalid SQL statement: hierarchical queries (PRIOR) are not supported on this engine", 900);
         if (isWord(n, "FOR")) {
             long nx = nextSig(l, static_cast<long>(i));
             if (nx >= 0 && isWord(l[static_cast<std::size_t>(nx)], "UPDATE"))
-                throw DatabaseError("SELECT ... FOR UPDATE is not supported on this engine");
+                throw DatabaseError(
+                    "ORA-00900: invalid SQL statement: SELECT ... FOR UPDATE is not supported on this engine", 900);
         }
         if (top && isWord(n, "MERGE") && prevSig(l, static_cast<long>(i)) < 0)
-            throw DatabaseError("MERGE is not supported on this engine");
+            throw DatabaseError("ORA-00900: invalid SQL statement: MERGE is not supported on this engine", 900);
     }
 }
 
@@ -515,9 +519,14 @@ struct Names {
                     repl.push_back(space());
                     repl.push_back(word(names[1]));
                 }
-                l.erase(l.begin() + i, l.begin() + last + 1);
-                l.insert(l.begin() + i, repl.begin(), repl.end());
-                i += static_cast<long>(repl.size()) - 1;
+                // In place of the name's nodes, without moving the rest of the level (a statement
+                // of many tables, such as a long UNION ALL, is rewritten in linear time).
+                std::string text;
+                render(repl, text);
+                l[static_cast<std::size_t>(i)] = word(text);
+                for (long p = i + 1; p <= last; ++p)
+                    l[static_cast<std::size_t>(p)] = Node{Token{TokenKind::Space, "", 0}};
+                i = last;
                 continue;
             }
             if (schema && parts.size() == 3) {
@@ -1020,83 +1029,161 @@ std::vector<List> argumentsOf(const Node& group)
 
 // Whether an expression of the select list gives a date: a date function, SYSDATE, a date plus
 // or minus days, TRUNC/ROUND/NVL/GREATEST/LEAST of a date, DECODE or CASE whose results are dates,
-// or a name the caller knows as a DATE column.
-bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* bind)
-{
-    if (e.empty())
-        return false;
-    if (e.size() == 1) {
-        const Node& n = e[0];
-        if (n.group)
-            return dateExpression(argumentsOf(n).size() == 1 ? argumentsOf(n)[0] : List{}, columnKind, bind);
-        if (n.tok.kind == TokenKind::Bind && bind) {
-            // A date when the value bound is one: the caller tells, when the statement runs.
-            *bind = oracle::upper(n.tok.text.substr(1));
-            return true;
-        }
-        if (n.tok.kind == TokenKind::Word)
-            return n.tok.text == "SYSDATE()" ||
-                   (columnKind && columnKind(oracle::upper(n.tok.text)) == ColumnKind::Date);
-        return false;
-    }
-    // A dotted column name: alias.COLUMN.
-    if (e.size() == 3 && isName(e[0]) && isSym(e[1], ".") && isName(e[2]))
-        return columnKind && columnKind(oracle::upper(e[2].tok.text)) == ColumnKind::Date;
-    if (isWord(e[0], "CASE")) {
-        // Any THEN or ELSE result of this CASE (not of a nested one) that is a date.
-        int depth = 0;
+// or a name the caller knows as a DATE column. The expression is read through pointers to its
+// significant nodes, each level once (a CASE nested in a CASE is skipped by its END), so that its
+// cost grows with its size.
+using SigNodes = std::vector<const Node*>;
+
+struct DateProbe {
+    const ColumnKinds& columnKind;
+    std::string* bind;
+
+    // The matching END of each CASE of e (-1 elsewhere).
+    static std::vector<long> caseEnds(const SigNodes& e)
+    {
+        std::vector<long> ends(e.size(), -1), open;
         for (std::size_t k = 0; k < e.size(); ++k) {
-            if (isWord(e[k], "CASE"))
-                ++depth;
-            else if (isWord(e[k], "END"))
-                --depth;
-            else if (depth == 1 && (isWord(e[k], "THEN") || isWord(e[k], "ELSE"))) {
-                List branch;
-                int inner = 0;
-                for (std::size_t j = k + 1; j < e.size(); ++j) {
-                    if (isWord(e[j], "CASE"))
-                        ++inner;
-                    if (inner == 0 && (isWord(e[j], "WHEN") || isWord(e[j], "ELSE") || isWord(e[j], "END")))
-                        break;
-                    if (isWord(e[j], "END"))
-                        --inner;
-                    branch.push_back(e[j]);
-                }
-                if (dateExpression(branch, columnKind, bind))
-                    return true;
+            if (isWord(*e[k], "CASE"))
+                open.push_back(static_cast<long>(k));
+            else if (isWord(*e[k], "END") && !open.empty()) {
+                ends[static_cast<std::size_t>(open.back())] = static_cast<long>(k);
+                open.pop_back();
             }
         }
-        return false;
+        return ends;
     }
-    if (e.size() != 2 || e[0].group || e[0].tok.kind != TokenKind::Word || !e[1].group)
-        return false;
-    const std::string fn = oracle::upper(e[0].tok.text);
-    const auto args = argumentsOf(e[1]);
-    if (args.empty())
-        return false;
-    auto date = [&](std::size_t k) { return k < args.size() && dateExpression(args[k], columnKind, bind); };
-    if (fn == "TO_DATE" || fn == "ADD_MONTHS" || fn == "LAST_DAY")
-        return true;
-    if (fn == "TRUNC" || fn == "ROUND" || fn == "NVL" || fn == "COALESCE" || fn == "GREATEST" || fn == "LEAST" ||
-        fn == "MIN" || fn == "MAX")
-        return date(0);
-    if (fn == "NVL2")
-        return date(1);
-    if (fn == "DECODE")
-        return date(2);
-    if (fn == "ORA_ADD") {
-        int dates = 0;
-        for (std::size_t k = 0; k < args.size(); ++k)
-            dates += date(k) ? 1 : 0;
-        return dates == 1;
+
+    static SigNodes kidsOf(const Node& g)
+    {
+        SigNodes out;
+        out.reserve(g.kids.size());
+        for (const auto& k : g.kids)
+            if (significant(k))
+                out.push_back(&k);
+        return out;
     }
-    if (fn == "ORA_SUB") {
-        for (std::size_t k = 1; k < args.size(); ++k)
+
+    // The argument ranges [b, e) of a group's significant kids, split at its commas.
+    static std::vector<std::pair<std::size_t, std::size_t>> split(const SigNodes& e)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        std::size_t b = 0;
+        for (std::size_t k = 0; k < e.size(); ++k)
+            if (isSym(*e[k], ",")) {
+                out.emplace_back(b, k);
+                b = k + 1;
+            }
+        if (!e.empty())
+            out.emplace_back(b, e.size());
+        return out;
+    }
+
+    bool whole(const SigNodes& e) { return expr(e, caseEnds(e), 0, e.size()); }
+
+    bool expr(const SigNodes& e, const std::vector<long>& ends, std::size_t b, std::size_t end)
+    {
+        if (b >= end)
+            return false;
+        const Node& first = *e[b];
+        if (end - b == 1) {
+            if (first.group) {
+                SigNodes kids = kidsOf(first);
+                auto args = split(kids);
+                if (args.size() != 1)
+                    return false;
+                return whole(kids);
+            }
+            if (first.tok.kind == TokenKind::Bind && bind) {
+                // A date when the value bound is one: the caller tells, when the statement runs.
+                *bind = oracle::upper(first.tok.text.substr(1));
+                return true;
+            }
+            if (first.tok.kind == TokenKind::Word)
+                return first.tok.text == "SYSDATE()" ||
+                       (columnKind && columnKind(oracle::upper(first.tok.text)) == ColumnKind::Date);
+            return false;
+        }
+        // A dotted column name: alias.COLUMN.
+        if (end - b == 3 && isName(first) && isSym(*e[b + 1], ".") && isName(*e[b + 2]))
+            return columnKind && columnKind(oracle::upper(e[b + 2]->tok.text)) == ColumnKind::Date;
+        if (isWord(first, "CASE")) {
+            // Any THEN or ELSE result of this CASE (not of a nested one) that is a date.
+            const std::size_t last = ends[b] >= 0 ? static_cast<std::size_t>(ends[b]) : end;
+            for (std::size_t k = b + 1; k < last && k < end;) {
+                if (isWord(*e[k], "CASE") && ends[k] >= 0) {
+                    k = static_cast<std::size_t>(ends[k]) + 1;
+                    continue;
+                }
+                if (!isWord(*e[k], "THEN") && !isWord(*e[k], "ELSE")) {
+                    ++k;
+                    continue;
+                }
+                std::size_t j = k + 1;
+                while (j < last && j < end && !isWord(*e[j], "WHEN") && !isWord(*e[j], "ELSE"))
+                    j = isWord(*e[j], "CASE") && ends[j] >= 0 ? static_cast<std::size_t>(ends[j]) + 1 : j + 1;
+                if (expr(e, ends, k + 1, std::min(j, end)))
+                    return true;
+                k = j;
+            }
+            return false;
+        }
+        if (end - b != 2 || first.group || first.tok.kind != TokenKind::Word || !e[b + 1]->group)
+            return false;
+        const std::string fn = oracle::upper(first.tok.text);
+        static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+        static const std::set<std::string> firstArgument = {"TRUNC",    "ROUND", "NVL", "COALESCE",
+                                                            "GREATEST", "LEAST", "MIN", "MAX"};
+        const bool known = dateFunctions.count(fn) || firstArgument.count(fn) || fn == "NVL2" || fn == "DECODE" ||
+                           fn == "ORA_ADD" || fn == "ORA_SUB";
+        if (!known)
+            return false;
+        const SigNodes kids = kidsOf(*e[b + 1]);
+        const auto args = split(kids);
+        if (args.empty())
+            return false;
+        if (dateFunctions.count(fn))
+            return true;
+        const auto kidEnds = caseEnds(kids);
+        auto date = [&](std::size_t k) {
+            return k < args.size() && expr(kids, kidEnds, args[k].first, args[k].second);
+        };
+        if (firstArgument.count(fn))
+            return date(0);
+        if (fn == "NVL2")
+            return date(1);
+        if (fn == "DECODE")
+            return date(2);
+        if (fn == "ORA_ADD") {
+            int dates = 0;
+            for (std::size_t k = 0; k < args.size(); ++k)
+                dates += date(k) ? 1 : 0;
+            return dates == 1;
+        }
+        for (std::size_t k = 1; k < args.size(); ++k) // ORA_SUB
             if (date(k))
                 return false;
         return date(0);
     }
-    return false;
+};
+
+bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* bind)
+{
+    SigNodes nodes;
+    nodes.reserve(e.size());
+    for (const auto& n : e)
+        if (significant(n))
+            nodes.push_back(&n);
+    return DateProbe{columnKind, bind}.whole(nodes);
+}
+
+// The same for the significant nodes of l[first..last].
+bool dateRange(const List& l, long first, long last, const ColumnKinds& columnKind)
+{
+    SigNodes nodes;
+    for (long j = first; j >= 0 && j <= last; ++j)
+        if (significant(l[static_cast<std::size_t>(j)]))
+            nodes.push_back(&l[static_cast<std::size_t>(j)]);
+    return DateProbe{columnKind, nullptr}.whole(nodes);
 }
 
 std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds)
@@ -1232,35 +1319,46 @@ bool plainValue(const List& l, const std::vector<long>& s, long first, long last
             isWord(n, "NULL"));
 }
 
+// l[from..to] replaced by the nodes of with, without moving the rest of the level: they go into
+// a group without parentheses in from's place, the other nodes become empty blanks.
+void inPlace(List& l, long from, long to, List with)
+{
+    Node g;
+    g.group = true;
+    g.tok = Token{TokenKind::Symbol, "", 0};
+    g.close = Token{TokenKind::Symbol, "", 0};
+    g.kids = std::move(with);
+    l[static_cast<std::size_t>(from)] = std::move(g);
+    for (long j = from + 1; j <= to; ++j)
+        l[static_cast<std::size_t>(j)] = Node{Token{TokenKind::Space, "", 0}};
+}
+
 void numericComparisons(List& l, const ColumnKinds& columnKind)
 {
     for (auto& n : l)
         if (n.group)
             numericComparisons(n.kids, columnKind);
     static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
-    for (long k = 1;; ++k) {
-        const auto s = sigIndexes(l);
-        if (k >= static_cast<long>(s.size()) - 1)
-            return;
+    // One reading of the level, right to left: a rewrite changes the nodes from its left operand
+    // on, so the indexes of what is left of it still hold.
+    const auto s = sigIndexes(l);
+    // Whether a node is in the SET list of an UPDATE, where "=" is an assignment, no comparison.
+    std::vector<char> assigning(s.size(), 0);
+    for (std::size_t k = 0, inSet = 0; k < s.size(); ++k) {
+        const Node& w = l[static_cast<std::size_t>(s[k])];
+        if (isWord(w, "SET"))
+            inSet = 1;
+        else if (isWord(w, "WHERE") || isWord(w, "FROM") || isWord(w, "WHEN") || isWord(w, "ON"))
+            inSet = 0;
+        assigning[k] = static_cast<char>(inSet);
+    }
+    for (long k = static_cast<long>(s.size()) - 2; k >= 1; --k) {
         const Node& op = l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])];
         if (op.group || op.tok.kind != TokenKind::Symbol || !ops.count(op.tok.text))
             continue;
         const bool equality = op.tok.text == "=" || op.tok.text == "<>" || op.tok.text == "!=";
-        if (op.tok.text == "=") {
-            // An assignment of an UPDATE's SET list is no comparison.
-            bool assignment = false;
-            for (long b = k - 1; b >= 0; --b) {
-                const Node& w = l[static_cast<std::size_t>(s[static_cast<std::size_t>(b)])];
-                if (isWord(w, "WHERE") || isWord(w, "FROM") || isWord(w, "WHEN") || isWord(w, "ON"))
-                    break;
-                if (isWord(w, "SET")) {
-                    assignment = true;
-                    break;
-                }
-            }
-            if (assignment)
-                continue;
-        }
+        if (op.tok.text == "=" && assigning[static_cast<std::size_t>(k)])
+            continue;
         const long leftStart = operandStart(l, s, k - 1);
         long rightEnd = 0;
         try {
@@ -1290,12 +1388,10 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
                 List number;
                 for (long j = s[static_cast<std::size_t>(numFirst)]; j <= s[static_cast<std::size_t>(numLast)]; ++j)
                     number.push_back(l[static_cast<std::size_t>(j)]);
-                List call = callOf("ORA_NUMTEXT", {std::move(number)});
-                l.erase(l.begin() + s[static_cast<std::size_t>(numFirst)],
-                        l.begin() + s[static_cast<std::size_t>(numLast)] + 1);
-                l.insert(l.begin() + s[static_cast<std::size_t>(numFirst)], call.begin(), call.end());
+                inPlace(l, s[static_cast<std::size_t>(numFirst)], s[static_cast<std::size_t>(numLast)],
+                        callOf("ORA_NUMTEXT", {std::move(number)}));
                 if (numFirst < k)
-                    k = numFirst + 2;
+                    k = numFirst;
                 continue;
             }
         }
@@ -1313,22 +1409,226 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
             sideCopy.push_back(l[static_cast<std::size_t>(j)]);
         if (bind)
             bindCall = callOf("ORA_NUMSIDE", {std::move(otherCopy), std::move(sideCopy)});
-        // The later range first, so that the earlier one's indexes still hold.
-        auto replace = [&](long from, long to, const List& with) {
-            l.erase(l.begin() + s[static_cast<std::size_t>(from)], l.begin() + s[static_cast<std::size_t>(to)] + 1);
-            l.insert(l.begin() + s[static_cast<std::size_t>(from)], with.begin(), with.end());
-        };
-        if (first > numFirst) {
-            replace(first, last, call);
-            if (bind)
-                replace(numFirst, numLast, bindCall);
-        } else {
-            if (bind)
-                replace(numFirst, numLast, bindCall);
-            replace(first, last, call);
+        inPlace(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], std::move(call));
+        if (bind)
+            inPlace(l, s[static_cast<std::size_t>(numFirst)], s[static_cast<std::size_t>(numLast)],
+                    std::move(bindCall));
+        k = std::min(first, numFirst); // what is left of the rewritten comparison
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A date where Oracle converts it to or from text by the session's NLS_DATE_FORMAT: a date operand
+// of || and TO_CHAR(date) without a mask become ORA_DATETEXT(date); a text literal or a bind
+// compared with a date (=, <>, <, >, <=, >=, BETWEEN) is read by TO_DATE(text), which reads the
+// session's format (the engine would compare a day number with a text).
+
+// The argument ranges [first, last] of a call's group, as indexes into its kids, split at commas.
+std::vector<std::pair<long, long>> argumentRanges(const List& kids)
+{
+    std::vector<std::pair<long, long>> out;
+    long first = -1, last = -1;
+    for (long j = 0; j < static_cast<long>(kids.size()); ++j) {
+        const Node& k = kids[static_cast<std::size_t>(j)];
+        if (!significant(k))
+            continue;
+        if (isSym(k, ",")) {
+            out.emplace_back(first, last);
+            first = last = -1;
+            continue;
         }
-        if (first < k)
-            k = first + 2; // the operator, after the call that is now its left side
+        if (first < 0)
+            first = j;
+        last = j;
+    }
+    if (first >= 0 || !out.empty())
+        out.emplace_back(first, last);
+    return out;
+}
+
+// l[first..last] wrapped as fn(l[first..last]).
+void wrapRange(List& l, long first, long last, const char* fn)
+{
+    List inner(std::make_move_iterator(l.begin() + first), std::make_move_iterator(l.begin() + last + 1));
+    l.erase(l.begin() + first, l.begin() + last + 1);
+    l.insert(l.begin() + first, {word(fn), makeGroup(std::move(inner))});
+}
+
+void dateTexts(List& l, const ColumnKinds& columnKind)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            dateTexts(n.kids, columnKind);
+            continue;
+        }
+        if (n.tok.kind != TokenKind::Word || i + 1 >= static_cast<long>(l.size()) ||
+            !l[static_cast<std::size_t>(i + 1)].group)
+            continue;
+        const bool concat = n.tok.text == "ORA_CONCAT";
+        if (!concat && !isWord(n, "TO_CHAR"))
+            continue;
+        Node& g = l[static_cast<std::size_t>(i + 1)];
+        dateTexts(g.kids, columnKind);
+        auto ranges = argumentRanges(g.kids);
+        if (!concat) {
+            if (ranges.size() == 1 && ranges[0].first >= 0 &&
+                dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind))
+                n.tok.text = "ORA_DATETEXT";
+            ++i;
+            continue;
+        }
+        for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+            if (r->first >= 0 && dateRange(g.kids, r->first, r->second, columnKind))
+                wrapRange(g.kids, r->first, r->second, "ORA_DATETEXT");
+        ++i;
+    }
+}
+
+bool textOrBind(const Node& n)
+{
+    return !n.group && ((n.tok.kind == TokenKind::String && n.tok.text != "''") || n.tok.kind == TokenKind::Bind);
+}
+
+void dateComparisons(List& l, const ColumnKinds& columnKind)
+{
+    for (auto& n : l)
+        if (n.group)
+            dateComparisons(n.kids, columnKind);
+    const auto s = sigIndexes(l);
+    const long count = static_cast<long>(s.size());
+    auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
+    std::vector<long> wrap; // significant indexes of the texts to read as dates
+    auto date = [&](long first, long last) {
+        return dateRange(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], columnKind);
+    };
+    bool assigning = false; // in the SET list of an UPDATE: "D = :D" gives the column its value
+    for (long k = 1; k + 1 < count; ++k) {
+        const Node& op = at(k);
+        if (isWord(at(k - 1), "SET"))
+            assigning = true;
+        else if (isWord(at(k - 1), "WHERE") || isWord(at(k - 1), "FROM") || isWord(at(k - 1), "WHEN") ||
+                 isWord(at(k - 1), "ON"))
+            assigning = false;
+        if (assigning && isSym(op, "="))
+            continue;
+        if (isWord(op, "BETWEEN")) {
+            // d BETWEEN x AND y: the texts among x and y, when d is a date.
+            long andAt = k + 2;
+            if (andAt + 1 >= count || !isWord(at(andAt), "AND"))
+                continue;
+            const long start = operandStart(l, s, k - 1);
+            if (!date(start, k - 1))
+                continue;
+            if (textOrBind(at(k + 1)))
+                wrap.push_back(k + 1);
+            if (textOrBind(at(andAt + 1)) && (andAt + 2 >= count || !at(andAt + 2).group))
+                wrap.push_back(andAt + 1);
+            continue;
+        }
+        if (!comparison(op))
+            continue;
+        const long leftStart = operandStart(l, s, k - 1);
+        long rightEnd = 0;
+        try {
+            rightEnd = operandEnd(l, s, k + 1, op.tok.text.c_str());
+        } catch (const DatabaseError&) {
+            continue;
+        }
+        if (rightEnd == k + 1 && textOrBind(at(k + 1)) && date(leftStart, k - 1))
+            wrap.push_back(k + 1);
+        else if (leftStart == k - 1 && textOrBind(at(k - 1)) && date(k + 1, rightEnd))
+            wrap.push_back(k - 1);
+    }
+    std::sort(wrap.begin(), wrap.end());
+    wrap.erase(std::unique(wrap.begin(), wrap.end()), wrap.end());
+    for (auto w = wrap.rbegin(); w != wrap.rend(); ++w)
+        wrapRange(l, s[static_cast<std::size_t>(*w)], s[static_cast<std::size_t>(*w)], "TO_DATE");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A scalar subquery gives one row or none: the engine would take the first of several, Oracle
+// refuses them (ORA-01427). Its one select item becomes ORA_ONE(item, COUNT(*) OVER ()), which
+// sees how many rows the subquery has. A subquery of IN, EXISTS, ANY/ALL, FROM, JOIN, a set
+// operator or a WITH, and one whose rows are cut (LIMIT) or made distinct, is left as it is.
+
+bool scalarPosition(const List& l, long i, bool arguments, bool inFrom)
+{
+    const long prev = prevSig(l, i);
+    if (prev < 0)
+        return arguments;
+    const Node& p = l[static_cast<std::size_t>(prev)];
+    if (p.group)
+        return false;
+    if (isSym(p, ","))
+        return !inFrom;
+    if (p.tok.kind == TokenKind::Symbol)
+        return !isSym(p, ".");
+    if (p.tok.kind != TokenKind::Word)
+        return false;
+    static const std::set<std::string> scalarAfter = {"SELECT", "WHERE", "AND",    "OR",       "WHEN",   "THEN",
+                                                      "ELSE",   "SET",   "HAVING", "LIKE",     "BY",     "RETURN",
+                                                      "NOT",    "IS",    "ON",     "DISTINCT", "BETWEEN"};
+    return scalarAfter.count(oracle::upper(p.tok.text)) > 0;
+}
+
+void scalarSubqueries(List& l, bool arguments)
+{
+    bool inFrom = false;
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (!n.group) {
+            if (isWord(n, "FROM") || isWord(n, "JOIN"))
+                inFrom = true;
+            else if (isWord(n, "WHERE") || isWord(n, "SELECT") || isWord(n, "GROUP") || isWord(n, "ORDER") ||
+                     isWord(n, "HAVING") || isWord(n, "ON") || isWord(n, "SET") || isWord(n, "VALUES"))
+                inFrom = false;
+            continue;
+        }
+        const long prev = prevSig(l, i);
+        const bool call =
+            prev >= 0 && !l[static_cast<std::size_t>(prev)].group &&
+            (l[static_cast<std::size_t>(prev)].tok.kind == TokenKind::Word &&
+             (!operatorWord(l[static_cast<std::size_t>(prev)]) || isWord(l[static_cast<std::size_t>(prev)], "VALUES")));
+        scalarSubqueries(n.kids, call);
+        const auto s = sigIndexes(n.kids);
+        if (s.empty() || !isWord(n.kids[static_cast<std::size_t>(s[0])], "SELECT") ||
+            !scalarPosition(l, i, arguments, inFrom))
+            continue;
+        // The one select item, and the subquery's shape at its own level.
+        long from = -1, commas = 0;
+        bool plain = true;
+        for (std::size_t k = 1; k < s.size(); ++k) {
+            const Node& m = n.kids[static_cast<std::size_t>(s[k])];
+            if (from < 0 && isSym(m, ","))
+                ++commas;
+            if (from < 0 && isWord(m, "FROM"))
+                from = static_cast<long>(k);
+            if (isWord(m, "LIMIT") || isWord(m, "UNION") || isWord(m, "INTERSECT") || isWord(m, "EXCEPT") ||
+                (k == 1 && (isWord(m, "DISTINCT") || isWord(m, "UNIQUE") || isWord(m, "ALL"))))
+                plain = false;
+        }
+        if (!plain || commas > 0 || from < 2)
+            continue;
+        long first = 1, last = from - 1;
+        if (last == first && isSym(n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(first)])], "*"))
+            continue;
+        // Without its alias (SELECT NOME N ..., SELECT NOME AS N ...).
+        if (last > first) {
+            const Node& a = n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(last)])];
+            const Node& b = n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(last - 1)])];
+            if (isName(a) && !isWord(a, "END") && (isWord(b, "AS") || (valueEnd(b) && !isSym(b, "."))))
+                last -= isWord(b, "AS") ? 2 : 1;
+        }
+        if (last < first)
+            continue;
+        const long a = s[static_cast<std::size_t>(first)], b = s[static_cast<std::size_t>(last)];
+        List item(std::make_move_iterator(n.kids.begin() + a), std::make_move_iterator(n.kids.begin() + b + 1));
+        item.push_back(symbol(","));
+        item.push_back(space());
+        item.push_back(word("COUNT(*) OVER ()"));
+        n.kids.erase(n.kids.begin() + a, n.kids.begin() + b + 1);
+        n.kids.insert(n.kids.begin() + a, {word("ORA_ONE"), makeGroup(std::move(item))});
     }
 }
 
@@ -1343,10 +1643,17 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     names.process(tree);
     operators(tree);
     numericLiterals(tree);
+    dateTexts(tree, columnKind);
     auto first = sigIndexes(tree);
+    if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
+        !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
+        dateComparisons(tree, columnKind);
     if (columnKind && !first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
         !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
         numericComparisons(tree, columnKind); // never into a stored definition
+    if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
+        !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
+        scalarSubqueries(tree, false);
     nullOrdering(tree);
     auto s = sigIndexes(tree);
     if (!s.empty() && (isWord(tree[static_cast<std::size_t>(s[0])], "CREATE") ||

@@ -35,7 +35,12 @@ void RoutineContext::setNls(const std::string& parameter, const std::string& val
         oracle::numericCharacters(value, next);
     else if (p == "NLS_DATE_LANGUAGE")
         next.language = oracle::dateLanguage(value);
-    else
+    else if (p == "NLS_DATE_FORMAT") {
+        next.dateFormat = oracle::trimmed(value);
+        if (next.dateFormat.empty())
+            throw DatabaseError("ORA-01821: date format not recognized");
+        oracle::formatDate(45000.5, next.dateFormat); // ORA-01821 for a mask that is none
+    } else
         throw DatabaseError("ORA-12705: Cannot access NLS data files or invalid environment specified: " + parameter);
     nls = next;
 }

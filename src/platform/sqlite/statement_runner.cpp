@@ -122,6 +122,7 @@ std::string engineMessage(const std::string& msg)
     prefixed("no such table: ", "ORA-00942: table or view does not exist: ");
     prefixed("no such column: ", "ORA-00904: invalid identifier: ");
     prefixed("no such function: ", "ORA-00904: invalid identifier: ");
+    prefixed("ambiguous column name: ", "ORA-00918: column ambiguously defined: ");
     // The engine's words for the faults Oracle names, with the engine's own text kept.
     auto named = [&](const char* engine, const std::string& oracle) {
         if (out.rfind(engine, 0) == 0)
@@ -141,6 +142,9 @@ std::string engineMessage(const std::string& msg)
              "ORA-00900: invalid SQL statement: expressions nested too deeply for this engine (parser stack overflow)");
     prefixed("too many arguments on function ", "ORA-00939: too many arguments for function ");
     prefixed("Expression tree is too large", "ORA-00900: invalid SQL statement: expression too large for this engine");
+    prefixed("too many terms in compound SELECT",
+             "ORA-00900: invalid SQL statement: more queries joined by UNION, INTERSECT or MINUS than this engine "
+             "takes (too many terms in compound SELECT)");
     return out;
 }
 

@@ -3,11 +3,13 @@
 // answer Oracle documents.
 #include "test_support.h"
 
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/routines.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::sqlite;
@@ -40,7 +42,8 @@ std::shared_ptr<db::Connection> plant(Engine engine)
 struct Case {
     const char* name; // the case's name in the test's output
     const char* sql;
-    const char* expected; // rows as test::rows() writes them, or the ORA code of the error
+    const char* expected;       // rows as test::rows() writes them, or the ORA code of the error
+    const char* page = nullptr; // the page of Oracle's documentation that gives the answer
 };
 
 const Case kCases[] = {
@@ -205,6 +208,132 @@ const Case kCases[] = {
      "1001  |    10.100"},
 };
 
+// Oracle's documentation pages the cases below take their answers from.
+constexpr const char* kNlsDateFormat =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/12.2/refrn/NLS_DATE_FORMAT.html";
+constexpr const char* kToCharDate = "https://docs.oracle.com/cd/A83908_02/NT816EE/DOC/server.816/a76989/functi99.htm";
+constexpr const char* kToDate = "https://docs.oracle.com/database/122/SQLRF/TO_DATE.htm";
+constexpr const char* kScalarSubquery = "https://docs.oracle.com/cd/B10500_01/server.920/a96540/expressions11a.htm";
+constexpr const char* kOra01427 = "https://docs.oracle.com/error-help/db/ora-01427";
+constexpr const char* kOra01756 = "https://docs.oracle.com/error-help/db/ora-01756";
+constexpr const char* kOra01740 = "https://docs.oracle.com/error-help/db/ora-01740";
+constexpr const char* kOra01742 = "https://docs.oracle.com/error-help/db/ora-01742";
+constexpr const char* kOra01847 = "https://docs.oracle.com/error-help/db/ora-01847";
+constexpr const char* kOra00918 = "https://docs.oracle.com/error-help/db/ora-00918";
+constexpr const char* kFormatModels =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Format-Models.html";
+constexpr const char* kDatetimeArithmetic =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Datetime-and-Interval-Arithmetic.html";
+
+// Dates turned into text and read from text by the session's NLS_DATE_FORMAT, which is
+// 'DD/MM/YYYY' in the plant's sessions (KOVRA.SET_NLS_PARAMETERS) and from the start.
+const Case kDateTextCases[] = {
+    {"DateConcatenatedAsTheSessionWritesIt", "SELECT 'VAL: ' || DATA_PRODUCAO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "VAL: 12/12/2026", kNlsDateFormat},
+    {"DateExpressionConcatenated",
+     "SELECT 'VALIDADE: ' || (DATA_PRODUCAO + 45) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "VALIDADE: 26/01/2027",
+     kNlsDateFormat},
+    {"DateWithATimeConcatenated", "SELECT TO_DATE('14/04/2024 10:30', 'DD/MM/YYYY HH24:MI') || ' h' FROM DUAL",
+     "14/04/2024 h", kNlsDateFormat},
+    {"NullDateConcatenated", "SELECT 'VAL: ' || DATA_PRODUCAO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2",
+     "VAL: ", kNlsDateFormat},
+    {"ToCharOfADateWithoutAMask", "SELECT TO_CHAR(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "12/12/2026",
+     kToCharDate},
+    {"ToCharOfADateExpressionWithoutAMask",
+     "SELECT TO_CHAR(TRUNC(DATA_PRODUCAO) + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "13/12/2026", kToCharDate},
+    {"ToCharOfANumberWithoutAMaskStaysANumber", "SELECT TO_CHAR(ID * 1.5) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "1.5", kToCharDate},
+    {"DateEqualToAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO = '12/12/2026'", "1",
+     kNlsDateFormat},
+    {"TextEqualToADate", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE '12/12/2026' = DATA_PRODUCAO", "1",
+     kNlsDateFormat},
+    {"TruncatedDateEqualToAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE TRUNC(DATA_PRODUCAO) = '12/12/2026'", "1",
+     kNlsDateFormat},
+    {"DateAfterAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO >= '01/12/2026'", "1", kNlsDateFormat},
+    {"DateBeforeAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO < '01/12/2026'", "", kNlsDateFormat},
+    {"DateBetweenTwoTexts",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO BETWEEN '01/12/2026' AND '31/12/2026'", "1",
+     kNlsDateFormat},
+    {"DatePlusDaysComparedWithAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO + 45 = '26/01/2027'",
+     "1", kNlsDateFormat},
+    {"ToDateWithoutAMask", "SELECT TO_CHAR(TO_DATE('29/02/2024'), 'YYYY-MM-DD') FROM DUAL", "2024-02-29", kToDate},
+};
+
+// Date masks read as Oracle reads them, and differences of dates as numbers of days.
+const Case kDateMaskCases[] = {
+    {"TwoDigitYearsOfRR",
+     "SELECT TO_CHAR(TO_DATE('14/04/49', 'DD/MM/RR'), 'DD/MM/YYYY'), TO_CHAR(TO_DATE('14/04/50', 'DD/MM/RR'), "
+     "'DD/MM/YYYY') FROM DUAL",
+     "14/04/2049|14/04/1950", kFormatModels},
+    {"TimeAloneIsOnTheFirstDayOfTheCurrentMonth",
+     "SELECT TO_CHAR(TO_DATE('10:30', 'HH24:MI'), 'DD HH24:MI'), CASE WHEN TO_CHAR(TO_DATE('10:30', 'HH24:MI'), "
+     "'MM/YYYY') = TO_CHAR(SYSDATE, 'MM/YYYY') THEN 1 ELSE 0 END FROM DUAL",
+     "01 10:30|1", kFormatModels},
+    {"DifferenceWithATruncatedDateIsDays",
+     "SELECT TO_DATE('13/12/2026 06:00', 'DD/MM/YYYY HH24:MI') - TRUNC(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO "
+     "WHERE ID = 1",
+     "1.25", kDatetimeArithmetic},
+    {"DifferenceOfTruncatedSysdatesIsDays", "SELECT TRUNC(SYSDATE) - TRUNC(SYSDATE - 2) FROM DUAL", "2",
+     kDatetimeArithmetic},
+    {"SysdateMinusItsDayIsAFractionOfADay",
+     "SELECT CASE WHEN SYSDATE - TRUNC(SYSDATE) >= 0 AND SYSDATE - TRUNC(SYSDATE) < 1 THEN 1 ELSE 0 END FROM DUAL", "1",
+     kDatetimeArithmetic},
+};
+
+// A scalar subquery gives one row or none; more than one is refused.
+const Case kSubqueryCases[] = {
+    {"ScalarSubqueryOfTwoRowsInNvl", "SELECT NVL((SELECT 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO > 0), 0) FROM DUAL",
+     "ORA-01427", kOra01427},
+    {"ScalarSubqueryOfTwoRowsCompared",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = (SELECT CODIGO FROM KOVRA_VEN.ITEM_PEDIDO)", "ORA-01427",
+     kOra01427},
+    {"ScalarSubqueryOfTwoRowsInTheSelectList",
+     "SELECT ID, (SELECT I.CODIGO C FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID >= O.ID) FROM KOVRA_VEN.ITEM_PEDIDO O "
+     "ORDER BY ID",
+     "ORA-01427", kOra01427},
+    {"ScalarSubqueryOfOneRow",
+     "SELECT ID, (SELECT I.CODIGO FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID = O.ID) C FROM KOVRA_VEN.ITEM_PEDIDO O "
+     "ORDER BY ID",
+     "1|1001\n2|999", kScalarSubquery},
+    {"ScalarSubqueryOfNoRowIsNull", "SELECT NVL((SELECT 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO > 100), 0) FROM DUAL",
+     "0", kScalarSubquery},
+    {"ScalarSubqueryOfAnAggregate",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = (SELECT MAX(ID) FROM KOVRA_VEN.ITEM_PEDIDO)", "2",
+     kScalarSubquery},
+    {"ScalarSubqueryOfGroupsIsRefused", "SELECT (SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID) FROM DUAL",
+     "ORA-01427", kOra01427},
+    {"ScalarSubqueryCutToItsFirstRow",
+     "SELECT (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWNUM = 1 AND ID = 2) FROM DUAL", "2", kScalarSubquery},
+    {"SubqueryOfInTakesSeveralRows",
+     "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID IN (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO)", "2",
+     kScalarSubquery},
+    {"SubqueryOfExistsTakesSeveralRows",
+     "SELECT COUNT(*) FROM DUAL WHERE EXISTS (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO)", "1", kScalarSubquery},
+    {"SubqueryInFromTakesSeveralRows",
+     "SELECT COUNT(*) FROM (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO) X, (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO) Y", "4",
+     kScalarSubquery},
+};
+
+// Statements Oracle refuses as it reads them.
+const Case kRefusalCases[] = {
+    {"UnterminatedLiteral", "SELECT 'abc FROM DUAL", "ORA-01756", kOra01756},
+    {"UnterminatedQuotedName", "SELECT 1 \"X FROM DUAL", "ORA-01740", kOra01740},
+    {"UnterminatedComment", "SELECT 1 /* a comment FROM DUAL", "ORA-01742", kOra01742},
+    {"DayPastTheThirtyFirst", "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL", "ORA-01847", kOra01847},
+    {"AmbiguousColumn", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO A JOIN KOVRA_VEN.ITEM_PEDIDO B ON B.ID = A.ID",
+     "ORA-00918", kOra00918},
+};
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> out(std::begin(kCases), std::end(kCases));
+    out.insert(out.end(), std::begin(kDateTextCases), std::end(kDateTextCases));
+    out.insert(out.end(), std::begin(kDateMaskCases), std::end(kDateMaskCases));
+    out.insert(out.end(), std::begin(kSubqueryCases), std::end(kSubqueryCases));
+    out.insert(out.end(), std::begin(kRefusalCases), std::end(kRefusalCases));
+    return out;
+}
+
 class OracleValue : public ::testing::TestWithParam<std::tuple<Engine, Case>> {};
 
 TEST_P(OracleValue, AnswersAsOracle)
@@ -212,14 +341,15 @@ TEST_P(OracleValue, AnswersAsOracle)
     const Case& tc = std::get<1>(GetParam());
     auto c = plant(std::get<0>(GetParam()));
     const std::string expected = tc.expected;
+    const std::string source = tc.page ? std::string(" (Oracle's answer: ") + tc.page + ")" : std::string();
     if (expected.rfind("ORA-", 0) == 0) {
-        EXPECT_THAT(errorOf(*c, tc.sql), HasSubstr(expected)) << tc.sql;
+        EXPECT_THAT(errorOf(*c, tc.sql), HasSubstr(expected)) << tc.sql << source;
         return;
     }
     try {
-        EXPECT_EQ(rows(c->execute(tc.sql)), expected) << tc.sql;
+        EXPECT_EQ(rows(c->execute(tc.sql)), expected) << tc.sql << source;
     } catch (const std::exception& e) {
-        ADD_FAILURE() << tc.sql << ": " << e.what();
+        ADD_FAILURE() << tc.sql << ": " << e.what() << source;
     }
 }
 
@@ -229,7 +359,7 @@ std::string engineCaseName(const ::testing::TestParamInfo<std::tuple<Engine, Cas
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, OracleValue,
-                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kCases)),
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(allCases())),
                          engineCaseName);
 
 // A ROWID read from a row names that row: an update and a delete by it touch that row alone, and
@@ -398,7 +528,88 @@ TEST_P(DateColumn, RefusesNumbers)
               "2|date:45356\n3|date:45357\n1|date:46001");
 }
 
+// A text given a DATE column, or compared with one, is a date in the session's NLS_DATE_FORMAT,
+// as Oracle converts it (a date bound as text, as the library binds the values it keeps as text).
+TEST_P(DateColumn, TakesTextsInTheSessionsFormat)
+{
+    auto c = openEngine(GetParam());
+    c->execute("CREATE TABLE KOVRA.Q (QUANTIDADE NUMBER, D DATE)");
+    c->execute("INSERT INTO KOVRA.Q (QUANTIDADE, D) VALUES (1, '01/03/2024')");
+    c->execute("INSERT INTO KOVRA.Q (QUANTIDADE, D) VALUES (2, :D)", {{"D", std::string("02/03/2024")}});
+    c->execute("UPDATE KOVRA.Q SET D = '29/02/2024' WHERE QUANTIDADE = 1");
+    EXPECT_EQ(rows(c->execute("SELECT QUANTIDADE, TO_CHAR(D, 'YYYY-MM-DD') FROM KOVRA.Q ORDER BY D")),
+              "1|2024-02-29\n2|2024-03-02");
+    EXPECT_EQ(rows(c->execute("SELECT QUANTIDADE FROM KOVRA.Q WHERE D >= :P", {{"P", std::string("01/03/2024")}})),
+              "2");
+    EXPECT_EQ(
+        rows(c->execute("SELECT QUANTIDADE FROM KOVRA.Q WHERE TRUNC(D) = :P", {{"P", std::string("29/02/2024")}})),
+        "1");
+    EXPECT_EQ(rows(c->execute("SELECT 'DATA: ' || D FROM KOVRA.Q WHERE QUANTIDADE = :Q", {{"Q", 2}})),
+              "DATA: 02/03/2024");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DateColumn, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// The engines read a statement up to a NUL: the text after one is refused, never left unread.
+class StatementText : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(StatementText, NulInTheTextIsRefused)
+{
+    auto c = plant(GetParam());
+    const std::string sql("DELETE KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1\0 OR 1 = 1", 51);
+    EXPECT_THAT(errorOf(*c, sql), HasSubstr("ORA-00911"));
+    const std::string literal("SELECT 'a\0b' FROM DUAL", 22);
+    EXPECT_THAT(errorOf(*c, literal), HasSubstr("ORA-00911"));
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO")), "2") << "nothing deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StatementText, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// The session's own settings, as KOVRA.SET_NLS_PARAMETERS keeps them (the embedded engine's
+// routine context; the server's session settings kovra.nls_*): D and G, month and day names and
+// the date format follow them on both engines, whatever the server machine's locales.
+class SessionSettings : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(SessionSettings, MarksNamesAndDateFormatOfTheSession)
+{
+    std::shared_ptr<db::Connection> c;
+    std::function<void(const std::string&, const std::string&)> setNls;
+    if (GetParam() == Engine::Sqlite) {
+        auto registry = std::make_shared<RoutineRegistry>();
+        registry->addProcedure("KOVRA.SET_NLS", [](RoutineContext& ctx) {
+            ctx.setNls(ctx.text(0).value_or(""), ctx.text(1).value_or(""));
+        });
+        c = openOracle(":memory:", registry);
+        setNls = [&](const std::string& p, const std::string& v) {
+            c->execute("BEGIN KOVRA.SET_NLS(:P, :V); END;", {{"P", p}, {"V", v}});
+        };
+    } else {
+        c = openEngine(Engine::Postgres);
+        // As the plant's kovra.set_nls_parameters keeps them (fixed texts of this test).
+        setNls = [&](const std::string& p, const std::string& v) {
+            dynamic_cast<postgres::PgConnection&>(*c).executeNative("SELECT set_config('kovra." + oracle::lower(p) +
+                                                                    "', '" + v + "', false)");
+        };
+    }
+    const std::string peso = "SELECT TO_CHAR(20.65, 'FM990D000'), TO_CHAR(1234.5, 'FM9G990D00') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(peso)), "20.650|1,234.50");
+    setNls("NLS_NUMERIC_CHARACTERS", ",.");
+    EXPECT_EQ(rows(c->execute(peso)), "20,650|1.234,50");
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(1.5, 'FM0D0', 'NLS_NUMERIC_CHARACTERS = ''.,'' ') FROM DUAL")), "1.5");
+
+    const std::string names = "SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'FMMonth Dy') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(names)), "Março Ter");
+    setNls("NLS_DATE_LANGUAGE", "AMERICAN");
+    EXPECT_EQ(rows(c->execute(names)), "March Tue");
+
+    const std::string text = "SELECT 'D: ' || TO_DATE('05/03/2024', 'DD/MM/YYYY') FROM DUAL";
+    EXPECT_EQ(rows(c->execute(text)), "D: 05/03/2024");
+    setNls("NLS_DATE_FORMAT", "YYYY-MM-DD");
+    EXPECT_EQ(rows(c->execute(text)), "D: 2024-03-05");
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY')) FROM DUAL")), "2024-03-05");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionSettings, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
 TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
