@@ -574,12 +574,11 @@ int run(std::vector<std::string> args)
     // --- stock return: its options are its own
     auto retorno = RetornoEstoqueNaEstacao::separa(args);
     // --- end stock return
-    const Options o =
-        parseOptions(args,
-                     {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels", "--print-labels",
-                      "--choose-scale", "--entry-form", "--product", "--scale-sim", "--pace", "--timings",
-                      "--deadline"},
-                     {"--unattended", "--close", "--auto-weigh"});
+    const Options o = parseOptions(args,
+                                   {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
+                                    "--print-labels", "--choose-scale", "--entry-form", "--product", "--scale-sim",
+                                    "--pace", "--timings", "--deadline"},
+                                   {"--unattended", "--close", "--auto-weigh"});
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") ||

@@ -2,8 +2,8 @@
 // UNION ALL), beside SQLite's own prepare of the text it writes, in the same run: "rewrite_ms",
 // "prepare_ms" and "ratio" (the rewriter's time over SQLite's). SQLite refuses the nesting and the
 // UNION ALL past its own limits; its prepare is then the time it takes to refuse them.
-#include "platform/sqlite/rewriter.h"
 #include "platform/oracle_sql/routines.h"
+#include "platform/sqlite/rewriter.h"
 
 #include <benchmark/benchmark.h>
 

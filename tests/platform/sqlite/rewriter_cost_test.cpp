@@ -1,8 +1,8 @@
 // The rewriter's cost grows with the statement's size, never with its square: a long nesting of
 // CASE, a long IN list and a long chain of UNION ALL are rewritten quickly and in little memory,
 // and the engine then answers them or refuses them in Oracle's words.
-#include "platform/sqlite/rewriter.h"
 #include "platform/oracle_sql/routines.h"
+#include "platform/sqlite/rewriter.h"
 #include "support/memory_peak.h"
 #include "test_support.h"
 
