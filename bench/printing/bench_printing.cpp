@@ -32,6 +32,7 @@
 #include "printing/shared/procedures.h"
 #include "printing/simple/procedures.h"
 #include "printing/standalone/ModeloAvulso.h"
+#include "sqlite_statements.h"
 #include "support/pg_database.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -138,65 +138,6 @@ struct Remessa {
 
 using Procedimento = void (*)(TF_CertificadoInspecao*);
 
-// The statements a print hands to the engine, as the engine runs them (translated, the values
-// bound written into the text), caught with the engine's trace: the outermost ones only (a
-// routine's own statements run again when their caller is replayed), without the transaction's
-// own BEGIN/COMMIT/ROLLBACK.
-struct Captura {
-    std::vector<std::string> sql;
-    int depth = 0;
-
-    static int trace(unsigned kind, void* self, void* p, void* x)
-    {
-        auto* c = static_cast<Captura*>(self);
-        auto* st = static_cast<sqlite3_stmt*>(p);
-        const char* text = sqlite3_sql(st);
-        if (!text)
-            return 0;
-        if (kind == SQLITE_TRACE_STMT) {
-            if (x && std::string_view(static_cast<const char*>(x)).rfind("--", 0) == 0)
-                return 0; // a trigger's program, part of its statement
-            if (c->depth++ == 0) {
-                char* expanded = sqlite3_expanded_sql(st);
-                std::string t = expanded ? expanded : text;
-                sqlite3_free(expanded);
-                if (t.rfind("BEGIN", 0) != 0 && t.rfind("COMMIT", 0) != 0 && t.rfind("ROLLBACK", 0) != 0)
-                    c->sql.push_back(std::move(t));
-            }
-        } else if (kind == SQLITE_TRACE_PROFILE && c->depth > 0) {
-            --c->depth;
-        }
-        return 0;
-    }
-};
-
-// The captured statements stepped through the engine's own interface on the same handle, every
-// column of every row read as the data layer reads it; prepared once, as the data layer's
-// statement cache does. Returns the seconds taken.
-double rodaDireto(sqlite3* db, const std::vector<std::string>& sql, std::map<std::string, sqlite3_stmt*>& preparados)
-{
-    const auto inicio = std::chrono::steady_clock::now();
-    for (const auto& texto : sql) {
-        sqlite3_stmt*& st = preparados[texto];
-        if (!st && sqlite3_prepare_v2(db, texto.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("raw statement: ") + sqlite3_errmsg(db) + ": " + texto);
-        int rc;
-        const int colunas = sqlite3_column_count(st);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int i = 0; i < colunas; ++i) {
-                sqlite3_value* v = sqlite3_column_value(st, i);
-                if (sqlite3_value_type(v) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_value_text(v));
-                else
-                    benchmark::DoNotOptimize(sqlite3_value_double(v));
-            }
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("raw statement: ") + sqlite3_errmsg(db) + ": " + texto);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
 void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
 {
     const int nPedidos = static_cast<int>(state.range(0));
@@ -217,18 +158,15 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
     // The statements of one print, caught once; each iteration then also runs them through the
     // engine's own interface (not timed by the benchmark, timed apart): "ratio" is the print's
     // time over the engine's.
-    Captura captura;
-    {
-        r.conn->begin();
-        sqlite3_trace_v2(r.conn->handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &Captura::trace, &captura);
+    bench::SqliteStatements captura;
+    r.conn->begin();
+    captura.capture(r.conn->handle(), [&] {
         TF_CertificadoInspecao f;
         imprimeUma(f);
-        sqlite3_trace_v2(r.conn->handle(), 0, nullptr, nullptr);
-        r.conn->rollback();
-    }
-    std::map<std::string, sqlite3_stmt*> preparados;
+    });
+    r.conn->rollback();
     r.conn->begin();
-    rodaDireto(r.conn->handle(), captura.sql, preparados); // prepared once, before the timed runs
+    captura.run(r.conn->handle()); // prepared once, before the timed runs
     r.conn->rollback();
     double segundosImpressao = 0, segundosDireto = 0;
     for (auto _ : state) {
@@ -245,7 +183,7 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
         marcadas = r.caixasMarcadas();
         r.conn->rollback();
         r.conn->begin();
-        segundosDireto += rodaDireto(r.conn->handle(), captura.sql, preparados);
+        segundosDireto += captura.run(r.conn->handle());
         r.conn->rollback();
         state.ResumeTiming();
         if (!erro.empty() || linhas != itens || marcadas != std::int64_t{itens} * kCaixasPorItem) {
@@ -253,11 +191,9 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
             break;
         }
     }
-    for (auto& [texto, st] : preparados)
-        sqlite3_finalize(st);
     state.SetLabel("budget: under 50 ms");
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["statements"] = static_cast<double>(captura.sql.size());
+    state.counters["statements"] = static_cast<double>(captura.sql().size());
     state.counters["print_ms"] = segundosImpressao * 1000 / n;
     state.counters["raw_ms"] = segundosDireto * 1000 / n;
     state.counters["ratio"] = segundosDireto > 0 ? segundosImpressao / segundosDireto : 0;

@@ -89,21 +89,7 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
                                                    q->fieldByName("valor").asString());
         q->first();
     }
-    try {
-        auto rs = chamador->execute("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA EMPRESA FROM DUAL");
-        if (!rs.rows.empty())
-            job->empresaSessao_ = rs.rows[0][0];
-    } catch (const DatabaseError&) {
-        // A database without the company package: the job runs with no current company.
-    }
-    // A session kept from an earlier job serves only the same user and company.
-    std::string usuario;
-    try {
-        usuario = db::valueToString(Primeiro(chamador->execute("SELECT USER FROM DUAL")));
-    } catch (const DatabaseError&) {
-    }
-    job->chaveSessao_ =
-        usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
+    job->LeSessaoChamador(*chamador);
 
     // A label of a box the caller is committing is recorded in the same transaction: should the
     // station stop before the label leaves, the label is still known.
@@ -114,6 +100,25 @@ void TGeraEtiquetaTesteira::CriarEtq(LabelRunner& runner, TEtiqueta etq, bool et
 
     auto fila = runner.handle();
     chamador->afterCommit([fila, job] { fila.enfileira(job); });
+}
+
+// The caller's current company, which the job's own session takes, and the key of the caller's
+// user and company: a session kept from an earlier job serves only the same user and company.
+void TGeraEtiquetaTesteira::LeSessaoChamador(db::Session& chamador)
+{
+    try {
+        auto rs = chamador.execute("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA EMPRESA FROM DUAL");
+        if (!rs.rows.empty())
+            empresaSessao_ = rs.rows[0][0];
+    } catch (const DatabaseError&) {
+        // A database without the company package: the job runs with no current company.
+    }
+    std::string usuario;
+    try {
+        usuario = db::valueToString(Primeiro(chamador.execute("SELECT USER FROM DUAL")));
+    } catch (const DatabaseError&) {
+    }
+    chaveSessao_ = usuario + "\n" + (empresaSessao_.isNull() ? "-" : "=" + db::valueToString(empresaSessao_));
 }
 
 void TGeraEtiquetaTesteira::ReimprimePendente(LabelRunner& runner, TEtiqueta etq, const db::Value& idPendente)
@@ -135,20 +140,7 @@ void TGeraEtiquetaTesteira::ReimprimePendente(LabelRunner& runner, TEtiqueta etq
     job->pendenteRequisicao_ = idPendente;
     auto chamador = db::Session::byAlias(job->dataBaseNameThread);
     job->chamador_ = chamador;
-    try {
-        auto rs = chamador->execute("SELECT KOVRA.PKG_KOVRA.GET_EMPRESA EMPRESA FROM DUAL");
-        if (!rs.rows.empty())
-            job->empresaSessao_ = rs.rows[0][0];
-    } catch (const DatabaseError&) {
-        // A database without the company package: the job runs with no current company.
-    }
-    std::string usuario;
-    try {
-        usuario = db::valueToString(Primeiro(chamador->execute("SELECT USER FROM DUAL")));
-    } catch (const DatabaseError&) {
-    }
-    job->chaveSessao_ =
-        usuario + "\n" + (job->empresaSessao_.isNull() ? "-" : "=" + db::valueToString(job->empresaSessao_));
+    job->LeSessaoChamador(*chamador);
     auto fila = runner.handle();
     chamador->afterCommit([fila, job] { fila.enfileira(job); });
 }

@@ -104,6 +104,7 @@ private:
     // the request ends (its messages shown after the transaction ended).
     bool GravaEtiqueta();
     void AbreSessao();
+    void LeSessaoChamador(db::Session& chamador);
     db::ResultSet Executa(const std::string& sql, const db::Params& params = {});
     static db::Value Primeiro(const db::ResultSet& rs);
     double ProximoValor(const std::string& sequencia);
