@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <string>
 
 namespace kovra::test {
@@ -23,6 +27,21 @@ public:
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
+        // Two tests starting their displays at once would both find the same number free and both
+        // take it (one server dies, or one test stops the other's): the choice and the start are
+        // made one test at a time, under a lock the next test waits for (beside the X servers' own
+        // lock files, whatever temporary folder the test has).
+        const int trava = ::open("/tmp/.kovra-tests-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (trava >= 0)
+            ::flock(trava, LOCK_EX);
+        struct Solta {
+            int fd;
+            ~Solta()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } solta{trava};
         for (int n = 71; n < 400 && number_ < 0; ++n) {
             if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)) ||
                 QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
