@@ -226,9 +226,9 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
 TEST_F(Station, AShiftAtTheReaderADuplicateABoxDuringItsMessageAndAReversalByTheReader)
 {
     const auto caixa = [this](const char* numero) {
-        return show(scalar(std::string("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
-                                       "ID_RECEPCAO_PRODUTO = 800 AND NUMERO_CAIXA = '") +
-                           numero + "'"));
+        return show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
+                           "ID_RECEPCAO_PRODUTO = 800 AND NUMERO_CAIXA = :N",
+                           {{"N", std::string(numero)}}));
     };
     start();
     const QString login = display.window("^Kovra - Entrar$");
