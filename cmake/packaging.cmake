@@ -1,9 +1,10 @@
 # What a station installs, under the prefix (GNUInstallDirs): bin/kovra-host; lib/<triplet>/kovra/
 # with libkovraext.so and the two shared platform libraries; share/kovra/plantdb with the plant
-# database's SQL files; share/doc/kovra with the README, the copyright and the changelog;
-# share/man/man1 with the manual page of kovra-host. The host
+# database's SQL files; share/doc/kovra with the README, the operating guide (operating.md), the
+# copyright and the changelog; share/man/man1 with the manual page of kovra-host. The host
 # finds the library and the SQL files relative to itself.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/operating.md
+              ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT kovra)
 # Debian keeps a native package's changelog compressed, without a time stamp in the gzip header.
 set(_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
