@@ -10,12 +10,21 @@
 
 namespace {
 
-int backup(const std::vector<std::string>& args)
+// Exactly the named arguments, none of them empty; an option is refused (neither command has one).
+std::vector<std::string> arguments(const std::vector<std::string>& args, std::size_t count, const char* what)
 {
-    if (args.size() != 2 || args[0].empty() || args[0][0] == '-' || args[1].empty() || args[1][0] == '-') {
-        std::cerr << "usage: kovra-host backup DB DIR\n";
-        return 2;
-    }
+    const auto o = kovra::host::parseOptions(args, std::vector<kovra::host::OptionSpec>{});
+    if (o.positional.size() != count)
+        throw kovra::host::UsageError(std::string("give ") + what);
+    for (const auto& a : o.positional)
+        if (a.empty() || a[0] == '-')
+            throw kovra::host::UsageError(std::string("give ") + what);
+    return o.positional;
+}
+
+int backup(const std::vector<std::string>& command)
+{
+    const auto args = arguments(command, 2, "the database DB and the folder DIR");
     try {
         for (const auto& f : kovra::plantdb::backupDatabase(args[0], args[1]))
             std::cout << "written " << f << "\n";
@@ -27,12 +36,9 @@ int backup(const std::vector<std::string>& args)
     return 0;
 }
 
-int rebuild(const std::vector<std::string>& args)
+int rebuild(const std::vector<std::string>& command)
 {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::cerr << "usage: kovra-host rebuild-sequences DB\n";
-        return 2;
-    }
+    const auto args = arguments(command, 1, "the database DB");
     try {
         for (const auto& [name, next] : kovra::plantdb::rebuildSequences(args[0]))
             std::cout << name << " " << next << "\n";
@@ -44,12 +50,14 @@ int rebuild(const std::vector<std::string>& args)
 }
 
 kovra::host::Command backupCmd{"backup",
-                               "backup DB DIR  copy a plant database and its sequence store (DB-seq) into DIR "
-                               "while stations work",
+                               "DB DIR",
+                               "copy a plant database and its sequence store (DB-seq) into DIR while stations work",
+                               {},
                                &backup};
 kovra::host::Command rebuildCmd{"rebuild-sequences",
-                                "rebuild-sequences DB  a new sequence store for DB, each sequence above the "
-                                "highest value in use",
+                                "DB",
+                                "a new sequence store for DB, each sequence above the highest value in use",
+                                {},
                                 &rebuild};
 
 } // namespace

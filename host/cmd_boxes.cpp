@@ -93,15 +93,24 @@ void mostra(reception::TF_Recepcao_Produto_Detalhe_Item& w)
               << " altera=" << (w.B_Altera->isEnabled() ? "S" : "N") << "\n";
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "U", "the plant's user (password in KOVRA_DB_PASSWORD)", true},
+    {"--reception", "ID", "the reception", true},
+    {"--product", "SEQ", "the product's line in the reception (its sequence)", true},
+    {"--select", "N,...", "select these lines of the box list (from 1)"},
+    {"--all", "", "select every box of the list"},
+    {"--delete", "", "delete the selected boxes, as \"Excluir\" does"},
+    {"--answer", "yes|no", "the answer to the confirmation (yes when not given)"},
+    {"--destination", "CODE", "change the selected boxes to this destination"},
+    {"--deadline", "SECONDS",
+     "bound the whole run (default 300): past it the windows still open are rejected and the run fails"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(
-        args, {"--user", "--reception", "--product", "--select", "--answer", "--destination", "--deadline"},
-        {"--all", "--delete"});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || !o.has("--product"))
-        throw std::invalid_argument(
-            "usage: kovra-host boxes DB --user U --reception ID --product SEQ [--select N,...|--all]"
-            " [--delete] [--answer yes|no] [--destination CODE] [--deadline SECONDS]");
+        throw UsageError("give the database DB, --user, --reception and --product");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
@@ -174,11 +183,7 @@ int run(const std::vector<std::string>& args)
     return prazo.expired() ? 1 : rc;
 }
 
-const Command command{
-    "boxes",
-    "boxes DB --user U --reception ID --product SEQ [--select N,...|--all] [--delete] [--answer yes|no]"
-    " [--destination CODE] [--deadline SECONDS]  a product's received boxes: list, delete, change destination",
-    &run};
+const Command command{"boxes", "DB", "a product's received boxes: list, delete, change destination", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -15,12 +15,18 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--pallet", "N", "look up this pallet"},
+    {"--product", "CODE", "look up this product's pallets"},
+    {"--company", "C", "the company (1 when not given)"},
+    {"--screenshot", "FILE", "save the window's picture to FILE"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--pallet", "--product", "--company", "--screenshot"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || (!o.has("--pallet") && !o.has("--product")))
-        throw std::invalid_argument(
-            "usage: kovra-host consulta-pallet DB [--pallet N] [--product CODE] [--company C] [--screenshot FILE]");
+        throw UsageError("give the database DB and --pallet or --product");
     CommandRun execucao;
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     auto sessao = execucao.openDataBase(o.positional[0]);
@@ -47,8 +53,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"consulta-pallet", "consulta-pallet DB [--pallet N] [--product CODE]  where pallets are stored",
-                      &run};
+const Command command{"consulta-pallet", "DB", "where pallets are stored", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -55,27 +55,21 @@ int printPath(kovra::host::TF_CategoriaRecepcao& window, const std::string& list
     return rc;
 }
 
+const std::vector<kovra::host::OptionSpec> kOptions{
+    {"--screenshot", "FILE", "save the window's picture to FILE and close it (else the window stays open)"},
+    {"--listing", "F.pdf", "press \"Imprime\" and save the listing as PDF from its preview"},
+    {"--preview-png", "F.png", "save the picture of the listing's preview"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    std::string path;
-    std::string screenshot;
-    std::string listing;
-    std::string previewPng;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--screenshot" && i + 1 < args.size())
-            screenshot = args[++i];
-        else if (args[i] == "--listing" && i + 1 < args.size())
-            listing = args[++i];
-        else if (args[i] == "--preview-png" && i + 1 < args.size())
-            previewPng = args[++i];
-        else if (path.empty() && args[i].rfind("--", 0) != 0)
-            path = args[i];
-        else {
-            std::cerr
-                << "usage: kovra-host demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]\n";
-            return 2;
-        }
-    }
+    const auto o = kovra::host::parseOptions(args, kOptions);
+    if (o.positional.size() > 1)
+        throw kovra::host::UsageError("one database only");
+    const std::string path = o.positional.empty() ? std::string() : o.positional[0];
+    const std::string screenshot = o.value("--screenshot");
+    const std::string listing = o.value("--listing");
+    const std::string previewPng = o.value("--preview-png");
     kovra::host::CommandRun execucao;
     std::shared_ptr<kovra::db::Connection> connection;
     if (path.empty())
@@ -103,9 +97,8 @@ int run(const std::vector<std::string>& args)
 }
 
 kovra::host::Command command{
-    "demo-browse",
-    "demo-browse [DB] [--screenshot FILE] [--listing F.pdf --preview-png F.png]  browse and edit "
-    "reception categories",
+    "demo-browse", "[DB]",
+    "browse and edit reception categories with the base windows (a new in-memory demo plant without DB)", kOptions,
     &run};
 
 } // namespace

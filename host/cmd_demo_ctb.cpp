@@ -41,20 +41,15 @@ std::string descricaoLonga()
     return out;
 }
 
+const std::vector<kovra::host::OptionSpec> kOptions{
+    {"--pdf", "F", "press \"Imprime\": the inconsistency report written to F", true},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const char* usage = "usage: kovra-host demo-ctb DB --pdf F\n";
-    kovra::host::Options o;
-    try {
-        o = kovra::host::parseOptions(args, {"--pdf"}, {});
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n" << usage;
-        return 2;
-    }
-    if (o.positional.size() != 1 || !o.has("--pdf")) {
-        std::cerr << usage;
-        return 2;
-    }
+    const kovra::host::Options o = kovra::host::parseOptions(args, kOptions);
+    if (o.positional.size() != 1 || !o.has("--pdf"))
+        throw kovra::host::UsageError("give the database DB and --pdf");
     std::shared_ptr<kovra::db::Connection> connection;
     try {
         connection = kovra::host::openPlant(o.positional[0]);
@@ -103,6 +98,6 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-kovra::host::Command command{"demo-ctb", "demo-ctb DB --pdf F  the accounting-inconsistency list printed to PDF", &run};
+kovra::host::Command command{"demo-ctb", "DB", "the accounting-inconsistency list printed to PDF", kOptions, &run};
 
 } // namespace

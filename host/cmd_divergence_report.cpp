@@ -15,13 +15,19 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--company", "C", "the company (1 when not given)"},
+    {"--from", "DD/MM/YYYY", "the period's first day"},
+    {"--to", "DD/MM/YYYY", "the period's last day"},
+    {"--reception", "N", "only this reception"},
+    {"--pdf", "FILE", "write the report to FILE as PDF", true},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--company", "--from", "--to", "--reception", "--pdf"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--pdf"))
-        throw std::invalid_argument(
-            "usage: kovra-host divergence-report DB --company C --from DD/MM/YYYY --to DD/MM/YYYY "
-            "[--reception N] --pdf FILE");
+        throw UsageError("give the database DB and --pdf");
     CommandRun execucao;
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     auto sessao = execucao.openDataBase(o.positional[0]);
@@ -51,9 +57,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{
-    "divergence-report",
-    "divergence-report DB --company C --from D --to D [--reception N] --pdf FILE  invoice divergences", &run};
+const Command command{"divergence-report", "DB", "the invoice divergence report of a period, as PDF", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -59,6 +59,15 @@ void mostra(reception::TF_Recepcao_Produto_Inconsistencias& w)
     std::cout << "divergencias=" << n << " desfazer=" << (w.B_Desfazer->isEnabled() ? "S" : "N") << "\n";
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "U", "the plant's user (password in KOVRA_DB_PASSWORD)", true},
+    {"--reception", "ID", "the reception", true},
+    {"--search", "ENTRY OP TEXT", "search the list: the field, the operator and the text (three words)"},
+    {"--justify", "N,...", "justify these lines of the list (from 1), with --text"},
+    {"--text", "T", "the justification typed for --justify"},
+    {"--undo", "", "press \"Desfazer\""},
+};
+
 int run(const std::vector<std::string>& argumentos)
 {
     // --search takes three words.
@@ -75,11 +84,10 @@ int run(const std::vector<std::string>& argumentos)
                      argumentos.begin() + static_cast<std::ptrdiff_t>(i) + 4);
         i += 3;
     }
-    const Options o = parseOptions(args, {"--user", "--reception", "--justify", "--text"}, {"--undo"});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") ||
         (o.has("--justify") != o.has("--text")))
-        throw std::invalid_argument("usage: kovra-host divergences DB --user U --reception ID [--search ENTRY OP TEXT]"
-                                    " [--justify N,... --text T] [--undo]");
+        throw UsageError("give the database DB, --user and --reception (--justify with --text)");
     const std::vector<int> marcadas = o.positions("--justify");
     CommandRun execucao;
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
@@ -146,11 +154,7 @@ int run(const std::vector<std::string>& argumentos)
     return rc;
 }
 
-const Command command{
-    "divergences",
-    "divergences DB --user U --reception ID [--search ENTRY OP TEXT] [--justify N,... --text T] [--undo]\n"
-    "                        a reception's divergences: list, search, justify, undo",
-    &run};
+const Command command{"divergences", "DB", "a reception's divergences: list, search, justify, undo", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

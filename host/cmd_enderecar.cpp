@@ -18,23 +18,20 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--read", "LABEL", "a label read by the reader: chamber (C1), address (E101) or pallet (P100); repeatable", true},
+    {"--saida", "", "take the pallets out of their addresses instead of storing them"},
+    {"--company", "C", "the company (1 when not given)"},
+    {"--screenshot", "FILE", "save the window's picture to FILE"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    // --read repeats: taken out before the other options are parsed.
-    std::vector<std::string> leituras, resto;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--read") {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument("--read needs a value");
-            leituras.push_back(args[++i]);
-        } else {
-            resto.push_back(args[i]);
-        }
-    }
-    const Options o = parseOptions(resto, {"--screenshot", "--company"}, {"--saida"});
+    const Options o = parseOptions(args, kOptions);
+    const auto lidas = o.repeated.find("--read");
+    const std::vector<std::string> leituras = lidas == o.repeated.end() ? std::vector<std::string>{} : lidas->second;
     if (o.positional.size() != 1 || leituras.empty())
-        throw std::invalid_argument(
-            "usage: kovra-host enderecar DB --read LABEL [--read LABEL ...] [--saida] [--company C] [--screenshot FILE]");
+        throw UsageError("give the database DB and at least one --read");
     const int empresa = o.integer("--company", 1, 1, 999999);
 
     CommandRun execucao;
@@ -81,10 +78,8 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"enderecar",
-                      "enderecar DB --read LABEL [--read LABEL ...] [--saida] [--screenshot FILE]  "
-                      "store pallets in (or take them out of) chamber addresses from reader labels",
-                      &run};
+const Command command{"enderecar", "DB", "store pallets in (or take them out of) chamber addresses from reader labels",
+                      kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -32,20 +32,17 @@ public:
     bool failed = false;
 };
 
+const std::vector<kovra::host::OptionSpec> kOptions{
+    {"--sql", "SELECT", "the query, run read-only", true},
+    {"--xlsx", "F", "write a spreadsheet (sheets \"Relatório\" and \"Sheet2\") to F, or --pdf"},
+    {"--pdf", "F", "write the listing as PDF to F"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const char* usage = "usage: kovra-host export DB --sql SELECT (--xlsx F | --pdf F)\n";
-    kovra::host::Options o;
-    try {
-        o = kovra::host::parseOptions(args, {"--sql", "--xlsx", "--pdf"}, {});
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n" << usage;
-        return 2;
-    }
-    if (o.positional.size() != 1 || !o.has("--sql") || o.has("--xlsx") == o.has("--pdf")) {
-        std::cerr << usage;
-        return 2;
-    }
+    const kovra::host::Options o = kovra::host::parseOptions(args, kOptions);
+    if (o.positional.size() != 1 || !o.has("--sql") || o.has("--xlsx") == o.has("--pdf"))
+        throw kovra::host::UsageError("give the database DB, --sql and one of --xlsx, --pdf");
     const auto app = kovra::host::aplicacaoSemTela();
     auto respostas = std::make_unique<Respostas>();
     Respostas* r = respostas.get();
@@ -84,7 +81,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-kovra::host::Command command{"export", "export DB --sql SELECT (--xlsx F | --pdf F)  rows to a spreadsheet or PDF",
+kovra::host::Command command{"export", "DB", "rows to a spreadsheet or PDF, as the print windows export", kOptions,
                              &run};
 
 } // namespace

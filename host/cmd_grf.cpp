@@ -29,7 +29,12 @@
 namespace kovra::host {
 namespace {
 
-const char* const kUsage = "usage: kovra-host grf DB --layouts 1,3 [--set-port P] [--send] [--capture OUT]";
+const std::vector<OptionSpec> kOptions{
+    {"--layouts", "1,3", "the label layouts whose GRF packages the upload window preselects", true},
+    {"--set-port", "P", "choose the station's printer port P in the port window first"},
+    {"--send", "", "press \"&Arquivos\" and then \"&Enviar\": upload the packages and print the log"},
+    {"--capture", "OUT", "map the port to a pseudo-terminal and write what the printer received to OUT"},
+};
 
 // Messages on standard output; every question takes its first button.
 class ConsoleDialogs : public ui::DialogService {
@@ -63,30 +68,14 @@ std::vector<int> layoutList(const std::string& text)
 
 int run(const std::vector<std::string>& args)
 {
-    std::string database, layouts, setPort, capture;
-    bool send = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument(std::string("missing value after ") + a + "\n" + kUsage);
-            return args[++i];
-        };
-        if (a == "--layouts")
-            layouts = value();
-        else if (a == "--set-port")
-            setPort = value();
-        else if (a == "--send")
-            send = true;
-        else if (a == "--capture")
-            capture = value();
-        else if (a.rfind("--", 0) == 0 || !database.empty())
-            throw std::invalid_argument("unexpected argument " + a + "\n" + kUsage);
-        else
-            database = a;
-    }
-    if (database.empty() || layouts.empty())
-        throw std::invalid_argument(kUsage);
+    const Options o = parseOptions(args, kOptions);
+    if (o.positional.size() > 1)
+        throw UsageError("unexpected argument " + o.positional[1]);
+    if (o.positional.empty() || o.value("--layouts").empty())
+        throw UsageError("give the database DB and --layouts");
+    const std::string database = o.positional[0], layouts = o.value("--layouts"), setPort = o.value("--set-port"),
+                      capture = o.value("--capture");
+    const bool send = o.has("--send");
     if (!isServerTarget(database) && !std::filesystem::exists(database))
         throw std::runtime_error("no database at " + database);
 
@@ -161,11 +150,10 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-Command cmd{"grf",
-            "grf DB --layouts 1,3 [--set-port P] [--send] [--capture OUT]\n"
-            "                        the GRF upload windows without a screen: preselected packages, the\n"
-            "                        port window, sending and the upload log",
-            &run};
+Command cmd{"grf", "DB",
+            "the GRF upload windows without a screen: preselected packages, the port window, sending and the "
+            "upload log",
+            kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -16,27 +16,19 @@
 
 namespace {
 
+const std::vector<kovra::host::OptionSpec> kOptions{
+    {"--demo", "", "with the demo plant and its users (their password from KOVRA_DB_PASSWORD, else random)"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    std::string path;
-    bool demo = false;
-    for (const auto& a : args) {
-        if (a == "--demo")
-            demo = true;
-        else if (!a.empty() && a[0] == '-') {
-            std::cerr << "init-db: unknown option " << a << "\n";
-            return 2;
-        } else if (path.empty())
-            path = a;
-        else {
-            std::cerr << "init-db: one database only\n";
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::cerr << "usage: kovra-host init-db PATH [--demo]\n";
-        return 2;
-    }
+    const auto o = kovra::host::parseOptions(args, kOptions);
+    if (o.positional.size() > 1)
+        throw kovra::host::UsageError("one database only");
+    if (o.positional.empty() || o.positional[0].empty() || o.positional[0][0] == '-')
+        throw kovra::host::UsageError("give the database PATH");
+    const std::string path = o.positional[0];
+    const bool demo = o.has("--demo");
     kovra::plantdb::CreateOptions options;
     options.demo = demo;
     if (const char* pw = std::getenv("KOVRA_DB_PASSWORD"); pw && *pw)
@@ -64,7 +56,8 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-kovra::host::Command cmd{
-    "init-db", "init-db PATH [--demo]  create a plant database, a file or on a server (with the demo plant)", &run};
+kovra::host::Command cmd{"init-db", "PATH",
+                         "create a plant database, a file or on a server (PATH: a file or a postgresql:// string)",
+                         kOptions, &run};
 
 } // namespace

@@ -31,14 +31,37 @@
 namespace kovra::host {
 namespace {
 
-const char* const kUsage =
-    "usage: kovra-host label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID] [--register]\n"
-    "       [--port P] [--spool] [--transaction commit|rollback] [--capture F] [--spool-folder D] [--station S]\n"
-    "       [--company N] [--shelf P|A] [--slaughter-lot LOT:PIECES]...\n"
-    "       [--validate [--check C]... [--order ID] [--order-item ID] [--origin T|D] [--operation OP]]\n"
-    "       kovra-host label DB --pending [--reprint | --discard] [--station S] [--company N]\n"
-    "       checks (--check): weight, tare, expiry, language, factory-code, traced, yield, generic,\n"
-    "       min-pieces=N, max-pieces=N, weight-range=MIN:MAX";
+const char* const kChecks =
+    "weight, tare, expiry, language, factory-code, traced, yield, generic, min-pieces=N, max-pieces=N, "
+    "weight-range=MIN:MAX";
+
+const std::vector<OptionSpec> kOptions{
+    {"--layout", "N", "the label layout (not with --pending)", true},
+    {"--box", "ID", "label this stock box (or --pallet)"},
+    {"--pallet", "ID", "label this pallet"},
+    {"--number", "T", "the box number printed (the box's own, or ISENTO for a pallet, when not given)"},
+    {"--count", "N", "how many labels, -1000..1000 (0 or less: one)"},
+    {"--line", "ID", "the production line (its factory code on the label; else the box's own)"},
+    {"--register", "", "register and number new boxes, one per label"},
+    {"--port", "P", "the printer port (else the station's label printer, LPT1 when it has none)"},
+    {"--spool", "", "print as a spool job on the printer --port names"},
+    {"--transaction", "commit|rollback", "make the request inside a transaction ended so (else without one)"},
+    {"--capture", "F", "map the port to a pseudo-terminal and write what the printer received to F"},
+    {"--spool-folder", "D", "the spool folder of the run's printers (one subfolder per printer)"},
+    {"--station", "S", "the station's name"},
+    {"--company", "N", "the company (1 when not given)"},
+    {"--shelf", "P|A", "put the registered boxes on their product's shelves (the slot each box took is printed)"},
+    {"--slaughter-lot", "LOT:PIECES", "a slaughter lot and its pieces, for the first box (repeatable)"},
+    {"--validate", "", "switch on the request's production-order checks"},
+    {"--check", "C", std::string("with --validate, a check (repeatable): ") + kChecks},
+    {"--order", "ID", "with --validate, the production order"},
+    {"--order-item", "ID", "with --validate, the production order's item"},
+    {"--origin", "T|D", "with --validate, the traced origin"},
+    {"--operation", "OP", "with --validate, the operation"},
+    {"--pending", "", "list the station's labels never printed instead of a request"},
+    {"--reprint", "", "with --pending: print them again"},
+    {"--discard", "", "with --pending: discard them"},
+};
 
 // The production-order checks the request asks for (--check), on the request.
 void aplicaVerificacao(devices::TEtiqueta& e, const std::string& c)
@@ -82,7 +105,7 @@ void aplicaVerificacao(devices::TEtiqueta& e, const std::string& c)
         e.pesoMinimo = numeroDe(valor.substr(0, dois));
         e.pesoMaximo = numeroDe(valor.substr(dois + 1));
     } else {
-        throw std::invalid_argument("unknown check " + c + "\n" + kUsage);
+        throw UsageError("unknown check " + c + "; the checks: " + kChecks);
     }
 }
 
@@ -152,26 +175,21 @@ void daCaixa(db::Session& session, int caixa, bool linhaDada, devices::TEtiqueta
 
 int run(const std::vector<std::string>& args)
 {
-    Options o = parseOptions(args,
-                             {"--layout", "--box", "--pallet", "--number", "--count", "--line", "--port",
-                              "--transaction", "--capture", "--spool-folder", "--station", "--company", "--shelf",
-                              "--slaughter-lot", "--check", "--order", "--order-item", "--origin", "--operation"},
-                             {"--register", "--spool", "--validate", "--pending", "--reprint", "--discard"});
+    Options o = parseOptions(args, kOptions);
     const bool modoPendentes = o.has("--pending");
     if (o.positional.size() != 1 || (!modoPendentes && (!o.has("--layout") || (o.has("--box") == o.has("--pallet")))) ||
         ((o.has("--reprint") || o.has("--discard")) && !modoPendentes) || (o.has("--reprint") && o.has("--discard")))
-        throw std::invalid_argument(kUsage);
+        throw UsageError("give the database DB and --layout with one of --box, --pallet; or --pending, with at most "
+                         "one of --reprint, --discard");
     if (!o.has("--validate") &&
         (o.has("--check") || o.has("--order") || o.has("--order-item") || o.has("--origin") || o.has("--operation")))
-        throw std::invalid_argument(std::string("--check, --order, --order-item, --origin and --operation go with "
-                                                "--validate\n") +
-                                    kUsage);
+        throw UsageError("--check, --order, --order-item, --origin and --operation go with --validate");
     const std::string transacao = o.value("--transaction");
     if (!transacao.empty() && transacao != "commit" && transacao != "rollback")
-        throw std::invalid_argument(std::string("--transaction takes commit or rollback\n") + kUsage);
+        throw UsageError("--transaction takes commit or rollback");
     const std::string prateleira = o.value("--shelf");
     if (o.has("--shelf") && prateleira != "P" && prateleira != "A")
-        throw std::invalid_argument(std::string("--shelf takes P or A\n") + kUsage);
+        throw UsageError("--shelf takes P or A");
     std::vector<devices::TLoteAbate> lotes;
     for (const std::string& l : o.repeated["--slaughter-lot"]) {
         const auto dois = l.find(':');
@@ -331,18 +349,10 @@ int run(const std::vector<std::string>& args)
     return mensagens > 0 ? 1 : 0;
 }
 
-Command cmd{"label",
-            "label DB --layout N (--box ID | --pallet ID) [--number T] [--count N] [--line ID] [--register]\n"
-            "                        [--port P] [--spool] [--transaction commit|rollback] [--capture F]\n"
-            "                        [--spool-folder D] [--station S] [--company N] [--shelf P|A]\n"
-            "                        [--slaughter-lot LOT:PIECES]... (--shelf: the slot each box took)\n"
-            "                        [--validate [--check C]... [--order ID] [--order-item ID] [--origin T|D]\n"
-            "                        [--operation OP]] (the production-order checks)\n"
-            "       label DB --pending [--reprint | --discard] [--station S]: the station's labels never\n"
-            "                        printed, listed, printed again or discarded\n"
-            "                        a label request through the library's label jobs; --capture maps the port\n"
-            "                        to a pseudo-terminal and writes what the printer received to F",
-            &run};
+Command cmd{"label", "DB",
+            "a label request through the library's label jobs; with --pending, the station's labels never printed, "
+            "listed, printed again or discarded",
+            kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -18,36 +18,23 @@
 namespace kovra::host {
 namespace {
 
-const char* const kUsage =
-    "usage: kovra-host label-out PORT FILE [--work-file [--spool]] [--capture OUT] [--spool-folder DIR]";
+const std::vector<OptionSpec> kOptions{
+    {"--work-file", "", "send FILE as a fixed-width work file (by the port route) instead of a label text"},
+    {"--spool", "", "with --work-file: as a spool job on the printer PORT names (empty: the current printer)"},
+    {"--capture", "OUT", "map PORT to a pseudo-terminal and write what the printer received to OUT"},
+    {"--spool-folder", "DIR", "the spool folder of the run's printers (one subfolder per printer)"},
+};
 
 int run(const std::vector<std::string>& args)
 {
-    std::vector<std::string> positional;
-    bool workFile = false, spool = false;
-    std::string capture, spoolFolder;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument(std::string("missing value after ") + a + "\n" + kUsage);
-            return args[++i];
-        };
-        if (a == "--work-file")
-            workFile = true;
-        else if (a == "--spool")
-            spool = true;
-        else if (a == "--capture")
-            capture = value();
-        else if (a == "--spool-folder")
-            spoolFolder = value();
-        else if (a.rfind("--", 0) == 0)
-            throw std::invalid_argument("unknown option " + a + "\n" + kUsage);
-        else
-            positional.push_back(a);
-    }
-    if (positional.size() != 2 || (spool && !workFile))
-        throw std::invalid_argument(kUsage);
+    const Options o = parseOptions(args, kOptions);
+    const std::vector<std::string>& positional = o.positional;
+    const bool workFile = o.has("--work-file"), spool = o.has("--spool");
+    const std::string capture = o.value("--capture"), spoolFolder = o.value("--spool-folder");
+    if (positional.size() != 2)
+        throw UsageError("give the printer PORT and the FILE");
+    if (spool && !workFile)
+        throw UsageError("--spool sends a work file: give --work-file too");
     const std::string& port = positional[0];
     const std::string& file = positional[1];
 
@@ -86,11 +73,8 @@ int run(const std::vector<std::string>& args)
     return failed ? 1 : 0;
 }
 
-Command cmd{"label-out",
-            "label-out PORT FILE [--work-file [--spool]] [--capture OUT] [--spool-folder DIR]\n"
-            "                        send FILE to a printer port as a label text, or as a work file by the\n"
-            "                        port or spool route; --capture maps PORT to a pseudo-terminal and writes\n"
-            "                        what the printer received to OUT",
+Command cmd{"label-out", "PORT FILE",
+            "send FILE to a printer port as a label text, or as a work file by the port or spool route", kOptions,
             &run};
 
 } // namespace

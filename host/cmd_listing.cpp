@@ -13,20 +13,19 @@
 
 namespace {
 
+const std::vector<kovra::host::OptionSpec> kOptions{
+    {"--sql", "SELECT", "the query, run read-only", true},
+    {"--title", "T", "the listing's title (\"Listagem \" + T)"},
+    {"--widths", "W,...", "the grid's column widths"},
+    {"--pdf", "F", "write the listing as PDF to F", true},
+    {"--png", "F", "save the picture of the listing's first page to F"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const char* usage = "usage: kovra-host listing DB --sql SELECT [--title T] [--widths W,...] --pdf F [--png F]\n";
-    kovra::host::Options o;
-    try {
-        o = kovra::host::parseOptions(args, {"--sql", "--title", "--widths", "--pdf", "--png"}, {});
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n" << usage;
-        return 2;
-    }
-    if (o.positional.size() != 1 || !o.has("--sql") || !o.has("--pdf")) {
-        std::cerr << usage;
-        return 2;
-    }
+    const kovra::host::Options o = kovra::host::parseOptions(args, kOptions);
+    if (o.positional.size() != 1 || !o.has("--sql") || !o.has("--pdf"))
+        throw kovra::host::UsageError("give the database DB, --sql and --pdf");
     const auto app = kovra::host::aplicacaoSemTela();
     try {
         auto session = kovra::host::openDataBase(o.positional[0]);
@@ -59,7 +58,6 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-kovra::host::Command command{
-    "listing", "listing DB --sql SELECT [--title T] [--widths W,...] --pdf F [--png F]  a SELECT listed to PDF", &run};
+kovra::host::Command command{"listing", "DB", "a SELECT listed as a browse grid, to PDF", kOptions, &run};
 
 } // namespace

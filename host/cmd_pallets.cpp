@@ -24,13 +24,21 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--reception", "R", "the reception whose boxes are palletized", true},
+    {"--product", "P", "the product", true},
+    {"--boxes", "N", "how many boxes", true},
+    {"--port", "P", "the pallet label's printer port"},
+    {"--capture", "OUT", "map the port to a pseudo-terminal and write what the printer received to OUT"},
+    {"--screenshot", "FILE", "save the window's picture to FILE"},
+    {"--company", "C", "the company (1 when not given)"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(
-        args, {"--reception", "--product", "--boxes", "--port", "--capture", "--screenshot", "--company"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--reception") || !o.has("--product") || !o.has("--boxes"))
-        throw std::invalid_argument("usage: kovra-host pallets DB --reception R --product P --boxes N [--port P] "
-                                    "[--capture OUT] [--screenshot FILE]");
+        throw UsageError("give the database DB, --reception, --product and --boxes");
     const int recepcao = o.integer("--reception", 0, 1, 999999999);
     const int produto = o.integer("--product", 0, 1, 999999999);
     const int caixas = o.integer("--boxes", 0, 1, 100000);
@@ -117,9 +125,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"pallets",
-                      "pallets DB --reception R --product P --boxes N [--port P] [--capture OUT] [--screenshot FILE]  "
-                      "palletize received boxes, closing full pallets with their label",
+const Command command{"pallets", "DB", "palletize received boxes, closing full pallets with their label", kOptions,
                       &run};
 
 } // namespace

@@ -15,11 +15,15 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--plate", "\"LLL 0A00\"", "the truck's plate", true},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--plate"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--plate"))
-        throw std::invalid_argument("usage: kovra-host plate DB --plate \"LLL 0A00\"");
+        throw UsageError("give the database DB and --plate");
     CommandRun execucao;
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     auto sessao = execucao.openDataBase(o.positional[0]);
@@ -39,8 +43,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"plate", "plate DB --plate \"LLL 0A00\"  a truck's weighbridge weighing of the last three days",
-                      &run};
+const Command command{"plate", "DB", "a truck's weighbridge weighing of the last three days", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -25,11 +25,14 @@ namespace kovra::host {
 
 namespace {
 
-constexpr const char* kUsage =
-    "print EXPORT --orders N[,N...] --document N --out DIR [--db PATH] [--set NAME=VALUE ...]\n"
-    "                        print a shipment's certificate or guide through a print export;\n"
-    "                        --set gives a window member a value (repeatable)\n"
-    "  print --list          the print profile of every export";
+const std::vector<OptionSpec> kOptions{
+    {"--orders", "N[,N...]", "the shipment's orders (repeatable)", true},
+    {"--document", "N", "the document's number", true},
+    {"--out", "DIR", "the folder of the pages, as text (EXPORT-N.txt) and as PDF (EXPORT-N.pdf)", true},
+    {"--db", "PATH", "the plant database, a file or a postgresql:// string (else KOVRA_DATABASE)"},
+    {"--set", "NAME=VALUE", "give a member of the export's window a value before it prints (repeatable)"},
+    {"--list", "", "list the print profile of every export and the members --set takes, and print nothing"},
+};
 
 // The profile table as the operator reads it.
 void listaPerfis()
@@ -68,49 +71,33 @@ std::int64_t parseNumber(const std::string& s, const char* what)
 
 int run(const std::vector<std::string>& args)
 {
-    std::string exportName, outDir, dbPath;
-    std::vector<std::int64_t> orders;
-    std::vector<std::string> settingTexts;
-    std::int64_t document = -1;
-    bool list = false;
-    if (const char* env = std::getenv("KOVRA_DATABASE"); env && *env)
-        dbPath = env;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw OperatorError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--orders") {
-            std::stringstream ss(value());
-            std::string item;
-            while (std::getline(ss, item, ','))
-                orders.push_back(parseNumber(item, "order"));
-        } else if (a == "--document") {
-            document = parseNumber(value(), "document number");
-        } else if (a == "--out") {
-            outDir = value();
-        } else if (a == "--db") {
-            dbPath = value();
-        } else if (a == "--set") {
-            settingTexts.push_back(value()); // checked once the export's window is known, before anything runs
-        } else if (a == "--list") {
-            list = true;
-        } else if (!a.empty() && a[0] != '-' && exportName.empty()) {
-            exportName = a;
-        } else {
-            throw OperatorError("unexpected argument '" + a + "'");
-        }
-    }
-    if (list) {
+    const Options o = parseOptions(args, kOptions);
+    if (o.has("--list")) {
         listaPerfis();
         return 0;
     }
-    if (exportName.empty() || orders.empty() || document < 0 || outDir.empty() || dbPath.empty()) {
-        std::cerr << "usage: kovra-host " << kUsage << "\n";
-        return 2;
-    }
+    if (o.positional.size() > 1)
+        throw UsageError("unexpected argument '" + o.positional[1] + "'");
+    const std::string exportName = o.positional.empty() ? std::string() : o.positional[0];
+    const std::string outDir = o.value("--out");
+    std::string dbPath = o.value("--db");
+    if (const char* env = std::getenv("KOVRA_DATABASE"); dbPath.empty() && env && *env)
+        dbPath = env;
+    std::vector<std::int64_t> orders;
+    if (const auto it = o.repeated.find("--orders"); it != o.repeated.end())
+        for (const auto& list : it->second) {
+            std::stringstream ss(list);
+            std::string item;
+            while (std::getline(ss, item, ','))
+                orders.push_back(parseNumber(item, "order"));
+        }
+    const std::int64_t document = o.has("--document") ? parseNumber(o.value("--document"), "document number") : -1;
+    // checked once the export's window is known, before anything runs
+    const auto settingsGiven = o.repeated.find("--set");
+    const std::vector<std::string> settingTexts =
+        settingsGiven == o.repeated.end() ? std::vector<std::string>{} : settingsGiven->second;
+    if (exportName.empty() || orders.empty() || document < 0 || outDir.empty() || dbPath.empty())
+        throw UsageError("give the EXPORT, --orders, --document, --out and the database (--db or KOVRA_DATABASE)");
     const PerfilImpressao* perfil = perfilImpressao(exportName);
     if (!perfil)
         throw OperatorError("'" + exportName + "' is not a print export the host has a profile for (see print --list)");
@@ -170,7 +157,8 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-Command command{"print", kUsage, &run};
+Command command{"print", "EXPORT", "print a shipment's certificate or guide through a print export of the library",
+                kOptions, &run};
 
 } // namespace
 

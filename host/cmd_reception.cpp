@@ -78,6 +78,31 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "U", "the plant's user (password in KOVRA_DB_PASSWORD)", true},
+    {"--open", "ID", "the reception, chosen in the list and opened", true},
+    {"--reader-frames", "FILE",
+     "send FILE's lines on the station's reader (each followed by CR LF), with --screenshot"},
+    {"--screenshot", "PNG", "save the detail window's picture to PNG"},
+    {"--unattended", "", "print every message and answer it with its default button; type the password asked"},
+    {"--station", "NAME", "the station's name (ClientName)"},
+    {"--labels", "FILE", "write what the label printer's port receives to FILE as it arrives"},
+    {"--print-labels", "LANG", "tick \"Imprimir Etiqueta\" with label language LANG"},
+    {"--choose-scale", "ITEM", "press \"Balança\" and pick the station's scale item ITEM first"},
+    {"--close", "", "close the reception, reopen it and close it again from the list"},
+    {"--entry-form", "F", "the weighing panel's entry form (L: reader, B: box typed)"},
+    {"--product", "C", "the product typed into the weighing panel"},
+    {"--auto-weigh", "", "weigh each settled weight by itself"},
+    {"--scale-sim", "WEIGHTS", "serve the station's scale sending WEIGHTS (12,345x4,0,500x3)"},
+    {"--pace", "MS", "milliseconds between two reader frames (400 when not given)"},
+    {"--timings", "FILE", "write when each frame left and when bytes reached the printer (monotonic clock)"},
+    {"--deadline", "SECONDS",
+     "bound the whole run (default 300): past it the windows still open are rejected and the run fails"},
+    {"--palletize", "", "stock return (type N): tick \"Paletizar\""},
+    {"--box", "N", "stock return: type box N into the weighing group and weigh it (--entry-form B, --scale-sim)"},
+    {"--hook", "N", "stock return: weigh the box as a hook of N"},
+};
+
 // The reader side of the station: a pseudo-terminal whose other end the station's reader port is
 // mapped to, in the private work folder of the run. Frames are written by a thread of their own:
 // the window reads the other end on this thread, so a frame longer than the terminal's buffer
@@ -574,22 +599,13 @@ int run(std::vector<std::string> args)
     // --- stock return: its options are its own
     auto retorno = RetornoEstoqueNaEstacao::separa(args);
     // --- end stock return
-    const Options o = parseOptions(args,
-                                   {"--user", "--open", "--reader-frames", "--screenshot", "--station", "--labels",
-                                    "--print-labels", "--choose-scale", "--entry-form", "--product", "--scale-sim",
-                                    "--pace", "--timings", "--deadline"},
-                                   {"--unattended", "--close", "--auto-weigh"});
+    const Options o = parseOptions(args, kOptions);
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--open") ||
         (leitura && (!o.has("--reader-frames") || !o.has("--screenshot"))) || (!leitura && !fecha))
-        throw std::invalid_argument("usage: kovra-host reception DB --user U --open ID --reader-frames FILE "
-                                    "--screenshot PNG [--unattended] [--station NAME] [--labels FILE] "
-                                    "[--print-labels LANG] [--choose-scale ITEM] [--close] "
-                                    "[--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] [--pace MS] "
-                                    "[--timings FILE] [--deadline SECONDS]\n"
-                                    "       kovra-host reception DB --user U --open ID --close [--unattended] "
-                                    "[--station NAME] [--deadline SECONDS]");
+        throw UsageError("give the database DB, --user, --open and either --reader-frames FILE with --screenshot PNG "
+                         "or --open ID --close");
     const std::string banco = o.positional[0];
     const std::string usuario = o.value("--user");
     const int id = o.integer("--open", 0, 1, 999999999);
@@ -825,22 +841,10 @@ int run(std::vector<std::string> args)
     return prazo.expired() ? 1 : rc;
 }
 
-const Command command{"reception",
-                      "reception DB --user U --open ID --reader-frames FILE --screenshot PNG [--unattended] "
-                      "[--station NAME] [--labels FILE] [--print-labels LANG] [--choose-scale ITEM] [--close]\n"
-                      "                        [--entry-form F] [--product C] [--auto-weigh] [--scale-sim WEIGHTS] "
-                      "[--pace MS] [--timings FILE]\n"
-                      "                        [--deadline SECONDS] (default 300: past it the open windows are "
-                      "rejected\n"
-                      "                        and the run fails)\n"
-                      "                        open reception ID through the library, feed the reader's frames "
-                      "and save\n"
-                      "                        the detail window; --close closes, reopens and closes it from "
-                      "the list\n"
-                      "                        (password from KOVRA_DB_PASSWORD)\n"
-                      "                        stock return (type N): " +
-                          std::string(RetornoEstoqueNaEstacao::uso()),
-                      &run};
+const Command command{"reception", "DB",
+                      "open a reception at a station through the library, feed the reader's frames and save the "
+                      "detail window, or close it from the list",
+                      kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -19,11 +19,17 @@
 namespace kovra::host {
 namespace {
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "U", "the plant's user (password in KOVRA_DB_PASSWORD)", true},
+    {"--reception", "ID", "the reception", true},
+    {"--pdf", "FILE", "write the report to FILE as PDF", true},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--user", "--reception", "--pdf"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || !o.has("--pdf"))
-        throw std::invalid_argument("usage: kovra-host reception-report DB --user U --reception ID --pdf FILE");
+        throw UsageError("give the database DB, --user, --reception and --pdf");
     CommandRun execucao;
     execucao.dialogs(std::make_unique<ConsoleDialogs>());
     auto sessao = execucao.openDataBase(o.positional[0]);
@@ -58,9 +64,7 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{
-    "reception-report",
-    "reception-report DB --user U --reception ID --pdf FILE  a reception's report as PDF (marks it printed)", &run};
+const Command command{"reception-report", "DB", "a reception's report as PDF (marks it printed)", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -15,18 +15,17 @@ namespace {
 
 using kovra::host::ExtensionLibrary;
 
+const std::vector<kovra::host::OptionSpec> kOptions{
+    {"--modules", "", "one line per module in load order, its registrations counted by kind"},
+};
+
 int run(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> args = arguments;
-    bool modules = false;
-    if (!args.empty() && args[0] == "--modules") {
-        modules = true;
-        args.erase(args.begin());
-    }
-    if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
-        std::cerr << "usage: kovra-host registry [--modules] [LIBRARY]\n";
-        return 2;
-    }
+    const auto o = kovra::host::parseOptions(arguments, kOptions);
+    const std::vector<std::string>& args = o.positional;
+    const bool modules = o.has("--modules");
+    if (args.size() > 1)
+        throw kovra::host::UsageError("one library only");
     std::string path = args.empty() ? ExtensionLibrary::defaultPath() : args[0];
     if (path.empty()) {
         std::cerr << "kovra-host registry: the extension library was not built; give its path\n";
@@ -64,7 +63,6 @@ int run(const std::vector<std::string>& arguments)
 }
 
 const kovra::host::Command command{
-    "registry", "registry [--modules] [LIBRARY]    list the SOAP registrations the library makes at load (per module)",
-    &run};
+    "registry", "[LIBRARY]", "list the SOAP registrations the library makes at load (per module)", kOptions, &run};
 
 } // namespace

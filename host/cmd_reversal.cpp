@@ -85,18 +85,26 @@ void confirma(reception::TF_Recepcao_Produto_Estornar& w)
     std::cout << "confirmado\n";
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "U", "the plant's user (password in KOVRA_DB_PASSWORD)", true},
+    {"--reception", "ID", "the reception", true},
+    {"--type", "TEXT", "type a box number or hook label into the window (or --reader-frames, or --rfid-sim)"},
+    {"--reader-frames", "FILE", "send FILE's lines on the station's reader"},
+    {"--rfid-sim", "TAGS", "serve the station's RFID antenna sending these tags"},
+    {"--answer", "yes|no", "the answer to the confirmation (yes when not given)"},
+    {"--station", "S", "the station's name"},
+    {"--stock-version", "N", "the stock-control version (0..9; else the plant's VERSAO_CONTROLE_ESTOQUE)"},
+    {"--screenshot", "FILE", "save the window's picture to FILE"},
+    {"--deadline", "SECONDS",
+     "bound the whole run (default 300): past it the windows still open are rejected and the run fails"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args,
-                                   {"--user", "--reception", "--type", "--reader-frames", "--rfid-sim", "--answer",
-                                    "--station", "--stock-version", "--screenshot", "--deadline"},
-                                   {});
+    const Options o = parseOptions(args, kOptions);
     const int fontes = int(o.has("--type")) + int(o.has("--reader-frames")) + int(o.has("--rfid-sim"));
     if (o.positional.size() != 1 || !o.has("--user") || !o.has("--reception") || fontes != 1)
-        throw std::invalid_argument(
-            "usage: kovra-host reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE"
-            " | --rfid-sim TAGS) [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]"
-            " [--deadline SECONDS]");
+        throw UsageError("give the database DB, --user, --reception and one of --type, --reader-frames, --rfid-sim");
     const std::string resposta = o.value("--answer", "yes");
     if (resposta != "yes" && resposta != "no")
         throw std::invalid_argument("--answer: yes or no");
@@ -198,12 +206,7 @@ int run(const std::vector<std::string>& args)
     return prazo.expired() ? 1 : rc;
 }
 
-const Command command{"reversal",
-                      "reversal DB --user U --reception ID (--type TEXT | --reader-frames FILE | --rfid-sim TAGS)"
-                      " [--answer yes|no] [--station S] [--stock-version N] [--screenshot FILE]"
-                      " [--deadline SECONDS]  take received"
-                      " boxes or hooks back",
-                      &run};
+const Command command{"reversal", "DB", "take received boxes or hooks back", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -22,11 +22,18 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
+const std::vector<OptionSpec> kOptions{
+    {"--station", "S", "the station whose antenna is read", true},
+    {"--company", "C", "the company", true},
+    {"--tags", "K", "how many tags to read", true},
+    {"--link-box", "ID", "link the tags to this stock box"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--station", "--company", "--tags", "--link-box"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--station") || !o.has("--company") || !o.has("--tags"))
-        throw std::invalid_argument("usage: kovra-host rfid-read DB --station S --company C --tags K [--link-box ID]");
+        throw UsageError("give the database DB, --station, --company and --tags");
     const int empresa = o.integer("--company", 0, 1, 999999);
     const int quantas = o.integer("--tags", 0, 1, 100000);
     const int caixa = o.integer("--link-box", 0, 1, 999999999);
@@ -101,10 +108,8 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-Command command{"rfid-read",
-                "rfid-read DB --station S --company C --tags K [--link-box ID]\n"
-                "                        read K tags from the station's RFID antenna (and link them to a stock box)",
-                &run};
+Command command{"rfid-read", "DB", "read K tags from the station's RFID antenna (and link them to a stock box)",
+                kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -35,11 +35,17 @@ std::vector<std::string> tags(const std::string& lista)
     return out;
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--port", "P", "listen on 127.0.0.1:P (0: any free port, printed)", true},
+    {"--tags", "T1,T2", "the tags sent after the handshake", true},
+    {"--chunks", "whole|split:K|pairs|bytes", "how each tag is cut into writes (whole when not given)"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--port", "--tags", "--chunks"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (!o.positional.empty() || !o.has("--port") || !o.has("--tags"))
-        throw std::invalid_argument("usage: kovra-host rfid-sim --port P --tags T1,T2 [--chunks PLAN]");
+        throw UsageError("give --port and --tags");
     const int port = o.integer("--port", 0, 0, 65535); // 0: any free port (printed)
     const std::vector<std::string> lista = tags(o.value("--tags"));
     const devsim::ChunkPlan plan = devsim::parseChunkPlan(o.value("--chunks", "whole"));
@@ -58,10 +64,8 @@ int run(const std::vector<std::string>& args)
     return QCoreApplication::exec();
 }
 
-Command command{"rfid-sim",
-                "rfid-sim --port P --tags T1,T2 [--chunks whole|split:K|pairs|bytes]\n"
-                "                        an RFID antenna on 127.0.0.1:P sending \";T1;\", \";T2;\" after the handshake",
-                &run};
+Command command{"rfid-sim", "", "an RFID antenna on 127.0.0.1:P sending \";T1;\", \";T2;\" after the handshake",
+                kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -27,33 +27,26 @@ struct RunOptions {
     std::string language = "1";
 };
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "USER", "the plant's user; its password comes from KOVRA_DB_PASSWORD", true},
+    {"--company", "N", "the company of the session (1 when not given)"},
+    {"--language", "1|2|3", "the session's language (1 when not given)"},
+};
+
 RunOptions parse(const std::vector<std::string>& args)
 {
+    const Options given = parseOptions(args, kOptions);
+    if (given.positional.size() > 1)
+        throw UsageError("unexpected argument " + given.positional[1]);
+    if (given.positional.empty())
+        throw UsageError("give the database DB");
     RunOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument("missing value after " + a);
-            return args[++i];
-        };
-        if (a == "--user")
-            o.user = value();
-        else if (a == "--company")
-            o.company = value();
-        else if (a == "--language")
-            o.language = value();
-        else if (!a.empty() && a[0] == '-')
-            throw std::invalid_argument("unknown option " + a);
-        else if (o.database.empty())
-            o.database = a;
-        else
-            throw std::invalid_argument("unexpected argument " + a);
-    }
-    if (o.database.empty())
-        throw std::invalid_argument("usage: kovra-host run DB --user USER [--company N] [--language 1|2|3]");
+    o.database = given.positional[0];
+    o.user = given.value("--user");
+    o.company = given.value("--company", o.company);
+    o.language = given.value("--language", o.language);
     if (o.user.empty())
-        throw std::invalid_argument("--user is required");
+        throw UsageError("--user is required");
     return o;
 }
 
@@ -117,10 +110,8 @@ int run(const std::vector<std::string>& args)
     return shared ? 0 : 1;
 }
 
-Command cmd{"run",
-            "run DB --user USER [--company N] [--language 1|2|3]   (DB: a file or a postgresql:// string)\n"
-            "                        load the library on DB's session (DBSync, then LibExit); the user's\n"
-            "                        password comes from KOVRA_DB_PASSWORD",
+Command cmd{"run", "DB",
+            "load the library on DB's session (DBSync, then LibExit); DB: a file or a postgresql:// string", kOptions,
             &run};
 
 } // namespace

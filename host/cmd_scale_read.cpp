@@ -40,11 +40,18 @@ QByteArray caractere(std::int32_t codigo)
                                         : QByteArray();
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--station", "S", "the station whose scale is read", true},
+    {"--item", "N", "the station's scale item (its default when not given)"},
+    {"--company", "C", "the company (1 when not given)"},
+    {"--frames", "K", "how many frames to read", true},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--station", "--item", "--company", "--frames"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--station") || !o.has("--frames"))
-        throw std::invalid_argument("usage: kovra-host scale-read DB --station S [--item N] [--company C] --frames K");
+        throw UsageError("give the database DB, --station and --frames");
     const int quadros = o.integer("--frames", 0, 1, 100000);
 
     CommandRun execucao(CommandRun::Kind::Console);
@@ -127,10 +134,8 @@ int run(const std::vector<std::string>& args)
     return rc != 0 ? rc : saida;
 }
 
-Command command{"scale-read",
-                "scale-read DB --station S [--item N] [--company C] --frames K\n"
-                "                        read K frames from the station's scale and print what the parser made of them",
-                &run};
+Command command{"scale-read", "DB", "read K frames from the station's scale and print what the parser made of them",
+                kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

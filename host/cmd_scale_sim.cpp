@@ -60,13 +60,22 @@ struct Pty {
     }
 };
 
+const std::vector<OptionSpec> kOptions{
+    {"--station", "S", "the station whose scale item is laid out", true},
+    {"--item", "N", "the station's scale item (its default when not given)"},
+    {"--company", "C", "the company (1 when not given)"},
+    {"--pty", "", "send on a pseudo-terminal (its name printed), or --tcp"},
+    {"--tcp", "PORT", "listen on 127.0.0.1:PORT (0: any free port, printed)"},
+    {"--weights", "LIST", "the weights sent: 12,345x4,0,500x3 (a weight N times, in motion on its first frame)", true},
+    {"--chunks", "whole|split:K|pairs|bytes", "how each frame is cut into writes (whole when not given)"},
+    {"--junk", "", "send a junk frame after the weights"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o =
-        parseOptions(args, {"--station", "--item", "--company", "--tcp", "--weights", "--chunks"}, {"--pty", "--junk"});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--station") || !o.has("--weights") || (o.has("--pty") == o.has("--tcp")))
-        throw std::invalid_argument("usage: kovra-host scale-sim DB --station S [--item N] [--company C] "
-                                    "(--pty|--tcp PORT) --weights 12,345x4,0,500x3 [--chunks PLAN] [--junk]");
+        throw UsageError("give the database DB, --station, --weights and one of --pty, --tcp");
     const int port = o.integer("--tcp", 0, 0, 65535); // 0: any free port (printed)
     const devsim::ChunkPlan plan = devsim::parseChunkPlan(o.value("--chunks", "whole"));
     const auto weights = devsim::parseWeights(o.value("--weights"));
@@ -123,12 +132,8 @@ int run(const std::vector<std::string>& args)
     return QCoreApplication::exec();
 }
 
-Command command{"scale-sim",
-                "scale-sim DB --station S [--item N] [--company C] (--pty|--tcp PORT) --weights LIST\n"
-                "                        [--chunks whole|split:K|pairs|bytes] [--junk]\n"
-                "                        a scale laid out as the station's scale item, sending LIST\n"
-                "                        (12,345x4,0,500x3: a weight N times, in motion on its first frame)",
-                &run};
+Command command{"scale-sim", "DB", "a scale laid out as the station's scale item, sending the weights of --weights",
+                kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -15,8 +15,8 @@ namespace {
 
 int run(const std::vector<std::string>& args)
 {
-    if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        throw std::invalid_argument("usage: kovra-host screenshot FILE");
+    if (parseOptions(args, std::vector<OptionSpec>{}).positional.size() != 1)
+        throw UsageError("give one FILE");
     CommandRun execucao;
     QScreen* tela = QGuiApplication::primaryScreen();
     if (!tela)
@@ -26,7 +26,7 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command command{"screenshot", "screenshot FILE  the picture of the whole display, as PNG", &run};
+const Command command{"screenshot", "FILE", "the picture of the whole display, as PNG", {}, &run};
 
 } // namespace
 } // namespace kovra::host

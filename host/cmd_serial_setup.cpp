@@ -62,16 +62,25 @@ void imprime(const std::string& secao, const std::string& arquivo)
     std::cout << "\n";
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--component", "NAME",
+     "the component whose settings the dialog edits (ComPortLeitor, the reader's, when not given)"},
+    {"--pty", "PORT", "map the port name PORT to a pseudo-terminal for the run"},
+    {"--port", "P", "choose the port P"},
+    {"--speed", "N", "choose the speed"},
+    {"--data-bits", "N", "choose the data bits"},
+    {"--parity", "P", "choose the parity"},
+    {"--stop-bits", "S", "choose the stop bits"},
+    {"--flow", "F", "choose the flow control"},
+    {"--screenshot", "FILE", "save the dialog's picture to FILE"},
+    {"--cancel", "", "press Cancel instead of OK"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args,
-                                   {"--component", "--pty", "--port", "--speed", "--data-bits", "--parity",
-                                    "--stop-bits", "--flow", "--screenshot"},
-                                   {"--cancel"});
+    const Options o = parseOptions(args, kOptions);
     if (!o.positional.empty())
-        throw std::invalid_argument("usage: kovra-host serial-setup [--component NAME] [--pty PORT] [--port P]"
-                                    " [--speed N] [--data-bits N] [--parity P] [--stop-bits S] [--flow F]"
-                                    " [--screenshot FILE] [--cancel]");
+        throw UsageError("serial-setup takes options only");
     devices::Parity paridade = devices::Parity::None;
     if (o.has("--parity")) {
         bool achou = false;
@@ -172,10 +181,8 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command command{"serial-setup",
-                      "serial-setup [--component NAME] [--pty PORT] [--port P] [--speed N] [--data-bits N]"
-                      " [--parity P] [--stop-bits S] [--flow F] [--screenshot FILE] [--cancel]  a serial port's"
-                      " settings dialog answered unattended; OK stores them in PORT.INI",
+const Command command{"serial-setup", "",
+                      "a serial port's settings dialog answered unattended; OK stores them in PORT.INI", kOptions,
                       &run};
 
 } // namespace

@@ -14,10 +14,8 @@ namespace {
 
 int run(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::cerr << "usage: kovra-host sql DB  (DB is a database file, :memory: or a postgresql:// string)\n";
-        return 2;
-    }
+    if (kovra::host::parseOptions(args, std::vector<kovra::host::OptionSpec>{}).positional.size() != 1)
+        throw kovra::host::UsageError("give one database DB");
     std::shared_ptr<kovra::db::Connection> conn;
     try {
         conn = kovra::host::openPlant(args[0]);
@@ -30,7 +28,9 @@ int run(const std::vector<std::string>& args)
 
 kovra::host::Command command{
     "sql",
-    "sql DB                run SQL read from standard input on database DB (or :memory:, or a postgresql:// string)",
+    "DB",
+    "run SQL read from standard input on database DB (a file, :memory: or a postgresql:// string)",
+    {},
     &run};
 
 } // namespace

@@ -73,12 +73,18 @@ std::string listaPortas(db::Session& sessao, double empresa, const std::string& 
     return barra;
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--user", "U", "the plant's user; the login window asks the password", true},
+    {"--company", "N", "the company (1 when not given)"},
+    {"--language", "1|2|3", "the session's language (1 when not given)"},
+    {"--station", "NAME", "the station's name (else ClientName, else the machine's name)"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--user", "--company", "--language", "--station"}, {});
+    const Options o = parseOptions(args, kOptions);
     if (o.positional.size() != 1 || !o.has("--user"))
-        throw std::invalid_argument(
-            "usage: kovra-host station DB --user U [--company N] [--language 1|2|3] [--station NAME]");
+        throw UsageError("give the database DB and --user");
     const std::string banco = o.positional[0];
     const int empresa = o.integer("--company", 1, 1, 999999);
     const int idioma = o.integer("--language", 1, 1, 3);
@@ -130,12 +136,10 @@ int run(const std::vector<std::string>& args)
     return rc;
 }
 
-const Command command{"station",
-                      "station DB --user U [--company N] [--language 1|2|3] [--station NAME]\n"
-                      "                        the host's main window at a station: login, then the menus "
-                      "\"Recepção de Produtos\"\n"
-                      "                        and \"Certificados e Guias\"; closing it runs LibExit",
-                      &run};
+const Command command{
+    "station", "DB",
+    "the host's main window at a station: login, then the menus \"Recepção de Produtos\" and \"Certificados e Guias\"; closing it runs LibExit",
+    kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

@@ -105,12 +105,6 @@ void tecla(QWidget* w, int chave)
 
 RetornoEstoqueNaEstacao::~RetornoEstoqueNaEstacao() = default;
 
-const char* RetornoEstoqueNaEstacao::uso()
-{
-    return "[--palletize] [--print-labels LANG] [--entry-form L|B] [--box N [--hook N] --scale-sim WEIGHTS "
-           "[--auto-weigh]]";
-}
-
 std::unique_ptr<RetornoEstoqueNaEstacao> RetornoEstoqueNaEstacao::separa(std::vector<std::string>& args)
 {
     auto tira = [&](const std::set<std::string>& comValor, const std::set<std::string>& marcas) {

@@ -32,8 +32,6 @@ public:
     // when the window could not be driven (told on standard error).
     bool conduz(QWidget* janela);
 
-    static const char* uso();
-
 private:
     RetornoEstoqueNaEstacao() = default;
     bool pesaCaixa(QWidget* janela);

@@ -48,11 +48,17 @@ std::string describe(const WebhookRequest& r)
     return out;
 }
 
+const std::vector<OptionSpec> kOptions{
+    {"--port", "N", "listen on 127.0.0.1:N (0: any free port, printed)", true},
+    {"--tls", "", "answer over TLS, with a certificate authority made for the run"},
+    {"--pki", "DIR", "with --tls: keep the certificate authority and the certificate in DIR"},
+};
+
 int run(const std::vector<std::string>& args)
 {
-    const Options o = parseOptions(args, {"--port", "--pki"}, {"--tls"});
+    const Options o = parseOptions(args, kOptions);
     if (!o.positional.empty() || !o.has("--port") || (o.has("--pki") && !o.has("--tls")))
-        throw std::invalid_argument("usage: kovra-host webhook-responder --port N [--tls [--pki DIR]]");
+        throw UsageError("give --port (--pki with --tls)");
     const int port = o.integer("--port", 0, 0, 65535); // 0: any free port (printed)
 
     CommandRun execucao(CommandRun::Kind::Console);
@@ -109,8 +115,7 @@ int run(const std::vector<std::string>& args)
     return QCoreApplication::exec();
 }
 
-Command command{"webhook-responder",
-                "webhook-responder --port N [--tls [--pki DIR]]  print webhook requests and answer OK", &run};
+Command command{"webhook-responder", "", "print webhook requests and answer OK", kOptions, &run};
 
 } // namespace
 } // namespace kovra::host

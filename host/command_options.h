@@ -1,6 +1,8 @@
 #pragma once
 // Small shared pieces of the device commands: options, operator messages on the terminal, and
 // the plant database on the "Data_Base" alias.
+#include "option_table.h"
+
 #include "common/RotinasPeriferico.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
@@ -12,25 +14,6 @@
 #include <vector>
 
 namespace kovra::host {
-
-// "--name value" options and "--flag" flags; anything else is positional. Throws
-// std::invalid_argument for an unknown option or a missing value.
-struct Options {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-    std::map<std::string, std::vector<std::string>> repeated; // every value of each option, in order
-
-    bool has(const std::string& name) const { return values.count(name) || flags.count(name); }
-    std::string value(const std::string& name, const std::string& fallback = {}) const; // the last one given
-    // A whole number in [min, max]; std::invalid_argument naming the option otherwise.
-    int integer(const std::string& name, int fallback, int min, int max) const;
-    // The option's list of positions from 1 separated by commas ("2,5"); empty when not given;
-    // std::invalid_argument naming the option otherwise.
-    std::vector<int> positions(const std::string& name) const;
-};
-Options parseOptions(const std::vector<std::string>& args, const std::set<std::string>& withValue,
-                     const std::set<std::string>& flags);
 
 // Shows every operator message on standard error ("caption: text") and answers with its first
 // button; an input request and a serial port's settings dialog are cancelled (nothing changes).

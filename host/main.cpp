@@ -17,7 +17,8 @@ static std::vector<const Command*>& registry()
     return list;
 }
 
-Command::Command(std::string n, std::string u, CommandFn f) : name(std::move(n)), usage(std::move(u)), fn(std::move(f))
+Command::Command(std::string n, std::string a, std::string s, std::vector<OptionSpec> o, CommandFn f)
+    : name(std::move(n)), arguments(std::move(a)), summary(std::move(s)), options(std::move(o)), fn(std::move(f))
 {
     registry().push_back(this);
 }
@@ -30,11 +31,17 @@ static void usage(std::ostream& out)
 {
     auto list = kovra::host::commands();
     std::sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->name < b->name; });
-    out << "usage: kovra-host COMMAND [ARGS...]\n\ncommands:\n";
-    for (const auto* c : list)
-        out << "  " << c->usage << "\n";
-    out << "  --help                show this text\n";
-    out << "  --version             show the version and the commit it was built from\n";
+    out << "usage: kovra-host COMMAND [ARGS...]\n"
+           "       kovra-host COMMAND --help   the command's options, each with what it does\n\n"
+           "commands:\n";
+    for (const auto* c : list) {
+        std::string line = c->usage();
+        for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 1))
+            line.insert(at + 1, "  ");
+        out << "  " << line << "\n      " << kovra::host::wrapText(c->summary, kovra::host::kWidth, 6) << "\n";
+    }
+    out << "  --help\n      show this text\n";
+    out << "  --version\n      show the version and the commit it was built from\n";
 }
 
 int main(int argc, char** argv)
@@ -52,9 +59,19 @@ int main(int argc, char** argv)
         if (c->name == args[0]) {
             // A command holds a database session, its users' passwords and the integration
             // credentials in memory: no core file of it, no other process reading it.
+            const std::vector<std::string> rest(args.begin() + 1, args.end());
+            if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+                std::cout << c->help();
+                return 0;
+            }
             const kovra::sys::NoCoreDumps protegido;
             try {
-                return c->fn(std::vector<std::string>(args.begin() + 1, args.end()));
+                return c->fn(rest);
+            } catch (const kovra::host::UsageError& e) {
+                std::cerr << "kovra-host " << c->name << ": " << e.what() << "\n"
+                          << "usage: kovra-host " << c->usage() << "\n"
+                          << "(kovra-host " << c->name << " --help: the options, each with what it does)\n";
+                return 2;
             } catch (const std::exception& e) {
                 std::cerr << "kovra-host " << c->name << ": " << e.what() << "\n";
                 return 1;
