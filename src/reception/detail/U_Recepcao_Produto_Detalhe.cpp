@@ -227,9 +227,7 @@ ViewInputs EntradasDaTela(const ReceptionDetailController& controle)
                    preenchido(controle.contexto.campo("Data Encerramento"));
     in.tipoLeitor = controle.parametroPeriferico.TipoLeitor;
     in.protocoloBalancaPrix = controle.parametroPeriferico.protocoloBalancaPrix;
-    // --- header lookups ---
     in.classificaPorFaixaPeso = ClassificaPorFaixaPeso(controle.contexto, controle.contexto.campo("CODIGO_CATEGORIA"));
-    // --- end header lookups ---
     return in;
 }
 
@@ -254,7 +252,6 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
 }
 
-// --- window actions
 void TF_Recepcao_Produto_Detalhe::B_NovoClick()
 {
     TF_DetailGrid5::B_NovoClick();
@@ -264,7 +261,6 @@ void TF_Recepcao_Produto_Detalhe::B_NovoClick()
             e->clear();
     }
 }
-// --- end window actions
 
 TF_Recepcao_Produto_Detalhe::~TF_Recepcao_Produto_Detalhe() = default;
 
@@ -574,8 +570,6 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     ui::connectGuarded(btnContador, &QToolButton::clicked, this, [this](bool) { btnContadorClick(); });
     ui::connectGuarded(edtLayoutEtiqueta, &QLineEdit::editingFinished, this, [this] { edtLayoutEtiquetaExit(); });
     ui::connectGuarded(btnLayoutEtiqueta, &QToolButton::clicked, this, [this](bool) { btnLayoutEtiquetaClick(); });
-    // --- boxes list ---
-    // --- end boxes list ---
 }
 
 ViewInputs TF_Recepcao_Produto_Detalhe::entradas() const

@@ -162,11 +162,9 @@ public:
     DetailActionsWiring& acoes() { return *partes_.acoes; }
     MaterialPanelWiring& material() { return *partes_.material; }
     BatchButtonsWiring& botoesLote() { return *partes_.botoesLote; }
-    // --- reader set-up ---
     // "Scanner": the serial reader's port set-up (ReceptionDetailController::ConfiguraPortaLeitor);
     // with any other reader it does nothing.
     void SpeedButton3Click();
-    // --- end reader set-up ---
 
 protected:
     void closeEvent(QCloseEvent* e) override;

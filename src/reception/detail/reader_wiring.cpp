@@ -117,9 +117,7 @@ ReaderWiring::ReaderWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     auto* j = &janela;
     ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
     ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
-    // --- supplier labels
     ganchos.AdicionaItemEtiquetaFornecedor = LeitorFornecedorDaJanela(janela, contexto, servicos);
-    // --- end supplier labels
     leitor_ =
         std::make_shared<BoxReader>(contexto, servicos, GravacaoPor(escritor), ChecksDaRecepcao(contexto), ganchos);
     const std::shared_ptr<BoxReader>& leitor = leitor_; // the window's handlers keep it too

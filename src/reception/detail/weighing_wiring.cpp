@@ -107,14 +107,12 @@ struct WeighingWiring::Pesagem {
         p.confirmando = confirmando;
         p.pedidoPendente = botao && botao->pedidoPendente();
         p.pesoMinimo = pesoMinimo;
-        // --- material weighing ---
         if (!p.painelProduto) {
             MaterialPanelWiring& m = janela.material();
             p.pedidoPendente = m.botao().pedidoPendente();
             p.confirmando = p.confirmando || m.confirmando();
             p.pesoMinimo = m.pesoMinimo();
         }
-        // --- end material weighing ---
         return p;
     }
 
@@ -134,16 +132,13 @@ struct WeighingWiring::Pesagem {
             lampada(r.ledProduto);
             habilita("B_Pesagem", r.botaoProduto);
             habilita("b_PesagemMaterial", r.botaoMaterial);
-            // --- material weighing ---
             if (janela.LedMaterial) {
                 janela.LedMaterial->setProperty("ligado", r.ledMaterial);
                 janela.LedMaterial->setText(r.ledMaterial ? QStringLiteral("●") : QStringLiteral("○"));
             }
-            // --- end material weighing ---
         }
         if (!r.confirmar)
             return;
-        // --- material weighing ---
         // The material panel shown: its button, or its requested weighing, takes the weight.
         if (MaterialPanelWiring& m = janela.material(); m.visivel()) {
             if (m.botao().pedidoPendente())
@@ -152,7 +147,6 @@ struct WeighingWiring::Pesagem {
                 b->click();
             return;
         }
-        // --- end material weighing ---
         if (botao && botao->pedidoPendente())
             ui::guarded([&] { botao->B_PesagemClick(estado(), true); });
         else if (auto* b = controle<QAbstractButton>("B_Pesagem"); b && b->isEnabled())
@@ -238,7 +232,6 @@ struct WeighingWiring::Pesagem {
             for (const char* nome : {"L_Produto", "lblDescricaoFamilia", "lblDescricaoGrupo"})
                 texto(nome, "");
         }
-        // --- staged transfer
         if (r.transferenciaGravada) {
             for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"})
                 habilita(nome, true);
@@ -247,7 +240,6 @@ struct WeighingWiring::Pesagem {
             if (forma() == 0)
                 habilita("GroupBoxPesagem", false);
         }
-        // --- end staged transfer
         if (r.resultado || !r.idsItens.empty()) {
             // The dates and lot went with the box: none of it is left for the next one.
             for (const char* nome : {"cxDataValidade", "cxDataAbate", "EdtNumeroLote"})
@@ -388,10 +380,8 @@ WeighingWiring::WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionCon
         janela.controle().balanca, *p->relogio, [p] { return p->painel(); },
         [p](const ResultadoLeitura& r) { p->aplica(r); });
 
-    // --- material weighing ---
     janela.material().armaBalanca = [p] { p->balanca->maquina().arma(); };
     janela.material().desarmaBalanca = [p] { p->balanca->maquina().confirmada(); };
-    // --- end material weighing ---
     if (auto* b = p->controle<QAbstractButton>("B_Pesagem"))
         connect(b, &QAbstractButton::clicked, this,
                 [p] { ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); }); });
@@ -401,7 +391,6 @@ WeighingWiring::WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionCon
 
 WeighingWiring::~WeighingWiring() = default;
 
-// --- staged transfer
 void WeighingWiring::EstagiaTransferencia(const ItemRecepcao& item)
 {
     Pesagem& p = *p_;
@@ -431,7 +420,6 @@ void WeighingWiring::EstagiaTransferencia(const ItemRecepcao& item)
         e->setFocus(Qt::OtherFocusReason);
     }
 }
-// --- end staged transfer
 
 ConfirmacaoPesagem& WeighingWiring::confirmacao() { return *p_->confirmacao; }
 BotaoPesagem& WeighingWiring::botao() { return *p_->botao; }
