@@ -402,7 +402,6 @@ void escolheRecepcao(QWidget* lista, double empresa, const std::string& tipo, in
     throw std::runtime_error("reception " + std::to_string(id) + " is not in the list");
 }
 
-// --- scale choice
 // --choose-scale N: the detail window's "Balança" picks the station's scale item N; the window closes
 // so that its next showing loads the new default.
 class EscolhaBalanca : public QObject {
@@ -450,7 +449,6 @@ bool escolheBalanca(QToolButton* altera)
     vigia.stop();
     return fechou;
 }
-// --- end scale choice
 
 // ---- weighing: entry form, product, automatic weighing and a simulated scale ----------------
 // --entry-form F chooses the entry form (L, B, M, P, A), --product C types the product (its exit
@@ -592,13 +590,11 @@ private:
     std::unique_ptr<QTcpServer> servidor_;
     QPointer<QTcpSocket> cliente_;
 };
-// ---- end weighing ------------------------------------------------------------------------------
 
 int run(std::vector<std::string> args)
 {
-    // --- stock return: its options are its own
+    // The stock return's options are its own: taken out before the reception's.
     auto retorno = RetornoEstoqueNaEstacao::separa(args);
-    // --- end stock return
     const Options o = parseOptions(args, kOptions);
     const bool fecha = o.has("--close");
     const bool leitura = o.has("--reader-frames") || o.has("--screenshot");
@@ -713,7 +709,7 @@ int run(std::vector<std::string> args)
         throw std::runtime_error("the library showed no reception list");
     escolheRecepcao(lista, empresa, tipo, id);
     auto* altera = filho<QToolButton>(lista, "B_Altera");
-    // --- scale choice
+    // --choose-scale: the window's "Balança" picks the scale.
     std::unique_ptr<EscolhaBalanca> escolha;
     if (o.has("--choose-scale") && altera->isEnabled()) {
         const int item = o.integer("--choose-scale", 0, 1, 999999999);
@@ -732,7 +728,6 @@ int run(std::vector<std::string> args)
         }
         execucao.app().removeEventFilter(escolha.get());
     }
-    // --- end scale choice
     if (!leitura) {
         // Only the closing.
     } else if (!altera->isEnabled()) {
@@ -806,7 +801,6 @@ int run(std::vector<std::string> args)
     }
     if (prazo.expired())
         rc = 1;
-    // --- closing ---
     if (fecha && rc == 0) {
         // Closed, reopened and closed again, as the operator would from the list.
         auto* encerra = filho<QToolButton>(lista, "B_Encerra");
@@ -828,7 +822,6 @@ int run(std::vector<std::string> args)
                 rc = 1;
         }
     }
-    // --- end closing ---
     auto itens = sessao->execute("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :ID",
                                  {{"ID", id}});
     std::cout << "itens da recepção " << id << ": " << db::valueToString(itens.rows.at(0).at(0)) << "\n";

@@ -63,7 +63,7 @@ struct Plant : bench::LabelPlant {
         writer->tocaSomOk = [] {};
         reception::StockReturnHooks hooks;
         hooks.mostraRecusa = [](const reception::Recusa& r) { throw std::runtime_error(r.id + ": " + r.texto); };
-        leitor = std::make_unique<reception::RetornoEstoqueBoxReader>(
+        leitor = std::make_unique<reception::StockReturnBoxReader>(
             contexto, servicos, [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); },
             hooks);
         leitor->janela.imprimeEtiqueta = true;
@@ -85,7 +85,7 @@ struct Plant : bench::LabelPlant {
     reception::ReceptionContext contexto;
     reception::ReceptionServices servicos;
     std::unique_ptr<reception::ItemWriter> writer;
-    std::unique_ptr<reception::RetornoEstoqueBoxReader> leitor;
+    std::unique_ptr<reception::StockReturnBoxReader> leitor;
     int proxima = 0;
 };
 

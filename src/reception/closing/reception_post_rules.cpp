@@ -259,252 +259,297 @@ bool AlmoxarifadoRecebeFoco(const ReceptionViewState& estado)
     return true;
 }
 
+// The save rules, one function each; RegrasGravacaoRecepcao lists them in the order they run.
+
+namespace {
+
+void regraCategoria(db::Query& r, const ReceptionContext&)
+{
+    if (nulo(r, "codigo_categoria"))
+        return;
+    const db::Value id = U_KOVRA::RetornaCampo("kovra_ven.categoria_recepcao_produto", "id_categoria_recepcao_produto",
+                                               "codigo_categoria", "", campo(r, "codigo_categoria")->value());
+    if (!id.isNull())
+        define(r, "id_categoria_recepcao_produto", id);
+}
+
+void regraDescricaoDoTipo(db::Query& r, const ReceptionContext&)
+{
+    const std::string d = DescricaoTipoRecepcao(texto(r, "Tipo Recepção"));
+    if (!d.empty())
+        define(r, "Descrição Tipo Recepção", db::Value(d));
+}
+
+void regraDescricaoDaFormaDeEntrada(db::Query& r, const ReceptionContext&)
+{
+    const std::string d = DescricaoFormaEntrada(texto(r, "Forma Entrada"));
+    if (!d.empty())
+        define(r, "Descrição Forma Entrada", db::Value(d));
+}
+
+void regraDevolucaoPeloBoletim(db::Query& r, const ReceptionContext&)
+{
+    if (tipoDe(r) == "D" && U_KOVRA::RetornaConfiguracao("DEVOLUCAO_SAIDA_BOLETIM").number().value_or(0) == 1)
+        recusaAviso(kMsgDevolucaoBoletim);
+}
+
+void regraRastreados(db::Query& r, const ReceptionContext&)
+{
+    if (tipoDe(r) != "R")
+        return;
+    db::Field* tipo = campo(r, "Tipo Recepção");
+    const std::string gravado = db::valueToString(tipo->oldValue());
+    if (inserindo(r) || (alterando(r) && gravado.substr(0, 1) != "R"))
+        recusaAviso(kMsgRastreados);
+}
+
+void regraOrdemDeCompra(db::Query& r, const ReceptionContext&)
+{
+    define(r, "Ordem Compra", db::Value(texto(r, "Ano Ordem Compra") + "-" + texto(r, "Número Ordem Compra")));
+}
+
+void regraRecepcaoEncerrada(db::Query& r, const ReceptionContext&)
+{
+    // The closing date as stored now, not as the list fetched it: a reception closed at
+    // another station meanwhile is not changed here. Closing (the date set on an open
+    // record) and reopening (the date cleared) pass.
+    if (r.state() != db::DataSetState::Edit || nulo(r, "Data Encerramento"))
+        return;
+    db::Field* id = campo(r, "ID_RECEPCAO_PRODUTO");
+    const db::Value antigo = id ? id->oldValue() : db::Value{};
+    const auto chave = antigo.number();
+    if (chave && !DataEncerramentoGravada(*chave).isNull())
+        recusa(kMsgAlterarEncerrada);
+}
+
+void regraEncerramentoDeOutraEstacao(db::Query& r, const ReceptionContext&)
+{
+    // A header read before a closing or reopening made elsewhere would write its stale
+    // stamps back (a closing wiped with no reopening stamps): refused. The save runs in
+    // a transaction that holds the write lock, so no closing lands after this reading.
+    if (r.state() == db::DataSetState::Edit && EncerramentoAlteradoNoBanco(r))
+        recusa(kMsgEncerramentoAlterado);
+}
+
+void regraEntidade(db::Query& r, const ReceptionContext&)
+{
+    if (nulo(r, "Código Entidade"))
+        recusa(kMsgEntidadeObrigatoria);
+}
+
+void regraOrdemDeCompraObrigatoria(db::Query& r, const ReceptionContext& c)
+{
+    // The company's setting, whichever window (or none) saves the record.
+    const std::string t = tipoDe(r);
+    if (c.parametrosVen.number("OBRIGATORIO_ORDEM_COMPRA") == 1 && t != "D" && t != "N" &&
+        nulo(r, "Ano Ordem Compra") && nulo(r, "Número Ordem Compra"))
+        recusa(kMsgOrdemCompraObrigatoria);
+}
+
+void regraDataDaRecepcao(db::Query& r, const ReceptionContext&)
+{
+    if (nulo(r, "Data Recepção"))
+        recusa(kMsgDataRecepcaoObrigatoria);
+}
+
+void regraAlmoxarifadoDosItens(db::Query& r, const ReceptionContext&)
+{
+    // The items as stored, whether or not a window shows them.
+    if (tipoDe(r) != "M" && nulo(r, "Código Almoxarifado") &&
+        QuantidadeItensRecepcao(numero(r, "ID_RECEPCAO_PRODUTO")) > 0)
+        recusa(kMsgAlmoxarifadoObrigatorio);
+}
+
+void regraDocumento(db::Query& r, const ReceptionContext& c)
+{
+    const std::string tipoDocumento = texto(r, "TIPO_DOCUMENTO");
+    if (tipoDe(r) == "X" && tipoDocumento != "N") {
+        auto rs = consulta("SELECT /*PRG #314*/ SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO"
+                           " WHERE SEQUENCIAL_PEDIDO = :SEQ",
+                           {{"SEQ", campo(r, "SEQUENCIAL_PEDIDO_EXPORT_LOCAL")->value()}});
+        if (rs.rows.empty())
+            recusaAviso(kMsgPedidoExportacaoLocal, kTituloAdvertencia);
+        return; // the local export order stands for the document
+    }
+    if (tipoDocumento == "N") {
+        if (textoCampo(r, "Número Nota Entrada").empty())
+            recusa(kMsgDocumentoObrigatorio);
+        validarNotaEntrada(r);
+    } else if (tipoDocumento == "R") {
+        const std::string romaneio = textoCampo(r, "NUMERO_ROMANEIO");
+        if (romaneio.empty())
+            recusa(kMsgDocumentoObrigatorio);
+        auto sessao = c.session ? c.session : db::Session::byAlias(db::kDataBase);
+        if (!ExisteRomaneio(*sessao, numero(r, "NUMERO_ROMANEIO")))
+            recusaAviso("O documento(Romaneio " + romaneio +
+                            ") informado não existe! \r"
+                            "É obrigatório informar o documento!",
+                        kTituloAdvertencia);
+    }
+}
+
+void regraLotesDaNotaCancelada(db::Query& r, const ReceptionContext&)
+{
+    if (tipoDe(r) != "N")
+        return;
+    auto rs = consulta(
+        "SELECT /*PRG #314*/ L.ID_TABELA_PCP, RP.NUMERO_NOTA_ENTRADA NOTA"
+        "  FROM KOVRA_MAT.NOTA_SAIDA NS"
+        "  JOIN KOVRA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
+        "  JOIN KOVRA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = CL.ID_ENTIDADE"
+        "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
+        "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
+        "  JOIN KOVRA_PCP.LOTE_ENTRADA L ON L.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE"
+        "  LEFT JOIN KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP ON IRP.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO"
+        "  LEFT JOIN KOVRA_VEN.RECEPCAO_PRODUTO RP ON RP.ID_RECEPCAO_PRODUTO = IRP.ID_RECEPCAO_PRODUTO"
+        " WHERE NS.NOTA_SAIDA = :NOTA AND NS.SERIE = :SERIE AND EN.CODIGO_ENTIDADE = :ENTIDADE"
+        "   AND L.LIBERADO = 0"
+        " ORDER BY L.ID_LOTE_ENTRADA",
+        {{"NOTA", campo(r, "Número Nota Entrada")->value()},
+         {"SERIE", db::Value(texto(r, "Série"))},
+         {"ENTIDADE", campo(r, "Código Entidade")->value()}});
+    if (rs.rows.empty())
+        return;
+    const auto& l = rs.rows[0];
+    if (l[0].isNull())
+        recusaAviso("Operação não permitida! É necessário primeiro encerrar a Nota de Entrada " +
+                        db::valueToString(l[1]) + " Por favor, verifique!",
+                    kTituloAdvertencia);
+    recusaAviso("Operação não permitida! É necessário primeiro encerrar a OP " + db::valueToString(l[0]) +
+                    " Por favor, verifique!",
+                kTituloAdvertencia);
+}
+
+void regraPesagemDoBalancao(db::Query& r, const ReceptionContext& c)
+{
+    const std::string t = tipoDe(r);
+    if (c.parametrosVen.number("SOLICITA_PLACA_RECEPCAO") != 1 || t == "R" || t == "N")
+        return;
+    if (numero(r, "ID_PESAGEM") <= 0) {
+        define(r, "PLACA_VEICULO", db::Value{});
+        recusaAviso(kMsgPesagemObrigatoria);
+    }
+    // From three days ago at midnight up to now: a truck weighed in today counts.
+    auto rs = consulta("SELECT /*PRG #314*/ P.PLACA FROM KOVRA_PEC.PESAGEM P"
+                       " WHERE P.CODIGO_EMPRESA = :EMPRESA AND P.ID_PESAGEM = :ID"
+                       "   AND P.DATA_CRIACAO BETWEEN TRUNC(SYSDATE) - 3 AND SYSDATE",
+                       {{"EMPRESA", campo(r, "Código Empresa")->value()}, {"ID", numero(r, "ID_PESAGEM")}});
+    if (rs.rows.empty())
+        recusa(kMsgPesagemNaoLocalizada);
+    define(r, "PLACA_VEICULO", rs.rows[0][0]);
+}
+
+void regraTransportadora(db::Query& r, const ReceptionContext& c)
+{
+    const std::string t = tipoDe(r);
+    if (c.parametrosVen.number("OBRIG_INF_TRANSP_RECEPCAO") != 1 || t == "R" || t == "N")
+        return;
+    if (numero(r, "SEQUENCIAL_TRANSPORTADORA") <= 0)
+        recusaAviso(kMsgTransportadoraObrigatoria);
+    auto rs = consulta("SELECT /*PRG #314*/ RAZAO_SOCIAL FROM KOVRA_VEN.TRANSPORTADORA"
+                       " WHERE SEQUENCIAL_TRANSPORTADORA = :SEQ",
+                       {{"SEQ", numero(r, "SEQUENCIAL_TRANSPORTADORA")}});
+    if (rs.rows.empty() || rs.rows[0][0].isNull())
+        recusaAviso(kMsgTransportadoraInvalida);
+}
+
+void regraConsistenciaDaTransferencia(db::Query& r, const ReceptionContext& c)
+{
+    // Only when the document is entered or changed: the announced boxes it looks for are
+    // the ones not received yet, so a transfer read to its last box would never close.
+    if (tipoDe(r) != "E" || c.parametrosVen.number("VALIDA_DOC_REC_TRANSF_PRODUTO") != 1)
+        return;
+    // The document the check looks up: the outgoing invoice for kind N, the shipping list
+    // otherwise (a window clearing the invoice fields of a shipping-list reception changes
+    // no document).
+    const bool porNota = texto(r, "TIPO_DOCUMENTO") == "N";
+    if (!inserindo(r) && !mudou(r, "TIPO_DOCUMENTO") &&
+        !(porNota ? mudou(r, "Número Nota Entrada") || mudou(r, "Série") || mudou(r, "Código Entidade")
+                  : mudou(r, "NUMERO_ROMANEIO")))
+        return;
+    consistencia(numero(r, "NUMERO_ROMANEIO"), numero(r, "Número Nota Entrada"), numero(r, "Código Empresa"),
+                 numero(r, "Código Entidade"), texto(r, "Série"), texto(r, "TIPO_DOCUMENTO"));
+}
+
+void regraEntidadesAtivas(db::Query& r, const ReceptionContext&)
+{
+    auto informado = [&](const char* nome) { return !nulo(r, nome) && numero(r, nome) != 0; };
+    if (informado("Código Entidade"))
+        exigeAtiva("SELECT /*PRG #314*/ ID_ENTIDADE FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CHAVE",
+                   campo(r, "Código Entidade")->value(), kMsgEntidadeInativa);
+    if (informado("SEQUENCIAL_TRANSPORTADORA"))
+        exigeAtiva("SELECT /*PRG #314*/ ID_ENTIDADE FROM KOVRA_VEN.TRANSPORTADORA"
+                   " WHERE SEQUENCIAL_TRANSPORTADORA = :CHAVE",
+                   campo(r, "SEQUENCIAL_TRANSPORTADORA")->value(), kMsgTransportadoraInativa);
+    if (informado("CODIGO_PECUARISTA"))
+        exigeAtiva("SELECT /*PRG #314*/ ID_ENTIDADE FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CHAVE",
+                   campo(r, "CODIGO_PECUARISTA")->value(), kMsgPecuaristaInativo);
+}
+
+void regraAlmoxarifadoInformado(db::Query& r, const ReceptionContext& c)
+{
+    // The detail window of the reception's type as it would stand: whether its warehouse
+    // field takes the focus decides, whether or not the window is shown.
+    if (!nulo(r, "Código Almoxarifado") || tipoDe(r) == "N")
+        return;
+    if (!AlmoxarifadoRecebeFoco(PreparaTela(EntradasDaRecepcao(r, c))))
+        return;
+    ExibeMensagemExpedicao(kMsgInformeAlmoxarifado, 22);
+    throw SilentAbort();
+}
+
+void regraConsistenciaDeEntrada(db::Query& r, const ReceptionContext& c)
+{
+    if (tipoDe(r) != "E" || numero(r, "Código Entidade") <= 0 || numero(r, "Número Nota Entrada") <= 0)
+        return;
+    std::string forma = texto(r, "Forma Entrada");
+    for (char& ch : forma)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (forma == "B" || c.versaoControleEstoque != 2)
+        return;
+    if (!inserindo(r) &&
+        !(alterando(r) && (mudou(r, "Código Entidade") || mudou(r, "Número Nota Entrada") || mudou(r, "Série"))))
+        return;
+    auto rs = consulta("SELECT /*PRG #314*/ 1 FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO IR"
+                       "  LEFT JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = IR.CODIGO_EMPRESA_ORIGEM"
+                       "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CGC = E.CGC"
+                       " WHERE IR.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND IR.SERIE = :SERIE"
+                       "   AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE AND IR.ID_ITEM_RECEPCAO_PRODUTO IS NULL"
+                       " UNION ALL "
+                       "SELECT 1 FROM KOVRA_VEN.IMPORTACAO_PRODUTO_ITEM I"
+                       " WHERE I.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND I.SERIE = :SERIE",
+                       {{"NUMERO_DOCUMENTO", db::Value(textoCampo(r, "Número Nota Entrada"))},
+                        {"SERIE", db::Value(texto(r, "Série"))},
+                        {"CODIGO_CLIENTE", numero(r, "Código Entidade")}});
+    if (rs.rows.empty())
+        recusaAviso(kMsgConsistenciaEntrada);
+}
+
+} // namespace
+
 const std::vector<RegraGravacao>& RegrasGravacaoRecepcao()
 {
     static const std::vector<RegraGravacao> regras{
-        {"categoria",
-         [](db::Query& r, const ReceptionContext&) {
-             if (nulo(r, "codigo_categoria"))
-                 return;
-             const db::Value id =
-                 U_KOVRA::RetornaCampo("kovra_ven.categoria_recepcao_produto", "id_categoria_recepcao_produto",
-                                       "codigo_categoria", "", campo(r, "codigo_categoria")->value());
-             if (!id.isNull())
-                 define(r, "id_categoria_recepcao_produto", id);
-         }},
-        {"descricao do tipo",
-         [](db::Query& r, const ReceptionContext&) {
-             const std::string d = DescricaoTipoRecepcao(texto(r, "Tipo Recepção"));
-             if (!d.empty())
-                 define(r, "Descrição Tipo Recepção", db::Value(d));
-         }},
-        {"descricao da forma de entrada",
-         [](db::Query& r, const ReceptionContext&) {
-             const std::string d = DescricaoFormaEntrada(texto(r, "Forma Entrada"));
-             if (!d.empty())
-                 define(r, "Descrição Forma Entrada", db::Value(d));
-         }},
-        {"devolucao pelo boletim",
-         [](db::Query& r, const ReceptionContext&) {
-             if (tipoDe(r) == "D" && U_KOVRA::RetornaConfiguracao("DEVOLUCAO_SAIDA_BOLETIM").number().value_or(0) == 1)
-                 recusaAviso(kMsgDevolucaoBoletim);
-         }},
-        {"rastreados",
-         [](db::Query& r, const ReceptionContext&) {
-             if (tipoDe(r) != "R")
-                 return;
-             db::Field* tipo = campo(r, "Tipo Recepção");
-             const std::string gravado = db::valueToString(tipo->oldValue());
-             if (inserindo(r) || (alterando(r) && gravado.substr(0, 1) != "R"))
-                 recusaAviso(kMsgRastreados);
-         }},
-        {"ordem de compra",
-         [](db::Query& r, const ReceptionContext&) {
-             define(r, "Ordem Compra", db::Value(texto(r, "Ano Ordem Compra") + "-" + texto(r, "Número Ordem Compra")));
-         }},
-        {"recepcao encerrada",
-         [](db::Query& r, const ReceptionContext&) {
-             // The closing date as stored now, not as the list fetched it: a reception closed at
-             // another station meanwhile is not changed here. Closing (the date set on an open
-             // record) and reopening (the date cleared) pass.
-             if (r.state() != db::DataSetState::Edit || nulo(r, "Data Encerramento"))
-                 return;
-             db::Field* id = campo(r, "ID_RECEPCAO_PRODUTO");
-             const db::Value antigo = id ? id->oldValue() : db::Value{};
-             const auto chave = antigo.number();
-             if (chave && !DataEncerramentoGravada(*chave).isNull())
-                 recusa(kMsgAlterarEncerrada);
-         }},
-        {"encerramento de outra estacao",
-         [](db::Query& r, const ReceptionContext&) {
-             // A header read before a closing or reopening made elsewhere would write its stale
-             // stamps back (a closing wiped with no reopening stamps): refused. The save runs in
-             // a transaction that holds the write lock, so no closing lands after this reading.
-             if (r.state() == db::DataSetState::Edit && EncerramentoAlteradoNoBanco(r))
-                 recusa(kMsgEncerramentoAlterado);
-         }},
-        {"entidade",
-         [](db::Query& r, const ReceptionContext&) {
-             if (nulo(r, "Código Entidade"))
-                 recusa(kMsgEntidadeObrigatoria);
-         }},
-        {"ordem de compra obrigatoria",
-         [](db::Query& r, const ReceptionContext& c) {
-             // The company's setting, whichever window (or none) saves the record.
-             const std::string t = tipoDe(r);
-             if (c.parametrosVen.number("OBRIGATORIO_ORDEM_COMPRA") == 1 && t != "D" && t != "N" &&
-                 nulo(r, "Ano Ordem Compra") && nulo(r, "Número Ordem Compra"))
-                 recusa(kMsgOrdemCompraObrigatoria);
-         }},
-        {"data da recepcao",
-         [](db::Query& r, const ReceptionContext&) {
-             if (nulo(r, "Data Recepção"))
-                 recusa(kMsgDataRecepcaoObrigatoria);
-         }},
-        {"almoxarifado dos itens",
-         [](db::Query& r, const ReceptionContext&) {
-             // The items as stored, whether or not a window shows them.
-             if (tipoDe(r) != "M" && nulo(r, "Código Almoxarifado") &&
-                 QuantidadeItensRecepcao(numero(r, "ID_RECEPCAO_PRODUTO")) > 0)
-                 recusa(kMsgAlmoxarifadoObrigatorio);
-         }},
-        {"documento",
-         [](db::Query& r, const ReceptionContext& c) {
-             const std::string tipoDocumento = texto(r, "TIPO_DOCUMENTO");
-             if (tipoDe(r) == "X" && tipoDocumento != "N") {
-                 auto rs = consulta("SELECT /*PRG #314*/ SEQUENCIAL_PEDIDO FROM KOVRA_VEN.PEDIDO"
-                                    " WHERE SEQUENCIAL_PEDIDO = :SEQ",
-                                    {{"SEQ", campo(r, "SEQUENCIAL_PEDIDO_EXPORT_LOCAL")->value()}});
-                 if (rs.rows.empty())
-                     recusaAviso(kMsgPedidoExportacaoLocal, kTituloAdvertencia);
-                 return; // the local export order stands for the document
-             }
-             if (tipoDocumento == "N") {
-                 if (textoCampo(r, "Número Nota Entrada").empty())
-                     recusa(kMsgDocumentoObrigatorio);
-                 validarNotaEntrada(r);
-             } else if (tipoDocumento == "R") {
-                 const std::string romaneio = textoCampo(r, "NUMERO_ROMANEIO");
-                 if (romaneio.empty())
-                     recusa(kMsgDocumentoObrigatorio);
-                 auto sessao = c.session ? c.session : db::Session::byAlias(db::kDataBase);
-                 if (!ExisteRomaneio(*sessao, numero(r, "NUMERO_ROMANEIO")))
-                     recusaAviso("O documento(Romaneio " + romaneio +
-                                     ") informado não existe! \r"
-                                     "É obrigatório informar o documento!",
-                                 kTituloAdvertencia);
-             }
-         }},
-        {"lotes da nota cancelada",
-         [](db::Query& r, const ReceptionContext&) {
-             if (tipoDe(r) != "N")
-                 return;
-             auto rs = consulta(
-                 "SELECT /*PRG #314*/ L.ID_TABELA_PCP, RP.NUMERO_NOTA_ENTRADA NOTA"
-                 "  FROM KOVRA_MAT.NOTA_SAIDA NS"
-                 "  JOIN KOVRA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
-                 "  JOIN KOVRA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = CL.ID_ENTIDADE"
-                 "  JOIN KOVRA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
-                 "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
-                 "  JOIN KOVRA_PCP.LOTE_ENTRADA L ON L.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE"
-                 "  LEFT JOIN KOVRA_VEN.ITEM_RECEPCAO_PRODUTO IRP ON IRP.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO"
-                 "  LEFT JOIN KOVRA_VEN.RECEPCAO_PRODUTO RP ON RP.ID_RECEPCAO_PRODUTO = IRP.ID_RECEPCAO_PRODUTO"
-                 " WHERE NS.NOTA_SAIDA = :NOTA AND NS.SERIE = :SERIE AND EN.CODIGO_ENTIDADE = :ENTIDADE"
-                 "   AND L.LIBERADO = 0"
-                 " ORDER BY L.ID_LOTE_ENTRADA",
-                 {{"NOTA", campo(r, "Número Nota Entrada")->value()},
-                  {"SERIE", db::Value(texto(r, "Série"))},
-                  {"ENTIDADE", campo(r, "Código Entidade")->value()}});
-             if (rs.rows.empty())
-                 return;
-             const auto& l = rs.rows[0];
-             if (l[0].isNull())
-                 recusaAviso("Operação não permitida! É necessário primeiro encerrar a Nota de Entrada " +
-                                 db::valueToString(l[1]) + " Por favor, verifique!",
-                             kTituloAdvertencia);
-             recusaAviso("Operação não permitida! É necessário primeiro encerrar a OP " + db::valueToString(l[0]) +
-                             " Por favor, verifique!",
-                         kTituloAdvertencia);
-         }},
-        {"pesagem do balancao",
-         [](db::Query& r, const ReceptionContext& c) {
-             const std::string t = tipoDe(r);
-             if (c.parametrosVen.number("SOLICITA_PLACA_RECEPCAO") != 1 || t == "R" || t == "N")
-                 return;
-             if (numero(r, "ID_PESAGEM") <= 0) {
-                 define(r, "PLACA_VEICULO", db::Value{});
-                 recusaAviso(kMsgPesagemObrigatoria);
-             }
-             // From three days ago at midnight up to now: a truck weighed in today counts.
-             auto rs = consulta("SELECT /*PRG #314*/ P.PLACA FROM KOVRA_PEC.PESAGEM P"
-                                " WHERE P.CODIGO_EMPRESA = :EMPRESA AND P.ID_PESAGEM = :ID"
-                                "   AND P.DATA_CRIACAO BETWEEN TRUNC(SYSDATE) - 3 AND SYSDATE",
-                                {{"EMPRESA", campo(r, "Código Empresa")->value()}, {"ID", numero(r, "ID_PESAGEM")}});
-             if (rs.rows.empty())
-                 recusa(kMsgPesagemNaoLocalizada);
-             define(r, "PLACA_VEICULO", rs.rows[0][0]);
-         }},
-        {"transportadora",
-         [](db::Query& r, const ReceptionContext& c) {
-             const std::string t = tipoDe(r);
-             if (c.parametrosVen.number("OBRIG_INF_TRANSP_RECEPCAO") != 1 || t == "R" || t == "N")
-                 return;
-             if (numero(r, "SEQUENCIAL_TRANSPORTADORA") <= 0)
-                 recusaAviso(kMsgTransportadoraObrigatoria);
-             auto rs = consulta("SELECT /*PRG #314*/ RAZAO_SOCIAL FROM KOVRA_VEN.TRANSPORTADORA"
-                                " WHERE SEQUENCIAL_TRANSPORTADORA = :SEQ",
-                                {{"SEQ", numero(r, "SEQUENCIAL_TRANSPORTADORA")}});
-             if (rs.rows.empty() || rs.rows[0][0].isNull())
-                 recusaAviso(kMsgTransportadoraInvalida);
-         }},
-        {"consistencia da transferencia",
-         [](db::Query& r, const ReceptionContext& c) {
-             // Only when the document is entered or changed: the announced boxes it looks for are
-             // the ones not received yet, so a transfer read to its last box would never close.
-             if (tipoDe(r) != "E" || c.parametrosVen.number("VALIDA_DOC_REC_TRANSF_PRODUTO") != 1)
-                 return;
-             // The document the check looks up: the outgoing invoice for kind N, the shipping list
-             // otherwise (a window clearing the invoice fields of a shipping-list reception changes
-             // no document).
-             const bool porNota = texto(r, "TIPO_DOCUMENTO") == "N";
-             if (!inserindo(r) && !mudou(r, "TIPO_DOCUMENTO") &&
-                 !(porNota ? mudou(r, "Número Nota Entrada") || mudou(r, "Série") || mudou(r, "Código Entidade")
-                           : mudou(r, "NUMERO_ROMANEIO")))
-                 return;
-             consistencia(numero(r, "NUMERO_ROMANEIO"), numero(r, "Número Nota Entrada"), numero(r, "Código Empresa"),
-                          numero(r, "Código Entidade"), texto(r, "Série"), texto(r, "TIPO_DOCUMENTO"));
-         }},
-        {"entidades ativas",
-         [](db::Query& r, const ReceptionContext&) {
-             auto informado = [&](const char* nome) { return !nulo(r, nome) && numero(r, nome) != 0; };
-             if (informado("Código Entidade"))
-                 exigeAtiva("SELECT /*PRG #314*/ ID_ENTIDADE FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CHAVE",
-                            campo(r, "Código Entidade")->value(), kMsgEntidadeInativa);
-             if (informado("SEQUENCIAL_TRANSPORTADORA"))
-                 exigeAtiva("SELECT /*PRG #314*/ ID_ENTIDADE FROM KOVRA_VEN.TRANSPORTADORA"
-                            " WHERE SEQUENCIAL_TRANSPORTADORA = :CHAVE",
-                            campo(r, "SEQUENCIAL_TRANSPORTADORA")->value(), kMsgTransportadoraInativa);
-             if (informado("CODIGO_PECUARISTA"))
-                 exigeAtiva("SELECT /*PRG #314*/ ID_ENTIDADE FROM KOVRA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CHAVE",
-                            campo(r, "CODIGO_PECUARISTA")->value(), kMsgPecuaristaInativo);
-         }},
-        {"almoxarifado informado",
-         [](db::Query& r, const ReceptionContext& c) {
-             // The detail window of the reception's type as it would stand: whether its warehouse
-             // field takes the focus decides, whether or not the window is shown.
-             if (!nulo(r, "Código Almoxarifado") || tipoDe(r) == "N")
-                 return;
-             if (!AlmoxarifadoRecebeFoco(PreparaTela(EntradasDaRecepcao(r, c))))
-                 return;
-             ExibeMensagemExpedicao(kMsgInformeAlmoxarifado, 22);
-             throw SilentAbort();
-         }},
-        {"consistencia de entrada",
-         [](db::Query& r, const ReceptionContext& c) {
-             if (tipoDe(r) != "E" || numero(r, "Código Entidade") <= 0 || numero(r, "Número Nota Entrada") <= 0)
-                 return;
-             std::string forma = texto(r, "Forma Entrada");
-             for (char& ch : forma)
-                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-             if (forma == "B" || c.versaoControleEstoque != 2)
-                 return;
-             if (!inserindo(r) && !(alterando(r) && (mudou(r, "Código Entidade") || mudou(r, "Número Nota Entrada") ||
-                                                     mudou(r, "Série"))))
-                 return;
-             auto rs = consulta("SELECT /*PRG #314*/ 1 FROM KOVRA_VEN.CONSISTENCIA_ITEM_RECEPCAO IR"
-                                "  LEFT JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = IR.CODIGO_EMPRESA_ORIGEM"
-                                "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CGC = E.CGC"
-                                " WHERE IR.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND IR.SERIE = :SERIE"
-                                "   AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE AND IR.ID_ITEM_RECEPCAO_PRODUTO IS NULL"
-                                " UNION ALL "
-                                "SELECT 1 FROM KOVRA_VEN.IMPORTACAO_PRODUTO_ITEM I"
-                                " WHERE I.NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO AND I.SERIE = :SERIE",
-                                {{"NUMERO_DOCUMENTO", db::Value(textoCampo(r, "Número Nota Entrada"))},
-                                 {"SERIE", db::Value(texto(r, "Série"))},
-                                 {"CODIGO_CLIENTE", numero(r, "Código Entidade")}});
-             if (rs.rows.empty())
-                 recusaAviso(kMsgConsistenciaEntrada);
-         }},
+        {"categoria", regraCategoria},
+        {"descricao do tipo", regraDescricaoDoTipo},
+        {"descricao da forma de entrada", regraDescricaoDaFormaDeEntrada},
+        {"devolucao pelo boletim", regraDevolucaoPeloBoletim},
+        {"rastreados", regraRastreados},
+        {"ordem de compra", regraOrdemDeCompra},
+        {"recepcao encerrada", regraRecepcaoEncerrada},
+        {"encerramento de outra estacao", regraEncerramentoDeOutraEstacao},
+        {"entidade", regraEntidade},
+        {"ordem de compra obrigatoria", regraOrdemDeCompraObrigatoria},
+        {"data da recepcao", regraDataDaRecepcao},
+        {"almoxarifado dos itens", regraAlmoxarifadoDosItens},
+        {"documento", regraDocumento},
+        {"lotes da nota cancelada", regraLotesDaNotaCancelada},
+        {"pesagem do balancao", regraPesagemDoBalancao},
+        {"transportadora", regraTransportadora},
+        {"consistencia da transferencia", regraConsistenciaDaTransferencia},
+        {"entidades ativas", regraEntidadesAtivas},
+        {"almoxarifado informado", regraAlmoxarifadoInformado},
+        {"consistencia de entrada", regraConsistenciaDeEntrada},
     };
     return regras;
 }

@@ -99,7 +99,6 @@ public:
     virtual double InsereGancheira(double sequencialProduto, double peso, int quantidadePecas) = 0;
 };
 
-// --- item writer ---
 // The label engine as the reception windows' requester: TGeraEtiquetaTesteira::CriarEtq on a
 // runner (null: the library's runner).
 class EngineLabelRequester : public LabelRequester {
@@ -116,7 +115,6 @@ public:
 private:
     devices::LabelRunner* runner_;
 };
-// --- end item writer ---
 
 // Everything a reception engine is given. Null seams: the feature is not there (no pallet panel,
 // no antenna, no hooks).

@@ -155,12 +155,16 @@ bool preenchido(const db::Value& v) { return !v.isNull() && !text::trim(db::valu
 
 } // namespace
 
+QWidget* ControleDaTela(QWidget& janela, const std::string& nome)
+{
+    const QString n = QString::fromStdString(nome);
+    return janela.objectName() == n ? &janela : janela.findChild<QWidget*>(n);
+}
+
 void AplicaEstadoTela(QWidget& janela, const ReceptionViewState& estado)
 {
     for (const auto& [nome, c] : estado.controles) {
-        QWidget* w = janela.objectName() == QString::fromStdString(nome)
-                         ? &janela
-                         : janela.findChild<QWidget*>(QString::fromStdString(nome));
+        QWidget* w = ControleDaTela(janela, nome);
         if (!w)
             continue;
         if (c.habilitado)
@@ -227,9 +231,7 @@ ViewInputs EntradasDaTela(const ReceptionDetailController& controle)
                    preenchido(controle.contexto.campo("Data Encerramento"));
     in.tipoLeitor = controle.parametroPeriferico.TipoLeitor;
     in.protocoloBalancaPrix = controle.parametroPeriferico.protocoloBalancaPrix;
-    // --- header lookups ---
     in.classificaPorFaixaPeso = ClassificaPorFaixaPeso(controle.contexto, controle.contexto.campo("CODIGO_CATEGORIA"));
-    // --- end header lookups ---
     return in;
 }
 
@@ -254,17 +256,14 @@ TF_Recepcao_Produto_Detalhe::TF_Recepcao_Produto_Detalhe(ReceptionContext& conte
     connect(&controle_.balanca, &ReceptionScale::estadoMudou, this, [this] { mostraIndicadorBalanca(); });
 }
 
-// --- window actions
 void TF_Recepcao_Produto_Detalhe::B_NovoClick()
 {
     TF_DetailGrid5::B_NovoClick();
-    for (const char* nome : {"cxDataAbate", "cxDataValidade", "EdtNumeroLote"}) {
-        auto* e = findChild<QLineEdit*>(nome);
-        if (e && e->isVisibleTo(this))
+    for (QLineEdit* e : {w_.cxDataAbate, w_.cxDataValidade, w_.EdtNumeroLote}) {
+        if (e->isVisibleTo(this))
             e->clear();
     }
 }
-// --- end window actions
 
 TF_Recepcao_Produto_Detalhe::~TF_Recepcao_Produto_Detalhe() = default;
 
@@ -274,6 +273,26 @@ void TF_Recepcao_Produto_Detalhe::ConfiguraTelaTipoRecepcao()
 }
 
 void TF_Recepcao_Produto_Detalhe::montaTela()
+{
+    montaBotoes();
+    dsMainTable_ = std::make_unique<ui::DataSource>(this, controle_.contexto.record);
+    dsItemProduto_ = std::make_unique<ui::DataSource>(this, &Q_Item_Recepcao_Produto);
+    dsItemMaterial_ = std::make_unique<ui::DataSource>(this, &Q_Item_Recepcao_Material);
+
+    auto* corpo = new QHBoxLayout;
+    ClientLayout->addLayout(corpo);
+    auto* esquerda = new QVBoxLayout;
+    corpo->addLayout(esquerda, 1);
+    montaCabecalho(esquerda);
+    montaItens(esquerda);
+    montaPesagem(esquerda);
+    QBoxLayout* direita = montaControles(corpo);
+    montaPallet(direita);
+    ligaControles();
+}
+
+// The toolbar's buttons and their pop-up items.
+void TF_Recepcao_Produto_Detalhe::montaBotoes()
 {
     b_Detalhe = AddButton("b_Detalhe", "&Detalhes");
     SpeedButton2 = AddButton("SpeedButton2", "&Balança");
@@ -295,35 +314,30 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
                 b->click();
         });
     }
+}
 
-    dsMainTable_ = std::make_unique<ui::DataSource>(this, controle_.contexto.record);
-    dsItemProduto_ = std::make_unique<ui::DataSource>(this, &Q_Item_Recepcao_Produto);
-    dsItemMaterial_ = std::make_unique<ui::DataSource>(this, &Q_Item_Recepcao_Material);
+void TF_Recepcao_Produto_Detalhe::montaCabecalho(QBoxLayout* esquerda)
+{
     ui::DataSource* ds = dsMainTable_.get();
-
-    auto* corpo = new QHBoxLayout;
-    ClientLayout->addLayout(corpo);
-    auto* esquerda = new QVBoxLayout;
-    corpo->addLayout(esquerda, 1);
-
     // Header.
     Panel1 = cria<QFrame>(ClientArea, "Panel1", esquerda);
     auto* cab = new QVBoxLayout(Panel1);
     auto* l1 = new QHBoxLayout;
     cab->addLayout(l1);
     rotulo(Panel1, "Label1", "Entidade", l1);
-    FirstTabField = campoBD(Panel1, "DBEdit1", ds, "Código Entidade", l1);
-    botao(Panel1, "B_Entidade", "...", l1);
+    FirstTabField = w_.DBEdit1 = campoBD(Panel1, "DBEdit1", ds, "Código Entidade", l1);
+    w_.B_Entidade = botao(Panel1, "B_Entidade", "...", l1);
     nomeBD(Panel1, "DBTextEntidade", ds, "Nome Entidade", l1);
     rotulo(Panel1, "Label5", "Data", l1);
-    cria<ui::TDBDateEdit>(Panel1, "AdrockDBDateTimeEdit1", l1)->setDataSource(ds, "Data Recepção");
+    w_.AdrockDBDateTimeEdit1 = cria<ui::TDBDateEdit>(Panel1, "AdrockDBDateTimeEdit1", l1);
+    w_.AdrockDBDateTimeEdit1->setDataSource(ds, "Data Recepção");
     rotulo(Panel1, "Label2", "Pedido", l1);
-    campoBD(Panel1, "DBEdit2", ds, "Número Pedido", l1);
-    botao(Panel1, "B_Pedido", "...", l1);
+    w_.DBEdit2 = campoBD(Panel1, "DBEdit2", ds, "Número Pedido", l1);
+    w_.B_Pedido = botao(Panel1, "B_Pedido", "...", l1);
     rotulo(Panel1, "Label10", "Ordem Compra", l1);
-    campoBD(Panel1, "DBEdit6", ds, "Ano Ordem Compra", l1);
-    campoBD(Panel1, "DBEdit8", ds, "Número Ordem Compra", l1);
-    botao(Panel1, "B_OrdemCompra", "...", l1);
+    w_.DBEdit6 = campoBD(Panel1, "DBEdit6", ds, "Ano Ordem Compra", l1);
+    w_.DBEdit8 = campoBD(Panel1, "DBEdit8", ds, "Número Ordem Compra", l1);
+    w_.B_OrdemCompra = botao(Panel1, "B_OrdemCompra", "...", l1);
 
     auto* l2 = new QHBoxLayout;
     cab->addLayout(l2);
@@ -333,62 +347,63 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
                                  *grupoTipoDocumento, pnlTipoDocumento->layout());
     rotulo(Panel1, "Label3", "Documento", l2);
     auto* pnlNota = painel(Panel1, "pnlNota", l2);
-    campoBD(pnlNota, "DBEdit3", ds, "Número Nota Entrada", pnlNota->layout());
+    w_.DBEdit3 = campoBD(pnlNota, "DBEdit3", ds, "Número Nota Entrada", pnlNota->layout());
     rotulo(pnlNota, "Label4", "Série", pnlNota->layout());
     campoBD(pnlNota, "DBEdit4", ds, "Série", pnlNota->layout());
-    botao(pnlNota, "btnNota", "...", pnlNota->layout())->setVisible(false);
+    w_.btnNota = botao(pnlNota, "btnNota", "...", pnlNota->layout());
+    w_.btnNota->setVisible(false);
     auto* pnlRomaneio = painel(Panel1, "pnlRomaneio", l2);
-    campoBD(pnlRomaneio, "dbRomaneio", ds, "NUMERO_ROMANEIO", pnlRomaneio->layout());
-    botao(pnlRomaneio, "btnRomaneio", "...", pnlRomaneio->layout());
+    w_.dbRomaneio = campoBD(pnlRomaneio, "dbRomaneio", ds, "NUMERO_ROMANEIO", pnlRomaneio->layout());
+    w_.btnRomaneio = botao(pnlRomaneio, "btnRomaneio", "...", pnlRomaneio->layout());
     auto* pnlPedExportacao = painel(Panel1, "pnlPedExportacao", l2);
     campoBD(pnlPedExportacao, "dbPedExportacao", ds, "SEQUENCIAL_PEDIDO_EXPORTACAO", pnlPedExportacao->layout());
     auto* pnlOvExportacao = painel(Panel1, "pnlOvExportacao", l2);
-    campoBD(pnlOvExportacao, "dbOvExportacao", ds, "ID_ORDEM_VENDA", pnlOvExportacao->layout());
+    w_.dbOvExportacao = campoBD(pnlOvExportacao, "dbOvExportacao", ds, "ID_ORDEM_VENDA", pnlOvExportacao->layout());
     auto* pnlPedLocalExportacao = painel(Panel1, "pnlPedLocalExportacao", l2);
-    campoBD(pnlPedLocalExportacao, "dbPedLocalExportacao", ds, "SEQUENCIAL_PEDIDO_EXPORT_LOCAL",
-            pnlPedLocalExportacao->layout());
+    w_.dbPedLocalExportacao = campoBD(pnlPedLocalExportacao, "dbPedLocalExportacao", ds,
+                                      "SEQUENCIAL_PEDIDO_EXPORT_LOCAL", pnlPedLocalExportacao->layout());
     rotulo(Panel1, "Label33", "Pecuarista", l2);
-    campoBD(Panel1, "dbPecuarista", ds, "CODIGO_PECUARISTA", l2);
-    botao(Panel1, "btnPecuarista", "...", l2);
+    w_.dbPecuarista = campoBD(Panel1, "dbPecuarista", ds, "CODIGO_PECUARISTA", l2);
+    w_.btnPecuarista = botao(Panel1, "btnPecuarista", "...", l2);
     nomeBD(Panel1, "DBTextPecuarista", ds, "Nome Pecuarista", l2);
 
     auto* l3 = new QHBoxLayout;
     cab->addLayout(l3);
     rotulo(Panel1, "Label6", "Almoxarifado", l3);
-    campoBD(Panel1, "dbAlmoxarifado", ds, "Código Almoxarifado", l3);
-    botao(Panel1, "B_Almoxarifado", "...", l3);
+    w_.dbAlmoxarifado = campoBD(Panel1, "dbAlmoxarifado", ds, "Código Almoxarifado", l3);
+    w_.B_Almoxarifado = botao(Panel1, "B_Almoxarifado", "...", l3);
     nomeBD(Panel1, "DBTextAlmoxarifado", ds, "Descrição Almoxarifado", l3);
     rotulo(Panel1, "Label7", "Destino", l3);
-    campoBD(Panel1, "dbDestino", ds, "CODIGO_DESTINO", l3);
-    botao(Panel1, "b_Destino", "...", l3);
+    w_.dbDestino = campoBD(Panel1, "dbDestino", ds, "CODIGO_DESTINO", l3);
+    w_.b_Destino = botao(Panel1, "b_Destino", "...", l3);
     nomeBD(Panel1, "DBTextDestino", ds, "DESCRICAO_DESTINO_RECEPCAO", l3);
     rotulo(Panel1, "Label8", "Transportadora", l3);
-    campoBD(Panel1, "DBEdit5", ds, "SEQUENCIAL_TRANSPORTADORA", l3);
-    botao(Panel1, "SpeedButton1", "...", l3);
+    w_.DBEdit5 = campoBD(Panel1, "DBEdit5", ds, "SEQUENCIAL_TRANSPORTADORA", l3);
+    w_.SpeedButton1 = botao(Panel1, "SpeedButton1", "...", l3);
     nomeBD(Panel1, "DBTextTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA", l3);
     rotulo(Panel1, "Label9", "Placa", l3);
     auto* placa = campoBD(Panel1, "DBEdit10", ds, "PLACA_VEICULO", l3);
     placa->setMinimumWidth(placa->fontMetrics().horizontalAdvance(QStringLiteral("WWW 0W00")) + 16);
     rotulo(Panel1, "lblPesagem", "Pesagem", l3);
-    cria<QLineEdit>(Panel1, "edtPesagem", l3);
-    botao(Panel1, "btnPesagem", "...", l3);
+    w_.edtPesagem = cria<QLineEdit>(Panel1, "edtPesagem", l3);
+    w_.btnPesagem = botao(Panel1, "btnPesagem", "...", l3);
 
     auto* l4 = new QHBoxLayout;
     cab->addLayout(l4);
     auto* pnlSIF = painel(Panel1, "pnlSIF", l4);
     rotulo(pnlSIF, "lblSif", "SIF", pnlSIF->layout());
-    cria<QLineEdit>(pnlSIF, "edtSif", pnlSIF->layout());
-    auto* pnlProcedencia = painel(Panel1, "pnlProcedencia", l4);
-    campoBD(pnlProcedencia, "dbProcedencia", ds, "ID_DESTINO_ABATE", pnlProcedencia->layout());
-    botao(pnlProcedencia, "btnProcedencia", "...", pnlProcedencia->layout());
+    w_.edtSif = cria<QLineEdit>(pnlSIF, "edtSif", pnlSIF->layout());
+    auto* pnlProcedencia = w_.pnlProcedencia = painel(Panel1, "pnlProcedencia", l4);
+    w_.dbProcedencia = campoBD(pnlProcedencia, "dbProcedencia", ds, "ID_DESTINO_ABATE", pnlProcedencia->layout());
+    w_.btnProcedencia = botao(pnlProcedencia, "btnProcedencia", "...", pnlProcedencia->layout());
     nomeBD(pnlProcedencia, "DBTextProcedencia", ds, "PROCEDENCIA", pnlProcedencia->layout());
     rotulo(Panel1, "Label34", "Certificado Sanitário", l4);
     campoBD(Panel1, "DBEdit7", ds, "CERTIFICADO_SANITARIO", l4);
     auto* pnlPedidoLocalVenda = painel(Panel1, "pnlPedidoLocalVenda", l4);
-    cria<QCheckBox>(pnlPedidoLocalVenda, "ckbPedidoVenda", pnlPedidoLocalVenda->layout())
-        ->setText("Expedir Caixas Recepcionadas contra o pedido");
-    cria<QLineEdit>(pnlPedidoLocalVenda, "edtPedidoVenda", pnlPedidoLocalVenda->layout());
-    botao(pnlPedidoLocalVenda, "btnPedidoVenda", "...", pnlPedidoLocalVenda->layout());
+    w_.ckbPedidoVenda = cria<QCheckBox>(pnlPedidoLocalVenda, "ckbPedidoVenda", pnlPedidoLocalVenda->layout());
+    w_.ckbPedidoVenda->setText("Expedir Caixas Recepcionadas contra o pedido");
+    w_.edtPedidoVenda = cria<QLineEdit>(pnlPedidoLocalVenda, "edtPedidoVenda", pnlPedidoLocalVenda->layout());
+    w_.btnPedidoVenda = botao(pnlPedidoLocalVenda, "btnPedidoVenda", "...", pnlPedidoLocalVenda->layout());
     nomeBD(pnlPedidoLocalVenda, "DBTextPedidoVenda", ds, "DESCRICAO_PEDIDO_VENDA", pnlPedidoLocalVenda->layout());
     auto* memo = cria<ui::TDBMemo>(Panel1, "DBMemo1", l4);
     memo->setDataSource(ds, "OBSERVACAO");
@@ -399,10 +414,13 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
                                 {"Leitor", "Balança", "Manual", "Peso Padrão", "Arquivo"}, *grupoFormaEntrada, cab);
     rotulo(Panel1, "Label25", "Grupo", cab);
     rotulo(Panel1, "Label26", "Família", cab);
+}
 
+void TF_Recepcao_Produto_Detalhe::montaItens(QBoxLayout* esquerda)
+{
     // Item area.
-    auto* pnlTopoProdutos = painel(ClientArea, "pnlTopoProdutos", esquerda);
-    botao(pnlTopoProdutos, "btnRecepcionaExp", "Recepcionar Produtos", pnlTopoProdutos->layout());
+    auto* pnlTopoProdutos = w_.pnlTopoProdutos = painel(ClientArea, "pnlTopoProdutos", esquerda);
+    w_.btnRecepcionaExp = botao(pnlTopoProdutos, "btnRecepcionaExp", "Recepcionar Produtos", pnlTopoProdutos->layout());
     auto* pnlTopoCodBar = painel(ClientArea, "pnlTopoCodBar", esquerda);
     rotulo(pnlTopoCodBar, "lblCodBar", "Código de Barras", pnlTopoCodBar->layout());
     edtCodBar = cria<QLineEdit>(pnlTopoCodBar, "edtCodBar", pnlTopoCodBar->layout());
@@ -453,19 +471,23 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
                         "NOME");
     lm->addWidget(new RodapeItens(*cxGrid1, {{"PESO", ",#0.000"}}, GroupBoxMateriais));
     GroupBoxMateriais->setVisible(false);
+}
 
+void TF_Recepcao_Produto_Detalhe::montaPesagem(QBoxLayout* esquerda)
+{
+    ui::DataSource* ds = dsMainTable_.get();
     // Weighing.
     GroupBoxPesagem = cria<QGroupBox>(ClientArea, "GroupBoxPesagem", esquerda);
     GroupBoxPesagem->setTitle(" Pesagem ");
     auto* lpe = new QVBoxLayout(GroupBoxPesagem);
-    auto* pnlCategoria = painel(GroupBoxPesagem, "pnlCategoriaRecepcao", lpe);
+    auto* pnlCategoria = w_.pnlCategoriaRecepcao = painel(GroupBoxPesagem, "pnlCategoriaRecepcao", lpe);
     rotulo(pnlCategoria, "lblCategoria", "Categoria", pnlCategoria->layout());
-    campoBD(pnlCategoria, "DBEditCategoria", ds, "CODIGO_CATEGORIA", pnlCategoria->layout());
+    w_.DBEditCategoria = campoBD(pnlCategoria, "DBEditCategoria", ds, "CODIGO_CATEGORIA", pnlCategoria->layout());
     nomeBD(pnlCategoria, "DBTextCategoria", ds, "DESCRICAO_CATEGORIA", pnlCategoria->layout());
     // The box's fields in the order a person types them, left to right and row by row: what
     // belongs to the box (number, product, dates, lot, tare, pieces) before the weight, whose exit
     // confirms it.
-    auto* pnlProduto = painel(GroupBoxPesagem, "pnlProduto", lpe, true);
+    auto* pnlProduto = w_.pnlProduto = painel(GroupBoxPesagem, "pnlProduto", lpe, true);
     auto* linhaProduto = new QHBoxLayout;
     auto* linhaPeso = new QHBoxLayout;
     static_cast<QBoxLayout*>(pnlProduto->layout())->addLayout(linhaProduto);
@@ -483,52 +505,64 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
         return e;
     };
     rotulo(pnlProduto, "Label21", "Caixa", linhaProduto);
-    largura(cria<QLineEdit>(pnlProduto, "edtNumeroCaixa", linhaProduto), QStringLiteral("00000000000"));
-    botao(pnlProduto, "btnNumeroCaixa", "...", linhaProduto);
+    w_.edtNumeroCaixa = cria<QLineEdit>(pnlProduto, "edtNumeroCaixa", linhaProduto);
+    largura(w_.edtNumeroCaixa, QStringLiteral("00000000000"));
+    w_.btnNumeroCaixa = botao(pnlProduto, "btnNumeroCaixa", "...", linhaProduto);
     rotulo(pnlProduto, "lblProduto", "Produto", linhaProduto);
-    numero("edProduto", 0, QStringLiteral("0000000"), linhaProduto);
-    botao(pnlProduto, "B_Produto", "...", linhaProduto);
+    w_.edProduto = numero("edProduto", 0, QStringLiteral("0000000"), linhaProduto);
+    w_.B_Produto = botao(pnlProduto, "B_Produto", "...", linhaProduto);
     // The product's names: from their start, cut at their end, whole in the hint.
-    for (const char* nome : {"L_Produto", "lblDescricaoGrupo", "lblDescricaoFamilia"}) {
-        auto* l = rotulo(pnlProduto, nome, "", linhaProduto);
-        l->setMinimumWidth(medida.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        static_cast<QBoxLayout*>(linhaProduto)->setStretchFactor(l, nome == std::string("L_Produto") ? 3 : 1);
+    for (auto [nome, l] : {std::pair{"L_Produto", &w_.L_Produto}, std::pair{"lblDescricaoGrupo", &w_.lblDescricaoGrupo},
+                           std::pair{"lblDescricaoFamilia", &w_.lblDescricaoFamilia}}) {
+        *l = rotulo(pnlProduto, nome, "", linhaProduto);
+        (*l)->setMinimumWidth(medida.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+        (*l)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        static_cast<QBoxLayout*>(linhaProduto)->setStretchFactor(*l, l == &w_.L_Produto ? 3 : 1);
     }
     rotulo(pnlProduto, "lblDataValidade", "Validade", linhaPeso);
-    largura(cria<QLineEdit>(pnlProduto, "cxDataValidade", linhaPeso), QStringLiteral("00/00/00000"));
+    w_.cxDataValidade = cria<QLineEdit>(pnlProduto, "cxDataValidade", linhaPeso);
+    largura(w_.cxDataValidade, QStringLiteral("00/00/00000"));
     rotulo(pnlProduto, "lblDataAbate", "Abate", linhaPeso);
-    largura(cria<QLineEdit>(pnlProduto, "cxDataAbate", linhaPeso), QStringLiteral("00/00/00000"));
+    w_.cxDataAbate = cria<QLineEdit>(pnlProduto, "cxDataAbate", linhaPeso);
+    largura(w_.cxDataAbate, QStringLiteral("00/00/00000"));
     rotulo(pnlProduto, "lblNumeroLote", "Lote", linhaPeso);
-    auto* lote = cria<QLineEdit>(pnlProduto, "EdtNumeroLote", linhaPeso);
+    auto* lote = w_.EdtNumeroLote = cria<QLineEdit>(pnlProduto, "EdtNumeroLote", linhaPeso);
     lote->setMaxLength(30);
     largura(lote, QStringLiteral("MMMMMMMMMM"));
     rotulo(pnlProduto, "lblTara", "Tara", linhaPeso);
-    numero("edtTara", 3, QStringLiteral("000,000"), linhaPeso);
+    w_.edtTara = numero("edtTara", 3, QStringLiteral("000,000"), linhaPeso);
     rotulo(pnlProduto, "lblPecas", "Peças", linhaPeso);
-    numero("edPecas", 0, QStringLiteral("00000"), linhaPeso);
+    w_.edPecas = numero("edPecas", 0, QStringLiteral("00000"), linhaPeso);
     rotulo(pnlProduto, "lblPesoRotulo", "Peso", linhaPeso);
-    numero("edPeso", 3, QStringLiteral("00000,000"), linhaPeso);
-    largura(rotulo(pnlProduto, "lblPeso", "0,000", linhaPeso), QStringLiteral("00000,000"));
+    w_.edPeso = numero("edPeso", 3, QStringLiteral("00000,000"), linhaPeso);
+    w_.lblPeso = rotulo(pnlProduto, "lblPeso", "0,000", linhaPeso);
+    largura(w_.lblPeso, QStringLiteral("00000,000"));
     LedProduto = rotulo(pnlProduto, "LedProduto", "", linhaPeso);
     mostraLampada(LedProduto, false);
-    botao(pnlProduto, "B_Pesagem", "     F5 - Confirma", linhaPeso)->setEnabled(false);
+    w_.B_Pesagem = botao(pnlProduto, "B_Pesagem", "     F5 - Confirma", linhaPeso);
+    w_.B_Pesagem->setEnabled(false);
     linhaPeso->addStretch(1);
-    auto* pnlMaterial = painel(GroupBoxPesagem, "pnlMaterial", lpe);
+    auto* pnlMaterial = w_.pnlMaterial = painel(GroupBoxPesagem, "pnlMaterial", lpe);
     QLayout* lma = pnlMaterial->layout();
-    cria<TNumEdit>(pnlMaterial, "edMaterial", lma);
-    rotulo(pnlMaterial, "lblMaterial", "", lma);
-    cria<TNumEdit>(pnlMaterial, "edPesoMaterial", lma);
-    cria<TNumEdit>(pnlMaterial, "edtTaraMaterial", lma);
+    w_.edMaterial = cria<TNumEdit>(pnlMaterial, "edMaterial", lma);
+    w_.lblMaterial = rotulo(pnlMaterial, "lblMaterial", "", lma);
+    w_.edPesoMaterial = cria<TNumEdit>(pnlMaterial, "edPesoMaterial", lma);
+    w_.edtTaraMaterial = cria<TNumEdit>(pnlMaterial, "edtTaraMaterial", lma);
     LedMaterial = rotulo(pnlMaterial, "LedMaterial", "", lma);
     mostraLampada(LedMaterial, false);
-    botao(pnlMaterial, "b_PesagemMaterial", "     F5 - Confirma", lma)->setEnabled(false);
-    auto* pnlImportacao = painel(ClientArea, "pnlImportacaoProdutosArmazenagem", esquerda);
-    botao(pnlImportacao, "btnImportacao", "Recepcionar Produtos Armazenagem", pnlImportacao->layout());
-    auto* pnlConfirmada = painel(ClientArea, "pnlPesagemConfirmada", esquerda, true);
+    w_.b_PesagemMaterial = botao(pnlMaterial, "b_PesagemMaterial", "     F5 - Confirma", lma);
+    w_.b_PesagemMaterial->setEnabled(false);
+    auto* pnlImportacao = w_.pnlImportacaoProdutosArmazenagem =
+        painel(ClientArea, "pnlImportacaoProdutosArmazenagem", esquerda);
+    w_.btnImportacao =
+        botao(pnlImportacao, "btnImportacao", "Recepcionar Produtos Armazenagem", pnlImportacao->layout());
+    auto* pnlConfirmada = w_.pnlPesagemConfirmada = painel(ClientArea, "pnlPesagemConfirmada", esquerda, true);
     rotulo(pnlConfirmada, "lblPesagemConfirmada", "Pesagem Realizada!", pnlConfirmada->layout());
     rotulo(pnlConfirmada, "lblRetirePeca", "Retire a peça da Balança", pnlConfirmada->layout());
+}
 
+QBoxLayout* TF_Recepcao_Produto_Detalhe::montaControles(QBoxLayout* corpo)
+{
     // Right-hand controls.
     auto* pnlControles = cria<QFrame>(ClientArea, "pnlControles");
     corpo->addWidget(pnlControles);
@@ -545,12 +579,12 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     cbImprimeEtq->setText("Imprimir Etiqueta");
     cbPaletizar = cria<QCheckBox>(pnlControles, "cbPaletizar", lc);
     cbPaletizar->setText("Paletizar");
-    auto* pnlPortaImpressora = painel(pnlControles, "pnlPortaImpressora", lc);
+    auto* pnlPortaImpressora = w_.pnlPortaImpressora = painel(pnlControles, "pnlPortaImpressora", lc);
     cbPortaImpressora = cria<QComboBox>(pnlPortaImpressora, "cbPortaImpressora", pnlPortaImpressora->layout());
     for (const auto& p : PortasImpressora())
         cbPortaImpressora->addItem(QString::fromStdString(p));
-    cria<QLineEdit>(pnlPortaImpressora, "edtIdioma", pnlPortaImpressora->layout());
-    rotulo(pnlPortaImpressora, "lblDescIdioma", "< Nenhum >", pnlPortaImpressora->layout());
+    w_.edtIdioma = cria<QLineEdit>(pnlPortaImpressora, "edtIdioma", pnlPortaImpressora->layout());
+    w_.lblDescIdioma = rotulo(pnlPortaImpressora, "lblDescIdioma", "< Nenhum >", pnlPortaImpressora->layout());
     pnlPortaImpressora->setVisible(false);
     auto* pnlLayout = painel(pnlControles, "pnlLayoutIndustrializado", lc);
     edtLayoutEtiqueta = cria<QLineEdit>(pnlLayout, "edtLayoutEtiqueta", pnlLayout->layout());
@@ -558,11 +592,19 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     btnLayoutEtiqueta = botao(pnlLayout, "btnLayoutEtiqueta", "...", pnlLayout->layout());
     txtEtiqueta = rotulo(pnlLayout, "txtEtiqueta", "< Nenhum >", pnlLayout->layout());
     pnlLayout->setVisible(false);
-    auto* pnlPaletizar = painel(pnlControles, "pnlPaletizar", lc, true);
-    pnlPaletizar->setVisible(false);
-    lc->addStretch(1);
+    return lc;
+}
 
-    // Events.
+// The pallet frame's panel (the window's actions put the frame in it).
+void TF_Recepcao_Produto_Detalhe::montaPallet(QBoxLayout* direita)
+{
+    w_.pnlPaletizar = painel(direita->parentWidget(), "pnlPaletizar", direita, true);
+    w_.pnlPaletizar->setVisible(false);
+    direita->addStretch(1);
+}
+
+void TF_Recepcao_Produto_Detalhe::ligaControles()
+{
     connect(grupoFormaEntrada, &QButtonGroup::idClicked, this,
             [this](int id) { ui::guarded([&] { rgFormaEntradaClick(id); }); });
     connect(grupoTipoDocumento, &QButtonGroup::idClicked, this,
@@ -574,8 +616,6 @@ void TF_Recepcao_Produto_Detalhe::montaTela()
     ui::connectGuarded(btnContador, &QToolButton::clicked, this, [this](bool) { btnContadorClick(); });
     ui::connectGuarded(edtLayoutEtiqueta, &QLineEdit::editingFinished, this, [this] { edtLayoutEtiquetaExit(); });
     ui::connectGuarded(btnLayoutEtiqueta, &QToolButton::clicked, this, [this](bool) { btnLayoutEtiquetaClick(); });
-    // --- boxes list ---
-    // --- end boxes list ---
 }
 
 ViewInputs TF_Recepcao_Produto_Detalhe::entradas() const
@@ -591,10 +631,8 @@ ViewInputs TF_Recepcao_Produto_Detalhe::entradas() const
     in.paletizar = cbPaletizar->isChecked();
     in.gancheira = cbGancheira->isChecked();
     in.loginManual = vLoginManual_;
-    auto* produto = findChild<TNumEdit*>("edProduto");
-    auto* material = findChild<TNumEdit*>("edMaterial");
-    in.produtoEscolhido = produto && produto->Value() > 0;
-    in.materialEscolhido = material && material->Value() > 0;
+    in.produtoEscolhido = w_.edProduto->Value() > 0;
+    in.materialEscolhido = w_.edMaterial->Value() > 0;
     return in;
 }
 
@@ -638,9 +676,8 @@ void TF_Recepcao_Produto_Detalhe::aplica(const ReceptionViewState& estado)
     if (estado.controles.count("pnlProduto") || estado.controles.count("pnlMaterial"))
         vNovoProdMaterial_ = 0; // the weighing panel was arranged again
     if (estado.alturaPesagem) {
-        auto* categoria = findChild<QWidget*>("pnlCategoriaRecepcao");
         GroupBoxPesagem->setProperty("alturaExtra", *estado.alturaPesagem);
-        GroupBoxPesagem->setMinimumHeight((categoria ? categoria->sizeHint().height() : 0) + *estado.alturaPesagem);
+        GroupBoxPesagem->setMinimumHeight(w_.pnlCategoriaRecepcao->sizeHint().height() + *estado.alturaPesagem);
     }
     if (estado.leitorAtivo) {
         if (*estado.leitorAtivo)
@@ -651,7 +688,7 @@ void TF_Recepcao_Produto_Detalhe::aplica(const ReceptionViewState& estado)
     if (estado.ativaPesagem)
         AtivaPesagem();
     if (!estado.foco.empty()) {
-        auto* w = findChild<QWidget*>(QString::fromStdString(estado.foco));
+        auto* w = ControleDaTela(*this, estado.foco);
         if (w && w->isVisibleTo(this) && w->isEnabled())
             w->setFocus(Qt::OtherFocusReason);
     }
@@ -670,10 +707,10 @@ void TF_Recepcao_Produto_Detalhe::AtivaPesagem()
             cbPesoAutomatico->setChecked(false);
             cbPesoAutomatico->setEnabled(false);
             mostraLampada(LedProduto, controle_.balanca.conectada());
-            if (auto* w = findChild<QWidget*>("pnlProduto"); w && w->isVisibleTo(this))
-                findChild<QWidget*>("B_Pesagem")->setEnabled(true);
-            if (auto* w = findChild<QWidget*>("pnlMaterial"); w && w->isVisibleTo(this))
-                findChild<QWidget*>("b_PesagemMaterial")->setEnabled(true);
+            if (w_.pnlProduto->isVisibleTo(this))
+                w_.B_Pesagem->setEnabled(true);
+            if (w_.pnlMaterial->isVisibleTo(this))
+                w_.b_PesagemMaterial->setEnabled(true);
         }
     } catch (...) {
         pesagemAtiva_ = false;
@@ -687,45 +724,38 @@ void TF_Recepcao_Produto_Detalhe::AtivaPesagem()
 void TF_Recepcao_Produto_Detalhe::ConcluiLeituraPeso()
 {
     const int forma = grupoFormaEntrada->checkedId();
-    auto* produto = findChild<QWidget*>("pnlProduto");
-    auto* material = findChild<QWidget*>("pnlMaterial");
-    auto conclui = [&](const char* botao, const char* edit, bool foca) {
-        auto* b = findChild<QAbstractButton*>(botao);
-        if (b && b->isEnabled() && NovaPesagem_)
+    auto conclui = [&](QAbstractButton* b, QLineEdit* e, bool foca) {
+        if (b->isEnabled() && NovaPesagem_)
             b->click();
-        auto* e = findChild<QLineEdit*>(edit);
-        if (foca && e && e->isVisibleTo(this) && e->isEnabled()) {
+        if (foca && e->isVisibleTo(this) && e->isEnabled()) {
             e->setFocus(Qt::OtherFocusReason);
             e->selectAll();
         }
     };
     const bool semAutomatico = !cbPesoAutomatico->isChecked() && vNovoProdMaterial_ == 0;
-    if (produto && produto->isVisibleTo(this))
-        conclui("B_Pesagem", "edPeso", semAutomatico && (forma == feBalanca || forma == feManual));
-    else if (material && material->isVisibleTo(this))
-        conclui("b_PesagemMaterial", "edPesoMaterial", semAutomatico && forma == feBalanca);
+    if (w_.pnlProduto->isVisibleTo(this))
+        conclui(w_.B_Pesagem, w_.edPeso, semAutomatico && (forma == feBalanca || forma == feManual));
+    else if (w_.pnlMaterial->isVisibleTo(this))
+        conclui(w_.b_PesagemMaterial, w_.edPesoMaterial, semAutomatico && forma == feBalanca);
 }
 
 void TF_Recepcao_Produto_Detalhe::mostraIndicadorBalanca()
 {
     const QString texto = QString::fromStdString(controle_.balanca.Indicador());
-    auto* produto = findChild<QWidget*>("pnlProduto");
-    if (produto && produto->isVisibleTo(this))
+    if (w_.pnlProduto->isVisibleTo(this))
         LedProduto->setToolTip(texto);
-    else if (auto* material = findChild<QWidget*>("pnlMaterial"); material && material->isVisibleTo(this))
+    else if (w_.pnlMaterial->isVisibleTo(this))
         LedMaterial->setToolTip(texto);
 }
 
 void TF_Recepcao_Produto_Detalhe::AtualizaItensRecepcao()
 {
     const db::Value id(controle_.contexto.idRecepcao());
-    auto* dataRecepcao = findChild<QWidget*>("AdrockDBDateTimeEdit1");
     auto reabre = [&](db::Query& q) {
         q.close();
         q.paramByName("id_recepcao_produto").value = db::Value(id);
         q.open();
-        if (dataRecepcao)
-            dataRecepcao->setEnabled(q.isEmpty());
+        w_.AdrockDBDateTimeEdit1->setEnabled(q.isEmpty());
     };
     if (GroupBoxProdutos->isVisibleTo(this))
         reabre(Q_Item_Recepcao_Produto);
@@ -737,7 +767,7 @@ void TF_Recepcao_Produto_Detalhe::FormShow()
 {
     ReceptionContext& ctx = controle_.contexto;
     vconfirmouPesoTransferencia_ = true;
-    findChild<QWidget*>("pnlPesagemConfirmada")->setVisible(false);
+    w_.pnlPesagemConfirmada->setVisible(false);
     controle_.contador_caixas = 0;
     vLoginManual_ = false;
     estado_ = ReceptionViewState{};
@@ -1008,11 +1038,9 @@ bool TF_Recepcao_Produto_Detalhe::eventFilter(QObject* watched, QEvent* event)
 void TF_Recepcao_Produto_Detalhe::MostraEncerrada()
 {
     // As the list opens a closed reception: items can be looked at, no more entered or taken back.
-    for (const char* nome : {"GroupBoxPesagem", "Panel1", "btnEstornar"})
-        if (auto* w = findChild<QWidget*>(nome))
-            w->setEnabled(false);
-    if (auto* w = findChild<QWidget*>("b_Detalhe"))
-        w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{GroupBoxPesagem, Panel1, btnEstornar})
+        w->setEnabled(false);
+    b_Detalhe->setEnabled(true);
 }
 
 bool TF_Recepcao_Produto_Detalhe::SomenteDescartar()

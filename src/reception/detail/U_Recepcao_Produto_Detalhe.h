@@ -12,9 +12,11 @@
 #include "forms/NumEdit.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
+#include "reception/detail/detail_widgets.h"
 #include "reception/layout/reception_view_state.h"
 #include "reception/station/detail_station.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,13 +37,17 @@ namespace kovra::reception {
 
 // The window's parts (detail_assembly makes them): each a wiring over the window that connects
 // its controls when made, reaching the window through its public members only.
-class HeaderLookupsWiring; // header searches and exit checks (reception_header_wiring.h)
-class WeighingPanelWiring; // product side of the weighing panel as typed (reception_weighing_panel_wiring.h)
-class DetailActionsWiring; // antenna, pallet frame, Balança, GRF, Estornar (reception_actions.h)
-class MaterialPanelWiring; // material weighing (reception_material.h)
-class BatchButtonsWiring;  // export and storage-return buttons (export_storage_wiring.h)
+class HeaderLookupsWiring; // header searches and exit checks (header_lookups_wiring.h)
+class WeighingPanelWiring; // product side of the weighing panel as typed (weighing_panel_wiring.h)
+class DetailActionsWiring; // antenna, pallet frame, Balança, GRF, Estornar (detail_actions_wiring.h)
+class MaterialPanelWiring; // material weighing (material_panel_wiring.h)
+class BatchButtonsWiring;  // export and storage-return buttons (batch_buttons_wiring.h)
 class WeighingWiring;      // the scale and the weighing confirmation (weighing_wiring.h)
 class ReaderWiring;        // the box reads (reader_wiring.h)
+
+// The control a view state names by its design name (the window itself by its own): the one
+// lookup by name, for what the states and the engines' outcomes name (controls, focus moves).
+QWidget* ControleDaTela(QWidget& janela, const std::string& nome);
 
 // Sets the window's controls (found by their design names) as the state says: visibility,
 // enabling, read-only, checks, colours, design positions, list selections, texts and emptied
@@ -98,6 +104,10 @@ public:
 
     db::Query Q_Item_Recepcao_Produto;
     db::Query Q_Item_Recepcao_Material;
+
+    // The controls the window's parts work on, as its panel builders made them.
+    DetailWidgets& widgets() { return w_; }
+    const DetailWidgets& widgets() const { return w_; }
 
     // The state last applied (for the handlers that compute from it).
     const ReceptionViewState& estadoAtual() const { return estado_; }
@@ -162,11 +172,9 @@ public:
     DetailActionsWiring& acoes() { return *partes_.acoes; }
     MaterialPanelWiring& material() { return *partes_.material; }
     BatchButtonsWiring& botoesLote() { return *partes_.botoesLote; }
-    // --- reader set-up ---
     // "Scanner": the serial reader's port set-up (ReceptionDetailController::ConfiguraPortaLeitor);
     // with any other reader it does nothing.
     void SpeedButton3Click();
-    // --- end reader set-up ---
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -176,7 +184,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's panels, each made by its builder in the order the form lays them out: the
+    // toolbar's buttons, the header, the items, the weighing panel, the right-hand controls and
+    // the pallet frame's panel; then their events.
     void montaTela();
+    void montaBotoes();
+    void montaCabecalho(QBoxLayout* esquerda);
+    void montaItens(QBoxLayout* esquerda);
+    void montaPesagem(QBoxLayout* esquerda);
+    QBoxLayout* montaControles(QBoxLayout* corpo); // gives the column the pallet panel goes in
+    void montaPallet(QBoxLayout* direita);
+    void ligaControles();
     void aplica(const ReceptionViewState& estado);
     ViewInputs entradas() const;
     void mostraContador();
@@ -186,6 +204,7 @@ private:
     bool ConfirmaFormaManual(ViewInputs& in);
 
     ReceptionDetailController controle_;
+    DetailWidgets w_;
     std::unique_ptr<ui::DataSource> dsMainTable_;
     std::unique_ptr<ui::DataSource> dsItemProduto_;
     std::unique_ptr<ui::DataSource> dsItemMaterial_;

@@ -17,10 +17,9 @@
 
 namespace kovra::reception {
 
-double DiaDigitado(const TF_Recepcao_Produto_Detalhe& janela, const char* nome)
+double DiaDigitado(const QLineEdit* e)
 {
-    const auto* e = janela.findChild<QLineEdit*>(nome);
-    if (!e || text::trim(e->text().toStdString()).empty())
+    if (text::trim(e->text().toStdString()).empty())
         return 0;
     const auto d = db::parseDateTime(e->text().toStdString());
     return d ? std::floor(d->days) : 0;
@@ -29,24 +28,17 @@ double DiaDigitado(const TF_Recepcao_Produto_Detalhe& janela, const char* nome)
 void LeCamposDigitados(const TF_Recepcao_Produto_Detalhe& janela, JanelaLeitura& c)
 {
     const auto* j = &janela;
-    const auto mostrado = [j](const char* nome) {
-        const auto* w = j->findChild<QWidget*>(nome);
-        return w && w->isVisibleTo(j);
-    };
-    const auto* validade = j->findChild<QWidget*>("cxDataValidade");
-    c.dataValidadeFocavel = validade && validade->isVisibleTo(j) && validade->isEnabled();
-    c.dataValidade = DiaDigitado(janela, "cxDataValidade");
-    const double abate = DiaDigitado(janela, "cxDataAbate");
+    const DetailWidgets& w = janela.widgets();
+    c.dataValidadeFocavel = w.cxDataValidade->isVisibleTo(j) && w.cxDataValidade->isEnabled();
+    c.dataValidade = DiaDigitado(w.cxDataValidade);
+    const double abate = DiaDigitado(w.cxDataAbate);
     c.dataAbate = abate > 0 ? db::Value(db::DateTime{abate}) : db::Value();
-    c.numeroLoteVisivel = mostrado("EdtNumeroLote");
-    if (const auto* lote = j->findChild<QLineEdit*>("EdtNumeroLote"))
-        c.numeroLote = lote->text().toStdString();
-    c.pecasVisivel = mostrado("edPecas");
-    if (const auto* pecas = j->findChild<TNumEdit*>("edPecas"))
-        c.pecas = db::formatFloat(pecas->Value());
-    if (const auto* sif = j->findChild<QLineEdit*>("edtSif"))
-        c.sif = db::parseFloat(text::trim(sif->text().toStdString())).value_or(0);
-    c.procedenciaVisivel = mostrado("pnlProcedencia");
+    c.numeroLoteVisivel = w.EdtNumeroLote->isVisibleTo(j);
+    c.numeroLote = w.EdtNumeroLote->text().toStdString();
+    c.pecasVisivel = w.edPecas->isVisibleTo(j);
+    c.pecas = db::formatFloat(w.edPecas->Value());
+    c.sif = db::parseFloat(text::trim(w.edtSif->text().toStdString())).value_or(0);
+    c.procedenciaVisivel = w.pnlProcedencia->isVisibleTo(j);
 }
 
 std::function<void()> GravaCabecalhoDaJanela(TF_Recepcao_Produto_Detalhe& janela)
@@ -85,15 +77,12 @@ LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& 
         return CompletaPorDialogo(v, contexto.campo("Código Entidade"), j);
     };
     return [j, leitor](const std::string& codigo) {
-        const auto textoDe = [j](const char* nome) {
-            auto* e = j->findChild<QLineEdit*>(nome);
-            return e ? e->text().toStdString() : std::string();
-        };
+        const DetailWidgets& campos = j->widgets();
         leitor->janela.formaEntrada = LetraFormaEntrada(std::max(0, j->grupoFormaEntrada->checkedId()));
         leitor->janela.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
-        leitor->janela.idioma = textoDe("edtIdioma");
-        leitor->janela.sif = db::parseFloat(text::trim(textoDe("edtSif"))).value_or(0);
-        leitor->janela.numeroLote = textoDe("EdtNumeroLote");
+        leitor->janela.idioma = campos.edtIdioma->text().toStdString();
+        leitor->janela.sif = db::parseFloat(text::trim(campos.edtSif->text().toStdString())).value_or(0);
+        leitor->janela.numeroLote = campos.EdtNumeroLote->text().toStdString();
         leitor->janela.permiteEnderecarCamara = j->controle().permiteEnderecarCamara;
         const LeituraFornecedor r = leitor->AdicionaItemEtiquetaFornecedor(codigo);
         if (r.gravacao.gravou) {
@@ -101,7 +90,7 @@ LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& 
             j->HabilitaDocumentoEntrada();
         }
         if (!r.foco.empty())
-            if (auto* w = j->findChild<QWidget*>(QString::fromStdString(r.foco)); w && w->isVisible() && w->isEnabled())
+            if (auto* w = ControleDaTela(*j, r.foco); w && w->isVisible() && w->isEnabled())
                 w->setFocus(Qt::OtherFocusReason);
         return r.recebido;
     };
@@ -117,9 +106,7 @@ ReaderWiring::ReaderWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
     auto* j = &janela;
     ganchos.gravaCabecalho = GravaCabecalhoDaJanela(janela);
     ganchos.pedeSequencia = DialogoSequenciaDaJanela(janela, contexto);
-    // --- supplier labels
     ganchos.AdicionaItemEtiquetaFornecedor = LeitorFornecedorDaJanela(janela, contexto, servicos);
-    // --- end supplier labels
     leitor_ =
         std::make_shared<BoxReader>(contexto, servicos, GravacaoPor(escritor), ChecksDaRecepcao(contexto), ganchos);
     const std::shared_ptr<BoxReader>& leitor = leitor_; // the window's handlers keep it too
@@ -134,10 +121,9 @@ ReaderWiring::ReaderWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext
         c.portaImpressora = j->cbPortaImpressora->currentText().toStdString();
         c.imprimeEtiqueta = j->cbImprimeEtq->isChecked(); // "Imprimir Etiqueta"
         LeCamposDigitados(*j, c);
-        if (const auto* idioma = j->findChild<QLineEdit*>("edtIdioma")) {
-            c.idioma = idioma->text().toStdString();
-            c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
-        }
+        const QLineEdit* idioma = j->widgets().edtIdioma;
+        c.idioma = idioma->text().toStdString();
+        c.idiomaFocavel = idioma->isVisibleTo(j) && idioma->isEnabled();
     };
     auto conclui = [j, &contexto, estagia = std::move(estagia)](const LeituraCaixa& r) {
         if (contexto.encerrou)

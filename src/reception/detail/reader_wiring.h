@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+class QLineEdit;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +36,7 @@ LeitorFornecedorDaJanela(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& 
 // dates count as empty.
 void LeCamposDigitados(const TF_Recepcao_Produto_Detalhe& janela, JanelaLeitura& campos);
 // A date typed as "dd/mm/yyyy" (its day; 0 when empty or not a date).
-double DiaDigitado(const TF_Recepcao_Produto_Detalhe& janela, const char* nome);
+double DiaDigitado(const QLineEdit* edit);
 
 // The window's box reads, connected when made: each frame is read by a box reader that writes
 // through the item writer; written boxes count and refresh the window's items. A transfer box that

@@ -3,7 +3,7 @@
 // typed material fills its panel, the weight edit switches the confirm button, and the confirm
 // button (or the scale's answer under the request protocol) records one weighing of the material
 // through the plant's package. The engine takes the window's fields as values and says what to
-// show; MaterialPanelWiring connects it to the window's material panel.
+// show; MaterialPanelWiring (material_panel_wiring.h) connects it to the window's material panel.
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
 #include "reception/weighing/reception_manual_entry.h"
@@ -16,8 +16,6 @@
 #include <string>
 
 namespace kovra::reception {
-
-class TF_Recepcao_Produto_Detalhe;
 
 // ---- material exit --------------------------------------------------------------------------
 
@@ -126,50 +124,6 @@ private:
     bool pedido_ = false;
     bool novaPesagem_ = false;
     Scheduler::Id espera_ = 0;
-};
-
-// ---- the window's material panel ------------------------------------------------------------
-
-// Connects the material panel of the detail window (edMaterial, btnMaterial and F3, the weight
-// edit's change, exit and keys, b_PesagemMaterial) to the engine above. The scale's side (the
-// weighing panel) fills the seams below.
-class MaterialPanelWiring : public QObject {
-    Q_OBJECT
-public:
-    explicit MaterialPanelWiring(TF_Recepcao_Produto_Detalhe& janela);
-    ~MaterialPanelWiring() override;
-
-    void edMaterialExit();
-    void btnMaterialClick();
-    void edPesoMaterialChange();
-    void edPesoMaterialExit();
-    // b_PesagemMaterialClick; doPacote: the scale's answer under the request protocol.
-    void b_PesagemMaterialClick(bool doPacote);
-
-    BotaoPesagemMaterial& botao() { return *botao_; }
-    double pesoMinimo() const { return pesoMinimo_; }
-    // The material panel is the one shown.
-    bool visivel() const;
-    // A confirmation (or one of its messages) is running: scale frames only show the weight.
-    bool confirmando() const { return confirmando_; }
-
-    // Seams of the scale reader.
-    std::function<void()> armaBalanca;    // a new material arms the next weighing
-    std::function<void()> desarmaBalanca; // a weighing was confirmed
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    BotaoPesagemMaterial::Estado estado() const;
-    void depoisDaPesagem();
-
-    TF_Recepcao_Produto_Detalhe& janela_;
-    std::shared_ptr<Scheduler> relogio_;
-    std::unique_ptr<BotaoPesagemMaterial> botao_;
-    double pesoMinimo_ = 0;
-    double codigoPesagemAntigo_ = 0;
-    bool confirmando_ = false;
 };
 
 } // namespace kovra::reception

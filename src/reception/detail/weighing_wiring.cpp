@@ -7,9 +7,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/detail/detail_actions_wiring.h"
+#include "reception/detail/material_panel_wiring.h" // material weighing
 #include "reception/detail/reader_wiring.h"
-#include "reception/detail/reception_actions.h"
-#include "reception/detail/reception_material.h" // material weighing
 #include "reception/weighing/hook_writer.h"
 #include "reception/weighing/reception_manual_entry.h"
 #include "reception/weighing/reception_weighing.h"
@@ -19,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+
+#include <array>
 
 namespace kovra::reception {
 
@@ -48,33 +50,13 @@ struct WeighingWiring::Pesagem {
     double pesoMinimo = 0;
     double codigoPesagemAntigo = 0;
 
-    template <class W>
-    W* controle(const char* nome) const
+    static void poeValor(TNumEdit* e, double v) { e->setValue(v); }
+    static void texto(QLabel* l, const std::string& t)
     {
-        return janela.findChild<W*>(nome);
+        l->setText(QString::fromStdString(t));
+        l->setToolTip(l->text()); // whole in the hint when the row cuts it
     }
-    double valor(const char* nome) const
-    {
-        auto* e = controle<TNumEdit>(nome);
-        return e ? e->Value() : 0;
-    }
-    void poeValor(const char* nome, double v)
-    {
-        if (auto* e = controle<TNumEdit>(nome))
-            e->setValue(v);
-    }
-    void texto(const char* nome, const std::string& t)
-    {
-        if (auto* l = controle<QLabel>(nome)) {
-            l->setText(QString::fromStdString(t));
-            l->setToolTip(l->text()); // whole in the hint when the row cuts it
-        }
-    }
-    void habilita(const char* nome, bool on)
-    {
-        if (auto* w = controle<QWidget>(nome))
-            w->setEnabled(on);
-    }
+    static void habilita(QWidget* w, bool on) { w->setEnabled(on); }
     void lampada(bool on)
     {
         if (janela.LedProduto) {
@@ -83,21 +65,27 @@ struct WeighingWiring::Pesagem {
         }
     }
     int forma() const { return std::max(0, janela.grupoFormaEntrada->checkedId()); }
+    // The box's number, product, tare and pieces: what a staged transfer box locks.
+    std::array<QWidget*, 4> caixaProdutoTaraPecas() const
+    {
+        const DetailWidgets& w = janela.widgets();
+        return {w.edtNumeroCaixa, w.edProduto, w.edtTara, w.edPecas};
+    }
 
     PainelPesagem painel() const
     {
         PainelPesagem p;
-        p.produto = valor("edProduto");
-        p.material = valor("edMaterial");
-        p.tara = valor("edtTara");
-        p.taraMaterial = valor("edtTaraMaterial");
-        auto* peso = controle<QWidget>("edPeso");
-        auto* pesoMaterial = controle<QWidget>("edPesoMaterial");
+        p.produto = janela.widgets().edProduto->Value();
+        p.material = janela.widgets().edMaterial->Value();
+        p.tara = janela.widgets().edtTara->Value();
+        p.taraMaterial = janela.widgets().edtTaraMaterial->Value();
+        auto* peso = janela.widgets().edPeso;
+        auto* pesoMaterial = janela.widgets().edPesoMaterial;
         if (peso && peso->hasFocus())
             p.foco = CampoPeso::Produto;
         else if (pesoMaterial && pesoMaterial->hasFocus())
             p.foco = CampoPeso::Material;
-        auto* pnl = controle<QWidget>("pnlProduto");
+        auto* pnl = janela.widgets().pnlProduto;
         p.painelProduto = !pnl || pnl->isVisibleTo(&janela);
         p.tipoMaterial = ctx.tipoRecepcao() == "M";
         p.temCategoria = !ctx.campo("ID_CATEGORIA_RECEPCAO_PRODUTO").isNull();
@@ -107,14 +95,12 @@ struct WeighingWiring::Pesagem {
         p.confirmando = confirmando;
         p.pedidoPendente = botao && botao->pedidoPendente();
         p.pesoMinimo = pesoMinimo;
-        // --- material weighing ---
         if (!p.painelProduto) {
             MaterialPanelWiring& m = janela.material();
             p.pedidoPendente = m.botao().pedidoPendente();
             p.confirmando = p.confirmando || m.confirmando();
             p.pesoMinimo = m.pesoMinimo();
         }
-        // --- end material weighing ---
         return p;
     }
 
@@ -123,39 +109,35 @@ struct WeighingWiring::Pesagem {
         if (r.ignorado)
             return;
         if (r.pesoProduto)
-            poeValor("edPeso", *r.pesoProduto);
+            poeValor(janela.widgets().edPeso, *r.pesoProduto);
         if (r.pesoMaterial)
-            poeValor("edPesoMaterial", *r.pesoMaterial);
+            poeValor(janela.widgets().edPesoMaterial, *r.pesoMaterial);
         if (r.lblPeso)
-            texto("lblPeso", db::formatFloatMask(*r.lblPeso, "#,##0.000"));
-        if (auto* l = controle<QLabel>("lblPeso"); l && r.cor != CorPeso::Inalterada)
+            texto(janela.widgets().lblPeso, db::formatFloatMask(*r.lblPeso, "#,##0.000"));
+        if (auto* l = janela.widgets().lblPeso; l && r.cor != CorPeso::Inalterada)
             l->setStyleSheet(r.cor == CorPeso::Verde ? "color: lime" : "color: rgb(255, 51, 51)");
         if (r.alteraBotoes) {
             lampada(r.ledProduto);
-            habilita("B_Pesagem", r.botaoProduto);
-            habilita("b_PesagemMaterial", r.botaoMaterial);
-            // --- material weighing ---
+            habilita(janela.widgets().B_Pesagem, r.botaoProduto);
+            habilita(janela.widgets().b_PesagemMaterial, r.botaoMaterial);
             if (janela.LedMaterial) {
                 janela.LedMaterial->setProperty("ligado", r.ledMaterial);
                 janela.LedMaterial->setText(r.ledMaterial ? QStringLiteral("●") : QStringLiteral("○"));
             }
-            // --- end material weighing ---
         }
         if (!r.confirmar)
             return;
-        // --- material weighing ---
         // The material panel shown: its button, or its requested weighing, takes the weight.
         if (MaterialPanelWiring& m = janela.material(); m.visivel()) {
             if (m.botao().pedidoPendente())
                 ui::guarded([&] { m.b_PesagemMaterialClick(true); });
-            else if (auto* b = controle<QAbstractButton>("b_PesagemMaterial"); b && b->isEnabled())
+            else if (auto* b = janela.widgets().b_PesagemMaterial; b && b->isEnabled())
                 b->click();
             return;
         }
-        // --- end material weighing ---
         if (botao && botao->pedidoPendente())
             ui::guarded([&] { botao->B_PesagemClick(estado(), true); });
-        else if (auto* b = controle<QAbstractButton>("B_Pesagem"); b && b->isEnabled())
+        else if (auto* b = janela.widgets().B_Pesagem; b && b->isEnabled())
             b->click();
     }
 
@@ -165,7 +147,7 @@ struct WeighingWiring::Pesagem {
         const auto& p = janela.controle().parametroPeriferico;
         e.protocolo = p.protocoloBalancaPrix == 1;
         e.comando = static_cast<char>(p.ComandoLeituraPrix);
-        e.produto = valor("edProduto");
+        e.produto = janela.widgets().edProduto->Value();
         e.formaEntrada = forma();
         e.imprimeEtiqueta = janela.cbImprimeEtq->isChecked();
         e.automatico = janela.cbPesoAutomatico->isChecked();
@@ -175,21 +157,21 @@ struct WeighingWiring::Pesagem {
     PainelConfirmacao painelConfirmacao() const
     {
         PainelConfirmacao p;
-        p.produto = db::formatFloat(valor("edProduto"));
-        p.peso = valor("edPeso");
-        if (auto* e = controle<QLineEdit>("edtNumeroCaixa"))
+        p.produto = db::formatFloat(janela.widgets().edProduto->Value());
+        p.peso = janela.widgets().edPeso->Value();
+        if (auto* e = janela.widgets().edtNumeroCaixa)
             p.numeroCaixa = e->text().toStdString();
         p.formaEntrada = forma();
         p.gancheira = janela.cbGancheira->isChecked();
         p.pecasGancheira = janela.SpinGancheira->value();
         p.utilizaGancheiraRecepcao = ctx.tipoRecepcao() == "C" && (p.formaEntrada == 1 || p.formaEntrada == 2) &&
                                      p.gancheira && janela.cbImprimeEtq->isChecked();
-        auto* produto = controle<QWidget>("edProduto");
+        auto* produto = janela.widgets().edProduto;
         p.produtoHabilitado = !produto || produto->isEnabled();
-        auto* validade = controle<QWidget>("cxDataValidade");
+        auto* validade = janela.widgets().cxDataValidade;
         p.dataValidadeVisivel = validade && validade->isVisibleTo(&janela);
-        p.dataValidade = DiaDigitado(janela, "cxDataValidade");
-        p.dataAbate = DiaDigitado(janela, "cxDataAbate");
+        p.dataValidade = DiaDigitado(janela.widgets().cxDataValidade);
+        p.dataAbate = DiaDigitado(janela.widgets().cxDataAbate);
         return p;
     }
 
@@ -200,11 +182,11 @@ struct WeighingWiring::Pesagem {
         leitor->janela.formaEntrada = forma();
         leitor->janela.portaImpressora = janela.cbPortaImpressora->currentText().toStdString();
         leitor->janela.imprimeEtiqueta = janela.cbImprimeEtq->isChecked();
-        leitor->janela.tara = valor("edtTara");
+        leitor->janela.tara = janela.widgets().edtTara->Value();
         leitor->janela.permiteEnderecarCamara = janela.controle().permiteEnderecarCamara;
         // The pieces, dates, lot and S.I.F typed go with the weighing.
         LeCamposDigitados(janela, leitor->janela);
-        if (auto* idioma = controle<QLineEdit>("edtIdioma"))
+        if (auto* idioma = janela.widgets().edtIdioma)
             leitor->janela.idioma = idioma->text().toStdString();
         try {
             r = confirmacao->ExecutaPesagemProduto(painelConfirmacao());
@@ -216,7 +198,7 @@ struct WeighingWiring::Pesagem {
         if (r.desarma) {
             balanca->maquina().confirmada();
             lampada(false);
-            habilita("B_Pesagem", false);
+            habilita(janela.widgets().B_Pesagem, false);
         }
         if (!r.mensagem.empty()) {
             if (r.forma == ResultadoPesagem::Forma::Janela)
@@ -227,32 +209,29 @@ struct WeighingWiring::Pesagem {
                 ui::showWarning(r.mensagem, ".:: Advertência ::.");
         }
         if (r.zeraPeso)
-            poeValor("edPeso", 0);
+            poeValor(janela.widgets().edPeso, 0);
         if (r.limpaCampos) {
-            if (auto* e = controle<QLineEdit>("edtNumeroCaixa"))
-                e->clear();
-            for (const char* nome : {"edProduto", "edPecas"})
-                poeValor(nome, 0);
+            janela.widgets().edtNumeroCaixa->clear();
+            for (TNumEdit* e : {janela.widgets().edProduto, janela.widgets().edPecas})
+                poeValor(e, 0);
             if (r.transferencia)
-                poeValor("edtTara", 0);
-            for (const char* nome : {"L_Produto", "lblDescricaoFamilia", "lblDescricaoGrupo"})
-                texto(nome, "");
+                poeValor(janela.widgets().edtTara, 0);
+            for (QLabel* l :
+                 {janela.widgets().L_Produto, janela.widgets().lblDescricaoFamilia, janela.widgets().lblDescricaoGrupo})
+                texto(l, "");
         }
-        // --- staged transfer
         if (r.transferenciaGravada) {
-            for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"})
-                habilita(nome, true);
-            if (auto* e = controle<QLineEdit>("edPeso"))
-                e->setReadOnly(false);
+            for (QWidget* w : caixaProdutoTaraPecas())
+                habilita(w, true);
+            janela.widgets().edPeso->setReadOnly(false);
             if (forma() == 0)
-                habilita("GroupBoxPesagem", false);
+                habilita(janela.GroupBoxPesagem, false);
         }
-        // --- end staged transfer
         if (r.resultado || !r.idsItens.empty()) {
             // The dates and lot went with the box: none of it is left for the next one.
-            for (const char* nome : {"cxDataValidade", "cxDataAbate", "EdtNumeroLote"})
-                if (auto* e = controle<QLineEdit>(nome))
-                    e->clear();
+            for (QLineEdit* e :
+                 {janela.widgets().cxDataValidade, janela.widgets().cxDataAbate, janela.widgets().EdtNumeroLote})
+                e->clear();
         }
         if (!r.idsItens.empty()) {
             janela.AtualizaItensRecepcao();
@@ -266,7 +245,7 @@ struct WeighingWiring::Pesagem {
     void saidaProduto()
     {
         EntradaProduto e;
-        e.codigo = valor("edProduto");
+        e.codigo = janela.widgets().edProduto->Value();
         e.formaEntrada = forma();
         e.gancheira = janela.cbGancheira->isChecked();
         e.taraRecepcao = ctx.parametrosVen.text("TARA_RECEPCAO");
@@ -275,17 +254,17 @@ struct WeighingWiring::Pesagem {
             LeProdutoDigitado(ctx, e, [this](const std::string& codigo) { return leitor->CalculaTaraProduto(codigo); });
         codigoPesagemAntigo = r.codigoPesagemAntigo;
         if (r.tara)
-            poeValor("edtTara", *r.tara);
+            poeValor(janela.widgets().edtTara, *r.tara);
         if (r.peso)
-            poeValor("edPeso", *r.peso);
+            poeValor(janela.widgets().edPeso, *r.peso);
         if (r.zeraTaraMaterial)
-            poeValor("edtTaraMaterial", 0);
+            poeValor(janela.widgets().edtTaraMaterial, 0);
         if (r.aborta) {
             ui::showError(r.mensagem);
-            if (auto* c = controle<QLineEdit>("edtNumeroCaixa"))
-                c->clear();
-            for (const char* nome : {"edProduto", "edtTara", "edPeso", "edPecas"})
-                poeValor(nome, 0);
+            janela.widgets().edtNumeroCaixa->clear();
+            for (TNumEdit* campo : {janela.widgets().edProduto, janela.widgets().edtTara, janela.widgets().edPeso,
+                                    janela.widgets().edPecas})
+                poeValor(campo, 0);
             return;
         }
         if (!r.mensagem.empty() && !r.encontrado && r.fonte == 24) {
@@ -297,12 +276,11 @@ struct WeighingWiring::Pesagem {
                 ui::showWarning(r.mensagem);
             return;
         }
-        texto("L_Produto", r.descricao);
-        texto("lblDescricaoGrupo", r.grupo);
-        texto("lblDescricaoFamilia", r.familia);
+        texto(janela.widgets().L_Produto, r.descricao);
+        texto(janela.widgets().lblDescricaoGrupo, r.grupo);
+        texto(janela.widgets().lblDescricaoFamilia, r.familia);
         pesoMinimo = r.pesoMinimo;
-        if (auto* peso = controle<TNumEdit>("edPeso"))
-            peso->setDecimals(r.decimaisPeso);
+        janela.widgets().edPeso->setDecimals(r.decimaisPeso);
         if (r.encontrado && janela.cbGancheira->isChecked() && r.utilizaGancheira)
             janela.SpinGancheira->setValue(std::max(r.quantidadePecaGancheira, 1));
         balanca->maquina().arma();
@@ -334,21 +312,22 @@ WeighingWiring::WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionCon
         if (!ClassificaPorFaixaPeso(*p->ctx.session, categoria))
             return true;
         // The confirmed gross weight: the net shown plus the tare it was taken with.
-        const double bruto = p->valor("edPeso") + p->valor("edtTara");
+        const double bruto = p->janela.widgets().edPeso->Value() + p->janela.widgets().edtTara->Value();
         const FaixaPeso f = LocalizaProdutoPeso(*p->ctx.session, categoria, bruto);
         if (!f.codigoProduto) {
             forms::ExibeMensagemPadrao(f.mensagem, 22, false);
             return false;
         }
-        p->poeValor("edProduto", db::parseFloat(*f.codigoProduto).value_or(0));
+        p->poeValor(p->janela.widgets().edProduto, db::parseFloat(*f.codigoProduto).value_or(0));
         p->saidaProduto();
         const double tara = p->leitor->CalculaTaraProduto(*f.codigoProduto);
-        p->poeValor("edtTara", tara);
-        p->poeValor("edPeso", bruto - tara);
+        p->poeValor(p->janela.widgets().edtTara, tara);
+        p->poeValor(p->janela.widgets().edPeso, bruto - tara);
         return true;
     };
     a.ValidaAlmoxarifadoNotaEntrada = [p] {
-        const CheckOutcome c = ValidaAlmoxarifadoNotaEntrada(p->ctx, db::formatFloat(p->valor("edProduto")));
+        const CheckOutcome c =
+            ValidaAlmoxarifadoNotaEntrada(p->ctx, db::formatFloat(p->janela.widgets().edProduto->Value()));
         if (auto r = RecusaDe(c))
             ApresentaRecusa(*r);
     };
@@ -381,27 +360,24 @@ WeighingWiring::WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionCon
         else
             b.ComPortBalanca.write(QByteArray(1, c));
     };
-    a.lblPeso = [p](const std::string& t) { p->texto("lblPeso", t); };
-    a.habilitaBotao = [p](bool on) { p->habilita("B_Pesagem", on); };
+    a.lblPeso = [p](const std::string& t) { p->texto(p->janela.widgets().lblPeso, t); };
+    a.habilitaBotao = [p](bool on) { p->habilita(p->janela.widgets().B_Pesagem, on); };
     p->botao = std::make_unique<BotaoPesagem>(*p->relogio, a);
     p->balanca = std::make_unique<ScaleReader>(
         janela.controle().balanca, *p->relogio, [p] { return p->painel(); },
         [p](const ResultadoLeitura& r) { p->aplica(r); });
 
-    // --- material weighing ---
     janela.material().armaBalanca = [p] { p->balanca->maquina().arma(); };
     janela.material().desarmaBalanca = [p] { p->balanca->maquina().confirmada(); };
-    // --- end material weighing ---
-    if (auto* b = p->controle<QAbstractButton>("B_Pesagem"))
+    if (auto* b = p->janela.widgets().B_Pesagem)
         connect(b, &QAbstractButton::clicked, this,
                 [p] { ui::guarded([&] { p->botao->B_PesagemClick(p->estado(), false); }); });
-    if (auto* e = p->controle<TNumEdit>("edProduto"))
+    if (auto* e = p->janela.widgets().edProduto)
         connect(e, &TNumEdit::exited, this, [p] { ui::guarded([&] { p->saidaProduto(); }); });
 }
 
 WeighingWiring::~WeighingWiring() = default;
 
-// --- staged transfer
 void WeighingWiring::EstagiaTransferencia(const ItemRecepcao& item)
 {
     Pesagem& p = *p_;
@@ -410,28 +386,27 @@ void WeighingWiring::EstagiaTransferencia(const ItemRecepcao& item)
         "SELECT /*PRG #315*/ CODIGO_PRODUTO FROM KOVRA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :S",
         {{"S", item.sequencialProduto}});
     const std::string codigo = rs.rows.empty() ? std::string() : db::valueToString(rs.rows[0][0]);
-    for (const char* nome :
-         {"GroupBoxPesagem", "pnlProduto", "edtNumeroCaixa", "edProduto", "edtTara", "edPecas", "edPeso"})
-        p.habilita(nome, true);
-    if (auto* e = p.controle<QLineEdit>("edtNumeroCaixa"))
-        e->setText(QString::fromStdString(item.numeroCaixa));
-    p.poeValor("edProduto", db::parseFloat(codigo).value_or(0));
-    p.poeValor("edtTara", codigo.empty() ? 0 : p.leitor->CalculaTaraProduto(codigo));
-    p.poeValor("edPecas", item.pecas);
+    const DetailWidgets& w = p.janela.widgets();
+    for (QWidget* c : std::initializer_list<QWidget*>{p.janela.GroupBoxPesagem, w.pnlProduto, w.edtNumeroCaixa,
+                                                      w.edProduto, w.edtTara, w.edPecas, w.edPeso})
+        p.habilita(c, true);
+    p.janela.widgets().edtNumeroCaixa->setText(QString::fromStdString(item.numeroCaixa));
+    p.poeValor(p.janela.widgets().edProduto, db::parseFloat(codigo).value_or(0));
+    p.poeValor(p.janela.widgets().edtTara, codigo.empty() ? 0 : p.leitor->CalculaTaraProduto(codigo));
+    p.poeValor(p.janela.widgets().edPecas, item.pecas);
     p.saidaProduto();
     ReceptionViewState cores;
-    for (const char* nome : {"edtNumeroCaixa", "edProduto", "edtTara", "edPecas"}) {
-        p.habilita(nome, false);
-        cores[nome].cor = Cor::Menu;
+    for (QWidget* c : p.caixaProdutoTaraPecas()) {
+        p.habilita(c, false);
+        cores[c->objectName().toStdString()].cor = Cor::Menu;
     }
     cores["edPeso"].cor = Cor::Info;
     AplicaEstadoTela(p.janela, cores);
-    if (auto* e = p.controle<QLineEdit>("edPeso")) {
+    if (auto* e = p.janela.widgets().edPeso) {
         e->setReadOnly(true);
         e->setFocus(Qt::OtherFocusReason);
     }
 }
-// --- end staged transfer
 
 ConfirmacaoPesagem& WeighingWiring::confirmacao() { return *p_->confirmacao; }
 BotaoPesagem& WeighingWiring::botao() { return *p_->botao; }

@@ -25,12 +25,10 @@ public:
     WeighingWiring(TF_Recepcao_Produto_Detalhe& janela, ReceptionContext& contexto, ReceptionServices& servicos);
     ~WeighingWiring() override;
 
-    // --- staged transfer
     // A transfer box the reader staged for its weighing: the confirmation keeps it, and the panel
     // shows it (box number, product, tare and pieces locked, the weight edit focused for the
     // scale) until the scale's weight writes it.
     void EstagiaTransferencia(const ItemRecepcao& item);
-    // --- end staged transfer
 
     // For tests and the host: the parts of the weighing.
     ConfirmacaoPesagem& confirmacao();

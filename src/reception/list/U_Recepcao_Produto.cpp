@@ -383,10 +383,8 @@ TF_Recepcao_Produto::TF_Recepcao_Produto(ReceptionServices servicos, DetailWindo
     for (QCheckBox* c : {cbAbertos, cbEncerrados, CheckBox2})
         ui::connectGuarded(c, &QCheckBox::clicked, this, atualiza);
     ui::connectGuarded(cbPeriodo, &QCheckBox::clicked, this, [this](bool) { cbPeriodoClick(); });
-    // --- closing ---
     ui::connectGuarded(B_Encerra, &QToolButton::clicked, this, [this](bool) { B_EncerraClick(); });
     ui::connectGuarded(Encerrar1, &QAction::triggered, this, [this](bool) { B_EncerraClick(); });
-    // --- end closing ---
     ui::connectGuarded(rgTipoRecepcaoItens, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado && MainTable->active())
             AtualizaGrid();
@@ -551,12 +549,10 @@ void TF_Recepcao_Produto::MainTableAfterScroll()
     const bool aberta = !temLinha || MainTable->fieldByName("Data Encerramento").isNull();
     B_Encerra->setText(aberta ? "En&cerrar" : "Desfaz En&cerrar");
     Encerrar1->setText(aberta ? "Encerrar" : "Desfaz Encerrar");
-    // --- closing ---
     // A closed reception whose process finished can no longer be reopened here.
     const bool podeEncerrar = temLinha && (aberta || MainTable->fieldByName("DATA_FIM_PROCESSO").isNull());
     B_Encerra->setEnabled(podeEncerrar);
     Encerrar1->setEnabled(podeEncerrar);
-    // --- end closing ---
     HabilitaRelatorios();
 }
 
@@ -727,7 +723,6 @@ void TF_Recepcao_Produto::B_RelDivergenciasClick()
     relatorio.B_VisualizaClick();
 }
 
-// --- closing ---
 void TF_Recepcao_Produto::B_EncerraClick()
 {
     if (!MainTable->active() || MainTable->isEmpty())
@@ -750,6 +745,5 @@ void TF_Recepcao_Produto::B_EncerraClick()
     else
         encerramento.DesfazEncerramento();
 }
-// --- end closing ---
 
 } // namespace kovra::reception

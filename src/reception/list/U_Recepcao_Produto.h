@@ -110,12 +110,10 @@ public:
     void MainTableAfterInsert();
     void MainTableBeforePost();
     void MainTableBeforeDelete();
-    // --- closing ---
     // Closes the current reception, or reopens it when closed (the button's caption tells which).
     void B_EncerraClick();
     // Tests and the host adjust the closing's seams (the divergence window, the publication).
     std::function<void(ClosingSeams&)> ajusteEncerramento;
-    // --- end closing ---
 
     // Reports of the list: the reception report of the current (closed) reception, previewed and,
     // once printed, marked printed; the divergence report of its day and reception.

@@ -77,7 +77,7 @@ TF_RecepcaoProdutoDetalheRetornoEstoque::TF_RecepcaoProdutoDetalheRetornoEstoque
         servicos_.palletizer = palletizer_;
     if (!servicos_.hooks)
         servicos_.hooks = std::make_shared<DbHookWriter>(contexto);
-    controle_ = std::make_unique<RetornoEstoqueController>(contexto, servicos_);
+    controle_ = std::make_unique<StockReturnController>(contexto, servicos_);
     controle_->painel = [this] { return painel(); };
     controle_->aplicaPesagem = [this](const ResultadoLeitura& r) { aplicaPesagem(r); };
     // A box from the reader reads the window as a typed one does (its printer port, labels, lot).
@@ -123,10 +123,25 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
         raiz = new QVBoxLayout;
         setLayout(raiz);
     }
+    montaBotoes(raiz);
+    montaCabecalho(raiz);
+    montaControles(raiz);
+    montaPesagem(raiz);
+    montaItens(raiz);
+    montaPallet(raiz);
+    ligaControles();
+}
+
+// The buttons' bar.
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaBotoes(QBoxLayout* raiz)
+{
     auto* barra = montagem::painel(this, "pnlBotoes", raiz);
     b_Detalhe = botao(this, "b_Detalhe", QString::fromUtf8("Detalhes"), barra->layout());
     btnEstornar = botao(this, "btnEstornar", QString::fromUtf8("&Estornar"), barra->layout());
+}
 
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaCabecalho(QBoxLayout* raiz)
+{
     // Header.
     auto* cab = cria<QFrame>(this, "pnlDadosRecepcao", raiz);
     auto* g = new QGridLayout(cab);
@@ -171,7 +186,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     rot("Observação", 5, 0);
     edtObservacao = cria<QLineEdit>(cab, "edtObservacao");
     g->addWidget(edtObservacao, 5, 1, 1, 4);
+}
 
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaControles(QBoxLayout* raiz)
+{
     // Controls.
     auto* ctl = montagem::painel(this, "pnlControles", raiz);
     ckbPesoAutomatico = cria<QCheckBox>(ctl, "ckbPesoAutomatico", ctl->layout());
@@ -200,7 +218,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     pnlModeloBalanca = montagem::painel(ctl, "pnlModeloBalanca", ctl->layout());
     cmbBalanca = cria<QComboBox>(pnlModeloBalanca, "cmbBalanca", pnlModeloBalanca->layout());
     cmbBalanca->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the scale's name whole
+}
 
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaPesagem(QBoxLayout* raiz)
+{
     // Weighing group.
     GroupBoxPesagem = cria<QGroupBox>(this, "GroupBoxPesagem", raiz);
     GroupBoxPesagem->setTitle(" Pesagem ");
@@ -257,8 +278,11 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
     gp->addWidget(lblDescricaoGrupo, 5, 0);
     lblDescricaoFamilia = cria<QLabel>(GroupBoxPesagem, "lblDescricaoFamilia");
     gp->addWidget(lblDescricaoFamilia, 5, 1);
+}
 
-    // Barcode bar, items, pallet panel.
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaItens(QBoxLayout* raiz)
+{
+    // Barcode bar and items.
     pnlTopoCodBar = montagem::painel(this, "pnlTopoCodBar", raiz);
     edtCodBar = cria<QLineEdit>(pnlTopoCodBar, "edtCodBar", pnlTopoCodBar->layout());
     // A box read while another was processed: read it again.
@@ -281,12 +305,20 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
                         "DESCRICAO_PRODUTO");
     raiz->addWidget(new RodapeItens(
         *gridItens, {{"PESO", ",#0.000"}, {"QUANTIDADE_PC", ",#0"}, {"QUANTIDADE_CAIXA", ",#0"}}, this));
+}
+
+// The pallet frame in its panel.
+void TF_RecepcaoProdutoDetalheRetornoEstoque::montaPallet(QBoxLayout* raiz)
+{
     pnlPaletizar = montagem::painel(this, "pnlPaletizar", raiz);
     F_FramePaletizar1 = new pallets::TF_FramePaletizar(pnlPaletizar);
     F_FramePaletizar1->setObjectName("F_FramePaletizar1");
     pnlPaletizar->layout()->addWidget(F_FramePaletizar1);
     pnlPaletizar->setVisible(false);
+}
 
+void TF_RecepcaoProdutoDetalheRetornoEstoque::ligaControles()
+{
     connect(grupoFormaEntrada, &QButtonGroup::idClicked, this, [this](int id) {
         if (!ativo_)
             return;
@@ -373,7 +405,7 @@ EntradaTelaRetorno TF_RecepcaoProdutoDetalheRetornoEstoque::entradas() const
     return e;
 }
 
-void TF_RecepcaoProdutoDetalheRetornoEstoque::aplica(const RetornoEstoqueViewState& v)
+void TF_RecepcaoProdutoDetalheRetornoEstoque::aplica(const StockReturnViewState& v)
 {
     estado_ = v;
     pnlTopoCodBar->setVisible(v.barraCodigoVisivel);

@@ -2,8 +2,8 @@
 // TF_RecepcaoProdutoDetalheRetornoEstoque: the record editor of a stock return (reception type N):
 // the header (entity, the outgoing document, warehouse, destination), the entry form (reader or
 // scale), the weighing group, the returned items grouped by product, and the pallet frame. A thin
-// view: the layout comes from RetornoEstoqueViewState, the devices, the reads and the weighing from
-// RetornoEstoqueController.
+// view: the layout comes from StockReturnViewState, the devices, the reads and the weighing from
+// StockReturnController.
 #include "forms/C_DetailGrid5.h"
 #include "pallets/U_FramePaletizar.h"
 #include "reception/core/reception_context.h"
@@ -11,6 +11,7 @@
 #include "reception/stock_return/stock_return_controller.h"
 #include "reception/stock_return/stock_return_view_state.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ public:
                                             QWidget* parent = nullptr);
     ~TF_RecepcaoProdutoDetalheRetornoEstoque() override;
 
-    RetornoEstoqueController& controle() { return *controle_; }
+    StockReturnController& controle() { return *controle_; }
 
     // The reversal window (built on its own); set by whoever wires the reception together.
     std::function<void(ReceptionContext&)> abrirEstorno;
@@ -106,7 +107,7 @@ public:
 
     db::Query Q_ItemRecepcaoProduto;
 
-    const RetornoEstoqueViewState& estadoAtual() const { return estado_; }
+    const StockReturnViewState& estadoAtual() const { return estado_; }
 
     void FormShow() override;
     void FormaEntrada();
@@ -147,8 +148,17 @@ protected:
 
 private:
     using Handler = void (TF_RecepcaoProdutoDetalheRetornoEstoque::*)();
+    // The window's panels, each made by its builder in the order the form lays them out, then
+    // their events.
     void montaTela();
-    void aplica(const RetornoEstoqueViewState& v);
+    void montaBotoes(QBoxLayout* raiz);
+    void montaCabecalho(QBoxLayout* raiz);
+    void montaControles(QBoxLayout* raiz);
+    void montaPesagem(QBoxLayout* raiz);
+    void montaItens(QBoxLayout* raiz);
+    void montaPallet(QBoxLayout* raiz);
+    void ligaControles();
+    void aplica(const StockReturnViewState& v);
     EntradaTelaRetorno entradas() const;
     void sincronizaJanela();
     void aplicaPesagem(const ResultadoLeitura& r);
@@ -168,10 +178,10 @@ private:
     // The window's own services, copied from the opening's, with its pallet frame and hook writer:
     // nothing it registers reaches the opening's services or outlives the window.
     ReceptionServices servicos_;
-    std::unique_ptr<RetornoEstoqueController> controle_;
+    std::unique_ptr<StockReturnController> controle_;
     std::unique_ptr<ui::DataSource> dsItens_;
     std::shared_ptr<Palletizer> palletizer_;
-    RetornoEstoqueViewState estado_;
+    StockReturnViewState estado_;
     bool ativo_ = false;
     double pesoMinimo_ = 0;
     double quantidadePecaGancheira_ = 1;

@@ -91,13 +91,13 @@ std::string MensagemSemLayout(int comprimento)
            std::to_string(comprimento) + " posições.";
 }
 
-RetornoEstoqueBoxReader::RetornoEstoqueBoxReader(ReceptionContext& contexto, ReceptionServices& servicos,
-                                                 ItemWriterFn gravaItem, StockReturnHooks hooks)
+StockReturnBoxReader::StockReturnBoxReader(ReceptionContext& contexto, ReceptionServices& servicos,
+                                           ItemWriterFn gravaItem, StockReturnHooks hooks)
     : ctx_(contexto), servicos_(servicos), gravaItem_(std::move(gravaItem)), hooks_(std::move(hooks)),
       taras_(contexto, servicos, {}, {})
 {}
 
-bool RetornoEstoqueBoxReader::RecepcaoEncerrada() const
+bool StockReturnBoxReader::RecepcaoEncerrada() const
 {
     if (ctx_.encerrou || (ctx_.record && !vazio(ctx_.campo("Data Encerramento"))))
         return true;
@@ -107,7 +107,7 @@ bool RetornoEstoqueBoxReader::RecepcaoEncerrada() const
     return !rs.rows.empty() && !rs.rows[0][0].isNull();
 }
 
-LeituraCaixa RetornoEstoqueBoxReader::recusa(LeituraCaixa r, Recusa rec)
+LeituraCaixa StockReturnBoxReader::recusa(LeituraCaixa r, Recusa rec)
 {
     if (rec.forma != Recusa::Forma::Nenhuma) {
         if (hooks_.mostraRecusa)
@@ -120,14 +120,14 @@ LeituraCaixa RetornoEstoqueBoxReader::recusa(LeituraCaixa r, Recusa rec)
     return r;
 }
 
-LeituraCaixa RetornoEstoqueBoxReader::LeituraPorta(const std::string& pacote) { return le(text::trim(pacote), true); }
+LeituraCaixa StockReturnBoxReader::LeituraPorta(const std::string& pacote) { return le(text::trim(pacote), true); }
 
-LeituraCaixa RetornoEstoqueBoxReader::ProcessaCodigoBarras(const std::string& codigo)
+LeituraCaixa StockReturnBoxReader::ProcessaCodigoBarras(const std::string& codigo)
 {
     return le(text::trim(codigo), false);
 }
 
-LeituraCaixa RetornoEstoqueBoxReader::le(const std::string& dados, bool salvaCabecalho)
+LeituraCaixa StockReturnBoxReader::le(const std::string& dados, bool salvaCabecalho)
 {
     LeituraCaixa r;
     const int n = static_cast<int>(dados.size());
@@ -142,7 +142,7 @@ LeituraCaixa RetornoEstoqueBoxReader::le(const std::string& dados, bool salvaCab
     return AdicionaCaixaRetorno(dados);
 }
 
-std::variant<CaixaDocumento, Recusa> RetornoEstoqueBoxReader::validaCaixa(const std::string& numeroCaixa)
+std::variant<CaixaDocumento, Recusa> StockReturnBoxReader::validaCaixa(const std::string& numeroCaixa)
 {
     auto rs = ctx_.session->execute(kValidaCaixa, {{"NUMERO_CAIXA", numeroCaixa},
                                                    {"ID_RECEPCAO_PRODUTO", ctx_.idRecepcao()},
@@ -156,257 +156,330 @@ std::variant<CaixaDocumento, Recusa> RetornoEstoqueBoxReader::validaCaixa(const 
     return CaixaDocumento{txt(linha[0]), txt(linha[1]), num(linha[2]), num(linha[3])};
 }
 
-LeituraCaixa RetornoEstoqueBoxReader::AdicionaCaixaRetorno(const std::string& dados)
+// What the steps of one box learn, each from the ones before it.
+struct StockReturnBoxReader::Passo {
+    std::string dados;
+    int n = 0;
+    BarcodeLayout layout;
+    ItemLayout itemCaixa;
+    std::string numeroCaixa;
+    db::ResultSet estoque; // the box's stock rows, newest first
+    bool emEstoque = false;
+    std::string codigoProduto;
+    double sequencialProduto = 0;
+    int decimais = 2;
+    double peso = 0;
+    double quantidade = 1;
+    int caixas = 1;
+    double taraTotal = 0;
+    db::Value dataProducao, dataAbate, idDestino, idIdioma;
+    DecisaoEtiqueta etiqueta;
+    // The newest stock row (only when the box is in stock).
+    const std::vector<db::Value>& linha() const { return estoque.rows[0]; }
+};
+
+LeituraCaixa StockReturnBoxReader::AdicionaCaixaRetorno(const std::string& dados)
 {
     LeituraCaixa r;
+    if (auto rec = confereCabecalho())
+        return recusa(r, std::move(*rec));
+    if (dados.empty())
+        return r;
+    // Every later message shows this code's data.
+    if (!hooks_.mostraRecusa)
+        PreparaMensagemExpedicao(dados, "0", 0, 0, 0, 0);
+    Passo p;
+    p.dados = dados;
+    p.n = static_cast<int>(dados.size());
+    using Etapa = std::optional<Recusa> (StockReturnBoxReader::*)(Passo&);
+    static constexpr Etapa etapas[] = {
+        &StockReturnBoxReader::cortaNumeroCaixa, &StockReturnBoxReader::confereDocumento,
+        &StockReturnBoxReader::confereProduto,   &StockReturnBoxReader::confereAlmoxarifado,
+        &StockReturnBoxReader::lePeso,           &StockReturnBoxReader::lePecas,
+        &StockReturnBoxReader::leTaras,          &StockReturnBoxReader::leDatas,
+        &StockReturnBoxReader::leDestino,        &StockReturnBoxReader::decideEtiqueta};
+    for (const Etapa etapa : etapas)
+        if (auto rec = (this->*etapa)(p))
+            return recusa(r, std::move(*rec));
+    return entrega(p, r);
+}
+
+// Steps 1-4: what the window requires, an open reception, and a new or changed header saved
+// before the box.
+std::optional<Recusa> StockReturnBoxReader::confereCabecalho()
+{
     const auto& ven = ctx_.parametrosVen;
     const JanelaRetorno& j = janela;
-    const bool formaB = j.formaEntrada == 1;
-
-    // 1-3: what the window requires, and an open reception.
     if (j.dataValidadeVisivel && vazio(j.dataValidade) && ven.number("OBRIGA_DATA_VALIDADE_RECEPCAO") == 1)
-        return recusa(r, refusal("VALIDADE", "Atenção! Informe a Data de Validade!", 22, "edtDataValidade"));
+        return refusal("VALIDADE", "Atenção! Informe a Data de Validade!", 22, "edtDataValidade");
     if (j.numeroLoteVisivel && text::trim(j.numeroLote).empty() && ven.number("OBRIGA_NUMERO_LOTE_RECEPCAO") == 1)
-        return recusa(r, refusal("LOTE", "Atenção! Informe o Número do Lote!", 22, "edtNumeroLote"));
+        return refusal("LOTE", "Atenção! Informe o Número do Lote!", 22, "edtNumeroLote");
     if (RecepcaoEncerrada())
-        return recusa(r, refusal("ENCERRADA", "Recepção encerrada!\rImpossível adicionar algum item.", 20));
-    // 4: a new or changed header is saved before the box.
+        return refusal("ENCERRADA", "Recepção encerrada!\rImpossível adicionar algum item.", 20);
     if (ctx_.record && hooks_.gravaCabecalho) {
         const auto estado = ctx_.record->state();
         if (estado == db::DataSetState::Insert ||
             (estado == db::DataSetState::Edit && U_KOVRA::RegistroAlterado(ctx_.record)))
             hooks_.gravaCabecalho();
     }
-    if (dados.empty())
-        return r;
-    // 6: every later message shows this code's data.
-    if (!hooks_.mostraRecusa)
-        PreparaMensagemExpedicao(dados, "0", 0, 0, 0, 0);
+    return std::nullopt;
+}
 
-    // 7: the box number, with the factory digits when the company prints its code.
-    db::Session& s = *ctx_.session;
-    const int n = static_cast<int>(dados.size());
-    const BarcodeLayout layout = BarcodeLayout::carrega(s, n);
-    const ItemLayout itemCaixa = layout.item("NUMERO_CAIXA");
-    if (!itemCaixa.existe || itemCaixa.qtdDigitos <= 0)
-        return recusa(r, refusal("CAIXA",
-                                 "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(n) +
-                                     " posições!",
-                                 22));
-    int digitos = itemCaixa.qtdDigitos;
-    const ItemLayout fabrica = layout.item("CODIGO_FABRICA");
+// Step 7: the box number, with the factory digits when the company prints its code.
+std::optional<Recusa> StockReturnBoxReader::cortaNumeroCaixa(Passo& p)
+{
+    p.layout = BarcodeLayout::carrega(*ctx_.session, p.n);
+    p.itemCaixa = p.layout.item("NUMERO_CAIXA");
+    if (!p.itemCaixa.existe || p.itemCaixa.qtdDigitos <= 0)
+        return refusal(
+            "CAIXA",
+            "Problemas ao pegar o número da caixa do Código de barras de " + std::to_string(p.n) + " posições!", 22);
+    int digitos = p.itemCaixa.qtdDigitos;
+    const ItemLayout fabrica = p.layout.item("CODIGO_FABRICA");
     if (fabrica.existe && !ctx_.prefixoEmpresaEtiqueta.empty())
         digitos += fabrica.qtdDigitos;
-    const std::size_t inicio = static_cast<std::size_t>(std::max(itemCaixa.posicao, 1) - 1);
-    const std::string numeroCaixa =
-        inicio < dados.size() ? dados.substr(inicio, static_cast<std::size_t>(digitos)) : std::string{};
-    if (static_cast<int>(numeroCaixa.size()) != digitos)
-        return recusa(r, refusal("CAIXA",
-                                 "Número da caixa (" + numeroCaixa + ") inválido!\rCódigo de Barras de " +
-                                     std::to_string(n) + " posições exige caixa com " + std::to_string(digitos) +
-                                     " dígitos.",
-                                 20));
+    const std::size_t inicio = static_cast<std::size_t>(std::max(p.itemCaixa.posicao, 1) - 1);
+    p.numeroCaixa = inicio < p.dados.size() ? p.dados.substr(inicio, static_cast<std::size_t>(digitos)) : std::string{};
+    if (static_cast<int>(p.numeroCaixa.size()) != digitos)
+        return refusal("CAIXA",
+                       "Número da caixa (" + p.numeroCaixa + ") inválido!\rCódigo de Barras de " + std::to_string(p.n) +
+                           " posições exige caixa com " + std::to_string(digitos) + " dígitos.",
+                       20);
+    return std::nullopt;
+}
 
-    // 8: the box's stock rows, newest first.
-    auto estoque = s.execute(kLocalizaCaixa, {{"NUMERO_CAIXA", numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
-    const bool emEstoque = !estoque.rows.empty();
-
-    // 9: the box left on the document and is not in this reception yet.
-    auto doDocumento = validaCaixa(numeroCaixa);
+// Steps 8-9: the box's stock rows, newest first; the box left on the document and is not in this
+// reception yet.
+std::optional<Recusa> StockReturnBoxReader::confereDocumento(Passo& p)
+{
+    p.estoque = ctx_.session->execute(kLocalizaCaixa,
+                                      {{"NUMERO_CAIXA", p.numeroCaixa}, {"CODIGO_EMPRESA", ctx_.codigoEmpresa}});
+    p.emEstoque = !p.estoque.rows.empty();
+    auto doDocumento = validaCaixa(p.numeroCaixa);
     if (auto* rec = std::get_if<Recusa>(&doDocumento))
-        return recusa(r, *rec);
+        return *rec;
+    return std::nullopt;
+}
 
-    // 10/11: the product, and the history of a box in stock.
-    std::string codigoProduto;
-    double sequencialProduto = 0;
-    if (emEstoque) {
-        const auto& c = estoque.rows[0];
-        codigoProduto = txt(c[10]);
-        sequencialProduto = num(c[4]);
-        double devolvido = 0, temRecepcao = 0;
-        for (const auto& linha : estoque.rows) {
-            devolvido += num(linha[11]);
-            temRecepcao += num(linha[13]);
-        }
-        const double expedido = num(c[12]);
-        const double temItemLote = num(c[14]);
-        if (num(c[8]) == 1)
-            return recusa(r, refusal("CANCELADA", "Esta caixa está cancelada. Não será possível recepcioná-la!", 18));
-        if (devolvido != 0 && devolvido >= expedido)
-            return recusa(r, refusal("RETORNOU", "Este produto já Retornou ao Estoque!", 28));
-        if ((temItemLote != 0 && expedido == 0) || (temItemLote != 0 && expedido != 0 && temItemLote < temRecepcao))
-            return recusa(r, refusal("NAO_EXPEDIDO", "Tipo Recepção inválido! Este produto não foi expedido!", 18));
-    } else {
+// Steps 10-11: the product, and the history of a box in stock.
+std::optional<Recusa> StockReturnBoxReader::confereProduto(Passo& p)
+{
+    if (!p.emEstoque) {
         // Only digits go into the EAN search; an empty or ambiguous one names no product.
-        auto produto = ProdutoPorEan(s, layout.corta(dados, "EAN13"));
+        auto produto = ProdutoPorEan(*ctx_.session, p.layout.corta(p.dados, "EAN13"));
         if (!produto)
-            return recusa(r, refusal("EAN",
-                                     "Código EAN do produto não cadastrado ou parametrizado com quantidade de dígitos "
-                                     "diferente no cadastro de \"Parâmetros de Código de Barras\"!",
-                                     19));
-        codigoProduto = produto->codigoProduto;
-        sequencialProduto = produto->sequencialProduto;
+            return refusal("EAN",
+                           "Código EAN do produto não cadastrado ou parametrizado com quantidade de dígitos "
+                           "diferente no cadastro de \"Parâmetros de Código de Barras\"!",
+                           19);
+        p.codigoProduto = produto->codigoProduto;
+        p.sequencialProduto = produto->sequencialProduto;
+        return std::nullopt;
     }
-
-    // 12: a warehouse of the company: the header's, else the product's own.
-    {
-        const auto deEmpresa =
-            s.execute("SELECT CODIGO_ALMOXARIFADO FROM KOVRA_MAT.V_ALMOXARIFADO "
-                      "WHERE CODIGO_ALMOXARIFADO = :CODIGO AND CODIGO_EMPRESA = :EMPRESA",
-                      {{"CODIGO", ctx_.campo("Código Almoxarifado")}, {"EMPRESA", ctx_.codigoEmpresa}});
-        if (deEmpresa.rows.empty()) {
-            const auto doProduto =
-                s.execute("SELECT /*PRG #000*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P "
-                          "JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO "
-                          "WHERE A.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
-                          {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", codigoProduto}});
-            if (doProduto.rows.empty() || doProduto.rows[0][0].isNull())
-                return recusa(r, refusal("ALMOXARIFADO", "Almoxarifado não encontrado ou inativo!", 28));
-            const double almox = num(doProduto.rows[0][0]);
-            if (hooks_.almoxarifadoDoProduto) {
-                hooks_.almoxarifadoDoProduto(almox);
-            } else if (ctx_.record && ctx_.record->state() != db::DataSetState::Browse &&
-                       ctx_.record->state() != db::DataSetState::Inactive) {
-                if (db::Field* f = ctx_.record->findField("Código Almoxarifado"))
-                    f->setValue(almox);
-            }
-        }
+    const auto& c = p.linha();
+    p.codigoProduto = txt(c[10]);
+    p.sequencialProduto = num(c[4]);
+    double devolvido = 0, temRecepcao = 0;
+    for (const auto& linha : p.estoque.rows) {
+        devolvido += num(linha[11]);
+        temRecepcao += num(linha[13]);
     }
+    const double expedido = num(c[12]);
+    const double temItemLote = num(c[14]);
+    if (num(c[8]) == 1)
+        return refusal("CANCELADA", "Esta caixa está cancelada. Não será possível recepcioná-la!", 18);
+    if (devolvido != 0 && devolvido >= expedido)
+        return refusal("RETORNOU", "Este produto já Retornou ao Estoque!", 28);
+    if ((temItemLote != 0 && expedido == 0) || (temItemLote != 0 && expedido != 0 && temItemLote < temRecepcao))
+        return refusal("NAO_EXPEDIDO", "Tipo Recepção inválido! Este produto não foi expedido!", 18);
+    return std::nullopt;
+}
 
-    // 13: implied decimals of the code's weights (2 when the layout does not say).
-    int decimais = 2;
-    const ItemLayout itemDecimais = layout.item("NUMERO_DECIMAIS");
+// Step 12: a warehouse of the company: the header's, else the product's own.
+std::optional<Recusa> StockReturnBoxReader::confereAlmoxarifado(Passo& p)
+{
+    db::Session& s = *ctx_.session;
+    const auto deEmpresa = s.execute("SELECT CODIGO_ALMOXARIFADO FROM KOVRA_MAT.V_ALMOXARIFADO "
+                                     "WHERE CODIGO_ALMOXARIFADO = :CODIGO AND CODIGO_EMPRESA = :EMPRESA",
+                                     {{"CODIGO", ctx_.campo("Código Almoxarifado")}, {"EMPRESA", ctx_.codigoEmpresa}});
+    if (!deEmpresa.rows.empty())
+        return std::nullopt;
+    const auto doProduto = s.execute("SELECT /*PRG #000*/ P.CODIGO_ALMOXARIFADO FROM KOVRA_VEN.PRODUTO P "
+                                     "JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO "
+                                     "WHERE A.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
+                                     {{"CODIGO_EMPRESA", ctx_.codigoEmpresa}, {"CODIGO_PRODUTO", p.codigoProduto}});
+    if (doProduto.rows.empty() || doProduto.rows[0][0].isNull())
+        return refusal("ALMOXARIFADO", "Almoxarifado não encontrado ou inativo!", 28);
+    const double almox = num(doProduto.rows[0][0]);
+    if (hooks_.almoxarifadoDoProduto) {
+        hooks_.almoxarifadoDoProduto(almox);
+    } else if (ctx_.record && ctx_.record->state() != db::DataSetState::Browse &&
+               ctx_.record->state() != db::DataSetState::Inactive) {
+        if (db::Field* f = ctx_.record->findField("Código Almoxarifado"))
+            f->setValue(almox);
+    }
+    return std::nullopt;
+}
+
+// Steps 13-14: implied decimals of the code's weights (2 when the layout does not say); the
+// weight: the weighing's (entry form B), the stock row's, else the code's.
+std::optional<Recusa> StockReturnBoxReader::lePeso(Passo& p)
+{
+    const ItemLayout itemDecimais = p.layout.item("NUMERO_DECIMAIS");
     if (itemDecimais.existe && itemDecimais.posicao != 0) {
-        auto d = layout.valorInteiro(dados, "NUMERO_DECIMAIS");
+        auto d = p.layout.valorInteiro(p.dados, "NUMERO_DECIMAIS");
         if (!d)
-            return recusa(r, refusal("DECIMAIS", "Problema ao Obter os \"Decimais\" dos pesos !", 25));
-        decimais = static_cast<int>(*d);
+            return refusal("DECIMAIS", "Problema ao Obter os \"Decimais\" dos pesos !", 25);
+        p.decimais = static_cast<int>(*d);
     }
-
-    // 14: the weight: the weighing's (entry form B), the stock row's, else the code's.
-    const auto& c0 = emEstoque ? estoque.rows[0] : std::vector<db::Value>{};
+    const JanelaRetorno& j = janela;
     std::optional<double> peso;
-    if (formaB && j.pesagem)
+    if (j.formaEntrada == 1 && j.pesagem)
         peso = j.pesagem->caixas > 1 ? j.pesagem->porCaixa : j.pesagem->liquido;
-    else if (emEstoque)
-        peso = num(c0[0]);
+    else if (p.emEstoque)
+        peso = num(p.linha()[0]);
     else
-        peso = layout.valorDecimal(dados, "PESO_LIQUIDO", decimais);
+        peso = p.layout.valorDecimal(p.dados, "PESO_LIQUIDO", p.decimais);
     if (!peso)
-        return recusa(r, refusal("PESO", "Peso do produto(" + kg(0) + ") inválido !", 28));
+        return refusal("PESO", "Peso do produto(" + kg(0) + ") inválido !", 28);
     if (*peso == 0)
-        return recusa(r, refusal("PESO_ZERO", "Peso do produto deve ser maior que zero!", 26));
+        return refusal("PESO_ZERO", "Peso do produto deve ser maior que zero!", 26);
+    p.peso = *peso;
+    return std::nullopt;
+}
 
-    // 15-17: pieces and boxes.
-    double quantidade = 1;
-    if (emEstoque)
-        quantidade = num(c0[1], 1);
-    else if (const ItemLayout q = layout.item("QUANTIDADE"); q.posicao > 0 && q.qtdDigitos > 0)
-        quantidade = layout.valorInteiro(dados, "QUANTIDADE").value_or(1);
-    if (quantidade <= 0)
-        quantidade = 1;
-    int caixas = 1;
+// Steps 15-17: pieces and boxes.
+std::optional<Recusa> StockReturnBoxReader::lePecas(Passo& p)
+{
+    const JanelaRetorno& j = janela;
+    if (p.emEstoque)
+        p.quantidade = num(p.linha()[1], 1);
+    else if (const ItemLayout q = p.layout.item("QUANTIDADE"); q.posicao > 0 && q.qtdDigitos > 0)
+        p.quantidade = p.layout.valorInteiro(p.dados, "QUANTIDADE").value_or(1);
+    if (p.quantidade <= 0)
+        p.quantidade = 1;
     if (j.gancheira) {
-        caixas = std::max(j.spinGancheira, 1);
-        quantidade = 1;
+        p.caixas = std::max(j.spinGancheira, 1);
+        p.quantidade = 1;
     }
-    if (j.pecasVisivel && formaB) {
+    if (j.pecasVisivel && j.formaEntrada == 1) {
         const auto pecas = db::parseFloat(text::trim(j.pecas));
         if (!pecas)
-            return recusa(r, refusal("PECAS", "Problemas com o valor informado no campo \"Peças\" !", 26));
+            return refusal("PECAS", "Problemas com o valor informado no campo \"Peças\" !", 26);
         if (*pecas <= 0)
-            return recusa(r, refusal("PECAS", "O valor informado no campo Peças deve ser maior que zero!", 26));
-        quantidade = *pecas;
+            return refusal("PECAS", "O valor informado no campo Peças deve ser maior que zero!", 26);
+        p.quantidade = *pecas;
     }
+    return std::nullopt;
+}
 
-    // 18/19: tares; only the total comes from the box or its code.
-    taras_.janela.gancheira = j.gancheira;
-    taras_.janela.pecasGancheira = j.spinGancheira;
-    taras_.CalculaTaraProduto(codigoProduto);
-    const TarasProduto& tp = taras_.taras;
-    double taraTotal = tp.taraTotalUnd;
-    if (emEstoque) {
-        taraTotal = num(c0[7]);
-    } else if (const ItemLayout t = layout.item("TARA_TOTAL"); t.posicao > 0 && t.qtdDigitos > 0) {
-        auto v = layout.valorDecimal(dados, "TARA_TOTAL", decimais);
+// Steps 18-19: tares; only the total comes from the box or its code.
+std::optional<Recusa> StockReturnBoxReader::leTaras(Passo& p)
+{
+    taras_.janela.gancheira = janela.gancheira;
+    taras_.janela.pecasGancheira = janela.spinGancheira;
+    taras_.CalculaTaraProduto(p.codigoProduto);
+    p.taraTotal = taras_.taras.taraTotalUnd;
+    if (p.emEstoque) {
+        p.taraTotal = num(p.linha()[7]);
+    } else if (const ItemLayout t = p.layout.item("TARA_TOTAL"); t.posicao > 0 && t.qtdDigitos > 0) {
+        auto v = p.layout.valorDecimal(p.dados, "TARA_TOTAL", p.decimais);
         if (!v)
-            return recusa(r, refusal("TARA_TOTAL", "Problemas ao obter a \"Tara Total\" !", 26));
-        taraTotal = *v;
+            return refusal("TARA_TOTAL", "Problemas ao obter a \"Tara Total\" !", 26);
+        p.taraTotal = *v;
     }
+    return std::nullopt;
+}
 
-    // 20: production and slaughter dates.
-    db::Value dataProducao;
-    db::Value dataAbate = j.dataAbate;
-    if (emEstoque) {
-        dataProducao = c0[2];
-        dataAbate = c0[3];
-    } else if (layout.item("DATA_PRODUCAO").posicao != 0) {
-        const DataLida lida = layout.dataProducao(dados, db::DateTime{db::clockNow()});
+// Step 20: production and slaughter dates.
+std::optional<Recusa> StockReturnBoxReader::leDatas(Passo& p)
+{
+    p.dataAbate = janela.dataAbate;
+    if (p.emEstoque) {
+        p.dataProducao = p.linha()[2];
+        p.dataAbate = p.linha()[3];
+    } else if (p.layout.item("DATA_PRODUCAO").posicao != 0) {
+        const DataLida lida = p.layout.dataProducao(p.dados, db::DateTime{db::clockNow()});
         if (lida.estado != DataLida::Estado::Valida)
-            return recusa(r, refusal("DATA", "Data inválida!", 28));
-        dataProducao = lida.data;
+            return refusal("DATA", "Data inválida!", 28);
+        p.dataProducao = lida.data;
     } else {
-        dataProducao = db::DateTime{db::clockNow()};
+        p.dataProducao = db::DateTime{db::clockNow()};
     }
+    return std::nullopt;
+}
 
-    // 21: the destination of the reception, cold room or not as the station says.
-    const auto destino = s.execute(
+// Step 21: the destination of the reception, cold room or not as the station says.
+std::optional<Recusa> StockReturnBoxReader::leDestino(Passo& p)
+{
+    const auto destino = ctx_.session->execute(
         std::string(
             "SELECT ID_DESTINO_RECEPCAO_PRODUTO FROM KOVRA_VEN.DESTINO_RECEPCAO_PRODUTO WHERE CODIGO_DESTINO = :CODIGO AND ") +
-            (j.permiteEnderecarCamara ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL"),
+            (janela.permiteEnderecarCamara ? "ID_CAMARA IS NOT NULL" : "ID_CAMARA IS NULL"),
         {{"CODIGO", ctx_.campo("CODIGO_DESTINO")}});
     if (destino.rows.empty() || destino.rows[0][0].isNull())
-        return recusa(r, refusal("DESTINO", "Destino da Recepção inválido!", 18));
+        return refusal("DESTINO", "Destino da Recepção inválido!", 18);
+    p.idDestino = destino.rows[0][0];
+    return std::nullopt;
+}
 
-    // 22: label decision and its language. Automatic palletizing does nothing here: a box goes on
-    // a pallet only through "Paletizar".
-    const LinhaProduto linha = CarregaLinhaProduto(s, sequencialProduto);
+// Step 22: label decision and its language. Automatic palletizing does nothing here: a box goes
+// on a pallet only through "Paletizar".
+std::optional<Recusa> StockReturnBoxReader::decideEtiqueta(Passo& p)
+{
+    const JanelaRetorno& j = janela;
+    const LinhaProduto linha = CarregaLinhaProduto(*ctx_.session, p.sequencialProduto);
     EstadoEtiqueta estado;
     estado.imprimeMarcado = j.imprimeEtiqueta;
     estado.portaImpressora = j.portaImpressora;
-    const DecisaoEtiqueta etiqueta = DefineImpressaoEtiqueta(ctx_, linha, estado);
-    db::Value idIdioma;
-    if (etiqueta.imprime) {
-        const std::string foco = j.idiomaFocavel ? "edtIdioma" : "";
-        const auto numero = db::parseFloat(text::trim(j.idioma));
-        if (!numero)
-            return recusa(r,
-                          refusal("IDIOMA", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, foco));
-        const auto idioma =
-            s.execute("SELECT ID_IDIOMA FROM KOVRA_PCP.IDIOMA WHERE ID_IDIOMA = :ID", {{"ID", *numero}});
-        if (idioma.rows.empty() || idioma.rows[0][0].isNull())
-            return recusa(r, refusal("IDIOMA", "Idioma da Etiqueta a ser Impressa não localizado!", 23, foco));
-        idIdioma = idioma.rows[0][0];
-    }
+    p.etiqueta = DefineImpressaoEtiqueta(ctx_, linha, estado);
+    if (!p.etiqueta.imprime)
+        return std::nullopt;
+    const std::string foco = j.idiomaFocavel ? "edtIdioma" : "";
+    const auto numero = db::parseFloat(text::trim(j.idioma));
+    if (!numero)
+        return refusal("IDIOMA", "Problemas ao localizar o Idioma da Etiqueta a ser Impressa!", 23, foco);
+    const auto idioma =
+        ctx_.session->execute("SELECT ID_IDIOMA FROM KOVRA_PCP.IDIOMA WHERE ID_IDIOMA = :ID", {{"ID", *numero}});
+    if (idioma.rows.empty() || idioma.rows[0][0].isNull())
+        return refusal("IDIOMA", "Idioma da Etiqueta a ser Impressa não localizado!", 23, foco);
+    p.idIdioma = idioma.rows[0][0];
+    return std::nullopt;
+}
 
-    // 23: the rows, one per box of the hook, in one transaction.
+// Step 23: the rows, one per box of the hook, in one transaction.
+LeituraCaixa StockReturnBoxReader::entrega(Passo& p, LeituraCaixa r)
+{
+    const JanelaRetorno& j = janela;
+    const bool formaB = j.formaEntrada == 1;
+    const TarasProduto& tp = taras_.taras;
     ItemRecepcao item;
-    item.quantidadeEtiquetas = caixas;
-    item.larguraNumeroCaixa = itemCaixa.qtdDigitos;
+    item.quantidadeEtiquetas = p.caixas;
+    item.larguraNumeroCaixa = p.itemCaixa.qtdDigitos;
     item.paletizaAutomatico = false;
-    item.imprimeEtiqueta = etiqueta.imprime;
-    item.idLayoutEtiqueta = etiqueta.idLayout;
-    item.idIdioma = idIdioma;
-    item.idDestino = destino.rows[0][0];
-    item.dataProducao = dataProducao;
+    item.imprimeEtiqueta = p.etiqueta.imprime;
+    item.idLayoutEtiqueta = p.etiqueta.idLayout;
+    item.idIdioma = p.idIdioma;
+    item.idDestino = p.idDestino;
+    item.dataProducao = p.dataProducao;
     item.taraCaixa = tp.taraCaixa;
     item.taraEmbalagem = tp.taraEmbalagem;
-    item.taraTotal = taraTotal;
-    item.pecas = quantidade;
-    item.sequencialProduto = sequencialProduto;
-    item.peso = *peso;
-    item.numeroCaixa = numeroCaixa;
+    item.taraTotal = p.taraTotal;
+    item.pecas = p.quantidade;
+    item.sequencialProduto = p.sequencialProduto;
+    item.peso = p.peso;
+    item.numeroCaixa = p.numeroCaixa;
     item.formaEntrada = formaB ? "B" : "L";
-    item.dataAbate = vazio(dataAbate) ? db::Value() : dataAbate;
+    item.dataAbate = vazio(p.dataAbate) ? db::Value() : p.dataAbate;
     item.dataValidade = vazio(j.dataValidade) ? db::Value() : j.dataValidade;
     item.numeroLote = j.numeroLote;
     item.sif = j.sif;
     item.portaImpressora = text::trim(j.portaImpressora);
     // A hook row and one hook label when the boxes are weighed on a hook with labels on.
     const bool gancheira = formaB && j.gancheira && j.imprimeEtiqueta && j.utilizaGancheira;
-    item.quantidadePecaGancheira = gancheira ? caixas : 0;
+    item.quantidadePecaGancheira = gancheira ? p.caixas : 0;
     // The boxes of a hook add up to what was weighed.
-    if (caixas > 1 && formaB && j.pesagem)
+    if (p.caixas > 1 && formaB && j.pesagem)
         item.pesoGancheira = j.pesagem->liquido;
 
     const ItemWriteOutcome w = gravaItem_(item);

@@ -1,5 +1,5 @@
 #pragma once
-// RetornoEstoqueBoxReader: the way of one returned box in the stock-return window, from the text
+// StockReturnBoxReader: the way of one returned box in the stock-return window, from the text
 // the serial reader, the barcode bar or a confirmed weighing gives, to the item writer. The box
 // must be one that left on the reception's outgoing document (an order lot of the invoice's order,
 // or an item of the coupon the invoice carries), not yet read into this reception, not cancelled
@@ -65,10 +65,10 @@ struct StockReturnHooks {
     std::function<void(const Recusa&)> mostraRecusa;
 };
 
-class RetornoEstoqueBoxReader {
+class StockReturnBoxReader {
 public:
-    RetornoEstoqueBoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem,
-                            StockReturnHooks hooks = {});
+    StockReturnBoxReader(ReceptionContext& contexto, ReceptionServices& servicos, ItemWriterFn gravaItem,
+                         StockReturnHooks hooks = {});
 
     JanelaRetorno janela;
     // What the path asks of the window (set by the window; tests record refusals through it).
@@ -87,7 +87,22 @@ public:
 
 private:
     LeituraCaixa le(const std::string& dados, bool salvaCabecalho);
+    // AdicionaCaixaRetorno: the header's checks, then one step after another on what the earlier
+    // ones learnt (Passo), the first refusal ending the read, and the item written.
     LeituraCaixa AdicionaCaixaRetorno(const std::string& dados);
+    struct Passo;
+    std::optional<Recusa> confereCabecalho();
+    std::optional<Recusa> cortaNumeroCaixa(Passo& p);
+    std::optional<Recusa> confereDocumento(Passo& p);
+    std::optional<Recusa> confereProduto(Passo& p);
+    std::optional<Recusa> confereAlmoxarifado(Passo& p);
+    std::optional<Recusa> lePeso(Passo& p);
+    std::optional<Recusa> lePecas(Passo& p);
+    std::optional<Recusa> leTaras(Passo& p);
+    std::optional<Recusa> leDatas(Passo& p);
+    std::optional<Recusa> leDestino(Passo& p);
+    std::optional<Recusa> decideEtiqueta(Passo& p);
+    LeituraCaixa entrega(Passo& p, LeituraCaixa r);
     LeituraCaixa recusa(LeituraCaixa r, Recusa rec);
 
     ReceptionContext& ctx_;

@@ -40,7 +40,7 @@ double dia(const db::Value& v)
 
 } // namespace
 
-RetornoEstoqueController::RetornoEstoqueController(ReceptionContext& c, ReceptionServices& s)
+StockReturnController::StockReturnController(ReceptionContext& c, ReceptionServices& s)
     : contexto(c), servicos(s), dispositivos(c, s), writer(c, s, ItemWriterProfile::devolucao()),
       leitor(c, s, [this](const ItemRecepcao& i) { return writer.GravaItemRecepcao(i); }), qryBalanca(c.session)
 {
@@ -53,18 +53,18 @@ RetornoEstoqueController::RetornoEstoqueController(ReceptionContext& c, Receptio
                      });
 }
 
-RetornoEstoqueController::~RetornoEstoqueController()
+StockReturnController::~StockReturnController()
 {
     pipeline.reset();
     dispositivos.FechaDispositivos();
 }
 
-std::string RetornoEstoqueController::arquivoPortaImpressora() const
+std::string StockReturnController::arquivoPortaImpressora() const
 {
     return RetornaPastaEstacao() + kArquivoPortaImpressora;
 }
 
-void RetornoEstoqueController::Abre()
+void StockReturnController::Abre()
 {
     dispositivos.CarregaEstacao();
 
@@ -91,7 +91,7 @@ void RetornoEstoqueController::Abre()
     aberto_ = true;
 }
 
-void RetornoEstoqueController::montaPesagem(bool armada)
+void StockReturnController::montaPesagem(bool armada)
 {
     pipeline.reset();
     maquina =
@@ -108,7 +108,7 @@ void RetornoEstoqueController::montaPesagem(bool armada)
             });
 }
 
-void RetornoEstoqueController::abreBalanca()
+void StockReturnController::abreBalanca()
 {
     dispositivos.balanca.setParametros(dispositivos.parametroPeriferico);
     try {
@@ -118,7 +118,7 @@ void RetornoEstoqueController::abreBalanca()
     }
 }
 
-bool RetornoEstoqueController::TrocaBalanca(int idItem)
+bool StockReturnController::TrocaBalanca(int idItem)
 {
     if (!aberto_ || !qryBalanca.active() || !qryBalanca.locate("ID_PARAMETRO_BALANCA_ITEM", db::Value(idItem)))
         return false;
@@ -136,7 +136,7 @@ bool RetornoEstoqueController::TrocaBalanca(int idItem)
     return true;
 }
 
-void RetornoEstoqueController::Fecha(const std::string& portaImpressora)
+void StockReturnController::Fecha(const std::string& portaImpressora)
 {
     aberto_ = false;
     if (pipeline)
@@ -152,7 +152,7 @@ void RetornoEstoqueController::Fecha(const std::string& portaImpressora)
     }
 }
 
-LeituraCaixa RetornoEstoqueController::LeCodigo(const std::string& codigo, bool daPorta)
+LeituraCaixa StockReturnController::LeCodigo(const std::string& codigo, bool daPorta)
 {
     if (antesDaLeitura)
         antesDaLeitura();
@@ -163,13 +163,13 @@ LeituraCaixa RetornoEstoqueController::LeCodigo(const std::string& codigo, bool 
     return r;
 }
 
-void RetornoEstoqueController::quadroBalanca(const std::string& frame)
+void StockReturnController::quadroBalanca(const std::string& frame)
 {
     if (pipeline)
         pipeline->quadro(frame);
 }
 
-std::optional<LeituraCaixa> RetornoEstoqueController::ExecutaPesagemRetorno(const CamposPesagemRetorno& c)
+std::optional<LeituraCaixa> StockReturnController::ExecutaPesagemRetorno(const CamposPesagemRetorno& c)
 {
     db::Session& s = *contexto.session;
     const std::string produto = text::trim(c.codigoProduto);

@@ -30,16 +30,16 @@ struct CamposPesagemRetorno {
     db::Value dataAbate;    // edtDataAbate (Null: empty)
 };
 
-class RetornoEstoqueController {
+class StockReturnController {
 public:
-    RetornoEstoqueController(ReceptionContext& contexto, ReceptionServices& servicos);
-    ~RetornoEstoqueController();
+    StockReturnController(ReceptionContext& contexto, ReceptionServices& servicos);
+    ~StockReturnController();
 
     ReceptionContext& contexto;
     ReceptionServices& servicos;
     ReceptionDetailController dispositivos; // station settings, serial reader, scale port
     ItemWriter writer;
-    RetornoEstoqueBoxReader leitor;
+    StockReturnBoxReader leitor;
 
     // The weighing: the machine with the stock-return rules (made on each opening from the
     // station's settings) and its delay line.

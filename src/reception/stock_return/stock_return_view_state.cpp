@@ -2,9 +2,9 @@
 
 namespace kovra::reception {
 
-RetornoEstoqueViewState CalculaTelaRetorno(const EntradaTelaRetorno& e)
+StockReturnViewState CalculaTelaRetorno(const EntradaTelaRetorno& e)
 {
-    RetornoEstoqueViewState v;
+    StockReturnViewState v;
     const bool balanca = e.formaEntrada == "B";
     v.leitorSerialAberto = e.tipoLeitor == "S";
     if (balanca) {

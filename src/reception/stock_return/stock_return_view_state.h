@@ -1,5 +1,5 @@
 #pragma once
-// RetornoEstoqueViewState: the stock-return window's layout as a pure function of the entry form,
+// StockReturnViewState: the stock-return window's layout as a pure function of the entry form,
 // the station's reader type, the company's weighing settings and the reception's state.
 #include <string>
 
@@ -29,7 +29,7 @@ struct PosicaoCampo {
 inline constexpr int kAlturaGrupoPesagem = 185;
 inline constexpr int kAlturaGrupoPesagemReduzido = 105;
 
-struct RetornoEstoqueViewState {
+struct StockReturnViewState {
     // Entry form.
     bool barraCodigoVisivel = false;   // pnlTopoCodBar
     bool grupoPesagemVisivel = false;  // GroupBoxPesagem
@@ -53,6 +53,6 @@ struct RetornoEstoqueViewState {
     bool painelPaletizarVisivel = false;
 };
 
-RetornoEstoqueViewState CalculaTelaRetorno(const EntradaTelaRetorno& e);
+StockReturnViewState CalculaTelaRetorno(const EntradaTelaRetorno& e);
 
 } // namespace kovra::reception

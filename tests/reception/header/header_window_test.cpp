@@ -4,7 +4,7 @@
 // steps of the show.
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/detail_assembly.h"
-#include "reception/detail/reception_header_wiring.h"
+#include "reception/detail/header_lookups_wiring.h"
 
 #include "devices/station_fixture.h"
 #include "lookup_fixture.h"

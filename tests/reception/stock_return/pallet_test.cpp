@@ -29,7 +29,7 @@ TEST_F(ReturnPallet, AFullPalletIsClosedWithTheBoxAndItsLabelPrintedAfterTheComm
     std::vector<Recusa> recusas;
     StockReturnHooks h;
     h.mostraRecusa = [&](const Recusa& r) { recusas.push_back(r); };
-    RetornoEstoqueBoxReader leitor(
+    StockReturnBoxReader leitor(
         contexto, servicos, [&](const ItemRecepcao& i) { return w.GravaItemRecepcao(i); }, h);
     leitor.janela.permiteEnderecarCamara = true;
     leitor.janela.portaImpressora = "LPT1";

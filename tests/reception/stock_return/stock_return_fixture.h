@@ -86,7 +86,7 @@ public:
         writer->tocaSomOk = [] {};
         reception::StockReturnHooks h;
         h.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
-        leitor = std::make_unique<reception::RetornoEstoqueBoxReader>(
+        leitor = std::make_unique<reception::StockReturnBoxReader>(
             contexto, servicos, [this](const reception::ItemRecepcao& i) { return writer->GravaItemRecepcao(i); }, h);
         leitor->janela.permiteEnderecarCamara = true; // the demo station addresses cold rooms
         leitor->janela.portaImpressora = "LPT1";
@@ -117,7 +117,7 @@ public:
     reception::ReceptionServices servicos;
     std::shared_ptr<RecordingLabels> labels;
     std::unique_ptr<reception::ItemWriter> writer;
-    std::unique_ptr<reception::RetornoEstoqueBoxReader> leitor;
+    std::unique_ptr<reception::StockReturnBoxReader> leitor;
     std::vector<reception::Recusa> mostradas;
     std::vector<std::string> mensagensWriter;
     ui::ScopedScriptedDialogs dialogos;

@@ -18,7 +18,7 @@ namespace {
 struct CasoTela {
     const char* nome;
     EntradaTelaRetorno entrada;
-    std::function<void(const RetornoEstoqueViewState&)> confere;
+    std::function<void(const StockReturnViewState&)> confere;
 };
 
 class ReturnViewStateTable : public ::testing::TestWithParam<CasoTela> {};
@@ -36,7 +36,7 @@ EntradaTelaRetorno entrada(const std::function<void(EntradaTelaRetorno&)>& f)
 INSTANTIATE_TEST_SUITE_P(
     StockReturn, ReturnViewStateTable,
     ::testing::Values(CasoTela{"KeyboardReaderShowsTheBarcodeBar", entrada([](auto& e) { e.tipoLeitor = "L"; }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_TRUE(v.barraCodigoVisivel);
                                    EXPECT_FALSE(v.grupoPesagemVisivel);
                                    EXPECT_FALSE(v.modeloBalancaVisivel);
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_FALSE(v.leitorSerialAberto);
                                }},
                       CasoTela{"SerialReaderHidesTheBarAndOpensItsPort", entrada([](auto& e) { e.tipoLeitor = "S"; }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_FALSE(v.barraCodigoVisivel);
                                    EXPECT_TRUE(v.leitorSerialAberto);
                                }},
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    e.tipoLeitor = "L";
                                    e.gancheira = true;
                                }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_FALSE(v.barraCodigoVisivel);
                                    EXPECT_TRUE(v.grupoPesagemVisivel);
                                    EXPECT_TRUE(v.modeloBalancaVisivel);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    e.formaEntrada = "B";
                                    e.taraRecepcao = "B";
                                }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_FALSE(v.taraVisivel);
                                    EXPECT_EQ(v.pecas, (PosicaoCampo{0, 0}));
                                    EXPECT_EQ(v.dataAbate, (PosicaoCampo{1, 0}));
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    e.formaEntrada = "B";
                                    e.utilizaDataValidade = false;
                                }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_FALSE(v.dataValidadeVisivel);
                                    EXPECT_EQ(v.dataAbate, (PosicaoCampo{2, 1}));
                                    EXPECT_EQ(v.numeroLote, (PosicaoCampo{2, 0}));
@@ -87,19 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    e.formaEntrada = "B";
                                    e.utilizaDataAbate = e.utilizaDataValidade = e.utilizaNumeroLote = false;
                                }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_EQ(v.alturaGrupo, 105);
                                    EXPECT_TRUE(v.rotulosGrupoSobem);
                                }},
                       CasoTela{"AReceptionWithItemsLocksItsHeader", entrada([](auto& e) { e.temItens = true; }),
-                               [](const RetornoEstoqueViewState& v) { EXPECT_TRUE(v.cabecalhoSomenteLeitura); }},
+                               [](const StockReturnViewState& v) { EXPECT_TRUE(v.cabecalhoSomenteLeitura); }},
                       CasoTela{"OneScaleOnlyDisablesTheScaleList", entrada([](auto& e) { e.quantidadeBalancas = 1; }),
-                               [](const RetornoEstoqueViewState& v) { EXPECT_FALSE(v.listaBalancaHabilitada); }},
+                               [](const StockReturnViewState& v) { EXPECT_FALSE(v.listaBalancaHabilitada); }},
                       CasoTela{"TwoScalesEnableIt", entrada([](auto& e) { e.quantidadeBalancas = 2; }),
-                               [](const RetornoEstoqueViewState& v) { EXPECT_TRUE(v.listaBalancaHabilitada); }},
+                               [](const StockReturnViewState& v) { EXPECT_TRUE(v.listaBalancaHabilitada); }},
                       CasoTela{"PalletizingShowsThePalletAndPrinterPanels",
                                entrada([](auto& e) { e.paletizar = true; }),
-                               [](const RetornoEstoqueViewState& v) {
+                               [](const StockReturnViewState& v) {
                                    EXPECT_TRUE(v.painelPaletizarVisivel);
                                    EXPECT_TRUE(v.painelPortaVisivel);
                                }}),

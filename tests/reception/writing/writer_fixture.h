@@ -10,7 +10,7 @@
 #include "platform/ui/sound.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
-#include "reception/detail/reception_actions.h"
+#include "reception/detail/detail_actions_wiring.h"
 #include "reception/weighing/hook_writer.h"
 #include "reception/writing/item_writer.h"
 

@@ -6,7 +6,7 @@
 #include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
 #include "pallets/U_FramePaletizar.h"
 #include "reception/boxes/U_Recepcao_Produto_Quantidade_Etiqueta.h"
-#include "reception/detail/reception_actions.h"
+#include "reception/detail/detail_actions_wiring.h"
 #include "reception/station/U_SelecionarBalanca.h"
 
 #include <QSignalSpy>

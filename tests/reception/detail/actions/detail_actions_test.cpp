@@ -8,7 +8,7 @@
 #include "devices/station_fixture.h"
 #include "platform/devices/station_ports.h"
 #include "platform/ui/dialogs.h"
-#include "reception/detail/reception_actions.h"
+#include "reception/detail/detail_actions_wiring.h"
 #include "reception/detail/reception_record.h"
 #include "reception/station/U_SelecionarBalanca.h"
 #include "support/demo_database.h"

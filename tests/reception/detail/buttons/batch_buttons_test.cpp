@@ -2,7 +2,7 @@
 // receive and undo, and the storage warehouse's return file (Windows-1252, CR LF) read box by box.
 #include "buttons_fixture.h"
 
-#include "reception/detail/export_storage_wiring.h"
+#include "reception/detail/batch_buttons_wiring.h"
 
 #include <QAbstractButton>
 #include <QFile>

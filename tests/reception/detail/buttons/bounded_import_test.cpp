@@ -3,7 +3,7 @@
 // is refused at once with its message, and nothing is received.
 #include "buttons_fixture.h"
 
-#include "reception/detail/export_storage_wiring.h"
+#include "reception/detail/batch_buttons_wiring.h"
 #include "reception/weighing/import_file.h"
 #include "reception/weighing/reception_manual_entry.h"
 

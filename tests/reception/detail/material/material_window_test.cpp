@@ -5,7 +5,7 @@
 // records one weighing, and the button is back after the 4000 ms wait.
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/detail_assembly.h"
-#include "reception/detail/reception_material.h"
+#include "reception/detail/material_panel_wiring.h"
 #include "reception/detail/weighing_wiring.h"
 
 #include "forms/NumEdit.h"

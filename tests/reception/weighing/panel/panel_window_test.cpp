@@ -5,7 +5,7 @@
 // confirmation writes the item.
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/detail_assembly.h"
-#include "reception/detail/reception_weighing_panel_wiring.h"
+#include "reception/detail/weighing_panel_wiring.h"
 #include "reception/detail/weighing_wiring.h"
 #include "reception/weighing/reception_manual_entry.h"
 

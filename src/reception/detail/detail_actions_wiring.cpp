@@ -1,4 +1,4 @@
-#include "reception/detail/reception_actions.h"
+#include "reception/detail/detail_actions_wiring.h"
 
 #include "common/U_KOVRA.h"
 #include "devices/grf/U_ImpressaoEtiquetaInternaGRF.h"
@@ -249,7 +249,7 @@ DetailActionsWiring::DetailActionsWiring(TF_Recepcao_Produto_Detalhe& janela) : 
     ganchos.DesativaAntenaRFID = [a = antena] { a->Desativa(); };
 
     // Pallet frame in its panel, behind the writer's seam while the panel shows.
-    auto* painel = janela.findChild<QWidget*>("pnlPaletizar");
+    QWidget* painel = janela.widgets().pnlPaletizar;
     frame = new pallets::TF_FramePaletizar(painel);
     frame->setObjectName("F_FramePaletizar1");
     if (ctx.session)

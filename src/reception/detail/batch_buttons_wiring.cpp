@@ -1,9 +1,9 @@
-#include "reception/detail/export_storage_wiring.h"
+#include "reception/detail/batch_buttons_wiring.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
-#include "reception/detail/reception_header_wiring.h"
+#include "reception/detail/header_lookups_wiring.h"
 #include "reception/header/reception_extras.h"
 #include "reception/layout/reception_view_state.h"
 
@@ -20,13 +20,13 @@ namespace {
 const char* const kCaptionAdvertencia = ".:: Advertência ::.";
 
 // The control that shows a header field the export checks name.
-const char* ControleDoCampo(const std::string& campo)
+QWidget* ControleDoCampo(const DetailWidgets& w, const std::string& campo)
 {
     if (campo == "Código Almoxarifado")
-        return "dbAlmoxarifado";
+        return w.dbAlmoxarifado;
     if (campo == "CODIGO_DESTINO")
-        return "dbDestino";
-    return "";
+        return w.dbDestino;
+    return nullptr;
 }
 
 std::string DialogoArquivo(QWidget* dono)
@@ -45,10 +45,11 @@ std::string DialogoArquivo(QWidget* dono)
 BatchButtonsWiring::BatchButtonsWiring(TF_Recepcao_Produto_Detalhe& janela) : janela_(janela)
 {
     janela.controle().hooks.AtualizaBotaoRecepcaoExportacao = [this] { AtualizaBotaoRecepcaoExportacao(); };
-    btnRecepcionaExp = janela.findChild<QAbstractButton*>("btnRecepcionaExp");
-    btnImportacao = janela.findChild<QAbstractButton*>("btnImportacao");
+    const DetailWidgets& w = janela.widgets();
+    btnRecepcionaExp = w.btnRecepcionaExp;
+    btnImportacao = w.btnImportacao;
     // The import panel shows what the import is doing and how far it is.
-    if (auto* painel = janela.findChild<QWidget*>("pnlImportacaoProdutosArmazenagem"); painel && painel->layout()) {
+    if (QWidget* painel = w.pnlImportacaoProdutosArmazenagem; painel->layout()) {
         lbInformation = new QLabel(painel);
         lbInformation->setObjectName("lbInformation");
         painel->layout()->addWidget(lbInformation);
@@ -68,8 +69,7 @@ BatchButtonsWiring::BatchButtonsWiring(TF_Recepcao_Produto_Detalhe& janela) : ja
 
 void BatchButtonsWiring::AtualizaBotaoRecepcaoExportacao()
 {
-    auto* painel = janela_.findChild<QWidget*>("pnlTopoProdutos");
-    if (!btnRecepcionaExp || !painel || !painel->isVisibleTo(&janela_))
+    if (!btnRecepcionaExp || !janela_.widgets().pnlTopoProdutos->isVisibleTo(&janela_))
         return;
     const bool gradeComLinhas = janela_.Q_Item_Recepcao_Produto.active() && !janela_.Q_Item_Recepcao_Produto.isEmpty();
     const bool restam = janela_.cabecalho().extras.RestamCaixasPedidoExportacao();
@@ -115,7 +115,7 @@ void BatchButtonsWiring::btnRecepcionaExpClick()
     if (!r.executou) {
         if (!r.foco.empty()) {
             ui::showWarning(r.mensagem, kCaptionAdvertencia);
-            if (auto* w = janela_.findChild<QWidget*>(ControleDoCampo(r.foco)); w && w->isEnabled())
+            if (auto* w = ControleDoCampo(janela_.widgets(), r.foco); w && w->isEnabled())
                 w->setFocus(Qt::OtherFocusReason);
         } else {
             ui::showError(r.mensagem);

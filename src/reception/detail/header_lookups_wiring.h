@@ -2,7 +2,7 @@
 // Connects the header searches and exit checks (ReceptionHeaderLookups, ReceptionExtras) to the
 // reception detail window: each field's search button and F3, each field's exit, the language edit,
 // the weighbridge and sales-order edits, the sales-order switch, and the show steps of the storage
-// warehouse, the transfer-order lock and the category. Found by the controls' design names; the
+// warehouse, the transfer-order lock and the category, on the window's controls (DetailWidgets); the
 // search buttons the window does not lay out itself are put beside their fields here.
 #include "reception/header/reception_extras.h"
 #include "reception/header/reception_header_lookups.h"
@@ -10,6 +10,14 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace kovra::ui {
+class TSpeedButton;
+}
 
 namespace kovra::reception {
 
@@ -39,7 +47,25 @@ protected:
 
 private:
     void liga();
+    void poeBotoesDePesquisa();
+    void ligaPesquisas();
+    void ligaSaidas();
+    void ligaEditsLivres();
+    void ligaPassosDaExibicao();
+
     TF_Recepcao_Produto_Detalhe& janela_;
+    // The search buttons put beside their fields here.
+    ui::TSpeedButton* btnOvExportacao_ = nullptr;
+    ui::TSpeedButton* btnPedLocal_ = nullptr;
+    ui::TSpeedButton* SpeedButton4_ = nullptr;
+    ui::TSpeedButton* b_Psqidioma_ = nullptr;
+    // A field whose F3 clicks its search button, and whether only while that is enabled and shown.
+    struct TeclaF3 {
+        QWidget* campo;
+        QAbstractButton* botao;
+        bool soHabilitado;
+    };
+    std::vector<TeclaF3> teclasF3_;
 };
 
 } // namespace kovra::reception

@@ -1,9 +1,9 @@
 #pragma once
 // Connects the product side of the weighing panel (reception_weighing_panel.h) to the reception
 // detail window: the box number's exit, search button and F3; the product's search button
-// (B_Produto, put beside the product) and F3; the weight and pieces edits' change, exit and keys;
+// (B_Produto, beside the product) and F3; the weight and pieces edits' change, exit and keys;
 // the menu items Produto (F2), Confirma (F5) and Peso (F6); and closing the weight to a user who
-// must weigh by box number (the show's step, and on leaving the entry form). Controls are found by their design names; the
+// must weigh by box number (the show's step, and on leaving the entry form), on the window's controls (DetailWidgets); the
 // material panel's are only focused or clicked, never decided here.
 #include "reception/header/reception_header_lookups.h"
 
@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QAction;
+class QLineEdit;
 
 namespace kovra::reception {
 
@@ -45,12 +46,9 @@ protected:
 
 private:
     void liga();
-    template <class W>
-    W* controle(const char* nome) const;
-    double valor(const char* nome) const;
     int formaEntrada() const;
     bool podeFocar(QWidget* w) const;
-    void focaCampos(std::initializer_list<const char*> nomes);
+    void focaCampos(std::initializer_list<QLineEdit*> campos);
 
     TF_Recepcao_Produto_Detalhe& janela_;
     double produtoMinimo_ = -1; // the product whose minimum weight is kept

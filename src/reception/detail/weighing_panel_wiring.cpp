@@ -1,4 +1,4 @@
-#include "reception/detail/reception_weighing_panel_wiring.h"
+#include "reception/detail/weighing_panel_wiring.h"
 
 #include "forms/NumEdit.h"
 #include "forms/U_MensagemPadrao.h"
@@ -36,18 +36,6 @@ WeighingPanelWiring::WeighingPanelWiring(TF_Recepcao_Produto_Detalhe& janela, Pe
 
 WeighingPanelWiring::~WeighingPanelWiring() { qApp->removeEventFilter(this); }
 
-template <class W>
-W* WeighingPanelWiring::controle(const char* nome) const
-{
-    return janela_.findChild<W*>(nome);
-}
-
-double WeighingPanelWiring::valor(const char* nome) const
-{
-    auto* e = controle<TNumEdit>(nome);
-    return e ? e->Value() : 0;
-}
-
 int WeighingPanelWiring::formaEntrada() const { return janela_.grupoFormaEntrada->checkedId(); }
 
 bool WeighingPanelWiring::podeFocar(QWidget* w) const { return w && w->isVisibleTo(&janela_) && w->isEnabled(); }
@@ -55,23 +43,13 @@ bool WeighingPanelWiring::podeFocar(QWidget* w) const { return w && w->isVisible
 void WeighingPanelWiring::liga()
 {
     TF_Recepcao_Produto_Detalhe& j = janela_;
+    const DetailWidgets& w = j.widgets();
 
-    // The product's search button, beside it.
-    if (auto* produto = controle<QWidget>("edProduto"); produto && !controle<QAbstractButton>("B_Produto")) {
-        auto* b = new ui::TSpeedButton("B_Produto", "...", produto->parentWidget());
-        if (auto* l = qobject_cast<QBoxLayout*>(produto->parentWidget()->layout()); l && l->indexOf(produto) >= 0)
-            l->insertWidget(l->indexOf(produto) + 1, b);
-    }
-    if (auto* b = controle<QAbstractButton>("B_Produto"))
-        ui::connectGuarded(b, &QAbstractButton::clicked, this, [this](bool) { B_ProdutoClick(); });
-    if (auto* b = controle<QAbstractButton>("btnNumeroCaixa"))
-        ui::connectGuarded(b, &QAbstractButton::clicked, this, [this](bool) { btnNumeroCaixaClick(); });
+    ui::connectGuarded(w.B_Produto, &QAbstractButton::clicked, this, [this](bool) { B_ProdutoClick(); });
+    ui::connectGuarded(w.btnNumeroCaixa, &QAbstractButton::clicked, this, [this](bool) { btnNumeroCaixaClick(); });
 
     // Weight and pieces: change and exit; Enter and the other keys in the weight.
-    for (const char* nome : {"edPeso", "edPecas"}) {
-        auto* e = controle<TNumEdit>(nome);
-        if (!e)
-            continue;
+    for (TNumEdit* e : {w.edPeso, w.edPecas}) {
         ui::connectGuarded(e, &QLineEdit::textChanged, this, [this](const QString&) { edPesoChange(); });
         ui::connectGuarded(e, &TNumEdit::exited, this, [this] { edPesoExit(); });
     }
@@ -95,23 +73,20 @@ void WeighingPanelWiring::liga()
 
 void WeighingPanelWiring::edtNumeroCaixaExit()
 {
-    auto* caixa = controle<QLineEdit>("edtNumeroCaixa");
-    if (!caixa)
-        return;
+    const DetailWidgets& w = janela_.widgets();
+    QLineEdit* caixa = w.edtNumeroCaixa;
     ReceptionContext& ctx = janela_.controle().contexto;
     const int forma = formaEntrada();
     const SaidaNumeroCaixa s = ConfereNumeroCaixa(ctx, caixa->text().toStdString(), forma);
-    auto habilitaEntrada = [this](bool on) {
-        for (const char* nome : {"edProduto", "edPeso", "edPecas", "B_Produto"})
-            if (auto* w = controle<QWidget>(nome))
-                w->setEnabled(on);
+    auto habilitaEntrada = [&w](bool on) {
+        for (QWidget* c : std::initializer_list<QWidget*>{w.edProduto, w.edPeso, w.edPecas, w.B_Produto})
+            c->setEnabled(on);
     };
 
     switch (s.acao) {
     case SaidaNumeroCaixa::Acao::Vazio:
-        for (const char* nome : {"L_Produto", "lblDescricaoFamilia", "lblDescricaoGrupo"})
-            if (auto* l = controle<QLabel>(nome))
-                l->clear();
+        for (QLabel* l : {w.L_Produto, w.lblDescricaoFamilia, w.lblDescricaoGrupo})
+            l->clear();
         habilitaEntrada(true);
         AjustaPesoPorNumeroCaixa();
         return;
@@ -131,27 +106,25 @@ void WeighingPanelWiring::edtNumeroCaixaExit()
         ApresentaRecusa(*r);
     if (c.preencheCampos) {
         // Manual: the document's box fills the panel and locks it.
-        if (auto* produto = controle<TNumEdit>("edProduto")) {
+        if (auto* produto = janela_.widgets().edProduto) {
             produto->setValue(db::parseFloat(text::trim(c.codigoProduto)).value_or(0));
             emit produto->exited();
         }
-        if (auto* peso = controle<TNumEdit>("edPeso"))
-            peso->setValue(c.peso);
-        if (auto* pecas = controle<TNumEdit>("edPecas"))
-            pecas->setValue(c.quantidade);
+        janela_.widgets().edPeso->setValue(c.peso);
+        janela_.widgets().edPecas->setValue(c.quantidade);
         habilitaEntrada(!c.travaCampos);
     } else if (!c.ok && forma == feManual) {
         habilitaEntrada(true);
         if (c.limpaNumeroCaixa)
             caixa->clear();
-        if (auto* produto = controle<QWidget>("edProduto"); podeFocar(produto))
+        if (auto* produto = janela_.widgets().edProduto; podeFocar(produto))
             produto->setFocus(Qt::OtherFocusReason);
     }
     if (!c.ok)
         return;
     // A weight that came with the box is confirmed at once.
-    auto* peso = controle<TNumEdit>("edPeso");
-    auto* confirma = controle<QAbstractButton>("B_Pesagem");
+    auto* peso = janela_.widgets().edPeso;
+    auto* confirma = janela_.widgets().B_Pesagem;
     if (peso && !peso->isEnabled() && peso->Value() != 0 && confirma && confirma->isEnabled())
         confirma->click();
     AjustaPesoPorNumeroCaixa();
@@ -162,7 +135,7 @@ void WeighingPanelWiring::btnNumeroCaixaClick()
     const PesquisaCaixa p = PesquisaNumeroCaixa(janela_.controle().contexto);
     if (!p.mensagem.empty()) {
         forms::ExibeMensagemPadrao(p.mensagem, p.fonte, false);
-        if (auto* w = controle<QWidget>(p.foco.c_str()); podeFocar(w))
+        if (auto* w = ControleDaTela(janela_, p.foco); podeFocar(w))
             w->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -171,7 +144,7 @@ void WeighingPanelWiring::btnNumeroCaixaClick()
     const db::Value escolhido = pesquisa(*p.pesquisa);
     if (escolhido.isNull())
         return;
-    auto* caixa = controle<QLineEdit>("edtNumeroCaixa");
+    auto* caixa = janela_.widgets().edtNumeroCaixa;
     caixa->setText(QString::fromStdString(text::trim(db::valueToString(escolhido))));
     edtNumeroCaixaExit();
 }
@@ -179,9 +152,8 @@ void WeighingPanelWiring::btnNumeroCaixaClick()
 void WeighingPanelWiring::AjustaPesoPorNumeroCaixa()
 {
     const bool fechado = PesoPorNumeroCaixa(janela_.controle().contexto, formaEntrada());
-    for (const char* nome : {"edPecas", "edPeso"})
-        if (auto* w = controle<QWidget>(nome))
-            w->setEnabled(!fechado);
+    for (QWidget* w : std::initializer_list<QWidget*>{janela_.widgets().edPecas, janela_.widgets().edPeso})
+        w->setEnabled(!fechado);
 }
 
 // ---- product
@@ -191,7 +163,7 @@ void WeighingPanelWiring::B_ProdutoClick()
     const db::Value escolhido = pesquisa(PesquisaProduto(janela_.controle().contexto));
     if (escolhido.isNull())
         return;
-    auto* produto = controle<TNumEdit>("edProduto");
+    auto* produto = janela_.widgets().edProduto;
     const auto n = NumeroDe(escolhido);
     produto->setValue(n.value_or(0));
     emit produto->exited();
@@ -201,24 +173,21 @@ void WeighingPanelWiring::B_ProdutoClick()
 
 void WeighingPanelWiring::edPesoChange()
 {
-    const double produto = valor("edProduto");
+    const double produto = janela_.widgets().edProduto->Value();
     if (produto != produtoMinimo_) {
         pesoMinimo_ = PesoMinimoProduto(janela_.controle().contexto, produto);
         produtoMinimo_ = produto;
     }
-    const MudancaPeso m = MudaPeso(valor("edPeso"), formaEntrada(),
+    const MudancaPeso m = MudaPeso(janela_.widgets().edPeso->Value(), formaEntrada(),
                                    janela_.controle().parametroPeriferico.protocoloBalancaPrix == 1, pesoMinimo_);
     if (m.confirma) {
-        if (auto* b = controle<QWidget>("B_Pesagem"))
-            b->setEnabled(*m.confirma);
+        janela_.widgets().B_Pesagem->setEnabled(*m.confirma);
         janela_.LedProduto->setProperty("ligado", *m.confirma);
         janela_.LedProduto->setText(*m.confirma ? QStringLiteral("●") : QStringLiteral("○"));
     }
-    if (auto* l = controle<QLabel>("lblPeso"))
-        l->setText(QString::fromStdString(m.lblPeso));
+    janela_.widgets().lblPeso->setText(QString::fromStdString(m.lblPeso));
     if (m.abaixoMinimo) {
-        if (auto* p = controle<QWidget>("pnlPesagemConfirmada"))
-            p->setVisible(false);
+        janela_.widgets().pnlPesagemConfirmada->setVisible(false);
         janela_.setNovaPesagem(true);
     }
 }
@@ -227,8 +196,9 @@ void WeighingPanelWiring::edPesoExit()
 {
     if (!janela_.ativo())
         return;
-    const SaidaPeso s = SaiPeso(janela_.controle().contexto, valor("edPeso"), valor("edProduto"), formaEntrada(),
-                                janela_.cbPesoAutomatico->isChecked());
+    const SaidaPeso s =
+        SaiPeso(janela_.controle().contexto, janela_.widgets().edPeso->Value(), janela_.widgets().edProduto->Value(),
+                formaEntrada(), janela_.cbPesoAutomatico->isChecked());
     if (!s.mensagem.empty()) {
         forms::ExibeMensagemPadrao(s.mensagem, 16, false);
         return;
@@ -241,11 +211,10 @@ void WeighingPanelWiring::edPesoExit()
 
 // ---- menu keys
 
-void WeighingPanelWiring::focaCampos(std::initializer_list<const char*> nomes)
+void WeighingPanelWiring::focaCampos(std::initializer_list<QLineEdit*> campos)
 {
     // Each in turn when it can take the focus: the product's, then the material's.
-    for (const char* nome : nomes) {
-        auto* e = controle<QLineEdit>(nome);
+    for (QLineEdit* e : campos) {
         if (!podeFocar(e))
             continue;
         e->setFocus(Qt::ShortcutFocusReason);
@@ -256,18 +225,18 @@ void WeighingPanelWiring::focaCampos(std::initializer_list<const char*> nomes)
 void WeighingPanelWiring::Produto1Click()
 {
     janela_.setNovoProdMaterial(1);
-    focaCampos({"edProduto", "edMaterial"});
+    focaCampos({janela_.widgets().edProduto, janela_.widgets().edMaterial});
 }
 
-void WeighingPanelWiring::Peso1Click() { focaCampos({"edPeso", "edPesoMaterial"}); }
+void WeighingPanelWiring::Peso1Click() { focaCampos({janela_.widgets().edPeso, janela_.widgets().edPesoMaterial}); }
 
 void WeighingPanelWiring::Confirma1Click()
 {
     // Only the confirm button of the weight being typed, and only while it is enabled.
-    for (auto [campo, botao] : {std::pair{"edPeso", "B_Pesagem"}, std::pair{"edPesoMaterial", "b_PesagemMaterial"}}) {
-        auto* e = controle<QWidget>(campo);
-        auto* b = controle<QAbstractButton>(botao);
-        if (e && e->hasFocus() && b && b->isEnabled())
+    const DetailWidgets& w = janela_.widgets();
+    for (auto [e, b] : {std::pair<QWidget*, QAbstractButton*>{w.edPeso, w.B_Pesagem},
+                        std::pair<QWidget*, QAbstractButton*>{w.edPesoMaterial, w.b_PesagemMaterial}}) {
+        if (e->hasFocus() && b->isEnabled())
             b->click();
     }
 }
@@ -278,27 +247,27 @@ bool WeighingPanelWiring::eventFilter(QObject* watched, QEvent* event)
     if ((tipo != QEvent::KeyPress && tipo != QEvent::FocusOut) || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != &janela_)
         return false;
-    const QString nome = watched->objectName();
+    const DetailWidgets& w = janela_.widgets();
     if (tipo == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool semModificador = !(k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
-        if (nome == QLatin1String("edPeso")) {
+        if (watched == w.edPeso) {
             const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-            const TeclaPeso t = TeclaNoPeso(enter, valor("edPeso"), formaEntrada());
+            const TeclaPeso t = TeclaNoPeso(enter, janela_.widgets().edPeso->Value(), formaEntrada());
             janela_.setNovoProdMaterial(t.novoProdMaterial);
             if (t.confirma) {
-                if (auto* b = controle<QAbstractButton>("B_Pesagem"); b && b->isEnabled())
+                if (auto* b = janela_.widgets().B_Pesagem; b && b->isEnabled())
                     ui::guarded([&] { b->click(); });
             }
             return false;
         }
         if (k->key() == Qt::Key_F3 && semModificador) {
-            const char* botao = nome == QLatin1String("edtNumeroCaixa") ? "btnNumeroCaixa"
-                                : nome == QLatin1String("edProduto")    ? "B_Produto"
-                                                                        : nullptr;
-            if (!botao)
+            QAbstractButton* b = watched == w.edtNumeroCaixa ? w.btnNumeroCaixa
+                                 : watched == w.edProduto    ? w.B_Produto
+                                                             : nullptr;
+            if (!b)
                 return false;
-            if (auto* b = controle<QAbstractButton>(botao); b && b->isEnabled() && b->isVisibleTo(&janela_))
+            if (b->isEnabled() && b->isVisibleTo(&janela_))
                 b->click();
             return true;
         }
@@ -309,7 +278,7 @@ bool WeighingPanelWiring::eventFilter(QObject* watched, QEvent* event)
         const auto motivo = static_cast<QFocusEvent*>(event)->reason();
         if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
             return false;
-        if (nome == QLatin1String("edtNumeroCaixa"))
+        if (watched == w.edtNumeroCaixa)
             ui::guarded([&] { edtNumeroCaixaExit(); });
         else if (watched->parent() == janela_.rgFormaEntrada)
             AjustaPesoPorNumeroCaixa();
