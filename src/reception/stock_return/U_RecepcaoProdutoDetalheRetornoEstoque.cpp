@@ -281,6 +281,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaTela()
                         "DESCRICAO_PRODUTO");
     raiz->addWidget(new RodapeItens(
         *gridItens, {{"PESO", ",#0.000"}, {"QUANTIDADE_PC", ",#0"}, {"QUANTIDADE_CAIXA", ",#0"}}, this));
+    // The panels sit under the tool bar and the items' grid takes the room they leave: the base
+    // window's client area, which this window does not use, takes none.
+    ClientArea->setVisible(false);
+    raiz->setStretchFactor(gridItens, 1);
     pnlPaletizar = montagem::painel(this, "pnlPaletizar", raiz);
     F_FramePaletizar1 = new pallets::TF_FramePaletizar(pnlPaletizar);
     F_FramePaletizar1->setObjectName("F_FramePaletizar1");
