@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 using namespace kovra;
@@ -106,15 +107,28 @@ protected:
     }
 
     // The value of sql once it is want (at most 20 s).
-    std::string becomes(const std::string& sql, const std::string& want)
+    std::string becomes(const std::string& sql, const std::string& want, int seconds = 20)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::string v = show(scalar(sql));
         while (v != want && std::chrono::steady_clock::now() < limit) {
             display.waitIdle(host, 100);
             v = show(scalar(sql));
         }
         return v;
+    }
+
+    // Sends a box's frame on the reader until done() holds, at most three times: a frame that
+    // comes while the window still processes the previous read, or while the reader is handed
+    // back to it, is dropped, and the operator reads the box again.
+    bool readUntil(const char* frame, const std::function<bool()>& done)
+    {
+        for (int vez = 0; vez < 3; ++vez) {
+            leitor.write(frame);
+            if (done())
+                return true;
+        }
+        return false;
     }
 
     // The display's picture at a step, kept as NAME in the folder KOVRA_STATION_SHOTS when it is
@@ -308,12 +322,17 @@ TEST_F(Station, AShiftFromTheReaderToTheClosingPublishedToTheOutsideService)
     display.waitIdle(host, 1000); // the window prepares its ports
 
     // The reader: a box, the same box again, another one while the duplicate's message is up.
-    leitor.write("00000201001789100000101100214503261210012087\r\n");
-    ASSERT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", "1"), "1")
+    const auto itens = [this](const char* quantos, int segundos) {
+        return becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", quantos,
+                       segundos) == quantos;
+    };
+    ASSERT_TRUE(readUntil("00000201001789100000101100214503261210012087\r\n", [&] { return itens("1", 8); }))
         << host.readAll().toStdString();
-    leitor.write("00000201001789100000101100214503261210012087\r\n"); // again: its message opens
-    const QString mensagem = display.window("^Mensagem$");
-    ASSERT_FALSE(mensagem.isEmpty()) << "the duplicate's message";
+    QString mensagem; // the same box again: its message opens
+    ASSERT_TRUE(readUntil("00000201001789100000101100214503261210012087\r\n", [&] {
+        mensagem = display.window("^Mensagem$", 8000);
+        return !mensagem.isEmpty();
+    })) << "the duplicate's message";
     leitor.write("00000201002789100000101100208003261210011087\r\n"); // read while the message is up
     display.waitIdle(host, 800);
     shot("turno-02-caixa-repetida.png");
@@ -324,8 +343,7 @@ TEST_F(Station, AShiftFromTheReaderToTheClosingPublishedToTheOutsideService)
     EXPECT_EQ(caixa("00000201002"), "0") << "not received, and not later either";
     shot("turno-03-leia-novamente.png");
 
-    leitor.write("00000201003789100000102800249503261211006087\r\n");
-    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", "2"), "2")
+    EXPECT_TRUE(readUntil("00000201003789100000102800249503261211006087\r\n", [&] { return itens("2", 8); }))
         << host.readAll().toStdString();
     display.waitIdle(host, 500);
     EXPECT_EQ(caixa("00000201002"), "0") << "nothing late behind the next box";
@@ -351,14 +369,14 @@ TEST_F(Station, AShiftFromTheReaderToTheClosingPublishedToTheOutsideService)
     display.focus(estorno);
     display.key("F10");
     ASSERT_TRUE(display.closes("^Recepção Produto Estornar$"));
+    display.waitIdle(host, 800); // the detail window takes its reader back
 
     // The detail window has its reader back.
-    leitor.write("00000201002789100000101100208003261210011087\r\n");
-    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
-                      "NUMERO_CAIXA = '00000201002'",
-                      "1"),
-              "1")
-        << host.readAll().toStdString();
+    EXPECT_TRUE(readUntil("00000201002789100000101100208003261210011087\r\n", [&] {
+        return becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
+                       "NUMERO_CAIXA = '00000201002'",
+                       "1", 8) == "1";
+    })) << host.readAll().toStdString();
 
     // "Manual", clicked on the entry form: the supervisor's login, typed on the display.
     const auto manual = [&] { display.click(detalhe, 450, 273); };
