@@ -107,7 +107,6 @@ void PreparaContexto(ReceptionContext& c, db::Query* registro, double codigoEmpr
         static_cast<int>(U_KOVRA::RetornaConfiguracao("VERSAO_CONTROLE_ESTOQUE").number().value_or(0));
     c.codigoPaisEmpresa = U_KOVRA::RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
     c.encerrou = false;
-    c.loginConfirmado = false;
 }
 
 } // namespace kovra::reception

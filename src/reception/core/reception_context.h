@@ -45,7 +45,9 @@ struct ReceptionContext {
     int versaoControleEstoque = 0;      // VERSAO_CONTROLE_ESTOQUE
     db::Value codigoPaisEmpresa;        // CODIGO_PAIS_EMPRESA
     bool encerrou = false;              // the reception being opened is closed
-    // A password confirmation given for this opening of this reception only.
+    // The result of the list window's last password confirmation (the opening's or the supervisor's
+    // for manual weighing): held by the list until a confirmation is refused or cancelled, or the
+    // list closes.
     bool loginConfirmado = false;
 
     // The record's values (Null when the record or the field is missing).

@@ -852,8 +852,7 @@ bool TF_Recepcao_Produto_Detalhe::ConfirmaFormaManual(ViewInputs& in)
     int resultado = ui::mrOk;
     if (!ctx.loginConfirmado) {
         resultado = PedeLoginSupervisor ? PedeLoginSupervisor() : int(ui::mrCancel);
-        if (resultado == ui::mrOk)
-            ctx.loginConfirmado = true; // for this opening only
+        ctx.loginConfirmado = resultado == ui::mrOk; // the list holds it for its later openings
     }
     if (ctx.loginConfirmado && ctx.funcionario.number("PESO_MANUAL") == 1) {
         in.loginManual = true;

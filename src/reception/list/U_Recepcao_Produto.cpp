@@ -614,10 +614,6 @@ void TF_Recepcao_Produto::AbreDetalhe(const std::function<void(forms::TF_DetailG
     std::unique_ptr<forms::TF_DetailGrid5> janela = fabrica_(TipoSelecionado(), contexto_, servicos, this);
     if (!janela)
         return;
-    struct FimAbertura {
-        ReceptionContext& c;
-        ~FimAbertura() { c.loginConfirmado = false; } // the confirmation served this opening only
-    } fim{contexto_};
     devices::ListaEtiquetasPendentes(); // labels of this station that never printed: reprint or discard
     entrada(*janela);
 }
@@ -647,11 +643,13 @@ void TF_Recepcao_Produto::B_AlteraClick()
     // password.
     const std::string forma = contexto_.formaEntrada();
     if (TipoSelecionado() == "N" || (forma != "L" && forma != "B")) {
-        if (!ConfirmaSenha()) {
+        // The list holds the last confirmation's result: a refused or cancelled one takes back
+        // what an earlier one granted.
+        contexto_.loginConfirmado = ConfirmaSenha();
+        if (!contexto_.loginConfirmado) {
             ui::showError(kMsgSemPermissao);
             return;
         }
-        contexto_.loginConfirmado = true;
     }
     AbreDetalhe([this](forms::TF_DetailGrid5& w) { w.AlteraRegistro(*MainTable); });
 }

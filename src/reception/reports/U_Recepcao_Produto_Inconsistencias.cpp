@@ -130,6 +130,7 @@ TF_Recepcao_Produto_Inconsistencias::TF_Recepcao_Produto_Inconsistencias(std::sh
 {
     setObjectName("F_Recepcao_Produto_Inconsistencias");
     setWindowTitle("Inconsistências Recepção Produto");
+    resize(1100, 620); // the designed size: every column in view, within a station's screen
     SpeedButton4 = AddButton("SpeedButton4", "&Justificar");
     B_Desfazer = AddButton("B_Desfazer", "&Desfazer");
 

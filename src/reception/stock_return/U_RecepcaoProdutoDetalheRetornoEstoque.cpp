@@ -305,6 +305,10 @@ void TF_RecepcaoProdutoDetalheRetornoEstoque::montaItens(QBoxLayout* raiz)
                         "DESCRICAO_PRODUTO");
     raiz->addWidget(new RodapeItens(
         *gridItens, {{"PESO", ",#0.000"}, {"QUANTIDADE_PC", ",#0"}, {"QUANTIDADE_CAIXA", ",#0"}}, this));
+    // The panels sit under the tool bar and the items' grid takes the room they leave: the base
+    // window's client area, which this window does not use, takes none.
+    ClientArea->setVisible(false);
+    raiz->setStretchFactor(gridItens, 1);
 }
 
 // The pallet frame in its panel.

@@ -2,6 +2,7 @@
 // A private X display for the tests that use the station as a person does: Xvfb on the first
 // display number whose lock file and socket are free, stopped and its files gone at the end (also
 // when the test fails); xdotool to find windows, type and click on it.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kovra::test {
@@ -98,9 +100,22 @@ public:
             const QString ids = xdotool({"search", "--onlyvisible", "--name", titlePattern});
             if (!ids.isEmpty())
                 return ids.split('\n').last();
-            QThread::msleep(100); // polls the display for the window, not a timer of the code under test
+            pause(100); // polls the display for the window, not a timer of the code under test
         } while (t.elapsed() < timeoutMs);
         return {};
+    }
+    // Whether no visible window's title matches the pattern any more, once it has gone (false
+    // after the time limit).
+    bool closes(const QString& titlePattern, int timeoutMs = 20000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!xdotool({"search", "--onlyvisible", "--name", titlePattern}).isEmpty()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            pause(100);
+        }
+        return true;
     }
 
     // Gives the window the keyboard (there is no window manager) and types into it.
@@ -117,8 +132,22 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms && program.state() == QProcess::Running)
-            program.waitForFinished(static_cast<int>(ms - t.elapsed()));
+        while (t.elapsed() < ms && program.state() == QProcess::Running) {
+            program.waitForFinished(static_cast<int>(std::min<qint64>(20, ms - t.elapsed())));
+            pumpEvents();
+        }
+    }
+    // The test's own events (a loopback server it runs answers meanwhile), then a pause.
+    static void pause(int ms)
+    {
+        pumpEvents();
+        QThread::msleep(static_cast<unsigned long>(ms));
+        pumpEvents();
+    }
+    static void pumpEvents()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
     }
 
 private:

@@ -1,16 +1,22 @@
 // kovra-host station used as a person uses it, on a private X display: the login typed, the
 // reception list opened from the menu and reception 800 opened in it (the first open transfer), a box sent by the
 // station's reader (a pseudo-terminal) received with its label on the printer port (another
-// one), a certificate printed to PDF from "Certificados e Guias", the window closed (LibExit).
+// one), a certificate printed to PDF from "Certificados e Guias", the window closed (LibExit); and
+// a whole shift on reception 800, from the reader to the closing published to an outside service.
 #include "devices/pty_pair.h"
 #include "private_display.h"
 #include "support/demo_database.h"
 #include "support/pdf_tools.h"
 
 #include "platform/devices/station_ports.h"
+#include "webhook/webhook_responder.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 using namespace kovra;
@@ -33,6 +40,12 @@ protected:
     {
         if (!display.ok())
             GTEST_SKIP() << "no Xvfb or xdotool (scripts/setup installs them)";
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "host_tests";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv); // the loopback services' events
+        }
         DemoDatabase::SetUp();
         ASSERT_TRUE(home.isValid());
         // Reception 800 first among the open transfers of the list (newest first).
@@ -94,15 +107,60 @@ protected:
     }
 
     // The value of sql once it is want (at most 20 s).
-    std::string becomes(const std::string& sql, const std::string& want)
+    std::string becomes(const std::string& sql, const std::string& want, int seconds = 20)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::string v = show(scalar(sql));
         while (v != want && std::chrono::steady_clock::now() < limit) {
-            host.waitForReadyRead(100);
+            display.waitIdle(host, 100);
             v = show(scalar(sql));
         }
         return v;
+    }
+
+    // Sends a box's frame on the reader until done() holds, at most three times: a frame that
+    // comes while the window still processes the previous read, or while the reader is handed
+    // back to it, is dropped, and the operator reads the box again.
+    bool readUntil(const char* frame, const std::function<bool()>& done)
+    {
+        for (int vez = 0; vez < 3; ++vez) {
+            leitor.write(frame);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // The display's picture at a step, kept as NAME in the folder KOVRA_STATION_SHOTS when it is
+    // given (scripts/demo keeps a shift's pictures so).
+    void shot(const char* name)
+    {
+        const QString pasta = qEnvironmentVariable("KOVRA_STATION_SHOTS");
+        if (pasta.isEmpty())
+            return;
+        QDir().mkpath(pasta);
+        display.waitIdle(host, 500); // the window paints what it has just taken
+        QProcess foto;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.name());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        foto.setProcessEnvironment(env);
+        foto.start(QStringLiteral(KOVRA_BINARY_DIR "/host/kovra-host"), {"screenshot", pasta + "/" + name});
+        EXPECT_TRUE(foto.waitForFinished(30000));
+        EXPECT_EQ(foto.exitCode(), 0) << name << ": " << foto.readAllStandardError().toStdString();
+    }
+
+    // A window's size on the display.
+    QSize size(const QString& id) const
+    {
+        int w = 0, h = 0;
+        for (const QString& linha : display.xdotool({"getwindowgeometry", "--shell", id}).split('\n')) {
+            if (linha.startsWith("WIDTH="))
+                w = linha.mid(6).toInt();
+            if (linha.startsWith("HEIGHT="))
+                h = linha.mid(7).toInt();
+        }
+        return {w, h};
     }
 
     PrivateDisplay display;
@@ -219,17 +277,31 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     EXPECT_EQ(saida.find(kDemoPassword), std::string::npos) << "the password is never shown";
 }
 
-// A stretch of a shift at the reader, keys and the reader's frames only: a box, the same box again
+// A shift on transfer 800, keys and clicks and the reader's frames only. A box, the same box again
 // (its message opens), another box read while the message is up, which is not received and never
 // arrives late; the next box alone; a box taken back with the reversal opened from the detail
-// window, read on the same reader; the detail window reading again after it.
-TEST_F(Station, AShiftAtTheReaderADuplicateABoxDuringItsMessageAndAReversalByTheReader)
+// window, read on the same reader; the detail window reading again after it. Then "Manual": the
+// supervisor's login once, which the list holds for the next opening; a box typed left to right,
+// its lot and validity before the weight whose exit stores it. Last the closing from the list: its
+// divergences justified in their window, the closing published to the plant's outside service (a
+// loopback HTTP server of the test).
+TEST_F(Station, AShiftFromTheReaderToTheClosingPublishedToTheOutsideService)
 {
     const auto caixa = [this](const char* numero) {
         return show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
                            "ID_RECEPCAO_PRODUTO = 800 AND NUMERO_CAIXA = :N",
                            {{"N", std::string(numero)}}));
     };
+    // The supervisor (the demo user) may weigh by hand; the lot and the validity are asked.
+    connection->execute("UPDATE KOVRA_RH.FUNCIONARIO SET PESO_MANUAL = 1 WHERE USERNAME = 'KOVRA'");
+    connection->execute("UPDATE KOVRA_VEN.PARAMETROS SET UTILIZA_DATA_VALIDADE_RECEPCAO = 1,"
+                        " UTILIZA_NUMERO_LOTE_RECEPCAO = 1, UTILIZA_DATA_ABATE_RECEPCAO = 0 WHERE CODIGO_EMPRESA = 1");
+    kovra::host::WebhookResponder servico;
+    ASSERT_TRUE(servico.listen()) << servico.errorString().toStdString();
+    connection->execute(
+        "UPDATE KOVRA_MAT.INTEGRACAO_API SET URL = :U, SENHA = 'Senha-Do-Turno-8' WHERE NOME = 'DolvantiWebhooks'",
+        {{"U", "http://127.0.0.1:" + std::to_string(servico.port())}});
+
     start();
     const QString login = display.window("^Kovra - Entrar$");
     ASSERT_FALSE(login.isEmpty()) << host.readAll().toStdString();
@@ -242,27 +314,36 @@ TEST_F(Station, AShiftAtTheReaderADuplicateABoxDuringItsMessageAndAReversalByThe
     display.key("F2");
     const QString lista = display.window("^Recepção de Produtos$");
     ASSERT_FALSE(lista.isEmpty()) << host.readAll().toStdString();
+    shot("turno-01-lista.png");
     display.focus(lista);
     display.key("alt+a");
-    const QString detalhe = display.window("^Detalhe Recepção Produto");
+    QString detalhe = display.window("^Detalhe Recepção Produto");
     ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
-    display.waitIdle(host, 1000);
+    display.waitIdle(host, 1000); // the window prepares its ports
 
-    leitor.write("00000201001789100000101100214503261210012087\r\n");
-    ASSERT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", "1"), "1")
+    // The reader: a box, the same box again, another one while the duplicate's message is up.
+    const auto itens = [this](const char* quantos, int segundos) {
+        return becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", quantos,
+                       segundos) == quantos;
+    };
+    ASSERT_TRUE(readUntil("00000201001789100000101100214503261210012087\r\n", [&] { return itens("1", 8); }))
         << host.readAll().toStdString();
-    leitor.write("00000201001789100000101100214503261210012087\r\n"); // again: its message opens
-    const QString mensagem = display.window("^Mensagem$");
-    ASSERT_FALSE(mensagem.isEmpty()) << "the duplicate's message";
+    QString mensagem; // the same box again: its message opens
+    ASSERT_TRUE(readUntil("00000201001789100000101100214503261210012087\r\n", [&] {
+        mensagem = display.window("^Mensagem$", 8000);
+        return !mensagem.isEmpty();
+    })) << "the duplicate's message";
     leitor.write("00000201002789100000101100208003261210011087\r\n"); // read while the message is up
     display.waitIdle(host, 800);
+    shot("turno-02-caixa-repetida.png");
     display.focus(mensagem);
     display.key("Return");
-    display.waitIdle(host, 1500);
+    ASSERT_TRUE(display.closes("^Mensagem$"));
+    display.waitIdle(host, 1500); // time for a late box to arrive, were one kept
     EXPECT_EQ(caixa("00000201002"), "0") << "not received, and not later either";
+    shot("turno-03-leia-novamente.png");
 
-    leitor.write("00000201003789100000102800249503261211006087\r\n");
-    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800", "2"), "2")
+    EXPECT_TRUE(readUntil("00000201003789100000102800249503261211006087\r\n", [&] { return itens("2", 8); }))
         << host.readAll().toStdString();
     display.waitIdle(host, 500);
     EXPECT_EQ(caixa("00000201002"), "0") << "nothing late behind the next box";
@@ -277,6 +358,7 @@ TEST_F(Station, AShiftAtTheReaderADuplicateABoxDuringItsMessageAndAReversalByThe
     EXPECT_TRUE(display.window("^Mensagem", 300).isEmpty()) << "the reader opened in the reversal";
     leitor.write("00000201001789100000101100214503261210012087\r\n");
     display.waitIdle(host, 1000);
+    shot("turno-04-estorno.png");
     display.focus(estorno);
     display.key("F5");
     EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
@@ -286,18 +368,134 @@ TEST_F(Station, AShiftAtTheReaderADuplicateABoxDuringItsMessageAndAReversalByThe
         << host.readAll().toStdString();
     display.focus(estorno);
     display.key("F10");
-    display.waitIdle(host, 800);
+    ASSERT_TRUE(display.closes("^Recepção Produto Estornar$"));
+    display.waitIdle(host, 800); // the detail window takes its reader back
 
     // The detail window has its reader back.
-    leitor.write("00000201002789100000101100208003261210011087\r\n");
-    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
-                      "NUMERO_CAIXA = '00000201002'",
-                      "1"),
-              "1")
-        << host.readAll().toStdString();
+    EXPECT_TRUE(readUntil("00000201002789100000101100208003261210011087\r\n", [&] {
+        return becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800 AND "
+                       "NUMERO_CAIXA = '00000201002'",
+                       "1", 8) == "1";
+    })) << host.readAll().toStdString();
 
+    // "Manual", clicked on the entry form: the supervisor's login, typed on the display.
+    const auto manual = [&] { display.click(detalhe, 450, 273); };
+    display.focus(detalhe);
+    manual();
+    const QString supervisor = display.window("^Login$");
+    ASSERT_FALSE(supervisor.isEmpty()) << "Manual asks the supervisor's login";
+    display.focus(supervisor);
+    display.type(kDemoPassword);
+    display.key("Return");
+    ASSERT_TRUE(display.closes("^Login$"));
+    // Back to "Leitor", the window left and the reception opened again: "Manual" asks no more, the
+    // list holds the login.
+    display.click(detalhe, 40, 273);
+    display.waitIdle(host, 500);
     display.focus(detalhe);
     display.key("Escape");
+    ASSERT_TRUE(display.closes("^Detalhe Recepção Produto"));
+    display.focus(lista);
+    display.key("alt+a");
+    detalhe = display.window("^Detalhe Recepção Produto");
+    ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
+    display.waitIdle(host, 1000);
+    display.focus(detalhe);
+    manual();
+    EXPECT_TRUE(display.window("^Login$", 3000).isEmpty()) << "the login asked again while the list holds it";
+    if (const QString outra = display.window("^Login$", 0); !outra.isEmpty()) {
+        display.focus(outra);
+        display.type(kDemoPassword);
+        display.key("Return");
+        ASSERT_TRUE(display.closes("^Login$"));
+    }
+
+    // A box typed left to right, Tab from field to field: product, validity, lot, pieces, then the
+    // weight, whose exit stores the box.
+    display.click(detalhe, 337, 840);
+    display.key("ctrl+a");
+    display.type("1001");
+    display.key("Tab");
+    shot("turno-05-produto.png");
+    display.type("31/12/2026");
+    display.key("Tab");
+    display.type("L123");
+    display.key("Tab");
+    display.type("10");
+    display.key("Tab");
+    display.type("20,5");
+    display.key("Tab");
+    EXPECT_EQ(becomes("SELECT COUNT(*) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"
+                      " AND FORMA_ENTRADA = 'M' AND NUMERO_LOTE = 'L123'"
+                      " AND DATA_VALIDADE = TO_DATE('31/12/2026', 'DD/MM/YYYY') AND QUANTIDADE = 10 AND PESO = 20.5",
+                      "1"),
+              "1")
+        << "the box weighed by hand, with its lot and validity: "
+        << show(scalar("SELECT MAX(NUMERO_LOTE || ' ' || TO_CHAR(DATA_VALIDADE, 'DD/MM/YYYY') || ' ' || QUANTIDADE"
+                       " || ' ' || FORMA_ENTRADA || ' ' || PESO) FROM KOVRA_VEN.ITEM_RECEPCAO_PRODUTO"
+                       " WHERE ID_RECEPCAO_PRODUTO = 800 AND NUMERO_CAIXA NOT LIKE '000002%'"))
+        << "\n"
+        << host.readAll().toStdString();
+    shot("turno-06-pesagem-manual.png");
+    display.focus(detalhe);
+    display.key("Escape");
+    ASSERT_TRUE(display.closes("^Detalhe Recepção Produto"));
+
+    // "Encerrar": confirmed; box 001 taken back, box 004 never read and the box weighed by hand are
+    // divergences from the shipping list, every one justified in their window, which closes.
+    display.focus(lista);
+    display.key("alt+c");
+    const QString confirma = display.window("^Confirmação$");
+    ASSERT_FALSE(confirma.isEmpty()) << host.readAll().toStdString();
+    display.focus(confirma);
+    display.key("Return");
+    const QString divergencias = display.window("^Inconsistências Recepção Produto$");
+    ASSERT_FALSE(divergencias.isEmpty()) << host.readAll().toStdString();
+    display.waitIdle(host, 500);
+    shot("turno-07-divergencias.png");
+    const QSize tamanho = size(divergencias);
+    display.click(divergencias, 60, tamanho.height() - 16); // "Selecionar Todos"
+    display.focus(divergencias);
+    display.key("alt+j");
+    const QString justificar = display.window("^Justificar$");
+    ASSERT_FALSE(justificar.isEmpty()) << host.readAll().toStdString();
+    display.focus(justificar);
+    display.type("CAIXAS CONFERIDAS COM O MOTORISTA");
+    display.key("alt+o");
+    const QString concluido = display.window("^Informação$");
+    ASSERT_FALSE(concluido.isEmpty()) << host.readAll().toStdString();
+    display.focus(concluido);
+    display.key("Return");
+    ASSERT_TRUE(display.closes("^Informação$"));
+    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.HISTORICO_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"
+                          " AND (JUSTIFICADO = 0 OR JUSTIFICATIVA IS NULL)")),
+              "0")
+        << "every divergence justified";
+    display.focus(divergencias);
+    display.key("Escape");
+
+    // The closing is written, then published: what the outside service received, and the closing
+    // kept once it answered (a refusal would put the stamps back and show its error).
+    QElapsedTimer espera;
+    espera.start();
+    while (servico.requests().empty() && espera.elapsed() < 30000)
+        display.waitIdle(host, 100);
+    ASSERT_EQ(servico.requests().size(), 1u) << host.readAll().toStdString();
+    display.waitIdle(host, 1000);
+    EXPECT_TRUE(display.window("^Erro$", 500).isEmpty()) << "the service's answer refused";
+    EXPECT_EQ(show(scalar("SELECT COUNT(*) FROM KOVRA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 800"
+                          " AND DATA_ENCERRAMENTO IS NOT NULL AND USUARIO_ENCERRAMENTO = 'KOVRA'")),
+              "1")
+        << host.readAll().toStdString();
+    const kovra::host::WebhookRequest& pedido = servico.requests()[0];
+    EXPECT_EQ(pedido.method, "POST");
+    EXPECT_TRUE(pedido.header("Authorization").startsWith("Basic ")) << pedido.header("Authorization").toStdString();
+    for (const char* trecho : {R"("operacao":"insert")", R"("id_recebimento":800)", R"("tipo_documento":"R")",
+                               R"("codigo_produto":"1001")", R"("codigo_produto":"1002")"})
+        EXPECT_NE(pedido.body.indexOf(trecho), -1) << trecho << " in " << pedido.body.toStdString();
+    EXPECT_EQ(pedido.body.indexOf(R"("codigo_produto":"1003")"), -1) << "box 004 was never received";
+    shot("turno-08-encerrada.png");
+
     display.focus(lista);
     display.key("Escape");
     display.focus(principal);

@@ -339,6 +339,31 @@ TEST_F(ListOpenings, AnOpenStockReturnAsksThePasswordBeforeItOpens)
     EXPECT_TRUE(aberta);
 }
 
+// "Manual" asks the supervisor's login once: the list holds it, so that going back to "Leitor" and
+// to "Manual" again, in the same opening or a later one, asks nothing more.
+TEST_F(ListOpenings, TheSupervisorsLoginForManualIsHeldByTheListForItsLaterOpenings)
+{
+    connection->execute("UPDATE KOVRA_RH.FUNCIONARIO SET PESO_MANUAL = 1 WHERE USERNAME = 'KOVRA'");
+    const auto escolhe = [](forms::TF_DetailGrid5& w, int forma) {
+        auto* j = dynamic_cast<reception::TF_Recepcao_Produto_Detalhe*>(&w);
+        ASSERT_NE(j, nullptr);
+        j->grupoFormaEntrada->button(forma)->click();
+        EXPECT_EQ(j->grupoFormaEntrada->checkedId(), forma);
+    };
+    altera("E", 800, [&](forms::TF_DetailGrid5& w) {
+        escolhe(w, 2);
+        EXPECT_EQ(senhasPedidas, 1) << "the first switch to Manual asks the login";
+        escolhe(w, 0);
+        escolhe(w, 2);
+        EXPECT_EQ(senhasPedidas, 1) << "the second switch in the same opening";
+    });
+    altera("E", 800, [&](forms::TF_DetailGrid5& w) {
+        escolhe(w, 2);
+        EXPECT_EQ(senhasPedidas, 1) << "a later opening from the same list";
+    });
+    EXPECT_EQ(ultimaMensagem(), "");
+}
+
 // The stock-return window from the list, active, keys pressed: the barcode bar's Enter reads the
 // box and keeps the bar for the next one; the S.I.F typed is stored on the item; the header shows
 // the reception and its type and takes the observation; a printer port chosen after "Paletizar"

@@ -277,6 +277,11 @@ TEST_F(ReceptionWindowsLook, TheStockReturnWindowOnTheScale)
         v = le(j, {"Detalhes", "&Estornar", "Data Recepção", "Entidade", "Documento", "Almoxarifado", "Destino",
                    "Forma Entrada", "Pesagem Automática", "Gancheira", "Imprimir Etiqueta", "Paletizar", " Pesagem ",
                    "Caixa", "Produto<F2>", "Peso <F6>", "Tara", "Peças"});
+        // The header right under the tool bar, the items' grid taking the room left below it.
+        const auto* cabecalho = j.findChild<QWidget*>("pnlDadosRecepcao");
+        ASSERT_NE(cabecalho, nullptr);
+        EXPECT_LT(cabecalho->mapTo(&j, QPoint(0, 0)).y(), 120) << "an empty band above the header";
+        EXPECT_GE(r->gridItens->height(), j.height() / 4) << "the grid left a strip of the window";
     });
     EXPECT_THAT(v.achados, IsEmpty());
     EXPECT_THAT(v.faltando, IsEmpty());
@@ -344,6 +349,13 @@ TEST_F(ReceptionWindowsLook, TheDivergenceWindowOfATransfer)
     ASSERT_GE(janela.cxGrid1->bands().size(), 3u);
     EXPECT_EQ(janela.cxGrid1->bands()[1], "Caixas Transferidas");
     EXPECT_EQ(janela.cxGrid1->bands()[2], "Caixas Lidas");
+    // Opened at its designed size, every column (the situation and the justification last) in view
+    // without scrolling.
+    EXPECT_THAT(test::checkWindowFit(janela), IsEmpty());
+    const QHeaderView* h = janela.cxGrid1->view()->header();
+    const int ultima = h->logicalIndex(h->count() - 1);
+    EXPECT_LE(h->sectionViewportPosition(ultima) + h->sectionSize(ultima), janela.cxGrid1->view()->viewport()->width())
+        << "the last column ends outside the grid";
 }
 
 // The reception's dialogs, each built as its window builds it, shown at its default size.

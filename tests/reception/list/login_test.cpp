@@ -98,9 +98,9 @@ TEST_F(ReceptionList, LoginEscCancels)
     EXPECT_TRUE(auth->asked.empty());
 }
 
-// Changing an open reception typed in by hand needs the password; the confirmation serves that
-// one opening (a later one asks again), and it grants nothing else: the user's own rights, such as
-// manual weighing, travel separately in the context.
+// Changing an open reception typed in by hand needs the password at each opening; the list holds
+// the last confirmation's result (a refusal or Esc takes it back), and it grants nothing else: the
+// user's own rights, such as manual weighing, travel separately in the context.
 TEST_F(ReceptionList, ManualReceptionNeedsThePasswordForEachOpening)
 {
     connection->execute(
@@ -134,10 +134,12 @@ TEST_F(ReceptionList, ManualReceptionNeedsThePasswordForEachOpening)
     EXPECT_TRUE(openings[0].loginConfirmado);
     EXPECT_EQ(openings[0].state, db::DataSetState::Edit);
     EXPECT_EQ(openings[0].funcionario.number("PESO_MANUAL", -1), 0);
-    EXPECT_FALSE(w->contexto().loginConfirmado); // over with the opening
+    EXPECT_TRUE(w->contexto().loginConfirmado) << "held by the list after the opening";
 
     w->B_Altera->click(); // refused, then cancelled
+    EXPECT_FALSE(w->contexto().loginConfirmado) << "a refusal takes it back";
     w->B_Altera->click(); // Esc
+    EXPECT_FALSE(w->contexto().loginConfirmado);
     EXPECT_EQ(outcome, (std::vector<std::string>{"ok", "refused", "esc"}));
     EXPECT_EQ(openings.size(), 1u);
     EXPECT_EQ(script->texts(), (std::vector<std::string>{"Senha e usuário não combinam !", reception::kMsgSemPermissao,
