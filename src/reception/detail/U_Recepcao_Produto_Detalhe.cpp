@@ -510,6 +510,7 @@ void TF_Recepcao_Produto_Detalhe::montaPesagem(QBoxLayout* esquerda)
     w_.btnNumeroCaixa = botao(pnlProduto, "btnNumeroCaixa", "...", linhaProduto);
     rotulo(pnlProduto, "lblProduto", "Produto", linhaProduto);
     w_.edProduto = numero("edProduto", 0, QStringLiteral("0000000"), linhaProduto);
+    w_.edProduto->setShowSeparator(false); // a code, not a quantity: "1001", never "1.001"
     w_.B_Produto = botao(pnlProduto, "B_Produto", "...", linhaProduto);
     // The product's names: from their start, cut at their end, whole in the hint.
     for (auto [nome, l] : {std::pair{"L_Produto", &w_.L_Produto}, std::pair{"lblDescricaoGrupo", &w_.lblDescricaoGrupo},
@@ -545,6 +546,8 @@ void TF_Recepcao_Produto_Detalhe::montaPesagem(QBoxLayout* esquerda)
     auto* pnlMaterial = w_.pnlMaterial = painel(GroupBoxPesagem, "pnlMaterial", lpe);
     QLayout* lma = pnlMaterial->layout();
     w_.edMaterial = cria<TNumEdit>(pnlMaterial, "edMaterial", lma);
+    w_.edMaterial->setDecimals(0);
+    w_.edMaterial->setShowSeparator(false);
     w_.lblMaterial = rotulo(pnlMaterial, "lblMaterial", "", lma);
     w_.edPesoMaterial = cria<TNumEdit>(pnlMaterial, "edPesoMaterial", lma);
     w_.edtTaraMaterial = cria<TNumEdit>(pnlMaterial, "edtTaraMaterial", lma);

@@ -207,6 +207,7 @@ TEST_P(DetailWindowLook, TitledGridsSumsNamesBesideCodesAndNoCutCaption)
             emit produto->exited(); // the product is found and named
             QApplication::processEvents();
             EXPECT_FALSE(j.findChild<QLabel*>("L_Produto")->text().isEmpty()) << "product 1001 found";
+            EXPECT_EQ(produto->displayText(), "1001") << "a product code is shown as a code, without a thousands point";
             edicoes = test::checkEditRoom(j, std::string(GetParam().forma) == "M"
                                                  ? kValoresMaisLongos
                                                  : std::vector<std::pair<QString, QString>>(
