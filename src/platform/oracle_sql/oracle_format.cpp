@@ -213,6 +213,8 @@ void nlsCharacters(std::string_view nls, char& decimal, char& group, const Nls& 
         return;
     std::string u = upperAscii(nls);
     auto pos = u.find("NLS_NUMERIC_CHARACTERS");
+    if (pos == std::string::npos && u.find("NLS_CURRENCY") != std::string::npos)
+        return; // the currency alone (L)
     if (pos == std::string::npos)
         throw DatabaseError("ORA-12702: invalid NLS parameter string used in SQL function");
     auto q = u.find('\'', pos);
@@ -220,6 +222,20 @@ void nlsCharacters(std::string_view nls, char& decimal, char& group, const Nls& 
         throw DatabaseError("ORA-12702: invalid NLS parameter string used in SQL function");
     decimal = nls[q + 1];
     group = nls[q + 2];
+}
+
+// The local currency symbol of L: an NLS argument's NLS_CURRENCY, else the default territory's.
+std::string currencySymbol(std::string_view nls)
+{
+    const std::string u = upperAscii(nls);
+    const auto pos = u.find("NLS_CURRENCY");
+    if (pos == std::string::npos)
+        return "$";
+    const auto open = u.find('\'', pos);
+    const auto close = open == std::string::npos ? open : u.find('\'', open + 1);
+    if (close == std::string::npos)
+        throw DatabaseError("ORA-12702: invalid NLS parameter string used in SQL function");
+    return std::string(nls.substr(open + 1, close - open - 1));
 }
 
 std::size_t utf8Length(std::string_view s)
@@ -379,6 +395,21 @@ std::string formatNumber(double v, std::string_view maskIn, std::string_view nls
         fm = true;
         mask.erase(0, 2);
     }
+    // PR: a negative value in angle brackets, a positive one between blanks. L: the local
+    // currency symbol, before or after the number.
+    bool pr = false;
+    if (!signLead && !signTrail && !miTrail && mask.size() >= 2 && mask.compare(mask.size() - 2, 2, "PR") == 0) {
+        pr = true;
+        mask.erase(mask.size() - 2);
+    }
+    std::string currencyLead, currencyTrail;
+    if (!mask.empty() && mask.front() == 'L') {
+        currencyLead = currencySymbol(nls);
+        mask.erase(0, 1);
+    } else if (!mask.empty() && mask.back() == 'L') {
+        currencyTrail = currencySymbol(nls);
+        mask.pop_back();
+    }
     // Integer elements, decimal point, fraction elements.
     std::string intMask, fracMask;
     bool seenPoint = false;
@@ -487,8 +518,12 @@ std::string formatNumber(double v, std::string_view maskIn, std::string_view nls
     std::size_t firstNonBlank = body.find_first_not_of(' ');
     std::string lead = firstNonBlank == std::string::npos ? body : body.substr(0, firstNonBlank);
     std::string digits = firstNonBlank == std::string::npos ? std::string() : body.substr(firstNonBlank);
+    digits = currencyLead + digits;
+    frac += currencyTrail;
     std::string out;
-    if (signLead)
+    if (pr)
+        out = lead + (negative ? "<" : " ") + digits + frac + (negative ? ">" : " ");
+    else if (signLead)
         out = lead + (negative ? "-" : "+") + digits + frac;
     else if (signTrail)
         out = lead + digits + frac + (negative ? "-" : "+");
@@ -498,7 +533,8 @@ std::string formatNumber(double v, std::string_view maskIn, std::string_view nls
         out = " " + lead + "-" + digits + frac; // the minus takes the sign's position
     else
         out = " " + lead + digits + frac;
-    if (negative && !signLead && !signTrail && !miTrail && out.size() > width)
+    if (negative && !pr && !signLead && !signTrail && !miTrail &&
+        out.size() > width + currencyLead.size() + currencyTrail.size())
         out.erase(0, 1);
     if (fm) {
         auto b = out.find_first_not_of(' ');

@@ -27,6 +27,8 @@ std::optional<std::string> toText(const db::Value& v);
 // Throws DatabaseError "ORA-01722: invalid number" for text that is no number.
 std::optional<double> toNumber(const db::Value& v);
 std::string numberText(double v);
+// NUMBER holds magnitudes below 1e126; a result at or past it is ORA-01426.
+inline constexpr double kNumberLimit = 1e126;
 
 // Day numbers since 1899-12-30 <-> civil date-time.
 struct Civil {

@@ -1,6 +1,7 @@
 #include "platform/postgres/pg_dialect.h"
 
 #include "platform/db/errors.h"
+#include "platform/oracle_sql/result_types.h"
 #include "platform/oracle_sql/rewrite_tree.h"
 #include "platform/text/text.h"
 
@@ -111,6 +112,35 @@ struct Rewriter {
         return out;
     }
 
+    // Whether an argument is one string literal.
+    static bool textLiteral(const List& arg)
+    {
+        const Node* only = nullptr;
+        for (const auto& n : arg) {
+            if (!significant(n))
+                continue;
+            if (only)
+                return false;
+            only = &n;
+        }
+        return only && !only->group && only->tok.kind == TokenKind::String;
+    }
+    // Where the first value is a text literal, Oracle turns the others into texts too (DECODE's
+    // results, GREATEST's and LEAST's arguments): each that is no literal, NULL or bind becomes its
+    // text ('01' stays '01' beside a 2; GREATEST('10', 9) compares texts).
+    static List asTextOf(const List& arg)
+    {
+        const Node* only = nullptr;
+        int count = 0;
+        for (const auto& n : arg)
+            if (significant(n))
+                only = &n, ++count;
+        if (count == 1 && !only->group &&
+            (only->tok.kind == TokenKind::String || only->tok.kind == TokenKind::Bind || isWord(*only, "NULL")))
+            return arg;
+        return {word("kovra_dialect.as_text"), makeGroup(arg)};
+    }
+
     // DECODE(e, s1, r1, ..., default) as CASE: a NULL search value matches a NULL, as in Oracle.
     bool decode(List& l, long i)
     {
@@ -122,6 +152,14 @@ struct Rewriter {
         auto args = arguments(call.kids);
         if (args.size() < 3)
             return false;
+        if (textLiteral(args[2])) {
+            // The results after the first (each search's follower) and the default.
+            std::size_t k = 3;
+            for (; k + 1 < args.size(); k += 2)
+                args[k + 1] = asTextOf(args[k + 1]);
+            if (k < args.size())
+                args[k] = asTextOf(args[k]);
+        }
         List cases;
         cases.push_back(word("CASE"));
         std::size_t k = 1;
@@ -154,6 +192,17 @@ struct Rewriter {
         Node call = l[static_cast<std::size_t>(g)];
         process(call.kids);
         auto args = arguments(call.kids);
+        if (!args.empty() && textLiteral(args[0])) {
+            for (std::size_t k = 1; k < args.size(); ++k)
+                args[k] = asTextOf(args[k]);
+            List kids;
+            for (std::size_t k = 0; k < args.size(); ++k) {
+                if (k)
+                    kids.push_back(symbol(","));
+                kids.insert(kids.end(), args[k].begin(), args[k].end());
+            }
+            call.kids = std::move(kids);
+        }
         List cases;
         cases.push_back(word("CASE WHEN "));
         for (std::size_t k = 0; k < args.size(); ++k) {
@@ -810,6 +859,39 @@ void crossJoinsBeforeJoins(List& l)
     }
 }
 
+// An IN list of number and text literals compares as numbers, as Oracle converts the texts
+// ('1' IN ('1.0', 1)): its number literals become NUMERIC, so that the server reads the texts as
+// numbers too (it would read them as integers, '1.0' refused).
+void mixedInLists(List& l)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (!n.group)
+            continue;
+        mixedInLists(n.kids);
+        const long prev = prevSig(l, i);
+        if (prev < 0 || !isWord(l[static_cast<std::size_t>(prev)], "IN"))
+            continue;
+        bool text = false, number = false, literals = true;
+        for (const auto& k : n.kids) {
+            if (!significant(k))
+                continue;
+            if (k.group || (k.tok.kind != TokenKind::String && k.tok.kind != TokenKind::Number && !isSym(k, ",") &&
+                            !isSym(k, "-"))) {
+                literals = false; // an item other than a literal: the list is left as it is
+                break;
+            }
+            text = text || k.tok.kind == TokenKind::String;
+            number = number || k.tok.kind == TokenKind::Number;
+        }
+        if (!literals || !text || !number)
+            continue;
+        for (auto& k : n.kids)
+            if (!k.group && k.tok.kind == TokenKind::Number)
+                k.tok.text = "CAST(" + k.tok.text + " AS numeric)";
+    }
+}
+
 // Drops a final ';' (and what blanks follow it): the server takes one statement per call.
 void dropFinalSemicolon(List& l)
 {
@@ -834,10 +916,12 @@ PgStatement translateForServer(const std::string& oracleSql)
         return st; // blocks are split and run by the connection
     dropFinalSemicolon(tree);
     refuseOutsideSubset(tree);
+    checkCaseResults(tree);
     createInPublic(tree);
     outerJoins(tree);
     rownumLimits(tree);
     crossJoinsBeforeJoins(tree);
+    mixedInLists(tree);
     Rewriter r{st, {}, 0, {}, {}};
     r.findAdvanced(tree);
     r.process(tree);
@@ -871,9 +955,14 @@ const std::vector<std::string>& pgSessionSchemaSql()
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_div(numeric, numeric) RETURNS numeric LANGUAGE sql "
         "IMMUTABLE STRICT AS $$ SELECT CASE WHEN q = 0 THEN 0::numeric "
         "ELSE trim_scale(round(q, 37 - floor(log(abs(q)))::int)) END FROM (SELECT round($1, 40) / $2 AS q) s $$",
+        // NUMBER holds magnitudes below 1e126: a product past them is ORA-01426.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
+        "AS $$ BEGIN RAISE EXCEPTION 'ORA-01426: numeric overflow' USING ERRCODE = '22003'; END $$",
         // A product as NUMBER keeps it: 38 significant digits (32 / 6 * 6 is 32 again).
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_mul(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
-        "STRICT AS $$ SELECT CASE WHEN pg_catalog.scale(pg_catalog.numeric_mul($1, $2)) <= 15 "
+        "STRICT AS $$ SELECT CASE WHEN abs(pg_catalog.numeric_mul($1, $2)) >= 1e126 "
+        "THEN kovra_dialect.ora_overflow(pg_catalog.numeric_mul($1, $2)) "
+        "WHEN pg_catalog.scale(pg_catalog.numeric_mul($1, $2)) <= 15 "
         "THEN pg_catalog.numeric_mul($1, $2) ELSE kovra_dialect.ora_digits38(pg_catalog.numeric_mul($1, $2)) END $$",
         // A text where a number is wanted: converted as Oracle converts it, ORA-01722 otherwise.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_num(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
@@ -904,7 +993,8 @@ BEGIN
   RETURN m[1] || m[2];
 END $$)",
         // TO_CHAR of a number: a value wider than its mask is all '#', one more than the mask's
-        // digits (Oracle's "####"); D and G are the NLS argument's characters.
+        // digits (Oracle's "####"); D and G are the NLS argument's characters; L is the default
+        // territory's currency symbol, '$' (the server's would be its locale's).
         // The session's decimal and group marks (NLS_NUMERIC_CHARACTERS of KOVRA.SET_NLS_PARAMETERS),
         // never the server machine's locale: the server writes '.' and ',' (lc_numeric C) and D
         // and G are translated.
@@ -914,7 +1004,8 @@ END $$)",
         "'g') AS m) s $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_number_text(numeric, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT CASE WHEN r LIKE '%#%' THEN repeat('#', pg_catalog.length(r)) ELSE r END "
-        "FROM (SELECT pg_catalog.to_char($1, $2) AS r) s $$",
+        "FROM (SELECT pg_catalog.to_char($1, CASE WHEN strpos(upper($2), 'L') > 0 AND strpos($2, '\"') = 0 "
+        "THEN regexp_replace($2, '[Ll]', '\"$\"') ELSE $2 END) AS r) s $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE "
         "AS $$ SELECT CASE WHEN r LIKE '%#%' OR upper($2) !~ '[DG]' THEN r "
         "ELSE translate(r, '.,', kovra_dialect.ora_nls_marks()) END "
@@ -1157,6 +1248,29 @@ END $$)",
         "AS $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE NULLIF(pg_catalog.replace($1, $2, COALESCE($3, '')), '') END $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.length(numeric) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT pg_catalog.length(kovra_dialect.to_char($1)) $$",
+        // A number where Oracle wants a text (UPPER(12.5), 123 LIKE '1%'): its text, as Oracle writes it.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.upper(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT kovra_dialect.to_char($1) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.lower(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT kovra_dialect.to_char($1) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_like_nt(numeric, text) RETURNS boolean LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) LIKE $2 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_not_like_nt(numeric, text) RETURNS boolean LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) NOT LIKE $2 $$",
+        R"(DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                 WHERE n.nspname = 'kovra_dialect' AND o.oprname = '~~' AND o.oprleft = 'numeric'::regtype) THEN
+    CREATE OPERATOR kovra_dialect.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kovra_dialect.ora_like_nt);
+    CREATE OPERATOR kovra_dialect.!~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kovra_dialect.ora_not_like_nt);
+  END IF;
+END $$)",
+        // POWER of whole numbers is a NUMBER, as Oracle's is (the server's would be a double).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.power(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT trim_scale(pg_catalog.power($1::numeric, $2::numeric)) $$",
+        // SUBSTR past the text's start is NULL, as Oracle's '' is (SUBSTR('ABC', -5, 2)).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.substr(text, integer, integer) RETURNS text LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT NULLIF(oracle.substr($1, $2, $3), '') $$",
         // || with Oracle's NULL rule: a NULL operand is '', and '' is NULL.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE($2, '')), '') $$",
@@ -1263,7 +1377,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.rowidtochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT $1 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_6() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 6 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_7() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 7 $$",
     };
     return sql;
 }

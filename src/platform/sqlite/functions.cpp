@@ -82,7 +82,7 @@ bool isNumeric(const db::Value& v) { return v.isInteger() || v.isFloat() || v.is
 // A whole number comes back as an integer so that it prints without a fraction.
 db::Value number(double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::fabs(v) >= oracle::kNumberLimit)
         throw DatabaseError("ORA-01426: numeric overflow");
     if (v == std::floor(v) && std::fabs(v) < 9.0e15)
         return db::Value(static_cast<std::int64_t>(v));
@@ -130,6 +130,19 @@ int compareAs(const db::Value& reference, const db::Value& a, const db::Value& b
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// DECODE's result has the type of its first result: a number where that is a number (a text that
+// is no number is ORA-01722), a text where that is a text.
+db::Value decodeResult(const db::Value& first, const db::Value& chosen)
+{
+    if (chosen.isNull() || first.isNull())
+        return chosen;
+    if (isNumeric(first) && chosen.isText())
+        return number(oracle::parseNumber(std::get<std::string>(chosen.storage())));
+    if (first.isText() && isNumeric(chosen))
+        return db::Value(*oracle::toText(chosen));
+    return chosen;
+}
+
 db::Value fnDecode(SqliteConnection&, const Args& a)
 {
     if (a.size() < 3)
@@ -143,9 +156,9 @@ db::Value fnDecode(SqliteConnection&, const Args& a)
         if (expr.isNull() || search.isNull())
             continue;
         if (compareAs(a[1].isNull() ? expr : a[1], expr, search) == 0)
-            return a[i + 1];
+            return decodeResult(a[2], a[i + 1]);
     }
-    return i < a.size() ? a[i] : db::Value();
+    return i < a.size() ? decodeResult(a[2], a[i]) : db::Value();
 }
 
 // TRUNC/ROUND(x, '2') take a number of decimals given as text; other texts are date formats.
@@ -189,7 +202,7 @@ bool isNumberMask(const std::string& mask)
         char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (u == '9' || u == '0')
             digit = true;
-        else if (!std::strchr("GD,.SFMI", u))
+        else if (!std::strchr("GD,.SFMIPRL", u))
             return false;
     }
     return digit;
@@ -454,6 +467,21 @@ db::Value fnLower(SqliteConnection&, const Args& a)
     if (a[0].isNull())
         return {};
     return db::Value(oracle::lower(*oracle::toText(a[0])));
+}
+
+// INITCAP: the first letter of each word in capitals, the others in small letters; words are
+// separated by anything that is neither a letter nor a digit.
+db::Value fnInitcap(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    QString s = qtext(a[0]);
+    bool inWord = false;
+    for (auto& ch : s) {
+        ch = inWord ? ch.toLower() : ch.toUpper();
+        inWord = ch.isLetterOrNumber();
+    }
+    return textResult(s);
 }
 
 // LIKE as Oracle does it: case-sensitive, '%' any run of characters, '_' one character.
@@ -1090,6 +1118,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"LENGTH", 1, 1, fnLength, true, lengthOf},
         {"UPPER", 1, 1, fnUpper, true},
         {"LOWER", 1, 1, fnLower, true},
+        {"INITCAP", 1, 1, fnInitcap, true},
         {"LIKE", 2, 3, fnLike, true},
         {"GREATEST", -1, -1, fnGreatest, true},
         {"LEAST", -1, -1, fnLeast, true},

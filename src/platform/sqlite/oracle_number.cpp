@@ -183,6 +183,9 @@ Operand apply(Op op, const Operand& a, const Operand& b)
         break;
     case Op::Mul:
         r = oracle::decimal15(x * y);
+        // A product past NUMBER's magnitudes (a sum past them moves a date out of its years).
+        if (std::fabs(r) >= oracle::kNumberLimit)
+            throw DatabaseError("ORA-01426: numeric overflow");
         break;
     }
     if (!std::isfinite(r))

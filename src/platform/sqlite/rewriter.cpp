@@ -3,6 +3,7 @@
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/column_sizes.h"
 #include "platform/oracle_sql/oracle_text.h"
+#include "platform/oracle_sql/result_types.h"
 #include "platform/oracle_sql/rewrite_tree.h"
 #include "platform/oracle_sql/routines.h"
 #include "platform/oracle_sql/tokenizer.h"
@@ -1299,8 +1300,15 @@ std::vector<std::string> dateTargetBinds(const List& tree, const ColumnKinds& co
 // a text C, or "CODIGO > :P" with a number bound. The side that may be a text becomes
 // ORA_NUMSIDE(side, other), which converts it only when the other side is a number (ORA-01722
 // for a text that is no number). A column every table declares a number or a date is left as
-// it is (the engine converts for it, and its index stays usable); a text column compared for
-// equality gets the number as text instead (ORA_NUMTEXT), so that its index stays usable too.
+// it is (the engine converts for it, and its index stays usable). A text column compared for
+// equality with a bind gets the bind as text (ORA_NUMTEXT), so that its index stays usable: exact
+// while a text is bound (text against text); the statement's other form, with the column
+// converted, runs when a number is bound (TextEqualities). A text column against a number literal
+// is converted, as Oracle converts it ('010' = 10, ORA-01722 for 'abc').
+struct TextEqualities {
+    bool exact = false;             // every text column compared with a number is converted
+    std::vector<std::string> binds; // binds compared with a text column as texts (not exact)
+};
 
 bool numberSide(const List& l, const std::vector<long>& s, long first, long last)
 {
@@ -1333,11 +1341,11 @@ void inPlace(List& l, long from, long to, List with)
         l[static_cast<std::size_t>(j)] = Node{Token{TokenKind::Space, "", 0}};
 }
 
-void numericComparisons(List& l, const ColumnKinds& columnKind)
+void numericComparisons(List& l, const ColumnKinds& columnKind, TextEqualities& equalities)
 {
     for (auto& n : l)
         if (n.group)
-            numericComparisons(n.kids, columnKind);
+            numericComparisons(n.kids, columnKind, equalities);
     static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
     // One reading of the level, right to left: a rewrite changes the nodes from its left operand
     // on, so the indexes of what is left of it still hold.
@@ -1382,9 +1390,15 @@ void numericComparisons(List& l, const ColumnKinds& columnKind)
             const ColumnKind kind = name == "ROWID" ? ColumnKind::Number : columnKind(name);
             if (kind == ColumnKind::Number || kind == ColumnKind::Date)
                 continue;
-            if (kind == ColumnKind::Text && equality) {
-                // The number as Oracle writes it: the column's index stays usable, and a text
-                // column or an expression over one (NVL(P.CODIGO, PE.CODIGO) CODIGO) matches it.
+            const Node& value = at(numLast);
+            if (kind == ColumnKind::Text && equality && !equalities.exact && numFirst == numLast &&
+                value.tok.kind == TokenKind::Bind) {
+                // The bind as a text: the column's index stays usable, and a text column or an
+                // expression over one (NVL(P.CODIGO, PE.CODIGO) CODIGO) matches it.
+                std::string bind = oracle::upper(value.tok.text);
+                if (!bind.empty() && bind.front() == ':')
+                    bind.erase(0, 1);
+                equalities.binds.push_back(std::move(bind));
                 List number;
                 for (long j = s[static_cast<std::size_t>(numFirst)]; j <= s[static_cast<std::size_t>(numLast)]; ++j)
                     number.push_back(l[static_cast<std::size_t>(j)]);
@@ -1632,12 +1646,77 @@ void scalarSubqueries(List& l, bool arguments)
     }
 }
 
-List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind = {})
+// X IN (a list of literals with a number among them) compares as numbers, as Oracle converts the
+// texts ('1' IN ('1.0', 1), CODIGO IN (10) over a text '010'): the list's texts and X, unless the
+// schema types it a number or a date, become ORA_NUMSIDE(..., 0) (ORA-01722 for a text that is
+// no number).
+void numericInLists(List& l, const ColumnKinds& columnKind)
+{
+    for (auto& n : l)
+        if (n.group)
+            numericInLists(n.kids, columnKind);
+    const auto s = sigIndexes(l);
+    auto at = [&](long j) -> Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(j)])]; };
+    const Node zero{Token{TokenKind::Number, "0", 0}};
+    for (long k = static_cast<long>(s.size()) - 2; k >= 1; --k) {
+        if (!isWord(at(k), "IN") || !at(k + 1).group)
+            continue;
+        Node& list = at(k + 1);
+        bool number = false, literals = true;
+        for (const auto& item : list.kids) {
+            if (!significant(item))
+                continue;
+            if (item.group || (item.tok.kind != TokenKind::String && item.tok.kind != TokenKind::Number &&
+                               !isSym(item, ",") && !isSym(item, "-"))) {
+                literals = false;
+                break;
+            }
+            number = number || item.tok.kind == TokenKind::Number;
+        }
+        if (!literals || !number)
+            continue;
+        for (auto& item : list.kids)
+            if (!item.group && item.tok.kind == TokenKind::String) {
+                List call = callOf("ORA_NUMSIDE", {List{item}, List{zero}});
+                Node g;
+                g.group = true;
+                g.tok = Token{TokenKind::Symbol, "", 0};
+                g.close = Token{TokenKind::Symbol, "", 0};
+                g.kids = std::move(call);
+                item = std::move(g);
+            }
+        long e = k - 1;
+        if (isWord(at(e), "NOT"))
+            --e;
+        if (e < 0 || operatorWord(at(e)) || isSym(at(e), ","))
+            continue;
+        const long start = operandStart(l, s, e);
+        if (numberSide(l, s, start, e))
+            continue;
+        if (columnKind && isName(at(e)) &&
+            (start == e || (e - start == 2 && isSym(at(e - 1), ".") && isName(at(start))))) {
+            const std::string name = oracle::upper(at(e).tok.text);
+            const ColumnKind kind = name == "ROWID" ? ColumnKind::Number : columnKind(name);
+            if (kind == ColumnKind::Number || kind == ColumnKind::Date)
+                continue;
+        }
+        List side;
+        for (long j = s[static_cast<std::size_t>(start)]; j <= s[static_cast<std::size_t>(e)]; ++j)
+            side.push_back(l[static_cast<std::size_t>(j)]);
+        inPlace(l, s[static_cast<std::size_t>(start)], s[static_cast<std::size_t>(e)],
+                callOf("ORA_NUMSIDE", {std::move(side), List{zero}}));
+        k = start;
+    }
+}
+
+List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind,
+                 TextEqualities& equalities)
 {
     List tree = buildTree(tokenize(sql));
     outerJoins(tree);
     rownumLimits(tree);
     checkSubset(tree, true);
+    checkCaseResults(tree);
     temporaryTables(tree);
     Names names{routines, {}, {}, {}};
     names.process(tree);
@@ -1650,7 +1729,10 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
         dateComparisons(tree, columnKind);
     if (columnKind && !first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
         !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
-        numericComparisons(tree, columnKind); // never into a stored definition
+        numericComparisons(tree, columnKind, equalities); // never into a stored definition
+    if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
+        !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
+        numericInLists(tree, columnKind);
     if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
         !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))
         scalarSubqueries(tree, false);
@@ -1666,7 +1748,8 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
 
 std::string rewriteStatement(const std::string& sql, const RoutineRegistry& routines)
 {
-    List tree = rewriteTree(sql, routines);
+    TextEqualities equalities;
+    List tree = rewriteTree(sql, routines, {}, equalities);
     std::string out;
     out.reserve(sql.size() + 32);
     render(tree, out);
@@ -1675,10 +1758,16 @@ std::string rewriteStatement(const std::string& sql, const RoutineRegistry& rout
 
 Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind)
 {
-    List tree = rewriteTree(sql, routines, columnKind);
+    TextEqualities equalities;
+    List tree = rewriteTree(sql, routines, columnKind, equalities);
     Rewritten r;
     r.sql.reserve(sql.size() + 32);
     render(tree, r.sql);
+    if (!equalities.binds.empty()) {
+        TextEqualities exact{true, {}};
+        render(rewriteTree(sql, routines, columnKind, exact), r.numberSql);
+        r.numberBinds = std::move(equalities.binds);
+    }
     r.dateColumns = dateColumns(tree, columnKind, r.dateBinds);
     r.dateTargetBinds = dateTargetBinds(tree, columnKind);
     return r;

@@ -358,6 +358,18 @@ db::ResultSet give(db::ResultSet rs, db::RowSink* sink)
     return {};
 }
 
+// Whether a bind the statement compares with a text column holds a number (its other form runs).
+bool numbersBound(const Translation& tr, const db::Params& params)
+{
+    for (const auto& name : tr.numberBinds) {
+        auto p =
+            std::find_if(params.begin(), params.end(), [&](const auto& x) { return oracle::iequals(x.first, name); });
+        if (p != params.end() && (p->second.isInteger() || p->second.isFloat()))
+            return true;
+    }
+    return false;
+}
+
 db::ResultSet Runner::native(const std::string& sql, const db::Params& params, db::RowSink* sink,
                              const ParsedStatement* parsed)
 {
@@ -383,6 +395,8 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         t->dateColumns = std::move(r.dateColumns);
         t->dateBinds = std::move(r.dateBinds);
         t->dateTargetBinds = std::move(r.dateTargetBinds);
+        t->numberBinds = std::move(r.numberBinds);
+        t->numberSql = std::move(r.numberSql);
         for (const auto& tok : tokenize(sql))
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
@@ -421,7 +435,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
             }
             dates = &withBinds;
         }
-        conn_.executeNative(tr->sql, params, named, dates);
+        conn_.executeNative(numbersBound(*tr, params) ? tr->numberSql : tr->sql, params, named, dates);
     } catch (const DatabaseError& e) {
         if (st_.pending) {
             auto p = st_.pending;

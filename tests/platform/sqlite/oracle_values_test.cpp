@@ -42,8 +42,9 @@ std::shared_ptr<db::Connection> plant(Engine engine)
 struct Case {
     const char* name; // the case's name in the test's output
     const char* sql;
-    const char* expected;       // rows as test::rows() writes them, or the ORA code of the error
-    const char* page = nullptr; // the page of Oracle's documentation that gives the answer
+    const char* expected;        // rows as test::rows() writes them, or the ORA code of the error
+    const char* page = nullptr;  // the page of Oracle's documentation that gives the answer
+    const char* setup = nullptr; // a statement run on the plant before the case's own
 };
 
 const Case kCases[] = {
@@ -324,6 +325,88 @@ const Case kRefusalCases[] = {
      "ORA-00918", kOra00918},
 };
 
+constexpr const char* kComparisonRules =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Data-Type-Comparison-Rules.html";
+constexpr const char* kDecode = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/DECODE.html";
+constexpr const char* kGreatest = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/GREATEST.html";
+constexpr const char* kLeast = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/LEAST.html";
+constexpr const char* kCaseExpressions =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/CASE-Expressions.html";
+constexpr const char* kOra01426 = "https://docs.oracle.com/error-help/db/ora-01426";
+constexpr const char* kInitcap = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/INITCAP.html";
+constexpr const char* kLike =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Pattern-matching-Conditions.html";
+constexpr const char* kUpper = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/UPPER.html";
+constexpr const char* kSubstr = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/SUBSTR.html";
+
+constexpr const char* kCodeWithALeadingZero = "UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = '010' WHERE ID = 2";
+constexpr const char* kCodeThatIsNoNumber = "UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'abc' WHERE ID = 2";
+
+// A text compared with a number is converted to a number, in a comparison and in an IN list.
+const Case kNumberTextCases[] = {
+    {"TextWithALeadingZeroEqualToANumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = 10", "2",
+     kComparisonRules, kCodeWithALeadingZero},
+    {"NumberEqualToATextWithALeadingZero", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE 10 = CODIGO", "2",
+     kComparisonRules, kCodeWithALeadingZero},
+    {"TextWithALeadingZeroInAListOfNumbers", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO IN (10)", "2",
+     kComparisonRules, kCodeWithALeadingZero},
+    {"TextColumnInAListOfNumbers", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO IN (10, 1001) ORDER BY ID",
+     "1\n2", kComparisonRules, kCodeWithALeadingZero},
+    {"TextColumnNotInAListOfNumbers", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO NOT IN (10.0)", "1",
+     kComparisonRules, kCodeWithALeadingZero},
+    {"TextWithALeadingZeroComparedWithAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = '10'", "",
+     kComparisonRules, kCodeWithALeadingZero},
+    {"TextInAListOfATextAndANumber", "SELECT CASE WHEN '1' IN ('1.0', 1) THEN 1 ELSE 0 END FROM DUAL", "1",
+     kComparisonRules},
+    {"TextThatIsNoNumberEqualToANumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = 10", "ORA-01722",
+     kComparisonRules, kCodeThatIsNoNumber},
+    {"TextThatIsNoNumberInAListOfNumbers", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO IN (10, 20)", "ORA-01722",
+     kComparisonRules, kCodeThatIsNoNumber},
+    {"TextThatIsNoNumberComparedWithAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = 'abc'", "2",
+     kComparisonRules, kCodeThatIsNoNumber},
+};
+
+// The type of DECODE, GREATEST, LEAST and CASE: DECODE's is its first result's, GREATEST's and
+// LEAST's their first argument's; a CASE whose results are a number and a text is refused.
+const Case kResultTypeCases[] = {
+    {"DecodeTypedByItsFirstResult", "SELECT DECODE(2, 1, 1, 2, '02') FROM DUAL", "2", kDecode},
+    {"DecodeDefaultThatIsNoNumber", "SELECT DECODE(10, 20, 10, 'DIVERSOS') FROM DUAL", "ORA-01722", kDecode},
+    {"DecodeKeepsTheLeadingZeroOfAText", "SELECT DECODE(1, 1, '01', 2) FROM DUAL", "01", kDecode},
+    {"DecodeTurnsALaterNumberIntoText", "SELECT DECODE(3, 1, '01', 2, 'X', 0.5) FROM DUAL", ".5", kDecode},
+    {"GreatestOfATextAndANumberComparesTexts", "SELECT GREATEST('10', 9) FROM DUAL", "9", kGreatest},
+    {"GreatestOfANumberAndATextComparesNumbers", "SELECT GREATEST(9, '10') FROM DUAL", "10", kGreatest},
+    {"LeastOfATextAndANumber", "SELECT LEAST('abc', 1) FROM DUAL", "1", kLeast},
+    {"CaseOfANumberAndAText", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 'a' END FROM DUAL", "ORA-00932", kCaseExpressions},
+    {"SimpleCaseOfATextAndANegativeNumber",
+     "SELECT CASE ID WHEN 1 THEN 'um' WHEN 2 THEN -2 END FROM KOVRA_VEN.ITEM_PEDIDO", "ORA-00932", kCaseExpressions},
+    {"InnerCaseOfANumberAndAText",
+     "SELECT CASE WHEN ID = 1 THEN (CASE WHEN ID > 0 THEN 'a' ELSE 2 END) END FROM KOVRA_VEN.ITEM_PEDIDO", "ORA-00932",
+     kCaseExpressions},
+    {"CaseOfTextsAndNull",
+     "SELECT CASE WHEN ID = 1 THEN 'um' WHEN ID = 3 THEN NULL ELSE 'outro' END "
+     "FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "um\noutro", kCaseExpressions},
+};
+
+// Numbers and texts at their edges.
+const Case kNumberEdgeCases[] = {
+    {"ProductPastTheLargestNumber", "SELECT POWER(10, 125) * 1000 FROM DUAL", "ORA-01426", kOra01426},
+    {"PowerBelowTheLargestNumber", "SELECT CASE WHEN POWER(10, 125) > 1E124 THEN 1 END FROM DUAL", "1", kOra01426},
+    {"InitcapOfWords", "SELECT INITCAP('carne BOVINA-moída 2kg') FROM DUAL", "Carne Bovina-Moída 2kg", kInitcap},
+    {"InitcapOfNull", "SELECT NVL(INITCAP(NULL), 'nulo') FROM DUAL", "nulo", kInitcap},
+    {"MaskPrOfNegativeAndPositive",
+     "SELECT TO_CHAR(-123, '999PR'), TO_CHAR(123, '999PR'), TO_CHAR(-5, 'FM990PR') FROM DUAL", "<123>| 123 |<5>",
+     kFormatModels},
+    {"MaskLOfTheLocalCurrency", "SELECT TO_CHAR(1234.5, 'FML9G990D00') FROM DUAL", "$1,234.50", kFormatModels},
+    {"NumberLikeAPattern", "SELECT COUNT(*) FROM DUAL WHERE 123 LIKE '1%'", "1", kLike},
+    {"NumberColumnLikeAPattern", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID LIKE '2%' OR ID NOT LIKE '%'", "2",
+     kLike},
+    {"UpperOfANumber", "SELECT UPPER(12.5), LOWER(0.5), UPPER(ID) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "12.5|.5|1",
+     kUpper},
+    {"SubstrFromBeforeTheStartIsNull", "SELECT NVL(SUBSTR('ABC', -5, 2), 'nulo'), SUBSTR('ABC', -2, 1) FROM DUAL",
+     "nulo|B", kSubstr},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -331,6 +414,9 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kDateMaskCases), std::end(kDateMaskCases));
     out.insert(out.end(), std::begin(kSubqueryCases), std::end(kSubqueryCases));
     out.insert(out.end(), std::begin(kRefusalCases), std::end(kRefusalCases));
+    out.insert(out.end(), std::begin(kNumberTextCases), std::end(kNumberTextCases));
+    out.insert(out.end(), std::begin(kResultTypeCases), std::end(kResultTypeCases));
+    out.insert(out.end(), std::begin(kNumberEdgeCases), std::end(kNumberEdgeCases));
     return out;
 }
 
@@ -342,6 +428,8 @@ TEST_P(OracleValue, AnswersAsOracle)
     auto c = plant(std::get<0>(GetParam()));
     const std::string expected = tc.expected;
     const std::string source = tc.page ? std::string(" (Oracle's answer: ") + tc.page + ")" : std::string();
+    if (tc.setup)
+        c->execute(tc.setup);
     if (expected.rfind("ORA-", 0) == 0) {
         EXPECT_THAT(errorOf(*c, tc.sql), HasSubstr(expected)) << tc.sql << source;
         return;
@@ -549,6 +637,28 @@ TEST_P(DateColumn, TakesTextsInTheSessionsFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DateColumn, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// A text column compared with a bind: a text bound compares as a text (the column's index serves
+// it), a number bound converts the column as Oracle converts it, the same statement one after
+// the other.
+class TextColumnAgainstABind : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(TextColumnAgainstABind, ComparesAsTheBoundValuesType)
+{
+    auto c = plant(GetParam());
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = '010' WHERE ID = 2");
+    const std::string sql = "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = :P ORDER BY ID";
+    EXPECT_EQ(rows(c->execute(sql, {{"P", 10}})), "2");
+    EXPECT_EQ(rows(c->execute(sql, {{"P", std::string("10")}})), "");
+    EXPECT_EQ(rows(c->execute(sql, {{"P", std::string("010")}})), "2");
+    EXPECT_EQ(rows(c->execute(sql, {{"P", 1001.0}})), "1");
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE :P <> CODIGO", {{"P", 10.0}})), "1");
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = 'abc' WHERE ID = 2");
+    EXPECT_THAT(errorOf(*c, sql, {{"P", 10}}), HasSubstr("ORA-01722"));
+    EXPECT_EQ(rows(c->execute(sql, {{"P", std::string("abc")}})), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TextColumnAgainstABind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // The engines read a statement up to a NUL: the text after one is refused, never left unread.
 class StatementText : public ::testing::TestWithParam<Engine> {};
