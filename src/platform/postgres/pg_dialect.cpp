@@ -1389,14 +1389,12 @@ END $$)",
         // A DATE plus or minus days stays a DATE, to the second, as Oracle's (orafce's gives a
         // timestamp, and a difference of two such is the server's interval): so a difference of
         // dates, however each was reached ((SYSDATE - 1) - (D + 2)), is orafce's number of days.
-        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_plus(oracle.date, numeric) RETURNS oracle.date LANGUAGE plpgsql IMMUTABLE STRICT AS $$
-BEGIN
-  IF abs($2) > 4000000 THEN
-    RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0' USING ERRCODE = '22008';
-  END IF;
-  RETURN kovra_dialect.ora_calendar($1::timestamp OPERATOR(pg_catalog.+)
-                                    make_interval(secs => ($2 OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date;
-END $$)",
+        // (SQL, so that the server inlines it: as fast as orafce's own; a date past the calendar is
+        // refused where it is read or written as text, ORA-01841, and a number of days past any
+        // interval at once, the server's 22008.)
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_plus(oracle.date, numeric) RETURNS oracle.date "
+        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT ($1::timestamp OPERATOR(pg_catalog.+) "
+        "make_interval(secs => ($2 OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date $$",
         R"(DO $$
 DECLARE
   t text;
@@ -1406,9 +1404,12 @@ BEGIN
                    WHERE n.nspname = 'kovra_dialect' AND o.oprname = '+'
                      AND o.oprleft = 'oracle.date'::regtype AND o.oprright = t::regtype) THEN
       EXECUTE format('CREATE FUNCTION kovra_dialect.%I(oracle.date, %s) RETURNS oracle.date LANGUAGE sql IMMUTABLE '
-                     'STRICT AS $f$ SELECT kovra_dialect.ora_date_plus($1, $2::numeric) $f$', 'ora_date_add_' || t, t);
+                     'STRICT AS $f$ SELECT ($1::timestamp OPERATOR(pg_catalog.+) make_interval(secs => '
+                     '($2::numeric OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date $f$',
+                     'ora_date_add_' || t, t);
       EXECUTE format('CREATE FUNCTION kovra_dialect.%I(oracle.date, %s) RETURNS oracle.date LANGUAGE sql IMMUTABLE '
-                     'STRICT AS $f$ SELECT kovra_dialect.ora_date_plus($1, OPERATOR(pg_catalog.-) $2::numeric) $f$',
+                     'STRICT AS $f$ SELECT ($1::timestamp OPERATOR(pg_catalog.-) make_interval(secs => '
+                     '($2::numeric OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date $f$',
                      'ora_date_sub_' || t, t);
       EXECUTE format('CREATE OPERATOR kovra_dialect.+ (LEFTARG = oracle.date, RIGHTARG = %s, FUNCTION = kovra_dialect.%I)',
                      t, 'ora_date_add_' || t);
