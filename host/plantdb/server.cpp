@@ -97,11 +97,11 @@ std::vector<std::string> serverTriggerText(const std::string& trigger)
         else
             body += "    " + serverSql(s) + ";\n";
     }
-    if (m[6].matched)
-        body = "  IF " +
-               serverSql("SELECT 1 FROM DUAL WHERE " + m[6].str())
-                   .substr(std::string("SELECT 1 FROM DUAL WHERE ").size()) +
-               " THEN\n" + body + "  END IF;\n";
+    if (m[6].matched) {
+        // The condition as the server reads it: what follows the first WHERE of a query around it.
+        const std::string query = serverSql("SELECT 1 FROM DUAL WHERE " + m[6].str());
+        body = "  IF " + query.substr(query.find(" WHERE ") + 7) + " THEN\n" + body + "  END IF;\n";
+    }
     const std::string result =
         timing == "BEFORE" ? "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\n" : "  RETURN NULL;\n";
     return {

@@ -294,7 +294,7 @@ std::string zeroPad(long long v, int width, bool fm)
 // Date format elements, longest first.
 const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "A.M.", "P.M.", "DDD", "DAY",
                                      "MON",   "YYY",   "FM",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",  "MI",
-                                     "SS",    "AM",    "PM",   "WW",   "Q",    "D",    "Y",    "J"};
+                                     "SS",    "AM",    "PM",   "WW",   "Q",    "W",    "D",    "Y",    "J"};
 
 std::string_view matchElement(std::string_view mask, std::size_t i)
 {
@@ -627,7 +627,9 @@ std::string formatDate(double days, std::string_view mask, DateLanguage language
         else if (e == "WW") {
             Civil jan{c.year, 1, 1};
             out += zeroPad(static_cast<long long>(std::floor(days) - fromCivil(jan)) / 7 + 1, 2, fm);
-        } else if (e == "J")
+        } else if (e == "W")
+            out += std::to_string((c.day - 1) / 7 + 1); // week of the month: days 1 to 7 are its first
+        else if (e == "J")
             out += std::to_string(static_cast<long long>(std::floor(days)) + 2415019);
     }
     return out;
@@ -867,11 +869,49 @@ double roundDate(double days, std::string_view fmtIn)
             return fromCivil({c.year + 1, 1, 1});
         return fromCivil({c.year, 1, 1});
     }
+    if (fmt == "Q") {
+        // Rounds up on the sixteenth day of the quarter's second month.
+        const int first = (c.month - 1) / 3 * 3 + 1;
+        if (c.month > first + 1 || (c.month == first + 1 && c.day >= 16))
+            return first == 10 ? fromCivil({c.year + 1, 1, 1}) : fromCivil({c.year, first + 3, 1});
+        return fromCivil({c.year, first, 1});
+    }
     if (fmt == "HH" || fmt == "HH12" || fmt == "HH24")
         return truncDate(days + 1.0 / 48, fmt);
     if (fmt == "MI")
         return truncDate(days + 1.0 / 2880, fmt);
     return truncDate(days, fmt);
+}
+
+int weekdayNamed(std::string_view name, DateLanguage language)
+{
+    const char* const* shortNames = language == DateLanguage::English ? kDaysShortEn : kDaysShort;
+    const std::string u = upper(std::string(trimmed(name)));
+    for (int k = 0; k < 7; ++k)
+        if (u.rfind(shortNames[k], 0) == 0)
+            return k + 1;
+    throw DatabaseError("ORA-01846: not a valid day of the week", 1846);
+}
+
+double nextDay(double days, std::string_view name, DateLanguage language)
+{
+    checkDate(days);
+    const int ahead = (weekdayNamed(name, language) - weekday(days) + 7) % 7;
+    const double next = days + (ahead == 0 ? 7 : ahead);
+    checkDate(next);
+    return next;
+}
+
+double monthsBetween(double later, double earlier)
+{
+    const Civil a = toCivil(later), b = toCivil(earlier);
+    const double months = (a.year - b.year) * 12.0 + (a.month - b.month);
+    if (a.day == b.day || (a.day == daysInMonth(a.year, a.month) && b.day == daysInMonth(b.year, b.month)))
+        return months;
+    // The rest in months of 31 days, the time of day included.
+    const double timeA = (a.hour * 3600 + a.minute * 60 + a.second) / 86400.0;
+    const double timeB = (b.hour * 3600 + b.minute * 60 + b.second) / 86400.0;
+    return months + ((a.day - b.day) + (timeA - timeB)) / 31.0;
 }
 
 } // namespace kovra::sqlite::oracle

@@ -77,6 +77,14 @@ double truncNumber(double v, int decimals);
 // ROUND and TRUNC of dates with a format ("DD" when empty).
 double truncDate(double days, std::string_view fmt);
 double roundDate(double days, std::string_view fmt);
+// The day of the week (1 = Sunday) a name or its abbreviation gives in the language (what follows
+// the abbreviation is not read: "TERÇA" is "TER"); ORA-01846 when it names none.
+int weekdayNamed(std::string_view name, DateLanguage language);
+// NEXT_DAY: the first day after days that is the named day of the week, at the same time of day.
+double nextDay(double days, std::string_view name, DateLanguage language);
+// MONTHS_BETWEEN: whole months when the days of the month are equal or both the last, else with
+// the rest in months of 31 days, the time of day included.
+double monthsBetween(double later, double earlier);
 
 // "dd/mm/yyyy hh:nn:ss" as the host prints date-times.
 std::string brazilianDateTime(double days);

@@ -4,6 +4,7 @@
 #include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/tokenizer.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,5 +125,17 @@ List buildTree(const std::vector<Token>& tokens);
 void outerJoins(List& l);
 // ROWNUM conditions of WHERE as LIMIT, or as no rows where Oracle selects none (where_forms.cpp).
 void rownumLimits(List& l);
+// An alias in Oracle's name for each item of a query's select list that the engine would name
+// otherwise (result_names.cpp): an expression is named by its text in upper case without its
+// blanks ("NVL(CODIGO,'X')", "ID*10"), as is a function named without arguments
+// ("KOVRA.PKG_KOVRA.GET_EMPRESA", told from a column by isFunction) and ROWNUM. A column, an
+// alias and "*" keep theirs. Only the statement's own select list: its names are the result's.
+void resultNames(List& l, const std::function<bool(const std::string&)>& isFunction);
+// Oracle's refusals of a query it does not take as written (grouping_rules.cpp), at every level:
+// a column of the select list beside GROUP BY that is neither grouped nor inside an aggregate
+// (ORA-00979), and a column of an ORDER BY beside SELECT DISTINCT that the list does not select
+// (ORA-01791). A column an outer query gives (qualified by a name of no source here) is a constant
+// of the level; isFunction tells a function named without arguments from a column.
+void groupingRules(const List& l, const std::function<bool(const std::string&)>& isFunction);
 
 } // namespace kovra::sqlite::rewrite

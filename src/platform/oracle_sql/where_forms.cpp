@@ -365,6 +365,47 @@ bool aggregateCall(const List& l, long k)
     return over < 0 || !isWord(at(l, over), "OVER");
 }
 
+// A query over one table or inline view that groups, counts or sorts the rows its ROWNUM condition
+// keeps ("SELECT COUNT(*) FROM T WHERE ROWNUM <= 2"): Oracle numbers the rows as they qualify and
+// groups or sorts them after, which is the table's rows cut first, in an inline view under the
+// same name ("FROM (SELECT * FROM T WHERE ... LIMIT 2) T"). rest holds the arm's other conditions.
+// False, changing nothing, when the FROM list names several sources.
+bool limitedSource(List& l, const Arm& a, const List& rest, const List& limit)
+{
+    if (a.from < 0 || a.where < 0)
+        return false;
+    std::vector<long> src;
+    for (long k = a.from + 1; k < a.where; ++k)
+        if (significant(at(l, k)))
+            src.push_back(k);
+    if (src.empty())
+        return false;
+    for (long k : src)
+        if (isSym(at(l, k), ",") || isWord(at(l, k), "JOIN"))
+            return false;
+    // The name the rest of the query calls the source by: its alias, or its table's name.
+    std::string name;
+    const Node& last = at(l, src.back());
+    if (last.group)
+        return false; // an inline view without an alias: none to keep
+    if (last.tok.kind != TokenKind::Word && last.tok.kind != TokenKind::QuotedIdent)
+        return false;
+    name = last.tok.text;
+    List inner{word("SELECT"), space(), symbol("*"), space(), word("FROM"), space()};
+    append(inner, piece(l, a.from + 1, a.where));
+    if (!rest.empty()) {
+        append(inner, {space(), word("WHERE"), space()});
+        append(inner, rest);
+    }
+    // On a line of its own: a line comment before it must not swallow it.
+    append(inner, {Node{Token{TokenKind::Space, "\n", 0}}, word("LIMIT"), space()});
+    append(inner, limit);
+    List view{space(), makeGroup(std::move(inner)), space(), Node{Token{last.tok.kind, name, 0}}, space()};
+    l.erase(l.begin() + a.from + 1, l.begin() + a.whereEnd);
+    l.insert(l.begin() + a.from + 1, view.begin(), view.end());
+    return true;
+}
+
 void rownumOfArm(List& l, const Arm& a, bool compound)
 {
     if (a.where < 0)
@@ -403,6 +444,8 @@ void rownumOfArm(List& l, const Arm& a, bool compound)
         for (long k = a.begin; k < a.end && !later; ++k)
             later = isWord(at(l, k), "GROUP") || isWord(at(l, k), "ORDER") || isWord(at(l, k), "DISTINCT") ||
                     isWord(at(l, k), "HAVING") || (k < (a.from < 0 ? a.end : a.from) && aggregateCall(l, k));
+        if (later && !compound && limitedSource(l, a, rest, *limit))
+            return;
         if (later)
             throw DatabaseError("ORA-00900: ROWNUM limits rows before grouping, sorting or compound queries; on this "
                                 "engine write the limit over an inline view that groups or sorts");

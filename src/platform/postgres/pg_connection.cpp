@@ -128,8 +128,12 @@ std::string upperName(const std::string& s) { return text::upperAscii(s); }
         fail(1791, "not a SELECTed expression");
     if (state == "42702")
         fail(918, "column ambiguously defined (" + primary + ")");
+    if (state == "22025" && primary.find("invalid escape string") != std::string::npos)
+        fail(1425, "escape character must be character string of length 1");
     if (state == "22025")
         fail(1424, "missing or illegal character following the escape character");
+    if (state == "2201E" || state == "2201F") // LN(0), LOG of a negative number, SQRT(-1), POWER(0, -1)
+        fail(1428, "argument is out of range (" + primary + ")");
     if (state == "55000" && primary.find("currval") != std::string::npos)
         fail(8002, "sequence CURRVAL is not yet defined in this session");
     if (state.rfind("42", 0) == 0)
@@ -1344,6 +1348,25 @@ void PgConnection::runBlockCall(const BlockCall& call, const db::Params& params,
     db::sendRows(std::move(result), sink);
 }
 
+// A procedure the server does not have is refused as Oracle refuses a block that calls one.
+void PgConnection::runProcedure(const std::string& statement, const db::Params& params, db::RowSink& sink)
+{
+    const std::string call = procedureCall(statement);
+    try {
+        runTranslated(*translation(call), params, sink);
+    } catch (const DatabaseError& e) {
+        std::string name = statement.substr(0, statement.find('('));
+        name.erase(0, name.find_first_not_of(" \t\r\n"));
+        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        std::string function = text::lower(name);
+        if (const auto dots = std::count(function.begin(), function.end(), '.'); dots == 2)
+            function.replace(function.rfind('.'), 1, "__"); // SCHEMA.PKG.ROUTINE is the server's SCHEMA.PKG__ROUTINE
+        if (e.code() == 904 && std::string(e.what()).find("function " + function + "(") != std::string::npos)
+            throw DatabaseError("ORA-06550: PLS-00201: identifier '" + text::upper(name) + "' must be declared", 6550);
+        throw;
+    }
+}
+
 void PgConnection::runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink)
 {
     if (const auto call = blockCall(sql))
@@ -1422,7 +1445,7 @@ void PgConnection::runBlock(const std::string& sql, const db::Params& params, db
                 continue;
             }
             if (std::none_of(std::begin(kDml), std::end(kDml), [&](const char* a) { return w[0] == a; })) {
-                runTranslated(*translation(procedureCall(s)), params, into); // a procedure: the server's function
+                runProcedure(s, params, into); // a procedure: the server's function
                 continue;
             }
             runTranslated(*translation(s), params, into);

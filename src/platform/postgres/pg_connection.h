@@ -173,6 +173,7 @@ private:
     const Cached& cached(const std::string& sql);
     void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
     void runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink);
+    void runProcedure(const std::string& statement, const db::Params& params, db::RowSink& sink);
     // Runs body atomically, as every block runs: inside the caller's transaction under a savepoint,
     // outside one in a transaction of its own (body is told which), undone when body throws.
     void atomically(const std::function<void(bool own)>& body);

@@ -892,6 +892,118 @@ void mixedInLists(List& l)
     }
 }
 
+// Whether a dotted name is a package's function the server has as its own (SCHEMA.PKG_NAME.ROUTINE,
+// as Rewriter::packageRoutine reads it), not a column.
+bool packageFunctionName(const std::string& name)
+{
+    const auto first = name.find('.');
+    const auto second = first == std::string::npos ? first : name.find('.', first + 1);
+    return second != std::string::npos && name.find('.', second + 1) == std::string::npos &&
+           name.rfind("KOVRA", 0) == 0 && name.compare(first + 1, 4, "PKG_") == 0;
+}
+
+// Whether a name is written at any depth of l.
+bool namesWord(const List& l, const std::string& name)
+{
+    for (const auto& n : l)
+        if (n.group ? namesWord(n.kids, name) : (isName(n) && text::iequals(n.tok.text, name)))
+            return true;
+    return false;
+}
+
+// The first query of a recursive WITH's UNION ALL: its whole numbers are NUMBERs, as Oracle's are,
+// so that the server finds the types its recursive part gives (K * 2 is numeric) in them too.
+void widenAnchor(List& body)
+{
+    long k = nextSig(body, -1);
+    if (k < 0 || !isWord(body[static_cast<std::size_t>(k)], "SELECT"))
+        return;
+    std::vector<std::vector<long>> items(1);
+    for (k = nextSig(body, k); k >= 0; k = nextSig(body, k)) {
+        const Node& n = body[static_cast<std::size_t>(k)];
+        if (isWord(n, "FROM") || isWord(n, "UNION"))
+            break;
+        if (isWord(n, "DISTINCT") && items.back().empty() && items.size() == 1)
+            continue;
+        if (isSym(n, ","))
+            items.emplace_back();
+        else
+            items.back().push_back(k);
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto item = *it;
+        if (item.size() >= 2 && isName(body[static_cast<std::size_t>(item.back())]) &&
+            (body[static_cast<std::size_t>(item[item.size() - 2])].group ||
+             body[static_cast<std::size_t>(item[item.size() - 2])].tok.kind != TokenKind::Symbol)) {
+            item.pop_back(); // the alias
+            if (item.size() >= 2 && isWord(body[static_cast<std::size_t>(item.back())], "AS"))
+                item.pop_back();
+        }
+        if (item.empty())
+            continue;
+        List kids(std::make_move_iterator(body.begin() + item.front()),
+                  std::make_move_iterator(body.begin() + item.back() + 1));
+        body.erase(body.begin() + item.front(), body.begin() + item.back() + 1);
+        body.insert(body.begin() + item.front(), {word("kovra_dialect.ora_widen"), makeGroup(std::move(kids))});
+    }
+}
+
+// WITH whose query refers to its own name (Oracle's recursive subquery factoring, no keyword):
+// the server takes it as WITH RECURSIVE.
+void recursiveWith(List& l)
+{
+    const auto s = sigIndexes(l);
+    if (s.size() < 4 || !isWord(l[static_cast<std::size_t>(s[0])], "WITH") ||
+        isWord(l[static_cast<std::size_t>(s[1])], "RECURSIVE"))
+        return;
+    // NAME [(columns)] AS (query) [, NAME ...] SELECT ...
+    for (std::size_t k = 1; k + 2 < s.size();) {
+        const Node& name = l[static_cast<std::size_t>(s[k])];
+        std::size_t as = k + 1;
+        if (l[static_cast<std::size_t>(s[as])].group)
+            ++as;
+        if (!isName(name) || as + 1 >= s.size() || !isWord(l[static_cast<std::size_t>(s[as])], "AS") ||
+            !l[static_cast<std::size_t>(s[as + 1])].group)
+            return;
+        if (namesWord(l[static_cast<std::size_t>(s[as + 1])].kids, name.tok.text)) {
+            widenAnchor(l[static_cast<std::size_t>(s[as + 1])].kids);
+            l.insert(l.begin() + s[0] + 1, {space(), word("RECURSIVE")});
+            return;
+        }
+        k = as + 2;
+        if (k >= s.size() || !isSym(l[static_cast<std::size_t>(s[k])], ","))
+            return;
+        ++k;
+    }
+}
+
+// x LIKE pattern ESCAPE 'c': the pattern is checked as Oracle checks it (the escape character one
+// character long, ORA-01425, and followed by '%', '_' or itself, ORA-01424), which the server does
+// only as far as it reads the pattern to match.
+void likeEscapes(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            likeEscapes(n.kids);
+    for (long e = 0; e < static_cast<long>(l.size()); ++e) {
+        if (!isWord(l[static_cast<std::size_t>(e)], "ESCAPE"))
+            continue;
+        const long escape = nextSig(l, e);
+        long like = prevSig(l, e);
+        while (like >= 0 && !isWord(l[static_cast<std::size_t>(like)], "LIKE"))
+            like = prevSig(l, like);
+        const long first = like < 0 ? -1 : nextSig(l, like);
+        const long last = prevSig(l, e);
+        if (escape < 0 || first < 0 || first > last || l[static_cast<std::size_t>(escape)].group)
+            continue;
+        List kids(std::make_move_iterator(l.begin() + first), std::make_move_iterator(l.begin() + last + 1));
+        kids.insert(kids.end(), {symbol(","), space(), l[static_cast<std::size_t>(escape)]});
+        l.erase(l.begin() + first, l.begin() + last + 1);
+        l.insert(l.begin() + first, {word("kovra_dialect.ora_like_pattern"), makeGroup(std::move(kids))});
+        e = first + 3;
+    }
+}
+
 // Drops a final ';' (and what blanks follow it): the server takes one statement per call.
 void dropFinalSemicolon(List& l)
 {
@@ -917,6 +1029,9 @@ PgStatement translateForServer(const std::string& oracleSql)
     dropFinalSemicolon(tree);
     refuseOutsideSubset(tree);
     checkCaseResults(tree);
+    resultNames(tree, packageFunctionName);
+    recursiveWith(tree);
+    likeEscapes(tree);
     createInPublic(tree);
     outerJoins(tree);
     rownumLimits(tree);
@@ -1188,6 +1303,15 @@ BEGIN
       IF els[k] = 'MM' AND vals[k] ~ '^[0-9]+$' AND (vals[k]::integer < 1 OR vals[k]::integer > 12) THEN
         RAISE EXCEPTION 'ORA-01843: not a valid month' USING ERRCODE = '22008';
       END IF;
+      IF els[k] = 'HH24' AND vals[k] ~ '^[0-9]+$' AND vals[k]::integer > 23 THEN
+        RAISE EXCEPTION 'ORA-01850: hour must be between 0 and 23' USING ERRCODE = '22008';
+      END IF;
+      IF els[k] = 'MI' AND vals[k] ~ '^[0-9]+$' AND vals[k]::integer > 59 THEN
+        RAISE EXCEPTION 'ORA-01851: minutes must be between 0 and 59' USING ERRCODE = '22008';
+      END IF;
+      IF els[k] = 'SS' AND vals[k] ~ '^[0-9]+$' AND vals[k]::integer > 59 THEN
+        RAISE EXCEPTION 'ORA-01852: seconds must be between 0 and 59' USING ERRCODE = '22008';
+      END IF;
     END LOOP;
     RAISE EXCEPTION 'ORA-01839: date not valid for month specified' USING ERRCODE = '22008';
   END;
@@ -1376,6 +1500,114 @@ END $$)",
         "AS $$ SELECT CASE WHEN kovra_dialect.ora_rowid_tid($1) IS NOT NULL THEN $1 END $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.rowidtochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT $1 $$",
+        // A DATE plus or minus days stays a DATE, to the second, as Oracle's (orafce's gives a
+        // timestamp, and a difference of two such is the server's interval): so a difference of
+        // dates, however each was reached ((SYSDATE - 1) - (D + 2)), is orafce's number of days.
+        // (SQL, so that the server inlines it: as fast as orafce's own; a date past the calendar is
+        // refused where it is read or written as text, ORA-01841, and a number of days past any
+        // interval at once, the server's 22008.)
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_plus(oracle.date, numeric) RETURNS oracle.date "
+        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT ($1::timestamp OPERATOR(pg_catalog.+) "
+        "make_interval(secs => ($2 OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date $$",
+        R"(DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['integer', 'bigint', 'smallint', 'numeric'] LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = '+'
+                     AND o.oprleft = 'oracle.date'::regtype AND o.oprright = t::regtype) THEN
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(oracle.date, %s) RETURNS oracle.date LANGUAGE sql IMMUTABLE '
+                     'STRICT AS $f$ SELECT ($1::timestamp OPERATOR(pg_catalog.+) make_interval(secs => '
+                     '($2::numeric OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date $f$',
+                     'ora_date_add_' || t, t);
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(oracle.date, %s) RETURNS oracle.date LANGUAGE sql IMMUTABLE '
+                     'STRICT AS $f$ SELECT ($1::timestamp OPERATOR(pg_catalog.-) make_interval(secs => '
+                     '($2::numeric OPERATOR(pg_catalog.*) 86400)::double precision))::oracle.date $f$',
+                     'ora_date_sub_' || t, t);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.+ (LEFTARG = oracle.date, RIGHTARG = %s, FUNCTION = kovra_dialect.%I)',
+                     t, 'ora_date_add_' || t);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.- (LEFTARG = oracle.date, RIGHTARG = %s, FUNCTION = kovra_dialect.%I)',
+                     t, 'ora_date_sub_' || t);
+    END IF;
+  END LOOP;
+END $$)",
+        // MONTHS_BETWEEN with the time of day: whole months when the days of the month are equal or
+        // both the last, else the rest in months of 31 days (orafce's reads dates without times).
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.months_between(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT AS $$
+SELECT CASE WHEN extract(day FROM $1) = extract(day FROM $2)
+             OR ($1::date = (date_trunc('month', $1) + interval '1 month - 1 day')::date
+                 AND $2::date = (date_trunc('month', $2) + interval '1 month - 1 day')::date)
+            THEN ((extract(year FROM $1) - extract(year FROM $2)) * 12 + extract(month FROM $1) - extract(month FROM $2))::numeric
+            ELSE kovra_dialect.ora_div(((extract(year FROM $1) - extract(year FROM $2)) * 12
+                                        + extract(month FROM $1) - extract(month FROM $2)) * 31
+                                       + extract(day FROM $1) - extract(day FROM $2)
+                                       + kovra_dialect.ora_div(extract(epoch FROM $1::time) - extract(epoch FROM $2::time), 86400),
+                                       31) END
+$$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.months_between(oracle.date, oracle.date) RETURNS numeric "
+        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kovra_dialect.months_between($1::timestamp, $2::timestamp) $$",
+        // NEXT_DAY by a day's name in the session's date language (Portuguese unless
+        // NLS_DATE_LANGUAGE says AMERICAN or ENGLISH): its abbreviation, or anything that begins
+        // with it ("TERÇA-FEIRA", "Quinta"); the time of day is kept.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.next_day(timestamp, text) RETURNS oracle.date LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  english boolean := upper(COALESCE(current_setting('kovra.nls_date_language', true), '')) ~ '^[[:space:]'']*(AMERICAN|ENGLISH)';
+  names text[] := CASE WHEN english THEN ARRAY['SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT']
+                  ELSE ARRAY['DOM', 'SEG', 'TER', 'QUA', 'QUI', 'SEX', 'SÁB'] END;
+  u text := pg_catalog.upper(pg_catalog.btrim($2));
+  ahead integer;
+BEGIN
+  FOR k IN 1 .. 7 LOOP
+    IF pg_catalog.left(u, 3) = names[k] THEN
+      ahead := (k - 1 - extract(dow FROM $1)::integer + 7) % 7;
+      RETURN kovra_dialect.ora_date_plus($1::oracle.date, CASE WHEN ahead = 0 THEN 7 ELSE ahead END);
+    END IF;
+  END LOOP;
+  RAISE EXCEPTION 'ORA-01846: not a valid day of the week' USING ERRCODE = '22023';
+END $$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.next_day(oracle.date, text) RETURNS oracle.date LANGUAGE sql "
+        "STABLE STRICT AS $$ SELECT kovra_dialect.next_day($1::timestamp, $2) $$",
+        // A whole number as a NUMBER (the first query of a recursive WITH), anything else as it is.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_widen(integer) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1::numeric $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_widen(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1::numeric $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_widen(smallint) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1::numeric $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_widen(text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_widen(anynonarray) RETURNS anynonarray LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
+        // A LIKE pattern with an ESCAPE character, as Oracle checks it before it matches.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_like_pattern(text, text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  i integer := 1;
+  n integer := pg_catalog.length($1);
+BEGIN
+  IF $1 IS NULL OR $2 IS NULL THEN
+    RETURN $1;
+  END IF;
+  IF pg_catalog.length($2) <> 1 THEN
+    RAISE EXCEPTION 'ORA-01425: escape character must be character string of length 1' USING ERRCODE = '22025';
+  END IF;
+  WHILE i <= n LOOP
+    IF pg_catalog.substr($1, i, 1) = $2 THEN
+      IF i = n OR pg_catalog.substr($1, i + 1, 1) NOT IN ('%', '_', $2) THEN
+        RAISE EXCEPTION 'ORA-01424: missing or illegal character following the escape character' USING ERRCODE = '22025';
+      END IF;
+      i := i + 2;
+    ELSE
+      i := i + 1;
+    END IF;
+  END LOOP;
+  RETURN $1;
+END $$)",
+        // UPPER and LOWER of a date are of its text in the session's NLS_DATE_FORMAT.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.upper(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT pg_catalog.upper(kovra_dialect.to_char($1)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.lower(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT pg_catalog.lower(kovra_dialect.to_char($1)) $$",
         // The version of these objects: a database made by an older one is brought up to date.
         "CREATE OR REPLACE FUNCTION kovra_dialect.version_7() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 7 $$",
     };

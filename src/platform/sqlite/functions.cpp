@@ -675,6 +675,42 @@ db::Value fnLastDay(SqliteConnection&, const Args& a)
     return db::Value(oracle::fromCivil(c));
 }
 
+db::Value fnMonthsBetween(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return {};
+    return number(oracle::decimal15(oracle::monthsBetween(*oracle::toNumber(a[0]), *oracle::toNumber(a[1]))));
+}
+
+// LN and SQRT outside their domain are refused, as Oracle refuses them (the engine's give NULL).
+db::Value fnLn(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    const double v = *oracle::toNumber(a[0]);
+    if (v <= 0)
+        throw DatabaseError("ORA-01428: argument '" + oracle::numberText(v) + "' is out of range", 1428);
+    return number(oracle::decimal15(std::log(v)));
+}
+db::Value fnSqrt(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    const double v = *oracle::toNumber(a[0]);
+    if (v < 0)
+        throw DatabaseError("ORA-01428: argument '" + oracle::numberText(v) + "' is out of range", 1428);
+    return number(oracle::decimal15(std::sqrt(v)));
+}
+
+// NEXT_DAY(date, name): the name in the session's date language.
+db::Value fnNextDay(SqliteConnection& conn, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return {};
+    return db::Value(
+        oracle::nextDay(*oracle::toNumber(a[0]), oracle::toText(a[1]).value_or(""), dialectState(conn).nls.language));
+}
+
 db::Value fnSysdate(SqliteConnection& conn, const Args&)
 {
     auto& st = dialectState(conn);
@@ -1131,6 +1167,10 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ASCII", 1, 1, fnAscii, true},
         {"ADD_MONTHS", 2, 2, fnAddMonths, true},
         {"LAST_DAY", 1, 1, fnLastDay, true},
+        {"MONTHS_BETWEEN", 2, 2, fnMonthsBetween, true},
+        {"NEXT_DAY", 2, 2, fnNextDay, false},
+        {"LN", 1, 1, fnLn, true},
+        {"SQRT", 1, 1, fnSqrt, true},
         {"ORA_EXTRACT", 2, 2, fnExtract, true},
         {"SYSDATE", 0, 0, fnSysdate, false},
         {"ORA_USER", 0, 0, fnUser, false},

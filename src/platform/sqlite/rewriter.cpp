@@ -645,6 +645,9 @@ long operandEnd(const List& l, const std::vector<long>& s, long b, const char* o
             end += 2;
         if (end + 1 < count && at(end + 1).group && !operatorWord(at(end)))
             ++end;
+        // A window function: NAME(args) OVER (window) is one operand.
+        if (end > b && end + 2 < count && isWord(at(end + 1), "OVER") && at(end + 2).group)
+            end += 2;
     }
     return end;
 }
@@ -1131,7 +1134,7 @@ struct DateProbe {
         if (end - b != 2 || first.group || first.tok.kind != TokenKind::Word || !e[b + 1]->group)
             return false;
         const std::string fn = oracle::upper(first.tok.text);
-        static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+        static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
         static const std::set<std::string> firstArgument = {"TRUNC",    "ROUND", "NVL", "COALESCE",
                                                             "GREATEST", "LEAST", "MIN", "MAX"};
         const bool known = dateFunctions.count(fn) || firstArgument.count(fn) || fn == "NVL2" || fn == "DECODE" ||
@@ -1499,6 +1502,38 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
     }
 }
 
+// Calls whose meaning over a date the engine cannot tell from a day number: TRUNC(d) and
+// ROUND(d) are to the day (TRUNC(d, 'DD'): a date before 1899 is a negative number, which a
+// number's TRUNC would move to the next day), UPPER(d) and LOWER(d) are of the date's text.
+void dateCalls(List& l, const ColumnKinds& columnKind)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            dateCalls(n.kids, columnKind);
+            continue;
+        }
+        if (n.tok.kind != TokenKind::Word || i + 1 >= static_cast<long>(l.size()) ||
+            !l[static_cast<std::size_t>(i + 1)].group)
+            continue;
+        const bool toTheDay = isWord(n, "TRUNC") || isWord(n, "ROUND");
+        const bool text = isWord(n, "UPPER") || isWord(n, "LOWER");
+        if (!toTheDay && !text)
+            continue;
+        Node& g = l[static_cast<std::size_t>(i + 1)];
+        dateCalls(g.kids, columnKind);
+        auto ranges = argumentRanges(g.kids);
+        ++i;
+        if (ranges.size() != 1 || ranges[0].first < 0 ||
+            !dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind))
+            continue;
+        if (text)
+            wrapRange(g.kids, ranges[0].first, ranges[0].second, "ORA_DATETEXT");
+        else
+            g.kids.insert(g.kids.begin() + ranges[0].second + 1, {symbol(","), space(), stringLit("DD")});
+    }
+}
+
 bool textOrBind(const Node& n)
 {
     return !n.group && ((n.tok.kind == TokenKind::String && n.tok.text != "''") || n.tok.kind == TokenKind::Bind);
@@ -1713,6 +1748,9 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
                  TextEqualities& equalities)
 {
     List tree = buildTree(tokenize(sql));
+    const auto isFunction = [&](const std::string& name) { return !routines.functionName(name).empty(); };
+    groupingRules(tree, isFunction);
+    resultNames(tree, isFunction);
     outerJoins(tree);
     rownumLimits(tree);
     checkSubset(tree, true);
@@ -1723,6 +1761,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     operators(tree);
     numericLiterals(tree);
     dateTexts(tree, columnKind);
+    dateCalls(tree, columnKind);
     auto first = sigIndexes(tree);
     if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
         !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))

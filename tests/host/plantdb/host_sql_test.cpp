@@ -123,7 +123,11 @@ const SqlCase kCases[] = {
     {"RownumNumbersTheRowsOfAnOrderedInlineView",
      "SELECT ROWNUM SEQUENCIA, X.ID FROM (SELECT ID FROM KOVRA.T ORDER BY ID DESC) X\n",
      "SEQUENCIA\tID\n1\t3\n2\t2\n3\t1\n", ""},
-    {"RownumLimitBeforeOrderByIsRefused", "SELECT ID FROM KOVRA.T WHERE ROWNUM <= 2 ORDER BY ID\n", "", "ORA-00900"},
+    {"RownumLimitCutsTheRowsBeforeTheyAreCountedOrSorted",
+     "SELECT COUNT(*) N FROM KOVRA.T WHERE ROWNUM <= 2\nSELECT ID FROM KOVRA.T WHERE ROWNUM <= 2 AND ID >= 2 ORDER BY ID DESC\n",
+     "N\n2\nID\n3\n2\n", ""},
+    {"RownumLimitOverAJoinBeforeOrderByIsRefused",
+     "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE ROWNUM <= 2 ORDER BY T.ID\n", "", "ORA-00900"},
     // Analytic functions over aggregates.
     {"AnalyticFunctionsOverAggregates",
      "SELECT G, SUM(PESO) P, COUNT(*) OVER() N, SUM(DECODE(SUM(PESO), 0, 0, SUM(PESO) * 2)) OVER() D, "

@@ -36,6 +36,7 @@ std::shared_ptr<db::Connection> plant(Engine engine)
                "DATA_PRODUCAO DATE)");
     c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (1, 10.1, '1001', TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
     c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (2, 20.2, '999', NULL)");
+    c->execute("CREATE SEQUENCE KOVRA_VEN.SQ_NUNCA_USADA");
     return c;
 }
 
@@ -407,6 +408,149 @@ const Case kNumberEdgeCases[] = {
      "nulo|B", kSubstr},
 };
 
+constexpr const char* kMonthsBetween =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/MONTHS_BETWEEN.html";
+constexpr const char* kNextDay = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/NEXT_DAY.html";
+constexpr const char* kDateRoundTrunc =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/ROUND-and-TRUNC-Date-Functions.html";
+constexpr const char* kTruncDate =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TRUNC-date.html";
+constexpr const char* kUpper = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/UPPER.html";
+constexpr const char* kAnalytic =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Analytic-Functions.html";
+constexpr const char* kRownum =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/ROWNUM-Pseudocolumn.html";
+constexpr const char* kSubqueryFactoring =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/SELECT.html#GUID-CFA006CA-6FF1-4972-821E-6996142A51C6";
+constexpr const char* kOra00979 = "https://docs.oracle.com/error-help/db/ora-00979";
+constexpr const char* kOra01791 = "https://docs.oracle.com/error-help/db/ora-01791";
+constexpr const char* kOra01839 = "https://docs.oracle.com/error-help/db/ora-01839";
+constexpr const char* kOra01843 = "https://docs.oracle.com/error-help/db/ora-01843";
+constexpr const char* kOra01850 = "https://docs.oracle.com/error-help/db/ora-01850";
+constexpr const char* kOra01424 = "https://docs.oracle.com/error-help/db/ora-01424";
+constexpr const char* kOra01425 = "https://docs.oracle.com/error-help/db/ora-01425";
+constexpr const char* kOra01428 = "https://docs.oracle.com/error-help/db/ora-01428";
+constexpr const char* kOra08002 = "https://docs.oracle.com/error-help/db/ora-08002";
+constexpr const char* kOra06550 = "https://docs.oracle.com/error-help/db/ora-06550";
+constexpr const char* kOra00900 = "https://docs.oracle.com/error-help/db/ora-00900";
+constexpr const char* kOra01846 = "https://docs.oracle.com/error-help/db/ora-01846";
+
+// The date functions over DATE values, with the session's language (BRAZILIAN PORTUGUESE in the
+// plant's sessions) for the names of days.
+const Case kDateFunctionCases[] = {
+    {"MonthsBetweenWithAFraction",
+     "SELECT ROUND(MONTHS_BETWEEN(TO_DATE('02/02/1995', 'MM/DD/YYYY'), TO_DATE('01/01/1995', 'MM/DD/YYYY')), 8) "
+     "FROM DUAL",
+     "1.03225806", kMonthsBetween},
+    {"MonthsBetweenLastDaysIsWhole",
+     "SELECT MONTHS_BETWEEN(TO_DATE('31/03/2024', 'DD/MM/YYYY'), TO_DATE('29/02/2024', 'DD/MM/YYYY')) FROM DUAL", "1",
+     kMonthsBetween},
+    {"MonthsBetweenEarlierFirstIsNegative",
+     "SELECT MONTHS_BETWEEN(TO_DATE('15/01/2024', 'DD/MM/YYYY'), TO_DATE('15/04/2024', 'DD/MM/YYYY')) FROM DUAL", "-3",
+     kMonthsBetween},
+    {"MonthsBetweenCountsTheTimeOfDay",
+     "SELECT MONTHS_BETWEEN(TO_DATE('16/02/2024 12:00', 'DD/MM/YYYY HH24:MI'), TO_DATE('01/01/2024', 'DD/MM/YYYY')) "
+     "FROM DUAL",
+     "1.5", kMonthsBetween},
+    {"MonthsBetweenOfAColumn",
+     "SELECT MONTHS_BETWEEN(DATA_PRODUCAO, ADD_MONTHS(DATA_PRODUCAO, -2)), ROUND(MONTHS_BETWEEN(DATA_PRODUCAO, "
+     "DATA_PRODUCAO - 31), 6) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "2|1.032258", kMonthsBetween},
+    {"NextDayByItsPortugueseName",
+     "SELECT TO_CHAR(NEXT_DAY(TO_DATE('15/10/2009', 'DD/MM/YYYY'), 'TERÇA-FEIRA'), 'DD/MM/YYYY') FROM DUAL",
+     "20/10/2009", kNextDay},
+    {"NextDayByItsAbbreviation",
+     "SELECT TO_CHAR(NEXT_DAY(TO_DATE('15/10/2009', 'DD/MM/YYYY'), 'sáb'), 'DD/MM/YYYY') FROM DUAL", "17/10/2009",
+     kNextDay},
+    {"NextDayOfTheSameDayIsAWeekLater",
+     "SELECT TO_CHAR(NEXT_DAY(TO_DATE('15/10/2009 08:30', 'DD/MM/YYYY HH24:MI'), 'Quinta'), 'DD/MM/YYYY HH24:MI') "
+     "FROM DUAL",
+     "22/10/2009 08:30", kNextDay},
+    {"NextDayOfANameOfNoDay", "SELECT NEXT_DAY(TO_DATE('15/10/2009', 'DD/MM/YYYY'), 'XYZ') FROM DUAL", "ORA-01846",
+     kOra01846},
+    {"WeekOfTheMonth",
+     "SELECT TO_CHAR(TO_DATE('15/10/2009', 'DD/MM/YYYY'), 'W'), TO_CHAR(TO_DATE('07/10/2009', 'DD/MM/YYYY'), 'W'), "
+     "TO_CHAR(TO_DATE('29/10/2009', 'DD/MM/YYYY'), 'W') FROM DUAL",
+     "3|1|5", kFormatModels},
+    {"RoundToTheQuarterUpFromTheSixteenth",
+     "SELECT TO_CHAR(ROUND(TO_DATE('16/05/2024', 'DD/MM/YYYY'), 'Q'), 'DD/MM/YYYY'), "
+     "TO_CHAR(ROUND(TO_DATE('15/05/2024 23:00', 'DD/MM/YYYY HH24:MI'), 'Q'), 'DD/MM/YYYY') FROM DUAL",
+     "01/07/2024|01/04/2024", kDateRoundTrunc},
+    {"TruncOfADateTimeBefore1900",
+     "SELECT TO_CHAR(TRUNC(TO_DATE('01/01/1850 10:30', 'DD/MM/YYYY HH24:MI')), 'DD/MM/YYYY HH24:MI') FROM DUAL",
+     "01/01/1850 00:00", kTruncDate},
+    {"TruncToTheMonthBefore1900",
+     "SELECT TO_CHAR(TRUNC(TO_DATE('17/03/1850 10:30', 'DD/MM/YYYY HH24:MI'), 'MM'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
+     "01/03/1850 00:00", kTruncDate},
+    {"DifferenceOfTwoShiftedDatesIsDays",
+     "SELECT (DATA_PRODUCAO + 2) - (DATA_PRODUCAO - 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "3",
+     kDatetimeArithmetic},
+    {"DifferenceOfShiftedSysdatesIsDays", "SELECT (TRUNC(SYSDATE) - 1) - (TRUNC(SYSDATE) - 3.5) FROM DUAL", "2.5",
+     kDatetimeArithmetic},
+    {"SysdateMinusSysdateIsZero", "SELECT SYSDATE - SYSDATE FROM DUAL", "0", kDatetimeArithmetic},
+    {"UpperOfADate", "SELECT UPPER(DATA_PRODUCAO), LOWER(DATA_PRODUCAO + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "12/12/2026|13/12/2026", kUpper},
+};
+
+// Forms of queries Oracle takes: concatenation over analytic functions, a count cut by ROWNUM,
+// a WITH whose query refers to itself.
+const Case kQueryFormCases[] = {
+    {"TextConcatenatedWithAnAnalyticSum", "SELECT 'T' || SUM(PESO) OVER () FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "T30.3\nT30.3", kAnalytic},
+    {"AnalyticFunctionsConcatenated",
+     "SELECT ROW_NUMBER() OVER (ORDER BY ID) || '-' || CODIGO || '/' || COUNT(*) OVER () FROM KOVRA_VEN.ITEM_PEDIDO "
+     "ORDER BY ID",
+     "1-1001/2\n2-999/2", kAnalytic},
+    {"CountCutByRownum", "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWNUM <= 2", "2", kRownum},
+    {"CountCutByRownumToOne", "SELECT COUNT(*), MAX(ID) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWNUM <= 1", "1|1", kRownum},
+    {"SumCutByRownumWithACondition", "SELECT SUM(PESO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID > 1 AND ROWNUM < 5", "20.2",
+     kRownum},
+    {"WithReferringToItself",
+     "WITH N (K) AS (SELECT 1 FROM DUAL UNION ALL SELECT K + 1 FROM N WHERE K < 4) SELECT SUM(K) FROM N", "10",
+     kSubqueryFactoring},
+    {"WithReferringToItselfAfterAnother",
+     "WITH B AS (SELECT 2 V FROM DUAL), N (K) AS (SELECT V FROM B UNION ALL SELECT K * 2 FROM N WHERE K < 8) "
+     "SELECT LISTAGG(K, ',') WITHIN GROUP (ORDER BY K) FROM N",
+     "2,4,8", kSubqueryFactoring},
+    {"WithReferringToItselfBuildingAText",
+     "WITH N (K, S) AS (SELECT 1, 'a' FROM DUAL UNION ALL SELECT K + 1, S || 'b' FROM N WHERE K < 3) "
+     "SELECT MAX(S), SUM(K) FROM N",
+     "abb|6", kSubqueryFactoring},
+    {"GroupedExpressionsAndAggregatesTogether",
+     "SELECT NVL(CODIGO, 'x') || '-', COUNT(*), MAX(ID) + 1, LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO I GROUP BY NVL(I.CODIGO, 'x') ORDER BY 1",
+     "1001-|1|2|1\n999-|1|3|2", kOra00979},
+    {"DistinctOrderedByASelectedColumn", "SELECT DISTINCT CODIGO C, ID FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID DESC, C",
+     "999|2\n1001|1", kOra01791},
+};
+
+// Statements Oracle refuses, each in Oracle's own words on both engines.
+const Case kOracleRefusalCases[] = {
+    {"UngroupedColumnBesideGroupBy", "SELECT ID, COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO", "ORA-00979",
+     kOra00979},
+    {"UngroupedColumnInAnExpression", "SELECT CODIGO || ID, COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY CODIGO",
+     "ORA-00979", kOra00979},
+    {"DistinctOrderedByAColumnNotSelected", "SELECT DISTINCT CODIGO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "ORA-01791", kOra01791},
+    {"MergeRefusedInOracleWords",
+     "MERGE INTO KOVRA_VEN.ITEM_PEDIDO T USING DUAL ON (T.ID = 1) WHEN MATCHED THEN UPDATE SET T.CODIGO = 'X'",
+     "ORA-00900", kOra00900},
+    {"DayNotInItsMonth", "SELECT TO_DATE('31/04/2024', 'DD/MM/YYYY') FROM DUAL", "ORA-01839", kOra01839},
+    {"TwentyNinthOfFebruaryOfACommonYear", "SELECT TO_DATE('29/02/2023', 'DD/MM/YYYY') FROM DUAL", "ORA-01839",
+     kOra01839},
+    {"MonthPastTheTwelfth", "SELECT TO_DATE('01/13/2024', 'DD/MM/YYYY') FROM DUAL", "ORA-01843", kOra01843},
+    {"HourPastTheTwentyThird", "SELECT TO_DATE('01/01/2024 25:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01850",
+     kOra01850},
+    {"EscapeCharacterAtTheEnd", "SELECT COUNT(*) FROM DUAL WHERE 'a' LIKE 'a\\' ESCAPE '\\'", "ORA-01424", kOra01424},
+    {"EscapeOfTwoCharacters", "SELECT COUNT(*) FROM DUAL WHERE 'a' LIKE 'a' ESCAPE 'ab'", "ORA-01425", kOra01425},
+    {"LogarithmOfZero", "SELECT LN(0) FROM DUAL", "ORA-01428", kOra01428},
+    {"SquareRootOfANegativeNumber", "SELECT SQRT(-1) FROM DUAL", "ORA-01428", kOra01428},
+    {"CurrvalBeforeNextval", "SELECT KOVRA_VEN.SQ_NUNCA_USADA.CURRVAL FROM DUAL", "ORA-08002", kOra08002},
+    {"BlockCallingAnUnknownProcedure", "BEGIN KOVRA_VEN.PKG_NAO_EXISTE.NADA; END;", "ORA-06550", kOra06550},
+    {"ScalarSubqueryOfTwoRowsOnBothEngines", "SELECT (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO) FROM DUAL", "ORA-01427",
+     kOra01427},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -417,6 +561,9 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kNumberTextCases), std::end(kNumberTextCases));
     out.insert(out.end(), std::begin(kResultTypeCases), std::end(kResultTypeCases));
     out.insert(out.end(), std::begin(kNumberEdgeCases), std::end(kNumberEdgeCases));
+    out.insert(out.end(), std::begin(kDateFunctionCases), std::end(kDateFunctionCases));
+    out.insert(out.end(), std::begin(kQueryFormCases), std::end(kQueryFormCases));
+    out.insert(out.end(), std::begin(kOracleRefusalCases), std::end(kOracleRefusalCases));
     return out;
 }
 
@@ -449,6 +596,75 @@ std::string engineCaseName(const ::testing::TestParamInfo<std::tuple<Engine, Cas
 INSTANTIATE_TEST_SUITE_P(Statements, OracleValue,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(allCases())),
                          engineCaseName);
+
+// The name of a result column: an expression without an alias is named by its text, in upper case
+// and without its blanks, as Oracle names it; a column by its name, an alias as written.
+struct NameCase {
+    const char* name;
+    const char* sql;
+    const char* expected; // the result's column names joined by '|'
+};
+
+constexpr const char* kColumnNames =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/SELECT.html#GUID-CFA006CA-6FF1-4972-821E-6996142A51C6";
+
+const NameCase kNameCases[] = {
+    {"PackageFunctionWithoutArguments", "SELECT KOVRA.PKG_TESTE.GET_EMPRESA FROM DUAL", "KOVRA.PKG_TESTE.GET_EMPRESA"},
+    {"PackageFunctionBesideAColumn",
+     "SELECT I.ID, KOVRA.PKG_TESTE.GET_EMPRESA FROM KOVRA_VEN.ITEM_PEDIDO I WHERE ID = 1",
+     "ID|KOVRA.PKG_TESTE.GET_EMPRESA"},
+    {"FunctionsOfColumns",
+     "SELECT nvl(codigo, 'x'), Upper( Codigo ), COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY codigo",
+     "NVL(CODIGO,'X')|UPPER(CODIGO)|COUNT(*)"},
+    {"Arithmetic", "SELECT ID * 10, PESO + 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "ID*10|PESO+1"},
+    {"ConcatenationAndLiterals", "SELECT 'a' || CODIGO, 1, 'x' FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "'A'||CODIGO|1|'X'"},
+    {"AliasesAndColumnsKeepTheirNames",
+     "SELECT NVL(CODIGO, 'x') AS C, ID * 2 D, I.PESO, \"Código\" FROM (SELECT I.*, CODIGO \"Código\" FROM "
+     "KOVRA_VEN.ITEM_PEDIDO I) I WHERE ID = 1",
+     "C|D|PESO|Código"},
+    {"PseudoColumns", "SELECT SYSDATE, USER, ROWNUM FROM DUAL", "SYSDATE|USER|ROWNUM"},
+    {"DateArithmetic", "SELECT TRUNC(SYSDATE) + 1, DATA_PRODUCAO - 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "TRUNC(SYSDATE)+1|DATA_PRODUCAO-1"},
+};
+
+class ResultNames : public ::testing::TestWithParam<std::tuple<Engine, NameCase>> {};
+
+TEST_P(ResultNames, AsOracleNamesThem)
+{
+    const NameCase& tc = std::get<1>(GetParam());
+    std::shared_ptr<db::Connection> c;
+    if (std::get<0>(GetParam()) == Engine::Sqlite) {
+        auto registry = std::make_shared<RoutineRegistry>();
+        registry->addFunction("KOVRA.PKG_TESTE.GET_EMPRESA", [](RoutineContext&) { return db::Value{1.0}; });
+        c = openOracle(":memory:", registry);
+    } else {
+        c = openEngine(Engine::Postgres);
+        dynamic_cast<postgres::PgConnection&>(*c).executeNative(
+            "CREATE FUNCTION kovra.pkg_teste__get_empresa() RETURNS numeric LANGUAGE sql AS $$ SELECT 1::numeric $$");
+    }
+    c->execute("CREATE TABLE KOVRA_VEN.ITEM_PEDIDO (ID NUMBER(10), PESO NUMBER(15,3), CODIGO VARCHAR2(10), "
+               "DATA_PRODUCAO DATE)");
+    c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (1, 10.1, '1001', TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
+    try {
+        auto rs = c->execute(tc.sql);
+        std::string names;
+        for (const auto& col : rs.columns)
+            names += (names.empty() ? "" : "|") + col.name;
+        EXPECT_EQ(names, tc.expected) << tc.sql << " (Oracle's names: " << kColumnNames << ")";
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << tc.sql << ": " << e.what();
+    }
+}
+
+std::string engineNameCase(const ::testing::TestParamInfo<std::tuple<Engine, NameCase>>& info)
+{
+    return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, ResultNames,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kNameCases)),
+                         engineNameCase);
 
 // A ROWID read from a row names that row: an update and a delete by it touch that row alone, and
 // one read from a row since deleted names no row, also when a new row took the deleted row's place.
