@@ -415,7 +415,6 @@ constexpr const char* kDateRoundTrunc =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/ROUND-and-TRUNC-Date-Functions.html";
 constexpr const char* kTruncDate =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TRUNC-date.html";
-constexpr const char* kUpper = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/UPPER.html";
 constexpr const char* kAnalytic =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Analytic-Functions.html";
 constexpr const char* kRownum =
