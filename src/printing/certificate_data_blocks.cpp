@@ -6,6 +6,7 @@
 
 #include "printing/print_routines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -22,6 +23,18 @@ struct Posicao {
     int linha = 0;
     int coluna = 0;
 };
+
+// The means of transport within its field's room (NoCampo), the plate kept whole: the vehicle's
+// description before " PLACA: " gives way first.
+std::string TransporteNoCampo(const std::string& meio, int coluna, int proximaColuna)
+{
+    const std::size_t cabe = static_cast<std::size_t>(std::max(proximaColuna - coluna - 1, 0));
+    const std::size_t placa = meio.rfind(" PLACA: ");
+    if (Comprimento(meio) <= cabe || placa == std::string::npos || Comprimento(meio.substr(placa)) >= cabe)
+        return NoCampo(meio, coluna, proximaColuna);
+    const std::string fim = meio.substr(placa);
+    return Copia(meio.substr(0, placa), cabe - Comprimento(fim)) + fim;
+}
 
 // Puts vColuna back when the SIF list ends, whichever way it ends.
 class ColunaGuardada {
@@ -99,7 +112,8 @@ public:
 
     // The SIF numbers of the orders, 5 columns apart from the first place, each after its
     // separator. Q_SIF is reopened first; vColuna is back to its value afterwards, also on error.
-    void listaSif(Posicao primeiro, const std::string& separador)
+    // The SIF already printed before the list (jaImpresso) is left out of it.
+    void listaSif(Posicao primeiro, const std::string& separador, const std::string& jaImpresso = std::string())
     {
         f.Q_SIF.close();
         f.Q_SIF.open();
@@ -108,6 +122,8 @@ public:
         ColunaGuardada guarda(f.vColuna);
         const db::Field& sif = f.Q_SIF.fieldByName("SIF");
         for (f.Q_SIF.first(); !f.Q_SIF.eof(); f.Q_SIF.next()) {
+            if (!jaImpresso.empty() && sif.asString() == jaImpresso)
+                continue;
             imp(primeiro, separador + sif.asString());
             f.vColuna += 5;
         }
@@ -313,16 +329,23 @@ void TF_CertificadoInspecao::ImprimeRodapeCertificadoGrenvik()
         }
         r.imp({27, 33}, r.transferencia(edtMarca, "MARCA"));
         r.imp({27, 103}, r.consignatario());
+        const std::string sifRelatorio = "S.I.F. " + r.relatorio("SIF");
         if (i) {
-            r.imp({28, 47}, "S.I.F. " + r.relatorio("SIF"));
+            r.imp({28, 47}, sifRelatorio);
             r.imp({28, 103}, nomeEmpresa());
         }
-        r.listaSif({28, 52}, " ");
+        // The report's SIF takes the list's first columns: the list then follows it, one blank
+        // apart, without repeating it.
+        if (i)
+            r.listaSif({28, 47 + static_cast<int>(Comprimento(sifRelatorio))}, " ", r.relatorio("SIF"));
+        else
+            r.listaSif({28, 52}, " ");
+        // The means of transport ends where the destination starts.
         const std::string meio = r.relatorio("MEIO_TRANSPORTE");
         if (i)
-            r.imp({29, 39}, "Rodoviário - " + meio);
+            r.imp({29, 39}, TransporteNoCampo("Rodoviário - " + meio, 39, 96));
         else
-            r.imp({29, 35}, meio);
+            r.imp({29, 35}, TransporteNoCampo(meio, 35, 96));
         r.imp({29, 96}, r.destino());
         r.horaLacre({30, 47});
         r.imp({30, 100}, r.relatorio("NUMERO_LACRE"));

@@ -25,6 +25,35 @@ std::function<void(const std::string&)> g_mostraErro;
 bool ehBrancoOuControle(char32_t c) { return c <= U' '; }
 } // namespace
 
+std::string NoCampo(const std::string& texto, int coluna, int proximaColuna)
+{
+    if (proximaColuna <= coluna)
+        return texto;
+    return Copia(texto, static_cast<std::size_t>(std::max(proximaColuna - coluna - 1, 0)));
+}
+
+void ImprimeMarcador(textprint::TextReport& r, int linha, int coluna, const std::string& marcador, std::uint16_t estilo)
+{
+    const int largura = static_cast<int>(Comprimento(marcador));
+    int l = linha, c = coluna;
+    if (r.PaginaAtual() >= 1) {
+        const textprint::Page& p = r.Pagina(r.PaginaAtual());
+        auto livre = [&](int li, int co) { return Apara(p.text(li, co, largura)).empty(); };
+        // One blank after the last text of the mark's own line.
+        const int depois = static_cast<int>(Comprimento(p.line(linha))) + 2;
+        if (livre(linha, coluna)) {
+            l = linha;
+        } else if (depois + largura - 1 <= r.TamanhoQteColunas) {
+            c = depois;
+        } else if (livre(linha + 1, coluna)) {
+            l = linha + 1;
+        } else if (livre(linha + 2, coluna)) {
+            l = linha + 2;
+        }
+    }
+    r.ImpF(l, c, marcador, estilo, textprint::CorPadrao);
+}
+
 std::size_t Comprimento(const std::string& texto) { return textprint::toU32(texto).size(); }
 
 std::string Copia(const std::string& texto, std::size_t n)

@@ -5,6 +5,7 @@
 #include "common/Rotinas.h"
 #include "platform/db/query.h"
 #include "platform/db/value.h"
+#include "platform/textprint/textreport.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,18 @@ std::string FormataNumero(double valor, int decimais);
 std::string FormataDoisDigitos(double valor);
 // Time of day in the long time format "hh:mm:ss".
 std::string HoraLonga(double dataHora);
+
+// A text cut to its field's room on the form: the columns from its own up to one blank before the
+// column where the next field of the line starts (all of it when none follows, proximaColuna not
+// greater), so that it never runs into that field nor reads as one word with it.
+std::string NoCampo(const std::string& texto, int coluna, int proximaColuna);
+
+// Prints a mark beside a line of the current page ("CONTINUA...", "FINALIZADO") where it prints
+// over no text: at its place when the mark's columns are blank there, else one blank after the
+// last text of its own line when the form's columns hold it, else at the same column of the next
+// line, else two lines down; at its place when none is free.
+void ImprimeMarcador(textprint::TextReport& r, int linha, int coluna, const std::string& marcador,
+                     std::uint16_t estilo);
 
 // Text length in characters (not bytes).
 std::size_t Comprimento(const std::string& texto);

@@ -169,13 +169,13 @@ TEST_F(PrintingDb, GrenvikCertificateFinalizadoContinuaAndShift)
         bool metodoC;
         int paginas;
         int colunaItem; // where "ITEM" starts
-        int linhaMarca; // line of "FINALIZADO   " or "CONTINUA..." on page 1
+        int linhaMarca; // line of "FINALIZADO" or "CONTINUA..." on page 1
         const char* marca;
     };
     const Caso casos[] = {
-        {"TenRowsOnePage", 10, false, 1, 20, 21, "FINALIZADO   "},
+        {"TenRowsOnePage", 10, false, 1, 20, 21, "FINALIZADO"},
         {"ElevenRows", 11, false, 2, 20, 21, "CONTINUA..."},
-        {"MethodCShiftsTenLeft", 10, true, 1, 10, 21, "FINALIZADO   "},
+        {"MethodCShiftsTenLeft", 10, true, 1, 10, 21, "FINALIZADO"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -188,8 +188,10 @@ TEST_F(PrintingDb, GrenvikCertificateFinalizadoContinuaAndShift)
         ASSERT_EQ(f->RDprint1.PaginaAtual(), c.paginas);
         const auto& p = f->RDprint1.Pagina(1);
         EXPECT_EQ(p.text(12, c.colunaItem, 4), "ITEM");
-        EXPECT_EQ(p.text(c.linhaMarca, 140 + (c.metodoC ? -10 : 0), static_cast<int>(std::string(c.marca).size())),
-                  c.marca);
+        // The mark's place (140) falls on the last item's packing ("CAIXA" from 137): it follows
+        // the packing, one blank apart.
+        const std::string linha = std::string("CAIXA ") + c.marca;
+        EXPECT_EQ(p.text(c.linhaMarca, 137 + (c.metodoC ? -10 : 0), static_cast<int>(linha.size())), linha);
         EXPECT_FALSE(contem(p, "*****")) << "a full page without memo has no separator";
     }
 }

@@ -76,7 +76,8 @@ TEST_P(BlocoPorCaso, PrintsItsItemsAtItsPositions)
 }
 
 // Where two places of a block meet on the form, the later text prints over the earlier one and its
-// blanks keep what lies under them (the origin and the SIF list, the report's SIF and the list).
+// blanks keep what lies under them (the origin and the SIF list); the Grenvik certificate's list
+// follows the report's SIF instead of starting under it.
 using T = TF_CertificadoInspecao;
 const std::string kCidade24 = "               Rio Claro"; // CIDADE right-aligned to 24
 
@@ -239,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {26, 103, "MARUNDE"},
                    {27, 33, "MARCA"},
                    {27, 103, "CLIENTE A"},
-                   {28, 47, "S.I.F.12344"},
+                   {28, 47, "S.I.F. 1234 "}, // the list follows the report's SIF, without repeating it
                    {28, 103, "MARUNDE"},
                    {29, 39, "Rodoviário - CAMINHAO"},
                    {29, 96, "DESTINO A"},

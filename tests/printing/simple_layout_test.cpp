@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {I12, "I" + rep('*', 11)},
                     {24, 75},
                     {"780,000", "130,000"},
-                    {24, 125}},
+                    {24, 127}}, // after "0 GRAUS" (119 to 125), where the mark's place falls
         // Jastrel: 22 a page without expiry lines (the guide 21), 11 with them.
         CasoSimples{"JastrelCertificateWithoutExpiry",
                     ImpressaoCertificadoSanitarioJastrel,
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {repete("IV", 11), "IV" + rep('*', 20)},
                     {38, 93},
                     {"660,000", "120,000"},
-                    {36, 135},
+                    {37, 135}, // below the last expiry line, which fills its own line's columns
                     0,
                     true},
         CasoSimples{"JastrelGuideWithoutExpiry",

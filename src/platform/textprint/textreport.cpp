@@ -268,6 +268,8 @@ bool TextReport::ImpF(int linha, int coluna, const std::string& texto, std::uint
         return false;
     }
     pages_.back().put(linha, coluna, toU32(texto), estilo);
+    if (OnTexto)
+        OnTexto(PaginaAtual(), linha, coluna, texto, estilo);
     return true;
 }
 

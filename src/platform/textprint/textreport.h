@@ -87,6 +87,9 @@ public:
     std::function<void(const std::string& mensagem)> MessageBox;
     // Page-start event, receiving the new page number.
     std::function<void(TextReport& report, int pagina)> OnNewPage;
+    // Every text a page takes, as placed (page number, line, column, text, style), for whoever
+    // checks how a form's texts stand against one another; refused writes are not passed.
+    std::function<void(int pagina, int linha, int coluna, const std::string& texto, std::uint16_t estilo)> OnTexto;
 
     // Opens a new report on its first page (pages of an earlier report are dropped).
     void Abrir();

@@ -184,8 +184,18 @@ void Impressao::imprime(int linha, int coluna, const std::string& texto, std::ui
 
 void Impressao::imprimeItem()
 {
-    for (const Elemento& e : forma_.item)
-        f_.RDprint2.ImpF(linha_, e.coluna, valor(e), e.estilo, textprint::CorPadrao);
+    for (const Elemento& e : forma_.item) {
+        std::string texto = valor(e);
+        // A column's text ends one blank before the next field of the item line.
+        if (e.origem == Origem::Campo) {
+            int proxima = 0;
+            for (const Elemento& outro : forma_.item)
+                if (outro.coluna > e.coluna && (proxima == 0 || outro.coluna < proxima))
+                    proxima = outro.coluna;
+            texto = NoCampo(texto, e.coluna, proxima);
+        }
+        f_.RDprint2.ImpF(linha_, e.coluna, texto, e.estilo, textprint::CorPadrao);
+    }
     quantidadePagina_ += numero(forma_.campoQuantidade);
     pesoPagina_ += numero("PESO");
     if (!forma_.blocoDaUltimaLinha)
@@ -258,7 +268,7 @@ void Impressao::paginaCheia(Bloco tipo)
 {
     imprimeBloco(tipo);
     if (forma_.colunaContinua > 0)
-        f_.RDprint2.ImpF(ultimaLinha_, forma_.colunaContinua, "CONTINUA...", kTexto, textprint::CorPadrao);
+        ImprimeMarcador(f_.RDprint2, ultimaLinha_, forma_.colunaContinua, "CONTINUA...", kTexto);
     novaPagina();
 }
 

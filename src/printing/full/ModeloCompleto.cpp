@@ -324,7 +324,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto&
         }
         const double peso = numero(c, "PESO");
         const double quantidade = numero(c, "QUANTIDADE");
-        imprime(f, {linha, l.colDescricao}, texto(c, "DESCRICAO"));
+        imprime(f, {linha, l.colDescricao}, NoCampo(texto(c, "DESCRICAO"), l.colDescricao, l.colPeso));
         imprime(f, {linha, l.colPeso}, AlinhaDireita(FormataNumero(peso, 3), 15));
         imprime(f, {linha, l.colQuantidade}, AlinhaDireita(FormataNumero(quantidade, 2), 10));
         imprime(f, {linha, l.colNatureza}, texto(c, "NATUREZA_VOLUME"));

@@ -1,7 +1,7 @@
 // Sanitary certificate of the Lumbrac plant: RDprint1 set to 44 lines of 94 columns, ten items
-// from line 12 with descriptions cut to 50 characters, the observation in up to three pieces of
-// 86 characters, and the plant's data block on every page; the issue date falls back to the
-// company's billing date.
+// from line 12 with descriptions cut to 50 characters (fewer before a weight wider than its
+// column), the observation in up to three pieces of 86 characters, and the plant's data block on
+// every page; the issue date falls back to the company's billing date.
 #include "printing/billing_date.h"
 #include "printing/intermediate/ModeloIntermediario.h"
 #include "printing/intermediate/procedures.h"
@@ -72,8 +72,13 @@ ModeloIntermediario modelo()
     };
     m.item = [](EstadoIntermediario& e) {
         const int l = e.linhaAtual;
-        e.f.RDprint1.ImpF(l, 4, Copia(e.campo("DESCRICAO"), 50), textprint::Estilo::Comprimir17, textprint::CorPadrao);
-        imp(e, l, 55, AlinhaDireita(FormataNumero(e.f.Q_Relatorio.fieldByName("PESO").asFloat(), 3), 10));
+        // The weight ends on column 64 whatever its size: one wider than its ten columns takes the
+        // room before them, and the description then ends one blank before it.
+        const std::string peso = AlinhaDireita(FormataNumero(e.f.Q_Relatorio.fieldByName("PESO").asFloat(), 3), 10);
+        const int colPeso = 65 - static_cast<int>(Comprimento(peso));
+        e.f.RDprint1.ImpF(l, 4, Copia(NoCampo(e.campo("DESCRICAO"), 4, colPeso), 50), textprint::Estilo::Comprimir17,
+                          textprint::CorPadrao);
+        imp(e, l, colPeso, peso);
         imp(e, l, 66, AlinhaDireita(FormataNumero(e.f.Q_Relatorio.fieldByName("QUANTIDADE").asFloat(), 2), 7));
         imp(e, l, 78, e.campo("NATUREZA_VOLUME"));
     };

@@ -77,7 +77,7 @@ ModeloIntermediario modelo()
     };
     m.item = [](EstadoIntermediario& e) {
         const int l = e.linhaAtual;
-        impF(e, l, 6, e.campo("DESCRICAO"));
+        impF(e, l, 6, NoCampo(e.campo("DESCRICAO"), 6, 68));
         impF(e, l, 68, AlinhaDireita(FormataNumero(e.f.Q_Relatorio.fieldByName("PESO").asFloat(), 3), 15));
         impF(e, l, 92, AlinhaDireita(FormataNumero(e.f.Q_Relatorio.fieldByName("QUANTIDADE").asFloat(), 2), 10));
         impF(e, l, 110, e.campo("NATUREZA_VOLUME"));
@@ -100,7 +100,9 @@ ModeloIntermediario modelo()
         impF(e, e.linhaAtual, 6, "Temp.: " + e.f.edGrau1.Text + " " + e.f.edGrau2.Text);
     };
     m.rodape = ImprimeRodape;
-    m.continua = [](EstadoIntermediario& e) { impF(e, e.ultimaLinha, 124, "CONTINUA..."); };
+    m.continua = [](EstadoIntermediario& e) {
+        ImprimeMarcador(e.f.RDprint1, e.ultimaLinha, 124, "CONTINUA...", kTexto);
+    };
     return m;
 }
 

@@ -25,7 +25,7 @@ void Impressao_Certificado_Sanitario_Grenvik(TF_CertificadoInspecao* janela)
     auto quebra = [&] {
         f.ImprimeRodapeCertificadoGrenvik();
         e.linhaAtual = e.linhaInicial;
-        e.imprime(e.ultimaLinha, 140, "CONTINUA...");
+        ImprimeMarcador(f.RDprint1, e.ultimaLinha, 140 + e.deslocamento, "CONTINUA...", textprint::Estilo::Comprimir17);
         f.RDprint1.NovaPagina();
         e.zeraSomas();
     };
@@ -33,7 +33,7 @@ void Impressao_Certificado_Sanitario_Grenvik(TF_CertificadoInspecao* janela)
     f.Q_Relatorio.first();
     e.itensDoRelatorio(kItens, e.campo("CONSIGNATARIO"), "/*PRG# 6111*/", 20, 98, 117, 12, 137, quebra);
     if (e.itens >= kItens)
-        e.imprime(e.ultimaLinha, 140, "FINALIZADO   ");
+        ImprimeMarcador(f.RDprint1, e.ultimaLinha, 140 + e.deslocamento, "FINALIZADO", textprint::Estilo::Comprimir17);
 
     if (!f.Memo1.Lines().empty() || e.linhaAtual - e.linhaInicial < kItens) {
         if (cheia())

@@ -43,7 +43,7 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
             quebra();
         const double peso = r.fieldByName("PESO").asFloat();
         const double quantidade = r.fieldByName("QUANTIDADE").asFloat();
-        imprime(linhaAtual, colDescricao, campo("DESCRICAO"));
+        imprime(linhaAtual, colDescricao, NoCampo(campo("DESCRICAO"), colDescricao, colPeso));
         imprime(linhaAtual, colPeso, AlinhaDireita(FormataNumero(peso, 3), 15));
         imprime(linhaAtual, colQuantidade, AlinhaDireita(FormataNumero(quantidade, 2), larguraQuantidade));
         imprime(linhaAtual, colNatureza, campo("NATUREZA_VOLUME"));

@@ -231,7 +231,7 @@ private:
         const double peso = e_.numero("PESO");
         const double quantidade = e_.numero("QUANTIDADE");
         const int l = e_.linhaAtual;
-        e_.imprime(l, a.colDescricao, e_.campo("DESCRICAO"));
+        e_.imprime(l, a.colDescricao, NoCampo(e_.campo("DESCRICAO"), a.colDescricao, a.colPeso + e_.deslocamento));
         e_.imprime(l, a.colPeso + e_.deslocamento, fonte::peso(peso));
         e_.imprime(l, a.colQuantidade + e_.deslocamento, fonte::quantidade(quantidade, 2, a.larguraQuantidade));
         e_.imprime(l, a.colNatureza + e_.deslocamento, e_.campo("NATUREZA_VOLUME"));
@@ -253,7 +253,7 @@ private:
         m_.rodape(e_);
         if (!m_.fimComLinhasDoMemo) {
             const int linha = noLacoDeItens && m_.continuaNaUltimaLinha ? e_.ultimaLinha : e_.linhaAtual;
-            e_.imprime(linha, m_.colContinua, "CONTINUA...");
+            ImprimeMarcador(f.RDprint1, linha, m_.colContinua, "CONTINUA...", textprint::Estilo::Comprimir17);
         }
         e_.linhaAtual = e_.area.linhaInicial;
         f.RDprint1.NovaPagina();

@@ -52,7 +52,7 @@ void Impressao_Certificado_Sanitario_Avulso_Velmora(TF_CertificadoInspecaoAvulsa
     auto quebraContinua = [&] {
         ImprimeRodape(e);
         e.linhaAtual = e.linhaInicial;
-        e.imprime(e.ultimaLinha, 124, "CONTINUA...");
+        ImprimeMarcador(e.f.RDprint1, e.ultimaLinha, 124, "CONTINUA...", textprint::Estilo::Comprimir17);
         f.RDprint1.NovaPagina();
         e.somaPeso = e.somaVolume = 0.0;
     };

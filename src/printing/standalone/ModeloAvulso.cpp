@@ -17,7 +17,7 @@ void EstadoAvulso::item(int colDescricao, int colPeso, int colVolume, int largur
     db::Query& q = f.Q_Certificado_Avulsa;
     const double peso = q.fieldByName("PESO").asFloat();
     const double volume = q.fieldByName("VOLUME").asFloat();
-    imprime(linhaAtual, colDescricao, q.fieldByName("DESCRICAO").asString());
+    imprime(linhaAtual, colDescricao, NoCampo(q.fieldByName("DESCRICAO").asString(), colDescricao, colPeso));
     imprime(linhaAtual, colPeso, AlinhaDireita(FormataNumero(peso, 3), 15));
     imprime(linhaAtual, colVolume, AlinhaDireita(FormataNumero(volume, 2), larguraVolume));
     imprime(linhaAtual, colNatureza, q.fieldByName("NATUREZA").asString());
