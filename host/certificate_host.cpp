@@ -4,14 +4,17 @@
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/routines.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "printing/lot_marking_block.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace kovra::host {
 
@@ -29,11 +32,11 @@ std::string junta(const std::vector<std::string>& linhas)
     return s;
 }
 
-// The block's loop: each box its selection finds marked with the document's kind and number, as
+// The blocks' loop: each box its selection finds marked with the document's kind and number, as
 // the block does, in one statement (the boxes the selection finds are the ones it marks, within
-// the caller's transaction). Both statement texts are fixed, so every call reuses their
+// the caller's transaction). The statement texts are fixed, so every call reuses their
 // translation and prepared statement.
-void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
+const std::string& marcaSelecionadas()
 {
     static const std::string marca =
         "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
@@ -44,10 +47,16 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
         "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
         "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
         " WHERE TO_CHAR(E.SIF) = LE.CODIGO_SIF";
+    return marca;
+}
+
+void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
+{
     static const std::string porItem =
-        marca + " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
+        marcaSelecionadas() +
+        " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
     static const std::string porSelecao =
-        marca + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
+        marcaSelecionadas() + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
     db::Params p = {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")},
                     {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")}};
     if (porLinha) {
@@ -55,6 +64,76 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
         p.emplace_back("SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO"));
     }
     ctx.execute(porLinha ? porItem : porSelecao, p);
+}
+
+// The function that gives the many-row block's LINHAS as rows (order, product), for the block's
+// one statement on the embedded engine.
+const char* const kLinhasMarcacao = "KOVRA_PCP.LINHAS_MARCACAO_LOTES";
+
+// One number of a row as the block's text compares it: an integer of up to 18 digits written as
+// Oracle writes it (no sign but a minus, no leading zero).
+std::optional<std::int64_t> numeroDaLinha(std::string_view s)
+{
+    if (s.size() > (s.starts_with('-') ? 19u : 18u))
+        return std::nullopt;
+    std::int64_t v = 0;
+    const auto [fim, erro] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (erro != std::errc() || fim != s.data() + s.size() || std::to_string(v) != s)
+        return std::nullopt;
+    return v;
+}
+
+// The rows LINHAS lists: each blank-separated "order:product". Anything else in the text is no
+// row's, so it matches no box (as in the block's comparison).
+sqlite::TableRows linhasMarcacao(sqlite::RoutineContext& ctx)
+{
+    sqlite::TableRows linhas;
+    const std::string texto = ctx.text(0).value_or("");
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t inicio = texto.find_first_not_of(' ', i);
+        if (inicio == std::string::npos)
+            break;
+        const std::size_t fim = std::min(texto.find(' ', inicio), texto.size());
+        const std::string_view linha(texto.data() + inicio, fim - inicio);
+        i = fim;
+        const std::size_t dois = linha.find(':');
+        if (dois == std::string_view::npos)
+            continue;
+        const auto pedido = numeroDaLinha(linha.substr(0, dois));
+        const auto produto = numeroDaLinha(linha.substr(dois + 1));
+        if (pedido && produto)
+            linhas.push_back({db::Value(*pedido), db::Value(*produto)});
+    }
+    return linhas;
+}
+
+void marcaLotesLinhas(sqlite::RoutineContext& ctx)
+{
+    // Driven from the rows (the order and product of each find its items by their index).
+    static const std::string porLinhas =
+        "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
+        " WHERE ROWID IN (SELECT LE.ROWID"
+        "  FROM TABLE(" +
+        std::string(kLinhasMarcacao) +
+        "(:LINHAS)) L"
+        "  CROSS JOIN KOVRA_VEN.ITEM_PEDIDO IP"
+        "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
+        "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
+        "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
+        "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
+        " WHERE IP.SEQUENCIAL_PEDIDO = L.SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
+        "   AND TO_CHAR(E.SIF) = LE.CODIGO_SIF)";
+    ctx.execute(porLinhas, {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")},
+                            {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")},
+                            {"LINHAS", ctx.param("LINHAS")}});
+}
+
+void registraLinhasMarcacao(sqlite::RoutineRegistry& registry)
+{
+    if (!registry.findTableFunction(kLinhasMarcacao))
+        registry.addTableFunction(kLinhasMarcacao, {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO"}, {"LINHAS"},
+                                  linhasMarcacao);
 }
 
 } // namespace
@@ -765,6 +844,10 @@ void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
             registry.addBlock(
                 texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); }, true);
     }
+    registraLinhasMarcacao(registry);
+    const std::string linhas = junta(printing::BlocoMarcacaoLotesLinhas());
+    if (!registry.findBlock(linhas))
+        registry.addBlock(linhas, marcaLotesLinhas, true);
 }
 
 void registraBlocosMarcacaoLotes(db::Connection& connection)
@@ -779,6 +862,11 @@ void registraBlocosMarcacaoLotes(db::Connection& connection)
         connection, junta(printing::BlocoMarcacaoLotes(false)),
         [](sqlite::RoutineContext& ctx) { marcaLotes(ctx, false); },
         "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_SELECAO(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO) FROM DUAL");
+    if (auto* embutido = dynamic_cast<sqlite::SqliteConnection*>(&connection))
+        registraLinhasMarcacao(plantdb::routinesOf(*embutido));
+    plantdb::addPlantBlock(connection, junta(printing::BlocoMarcacaoLotesLinhas()), marcaLotesLinhas,
+                           "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_LINHAS(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO, :LINHAS)"
+                           " FROM DUAL");
 }
 
 } // namespace kovra::host
