@@ -154,6 +154,20 @@ std::string itemNotaValida(const std::string& pedido, const std::string& produto
            pedido + " AND IV.SEQUENCIAL_PRODUTO = " + produto + " AND " + situacao("NV") + ")";
 }
 
+// The same for an order item of one of the document's orders (an SQL expression of its
+// SEQUENCIAL_ITEM_PEDIDO), over the document's order items at once: an engine reads them once for
+// every box rather than once per box.
+std::string itemPedidoNotaValida(const std::string& item)
+{
+    return item +
+           " IN (SELECT IP9.SEQUENCIAL_ITEM_PEDIDO FROM KOVRA_VEN.ITEM_PEDIDO IP9"
+           " JOIN KOVRA_MAT.NOTA_SAIDA NV ON NV.SEQUENCIAL_PEDIDO = IP9.SEQUENCIAL_PEDIDO"
+           " JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO IV ON IV.SEQUENCIAL_NOTA_SAIDA = NV.SEQUENCIAL_NOTA_SAIDA"
+           " AND IV.SEQUENCIAL_PRODUTO = IP9.SEQUENCIAL_PRODUTO"
+           " WHERE IP9.SEQUENCIAL_PEDIDO IN " +
+           std::string(kListaPedidos) + " AND " + situacao("NV") + ")";
+}
+
 // The distinct certificate observations of the document's orders (those with a valid invoice),
 // in the order of the first order that has each, one blank between two; NULL when none has one.
 std::string observacoesDoDocumento()
@@ -169,6 +183,20 @@ std::string observacoesDoDocumento()
            "            AND LENGTH(TRIM(P4.OBSERVACAO_CERTIFICADO)) > 0"
            "          GROUP BY TRIM(P4.OBSERVACAO_CERTIFICADO)) O)";
 }
+
+// 1 when the value (an expression over C3, the customer of an order) is the same for every order
+// of the document that has a valid invoice (or NULL for all of them), else 0.
+std::string umSo(const std::string& valor)
+{
+    const std::string lista = kListaPedidos;
+    return "(SELECT DECODE(MIN(" + valor + "), MAX(" + valor +
+           "), 1, 0)"
+           "   FROM KOVRA_VEN.PEDIDO P3"
+           "   JOIN KOVRA_FIN.CLIENTE C3 ON C3.CODIGO_CLIENTE = P3.CODIGO_CLIENTE"
+           "  WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3"
+           "                                  WHERE N3.SEQUENCIAL_PEDIDO IN " +
+           lista + " AND " + situacao("N3") + "))";
+}
 } // namespace
 
 std::vector<std::string> relatorioSql()
@@ -181,6 +209,10 @@ std::vector<std::string> relatorioSql()
     // The invoice lines are summed per order and product first; the order, product, company,
     // customer and shipping-list columns are joined to the sums, so that the grouping sorts
     // two numbers instead of every column of the row.
+    // What is the document's and not the row's (the invoice numbers, whether the consignee and
+    // the destination are one, the observations) are subqueries of no row, which each engine
+    // computes once: joined to the rows, the server's planner, which cannot know how many orders
+    // the session's list holds, took them for one row's and computed each again for every row.
     const std::string lista = kListaPedidos;
     return {
         "SELECT /* relatorio do certificado */",
@@ -190,9 +222,15 @@ std::vector<std::string> relatorioSql()
         "       PR.NATUREZA_VOLUME,",
         "       X.QUANTIDADE,",
         "       X.PESO,",
-        "       NT.NOTAS,",
-        "       DECODE(CL.CONSIGNATARIO_INI, CL.CONSIGNATARIO_FIM, C.RAZAO_SOCIAL, 'DIVERSOS') CONSIGNATARIO,",
-        "       DECODE(CL.DESTINO_INI, CL.DESTINO_FIM, C.CIDADE || ' - ' || C.UF, 'DIVERSOS') DESTINO,",
+        "       (SELECT CASE WHEN MIN(N2.NOTA_SAIDA) = MAX(N2.NOTA_SAIDA)",
+        "                    THEN TO_CHAR(MIN(N2.NOTA_SAIDA))",
+        "                    ELSE TO_CHAR(MIN(N2.NOTA_SAIDA)) || ' a ' || TO_CHAR(MAX(N2.NOTA_SAIDA))",
+        "               END",
+        "          FROM KOVRA_MAT.NOTA_SAIDA N2",
+        "         WHERE N2.SEQUENCIAL_PEDIDO IN " + lista,
+        "           AND " + situacao("N2") + ") NOTAS,",
+        "       DECODE(" + umSo("C3.RAZAO_SOCIAL") + ", 1, C.RAZAO_SOCIAL, 'DIVERSOS') CONSIGNATARIO,",
+        "       DECODE(" + umSo("C3.CIDADE || ' - ' || C3.UF") + ", 1, C.CIDADE || ' - ' || C.UF, 'DIVERSOS') DESTINO,",
         "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE,",
         "       E.CIDADE,",
         "       E.RAZAO_SOCIAL REMETENTE,",
@@ -209,7 +247,7 @@ std::vector<std::string> relatorioSql()
         "       P.CODIGO_EMPRESA,",
         "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
-        "       OB.OBSERVACOES OBSERVACAO_CERTIFICADO,",
+        "       " + observacoesDoDocumento() + " OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO,",
         "       E.SIF SIF_EMPRESA,",
         "       E.NOME_FANTASIA,",
@@ -237,21 +275,6 @@ std::vector<std::string> relatorioSql()
         "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
         "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE",
         "  LEFT JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO",
-        "  CROSS JOIN (SELECT CASE WHEN MIN(N2.NOTA_SAIDA) = MAX(N2.NOTA_SAIDA)",
-        "                          THEN TO_CHAR(MIN(N2.NOTA_SAIDA))",
-        "                          ELSE TO_CHAR(MIN(N2.NOTA_SAIDA)) || ' a ' || TO_CHAR(MAX(N2.NOTA_SAIDA))",
-        "                     END NOTAS",
-        "                FROM KOVRA_MAT.NOTA_SAIDA N2",
-        "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista,
-        "                 AND " + situacao("N2") + ") NT",
-        "  CROSS JOIN (SELECT MIN(C3.RAZAO_SOCIAL) CONSIGNATARIO_INI, MAX(C3.RAZAO_SOCIAL) CONSIGNATARIO_FIM,",
-        "                     MIN(C3.CIDADE || ' - ' || C3.UF) DESTINO_INI, MAX(C3.CIDADE || ' - ' || C3.UF) DESTINO_FIM",
-        "                FROM KOVRA_VEN.PEDIDO P3",
-        "                JOIN KOVRA_FIN.CLIENTE C3 ON C3.CODIGO_CLIENTE = P3.CODIGO_CLIENTE",
-        "               WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3",
-        "                                               WHERE N3.SEQUENCIAL_PEDIDO IN " + lista,
-        "                                                 AND " + situacao("N3") + ")) CL",
-        "  CROSS JOIN " + observacoesDoDocumento() + " OB",
         " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
@@ -410,7 +433,7 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
          "          LEFT JOIN KOVRA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = LP.CODIGO_EMPRESA",
          "          LEFT JOIN KOVRA_FIS.EMPRESA EC ON EC.CODIGO_EMPRESA = LE.CODIGO_EMPRESA",
          "         WHERE IP.SEQUENCIAL_PEDIDO IN " + lista,
-         "           AND " + itemNotaValida("IP.SEQUENCIAL_PEDIDO", "IP.SEQUENCIAL_PRODUTO"),
+         "           AND " + itemPedidoNotaValida("IP.SEQUENCIAL_ITEM_PEDIDO"),
          "        UNION",
          "        SELECT TO_CHAR(E.SIF)",
          "          FROM KOVRA_VEN.PEDIDO P",
