@@ -4,7 +4,6 @@
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/routines.h"
-#include "platform/sqlite/sqlite_connection.h"
 #include "printing/lot_marking_block.h"
 
 #include <charconv>
@@ -885,8 +884,8 @@ void registraBlocosMarcacaoLotes(db::Connection& connection)
         connection, junta(printing::BlocoMarcacaoLotes(false)),
         [](sqlite::RoutineContext& ctx) { marcaLotes(ctx, false); },
         "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_SELECAO(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO) FROM DUAL");
-    if (auto* embutido = dynamic_cast<sqlite::SqliteConnection*>(&connection))
-        registraLinhasMarcacao(plantdb::routinesOf(*embutido));
+    plantdb::addPlantTableFunction(connection, kLinhasMarcacao, {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO"}, {"LINHAS"},
+                                   linhasMarcacao);
     plantdb::addPlantBlock(connection, junta(printing::BlocoMarcacaoLotesLinhas()), marcaLotesLinhas,
                            "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_LINHAS(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO, :LINHAS)"
                            " FROM DUAL");
