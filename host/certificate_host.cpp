@@ -6,12 +6,14 @@
 #include "platform/oracle_sql/routines.h"
 #include "printing/lot_marking_block.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace kovra::host {
 
@@ -29,11 +31,11 @@ std::string junta(const std::vector<std::string>& linhas)
     return s;
 }
 
-// The block's loop: each box its selection finds marked with the document's kind and number, as
+// The blocks' loop: each box its selection finds marked with the document's kind and number, as
 // the block does, in one statement (the boxes the selection finds are the ones it marks, within
-// the caller's transaction). Both statement texts are fixed, so every call reuses their
+// the caller's transaction). The statement texts are fixed, so every call reuses their
 // translation and prepared statement.
-void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
+const std::string& marcaSelecionadas()
 {
     static const std::string marca =
         "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
@@ -44,10 +46,16 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
         "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
         "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
         " WHERE TO_CHAR(E.SIF) = LE.CODIGO_SIF";
+    return marca;
+}
+
+void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
+{
     static const std::string porItem =
-        marca + " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
+        marcaSelecionadas() +
+        " AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)";
     static const std::string porSelecao =
-        marca + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
+        marcaSelecionadas() + " AND IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0))";
     db::Params p = {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")},
                     {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")}};
     if (porLinha) {
@@ -55,6 +63,76 @@ void marcaLotes(sqlite::RoutineContext& ctx, bool porLinha)
         p.emplace_back("SEQUENCIAL_PRODUTO", ctx.param("SEQUENCIAL_PRODUTO"));
     }
     ctx.execute(porLinha ? porItem : porSelecao, p);
+}
+
+// The function that gives the many-row block's LINHAS as rows (order, product), for the block's
+// one statement on the embedded engine.
+const char* const kLinhasMarcacao = "KOVRA_PCP.LINHAS_MARCACAO_LOTES";
+
+// One number of a row as the block's text compares it: an integer of up to 18 digits written as
+// Oracle writes it (no sign but a minus, no leading zero).
+std::optional<std::int64_t> numeroDaLinha(std::string_view s)
+{
+    if (s.size() > (s.starts_with('-') ? 19u : 18u))
+        return std::nullopt;
+    std::int64_t v = 0;
+    const auto [fim, erro] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (erro != std::errc() || fim != s.data() + s.size() || std::to_string(v) != s)
+        return std::nullopt;
+    return v;
+}
+
+// The rows LINHAS lists: each blank-separated "order:product". Anything else in the text is no
+// row's, so it matches no box (as in the block's comparison).
+sqlite::TableRows linhasMarcacao(sqlite::RoutineContext& ctx)
+{
+    sqlite::TableRows linhas;
+    const std::string texto = ctx.text(0).value_or("");
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t inicio = texto.find_first_not_of(' ', i);
+        if (inicio == std::string::npos)
+            break;
+        const std::size_t fim = std::min(texto.find(' ', inicio), texto.size());
+        const std::string_view linha(texto.data() + inicio, fim - inicio);
+        i = fim;
+        const std::size_t dois = linha.find(':');
+        if (dois == std::string_view::npos)
+            continue;
+        const auto pedido = numeroDaLinha(linha.substr(0, dois));
+        const auto produto = numeroDaLinha(linha.substr(dois + 1));
+        if (pedido && produto)
+            linhas.push_back({db::Value(*pedido), db::Value(*produto)});
+    }
+    return linhas;
+}
+
+void marcaLotesLinhas(sqlite::RoutineContext& ctx)
+{
+    // Driven from the rows (the order and product of each find its items by their index).
+    static const std::string porLinhas =
+        "UPDATE KOVRA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
+        " WHERE ROWID IN (SELECT LE.ROWID"
+        "  FROM TABLE(" +
+        std::string(kLinhasMarcacao) +
+        "(:LINHAS)) L"
+        "  CROSS JOIN KOVRA_VEN.ITEM_PEDIDO IP"
+        "  JOIN KOVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
+        "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
+        "  JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO"
+        "  JOIN KOVRA_PCP.LOTE_ENTRADA LE ON IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE"
+        " WHERE IP.SEQUENCIAL_PEDIDO = L.SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
+        "   AND TO_CHAR(E.SIF) = LE.CODIGO_SIF)";
+    ctx.execute(porLinhas, {{"TIPO_DOCUMENTO", ctx.param("TIPO_DOCUMENTO")},
+                            {"NUMERO_DOCUMENTO", ctx.param("NUMERO_DOCUMENTO")},
+                            {"LINHAS", ctx.param("LINHAS")}});
+}
+
+void registraLinhasMarcacao(sqlite::RoutineRegistry& registry)
+{
+    if (!registry.findTableFunction(kLinhasMarcacao))
+        registry.addTableFunction(kLinhasMarcacao, {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO"}, {"LINHAS"},
+                                  linhasMarcacao);
 }
 
 } // namespace
@@ -75,6 +153,20 @@ std::string itemNotaValida(const std::string& pedido, const std::string& produto
            pedido + " AND IV.SEQUENCIAL_PRODUTO = " + produto + " AND " + situacao("NV") + ")";
 }
 
+// The same for an order item of one of the document's orders (an SQL expression of its
+// SEQUENCIAL_ITEM_PEDIDO), over the document's order items at once: an engine reads them once for
+// every box rather than once per box.
+std::string itemPedidoNotaValida(const std::string& item)
+{
+    return item +
+           " IN (SELECT IP9.SEQUENCIAL_ITEM_PEDIDO FROM KOVRA_VEN.ITEM_PEDIDO IP9"
+           " JOIN KOVRA_MAT.NOTA_SAIDA NV ON NV.SEQUENCIAL_PEDIDO = IP9.SEQUENCIAL_PEDIDO"
+           " JOIN KOVRA_VEN.ITEM_SAIDA_PRODUTO IV ON IV.SEQUENCIAL_NOTA_SAIDA = NV.SEQUENCIAL_NOTA_SAIDA"
+           " AND IV.SEQUENCIAL_PRODUTO = IP9.SEQUENCIAL_PRODUTO"
+           " WHERE IP9.SEQUENCIAL_PEDIDO IN " +
+           std::string(kListaPedidos) + " AND " + situacao("NV") + ")";
+}
+
 // The distinct certificate observations of the document's orders (those with a valid invoice),
 // in the order of the first order that has each, one blank between two; NULL when none has one.
 std::string observacoesDoDocumento()
@@ -90,6 +182,20 @@ std::string observacoesDoDocumento()
            "            AND LENGTH(TRIM(P4.OBSERVACAO_CERTIFICADO)) > 0"
            "          GROUP BY TRIM(P4.OBSERVACAO_CERTIFICADO)) O)";
 }
+
+// 1 when the value (an expression over C3, the customer of an order) is the same for every order
+// of the document that has a valid invoice (or NULL for all of them), else 0.
+std::string umSo(const std::string& valor)
+{
+    const std::string lista = kListaPedidos;
+    return "(SELECT DECODE(MIN(" + valor + "), MAX(" + valor +
+           "), 1, 0)"
+           "   FROM KOVRA_VEN.PEDIDO P3"
+           "   JOIN KOVRA_FIN.CLIENTE C3 ON C3.CODIGO_CLIENTE = P3.CODIGO_CLIENTE"
+           "  WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3"
+           "                                  WHERE N3.SEQUENCIAL_PEDIDO IN " +
+           lista + " AND " + situacao("N3") + "))";
+}
 } // namespace
 
 std::vector<std::string> relatorioSql()
@@ -102,6 +208,10 @@ std::vector<std::string> relatorioSql()
     // The invoice lines are summed per order and product first; the order, product, company,
     // customer and shipping-list columns are joined to the sums, so that the grouping sorts
     // two numbers instead of every column of the row.
+    // What is the document's and not the row's (the invoice numbers, whether the consignee and
+    // the destination are one, the observations) are subqueries of no row, which each engine
+    // computes once: joined to the rows, the server's planner, which cannot know how many orders
+    // the session's list holds, took them for one row's and computed each again for every row.
     const std::string lista = kListaPedidos;
     return {
         "SELECT /* relatorio do certificado */",
@@ -111,9 +221,15 @@ std::vector<std::string> relatorioSql()
         "       PR.NATUREZA_VOLUME,",
         "       X.QUANTIDADE,",
         "       X.PESO,",
-        "       NT.NOTAS,",
-        "       DECODE(CL.CONSIGNATARIO_INI, CL.CONSIGNATARIO_FIM, C.RAZAO_SOCIAL, 'DIVERSOS') CONSIGNATARIO,",
-        "       DECODE(CL.DESTINO_INI, CL.DESTINO_FIM, C.CIDADE || ' - ' || C.UF, 'DIVERSOS') DESTINO,",
+        "       (SELECT CASE WHEN MIN(N2.NOTA_SAIDA) = MAX(N2.NOTA_SAIDA)",
+        "                    THEN TO_CHAR(MIN(N2.NOTA_SAIDA))",
+        "                    ELSE TO_CHAR(MIN(N2.NOTA_SAIDA)) || ' a ' || TO_CHAR(MAX(N2.NOTA_SAIDA))",
+        "               END",
+        "          FROM KOVRA_MAT.NOTA_SAIDA N2",
+        "         WHERE N2.SEQUENCIAL_PEDIDO IN " + lista,
+        "           AND " + situacao("N2") + ") NOTAS,",
+        "       DECODE(" + umSo("C3.RAZAO_SOCIAL") + ", 1, C.RAZAO_SOCIAL, 'DIVERSOS') CONSIGNATARIO,",
+        "       DECODE(" + umSo("C3.CIDADE || ' - ' || C3.UF") + ", 1, C.CIDADE || ' - ' || C.UF, 'DIVERSOS') DESTINO,",
         "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE,",
         "       E.CIDADE,",
         "       E.RAZAO_SOCIAL REMETENTE,",
@@ -130,7 +246,7 @@ std::vector<std::string> relatorioSql()
         "       P.CODIGO_EMPRESA,",
         "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
-        "       OB.OBSERVACOES OBSERVACAO_CERTIFICADO,",
+        "       " + observacoesDoDocumento() + " OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO,",
         "       E.SIF SIF_EMPRESA,",
         "       E.NOME_FANTASIA,",
@@ -158,21 +274,6 @@ std::vector<std::string> relatorioSql()
         "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
         "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE",
         "  LEFT JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO",
-        "  CROSS JOIN (SELECT CASE WHEN MIN(N2.NOTA_SAIDA) = MAX(N2.NOTA_SAIDA)",
-        "                          THEN TO_CHAR(MIN(N2.NOTA_SAIDA))",
-        "                          ELSE TO_CHAR(MIN(N2.NOTA_SAIDA)) || ' a ' || TO_CHAR(MAX(N2.NOTA_SAIDA))",
-        "                     END NOTAS",
-        "                FROM KOVRA_MAT.NOTA_SAIDA N2",
-        "               WHERE N2.SEQUENCIAL_PEDIDO IN " + lista,
-        "                 AND " + situacao("N2") + ") NT",
-        "  CROSS JOIN (SELECT MIN(C3.RAZAO_SOCIAL) CONSIGNATARIO_INI, MAX(C3.RAZAO_SOCIAL) CONSIGNATARIO_FIM,",
-        "                     MIN(C3.CIDADE || ' - ' || C3.UF) DESTINO_INI, MAX(C3.CIDADE || ' - ' || C3.UF) DESTINO_FIM",
-        "                FROM KOVRA_VEN.PEDIDO P3",
-        "                JOIN KOVRA_FIN.CLIENTE C3 ON C3.CODIGO_CLIENTE = P3.CODIGO_CLIENTE",
-        "               WHERE P3.SEQUENCIAL_PEDIDO IN (SELECT N3.SEQUENCIAL_PEDIDO FROM KOVRA_MAT.NOTA_SAIDA N3",
-        "                                               WHERE N3.SEQUENCIAL_PEDIDO IN " + lista,
-        "                                                 AND " + situacao("N3") + ")) CL",
-        "  CROSS JOIN " + observacoesDoDocumento() + " OB",
         " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
@@ -331,7 +432,7 @@ void preparaJanela(TF_CertificadoInspecao& f, const DocumentoCertificado& doc,
          "          LEFT JOIN KOVRA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = LP.CODIGO_EMPRESA",
          "          LEFT JOIN KOVRA_FIS.EMPRESA EC ON EC.CODIGO_EMPRESA = LE.CODIGO_EMPRESA",
          "         WHERE IP.SEQUENCIAL_PEDIDO IN " + lista,
-         "           AND " + itemNotaValida("IP.SEQUENCIAL_PEDIDO", "IP.SEQUENCIAL_PRODUTO"),
+         "           AND " + itemPedidoNotaValida("IP.SEQUENCIAL_ITEM_PEDIDO"),
          "        UNION",
          "        SELECT TO_CHAR(E.SIF)",
          "          FROM KOVRA_VEN.PEDIDO P",
@@ -765,6 +866,10 @@ void registraBlocosMarcacaoLotes(sqlite::RoutineRegistry& registry)
             registry.addBlock(
                 texto, [porLinha](sqlite::RoutineContext& ctx) { marcaLotes(ctx, porLinha); }, true);
     }
+    registraLinhasMarcacao(registry);
+    const std::string linhas = junta(printing::BlocoMarcacaoLotesLinhas());
+    if (!registry.findBlock(linhas))
+        registry.addBlock(linhas, marcaLotesLinhas, true);
 }
 
 void registraBlocosMarcacaoLotes(db::Connection& connection)
@@ -779,6 +884,11 @@ void registraBlocosMarcacaoLotes(db::Connection& connection)
         connection, junta(printing::BlocoMarcacaoLotes(false)),
         [](sqlite::RoutineContext& ctx) { marcaLotes(ctx, false); },
         "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_SELECAO(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO) FROM DUAL");
+    plantdb::addPlantTableFunction(connection, kLinhasMarcacao, {"SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO"}, {"LINHAS"},
+                                   linhasMarcacao);
+    plantdb::addPlantBlock(connection, junta(printing::BlocoMarcacaoLotesLinhas()), marcaLotesLinhas,
+                           "SELECT KOVRA_PCP.BLOCO_MARCA_LOTES_LINHAS(:TIPO_DOCUMENTO, :NUMERO_DOCUMENTO, :LINHAS)"
+                           " FROM DUAL");
 }
 
 } // namespace kovra::host

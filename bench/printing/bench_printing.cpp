@@ -16,6 +16,11 @@
 // day's orders; the budget's case), and one order of 1,000 products, where each row's marking
 // searches the order's 1,000 items for its product.
 //
+// The same certificate on both engines in paired rounds (BM_Certificado1000ItensNosDoisMotores):
+// the server's and the embedded print side by side, their ratio (budget: the server under 100 ms
+// and 3 times the embedded, the embedded under 15 ms), and each beside its engine's own time for
+// the statements (within 1.5 times).
+//
 // The demo shipment (orders 7001 and 7002 of the demo plant) is printed through each export's
 // procedure as the host does it: its print profile set on the window, the window prepared on the
 // orders, the procedure run, all in a transaction that is rolled back.
@@ -23,7 +28,9 @@
 #include "certificate_host.h"
 #include "plantdb/plantdb.h"
 #include "plantdb/server.h"
+#include "platform/db/format.h"
 #include "platform/oracle_sql/script.h"
+#include "platform/postgres/pg_connection.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
@@ -43,6 +50,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +134,10 @@ struct Remessa {
             }
         }
         base->commit();
+        // The statistics a plant's server keeps of its tables (its autovacuum's), here of a
+        // shipment just written.
+        if (auto* pg = dynamic_cast<postgres::PgConnection*>(base.get()))
+            pg->executeNative("ANALYZE");
     }
 
     std::int64_t caixasMarcadas()
@@ -257,6 +270,154 @@ void BM_Certificado1000ItensNoServidor(benchmark::State& state, Procedimento imp
     state.counters["boxes_marked"] = static_cast<double>(marcadas);
     printing::DefineMostraErro(nullptr);
     r->session->unregister();
+}
+
+// The server's own time for the statements of a piece of work: the session's statements logged by
+// the server with their durations (parse, bind and execute of each, or the simple statement) while
+// the work runs, summed from the cluster's log. The time the server spent on them, without the
+// client's and the wire's.
+class TempoDoServidor {
+public:
+    explicit TempoDoServidor(postgres::PgConnection& conn, const std::string& conninfo) : conn_(conn)
+    {
+        const auto host = conninfo.find("host=");
+        const auto fim = conninfo.find(' ', host);
+        if (host != std::string::npos)
+            log_ = conninfo.substr(host + 5, fim - host - 5) + "/server.log";
+        pid_ = "[" + db::valueToString(conn.execute("SELECT pg_backend_pid() FROM DUAL").rows.at(0).at(0)) + "]";
+    }
+
+    // Runs `work` with the session's statements logged; returns the seconds the server gave them.
+    template <class Work>
+    double mede(Work&& work)
+    {
+        std::ifstream antes(log_, std::ios::ate);
+        const std::streamoff inicio = antes ? static_cast<std::streamoff>(antes.tellg()) : 0;
+        conn_.executeNative("SET log_min_duration_statement = 0");
+        try {
+            work();
+        } catch (...) {
+            conn_.executeNative("RESET log_min_duration_statement");
+            throw;
+        }
+        conn_.executeNative("RESET log_min_duration_statement");
+        std::ifstream log(log_);
+        log.seekg(inicio);
+        double ms = 0;
+        std::string linha;
+        while (std::getline(log, linha)) {
+            if (linha.find(pid_) == std::string::npos)
+                continue;
+            const auto d = linha.find("duration: ");
+            if (d != std::string::npos && linha.find("log_min_duration_statement") == std::string::npos)
+                ms += std::strtod(linha.c_str() + d + 10, nullptr);
+        }
+        return ms / 1000;
+    }
+
+private:
+    postgres::PgConnection& conn_;
+    std::string log_;
+    std::string pid_;
+};
+
+// The 1,000-item certificate on both engines in paired rounds: each iteration prints it on the
+// embedded engine, then on the server, each in a transaction rolled back, and runs each engine's
+// own share apart (SQLite's statements stepped through its interface; the server's time for the
+// session's statements, from its log): "server_over_embedded" is the ratio of the two prints,
+// "embedded_ratio" and "server_ratio" each print's over its engine's own time.
+void BM_Certificado1000ItensNosDoisMotores(benchmark::State& state, Procedimento imprime)
+{
+    const int nPedidos = static_cast<int>(state.range(0));
+    const int itens = nPedidos * static_cast<int>(state.range(1));
+    Remessa embutido(nPedidos, static_cast<int>(state.range(1)));
+    std::unique_ptr<Remessa> servidor;
+    try {
+        servidor = std::make_unique<Remessa>(nPedidos, static_cast<int>(state.range(1)), true);
+    } catch (const std::exception& e) {
+        state.SkipWithError((std::string("no plant on the server: ") + e.what()).c_str());
+        return;
+    }
+    auto& pg = dynamic_cast<postgres::PgConnection&>(*servidor->base);
+    TempoDoServidor tempoServidor(pg, servidor->server->conninfo());
+    std::string erro;
+    printing::DefineMostraErro([&erro](const std::string& m) { erro = m; });
+    std::int64_t marcadasEmbutido = 0, marcadasServidor = 0;
+    int linhas = 0;
+    // The library's session (its alias) is the plant's of the print at hand.
+    const auto biblioteca = db::Session::create(db::kDataBase);
+    // The print on a plant, inside the caller's transaction.
+    auto imprimeSo = [&](Remessa& r) {
+        biblioteca->setConnection(r.base);
+        TF_CertificadoInspecao f;
+        f.edVias.Text = "3";
+        host::DocumentoCertificado doc;
+        doc.pedidos = r.pedidos;
+        doc.numeroDocumento = kNumeroDocumento;
+        try {
+            host::preparaJanela(f, doc, r.session);
+            imprime(&f);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        benchmark::DoNotOptimize(f.RDprint1.PaginaAtual());
+        linhas = f.vQuantidadeRegistros;
+    };
+    // One print on a plant, in a transaction rolled back; the seconds it took.
+    auto imprimeEm = [&](Remessa& r, std::int64_t& marcadas) {
+        const auto inicio = std::chrono::steady_clock::now();
+        r.base->begin();
+        imprimeSo(r);
+        const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        if (erro.empty())
+            marcadas = r.caixasMarcadas();
+        r.base->rollback();
+        return segundos;
+    };
+    bench::SqliteStatements captura;
+    embutido.conn->begin();
+    captura.capture(embutido.conn->handle(), [&] { imprimeSo(embutido); });
+    embutido.conn->rollback();
+    embutido.conn->begin();
+    captura.run(embutido.conn->handle()); // prepared once, before the timed runs
+    embutido.conn->rollback();
+    imprimeEm(*servidor, marcadasServidor); // the server's statements prepared once, as well
+
+    double sEmbutido = 0, sServidor = 0, sSqlite = 0, sPostgres = 0;
+    for (auto _ : state) {
+        sEmbutido += imprimeEm(embutido, marcadasEmbutido);
+        sServidor += imprimeEm(*servidor, marcadasServidor);
+        state.PauseTiming();
+        embutido.conn->begin();
+        sSqlite += captura.run(embutido.conn->handle());
+        embutido.conn->rollback();
+        sPostgres += tempoServidor.mede([&] {
+            servidor->base->begin();
+            imprimeSo(*servidor);
+            servidor->base->rollback();
+        });
+        state.ResumeTiming();
+        const std::int64_t caixas = std::int64_t{itens} * kCaixasPorItem;
+        if (!erro.empty() || linhas != itens || marcadasEmbutido != caixas || marcadasServidor != caixas) {
+            state.SkipWithError(("the print did not run through on both engines: " + erro + " (" +
+                                 std::to_string(linhas) + " items; boxes marked " + std::to_string(marcadasEmbutido) +
+                                 " embedded, " + std::to_string(marcadasServidor) + " on the server)")
+                                    .c_str());
+            break;
+        }
+    }
+    state.SetLabel("budget: server under 100 ms and 3x the embedded; embedded under 15 ms");
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["embedded_ms"] = sEmbutido * 1000 / n;
+    state.counters["server_ms"] = sServidor * 1000 / n;
+    state.counters["server_over_embedded"] = sEmbutido > 0 ? sServidor / sEmbutido : 0;
+    state.counters["embedded_raw_ms"] = sSqlite * 1000 / n;
+    state.counters["embedded_ratio"] = sSqlite > 0 ? sEmbutido / sSqlite : 0;
+    state.counters["server_own_ms"] = sPostgres * 1000 / n;
+    state.counters["server_ratio"] = sPostgres > 0 ? sServidor / sPostgres : 0;
+    state.counters["boxes_marked"] = static_cast<double>(marcadasServidor);
+    printing::DefineMostraErro(nullptr);
+    biblioteca->unregister();
 }
 
 // The demo plant once per process; every iteration rolls its marks back.
@@ -460,6 +621,18 @@ BENCHMARK_CAPTURE(BM_Certificado1000ItensNoServidor, Marunde, printing::Impressa
     ->Args({40, 25})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Certificado1000ItensNoServidor, Marunde_Dravana,
+                  printing::Impressao_Certificado_Sanitario_Marunde_Dravana)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Unit(benchmark::kMillisecond);
+
+// Side by side, paired: the two engines' 1,000-item certificate and their ratio.
+BENCHMARK_CAPTURE(BM_Certificado1000ItensNosDoisMotores, Marunde, printing::Impressao_Certificado_Sanitario_Marunde)
+    ->ArgNames({"pedidos", "itens_por_pedido"})
+    ->Args({40, 25})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Certificado1000ItensNosDoisMotores, Marunde_Dravana,
                   printing::Impressao_Certificado_Sanitario_Marunde_Dravana)
     ->ArgNames({"pedidos", "itens_por_pedido"})
     ->Args({40, 25})

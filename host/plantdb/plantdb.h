@@ -35,6 +35,10 @@ sqlite::RoutineRegistry& routinesOf(sqlite::SqliteConnection& conn);
 // with one statement), the server the plant's function that `serverCall` calls (PgConnection::addBlock).
 void addPlantBlock(db::Connection& conn, const std::string& blockText, const sqlite::BlockFn& embedded,
                    const std::string& serverCall);
+// A table function the embedded engine's statements of a block handler read (`embedded`); the
+// server's functions need none, so there it registers nothing.
+void addPlantTableFunction(db::Connection& conn, const std::string& name, const std::vector<std::string>& columns,
+                           const std::vector<std::string>& arguments, const sqlite::TableFunctionFn& embedded);
 // A package variable of the plant's session on either engine (the embedded dialect's, the server
 // session's setting).
 void setPackageVariable(db::Connection& conn, const std::string& name, const db::Value& value);

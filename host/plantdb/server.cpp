@@ -226,6 +226,19 @@ void addPlantBlock(db::Connection& conn, const std::string& blockText, const sql
         registry.addBlock(blockText, embedded, true);
 }
 
+void addPlantTableFunction(db::Connection& conn, const std::string& name, const std::vector<std::string>& columns,
+                           const std::vector<std::string>& arguments, const sqlite::TableFunctionFn& embedded)
+{
+    if (dynamic_cast<postgres::PgConnection*>(&conn))
+        return;
+    auto* file = dynamic_cast<sqlite::SqliteConnection*>(&conn);
+    if (!file)
+        throw DatabaseError("not a plant database connection");
+    auto& registry = routinesOf(*file);
+    if (!registry.findTableFunction(name))
+        registry.addTableFunction(name, columns, arguments, embedded);
+}
+
 void setPackageVariable(db::Connection& conn, const std::string& name, const db::Value& value)
 {
     if (auto* server = dynamic_cast<postgres::PgConnection*>(&conn)) {

@@ -8,6 +8,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
+#include "printing/lot_marking_block.h"
 
 #include <set>
 
@@ -288,6 +289,115 @@ TEST_P(DocumentoDoEmbarque, TheThreeOrderShipmentPrintsWhatItsOrdersShipped)
     EXPECT_EQ(documentoDaCaixa(35), (std::pair<std::string, std::int64_t>{"G", 77})) << "a product never invoiced";
     EXPECT_EQ(documentoDaCaixa(34).second, -1) << "a cancelled invoice's product";
 }
+
+// The marks of a print beside those the per-row block gives each row of the document's report
+// (the order and product of the row, the boxes of the own plant's SIF), on the three-order
+// shipment made harder: an order's product on a cancelled and on a valid invoice, a product of two
+// order items, a box of another plant on a printed row, a box already marked by another document.
+class MarcacaoDoEmbarque : public DocumentoDoEmbarque {
+protected:
+    // The boxes the per-row block marks, row after row of the report the host prepares for the
+    // orders, with document number 556; undone afterwards.
+    std::set<std::int64_t> marcasLinhaALinha(const std::vector<std::int64_t>& pedidos)
+    {
+        const host::PerfilImpressao* perfil = host::perfilImpressao(exportacao().exportacao);
+        std::set<std::int64_t> marcadas;
+        db::Transaction tx = session->startTransaction();
+        auto f = std::make_unique<TF_CertificadoInspecao>();
+        host::configuraJanelaHost(*f);
+        host::DocumentoCertificado doc;
+        doc.pedidos = pedidos;
+        doc.guia = perfil->guia;
+        doc.relatorio = perfil->relatorio;
+        doc.numeroDocumento = 556;
+        host::aplicaPerfil(*f, *perfil);
+        host::preparaJanela(*f, doc, session);
+        db::Query bloco(session);
+        bloco.setSql(BlocoMarcacaoLotes(true));
+        for (f->Q_Relatorio.first(); !f->Q_Relatorio.eof(); f->Q_Relatorio.next()) {
+            bloco.paramByName("SEQUENCIAL_PEDIDO")
+                .setAsInteger(f->Q_Relatorio.fieldByName("SEQUENCIAL_PEDIDO").asInteger());
+            bloco.paramByName("SEQUENCIAL_PRODUTO")
+                .setAsInteger(f->Q_Relatorio.fieldByName("SEQUENCIAL_PRODUTO").asInteger());
+            bloco.paramByName("TIPO_DOCUMENTO").setAsString("C");
+            bloco.paramByName("NUMERO_DOCUMENTO").setAsInteger(556);
+            bloco.execSql();
+        }
+        for (const auto& r :
+             base->execute("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 556").rows)
+            marcadas.insert(static_cast<std::int64_t>(std::stod(db::valueToString(r[0]))));
+        tx.rollback();
+        return marcadas;
+    }
+};
+
+TEST_P(MarcacaoDoEmbarque, APrintMarksTheBoxesThePerRowBlockMarksForEachOfItsRows)
+{
+    // 7013's CONTRAFILE on a cancelled and on a valid invoice, in two order items (boxes 36, 37),
+    // with a box of the sister plant (38) and one another document marked (39).
+    base->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,"
+                  " QUANTIDADE, PESO) SELECT 70130 + N, 7013, 102, 1, 10 FROM (SELECT 2 N FROM DUAL UNION ALL"
+                  " SELECT 3 FROM DUAL)");
+    base->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE,"
+                  " PESO, FATURADO) SELECT SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_ITEM_PEDIDO, 1, 10, 1"
+                  " FROM KOVRA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO IN (70132, 70133)");
+    struct Caixa {
+        int id;
+        std::int64_t lote;
+        const char* sif;
+        bool marcada;
+    } const caixas[] = {
+        {36, 70132, "1234", false}, {37, 70133, "1234", false}, {38, 70133, "5678", false}, {39, 70132, "1234", true}};
+    for (const Caixa& c : caixas)
+        base->execute("INSERT INTO KOVRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO,"
+                      " CODIGO_EMPRESA, PESO, QUANTIDADE, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF, EXPEDIDO, CANCELADO,"
+                      " TIPO_DOCUMENTO, NUMERO_DOCUMENTO) VALUES (:ID, :CAIXA, 102, 1, 10, 1, :LOTE, :SIF, 1, 0, :TIPO,"
+                      " :NUMERO)",
+                      {{"ID", c.id},
+                       {"CAIXA", "000009" + std::to_string(c.id)},
+                       {"LOTE", c.lote},
+                       {"SIF", std::string(c.sif)},
+                       {"TIPO", c.marcada ? db::Value(std::string("G")) : db::Value()},
+                       {"NUMERO", c.marcada ? db::Value(std::int64_t{77}) : db::Value()}});
+    for (const auto& [nota, numero, situacao] : {std::tuple{9014, 1514, "C"}, std::tuple{9015, 1515, "I"}}) {
+        base->execute("INSERT INTO KOVRA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA,"
+                      " CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO, MARCA)"
+                      " VALUES (:ID, :N, '1', 1, 3001, 7013, 500, :S, TO_DATE('15/12/2026', 'DD/MM/YYYY'),"
+                      " 'VALE VERDE')",
+                      {{"ID", nota}, {"N", numero}, {"S", std::string(situacao)}});
+        base->execute("INSERT INTO KOVRA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
+                      " QUANTIDADE, PESO) VALUES (:ID, 102, 1, 10)",
+                      {{"ID", nota}});
+    }
+
+    const std::vector<std::int64_t> pedidos = {7001, 7002, 7013};
+    const std::set<std::int64_t> linhaALinha = marcasLinhaALinha(pedidos);
+    std::set<std::int64_t> esperadas = kCaixasDasLinhas;
+    esperadas.insert({36, 37, 39});
+    EXPECT_EQ(linhaALinha, esperadas);
+    const Documento d = imprime(pedidos);
+    ASSERT_TRUE(d.impresso) << d.recusa;
+    EXPECT_EQ(d.marcadas, linhaALinha);
+    EXPECT_EQ(documentoDaCaixa(38).second, -1) << "another plant's box";
+    EXPECT_EQ(documentoDaCaixa(35), (std::pair<std::string, std::int64_t>{"G", 77})) << "a product never invoiced";
+}
+
+std::vector<Exportacao> exportacoesQueMarcam()
+{
+    std::vector<Exportacao> v;
+    for (const Exportacao& e : kExportacoes)
+        if (kMarcam.count(e.exportacao))
+            v.push_back(e);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exportacoes, MarcacaoDoEmbarque,
+                         ::testing::Combine(::testing::ValuesIn(exportacoesQueMarcam()),
+                                            ::testing::ValuesIn(kovra::test::kEngines)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param).nome) + "_" +
+                                    kovra::test::engineName(std::get<1>(caso.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Exportacoes, DocumentoDoEmbarque,
                          ::testing::Combine(::testing::ValuesIn(kExportacoes),

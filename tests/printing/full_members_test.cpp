@@ -535,8 +535,8 @@ TEST_F(PrintingDb, NoIssueDateLeavesTheDateBlank)
     }
 }
 
-// Every member marks the boxes of every printed row (certificates as each row prints, guides
-// before the first item) with its own program tags in the text it sends.
+// Every member marks the boxes of every printed row (certificates after the last row, guides
+// before the first item) in one block, with its own program tags in the text it sends.
 TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
 {
     struct Caso {
@@ -584,7 +584,7 @@ TEST_F(PrintingDb, EveryMemberMarksTheBoxesWithItsTagsInTheTextSent)
                 ++blocos;
             }
         }
-        EXPECT_EQ(blocos, 3) << "one block per printed row";
+        EXPECT_EQ(blocos, 1) << "one block for the printed rows";
         const std::string select = std::string("FOR REG IN (SELECT ") +
                                    (*c.tagSelect ? std::string(c.tagSelect) + " " : "") + "LE.ID_LOTE_ENTRADA";
         const std::string update =

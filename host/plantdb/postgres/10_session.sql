@@ -9,9 +9,20 @@
 -- removed by the next session that writes.
 
 -- The current session: its server process and the moment it started (a process number is reused).
-CREATE FUNCTION kovra.sessao() RETURNS text LANGUAGE sql STABLE AS $$
-    SELECT pg_backend_pid()::text || ':' || extract(epoch FROM a.backend_start)::text
-      FROM pg_catalog.pg_stat_activity a WHERE a.pid = pg_backend_pid()
+-- Read from the server's activity view once per session and kept in a setting of the session
+-- (every row written and read of a session table asks for it; the view's snapshot of every
+-- process costs a fraction of a millisecond). A kept value of another process is not taken.
+CREATE FUNCTION kovra.sessao() RETURNS text LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    s text := current_setting('kovra.sessao', true);
+BEGIN
+    IF s IS NULL OR split_part(s, ':', 1) <> pg_backend_pid()::text THEN
+        SELECT pg_backend_pid()::text || ':' || extract(epoch FROM a.backend_start)::text INTO s
+          FROM pg_catalog.pg_stat_activity a WHERE a.pid = pg_backend_pid();
+        PERFORM set_config('kovra.sessao', s, false);
+    END IF;
+    RETURN s;
+END
 $$;
 
 CREATE FUNCTION kovra.limpar_sessoes_encerradas() RETURNS trigger LANGUAGE plpgsql AS $$

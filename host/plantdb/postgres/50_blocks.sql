@@ -118,8 +118,10 @@ END
 $$;
 
 -- printing::BlocoMarcacaoLotes: the shipped boxes of the orders marked with the kind and number
--- of the document that covers them; per row (one order and product) or for the whole selection
--- (the orders under key 0 of KOVRA.CLAUSULA_IN).
+-- of the document that covers them; per row (one order and product), for the whole selection
+-- (the orders under key 0 of KOVRA.CLAUSULA_IN), or for many rows at once
+-- (printing::BlocoMarcacaoLotesLinhas: each blank-separated "order:product" of p_linhas; any
+-- other word of it is no row's and matches no box).
 CREATE FUNCTION kovra_pcp.bloco_marca_lotes_linha(p_tipo text, p_numero numeric, p_pedido numeric, p_produto numeric)
 RETURNS void LANGUAGE sql AS $$
     UPDATE kovra_pcp.lote_entrada SET tipo_documento = p_tipo, numero_documento = p_numero
@@ -144,4 +146,19 @@ CREATE FUNCTION kovra_pcp.bloco_marca_lotes_selecao(p_tipo text, p_numero numeri
              JOIN kovra_pcp.lote_entrada le ON ipl.id_item_pedido_lote = le.id_item_pedido_lote
             WHERE kovra.numero_texto(e.sif) = le.codigo_sif
               AND ip.sequencial_pedido IN (SELECT numero FROM kovra.clausula_in WHERE chave = 0))
+$$;
+CREATE FUNCTION kovra_pcp.bloco_marca_lotes_linhas(p_tipo text, p_numero numeric, p_linhas text)
+RETURNS void LANGUAGE sql AS $$
+    UPDATE kovra_pcp.lote_entrada SET tipo_documento = p_tipo, numero_documento = p_numero
+     WHERE id_lote_entrada IN (
+           SELECT le.id_lote_entrada
+             FROM (SELECT DISTINCT split_part(w, ':', 1)::numeric pedido, split_part(w, ':', 2)::numeric produto
+                     FROM regexp_split_to_table(COALESCE(p_linhas, ''), ' ') w
+                    WHERE w ~ '^(0|-?[1-9][0-9]{0,17}):(0|-?[1-9][0-9]{0,17})$') l
+             JOIN kovra_ven.item_pedido ip ON ip.sequencial_pedido = l.pedido AND ip.sequencial_produto = l.produto
+             JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+             JOIN kovra_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
+             JOIN kovra_ven.item_pedido_lote ipl ON ip.sequencial_item_pedido = ipl.sequencial_item_pedido
+             JOIN kovra_pcp.lote_entrada le ON ipl.id_item_pedido_lote = le.id_item_pedido_lote
+            WHERE kovra.numero_texto(e.sif) = le.codigo_sif)
 $$;

@@ -82,11 +82,19 @@ std::string IniFile::text() const
 
 void IniFile::save(const std::string& path) const
 {
+    const std::string content = text();
+    // A file that already holds this content is left as it is: a station that opens a window
+    // stores its settings each time, mostly unchanged, and each replacement is a synced write.
+    {
+        QFile atual(QString::fromStdString(path));
+        if (atual.open(QIODevice::ReadOnly) && atual.size() == qint64(content.size()) &&
+            atual.readAll() == QByteArray::fromRawData(content.data(), qsizetype(content.size())))
+            return;
+    }
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Não foi possível gravar o arquivo \"" + path +
                                  "\": " + file.errorString().toStdString());
-    const std::string content = text();
     if (file.write(content.data(), qint64(content.size())) != qint64(content.size()) || !file.commit())
         throw std::runtime_error("Não foi possível gravar o arquivo \"" + path +
                                  "\": " + file.errorString().toStdString());

@@ -18,7 +18,8 @@ public:
     // name, a key without a name) is skipped with a warning naming the file and the line, as are
     // the lines of a section whose header was skipped; skipped() lists those warnings.
     static IniFile load(const std::string& path);
-    // Writes the whole file through a temporary file renamed over path. Throws std::runtime_error.
+    // Writes the whole file through a temporary file renamed over path, unless the file already
+    // holds exactly that content (then it is not touched). Throws std::runtime_error.
     void save(const std::string& path) const;
 
     std::optional<std::string> value(const std::string& section, const std::string& key) const;

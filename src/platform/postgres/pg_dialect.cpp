@@ -1277,8 +1277,13 @@ BEGIN
   END LOOP;
   RETURN pg_catalog.to_char($1, result);
 END $$)",
+        // A mask of only days, months, years, hours, minutes and seconds in digits (DD/MM/YYYY,
+        // HH24:MI) reads alike on both sides and goes to the server's TO_CHAR as it stands, without
+        // the reading above, which costs a report of a thousand rows tens of milliseconds.
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql STABLE "
-        "AS $$ SELECT kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) $$",
+        "AS $$ SELECT CASE WHEN $2 ~ '^(DD|MM|YYYY|YY|HH24|MI|SS|[/:. -])*$' "
+        "THEN pg_catalog.to_char(kovra_dialect.ora_calendar($1), $2) "
+        "ELSE kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) END $$",
         // TO_DATE as Oracle reads a mask: RR is a year of two digits, 00-49 this century and 50-99
         // the last; a mask without a year takes the current year, and one without a month either
         // the current month (a time alone is on the first day of the current month).

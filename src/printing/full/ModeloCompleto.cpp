@@ -308,6 +308,7 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto&
     if (!m.marcaPorLinha) {
         for (r.first(); !r.eof(); r.next())
             p.marcacao.marca(f);
+        p.marcacao.conclui(f);
         r.first();
     }
 
@@ -346,6 +347,9 @@ void ImprimeModeloCompleto(TF_CertificadoInspecao* janela, const ModeloCompleto&
             }
         }
     }
+    // Certificates mark the rows they printed, in one block after the last.
+    if (m.marcaPorLinha)
+        p.marcacao.conclui(f);
 
     // 4. The observation again, unless it closed the first page: the text composed at the start,
     // not the last row's, which may be another order's; the last row's only when the first gave

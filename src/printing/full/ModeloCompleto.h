@@ -69,8 +69,8 @@ struct FormatoPagina {
 struct ModeloCompleto {
     LayoutCompleto comestivel;
     LayoutCompleto naoComestivel;
-    // Certificates mark the lots of every row before the row prints; guides mark once, before
-    // the first item, the lots of every row they print.
+    // Certificates mark the lots of the rows they printed after the last one; guides mark once,
+    // before the first item, the lots of every row they print.
     bool marcaPorLinha = true;
     // Issue date when edit_data_emissao is empty: DATA_EMISSAO of the first row, or the day of printing.
     bool dataEmissaoDoRelatorio = true;

@@ -34,7 +34,7 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
     RecusaSemProdutos(r);
     primeiroConsignatario = consignatario;
     primeiroDestino = campo("DESTINO");
-    // Each row's boxes get the document's mark as the row prints.
+    // Each printed row's boxes get the document's mark, in one block once the rows are printed.
     MarcacaoPorLinha marcacao(tagMarcacao);
     const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
     while (!r.eof()) {
@@ -59,6 +59,7 @@ void EstadoRodapeCompartilhado::itensDoRelatorio(int itensPorPagina, const std::
         ++linhaAtual;
         ++itens;
     }
+    marcacao.conclui(f);
 }
 
 bool UsaRodapeGuiaMarcaGrenvik(TF_CertificadoInspecao& f)

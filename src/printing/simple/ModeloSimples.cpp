@@ -173,8 +173,8 @@ public:
         RecusaSemProdutos(r);
         valoresIniciais();
 
-        // Each row's boxes get the document's mark as the row prints: the document marks the
-        // boxes it lists, not those of a product it does not print.
+        // Each printed row's boxes get the document's mark, all in one block once the rows are
+        // printed: the document marks the boxes it lists, not those of a product it does not print.
         MarcacaoPorLinha marcacao(m_.tagMarcacao);
         const int noLaco = m_.itensNoLaco > 0 ? m_.itensNoLaco : e_.area.itensPorPagina;
         const db::Value metodo = RetornaConfiguracao("calculo_faturamento");
@@ -192,6 +192,7 @@ public:
             f.vSomaPeso = e_.somaPeso;
             f.VerificaDiversos(metodo, r.fieldByName("CONSIGNATARIO"), r.fieldByName("DESTINO"));
         }
+        marcacao.conclui(f);
 
         if (m_.fimComLinhasDoMemo)
             linhasDoMemo();

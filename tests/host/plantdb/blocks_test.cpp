@@ -102,6 +102,11 @@ TEST_P(Blocks, EachBlockDoesWhatTheEmbeddedHandlerDoes)
     const std::string porLinha = linhas(printing::BlocoMarcacaoLotes(true));
     const std::string porSelecao = linhas(printing::BlocoMarcacaoLotes(false));
     const std::string comEtiquetas = linhas(printing::BlocoMarcacaoLotes(true, "/*PRG# 6111*/", "/*PRG# 6112*/"));
+    const std::string porLinhas = linhas(printing::BlocoMarcacaoLotesLinhas());
+    const std::string porLinhasComEtiquetas = linhas(printing::BlocoMarcacaoLotesLinhas("/*PRG# 6111*/", ""));
+    auto comLinhas = [](const db::Value& l) {
+        return db::Params{{"LINHAS", l}, {"TIPO_DOCUMENTO", "G"}, {"NUMERO_DOCUMENTO", 557}};
+    };
     const db::Params linha7001 = {
         {"SEQUENCIAL_PEDIDO", 7001}, {"SEQUENCIAL_PRODUTO", 101}, {"TIPO_DOCUMENTO", "C"}, {"NUMERO_DOCUMENTO", 555}};
     const db::Params ocupa = {{"TIPO_PRATELEIRA", "P"},
@@ -129,6 +134,13 @@ TEST_P(Blocks, EachBlockDoesWhatTheEmbeddedHandlerDoes)
          "",
          kMarcas,
          "4 G 556; 6 G 556"},
+        // 7002's ACEM is boxes 4 and 5 (the sister plant's); a product the order does not have, a
+        // number written otherwise than Oracle writes it, a word that is no row: no box.
+        {"LotsOfManyRowsAtOnce", nada, porLinhas, comLinhas(" 7001:102 7002:103 7002:999 07001:101 x 7001:101:5 "), "",
+         "", kMarcas, "3 G 557; 4 G 557"},
+        {"ManyRowsWithProgramTags", nada, porLinhasComEtiquetas, comLinhas(" 7001:101 7002:104 "), "", "", kMarcas,
+         "1 G 557; 2 G 557; 6 G 557"},
+        {"NoRowsMarkNothing", nada, porLinhas, comLinhas(db::Value()), "", "", kMarcas, ""},
         {"ShelfSlotOfAGivenBox", comPrateleiras, devices::BlocoOcupaPrateleira(), ocupa, "ID_ITEM_PRATELEIRA=1", "",
          kVagas, "1 3"},
         {"ShelfSlotOfTheBoxNumbered", comPrateleiras, devices::BlocoOcupaPrateleira(),

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <tuple>
+
 using namespace kovra::devices;
 using kovra::testing::PtyPair;
 
@@ -254,6 +259,45 @@ TEST(IniFileTest, ReadsCaseInsensitivelyAndKeepsValues)
     ini.save(file);
     EXPECT_EQ(IniFile::load(file).value("ComPortBalanca", "Port"), "COM5");
     EXPECT_EQ(IniFile::load(file).keys("ComPortBalanca"), (std::vector<std::string>{"Port", "BaudRate"}));
+}
+
+// A save that would write what the file holds leaves the file as it is (same file, same times);
+// one that changes it, or a file of other bytes with the same settings, replaces it.
+TEST(IniFileTest, ASaveOfTheSameContentLeavesTheFileUntouched)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("PORTIMPRESSORA.INI").toStdString();
+    IniFile ini;
+    ini.setValue("F_Recepcao_Produto_Detalhe", "PORTIMPRESSORA", "LPT1");
+    ini.save(file);
+    auto estado = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return std::tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    // An old file, so that a rewrite would show in its times.
+    const timespec antes[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), antes, 0), 0);
+    const auto original = estado();
+    IniFile::load(file).save(file);
+    EXPECT_EQ(estado(), original) << "unchanged content rewritten";
+
+    ini.setValue("F_Recepcao_Produto_Detalhe", "PORTIMPRESSORA", "LPT2");
+    ini.save(file);
+    EXPECT_NE(estado(), original);
+    EXPECT_EQ(IniFile::load(file).value("F_Recepcao_Produto_Detalhe", "PORTIMPRESSORA"), "LPT2");
+
+    // The same settings written otherwise (no blank line after the section): written again in
+    // the file's own form.
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[F_Recepcao_Produto_Detalhe]\r\nPORTIMPRESSORA=LPT2\r\n");
+    }
+    ini.save(file);
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), ini.text());
 }
 
 } // namespace
