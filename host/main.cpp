@@ -3,6 +3,7 @@
 #include "version.h"
 
 #include "platform/system/child_process.h"
+#include "platform/ui/widget_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
             // A command holds a database session, its users' passwords and the integration
             // credentials in memory: no core file of it, no other process reading it.
             const kovra::sys::NoCoreDumps protegido;
+            kovra::ui::installWidgetServices();
             try {
                 return c->fn(std::vector<std::string>(args.begin() + 1, args.end()));
             } catch (const std::exception& e) {
