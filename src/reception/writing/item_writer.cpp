@@ -310,7 +310,7 @@ void ItemWriter::depoisDaLinha(db::Session& sessao, const ItemRecepcao& item, do
         sessao.afterCommit(tocaSomOk);
 }
 
-ItemWriteOutcome ItemWriter::falha(std::exception_ptr erro)
+ItemWriteOutcome ItemWriter::falha(const std::exception_ptr& erro)
 {
     ItemWriteOutcome r;
     try {

@@ -115,7 +115,7 @@ private:
     void depoisDaLinha(db::Session& sessao, const ItemRecepcao& item, double idItem, double peso, double idPallet,
                        Escrita& escrita);
     // What the operator is told of a write that failed (the rollback done), as its outcome.
-    ItemWriteOutcome falha(std::exception_ptr erro);
+    ItemWriteOutcome falha(const std::exception_ptr& erro);
 
     // Fills the label request of a written box or hook and hands it to the label requester inside
     // the box's transaction (the requester sends it after the commit).
