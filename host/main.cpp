@@ -3,6 +3,7 @@
 #include "version.h"
 
 #include "platform/system/child_process.h"
+#include "platform/ui/widget_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
                 return 0;
             }
             const kovra::sys::NoCoreDumps protegido;
+            kovra::ui::installWidgetServices();
             try {
                 return c->fn(rest);
             } catch (const kovra::host::UsageError& e) {

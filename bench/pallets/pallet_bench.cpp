@@ -5,6 +5,7 @@
 #include "pallets/U_FramePaletizar.h"
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
+#include "platform/ui/widget_services.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -95,5 +96,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kovra::ui::installWidgetServices();
     return bench::RunBenchmarks(argc, argv);
 }

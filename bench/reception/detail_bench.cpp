@@ -7,6 +7,7 @@
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/widget_services.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/detail_assembly.h"
 #include "reception/detail/reception_record.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kovra::ui::installWidgetServices();
     // The station's ports are not on this machine: their warnings are answered by themselves.
     ui::ScopedScriptedDialogs dialogos;
     return bench::RunBenchmarks(argc, argv);

@@ -6,6 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "platform/ui/widget_services.h"
 #include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 #include "reception/reports/reception_report.h"
 
@@ -137,5 +138,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kovra::ui::installWidgetServices();
     return bench::RunBenchmarks(argc, argv);
 }

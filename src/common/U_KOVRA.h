@@ -10,7 +10,6 @@
 // is refused before a statement is built.
 #include "platform/db/query.h"
 #include "platform/db/value.h"
-#include "platform/ui/habilita.h"
 
 #include <concepts>
 #include <memory>
@@ -87,9 +86,6 @@ void SubstituiTextoSQL(db::Query& query, const std::string& antigo, const std::s
 // Next value of the named sequence (name trimmed); any failure raises
 // OperatorError("Sequence <name> não existe!").
 double ProximoSequencial(const std::string& nomeSequence);
-
-// Enables or locks the controls inside a container (edits read-only, other controls disabled).
-using ui::HabilitaControles;
 
 // The database server's clock.
 db::DateTime RetornaDataHoraServidor();

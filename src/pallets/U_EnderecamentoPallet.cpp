@@ -26,7 +26,6 @@ constexpr const char* kMarcador = "/*CLAUSULA IN*/";
 constexpr const char* kEnderecoNaoEncontrado = "Endereço não encontrado ou não disponível!";
 constexpr const char* kCamaraNaoEncontrada =
     "Atenção! Câmara não encontrada ou não pertence a Empresa conectada. Por favor, verifique!";
-constexpr const char* kOperacaoNaoPermitida = "OPERAÇÃO NÃO PERMITIDA!";
 
 std::string apara(const std::string& s)
 {
@@ -45,19 +44,7 @@ std::string resto(const std::string& texto, char letra)
     return apara(r);
 }
 
-std::string inteiro(double v) { return std::to_string(static_cast<std::int64_t>(v)); }
-
 double numero(const db::Value& v) { return v.number().value_or(0.0); }
-
-db::ResultSet executa(const std::string& sql, const db::Params& params = {})
-{
-    return db::Session::byAlias(U_KOVRA::kDataBase)->execute(sql, params);
-}
-
-db::Value primeiro(const db::ResultSet& rs, std::size_t coluna = 0)
-{
-    return rs.rows.empty() ? db::Value() : rs.rows[0][coluna];
-}
 
 // The first character of a UTF-8 text (one code point).
 std::string primeiroCaractere(const std::string& s)
@@ -91,19 +78,6 @@ TipoLeitura ClassificaLeitura(const std::string& texto, char operacao, bool pain
         return painelCamara ? TipoLeitura::Camara : TipoLeitura::Ignorada;
     }
     return TipoLeitura::Pallet;
-}
-
-std::optional<std::int64_t> NumeroEtiqueta(const std::string& texto)
-{
-    if (texto.empty() || texto.size() > 18)
-        return std::nullopt;
-    std::int64_t v = 0;
-    for (const char c : texto) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    return v;
 }
 
 std::string ClausulaInPallets(const std::string& sql, const std::vector<std::int64_t>& pallets, db::Params& params)
@@ -222,62 +196,10 @@ TF_EnderecamentoPallet::TF_EnderecamentoPallet(QWidget* parent) : TF_Single_Form
     connect(ComDataPacketLeitor, &devices::DataPacket::packet, this, [this](const QByteArray& d) { PacoteLeitor(d); });
 
     Q_EnderecamentoPallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_EnderecamentoPallet->setSqlText(
-        "SELECT /*PRG# 6304*/ * FROM (\n"
-        "SELECT PA.ID_PALLET, PA.TIPO,\n"
-        "       CASE PA.TIPO WHEN 'M' THEN 'MISTO' WHEN 'N' THEN 'NORMAL' END TIPO_DESCRICAO,\n"
-        "       PA.ID_CAMARA, PA.ID_CONTRATO, PA.SITUACAO,\n"
-        "       CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END SITUACAO_DESCRICAO,\n"
-        "       CASE WHEN PA.TIPO = 'M' THEN 'MISTO'\n"
-        "            ELSE SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 100) END PRODUTO,\n"
-        "       CASE WHEN CL.CODIGO_CLIENTE IS NOT NULL THEN SUBSTR(CL.CODIGO_CLIENTE || ' - ' || CL.RAZAO_SOCIAL, 1, 100) END CLIENTE,\n"
-        "       (SELECT COUNT(1) FROM KOVRA_PCP.LOTE_ENTRADA LE WHERE LE.ID_PALLET = PA.ID_PALLET) QUANTIDADE_CAIXA,\n"
-        "       PA.ID_ENDERECO_ALMOXARIFADO,\n"
-        "       CASE WHEN E.ID_ENDERECO_ALMOXARIFADO IS NOT NULL THEN E.BUSCA || ' - ' || E.DESCRICAO END ENDERECO,\n"
-        "       C.CODIGO_CAMARA,\n"
-        "       CASE WHEN C.ID_CAMARA IS NOT NULL THEN C.CODIGO_CAMARA || ' - ' || C.DESCRICAO END CAMARA,\n"
-        "       CASE WHEN CT.ID_CONTRATO IS NOT NULL THEN CT.ID_CONTRATO || ' - ' || CT.DESCRICAO END CONTRATO,\n"
-        "       COUNT(1) OVER () QTDE_PALLET,\n"
-        "       PA.ID_DESTINO_ABATE,\n"
-        "       CASE PA.ORIGEM WHEN 'E' THEN 'Estocagem' WHEN 'R' THEN 'Recepção' WHEN 'P' THEN 'Producao' END ORIGEM\n"
-        "  FROM KOVRA_PCP.PALLET PA\n"
-        "  LEFT JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO\n"
-        "  LEFT JOIN KOVRA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = PA.CODIGO_CLIENTE\n"
-        "  LEFT JOIN KOVRA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = PA.ID_ENDERECO_ALMOXARIFADO\n"
-        "  LEFT JOIN KOVRA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA\n"
-        "  LEFT JOIN KOVRA_PCP.CONTRATO CT ON CT.ID_CONTRATO = PA.ID_CONTRATO\n"
-        " WHERE 1 = 1\n"
-        "/*CLAUSULA IN*/\n"
-        ") X ORDER BY ID_PALLET");
+    Q_EnderecamentoPallet->setSqlText(PalletAddressing::SqlListaPallets());
     sqlEnderecamentoPallet = Q_EnderecamentoPallet->sqlText();
     DS_EnderecamentoPallet = std::make_unique<ui::DataSource>(nullptr, Q_EnderecamentoPallet.get());
     grdEndPallet->setDataSource(DS_EnderecamentoPallet.get());
-
-    Q_Parametros = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_Parametros->setSqlText(
-        "select /*PRG# 6312*/ mensagem_automatica, imp_etiqueta_montagem_pallet, "
-        "informa_camara_enderecamento\n  from kovra_pcp.parametros\n where codigo_empresa = :codigo_empresa");
-    Q_BuscaPallet = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_BuscaPallet->setSqlText(
-        "SELECT /*PRG# 6304*/ PA.*,\n"
-        "       CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO'\n"
-        "                        WHEN 'E' THEN 'ENCERRADO' END SITUACAO_DESCRICAO\n"
-        "  FROM kovra_pcp.pallet PA\n WHERE PA.id_pallet = :id_pallet");
-    // Available addresses of a chamber: single and free of allocation, free, or collective with
-    // room; a blocked address is never proposed.
-    Q_Endereco = std::make_unique<db::Query>(U_KOVRA::kDataBase);
-    Q_Endereco->setSqlText(
-        "SELECT E.ID_ENDERECO_ALMOXARIFADO, E.BUSCA CODIGO_ENDERECO, E.DESCRICAO, E.ID_DESTINO_ABATE\n"
-        "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-        "  JOIN KOVRA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA\n"
-        "  JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        " WHERE E.ATIVO = 1 AND NVL(E.SITUACAO, 'L') <> 'B'\n"
-        "   AND C.CODIGO_CAMARA = :CODIGO_CAMARA AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND ((E.TIPO_ENDERECO = 'U' AND NVL(E.ALOCADO, 0) = 0) OR E.TIPO_ENDERECO = 'L'\n"
-        "        OR (E.TIPO_ENDERECO = 'C' AND (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
-        "                                      WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO)\n"
-        "                                     < NVL(E.NUMERO_POSICOES, 0)))\n"
-        " ORDER BY E.DESCRICAO");
 
     ui::connectGuarded(nEdtEndereco, &TNumEdit::exited, this, [this] { nEdtEnderecoExit(); });
     ui::connectGuarded(nEdtCamara, &TNumEdit::exited, this, [this] { nEdtCamaraExit(); });
@@ -341,11 +263,8 @@ void TF_EnderecamentoPallet::FormShow()
 void TF_EnderecamentoPallet::CarregaParametros()
 {
     CarregaParametrizacaoPeriferico(static_cast<int>(empresa()), U_KOVRA::RetornaNomeEstacao(), parametroPeriferico);
-    Q_Parametros->close();
-    Q_Parametros->paramByName("codigo_empresa").value = U_KOVRA::RetornaEmpresa();
-    Q_Parametros->open();
-    informaCamara_ =
-        !Q_Parametros->isEmpty() && Q_Parametros->fieldByName("INFORMA_CAMARA_ENDERECAMENTO").asInteger() != 0;
+    parametroInformaCamara_ = enderecamento.InformaCamara(U_KOVRA::RetornaEmpresa());
+    informaCamara_ = parametroInformaCamara_ && *parametroInformaCamara_ != 0;
     pnlCamara->setVisible(informaCamara_);
 }
 
@@ -407,17 +326,13 @@ void TF_EnderecamentoPallet::ProcessaLeitura(const std::string& lido)
     if (texto.empty())
         return;
     DadosEntrada = texto;
-    const bool painelCamara = Q_Parametros->active() && !Q_Parametros->isEmpty() &&
-                              Q_Parametros->fieldByName("INFORMA_CAMARA_ENDERECAMENTO").asInteger() == 1 &&
-                              !pnlCamara->isHidden();
+    const bool painelCamara = parametroInformaCamara_ == 1 && !pnlCamara->isHidden();
     switch (ClassificaLeitura(texto, Operacao(), painelCamara)) {
     case TipoLeitura::Ignorada:
         return;
     case TipoLeitura::Camara: {
         const auto id = NumeroEtiqueta(resto(texto, 'C'));
-        const db::Value codigo =
-            id ? U_KOVRA::RetornaCampo("KOVRA_MAT.CAMARA", "CODIGO_CAMARA", "ID_CAMARA", "", db::Value(*id))
-               : db::Value();
+        const db::Value codigo = id ? enderecamento.CodigoCamaraPorId(*id) : db::Value();
         if (!codigo.number()) {
             lblCamara->clear();
             ui::showError(kCamaraNaoEncontrada);
@@ -430,9 +345,7 @@ void TF_EnderecamentoPallet::ProcessaLeitura(const std::string& lido)
     }
     case TipoLeitura::Endereco: {
         const auto id = NumeroEtiqueta(resto(texto, 'E'));
-        const db::Value busca = id ? U_KOVRA::RetornaCampo("KOVRA_MAT.ENDERECO_ALMOXARIFADO", "BUSCA",
-                                                           "ID_ENDERECO_ALMOXARIFADO", "", db::Value(*id))
-                                   : db::Value();
+        const db::Value busca = id ? enderecamento.BuscaEnderecoPorId(*id) : db::Value();
         std::optional<std::int64_t> codigo;
         if (busca.isText())
             codigo = NumeroEtiqueta(apara(std::get<std::string>(busca.storage())));
@@ -471,25 +384,20 @@ void TF_EnderecamentoPallet::LePalletCodigoBarras(const std::string& texto)
         Mensagem("Etiqueta fora do Padrão de Pallet!\rO N° do Pallet lido \"" + lido + "\" deve ser numérico!");
         return;
     }
-    Q_BuscaPallet->close();
-    Q_BuscaPallet->paramByName("id_pallet").value = db::Value(*id);
-    Q_BuscaPallet->open();
-    if (Q_BuscaPallet->isEmpty()) {
+    const auto pallet = enderecamento.Pallet(*id);
+    if (!pallet) {
         Mensagem("Pallet \"" + lido + "\" não encontrado!");
         return;
     }
-    const std::string situacao = Q_BuscaPallet->fieldByName("SITUACAO").asString();
-    if (situacao != "C" && situacao != "I") {
-        Mensagem("Operação não permitida! O Pallet \"" + lido + "\" está \"" +
-                 Q_BuscaPallet->fieldByName("SITUACAO_DESCRICAO").asString() + "\" !");
+    if (pallet->situacao != "C" && pallet->situacao != "I") {
+        Mensagem("Operação não permitida! O Pallet \"" + lido + "\" está \"" + pallet->situacaoDescricao + "\" !");
         return;
     }
     if (Operacao() == 'E') {
-        V_ID_CAMARA = numero(U_KOVRA::RetornaCampo("KOVRA_MAT.CAMARA", "ID_CAMARA", "CODIGO_CAMARA", "",
-                                                   db::Value(nEdtCamara->Value())));
+        V_ID_CAMARA = enderecamento.IdCamaraPorCodigo(nEdtCamara->Value());
         if (!ValidaMisturaProdutos(static_cast<double>(*id), V_ID_ENDERECO, V_ID_CAMARA))
             return;
-        const double mercado = numero(Q_BuscaPallet->fieldByName("ID_DESTINO_ABATE").value());
+        const double mercado = pallet->idDestinoAbate;
         if (mercado != 0 && V_ID_DESTINO_ABATE_ENDERECO != 0 && mercado != V_ID_DESTINO_ABATE_ENDERECO) {
             Mensagem("Mercado de Destino do Pallet difere do Mercado de Destino do Endereço.", false, 12);
             return;
@@ -507,39 +415,9 @@ void TF_EnderecamentoPallet::LePalletCodigoBarras(const std::string& texto)
 
 bool TF_EnderecamentoPallet::ValidaMisturaProdutos(double idPallet, double idEndereco, double idCamara)
 {
-    const db::Value produto =
-        primeiro(executa("SELECT SEQUENCIAL_PRODUTO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", idPallet}}));
-    const db::Params filtro = {{"CAMARA", idCamara}, {"ENDERECO", idEndereco}, {"PRODUTO", numero(produto)}};
-    const auto outros = executa(
-        "SELECT P.CODIGO_PRODUTO, P.DESCRICAO,\n"
-        "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
-        "         WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND X.ID_CAMARA = E.ID_CAMARA) QTDE\n"
-        "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-        "  JOIN KOVRA_PCP.PALLET PA ON PA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO AND PA.ID_CAMARA = E.ID_CAMARA\n"
-        "  JOIN KOVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO\n"
-        " WHERE E.ID_CAMARA = :CAMARA AND NVL(E.PERMITE_MISTURAR_PRODUTOS, 0) = 0\n"
-        "   AND (:ENDERECO = 0 OR E.ID_ENDERECO_ALMOXARIFADO = :ENDERECO)\n"
-        "   AND PA.SEQUENCIAL_PRODUTO <> :PRODUTO\n"
-        " GROUP BY P.CODIGO_PRODUTO, P.DESCRICAO, E.ID_ENDERECO_ALMOXARIFADO, E.ID_CAMARA\n"
-        " ORDER BY E.ID_ENDERECO_ALMOXARIFADO, P.CODIGO_PRODUTO",
-        filtro);
-    if (!outros.rows.empty()) {
-        const auto& r = outros.rows[0];
-        Mensagem("Já existem " + db::valueToString(r[2]) + " Pallets do Produto " + db::valueToString(r[0]) + " - " +
-                 db::valueToString(r[1]) +
-                 " endereçadas neste endereço, e não é permitido misturar Produtos! Por favor, verifique!");
+    if (auto recusa = enderecamento.RecusaMistura(idPallet, idEndereco, idCamara)) {
+        Mensagem(recusa->texto);
         return false;
-    }
-    if (produto.isNull()) {
-        const auto semMistura = executa("SELECT COUNT(1) FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-                                        " WHERE E.ID_CAMARA = :CAMARA AND NVL(E.PERMITE_MISTURAR_PRODUTOS, 0) = 0\n"
-                                        "   AND (:ENDERECO = 0 OR E.ID_ENDERECO_ALMOXARIFADO = :ENDERECO)",
-                                        {{"CAMARA", idCamara}, {"ENDERECO", idEndereco}});
-        if (numero(primeiro(semMistura)) > 0) {
-            Mensagem("Em endereços que não permitem misturar produtos, não é permitido endereçar pallets mistos! "
-                     "Por favor, verifique");
-            return false;
-        }
     }
     return true;
 }
@@ -555,62 +433,25 @@ void TF_EnderecamentoPallet::b_confirmaClick()
         Mensagem("Necessário informar a Operação!");
         return;
     }
-    auto sessao = db::Session::byAlias(U_KOVRA::kDataBase);
-    // This confirmation's own work only: a savepoint when the opener has a transaction open.
-    db::Transaction t = sessao->startTransaction();
-    auto enderecoAtual = [&](std::int64_t p) {
-        return primeiro(sessao->execute("SELECT ID_ENDERECO_ALMOXARIFADO FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P",
-                                        {{"P", db::Value(p)}}));
-    };
     try {
         if (operacao == 'S') {
-            // Only the pallets still in an address: one taken out earlier stays out.
-            for (const auto p : palletsLidos)
-                if (!enderecoAtual(p).isNull())
-                    sessao->execute("BEGIN kovra_pcp.pkg_pallet.desalocar_pallet(:p_id_pallet); END;",
-                                    {{"p_id_pallet", static_cast<double>(p)}});
+            enderecamento.ConfirmaSaida(palletsLidos);
             AtualizaLista();
-            t.commit();
             EdtCodBar->clear();
             return;
         }
-        bool recusado = false;
-        for (const auto p : palletsLidos) {
-            // A pallet read earlier and already in this address is not allocated again.
-            if (numero(enderecoAtual(p)) == V_ID_ENDERECO && V_ID_ENDERECO != 0)
-                continue;
-            const double mercado = numero(primeiro(sessao->execute(
-                "SELECT ID_DESTINO_ABATE FROM KOVRA_PCP.PALLET WHERE ID_PALLET = :P", {{"P", db::Value(p)}})));
-            if (mercado != 0 && V_ID_DESTINO_ABATE_ENDERECO != 0 && mercado != V_ID_DESTINO_ABATE_ENDERECO) {
-                Mensagem("Mercado de Destino do Pallet: " + std::to_string(p) +
-                             " difere do Mercado de Destino do Endereço.",
-                         false, 11);
-                recusado = true;
-                break;
-            }
-            if (!ValidaMisturaProdutos(static_cast<double>(p), V_ID_ENDERECO, V_ID_CAMARA)) {
-                recusado = true;
-                break;
-            }
-            sessao->execute("BEGIN kovra_pcp.pkg_pallet.alocar_pallet(:p_id_pallet, :p_id_endereco_almoxarifado, "
-                            ":p_id_camara); END;",
-                            {{"p_id_pallet", static_cast<double>(p)},
-                             {"p_id_endereco_almoxarifado", V_ID_ENDERECO},
-                             {"p_id_camara", V_ID_CAMARA}});
-        }
-        if (recusado) {
-            t.rollback();
+        if (auto recusa =
+                enderecamento.ConfirmaEntrada(palletsLidos, V_ID_ENDERECO, V_ID_CAMARA, V_ID_DESTINO_ABATE_ENDERECO)) {
+            Mensagem(recusa->texto, false, recusa->fonte);
             ReiniciaListaPallets();
         } else {
             AtualizaLista();
-            t.commit();
         }
         EdtCodBar->clear();
     } catch (const std::exception& e) {
         if (dynamic_cast<const SilentAbort*>(&e))
             throw;
-        if (t.active())
-            t.rollback();
+        // The confirmation was undone: the list shows what is stored.
         if (operacao == 'E')
             ReiniciaListaPallets();
         else
@@ -644,42 +485,22 @@ void TF_EnderecamentoPallet::nEdtEnderecoExit()
     }
     if (!informaCamara_)
         nEdtCamara->setValue(0);
-    const auto rs = executa(
-        "SELECT E.ID_ENDERECO_ALMOXARIFADO, E.BUSCA, E.DESCRICAO, C.CODIGO_CAMARA, E.TIPO_ENDERECO, NVL(E.ALOCADO, 0),\n"
-        "       (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) QTDE,\n"
-        "       NVL(E.NUMERO_POSICOES, 0), E.ID_DESTINO_ABATE\n"
-        "  FROM KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-        "  JOIN KOVRA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA\n"
-        "  JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        " WHERE E.ATIVO = 1 AND E.TIPO_ENDERECO IN ('U', 'L', 'C')\n"
-        "   AND A.CODIGO_EMPRESA = :EMPRESA AND E.BUSCA = :BUSCA\n"
-        "   AND (:CAMARA = 0 OR C.CODIGO_CAMARA = :CAMARA)",
-        {{"EMPRESA", U_KOVRA::RetornaEmpresa()}, {"BUSCA", inteiro(v_new_endereco)}, {"CAMARA", nEdtCamara->Value()}});
-    if (rs.rows.empty()) {
+    const auto endereco = enderecamento.Endereco(v_new_endereco, nEdtCamara->Value(), U_KOVRA::RetornaEmpresa());
+    if (!endereco) {
         Mensagem(kEnderecoNaoEncontrado, true);
         V_ID_ENDERECO = 0;
         V_ID_DESTINO_ABATE_ENDERECO = 0;
         lblEndereco->clear();
         return;
     }
-    const auto& r = rs.rows[0];
-    const std::string tipo = db::valueToString(r[4]);
-    const double pallets = numero(r[6]);
-    if (tipo == "U" && pallets > 0)
-        RecusaEndereco(std::string(kOperacaoNaoPermitida) +
-                       "\rEndereço Almoxarifado é do tipo Único e já existe um pallet endereçado.");
-    if (tipo == "U" && numero(r[5]) == 1)
-        RecusaEndereco(std::string(kOperacaoNaoPermitida) + "\rEndereço Almoxarifado já alocado.");
-    if (tipo == "C" && pallets >= numero(r[7]))
-        RecusaEndereco(std::string(kOperacaoNaoPermitida) +
-                       "\rEndereço Almoxarifado é do tipo Coletivo com Capacidade para " + inteiro(numero(r[7])) +
-                       " Pallets\re já existe(m) " + inteiro(pallets) + " Pallets endereçados.");
-    VerificaEnderecoBloqueado(numero(r[0]));
-    V_ID_ENDERECO = numero(r[0]);
-    V_ID_DESTINO_ABATE_ENDERECO = numero(r[8]);
-    lblEndereco->setText(QString::fromStdString(db::valueToString(r[2])));
+    if (auto recusa = PalletAddressing::RecusaOcupacao(*endereco))
+        RecusaEndereco(*recusa);
+    VerificaEnderecoBloqueado(endereco->id);
+    V_ID_ENDERECO = endereco->id;
+    V_ID_DESTINO_ABATE_ENDERECO = endereco->idDestinoAbate;
+    lblEndereco->setText(QString::fromStdString(endereco->descricao));
     if (!informaCamara_)
-        nEdtCamara->setValue(numero(r[3]));
+        nEdtCamara->setValue(endereco->codigoCamara);
     if (v_new_endereco != v_old_endereco)
         ReiniciaListaPallets();
     v_old_endereco = v_new_endereco;
@@ -687,23 +508,15 @@ void TF_EnderecamentoPallet::nEdtEnderecoExit()
 
 void TF_EnderecamentoPallet::VerificaEnderecoBloqueado(double idEndereco)
 {
-    const auto rs = executa(
-        "SELECT m.descricao\n"
-        "  FROM kovra_mat.historico_bloqueio_endereco h\n"
-        "  JOIN kovra_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = h.id_endereco_almoxarifado\n"
-        "  LEFT JOIN kovra_mat.motivo_bloqueio_endereco m ON m.id_motivo_bloqueio_endereco = h.id_motivo_bloqueio_endereco\n"
-        " WHERE h.id_endereco_almoxarifado = :id AND h.tipo = 'B' AND e.situacao = 'B'\n"
-        " ORDER BY h.data DESC",
-        {{"id", idEndereco}});
-    if (rs.rows.empty())
+    const auto motivo = enderecamento.MotivoBloqueio(idEndereco);
+    if (!motivo)
         return;
     // The address on screen must not stay the target of the next pallet.
     nEdtEndereco->setValue(0);
     lblEndereco->clear();
     V_ID_ENDERECO = 0;
     V_ID_DESTINO_ABATE_ENDERECO = 0;
-    ui::showError("Endereço não pode ser utilizado porque ele está bloqueado pelo Motivo: \"" +
-                  db::valueToString(rs.rows[0][0]) + "\" !");
+    ui::showError("Endereço não pode ser utilizado porque ele está bloqueado pelo Motivo: \"" + *motivo + "\" !");
     throw SilentAbort();
 }
 
@@ -715,13 +528,8 @@ void TF_EnderecamentoPallet::nEdtCamaraExit()
         V_ID_CAMARA = 0;
         return;
     }
-    const auto rs = executa("SELECT DISTINCT C.ID_CAMARA, C.DESCRICAO\n"
-                            "  FROM KOVRA_MAT.CAMARA C\n"
-                            "  JOIN KOVRA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_CAMARA = C.ID_CAMARA\n"
-                            "  JOIN KOVRA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-                            " WHERE C.ATIVO = 1 AND C.CODIGO_CAMARA = :CODIGO AND A.CODIGO_EMPRESA = :EMPRESA",
-                            {{"CODIGO", v_new_camara}, {"EMPRESA", U_KOVRA::RetornaEmpresa()}});
-    if (rs.rows.empty()) {
+    const auto camara = enderecamento.Camara(v_new_camara, U_KOVRA::RetornaEmpresa());
+    if (!camara) {
         lblCamara->clear();
         ui::showError(kCamaraNaoEncontrada);
         nEdtCamara->setFocus();
@@ -730,21 +538,15 @@ void TF_EnderecamentoPallet::nEdtCamaraExit()
     if (v_new_camara != v_old_camara)
         ReiniciaListaPallets();
     v_old_camara = v_new_camara;
-    V_ID_CAMARA = numero(rs.rows[0][0]);
-    lblCamara->setText(QString::fromStdString(db::valueToString(rs.rows[0][1])));
-    Q_Endereco->close();
-    Q_Endereco->paramByName("CODIGO_CAMARA").value = v_new_camara;
-    Q_Endereco->paramByName("CODIGO_EMPRESA").value = U_KOVRA::RetornaEmpresa();
-    Q_Endereco->open();
-    if (!Q_Endereco->isEmpty()) {
-        const auto codigo = NumeroEtiqueta(apara(Q_Endereco->fieldByName("CODIGO_ENDERECO").asString()));
-        nEdtEndereco->setValue(codigo ? static_cast<double>(*codigo) : 0);
-        lblEndereco->setText(QString::fromStdString(Q_Endereco->fieldByName("DESCRICAO").asString()));
-        V_ID_ENDERECO = Q_Endereco->fieldByName("ID_ENDERECO_ALMOXARIFADO").asFloat();
-        V_ID_DESTINO_ABATE_ENDERECO = Q_Endereco->fieldByName("ID_DESTINO_ABATE").asFloat();
+    V_ID_CAMARA = camara->id;
+    lblCamara->setText(QString::fromStdString(camara->descricao));
+    if (const auto livre = enderecamento.PrimeiroEnderecoDisponivel(v_new_camara, U_KOVRA::RetornaEmpresa())) {
+        nEdtEndereco->setValue(livre->codigo ? static_cast<double>(*livre->codigo) : 0);
+        lblEndereco->setText(QString::fromStdString(livre->descricao));
+        V_ID_ENDERECO = livre->id;
+        V_ID_DESTINO_ABATE_ENDERECO = livre->idDestinoAbate;
         v_old_endereco = nEdtEndereco->Value();
     }
-    Q_Endereco->close();
 }
 
 void TF_EnderecamentoPallet::ReiniciaListaPallets()
@@ -770,19 +572,10 @@ void TF_EnderecamentoPallet::AtualizaLista()
 
 void TF_EnderecamentoPallet::b_enderecoClick()
 {
-    std::string sql =
-        "SELECT /*PRG# 6304*/ E.BUSCA \"Código\", E.DESCRICAO \"Descrição\"\n"
-        "  FROM KOVRA_MAT.V_ALMOXARIFADO A, KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E\n"
-        " WHERE A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND C.ID_CAMARA = E.ID_CAMARA\n"
-        "   AND E.ATIVO = 1 AND NVL(E.SITUACAO, 'L') <> 'B' AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND ((E.TIPO_ENDERECO = 'U' AND NVL(E.ALOCADO, 0) = 0) OR E.TIPO_ENDERECO = 'L'\n"
-        "        OR (E.TIPO_ENDERECO = 'C' AND (SELECT COUNT(1) FROM KOVRA_PCP.PALLET X\n"
-        "             WHERE X.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) < NVL(E.NUMERO_POSICOES, 0)))\n";
+    const std::string sql = PalletAddressing::SqlPesquisaEnderecos(informaCamara_);
     db::Params params = {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}};
-    if (informaCamara_) {
-        sql += "   AND C.CODIGO_CAMARA = :CODIGO_CAMARA\n";
+    if (informaCamara_)
         params.emplace_back("CODIGO_CAMARA", nEdtCamara->Value());
-    }
     // The search window wraps the statement, so it sorts by a column of its own list (by title),
     // never by a name of the inner statement.
     const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "Descrição", params);
@@ -797,11 +590,7 @@ void TF_EnderecamentoPallet::b_enderecoClick()
 
 void TF_EnderecamentoPallet::b_CamaraClick()
 {
-    const std::string sql =
-        "SELECT /*PRG# 6886*/DISTINCT C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.NUMERO_CAMARA \"Número Câmara\"\n"
-        "  FROM KOVRA_MAT.CAMARA C, KOVRA_MAT.ENDERECO_ALMOXARIFADO E, KOVRA_MAT.V_ALMOXARIFADO A\n"
-        " WHERE E.ID_CAMARA = C.ID_CAMARA AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        "   AND C.ATIVO = 1 AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n";
+    const std::string sql = PalletAddressing::SqlPesquisaCamaras();
     const db::Value escolhido = PesquisaGlobal(this, sql, 0, 1, forms::pgWordSearch, "Descrição",
                                                {{"CODIGO_EMPRESA", U_KOVRA::RetornaEmpresa()}});
     if (!escolhido.number() && !escolhido.isText())

@@ -2,10 +2,12 @@
 // Pallet addressing in the cold chamber: the operator reads chamber, address and pallet labels
 // (serial reader or the barcode edit) and each accepted pallet label puts the pallet into the
 // address at once ("Entrada") or takes it out of its address ("Saída"). Every refusal is a large
-// message with the error sound and changes nothing.
+// message with the error sound and changes nothing. The statements are its PalletAddressing's
+// (pallets/pallet_addressing.h).
 #include "common/RotinasPeriferico.h"
 #include "forms/C_Single_Form5.h"
 #include "forms/NumEdit.h"
+#include "pallets/pallet_addressing.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbcontrols.h"
 
@@ -32,9 +34,6 @@ class TF_ImpressaoEtiquetasMensagem;
 // What a read label is, by its first character and the operation ('E' Entrada, 'S' Saída).
 enum class TipoLeitura { Camara, Endereco, Pallet, Ignorada };
 TipoLeitura ClassificaLeitura(const std::string& texto, char operacao, bool painelCamara);
-
-// A pallet or chamber/address number as labels carry it: 1 to 18 ASCII digits, nothing else.
-std::optional<std::int64_t> NumeroEtiqueta(const std::string& texto);
 
 // The list query's SQL with its marker replaced by an IN list of bound parameters (":PALLET_1",
 // ...), or by "IN (0)" for an empty list; the parameters to bind come back in `params`.
@@ -75,10 +74,8 @@ public:
     devices::SerialPort* ComPort3;
     devices::DataPacket* ComDataPacketLeitor;
 
+    PalletAddressing enderecamento;
     std::unique_ptr<db::Query> Q_EnderecamentoPallet;
-    std::unique_ptr<db::Query> Q_Parametros;
-    std::unique_ptr<db::Query> Q_BuscaPallet;
-    std::unique_ptr<db::Query> Q_Endereco;
     std::unique_ptr<ui::DataSource> DS_EnderecamentoPallet;
 
     // State.
@@ -131,6 +128,7 @@ private:
     double empresa() const;
     bool serial() const { return parametroPeriferico.TipoLeitor == "S"; }
     bool informaCamara_ = false;
+    std::optional<std::int64_t> parametroInformaCamara_; // the settings' value (nullopt: not read, or no row)
     bool dialogoProprio_ = false;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// The palletizing panel that the reception windows embed: it finds or opens the pallet that the
-// next box of a product goes onto, lists the product's pallets of the reception with their fill
-// level, closes a pallet and starts its label, and opens the pallet addressing window.
-// Every decision rereads the database, so two stations receiving the same product into the same
-// reception share its open pallet.
+// The palletizing panel that the reception windows embed: it lists the product's pallets of the
+// reception with their fill level, closes a pallet and starts its label, and opens the pallet
+// addressing window; the decisions (which pallet the next box goes onto, when one is full) are its
+// PalletFiller's (pallets/pallet_filler.h), which it hands to the item writer.
+#include "pallets/pallet_filler.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/widgets.h"
@@ -35,6 +35,9 @@ public:
     // station's frame in the same process has its own.
     void setSessao(std::shared_ptr<db::Session> sessao);
 
+    // The palletizing behind the panel, with the panel's session and label runner.
+    PalletFiller& filler();
+
     void PrepararFrame(double codigo_empresa, double sequencial_produto_, double recepcao, double devolucao, double vId,
                        const std::string& vOrigem);
     void AtualizaGridPallet(double sequencial_produto_, double recepcao, double devolucao, double vId);
@@ -65,18 +68,11 @@ public:
     ui::TDBGrid* grbPallet;
 
     std::unique_ptr<db::Query> Q_Pallet;
-    std::unique_ptr<db::Query> Q_BuscaPallet;
-    std::unique_ptr<db::Query> Q_Parametros;
-    std::unique_ptr<db::Query> Q_LayoutPallet;
-    std::unique_ptr<db::Query> Q_Arquivos;
-    std::unique_ptr<ui::DataSource> DS_Pallet; // after the queries: destroyed first
+    std::unique_ptr<ui::DataSource> DS_Pallet; // after the query: destroyed first
 
 private:
-    void ligaFiltro(db::Query& q, double sequencialProduto, double recepcao, double idRecepcao, double devolucao,
-                    double idLote);
     void AtualizaBotoes();
-    std::shared_ptr<db::Session> sessao() const;
-    std::shared_ptr<db::Session> sessao_;
+    PalletFiller filler_;
     double recepcao_ = 0, devolucao_ = 0, idRecepcao_ = 0, idLote_ = 0;
 };
 

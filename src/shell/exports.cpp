@@ -1,6 +1,7 @@
 // The library's entry points. Only these symbols leave the library (C linkage, default
 // visibility); everything else is hidden. The host calls DBSync before any other export and
 // LibExit before it unloads the library.
+#include "platform/ui/widget_services.h"
 #include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
 #include "printing/intermediate/procedures.h"
@@ -27,6 +28,7 @@ namespace {
 // application object exists.
 __attribute__((constructor)) void carregaBiblioteca()
 {
+    kovra::ui::installWidgetServices(); // the library's own copy of the operator services
     try {
 #ifdef KOVRA_HAS_SERVICE_CLIENTS
         kovra::services::registerClients();

@@ -248,14 +248,14 @@ TEST_P(FrameTest, TwoStationsRacingShareOneOpenPallet)
     b.PrepararFrame(1, 101, 1, 0, 900, "R");
 
     std::atomic<bool> aProcurou{false}, bProcurou{false};
-    frame->Q_BuscaPallet->afterOpen = [&](db::Query&) {
+    frame->filler().Q_BuscaPallet->afterOpen = [&](db::Query&) {
         aProcurou = true;
         // Give B the chance to look too (it cannot while A holds the lock of the open pallets).
         const auto fim = std::chrono::steady_clock::now() + 300ms;
         while (!bProcurou && std::chrono::steady_clock::now() < fim)
             std::this_thread::yield();
     };
-    b.Q_BuscaPallet->afterOpen = [&](db::Query&) { bProcurou = true; };
+    b.filler().Q_BuscaPallet->afterOpen = [&](db::Query&) { bProcurou = true; };
     double idA = 0, idB = 0;
     std::thread ta([&] { idA = frame->RetornaPallet(101, 10, 900, 0); });
     std::thread tb([&] {

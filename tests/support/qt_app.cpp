@@ -1,5 +1,7 @@
 // One QApplication for every test of the executable (offscreen platform under ctest); the widget
 // test executables share this file.
+#include "platform/ui/widget_services.h"
+
 #include <QApplication>
 
 #include <cerrno>
@@ -16,6 +18,7 @@ public:
         static int argc = 1;
         static char* argv[] = {program_invocation_short_name, nullptr}; // this executable's name
         app_ = new QApplication(argc, argv);
+        kovra::ui::installWidgetServices();
     }
     void TearDown() override
     {

@@ -1,43 +1,38 @@
 #include "platform/ui/dialogs.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-
+#include <cstdio>
 #include <stdexcept>
 
 namespace kovra::ui {
 
 namespace {
 
-std::unique_ptr<DialogService>& current()
-{
-    static std::unique_ptr<DialogService> service;
-    return service;
-}
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-struct ButtonText {
-    int result;
-    const char* text;
-    QMessageBox::ButtonRole role;
+// The service in use, whether the default made it, and what makes the default.
+struct Current {
+    std::unique_ptr<DialogService> service;
+    bool isDefault = false;
+    DialogServiceFactory makeDefault;
 };
 
-// Portuguese captions of the standard buttons.
-const ButtonText kButtons[] = {
-    {mrYes, "&Sim", QMessageBox::YesRole},
-    {mrNo, "&Não", QMessageBox::NoRole},
-    {mrOk, "OK", QMessageBox::AcceptRole},
-    {mrCancel, "Cancelar", QMessageBox::RejectRole},
-    {mrAbort, "&Abortar", QMessageBox::RejectRole},
-    {mrRetry, "&Repetir", QMessageBox::AcceptRole},
-    {mrIgnore, "&Ignorar", QMessageBox::AcceptRole},
-    {mrAll, "&Todos", QMessageBox::YesRole},
-    {mrNoToAll, "N&ão para todos", QMessageBox::NoRole},
-    {mrYesToAll, "Sim para &todos", QMessageBox::YesRole},
+Current& current()
+{
+    static Current c;
+    return c;
+}
+
+// What answers when no window can: the message on standard error, its one button or Cancel, no
+// text typed, no port set up. Nothing is taken as confirmed.
+class UnattendedDialogs : public DialogService {
+public:
+    int message(const Message& m) override
+    {
+        const std::string caption = m.caption.empty() ? standardCaption(m.type) : m.caption;
+        std::fprintf(stderr, "kovra: %s: %s\n", caption.c_str(), m.text.c_str());
+        if (m.buttons.empty())
+            return mrOk;
+        return m.buttons.size() == 1 ? m.buttons.front() : mrCancel;
+    }
+    std::optional<std::string> input(const InputRequest&) override { return std::nullopt; }
 };
 
 } // namespace
@@ -61,17 +56,29 @@ std::string standardCaption(MsgType type)
 
 DialogService& dialogs()
 {
-    auto& s = current();
-    if (!s)
-        s = std::make_unique<QtDialogs>();
-    return *s;
+    auto& c = current();
+    if (!c.service) {
+        c.service = c.makeDefault ? c.makeDefault() : std::make_unique<UnattendedDialogs>();
+        c.isDefault = true;
+    }
+    return *c.service;
 }
 
 std::unique_ptr<DialogService> setDialogService(std::unique_ptr<DialogService> service)
 {
-    auto previous = std::move(current());
-    current() = std::move(service);
+    auto& c = current();
+    auto previous = std::move(c.service);
+    c.service = std::move(service);
+    c.isDefault = false;
     return previous;
+}
+
+void setDefaultDialogService(DialogServiceFactory factory)
+{
+    auto& c = current();
+    c.makeDefault = std::move(factory);
+    if (c.isDefault) // made by the former default: the new one takes its place
+        c.service.reset();
 }
 
 static int show(MsgType type, const std::string& text, std::vector<int> buttons, const std::string& caption)
@@ -112,59 +119,6 @@ std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRe
 std::optional<devices::SerialSettings> DialogService::serialSettings(const SerialSettingsRequest&)
 {
     return std::nullopt;
-}
-
-int QtDialogs::message(const Message& m)
-{
-    QMessageBox box;
-    switch (m.type) {
-    case MsgType::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MsgType::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgType::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MsgType::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MsgType::Custom:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
-    box.setWindowTitle(q(m.caption.empty() ? standardCaption(m.type) : m.caption));
-    box.setText(q(m.text));
-    std::vector<std::pair<QAbstractButton*, int>> map;
-    auto buttons = m.buttons.empty() ? std::vector<int>{mrOk} : m.buttons;
-    for (int result : buttons) {
-        for (const auto& b : kButtons) {
-            if (b.result == result) {
-                auto* button = box.addButton(QString::fromUtf8(b.text), b.role);
-                map.emplace_back(button, result);
-                if (map.size() == 1)
-                    box.setDefaultButton(static_cast<QPushButton*>(button));
-                if (result == mrCancel || (result == mrNo && buttons.size() == 2))
-                    box.setEscapeButton(button);
-            }
-        }
-    }
-    box.exec();
-    for (const auto& [button, result] : map)
-        if (box.clickedButton() == button)
-            return result;
-    return buttons.size() == 1 ? buttons.front() : mrCancel;
-}
-
-std::optional<std::string> QtDialogs::input(const InputRequest& r)
-{
-    bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), q(r.caption), q(r.prompt),
-                                         r.password ? QLineEdit::Password : QLineEdit::Normal, q(r.value), &ok);
-    if (!ok)
-        return std::nullopt;
-    return text.toStdString();
 }
 
 int ScriptedDialogs::message(const Message& m)

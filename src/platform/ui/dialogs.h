@@ -1,10 +1,13 @@
 #pragma once
 // Operator dialogs: every message box, confirmation, text input and serial-port set-up of the system
 // goes through one service, so that tests can script the answers and read what the operator was shown.
+// The service needs no widget: the Qt boxes (QtDialogs) are in the widgets' library, which makes
+// them the default at start (installWidgetServices, platform/ui/widget_services.h).
 #include "platform/devices/serial_port.h"
 #include "platform/devices/station_ports.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,10 +69,15 @@ public:
     virtual std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r);
 };
 
-// The service in use (Qt message boxes unless one was installed).
+// The service in use: the installed one, else the default's (the Qt message boxes once the widgets'
+// library made them the default; before, a service that prints the message on standard error and
+// answers its one button or Cancel, never a confirmation).
 DialogService& dialogs();
-// Installs a service and returns the previous one (null restores the Qt one).
+// Installs a service and returns the previous one (null restores the default).
 std::unique_ptr<DialogService> setDialogService(std::unique_ptr<DialogService> service);
+using DialogServiceFactory = std::function<std::unique_ptr<DialogService>()>;
+// What makes the default service (null: the one on standard error).
+void setDefaultDialogService(DialogServiceFactory factory);
 
 // Conveniences over dialogs().
 void showError(const std::string& text, const std::string& caption = {});
@@ -84,6 +92,7 @@ std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRe
 
 // Qt message boxes (QMessageBox / QInputDialog) and the serial-port dialog (SerialSettingsDialog,
 // shown through execModal; serialSettings is defined beside it), on the user-interface thread.
+// Defined in the widgets' library (kovra_ui): only what links it can make one.
 class QtDialogs : public DialogService {
 public:
     int message(const Message& m) override;

@@ -1,46 +1,56 @@
 #include "platform/ui/sound.h"
 
-#include "platform/system/child_process.h"
-
-#include <QApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 namespace kovra::ui {
 
 namespace {
-std::unique_ptr<SoundService>& current()
+
+// The service in use, whether the default made it, and what makes the default.
+struct Current {
+    std::unique_ptr<SoundService> service;
+    bool isDefault = false;
+    SoundServiceFactory makeDefault;
+};
+
+Current& current()
 {
-    static std::unique_ptr<SoundService> s;
-    return s;
+    static Current c;
+    return c;
 }
+
+// Without a sound device of the windows: nothing is played.
+class Silence : public SoundService {
+public:
+    bool playFile(const std::string&) override { return false; }
+    void beep() override {}
+};
+
 } // namespace
 
 SoundService& sound()
 {
-    if (!current())
-        current() = std::make_unique<SystemSound>();
-    return *current();
+    auto& c = current();
+    if (!c.service) {
+        c.service = c.makeDefault ? c.makeDefault() : std::make_unique<Silence>();
+        c.isDefault = true;
+    }
+    return *c.service;
 }
 
 std::unique_ptr<SoundService> setSoundService(std::unique_ptr<SoundService> service)
 {
-    auto previous = std::move(current());
-    current() = std::move(service);
+    auto& c = current();
+    auto previous = std::move(c.service);
+    c.service = std::move(service);
+    c.isDefault = false;
     return previous;
 }
 
-bool SystemSound::playFile(const std::string& path)
+void setDefaultSoundService(SoundServiceFactory factory)
 {
-    const QString file = QString::fromStdString(path);
-    if (!QFileInfo(file).isFile())
-        return false;
-    const QString player = QStandardPaths::findExecutable("aplay");
-    if (player.isEmpty())
-        return false;
-    return sys::startDetachedWithoutSecrets(player, {"-q", file}); // the player has no use for them
+    auto& c = current();
+    c.makeDefault = std::move(factory);
+    if (c.isDefault) // made by the former default: the new one takes its place
+        c.service.reset();
 }
-
-void SystemSound::beep() { QApplication::beep(); }
 
 } // namespace kovra::ui

@@ -6,6 +6,7 @@
 #include "platform/db/value.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,23 @@ public:
     const ItemWriterProfile& perfil() const { return perfil_; }
 
 private:
+    struct Escrita; // one call's state: its rows so far, the hook, the messages held for the commit
+
+    // The steps of one write, in their order.
+    int larguraNovasCaixas(const ItemRecepcao& item) const;
+    std::string abreEscrita(db::Session& sessao, double idRecepcao);
+    std::string numeroDaLinha(int etiqueta, const ItemRecepcao& item, Escrita& escrita);
+    void recusaRepetida(db::Session& sessao, const ItemRecepcao& item, const std::string& numeroCaixa,
+                        double idRecepcao);
+    double pesoDaLinha(int etiqueta, const ItemRecepcao& item, const Escrita& escrita) const;
+    double insereLinha(db::Session& sessao, const ItemRecepcao& item, const std::string& numeroCaixa, double peso,
+                       double idPallet, const Escrita& escrita);
+    void fechaPalletCompleto(const ItemRecepcao& item, double idPallet);
+    void depoisDaLinha(db::Session& sessao, const ItemRecepcao& item, double idItem, double peso, double idPallet,
+                       Escrita& escrita);
+    // What the operator is told of a write that failed (the rollback done), as its outcome.
+    ItemWriteOutcome falha(const std::exception_ptr& erro);
+
     // Fills the label request of a written box or hook and hands it to the label requester inside
     // the box's transaction (the requester sends it after the commit).
     void pedeEtiqueta(double idItem, double idGancheira, const ItemRecepcao& item,

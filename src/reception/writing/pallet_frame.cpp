@@ -1,7 +1,6 @@
 #include "reception/writing/pallet_frame.h"
 
 #include "pallets/U_FramePaletizar.h"
-#include "platform/db/query.h"
 
 namespace kovra::reception {
 
@@ -29,7 +28,7 @@ bool TeclaPallet(pallets::TF_FramePaletizar& frame, int tecla, Qt::KeyboardModif
 
 double PalletizadorFrame::RetornaPallet(double sequencialProduto, double codigoAlmoxarifado, double idRecepcao)
 {
-    return frame_.RetornaPallet(sequencialProduto, codigoAlmoxarifado, idRecepcao, 0);
+    return frame_.filler().RetornaPallet(sequencialProduto, codigoAlmoxarifado, idRecepcao, 0);
 }
 
 void PalletizadorFrame::AtualizaGridPallet(double sequencialProduto, double idRecepcao)
@@ -37,21 +36,13 @@ void PalletizadorFrame::AtualizaGridPallet(double sequencialProduto, double idRe
     frame_.AtualizaGridPallet(sequencialProduto, 1, 0, idRecepcao);
 }
 
-bool PalletizadorFrame::PalletCompleto(double idPallet)
-{
-    return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet)) && frame_.PalletCompleto(frame_.Q_Pallet->recNo());
-}
+bool PalletizadorFrame::PalletCompleto(double idPallet) { return frame_.filler().PalletCompleto(idPallet); }
 
-std::string PalletizadorFrame::situacao(double idPallet)
-{
-    return frame_.Q_Pallet->locate("ID_PALLET", db::Value(idPallet))
-               ? frame_.Q_Pallet->fieldByName("SITUACAO").asString()
-               : std::string();
-}
+std::string PalletizadorFrame::situacao(double idPallet) { return frame_.filler().situacao(idPallet); }
 
 void PalletizadorFrame::FechaPallet(double idPallet, double codigoEmpresa, const std::string& porta)
 {
-    frame_.FechaPallet(idPallet, codigoEmpresa, porta);
+    frame_.filler().FechaPallet(idPallet, codigoEmpresa, porta);
 }
 
 } // namespace kovra::reception

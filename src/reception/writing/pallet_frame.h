@@ -20,8 +20,9 @@ namespace kovra::reception {
 bool TeclaPallet(pallets::TF_FramePaletizar& frame, int tecla, Qt::KeyboardModifiers modificadores,
                  const std::function<void()>& atualizaGrid);
 
-// The pallet frame behind the writer's seam; `visivel` says whether the pallet panel shows (false
-// once the window that holds the frame is gone).
+// The pallet frame behind the writer's seam: the writer palletizes through the frame's PalletFiller
+// and the frame's list is refreshed after each box; `visivel` says whether the pallet panel shows
+// (false once the window that holds the frame is gone).
 class PalletizadorFrame : public Palletizer {
 public:
     PalletizadorFrame(pallets::TF_FramePaletizar& frame, std::function<bool()> visivel)
