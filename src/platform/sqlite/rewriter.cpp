@@ -1419,13 +1419,10 @@ void numericComparisons(List& l, const ColumnKinds& columnKind, TextEqualities& 
             other.push_back(l[static_cast<std::size_t>(j)]);
         // A bound value may be a text where the other side is a number: both sides then.
         const bool bind = !at(numLast).group && at(numLast).tok.kind == TokenKind::Bind;
-        List otherCopy = other;
+        List bindCall;
+        if (bind) // copies of both sides only where the bind's side is converted too
+            bindCall = callOf("ORA_NUMSIDE", {other, side});
         List call = callOf("ORA_NUMSIDE", {std::move(side), std::move(other)});
-        List bindCall, sideCopy;
-        for (long j = s[static_cast<std::size_t>(first)]; j <= s[static_cast<std::size_t>(last)]; ++j)
-            sideCopy.push_back(l[static_cast<std::size_t>(j)]);
-        if (bind)
-            bindCall = callOf("ORA_NUMSIDE", {std::move(otherCopy), std::move(sideCopy)});
         inPlace(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], std::move(call));
         if (bind)
             inPlace(l, s[static_cast<std::size_t>(numFirst)], s[static_cast<std::size_t>(numLast)],
