@@ -141,6 +141,52 @@ struct Rewriter {
         return {word("kovra_dialect.as_text"), makeGroup(arg)};
     }
 
+    // Whether an argument is one NULL or one bind (whose type the server takes from beside it).
+    static bool nullOrBind(const List& arg)
+    {
+        const Node* only = nullptr;
+        for (const auto& n : arg) {
+            if (!significant(n))
+                continue;
+            if (only)
+                return false;
+            only = &n;
+        }
+        return !only || (!only->group && (only->tok.kind == TokenKind::Bind || isWord(*only, "NULL")));
+    }
+    // A DECODE whose first result is a column or an expression, whose type is the server's to
+    // know: each later result goes through kovra_dialect.ora_typed(first, result), which the
+    // server picks by the first result's type (a number: a text converted to a number, ORA-01722
+    // for one that is none; a text: a number or a date as its text). A text literal is given as
+    // a text; a NULL or a bind takes the CASE's type as it is. The function is inlined, and the
+    // first result, which it only reads the type of, is not evaluated again.
+    static void typedByTheFirstResult(std::vector<List>& args)
+    {
+        if (nullOrBind(args[2]))
+            return;
+        auto typed = [&](List& r) {
+            if (nullOrBind(r))
+                return;
+            List kids = args[2];
+            kids.push_back(symbol(","));
+            kids.push_back(space());
+            if (textLiteral(r)) {
+                kids.push_back(word("CAST"));
+                List cast = r;
+                cast.push_back(word(" AS text"));
+                kids.push_back(makeGroup(std::move(cast)));
+            } else {
+                kids.insert(kids.end(), r.begin(), r.end());
+            }
+            r = {word("kovra_dialect.ora_typed"), makeGroup(std::move(kids))};
+        };
+        std::size_t k = 3;
+        for (; k + 1 < args.size(); k += 2)
+            typed(args[k + 1]);
+        if (k < args.size())
+            typed(args[k]);
+    }
+
     // DECODE(e, s1, r1, ..., default) as CASE: a NULL search value matches a NULL, as in Oracle.
     bool decode(List& l, long i)
     {
@@ -159,6 +205,8 @@ struct Rewriter {
                 args[k + 1] = asTextOf(args[k + 1]);
             if (k < args.size())
                 args[k] = asTextOf(args[k]);
+        } else {
+            typedByTheFirstResult(args);
         }
         List cases;
         cases.push_back(word("CASE"));
@@ -1613,8 +1661,35 @@ END $$)",
         "AS $$ SELECT pg_catalog.upper(kovra_dialect.to_char($1)) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.lower(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT pg_catalog.lower(kovra_dialect.to_char($1)) $$",
+        // A later result of a DECODE as its first result's type (the first is read for its type
+        // only): a number converts a text as Oracle does (ORA-01722), a text takes a number's or a
+        // date's text as Oracle writes it, a date reads a text in the session's date style. One
+        // function per type of first result, so that the server picks it by that type alone: a
+        // whole number is a NUMBER. Not strict, so that the server inlines them.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed_number(anyelement) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('text'::regtype, 'character varying'::regtype, "
+        "'character'::regtype) THEN kovra_dialect.ora_num($1::text) ELSE $1::numeric END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(numeric, anyelement) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_typed_number($2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(integer, anyelement) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_typed_number($2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(bigint, anyelement) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_typed_number($2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(smallint, anyelement) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_typed_number($2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(double precision, anyelement) RETURNS double precision "
+        "LANGUAGE sql STABLE AS $$ SELECT kovra_dialect.ora_typed_number($2)::double precision $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(text, anyelement) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.as_text($2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(timestamp, anyelement) RETURNS timestamp LANGUAGE sql "
+        "STABLE AS $$ SELECT CASE WHEN pg_typeof($2) IN ('text'::regtype, 'character varying'::regtype, "
+        "'character'::regtype) THEN $2::text::timestamp ELSE $2::timestamp END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(date, anyelement) RETURNS timestamp LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_typed($1::timestamp, $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
+        "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_7() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 7 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_9() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 9 $$",
     };
     return sql;
 }

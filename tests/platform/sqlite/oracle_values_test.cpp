@@ -550,6 +550,36 @@ const Case kOracleRefusalCases[] = {
      kOra01427},
 };
 
+// A DECODE whose first result is a column or an expression: the others take its type (a number
+// column: a text converted, ORA-01722 for one that is none; a text column: numbers as their text).
+const Case kDecodeOfAColumnCases[] = {
+    {"DecodeOfANumberColumnConvertsATextColumn",
+     "SELECT DECODE(ID, 1, PESO, CODIGO) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "10.1\n10", kDecode,
+     kCodeWithALeadingZero},
+    {"DecodeOfANumberColumnConvertsATextLiteral",
+     "SELECT DECODE(ID, 1, PESO, '2.50') + 1 FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "11.1\n3.5", kDecode},
+    {"DecodeOfANumberColumnAndATextThatIsNoNumber",
+     "SELECT DECODE(ID, 1, PESO, CODIGO) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "ORA-01722", kDecode,
+     kCodeThatIsNoNumber},
+    {"DecodeOfANumberColumnAndALiteralThatIsNoNumber",
+     "SELECT DECODE(ID, 1, PESO, 'DIVERSOS') FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "ORA-01722", kDecode},
+    {"DecodeOfATextColumnWritesANumberAsText",
+     "SELECT DECODE(ID, 2, CODIGO, PESO / 101) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", ".1\n010", kDecode,
+     kCodeWithALeadingZero},
+    {"DecodeOfATextExpressionKeepsALeadingZero",
+     "SELECT DECODE(ID, 2, 'C' || CODIGO, ID * 0.5) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", ".5\nC010", kDecode,
+     kCodeWithALeadingZero},
+    {"DecodeOfANumberLiteralConvertsATextColumn",
+     "SELECT DECODE(ID, 1, 0, CODIGO) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "0\n10", kDecode, kCodeWithALeadingZero},
+    {"DecodeOfAColumnWithNullAndTheSameType",
+     "SELECT DECODE(ID, 1, CODIGO, 3, NULL, CODIGO || 'x') FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "1001\n999x",
+     kDecode},
+    {"DecodeOfADateColumn",
+     "SELECT TO_CHAR(DECODE(ID, 1, DATA_PRODUCAO, DATA_PRODUCAO + 1), 'DD/MM/YYYY') FROM KOVRA_VEN.ITEM_PEDIDO "
+     "WHERE ID = 1",
+     "12/12/2026", kDecode},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -563,6 +593,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kDateFunctionCases), std::end(kDateFunctionCases));
     out.insert(out.end(), std::begin(kQueryFormCases), std::end(kQueryFormCases));
     out.insert(out.end(), std::begin(kOracleRefusalCases), std::end(kOracleRefusalCases));
+    out.insert(out.end(), std::begin(kDecodeOfAColumnCases), std::end(kDecodeOfAColumnCases));
     return out;
 }
 
