@@ -137,6 +137,113 @@ void columnRefs(const List& l, const std::vector<long>& nodes,
     }
 }
 
+// The parts of an expression a GROUP BY expression can match: a dotted name ("I.CODIGO") is one,
+// any other node one; [first, last] index the expression's nodes.
+struct Atom {
+    std::size_t first, last;
+};
+std::vector<Atom> atomsOf(const List& l, const std::vector<long>& nodes)
+{
+    std::vector<Atom> out;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        std::size_t end = k;
+        if (isName(at(l, nodes[k])))
+            while (end + 2 < nodes.size() && isSym(at(l, nodes[end + 1]), ".") && isName(at(l, nodes[end + 2])))
+                end += 2;
+        out.push_back({k, end});
+        k = end;
+    }
+    return out;
+}
+std::string atomText(const List& l, const std::vector<long>& nodes, const Atom& a)
+{
+    std::string t;
+    normalText(
+        l, std::vector<long>(nodes.begin() + static_cast<long>(a.first), nodes.begin() + static_cast<long>(a.last) + 1),
+        t);
+    return t;
+}
+
+// The GROUP BY expressions, each as the texts of its parts.
+using GroupForms = std::vector<std::vector<std::string>>;
+
+// The columns an expression reads outside aggregates, analytic functions, subqueries and the
+// parts of it that are a GROUP BY expression (Oracle takes an expression built of grouped
+// expressions, constants and aggregates; "A" beside GROUP BY NVL(A, 0) is no such part).
+void ungroupedColumns(const List& l, const std::vector<long>& nodes, const GroupForms& groups,
+                      const std::function<bool(const std::string&)>& isFunction, std::vector<ColumnRef>& out)
+{
+    static const std::set<std::string> aggregates = {"COUNT",  "SUM",      "MIN",     "MAX",
+                                                     "AVG",    "LISTAGG",  "STDDEV",  "VARIANCE",
+                                                     "MEDIAN", "GROUPING", "COLLECT", "WM_CONCAT"};
+    const auto atoms = atomsOf(l, nodes);
+    std::vector<std::string> texts(atoms.size());
+    std::vector<bool> known(atoms.size(), false), covered(atoms.size(), false);
+    auto text = [&](std::size_t k) -> const std::string& {
+        if (!known[k]) {
+            texts[k] = atomText(l, nodes, atoms[k]);
+            known[k] = true;
+        }
+        return texts[k];
+    };
+    for (std::size_t s = 0; s < atoms.size(); ++s)
+        for (const auto& g : groups) {
+            if (g.empty() || s + g.size() > atoms.size())
+                continue;
+            bool same = true;
+            for (std::size_t j = 0; j < g.size() && same; ++j)
+                same = text(s + j) == g[j];
+            if (same)
+                for (std::size_t j = 0; j < g.size(); ++j)
+                    covered[s + j] = true;
+        }
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        if (covered[k])
+            continue;
+        const Node& n = at(l, nodes[atoms[k].first]);
+        if (n.group) {
+            if (subquery(n))
+                continue;
+            std::vector<long> kids;
+            for (long j = nextSig(n.kids, -1); j >= 0; j = nextSig(n.kids, j))
+                kids.push_back(j);
+            ungroupedColumns(n.kids, kids, groups, isFunction, out);
+            continue;
+        }
+        if (!isName(n))
+            continue;
+        const auto groupAt = [&](std::size_t j) { return j < atoms.size() && at(l, nodes[atoms[j].first]).group; };
+        // WITHIN GROUP (ORDER BY ...), KEEP (...) and OVER (...) belong to the call before them.
+        if (isWord(n, "WITHIN") || isWord(n, "KEEP") || isWord(n, "OVER")) {
+            std::size_t skip = k + 1;
+            if (isWord(n, "WITHIN") && skip < atoms.size() && isWord(at(l, nodes[atoms[skip].first]), "GROUP"))
+                ++skip;
+            if (groupAt(skip))
+                k = skip;
+            continue;
+        }
+        const Node& lastPart = at(l, nodes[atoms[k].last]);
+        const std::string last = upperWord(lastPart);
+        if (groupAt(k + 1)) {
+            const bool over = k + 2 < atoms.size() && isWord(at(l, nodes[atoms[k + 2].first]), "OVER");
+            if (aggregates.count(last) || over)
+                k += over ? 3 : 1; // the call, and its window
+            continue;              // a function: its arguments are read as the group comes
+        }
+        std::string joined;
+        for (std::size_t j = atoms[k].first; j <= atoms[k].last; ++j)
+            joined += at(l, nodes[j]).group ? std::string() : upperWord(at(l, nodes[j]));
+        if (!keyword(last) && !(atoms[k].last > atoms[k].first && isFunction(joined)) &&
+            lastPart.tok.kind == TokenKind::Word) {
+            ColumnRef r;
+            r.name = last;
+            if (atoms[k].last >= atoms[k].first + 2)
+                r.qualifier = upperWord(at(l, nodes[atoms[k].last - 2]));
+            out.push_back(r);
+        }
+    }
+}
+
 // The names a FROM list gives its sources (aliases and tables' names), upper case.
 std::set<std::string> sourceNames(const List& l, long from, long end)
 {
@@ -184,10 +291,29 @@ void checkArm(const List& l, const Arm& a, bool compound, const std::function<bo
         const long first = by < 0 ? -1 : nextSig(l, by);
         const long last = prevSig(l, a.groupEnd);
         std::set<std::string> groupTexts, groupNames;
+        GroupForms forms;
+        bool groupingSets = false; // ROLLUP, CUBE, GROUPING SETS: their expressions are inside them
         for (const auto& g : items(l, first, last)) {
             std::string t;
             normalText(l, g, t);
             groupTexts.insert(t);
+            groupingSets = groupingSets || isWord(at(l, g.front()), "ROLLUP") || isWord(at(l, g.front()), "CUBE") ||
+                           isWord(at(l, g.front()), "GROUPING");
+            std::vector<std::string> form;
+            for (const auto& atom : atomsOf(l, g))
+                form.push_back(atomText(l, g, atom));
+            forms.push_back(form);
+            if (g.size() == 1 && at(l, g.front()).group && !subquery(at(l, g.front()))) {
+                // "(A + B)" groups what "A + B" is.
+                const List& kids = at(l, g.front()).kids;
+                std::vector<long> inner;
+                for (long j = nextSig(kids, -1); j >= 0; j = nextSig(kids, j))
+                    inner.push_back(j);
+                std::vector<std::string> innerForm;
+                for (const auto& atom : atomsOf(kids, inner))
+                    innerForm.push_back(atomText(kids, inner, atom));
+                forms.push_back(innerForm);
+            }
             for (long k : g)
                 if (isName(at(l, k)))
                     groupNames.insert(upperWord(at(l, k)));
@@ -210,6 +336,14 @@ void checkArm(const List& l, const Arm& a, bool compound, const std::function<bo
             columnRefs(l, item, isFunction, refs);
             for (const auto& r : refs)
                 if (ours(r) && !groupNames.count(r.name))
+                    throw DatabaseError("ORA-00979: not a GROUP BY expression", 979);
+            // A column named only inside a GROUP BY expression, read outside it.
+            if (groupingSets)
+                continue;
+            std::vector<ColumnRef> ungrouped;
+            ungroupedColumns(l, item, forms, isFunction, ungrouped);
+            for (const auto& r : ungrouped)
+                if (ours(r))
                     throw DatabaseError("ORA-00979: not a GROUP BY expression", 979);
         }
     }
