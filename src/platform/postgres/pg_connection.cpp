@@ -1252,8 +1252,11 @@ void PgConnection::runTranslated(const PgStatement& st, const db::Params& params
     columns.reserve(static_cast<std::size_t>(ncols));
     for (int c = 0; c < ncols; ++c) {
         std::string name = PQfname(r.get(), c);
-        // Names the server folded to lower case are Oracle's upper-case names; quoted ones keep theirs.
-        if (!st.quoted.count(name))
+        // Names the server folded to lower case are Oracle's upper-case names; quoted ones keep theirs,
+        // and one longer than the server's names is given its whole text again.
+        if (auto whole = st.longNames.find(name); whole != st.longNames.end())
+            name = whole->second;
+        else if (!st.quoted.count(name))
             name = text::upperAscii(name);
         const Kind k = kindOf(PQftype(r.get(), c), oracleDateOid);
         kinds.push_back(k);

@@ -1052,6 +1052,34 @@ void likeEscapes(List& l)
     }
 }
 
+// The server cuts a name at 63 bytes, where Oracle names a result column by its expression's whole
+// text (or a quoted alias up to 128 bytes): a longer quoted name of the statement's own level (the
+// select list's names, and an ORDER BY by one of them) becomes a short one, and the connection
+// gives the result's column its whole name again.
+void longResultNames(List& l, PgStatement& st)
+{
+    constexpr std::size_t kServerNameBytes = 63;
+    std::map<std::string, std::string> shortOf; // whole name -> short name
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group || n.tok.kind != TokenKind::QuotedIdent || n.tok.text.size() < 2)
+            continue;
+        const std::string name = n.tok.text.substr(1, n.tok.text.size() - 2);
+        if (name.size() <= kServerNameBytes)
+            continue;
+        // An alias ("... AS "<name>"") or a later use of one; a table's column keeps its name.
+        const long prev = prevSig(l, i);
+        auto it = shortOf.find(name);
+        if (it == shortOf.end()) {
+            if (prev < 0 || !isWord(l[static_cast<std::size_t>(prev)], "AS"))
+                continue;
+            it = shortOf.emplace(name, "kovra_name_" + std::to_string(shortOf.size() + 1)).first;
+            st.longNames.emplace(it->second, name);
+        }
+        n.tok.text = "\"" + it->second + "\"";
+    }
+}
+
 // Drops a final ';' (and what blanks follow it): the server takes one statement per call.
 void dropFinalSemicolon(List& l)
 {
@@ -1078,6 +1106,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     refuseOutsideSubset(tree);
     checkCaseResults(tree);
     resultNames(tree, packageFunctionName);
+    longResultNames(tree, st);
     recursiveWith(tree);
     likeEscapes(tree);
     createInPublic(tree);

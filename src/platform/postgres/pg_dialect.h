@@ -20,6 +20,7 @@
 // (pgSessionSchemaSql), ahead of pg_catalog in the search path.
 #include "platform/export.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct PgStatement {
     std::string sql;                 // the server's text
     std::vector<std::string> params; // per $n: the bind's name, upper case, without the colon
     std::set<std::string> quoted;    // quoted names (result names that keep their case)
+    // Result names longer than the server's names (63 bytes): the short name the server's text
+    // gives such a column, and the whole name the caller sees.
+    std::map<std::string, std::string> longNames;
     enum class Kind { Query, Begin, Commit, Rollback, Block, Other } kind = Kind::Other;
 };
 

@@ -580,6 +580,33 @@ const Case kDecodeOfAColumnCases[] = {
      "12/12/2026", kDecode},
 };
 
+// A select list beside GROUP BY is built of the grouped expressions, constants and aggregates: a
+// column that only a grouped expression reads is no grouped expression itself.
+const Case kGroupedExpressionCases[] = {
+    {"ColumnBesideItsGroupedExpression", "SELECT CODIGO, COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY NVL(CODIGO, 'x')",
+     "ORA-00979", kOra00979},
+    {"ColumnInAnExpressionBesideItsGroupedExpression",
+     "SELECT CODIGO || '-', COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO I GROUP BY NVL(I.CODIGO, 'x')", "ORA-00979", kOra00979},
+    {"CaseOverTheColumnOfAGroupedExpression",
+     "SELECT CASE WHEN CODIGO IS NULL THEN 'x' ELSE CODIGO END FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY NVL(CODIGO, 'x')",
+     "ORA-00979", kOra00979},
+    {"OtherArgumentsOfTheGroupedFunction",
+     "SELECT NVL(CODIGO, 'y'), COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY NVL(CODIGO, 'x')", "ORA-00979", kOra00979},
+    {"GroupedExpressionSelected",
+     "SELECT NVL(CODIGO, 'x'), COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY NVL(CODIGO, 'x') ORDER BY 1",
+     "1001|1\n999|1", kOra00979},
+    {"ExpressionBuiltOfGroupedExpressions",
+     "SELECT UPPER(NVL(I.CODIGO, 'x')) || '/' || TRUNC(ID / 10), SUM(PESO), MAX(NVL(CODIGO, 'x')) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO I GROUP BY NVL(CODIGO, 'x'), TRUNC(I.ID / 10) ORDER BY 1",
+     "1001/0|10.1|1001\n999/0|20.2|999", kOra00979},
+    {"ExpressionOfAGroupedSum", "SELECT (ID + 1) * 2, COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID + 1 ORDER BY 1",
+     "4|1\n6|1", kOra00979},
+    {"ColumnOfAnOuterQueryInAGroupedSubquery",
+     "SELECT ID, (SELECT COUNT(*) || O.CODIGO FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID <= O.ID "
+     "GROUP BY NVL(I.CODIGO, 'x')) FROM KOVRA_VEN.ITEM_PEDIDO O WHERE ID = 1",
+     "1|11001", kOra00979},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -594,6 +621,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kQueryFormCases), std::end(kQueryFormCases));
     out.insert(out.end(), std::begin(kOracleRefusalCases), std::end(kOracleRefusalCases));
     out.insert(out.end(), std::begin(kDecodeOfAColumnCases), std::end(kDecodeOfAColumnCases));
+    out.insert(out.end(), std::begin(kGroupedExpressionCases), std::end(kGroupedExpressionCases));
     return out;
 }
 
@@ -658,6 +686,31 @@ const NameCase kNameCases[] = {
      "TRUNC(SYSDATE)+1|DATA_PRODUCAO-1"},
 };
 
+// Names past the server's 63 bytes, whole on both engines: an expression's text, a quoted alias
+// (and an ORDER BY by it), two names alike in their first 63 bytes.
+const NameCase kLongNameCases[] = {
+    {"LongExpressionNamedByItsWholeText",
+     "SELECT NVL(CODIGO, 'sem código informado') || ' - ' || TO_CHAR(PESO, 'FM999G990D000') || ' kg' "
+     "FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "NVL(CODIGO,'SEM CÓDIGO INFORMADO')||' - '||TO_CHAR(PESO,'FM999G990D000')||' KG'"},
+    {"LongQuotedAliasAndAnOrderByIt",
+     "SELECT PESO AS \"Peso líquido conferido na recepção da caixa pelo operador (kg)\", ID "
+     "FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY \"Peso líquido conferido na recepção da caixa pelo operador (kg)\" DESC",
+     "Peso líquido conferido na recepção da caixa pelo operador (kg)|ID"},
+    {"LongNamesAlikeInTheirFirst63Bytes",
+     "SELECT 'Caixa conferida na recepção do produto, peso líquido em quilos: ' || PESO, "
+     "'Caixa conferida na recepção do produto, peso líquido em quilos: ' || ID FROM KOVRA_VEN.ITEM_PEDIDO",
+     "'CAIXA CONFERIDA NA RECEPÇÃO DO PRODUTO, PESO LÍQUIDO EM QUILOS: '||PESO|"
+     "'CAIXA CONFERIDA NA RECEPÇÃO DO PRODUTO, PESO LÍQUIDO EM QUILOS: '||ID"},
+};
+
+std::vector<NameCase> allNameCases()
+{
+    std::vector<NameCase> out(std::begin(kNameCases), std::end(kNameCases));
+    out.insert(out.end(), std::begin(kLongNameCases), std::end(kLongNameCases));
+    return out;
+}
+
 class ResultNames : public ::testing::TestWithParam<std::tuple<Engine, NameCase>> {};
 
 TEST_P(ResultNames, AsOracleNamesThem)
@@ -693,7 +746,7 @@ std::string engineNameCase(const ::testing::TestParamInfo<std::tuple<Engine, Nam
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ResultNames,
-                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kNameCases)),
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(allNameCases())),
                          engineNameCase);
 
 // A ROWID read from a row names that row: an update and a delete by it touch that row alone, and
