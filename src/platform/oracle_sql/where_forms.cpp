@@ -406,6 +406,87 @@ bool limitedSource(List& l, const Arm& a, const List& rest, const List& limit)
     return true;
 }
 
+// The same over several tables (a FROM list, inner and cross JOINs): the rows are cut as they
+// qualify by the ROWIDs of their sources, so that the rest of the query keeps the names it gives
+// them ("... WHERE (rest) AND (A.ROWID, B.ROWID) IN (SELECT A.ROWID, B.ROWID FROM <the same
+// sources> WHERE rest LIMIT 2)"): each row of such a join is one set of its sources' rows.
+// False, changing nothing, when a source is an inline view (it has no ROWID) or outer-joined
+// (its ROWID may be NULL).
+bool limitedJoin(List& l, const Arm& a, const List& rest, const List& limit)
+{
+    if (a.from < 0 || a.where < 0)
+        return false;
+    std::vector<List> qualifiers;
+    List source;
+    bool condition = false, several = false;
+    auto close = [&] {
+        if (source.empty())
+            return true;
+        const Node& last = source.back();
+        if (last.group || !(last.tok.kind == TokenKind::Word || last.tok.kind == TokenKind::QuotedIdent))
+            return false;
+        // "T", "S.T" or "S.T [AS] X": the name the query calls the source by is the last.
+        qualifiers.push_back({last});
+        source.clear();
+        return true;
+    };
+    for (long k = a.from + 1; k < a.where; ++k) {
+        const Node& n = at(l, k);
+        if (!significant(n))
+            continue;
+        if (isWord(n, "LEFT") || isWord(n, "RIGHT") || isWord(n, "FULL") || isWord(n, "OUTER") || isWord(n, "NATURAL"))
+            return false;
+        if (isSym(n, ",") || isWord(n, "JOIN") || isWord(n, "INNER") || isWord(n, "CROSS")) {
+            if (!condition && !close())
+                return false;
+            condition = false;
+            several = true;
+            continue;
+        }
+        if (isWord(n, "ON") || isWord(n, "USING")) {
+            if (!close())
+                return false;
+            condition = true;
+            continue;
+        }
+        if (condition)
+            continue;
+        if (n.group)
+            return false; // an inline view, a table function
+        if (!isWord(n, "AS"))
+            source.push_back(n);
+    }
+    if (!condition && !close())
+        return false;
+    if (!several || qualifiers.size() < 2)
+        return false;
+    List ids;
+    for (std::size_t k = 0; k < qualifiers.size(); ++k) {
+        if (k)
+            append(ids, {symbol(","), space()});
+        append(ids, qualifiers[k]);
+        append(ids, {symbol("."), word("ROWID")});
+    }
+    List inner{word("SELECT"), space()};
+    append(inner, ids);
+    append(inner, {space(), word("FROM"), space()});
+    append(inner, piece(l, a.from + 1, a.where));
+    if (!rest.empty()) {
+        append(inner, {space(), word("WHERE"), space()});
+        append(inner, rest);
+    }
+    // On a line of its own: a line comment before it must not swallow it.
+    append(inner, {Node{Token{TokenKind::Space, "\n", 0}}, word("LIMIT"), space()});
+    append(inner, limit);
+    List cond{word("WHERE"), space()};
+    if (!rest.empty())
+        append(cond, {makeGroup(rest), space(), word("AND"), space()});
+    append(cond, {makeGroup(std::move(ids)), space(), word("IN"), space(), makeGroup(std::move(inner)), space()});
+    l.erase(l.begin() + a.where, l.begin() + a.whereEnd);
+    l.insert(l.begin() + a.where, cond.begin(), cond.end());
+    return true;
+}
+
 void rownumOfArm(List& l, const Arm& a, bool compound)
 {
     if (a.where < 0)
@@ -444,7 +525,7 @@ void rownumOfArm(List& l, const Arm& a, bool compound)
         for (long k = a.begin; k < a.end && !later; ++k)
             later = isWord(at(l, k), "GROUP") || isWord(at(l, k), "ORDER") || isWord(at(l, k), "DISTINCT") ||
                     isWord(at(l, k), "HAVING") || (k < (a.from < 0 ? a.end : a.from) && aggregateCall(l, k));
-        if (later && !compound && limitedSource(l, a, rest, *limit))
+        if (later && !compound && (limitedSource(l, a, rest, *limit) || limitedJoin(l, a, rest, *limit)))
             return;
         if (later)
             throw DatabaseError("ORA-00900: ROWNUM limits rows before grouping, sorting or compound queries; on this "

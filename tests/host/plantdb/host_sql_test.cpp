@@ -126,8 +126,12 @@ const SqlCase kCases[] = {
     {"RownumLimitCutsTheRowsBeforeTheyAreCountedOrSorted",
      "SELECT COUNT(*) N FROM KOVRA.T WHERE ROWNUM <= 2\nSELECT ID FROM KOVRA.T WHERE ROWNUM <= 2 AND ID >= 2 ORDER BY ID DESC\n",
      "N\n2\nID\n3\n2\n", ""},
-    {"RownumLimitOverAJoinBeforeOrderByIsRefused",
-     "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE ROWNUM <= 2 ORDER BY T.ID\n", "", "ORA-00900"},
+    {"RownumLimitOverAJoinCutsTheJoinedRowsBeforeTheyAreCountedOrSorted",
+     "SELECT COUNT(*) N FROM KOVRA.T, KOVRA.U U WHERE ROWNUM <= 2\n"
+     "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE U.T_ID = T.ID AND T.ID = 1 AND ROWNUM <= 1 ORDER BY T.ID\n",
+     "N\n2\nID\n1\n", ""},
+    {"RownumLimitOverAnOuterJoinBeforeOrderByIsRefused",
+     "SELECT T.ID FROM KOVRA.T, KOVRA.U U WHERE T.ID = U.T_ID(+) AND ROWNUM <= 2 ORDER BY T.ID\n", "", "ORA-00900"},
     // Analytic functions over aggregates.
     {"AnalyticFunctionsOverAggregates",
      "SELECT G, SUM(PESO) P, COUNT(*) OVER() N, SUM(DECODE(SUM(PESO), 0, 0, SUM(PESO) * 2)) OVER() D, "

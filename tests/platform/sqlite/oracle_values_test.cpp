@@ -607,6 +607,40 @@ const Case kGroupedExpressionCases[] = {
      "1|11001", kOra00979},
 };
 
+// A ROWNUM cut of a query over several tables that groups, counts or sorts: Oracle numbers the
+// joined rows as they qualify, and groups, counts or sorts the rows it kept.
+const Case kRownumOverAJoinCases[] = {
+    {"CountOfAJoinCutByRownum",
+     "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B WHERE ROWNUM <= 3", "3", kRownum},
+    {"SumOfAJoinWithItsConditionCutByRownum",
+     "SELECT COUNT(*), SUM(B.PESO) FROM KOVRA_VEN.ITEM_PEDIDO A JOIN KOVRA_VEN.ITEM_PEDIDO B ON B.ID = A.ID "
+     "WHERE A.ID > 1 AND ROWNUM <= 5",
+     "1|20.2", kRownum},
+    {"GroupsOfAJoinCutByRownumToAll",
+     "SELECT A.ID, COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B WHERE B.PESO >= A.PESO "
+     "AND ROWNUM < 10 GROUP BY A.ID ORDER BY A.ID",
+     "1|2\n2|1", kRownum},
+    {"SortedJoinCutByRownumToOne",
+     "SELECT A.CODIGO || '-' || B.CODIGO FROM KOVRA_VEN.ITEM_PEDIDO A CROSS JOIN KOVRA_VEN.ITEM_PEDIDO B "
+     "WHERE A.ID = 2 AND B.ID = 1 AND ROWNUM = 1 ORDER BY 1",
+     "999-1001", kRownum},
+    {"DistinctOfAJoinCutByRownum",
+     "SELECT COUNT(*) FROM (SELECT DISTINCT A.ID FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B "
+     "WHERE A.ID = 1 AND ROWNUM <= 2)",
+     "1", kRownum},
+    {"GroupsOfAJoinCountTheRowsTheCutKept",
+     "SELECT SUM(N), COUNT(*) FROM (SELECT A.ID, COUNT(*) N FROM KOVRA_VEN.ITEM_PEDIDO A, KOVRA_VEN.ITEM_PEDIDO B "
+     "WHERE ROWNUM <= 3 GROUP BY A.ID)",
+     "3|2", kRownum},
+    {"OuterJoinCutByRownumStaysRefused",
+     "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO A LEFT JOIN KOVRA_VEN.ITEM_PEDIDO B ON B.ID = A.ID "
+     "WHERE ROWNUM <= 2",
+     "ORA-00900", kRownum},
+    {"JoinOfAnInlineViewCutByRownumStaysRefused",
+     "SELECT COUNT(*) FROM (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO) A, KOVRA_VEN.ITEM_PEDIDO B WHERE ROWNUM <= 2",
+     "ORA-00900", kRownum},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -622,6 +656,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kOracleRefusalCases), std::end(kOracleRefusalCases));
     out.insert(out.end(), std::begin(kDecodeOfAColumnCases), std::end(kDecodeOfAColumnCases));
     out.insert(out.end(), std::begin(kGroupedExpressionCases), std::end(kGroupedExpressionCases));
+    out.insert(out.end(), std::begin(kRownumOverAJoinCases), std::end(kRownumOverAJoinCases));
     return out;
 }
 
