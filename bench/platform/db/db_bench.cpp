@@ -58,6 +58,13 @@ std::int64_t walk(Query& q, double& checksum)
     return rows;
 }
 
+// A checksum nobody reads: the first walk that warms a connection.
+double& checksum0()
+{
+    static double sum = 0;
+    return sum;
+}
+
 void BM_OpenAndWalk100k(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -91,30 +98,47 @@ void BM_EngineFetch100k(benchmark::State& state)
 }
 BENCHMARK(BM_EngineFetch100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// SQLite alone: the same statement stepped on a plain handle, every column read.
-double rawWalkSeconds(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id", -1, &st,
-                       nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    double checksum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        checksum += static_cast<double>(sqlite3_column_int64(st, 0)) + sqlite3_column_double(st, 2) +
-                    sqlite3_column_double(st, 3) + static_cast<double>(sqlite3_column_int64(st, 4));
-        benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+// SQLite alone: the same statement stepped on a plain handle, every column read. One handle and
+// one prepared statement for the whole run, warmed by a first walk, as the query's connection is.
+class RawSqliteWalk {
+public:
+    explicit RawSqliteWalk(const std::string& path)
+    {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db_, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id", -1,
+                           &st_, nullptr);
+        seconds();
     }
-    const auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(checksum);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return std::chrono::duration<double>(end - start).count();
-}
+    ~RawSqliteWalk()
+    {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
+    RawSqliteWalk(const RawSqliteWalk&) = delete;
+    RawSqliteWalk& operator=(const RawSqliteWalk&) = delete;
+
+    double seconds()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        double checksum = 0;
+        while (sqlite3_step(st_) == SQLITE_ROW) {
+            checksum += static_cast<double>(sqlite3_column_int64(st_, 0)) + sqlite3_column_double(st_, 2) +
+                        sqlite3_column_double(st_, 3) + static_cast<double>(sqlite3_column_int64(st_, 4));
+            benchmark::DoNotOptimize(sqlite3_column_text(st_, 1));
+        }
+        sqlite3_reset(st_);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(checksum);
+        return std::chrono::duration<double>(end - start).count();
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+};
 
 // The query walk and the raw walk alternated on one database, so both see the same machine
-// state; "ratio" is the query walk's time over the raw walk's.
+// state, each on its one warm connection; "ratio" is the query walk's time over the raw walk's.
 void BM_WalkRatioToRawSqlite(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -122,13 +146,15 @@ void BM_WalkRatioToRawSqlite(benchmark::State& state)
     const std::string path = dir.filePath("bench.db").toStdString();
     Query q(session);
     q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
+    RawSqliteWalk raw(path);
+    walk(q, checksum0());
     double querySeconds = 0, rawSeconds = 0;
     double checksum = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         walk(q, checksum);
         querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rawSeconds += rawWalkSeconds(path);
+        rawSeconds += raw.seconds();
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["query_ms"] = querySeconds * 1000 / static_cast<double>(state.iterations());
@@ -155,27 +181,37 @@ std::shared_ptr<Session> makeServerSession(const kovra::test::PgTestDatabase& da
 }
 
 // libpq alone: the same statement on a plain connection, every column read and converted as a
-// program would (numbers parsed, the date's text and the description taken).
-double rawServerWalkSeconds(const std::string& conninfo)
-{
-    PGconn* conn = PQconnectdb(conninfo.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    PGresult* r = PQexec(conn, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id");
-    double checksum = 0;
-    const int rows = PQntuples(r);
-    for (int i = 0; i < rows; ++i) {
-        checksum += static_cast<double>(std::strtoll(PQgetvalue(r, i, 0), nullptr, 10)) +
-                    std::strtod(PQgetvalue(r, i, 2), nullptr) +
-                    static_cast<double>(std::strtoll(PQgetvalue(r, i, 4), nullptr, 10));
-        benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
-        benchmark::DoNotOptimize(PQgetvalue(r, i, 3));
+// program would (numbers parsed, the date's text and the description taken). One connection for
+// the whole run, warmed by a first walk, as the query's connection is.
+class RawLibpqWalk {
+public:
+    explicit RawLibpqWalk(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) { seconds(); }
+    ~RawLibpqWalk() { PQfinish(conn_); }
+    RawLibpqWalk(const RawLibpqWalk&) = delete;
+    RawLibpqWalk& operator=(const RawLibpqWalk&) = delete;
+
+    double seconds()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        PGresult* r = PQexec(conn_, "SELECT id, descricao, peso, data_producao, id_recepcao FROM item ORDER BY id");
+        double checksum = 0;
+        const int rows = PQntuples(r);
+        for (int i = 0; i < rows; ++i) {
+            checksum += static_cast<double>(std::strtoll(PQgetvalue(r, i, 0), nullptr, 10)) +
+                        std::strtod(PQgetvalue(r, i, 2), nullptr) +
+                        static_cast<double>(std::strtoll(PQgetvalue(r, i, 4), nullptr, 10));
+            benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
+            benchmark::DoNotOptimize(PQgetvalue(r, i, 3));
+        }
+        PQclear(r);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(checksum);
+        return std::chrono::duration<double>(end - start).count();
     }
-    PQclear(r);
-    const auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(checksum);
-    PQfinish(conn);
-    return std::chrono::duration<double>(end - start).count();
-}
+
+private:
+    PGconn* conn_;
+};
 
 // The query walk through the server engine against the raw libpq walk, alternated as above;
 // "ratio" is the server engine's own, printed beside the embedded engine's ratio to raw SQLite.
@@ -185,13 +221,15 @@ void BM_WalkRatioToRawLibpq(benchmark::State& state)
     auto session = makeServerSession(database);
     Query q(session);
     q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
+    RawLibpqWalk raw(database.conninfo());
+    walk(q, checksum0());
     double querySeconds = 0, rawSeconds = 0;
     double checksum = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         walk(q, checksum);
         querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rawSeconds += rawServerWalkSeconds(database.conninfo());
+        rawSeconds += raw.seconds();
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["query_ms"] = querySeconds * 1000 / static_cast<double>(state.iterations());
