@@ -460,15 +460,28 @@ bool limitedJoin(List& l, const Arm& a, const List& rest, const List& limit)
         return false;
     if (!several || qualifiers.size() < 2)
         return false;
-    List ids;
+    // Each source's ROWID, on both sides of the IN. A view's ROWID is NULL on the embedded engine:
+    // such a row is refused (ORA-01410, a text no ROWID reads), never taken for no row. SQLite
+    // takes a ROWID for never NULL, so its LENGTH is asked; the refusal is no constant, so that the
+    // server does not fold it where a ROWID is never NULL.
+    List kept;
     for (std::size_t k = 0; k < qualifiers.size(); ++k) {
         if (k)
-            append(ids, {symbol(","), space()});
-        append(ids, qualifiers[k]);
-        append(ids, {symbol("."), word("ROWID")});
+            append(kept, {symbol(","), space()});
+        List id = qualifiers[k];
+        append(id, {symbol("."), word("ROWID")});
+        append(kept, {word("CASE"), space(), word("WHEN"), space(), word("LENGTH")});
+        kept.push_back(makeGroup(id));
+        append(kept, {space(), word("IS"), space(), word("NULL"), space(), word("THEN"), space(), word("CHARTOROWID")});
+        List text{Node{Token{TokenKind::String, "'1E19'", 0}}, space(), symbol("||"), space()};
+        append(text, id);
+        kept.push_back(makeGroup(std::move(text)));
+        append(kept, {space(), word("ELSE"), space()});
+        append(kept, id);
+        append(kept, {space(), word("END")});
     }
     List inner{word("SELECT"), space()};
-    append(inner, ids);
+    append(inner, kept);
     append(inner, {space(), word("FROM"), space()});
     append(inner, piece(l, a.from + 1, a.where));
     if (!rest.empty()) {
@@ -481,7 +494,7 @@ bool limitedJoin(List& l, const Arm& a, const List& rest, const List& limit)
     List cond{word("WHERE"), space()};
     if (!rest.empty())
         append(cond, {makeGroup(rest), space(), word("AND"), space()});
-    append(cond, {makeGroup(std::move(ids)), space(), word("IN"), space(), makeGroup(std::move(inner)), space()});
+    append(cond, {makeGroup(std::move(kept)), space(), word("IN"), space(), makeGroup(std::move(inner)), space()});
     l.erase(l.begin() + a.where, l.begin() + a.whereEnd);
     l.insert(l.begin() + a.where, cond.begin(), cond.end());
     return true;

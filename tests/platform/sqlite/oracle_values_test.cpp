@@ -994,6 +994,24 @@ TEST_P(TextColumnAgainstABind, ComparesAsTheBoundValuesType)
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextColumnAgainstABind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
+// A ROWNUM cut of a count over a view and a table: the cut goes by the sources' ROWIDs, which a
+// view has none of, so the statement is refused (never counted as no rows).
+class RownumOverAJoin : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(RownumOverAJoin, AViewAmongTheSourcesIsRefusedNotCountedAsNoRows)
+{
+    auto c = plant(GetParam());
+    c->execute("CREATE VIEW KOVRA_VEN.V_ITEM AS SELECT ID, PESO FROM KOVRA_VEN.ITEM_PEDIDO");
+    const std::string error = errorOf(
+        *c, "SELECT COUNT(*) FROM KOVRA_VEN.V_ITEM V, KOVRA_VEN.ITEM_PEDIDO I WHERE V.ID = I.ID AND ROWNUM <= 1");
+    EXPECT_THAT(error, HasSubstr(GetParam() == Engine::Sqlite ? "ORA-01410" : "ORA-00904"));
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA_VEN.V_ITEM V, KOVRA_VEN.ITEM_PEDIDO I WHERE V.ID = I.ID")),
+              "2")
+        << "without the cut the view joins";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RownumOverAJoin, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
 // The engines read a statement up to a NUL: the text after one is refused, never left unread.
 class StatementText : public ::testing::TestWithParam<Engine> {};
 
