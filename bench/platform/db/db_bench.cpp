@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include <time.h>
+
 using namespace kovra::db;
 
 namespace {
@@ -56,6 +58,15 @@ std::int64_t walk(Query& q, double& checksum)
         ++rows;
     }
     return rows;
+}
+
+// The calling thread's CPU time: on a loaded machine the wall time of a round also holds the
+// time other programs took the CPU, the CPU time only this program's work.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // A checksum nobody reads: the first walk that warms a connection.
@@ -138,7 +149,8 @@ private:
 };
 
 // The query walk and the raw walk alternated on one database, so both see the same machine
-// state, each on its one warm connection; "ratio" is the query walk's time over the raw walk's.
+// state, each on its one warm connection; "ratio" is the query walk's time over the raw walk's,
+// "cpu_ratio" the same of this thread's CPU time.
 void BM_WalkRatioToRawSqlite(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -148,14 +160,19 @@ void BM_WalkRatioToRawSqlite(benchmark::State& state)
     q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
     RawSqliteWalk raw(path);
     walk(q, checksum0());
-    double querySeconds = 0, rawSeconds = 0;
+    double querySeconds = 0, rawSeconds = 0, queryCpu = 0, rawCpu = 0;
     double checksum = 0;
     for (auto _ : state) {
+        const double cpu0 = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         walk(q, checksum);
         querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu1 = threadCpuSeconds();
         rawSeconds += raw.seconds();
+        queryCpu += cpu1 - cpu0;
+        rawCpu += threadCpuSeconds() - cpu1;
     }
+    state.counters["cpu_ratio"] = rawCpu > 0 ? queryCpu / rawCpu : 0;
     benchmark::DoNotOptimize(checksum);
     state.counters["query_ms"] = querySeconds * 1000 / static_cast<double>(state.iterations());
     state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(state.iterations());
@@ -223,14 +240,19 @@ void BM_WalkRatioToRawLibpq(benchmark::State& state)
     q.setSql({"SELECT id, descricao, peso, data_producao, id_recepcao", "FROM item", "ORDER BY id"});
     RawLibpqWalk raw(database.conninfo());
     walk(q, checksum0());
-    double querySeconds = 0, rawSeconds = 0;
+    double querySeconds = 0, rawSeconds = 0, queryCpu = 0, rawCpu = 0;
     double checksum = 0;
     for (auto _ : state) {
+        const double cpu0 = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         walk(q, checksum);
         querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu1 = threadCpuSeconds();
         rawSeconds += raw.seconds();
+        queryCpu += cpu1 - cpu0;
+        rawCpu += threadCpuSeconds() - cpu1;
     }
+    state.counters["cpu_ratio"] = rawCpu > 0 ? queryCpu / rawCpu : 0;
     benchmark::DoNotOptimize(checksum);
     state.counters["query_ms"] = querySeconds * 1000 / static_cast<double>(state.iterations());
     state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(state.iterations());
