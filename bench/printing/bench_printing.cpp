@@ -217,7 +217,7 @@ void BM_Certificado1000Itens(benchmark::State& state, Procedimento imprime)
 }
 
 // The same certificate on the server's plant, each print in a transaction rolled back: "print_ms"
-// beside the embedded engine's.
+// beside the embedded engine's (budget: under 100 ms, as in the side-by-side rounds below).
 void BM_Certificado1000ItensNoServidor(benchmark::State& state, Procedimento imprime)
 {
     const int nPedidos = static_cast<int>(state.range(0));
@@ -262,7 +262,7 @@ void BM_Certificado1000ItensNoServidor(benchmark::State& state, Procedimento imp
             break;
         }
     }
-    state.SetLabel("budget: under 50 ms");
+    state.SetLabel("budget: under 100 ms");
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["print_ms"] = segundosImpressao * 1000 / n;
     state.counters["items"] = linhas;
@@ -384,12 +384,13 @@ void BM_Certificado1000ItensNosDoisMotores(benchmark::State& state, Procedimento
     imprimeEm(*servidor, marcadasServidor); // the server's statements prepared once, as well
 
     double sEmbutido = 0, sServidor = 0, sSqlite = 0, sPostgres = 0;
+    std::vector<double> porInstrucao;
     for (auto _ : state) {
         sEmbutido += imprimeEm(embutido, marcadasEmbutido);
         sServidor += imprimeEm(*servidor, marcadasServidor);
         state.PauseTiming();
         embutido.conn->begin();
-        sSqlite += captura.run(embutido.conn->handle());
+        sSqlite += captura.run(embutido.conn->handle(), &porInstrucao);
         embutido.conn->rollback();
         sPostgres += tempoServidor.mede([&] {
             servidor->base->begin();
@@ -416,6 +417,7 @@ void BM_Certificado1000ItensNosDoisMotores(benchmark::State& state, Procedimento
     state.counters["server_own_ms"] = sPostgres * 1000 / n;
     state.counters["server_ratio"] = sPostgres > 0 ? sServidor / sPostgres : 0;
     state.counters["boxes_marked"] = static_cast<double>(marcadasServidor);
+    captura.report("embedded certificate", porInstrucao, n, embutido.conn->handle());
     printing::DefineMostraErro(nullptr);
     biblioteca->unregister();
 }
