@@ -166,5 +166,5 @@ $$;
 -- A box's row is written again through its life (its pallet, its expedition, the document that
 -- marked it). Room left in each page lets the server write a new version beside the old one
 -- without touching the indexes, when no indexed column changes (a document's marks): a print
--- marks its thousands of boxes at a fraction of the cost.
+-- marking its thousands of boxes writes less.
 ALTER TABLE kovra_pcp.lote_entrada SET (fillfactor = 80);
