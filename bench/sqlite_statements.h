@@ -9,7 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -47,11 +50,52 @@ public:
 
     const std::vector<std::string>& sql() const { return sql_; }
 
-    // Runs the statements caught on `db`; returns the seconds taken.
-    double run(sqlite3* db)
+    // With KOVRA_BENCH_STATEMENTS set: the statements that took longest of `each` (seconds over
+    // `runs` runs), slowest first, on standard error, for finding where the engine's time goes
+    // (each cut to its first 400 characters, unless the variable says "full"; "plan": each with
+    // SQLite's plan for it on `db`).
+    void report(const char* what, const std::vector<double>& each, double runs, sqlite3* db = nullptr,
+                std::size_t most = 12) const
     {
+        const char* modo = std::getenv("KOVRA_BENCH_STATEMENTS");
+        if (!modo || each.size() != sql_.size() || runs <= 0)
+            return;
+        const bool inteiras = std::string_view(modo) == "full";
+        const bool planos = db && std::string_view(modo) == "plan";
+        std::vector<std::size_t> order(each.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return each[x] > each[y]; });
+        double total = 0;
+        for (double s : each)
+            total += s;
+        std::fprintf(stderr, "%s: %zu statements, %.3f ms a run\n", what, sql_.size(), total * 1000 / runs);
+        for (std::size_t k = 0; k < std::min(most, order.size()); ++k) {
+            std::string linha = inteiras ? sql_[order[k]] : sql_[order[k]].substr(0, 400);
+            std::replace(linha.begin(), linha.end(), '\n', ' ');
+            std::fprintf(stderr, "  %8.3f ms  #%zu  %s\n", each[order[k]] * 1000 / runs, order[k], linha.c_str());
+            sqlite3_stmt* plano = nullptr;
+            if (planos && sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql_[order[k]]).c_str(), -1, &plano,
+                                             nullptr) == SQLITE_OK) {
+                while (sqlite3_step(plano) == SQLITE_ROW)
+                    std::fprintf(stderr, "      %d<-%d %s\n", sqlite3_column_int(plano, 0),
+                                 sqlite3_column_int(plano, 1),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(plano, 3)));
+            }
+            sqlite3_finalize(plano);
+        }
+    }
+
+    // Runs the statements caught on `db`; returns the seconds taken. With `each`, also adds each
+    // statement's seconds to its place (sized to the statements).
+    double run(sqlite3* db, std::vector<double>* each = nullptr)
+    {
+        if (each)
+            each->resize(sql_.size());
         const auto inicio = std::chrono::steady_clock::now();
-        for (const auto& texto : sql_) {
+        for (std::size_t k = 0; k < sql_.size(); ++k) {
+            const std::string& texto = sql_[k];
+            const auto antes = each ? std::chrono::steady_clock::now() : inicio;
             sqlite3_stmt*& st = preparados_[texto];
             if (!st && sqlite3_prepare_v2(db, texto.c_str(), -1, &st, nullptr) != SQLITE_OK)
                 throw std::runtime_error(std::string("raw statement: ") + sqlite3_errmsg(db) + ": " + texto);
@@ -68,6 +112,8 @@ public:
             sqlite3_reset(st);
             if (rc != SQLITE_DONE)
                 throw std::runtime_error(std::string("raw statement: ") + sqlite3_errmsg(db) + ": " + texto);
+            if (each)
+                (*each)[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     }

@@ -6,6 +6,7 @@
 #include "platform/oracle_sql/routines.h"
 #include "printing/lot_marking_block.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace kovra::host {
 
@@ -289,10 +291,22 @@ void preencheListaPedidos(const std::vector<std::int64_t>& pedidos, const std::s
     lista.setSql({"DELETE KOVRA.CLAUSULA_IN WHERE CHAVE = :CHAVE"});
     lista.paramByName("CHAVE").setAsInteger(0);
     lista.execSql();
-    lista.setSql({"INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});
-    for (auto pedido : std::set<std::int64_t>(pedidos.begin(), pedidos.end())) {
-        lista.paramByName("CHAVE").setAsInteger(0);
-        lista.paramByName("DADOS").setAsInteger(pedido);
+    // The orders written a batch per statement (one exchange with a server for a truck's orders),
+    // each order a bind of its own.
+    constexpr std::size_t kPorInstrucao = 64;
+    const std::vector<std::int64_t> todos = [&] {
+        const std::set<std::int64_t> unicos(pedidos.begin(), pedidos.end());
+        return std::vector<std::int64_t>(unicos.begin(), unicos.end());
+    }();
+    for (std::size_t inicio = 0; inicio < todos.size(); inicio += kPorInstrucao) {
+        const std::size_t fim = std::min(todos.size(), inicio + kPorInstrucao);
+        std::string sql = "INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , NUMERO )";
+        for (std::size_t k = inicio; k < fim; ++k)
+            sql +=
+                (k == inicio ? " SELECT 0, :P" : " UNION ALL SELECT 0, :P") + std::to_string(k - inicio) + " FROM DUAL";
+        lista.setSql({sql});
+        for (std::size_t k = inicio; k < fim; ++k)
+            lista.paramByName("P" + std::to_string(k - inicio)).setAsInteger(todos[k]);
         lista.execSql();
     }
 }

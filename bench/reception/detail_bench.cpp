@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace kovra;
 using namespace kovra::reception;
@@ -106,6 +107,7 @@ void BM_MostraDetalhe(benchmark::State& state)
     sql.run(p.conexao->handle());
     p.conexao->rollback();
     double segundosJanela = 0, segundosDireto = 0;
+    std::vector<double> porInstrucao;
     for (auto _ : state) {
         const auto inicio = std::chrono::steady_clock::now();
         p.janela->show();
@@ -114,7 +116,7 @@ void BM_MostraDetalhe(benchmark::State& state)
         segundosJanela += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
         p.janela->close();
         p.conexao->begin();
-        segundosDireto += sql.run(p.conexao->handle());
+        segundosDireto += sql.run(p.conexao->handle(), &porInstrucao);
         p.conexao->rollback();
         state.ResumeTiming();
     }
@@ -128,6 +130,7 @@ void BM_MostraDetalhe(benchmark::State& state)
     state.counters["open_ms"] = segundosJanela * 1000 / n;
     state.counters["raw_ms"] = segundosDireto * 1000 / n;
     state.counters["ratio"] = segundosDireto > 0 ? segundosJanela / segundosDireto : 0;
+    sql.report("opening", porInstrucao, n, p.conexao->handle());
 }
 BENCHMARK(BM_MostraDetalhe)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 -- KOVRA_VEN.TEMP_CERTIFICADO_AVULSA): the rows live in a table of every session's rows, each row
 -- marked with its session; the plant's name is a view of the current session's rows, which takes
 -- inserts, updates and deletes as the table would. The rows of sessions that have ended are
--- removed by the next session that writes.
+-- removed when a session first writes into the table.
 
 -- The current session: its server process and the moment it started (a process number is reused).
 -- Read from the server's activity view once per session and kept in a setting of the session
@@ -25,11 +25,22 @@ BEGIN
 END
 $$;
 
+-- The rows of ended sessions go at a session's first write into each session table: the setting
+-- "kovra_limpeza.<schema>__<table>" holds the key of the session that cleaned it, so its later
+-- writes read the activity view no more. (A first write that is rolled back takes its cleaning and
+-- the setting with it: the next write cleans again.) An ended session's rows are never seen
+-- meanwhile: every view reads only the rows of its own session's key.
 CREATE FUNCTION kovra.limpar_sessoes_encerradas() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    marca text := 'kovra_limpeza.' || TG_TABLE_SCHEMA || '__' || TG_TABLE_NAME;
+    s text := kovra.sessao();
 BEGIN
-    EXECUTE format('DELETE FROM %I.%I t WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a '
-                   'WHERE a.pid = t.sessao_pid) OR (t.sessao_pid = pg_backend_pid() AND t.sessao <> kovra.sessao())',
-                   TG_TABLE_SCHEMA, TG_TABLE_NAME);
+    IF current_setting(marca, true) IS DISTINCT FROM s THEN
+        EXECUTE format('DELETE FROM %I.%I t WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a '
+                       'WHERE a.pid = t.sessao_pid) OR (t.sessao_pid = pg_backend_pid() AND t.sessao <> $1)',
+                       TG_TABLE_SCHEMA, TG_TABLE_NAME) USING s;
+        PERFORM set_config(marca, s, false);
+    END IF;
     RETURN NULL;
 END
 $$;

@@ -162,3 +162,9 @@ RETURNS void LANGUAGE sql AS $$
              JOIN kovra_pcp.lote_entrada le ON ipl.id_item_pedido_lote = le.id_item_pedido_lote
             WHERE kovra.numero_texto(e.sif) = le.codigo_sif)
 $$;
+
+-- A box's row is written again through its life (its pallet, its expedition, the document that
+-- marked it). Room left in each page lets the server write a new version beside the old one
+-- without touching the indexes, when no indexed column changes (a document's marks): a print
+-- marking its thousands of boxes writes less.
+ALTER TABLE kovra_pcp.lote_entrada SET (fillfactor = 80);

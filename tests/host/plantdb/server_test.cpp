@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace kovra::plantdb::test {
 namespace {
@@ -191,6 +193,79 @@ TEST(ServerPlant, TheDemoPlantHoldsTheSameRowsOnBothEngines)
         const std::string next = std::string("SELECT ") + seq + ".NEXTVAL FROM DUAL";
         EXPECT_EQ(show(embedded->execute(next).rows[0][0]), show(server->execute(next).rows[0][0]));
     }
+}
+
+// The session tables on the server: each session reads and changes only its own rows; the rows of
+// a session that has ended are never seen by another, and go when a later session first writes
+// into the table (a first write rolled back keeps them, and the next write takes them).
+TEST(ServerPlant, ASessionTableShowsEachSessionItsOwnRowsAndAnEndedSessionsGoAtALaterSessionsFirstWrite)
+{
+    kovra::test::PgTestDatabase database(serverPlantTemplate());
+    auto admin = database.open();
+    const auto pid = [](postgres::PgConnection& c) {
+        return show(c.execute("SELECT pg_backend_pid() FROM DUAL").rows[0][0]);
+    };
+    const auto numeros = [](postgres::PgConnection& c) {
+        std::string r;
+        for (const auto& row : c.execute("SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0 ORDER BY NUMERO").rows)
+            r += show(row[0]) + " ";
+        return r;
+    };
+    const auto linhasDe = [&](const std::string& processo) {
+        return number(admin
+                          ->execute("SELECT COUNT(*) FROM KOVRA.CLAUSULA_IN_SESSOES WHERE SESSAO_PID = :P",
+                                    {{"P", std::int64_t{std::stoll(processo)}}})
+                          .rows[0][0]);
+    };
+    // Ends a session and waits until the server's process is gone.
+    const auto encerra = [&](std::shared_ptr<postgres::PgConnection>& c) {
+        const std::string processo = pid(*c);
+        c.reset();
+        for (int i = 0; i < 500; ++i) {
+            if (number(admin
+                           ->execute("SELECT COUNT(*) FROM PG_STAT_ACTIVITY WHERE PID = :P",
+                                     {{"P", std::int64_t{std::stoll(processo)}}})
+                           .rows[0][0]) == 0)
+                return processo;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the session's process did not end";
+        return processo;
+    };
+    const std::string insere = "INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)";
+
+    auto a = openServerPlant(database.conninfo());
+    auto b = openServerPlant(database.conninfo());
+    a->execute(insere, {{"N", 1}});
+    a->execute(insere, {{"N", 2}});
+    b->execute(insere, {{"N", 3}});
+    EXPECT_EQ(numeros(*a), "1 2 ");
+    EXPECT_EQ(numeros(*b), "3 ");
+    b->execute("DELETE FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0");
+    EXPECT_EQ(numeros(*a), "1 2 ") << "a session's delete reaches only its own rows";
+
+    const std::string fimA = encerra(a);
+    b->execute(insere, {{"N", 4}});
+    EXPECT_EQ(numeros(*b), "4 ") << "an ended session's rows are not seen";
+
+    auto c = openServerPlant(database.conninfo());
+    EXPECT_EQ(numeros(*c), "");
+    EXPECT_EQ(linhasDe(fimA), 2.0) << "a read cleans nothing";
+    c->execute(insere, {{"N", 5}});
+    EXPECT_EQ(linhasDe(fimA), 0.0) << "the later session's first write removes them";
+    EXPECT_EQ(numeros(*b), "4 ");
+    EXPECT_EQ(numeros(*c), "5 ");
+
+    const std::string fimC = encerra(c);
+    auto d = openServerPlant(database.conninfo());
+    d->begin();
+    d->execute(insere, {{"N", 6}});
+    d->rollback();
+    EXPECT_EQ(linhasDe(fimC), 1.0) << "a first write rolled back takes its cleaning with it";
+    d->execute(insere, {{"N", 7}});
+    EXPECT_EQ(linhasDe(fimC), 0.0);
+    EXPECT_EQ(numeros(*d), "7 ");
+    EXPECT_EQ(numeros(*b), "4 ");
 }
 
 class Logon : public PlantDbOnEngines {};
