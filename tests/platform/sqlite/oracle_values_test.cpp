@@ -1018,6 +1018,9 @@ TEST_P(SessionMarks, BoundNumbersStayNumbersAndBoundTextsMeetTheSessionsMark)
         if (plantSession)
             c->execute("BEGIN KOVRA.SET_NLS_PARAMETERS; END;");
         SCOPED_TRACE(plantSession ? "after SET_NLS_PARAMETERS" : "default session");
+        // The same statement on the same connection follows the session as it changes.
+        EXPECT_EQ(rows(c->execute("SELECT 'P: ' || 1.5, 'Q: ' || PESO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1")),
+                  plantSession ? "P: 1,5|Q: 10,1" : "P: 1.5|Q: 10.1");
         EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO = :P", {{"P", 10.1}})), "1");
         EXPECT_EQ(rows(c->execute("SELECT :P * 2, PESO + :P FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2", {{"P", 1.5}})),
                   "3|21.7");
