@@ -791,11 +791,6 @@ double parseNumber(std::string_view text, std::string_view mask, std::string_vie
             clean += c == dec ? '.' : c;
         }
         s = clean;
-    } else if (s.find(',') != std::string::npos) {
-        // A decimal comma (the plant's sessions use Brazilian number texts).
-        if (s.find('.') != std::string::npos || std::count(s.begin(), s.end(), ',') > 1)
-            throw DatabaseError(bad);
-        std::replace(s.begin(), s.end(), ',', '.');
     }
     // Validate: [+-] digits [. digits] [e [+-] digits]
     std::size_t i = 0;

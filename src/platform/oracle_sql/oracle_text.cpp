@@ -1,5 +1,7 @@
 #include "platform/oracle_sql/oracle_text.h"
 
+#include "platform/db/errors.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -53,6 +55,36 @@ std::string numberText(double v)
     return (v < 0 ? "-" : "") + out;
 }
 
+namespace {
+thread_local const Nls* currentSession = nullptr;
+} // namespace
+
+SessionMarks::SessionMarks(const Nls& session) : previous_(currentSession) { currentSession = &session; }
+SessionMarks::~SessionMarks() { currentSession = previous_; }
+
+char sessionDecimal() { return currentSession ? currentSession->decimal : '.'; }
+
+std::string sessionNumberText(double v)
+{
+    std::string t = numberText(v);
+    if (const char mark = sessionDecimal(); mark != '.')
+        if (auto p = t.find('.'); p != std::string::npos)
+            t[p] = mark;
+    return t;
+}
+
+double sessionNumber(std::string_view text)
+{
+    const char mark = sessionDecimal();
+    if (mark == '.')
+        return parseNumber(text);
+    std::string s(text);
+    if (s.find('.') != std::string::npos)
+        throw DatabaseError("ORA-01722: invalid number");
+    std::replace(s.begin(), s.end(), mark, '.');
+    return parseNumber(s);
+}
+
 std::optional<std::string> toText(const db::Value& v)
 {
     if (v.isNull())
@@ -60,7 +92,7 @@ std::optional<std::string> toText(const db::Value& v)
     if (v.isInteger())
         return std::to_string(std::get<std::int64_t>(v.storage()));
     if (v.isFloat())
-        return numberText(std::get<double>(v.storage()));
+        return sessionNumberText(std::get<double>(v.storage()));
     if (v.isText()) {
         const auto& s = std::get<std::string>(v.storage());
         if (s.empty())
@@ -81,7 +113,7 @@ std::optional<double> toNumber(const db::Value& v)
     auto t = toText(v);
     if (!t)
         return std::nullopt;
-    return parseNumber(*t);
+    return sessionNumber(*t);
 }
 
 } // namespace kovra::sqlite::oracle

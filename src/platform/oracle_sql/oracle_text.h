@@ -22,10 +22,13 @@ inline std::string trimmed(std::string_view s) { return text::trim(s); }
 bool isSchema(std::string_view word);
 
 // Implicit conversions as Oracle does them; NULL (and '') give nullopt.
-// Numbers become their shortest exact text with '.' ("0.5" is ".5" as Oracle writes it).
+// Numbers become their shortest exact text with the session's decimal mark ("0.5" is ".5" as
+// Oracle writes it, ",5" after SET_NLS_PARAMETERS).
 std::optional<std::string> toText(const db::Value& v);
-// Throws DatabaseError "ORA-01722: invalid number" for text that is no number.
+// Throws DatabaseError "ORA-01722: invalid number" for text that is no number by the session's
+// decimal mark.
 std::optional<double> toNumber(const db::Value& v);
+// A number's text as SQL writes it, with '.' (literals, messages).
 std::string numberText(double v);
 // NUMBER holds magnitudes below 1e126; a result at or past it is ORA-01426.
 inline constexpr double kNumberLimit = 1e126;
@@ -68,8 +71,31 @@ double parseDate(std::string_view text, std::string_view mask);
 // A text read as a date without a mask of its own: by the session's NLS_DATE_FORMAT, else as the
 // plant's texts write dates (dd/mm/yyyy with or without the time, or the ISO form).
 double sessionDate(std::string_view text, const Nls& session);
+// Without a mask, the text as SQL writes a number (a decimal point; sessionNumber reads a session's).
 double parseNumber(std::string_view text, std::string_view mask = {}, std::string_view nls = {},
                    const Nls& session = {});
+
+// The decimal mark of the session whose statement runs on this thread (its NLS_NUMERIC_CHARACTERS,
+// '.' outside any statement): every number turned into text, and every text read as a number,
+// where no mask says how ('P: ' || 1.5, TO_CHAR(1.5), TO_NUMBER('1,5'), '1,5' + 1) use it. A
+// scope is set around each statement a session runs; it sees the session's settings as they
+// change (SET_NLS_PARAMETERS inside a block) and gives the previous session back when it ends.
+class SessionMarks {
+public:
+    explicit SessionMarks(const Nls& session);
+    ~SessionMarks();
+    SessionMarks(const SessionMarks&) = delete;
+    SessionMarks& operator=(const SessionMarks&) = delete;
+
+private:
+    const Nls* previous_;
+};
+char sessionDecimal();
+// numberText with the session's decimal mark.
+std::string sessionNumberText(double v);
+// A text read as a number with the session's decimal mark only (no group marks: TO_NUMBER('1.5')
+// is ORA-01722 for a session of ',.', TO_NUMBER('1,5') for one of '.,').
+double sessionNumber(std::string_view text);
 
 // ROUND and TRUNC of numbers to n decimals (half away from zero on the decimal value).
 double roundNumber(double v, int decimals);

@@ -347,6 +347,36 @@ struct Rewriter {
         return (isOp(prev) && isNumber(prevSig(l, prev))) || (isOp(next) && next >= 0 && isNumber(nextSig(l, next)));
     }
 
+    // '10,1' or '10.1': digits with one decimal mark, as a session writes a decimal.
+    static bool decimalLiteral(const std::string& literal)
+    {
+        if (literal.size() < 3 || literal[0] != '\'')
+            return false;
+        const std::string t = sqlite::oracle::trimmed(std::string_view(literal).substr(1, literal.size() - 2));
+        std::size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+        int marks = 0, digits = 0;
+        for (; k < t.size(); ++k) {
+            if (t[k] >= '0' && t[k] <= '9')
+                ++digits;
+            else if (t[k] == '.' || t[k] == ',')
+                ++marks;
+            else
+                return false;
+        }
+        return marks == 1 && digits > 0;
+    }
+    // Whether l[i] is one operand of an arithmetic or comparison operator.
+    static bool besideAnOperator(const List& l, long i)
+    {
+        static const std::set<std::string> ops = {"=", "<>", "!=", "^=", "<", "<=", ">", ">=", "+", "-", "*", "/"};
+        auto isOp = [&](long k) {
+            return k >= 0 && !l[static_cast<std::size_t>(k)].group &&
+                   l[static_cast<std::size_t>(k)].tok.kind == TokenKind::Symbol &&
+                   ops.count(l[static_cast<std::size_t>(k)].tok.text) > 0;
+        };
+        return isOp(prevSig(l, i)) || isOp(nextSig(l, i));
+    }
+
     static bool callFollows(const List& l, long i)
     {
         const long next = nextSig(l, i);
@@ -688,8 +718,15 @@ struct Rewriter {
             case TokenKind::String:
                 if (n.tok.text == "''")
                     n = verbatim("NULL");
-                else if (const std::string number = numberText(n.tok.text); !number.empty() && besideANumber(l, i))
-                    n = verbatim(number); // '1.0' = 1: the text read as Oracle reads it, not as an integer
+                else if (const std::string number = numberText(n.tok.text);
+                         !number.empty() && number.find('.') == std::string::npos && besideANumber(l, i))
+                    n = verbatim(number); // '10' = 10: the same number in every session
+                else if (decimalLiteral(n.tok.text) && besideANumber(l, i))
+                    // '1,5' + 1: read by the session's decimal mark when the statement runs.
+                    n = verbatim("kovra_dialect.ora_session_num(" + n.tok.text + ")");
+                else if (decimalLiteral(n.tok.text) && besideAnOperator(l, i))
+                    // PESO = '10,1': a text, which the text/number operators read by the session's mark.
+                    n = verbatim(n.tok.text + "::text");
                 break;
             case TokenKind::QuotedIdent: {
                 // A quoted name in Oracle's own form (upper case, no other characters) is the
@@ -1162,18 +1199,32 @@ const std::vector<std::string>& pgSessionSchemaSql()
         "RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02'; END $$",
         // A number as Oracle writes it: no zero before the decimal point, no trailing zeros.
         // (A quotient's digits past the 15th are kept for arithmetic, and written to 15.)
-        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-        "AS $$ SELECT regexp_replace(trim_scale(CASE WHEN scale($1) > 20 AND $1 <> 0 "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_number_sql_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT regexp_replace(trim_scale(CASE WHEN scale($1) > 20 AND $1 <> 0 "
         "THEN round($1, 14 - floor(log(abs($1)))::int) ELSE $1 END)::text, '^(-?)0[.]', '\\1.') $$",
+        // The session's decimal mark (NLS_NUMERIC_CHARACTERS) in every number turned into text and
+        // every text read as a number where no mask says how; '.' until SET_NLS_PARAMETERS. These
+        // depend on the session, so they and what calls them are STABLE, never IMMUTABLE.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_session_decimal() RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT CASE WHEN pg_catalog.length(m) = 2 THEN substr(m, 1, 1) ELSE '.' END FROM (SELECT "
+        "regexp_replace(COALESCE(current_setting('kovra.nls_numeric_characters', true), ''), '[''[:space:]]', '', "
+        "'g') AS m) s $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT CASE WHEN d = '.' THEN t ELSE translate(t, '.', d) END FROM (SELECT "
+        "kovra_dialect.ora_number_sql_text($1) AS t, kovra_dialect.ora_session_decimal() AS d) s $$",
+        // A text read as a number by the session's decimal mark only ('1.5' is ORA-01722 for ',.').
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_session_num(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.ora_num(CASE WHEN d = '.' THEN $1 WHEN strpos($1, '.') > 0 THEN 'x' "
+        "ELSE pg_catalog.replace($1, d, '.') END) FROM (SELECT kovra_dialect.ora_session_decimal() AS d) s $$",
         // NVL as Oracle types it: the first argument's type, the second converted to it.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(anycompatible, anycompatible) RETURNS anycompatible "
         "LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE($1, $2) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT COALESCE($1, $2) $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(text, numeric) RETURNS text LANGUAGE sql IMMUTABLE "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(text, numeric) RETURNS text LANGUAGE sql STABLE "
         "AS $$ SELECT COALESCE($1, kovra_dialect.to_char($2)) $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(numeric, text) RETURNS numeric LANGUAGE sql IMMUTABLE "
-        "AS $$ SELECT COALESCE($1, kovra_dialect.ora_num($2)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(numeric, text) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT COALESCE($1, kovra_dialect.ora_session_num($2)) $$",
         // An NLS argument "NLS_NUMERIC_CHARACTERS = ',.'": its decimal and group characters.
         R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_nls_chars(text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE m text[];
@@ -1210,18 +1261,10 @@ END $$)",
         "AS $$ SELECT CASE WHEN r LIKE '%#%' OR upper($2) !~ '[DG]' THEN r "
         "ELSE translate(r, '.,', kovra_dialect.ora_nls_chars($3)) END "
         "FROM (SELECT kovra_dialect.ora_number_text($1, $2) AS r) s $$",
-        // TO_NUMBER without a mask reads a decimal comma (the plant's texts are Brazilian); with an
-        // NLS argument, the mask's D and G are its characters.
-        R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
-BEGIN
-  IF strpos($1, ',') > 0 THEN
-    IF strpos($1, '.') > 0 OR pg_catalog.length($1) - pg_catalog.length(pg_catalog.replace($1, ',', '')) > 1 THEN
-      RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
-    END IF;
-    RETURN kovra_dialect.ora_num(pg_catalog.replace($1, ',', '.'));
-  END IF;
-  RETURN kovra_dialect.ora_num($1);
-END $$)",
+        // TO_NUMBER without a mask reads the session's decimal mark; with an NLS argument, the
+        // mask's D and G are its characters.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.ora_session_num($1) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_number(text, text, text) RETURNS numeric LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT kovra_dialect.ora_num(translate($1, CASE WHEN upper($2) ~ 'D' THEN substr(c, 1, 1) ELSE '.' END "
         "|| CASE WHEN upper($2) ~ 'G' THEN substr(c, 2, 1) ELSE ',' END, '.')) "
@@ -1452,17 +1495,17 @@ END $$)",
         "AS $$ SELECT NULLIF(pg_catalog.replace($1, COALESCE($2, ''), ''), '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.replace(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE NULLIF(pg_catalog.replace($1, $2, COALESCE($3, '')), '') END $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.length(numeric) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.length(numeric) RETURNS integer LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT pg_catalog.length(kovra_dialect.to_char($1)) $$",
         // A number where Oracle wants a text (UPPER(12.5), 123 LIKE '1%'): its text, as Oracle writes it.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.upper(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.upper(numeric) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT kovra_dialect.to_char($1) $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.lower(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.lower(numeric) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT kovra_dialect.to_char($1) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_like_nt(numeric, text) RETURNS boolean LANGUAGE sql "
-        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) LIKE $2 $$",
+        "STABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) LIKE $2 $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_not_like_nt(numeric, text) RETURNS boolean LANGUAGE sql "
-        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) NOT LIKE $2 $$",
+        "STABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) NOT LIKE $2 $$",
         R"(DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
@@ -1557,6 +1600,25 @@ BEGIN
       EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kovra_dialect.%I)',
                      op, fn || '_nt');
     END IF;
+  END LOOP;
+END $$)",
+        // A text beside a number in arithmetic or a comparison is read by the session's decimal mark
+        // (the operators above are made once; their functions follow the session from here on).
+        R"(DO $$
+DECLARE
+  op text;
+  fn text;
+  kind text;
+BEGIN
+  FOREACH op IN ARRAY ARRAY['+', '-', '*', '/', '=', '<>', '<', '<=', '>', '>='] LOOP
+    fn := CASE op WHEN '+' THEN 'ora_arith_add' WHEN '-' THEN 'ora_arith_sub' WHEN '*' THEN 'ora_arith_mul'
+                  WHEN '/' THEN 'ora_arith_div' WHEN '=' THEN 'ora_cmp_eq' WHEN '<>' THEN 'ora_cmp_ne'
+                  WHEN '<' THEN 'ora_cmp_lt' WHEN '<=' THEN 'ora_cmp_le' WHEN '>' THEN 'ora_cmp_gt' ELSE 'ora_cmp_ge' END;
+    kind := CASE WHEN op IN ('+', '-', '*', '/') THEN 'numeric' ELSE 'boolean' END;
+    EXECUTE format('CREATE OR REPLACE FUNCTION kovra_dialect.%I(text, numeric) RETURNS %s LANGUAGE sql STABLE STRICT '
+                   'AS $f$ SELECT kovra_dialect.ora_session_num($1) %s $2 $f$', fn || '_tn', kind, op);
+    EXECUTE format('CREATE OR REPLACE FUNCTION kovra_dialect.%I(numeric, text) RETURNS %s LANGUAGE sql STABLE STRICT '
+                   'AS $f$ SELECT $1 %s kovra_dialect.ora_session_num($2) $f$', fn || '_nt', kind, op);
   END LOOP;
 END $$)",
         // ROWID: a row version's address and writer as a text "(block,item).xmin", and the two
@@ -1718,7 +1780,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_9() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 9 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_10() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 10 $$",
     };
     return sql;
 }

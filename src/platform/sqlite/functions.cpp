@@ -137,7 +137,7 @@ db::Value decodeResult(const db::Value& first, const db::Value& chosen)
     if (chosen.isNull() || first.isNull())
         return chosen;
     if (isNumeric(first) && chosen.isText())
-        return number(oracle::parseNumber(std::get<std::string>(chosen.storage())));
+        return number(oracle::sessionNumber(std::get<std::string>(chosen.storage())));
     if (first.isText() && isNumeric(chosen))
         return db::Value(*oracle::toText(chosen));
     return chosen;
@@ -246,7 +246,7 @@ db::Value fnToChar(SqliteConnection& conn, const Args& a)
     std::string mask = *oracle::toText(a[1]);
     std::string nls = a.size() > 2 ? oracle::toText(a[2]).value_or("") : "";
     if (isNumberMask(mask)) {
-        double v = a[0].isText() ? oracle::parseNumber(*oracle::toText(a[0])) : *oracle::toNumber(a[0]);
+        double v = *oracle::toNumber(a[0]);
         return textResult(QString::fromStdString(oracle::formatNumber(v, mask, nls, dialectState(conn).nls)));
     }
     double days = a[0].isText() ? oracle::parseDate(*oracle::toText(a[0]), "") : *oracle::toNumber(a[0]);
@@ -319,6 +319,8 @@ db::Value fnToNumber(SqliteConnection& conn, const Args& a)
     if (mask.empty())
         if (auto whole = wholeNumber(text))
             return db::Value(*whole);
+    if (mask.empty())
+        return number(oracle::sessionNumber(text));
     return number(oracle::parseNumber(text, mask, nls, dialectState(conn).nls));
 }
 
@@ -1008,7 +1010,7 @@ void concatDirect(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             break;
         }
         case SQLITE_FLOAT:
-            out += oracle::numberText(sqlite3_value_double(v));
+            out += oracle::sessionNumberText(sqlite3_value_double(v));
             break;
         case SQLITE_BLOB: {
             const auto* p = static_cast<const char*>(sqlite3_value_blob(v));

@@ -114,7 +114,7 @@ Operand operand(sqlite3_value* v)
         std::string_view s(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
         if (s.empty())
             return {};
-        const double d = oracle::parseNumber(s);
+        const double d = oracle::sessionNumber(s);
         if (d == std::trunc(d) && std::fabs(d) < 9e15)
             return {Operand::Int, static_cast<std::int64_t>(d), 0};
         return {Operand::Real, 0, d};
@@ -252,7 +252,7 @@ void numberText(sqlite3_context* ctx, int, sqlite3_value** argv)
         return sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     }
     case SQLITE_FLOAT: {
-        const std::string t = oracle::numberText(oracle::decimal15(sqlite3_value_double(argv[0])));
+        const std::string t = oracle::sessionNumberText(oracle::decimal15(sqlite3_value_double(argv[0])));
         return sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     }
     default:

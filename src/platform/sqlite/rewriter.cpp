@@ -858,6 +858,83 @@ bool comparison(const Node& n)
     return !n.group && n.tok.kind == TokenKind::Symbol && ops.count(n.tok.text) > 0;
 }
 
+// ' 12', '-3': a sign and digits, blanks around.
+bool wholeText(std::string_view text)
+{
+    const std::string t = oracle::trimmed(text);
+    std::size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (k == t.size())
+        return false;
+    for (; k < t.size(); ++k)
+        if (t[k] < '0' || t[k] > '9')
+            return false;
+    return true;
+}
+
+// '10,1' or '10.1': digits with one decimal mark, as a session writes a decimal.
+bool decimalText(std::string_view text)
+{
+    const std::string t = oracle::trimmed(text);
+    std::size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    int marks = 0, digits = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9')
+            ++digits;
+        else if (t[k] == '.' || t[k] == ',')
+            ++marks;
+        else
+            return false;
+    }
+    return marks == 1 && digits > 0;
+}
+
+// A decimal's text compared with a column (PESO = '10,1', '10,1' < T.PESO) is read as a number by
+// the session's mark when the column holds a number, and stays a text beside a text:
+// 'lit' becomes ORA_NUMSIDE('lit', column).
+void sessionNumberCompared(List& l, std::vector<long>& s, long k)
+{
+    auto at = [&](long j) -> Node* {
+        return j >= 0 && j < static_cast<long>(s.size()) ? &l[static_cast<std::size_t>(s[static_cast<std::size_t>(j)])]
+                                                         : nullptr;
+    };
+    Node& lit = *at(k);
+    std::string text = lit.tok.text.substr(lit.tok.text[0] == '\'' ? 1 : 2);
+    text.pop_back();
+    if (!decimalText(text))
+        return;
+    auto nameAt = [&](long j) {
+        const Node* n = at(j);
+        return n && !n->group && n->tok.kind == TokenKind::Word;
+    };
+    long first = -1, last = -1;
+    if (at(k + 1) && comparison(*at(k + 1)) && nameAt(k + 2)) {
+        first = last = k + 2;
+        while (at(last + 1) && isSym(*at(last + 1), ".") && nameAt(last + 2))
+            last += 2;
+        if (at(last + 1) && at(last + 1)->group) // a call, not a column
+            return;
+    } else if (at(k - 1) && comparison(*at(k - 1)) && nameAt(k - 2)) {
+        first = last = k - 2;
+        while (at(first - 1) && isSym(*at(first - 1), ".") && nameAt(first - 2))
+            first -= 2;
+        if (at(first - 1) && (isSym(*at(first - 1), ".") || isWord(*at(first - 1), "PRIOR")))
+            return;
+    } else
+        return;
+    List column;
+    for (long j = first; j <= last; ++j)
+        column.push_back(*at(j));
+    for (const char* w : {"NULL", "SYSDATE", "ROWNUM", "ROWID", "LEVEL", "USER", "TRUE", "FALSE"})
+        if (column.size() == 1 && isWord(column[0], w))
+            return;
+    List args{lit, Node{Token{TokenKind::Symbol, ",", 0}}};
+    args.insert(args.end(), column.begin(), column.end());
+    const std::size_t pos = static_cast<std::size_t>(s[static_cast<std::size_t>(k)]);
+    l[pos] = word("ORA_NUMSIDE");
+    l.insert(l.begin() + static_cast<long>(pos) + 1, makeGroup(std::move(args)));
+    s = sigIndexes(l);
+}
+
 void numericLiterals(List& l)
 {
     for (auto& n : l)
@@ -884,13 +961,18 @@ void numericLiterals(List& l)
                        (before && comparison(*before) && at(k - 2) && !at(k - 2)->group &&
                         at(k - 2)->tok.kind == TokenKind::Number) ||
                        (after && comparison(*after) && numberAt(k + 2));
-        if (!numeric)
-            continue;
         std::string text = n.tok.text.substr(n.tok.text[0] == '\'' ? 1 : 2);
         text.pop_back();
+        if (!numeric) {
+            sessionNumberCompared(l, s, k);
+            continue;
+        }
+        // A whole number is the same in every session; a decimal is read by the session's mark
+        // when the statement runs ('1,5' + 1 after SET_NLS_PARAMETERS, ORA-01722 before).
         std::optional<double> value;
         try {
-            value = oracle::parseNumber(text);
+            if (wholeText(text))
+                value = oracle::parseNumber(text);
         } catch (const DatabaseError&) {
         }
         if (value && std::isfinite(*value)) {

@@ -877,6 +877,8 @@ db::ResultSet Runner::run(const std::string& sql, const db::Params& params, db::
 db::ResultSet runStatement(OracleDialect& dialect, TranslationCache& cache, SqliteConnection& conn,
                            const std::string& sql, const db::Params& params, db::RowSink* sink)
 {
+    // Numbers and texts meet by this session's decimal mark while its statement runs.
+    const oracle::SessionMarks marks(dialectState(conn).nls);
     return Runner(dialect, cache, conn).run(sql, params, sink);
 }
 

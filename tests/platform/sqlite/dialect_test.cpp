@@ -589,7 +589,7 @@ TEST(SessionTables, ListMembersWrittenAsTextTakeTheColumnsType)
 {
     auto c = openOracle(":memory:");
     c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )",
-               {{"CHAVE", 1}, {"DADOS", "12,5"}});
+               {{"CHAVE", 1}, {"DADOS", "12.5"}});
     c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )",
                {{"CHAVE", 1}, {"DADOS", "05/03/2024"}});
     c->execute("INSERT INTO KOVRA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )",

@@ -99,7 +99,7 @@ const FnCase kFunctions[] = {
     // TO_DATE / TO_NUMBER
     {"TO_CHAR(TO_DATE('5/3/2024'), 'DD/MM/YYYY')", "05/03/2024"},
     {"TO_CHAR(TO_DATE('05-MAR-2024', 'DD-MON-YYYY'), 'DD/MM/YYYY')", "05/03/2024"},
-    {"TO_NUMBER('12,5')", "12.5"},
+    {"TO_NUMBER('12.5')", "12.5"},
     {"TO_NUMBER(' 42 ')", "42"},
     {"TO_NUMBER('1.234,56', '9G999D99', 'NLS_NUMERIC_CHARACTERS='',.''')", "1234.56"},
     {"TO_NUMBER('')", "<null>"},

@@ -28,10 +28,32 @@ std::string errorOf(db::Connection& c, const std::string& sql, const db::Params&
     return "<no error>";
 }
 
+// The plant's session routine KOVRA.SET_NLS_PARAMETERS as each engine keeps it: the decimal comma
+// and group point, Portuguese names, dates as dd/mm/yyyy.
+std::shared_ptr<db::Connection> plantSession(Engine engine)
+{
+    if (engine == Engine::Sqlite) {
+        auto registry = std::make_shared<RoutineRegistry>();
+        registry->addProcedure("KOVRA.SET_NLS_PARAMETERS", [](RoutineContext& ctx) {
+            ctx.setNls("NLS_NUMERIC_CHARACTERS", ",.");
+            ctx.setNls("NLS_DATE_LANGUAGE", "BRAZILIAN PORTUGUESE");
+            ctx.setNls("NLS_DATE_FORMAT", "DD/MM/YYYY");
+        });
+        return openOracle(":memory:", registry);
+    }
+    auto c = openEngine(engine);
+    dynamic_cast<postgres::PgConnection&>(*c).executeNative(
+        "CREATE FUNCTION kovra.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM set_config('kovra.nls_numeric_characters', ',.', false); "
+        "PERFORM set_config('kovra.nls_date_language', 'BRAZILIAN PORTUGUESE', false); "
+        "PERFORM set_config('kovra.nls_date_format', 'DD/MM/YYYY', false); END $$");
+    return c;
+}
+
 // Two weights of an order item as the plant keeps them, and a text column beside them.
 std::shared_ptr<db::Connection> plant(Engine engine)
 {
-    auto c = openEngine(engine);
+    auto c = plantSession(engine);
     c->execute("CREATE TABLE KOVRA_VEN.ITEM_PEDIDO (ID NUMBER(10), PESO NUMBER(15,3), CODIGO VARCHAR2(10), "
                "DATA_PRODUCAO DATE)");
     c->execute("INSERT INTO KOVRA_VEN.ITEM_PEDIDO VALUES (1, 10.1, '1001', TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
@@ -641,6 +663,53 @@ const Case kRownumOverAJoinCases[] = {
      "ORA-00900", kRownum},
 };
 
+constexpr const char* kNlsNumericCharacters =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/refrn/NLS_NUMERIC_CHARACTERS.html";
+constexpr const char* kToNumber = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TO_NUMBER.html";
+constexpr const char* kToCharNumber =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TO_CHAR-number.html";
+// The section "Implicit Data Conversion" of the page.
+constexpr const char* kImplicitConversion =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Data-Type-Comparison-Rules.html";
+constexpr const char* kPlantSession = "BEGIN KOVRA.SET_NLS_PARAMETERS; END;";
+
+// One decimal mark per session, both ways: '.' in Oracle's default session (NLS_NUMERIC_CHARACTERS
+// '.,'), the plant's ',' after SET_NLS_PARAMETERS, wherever no mask says how. Numbers come back as
+// numbers (shown here with '.'); only texts carry the session's mark.
+const Case kSessionMarkCases[] = {
+    {"DefaultSessionWritesAPoint", "SELECT TO_CHAR(1.5), 'PESO: ' || 1.5, TO_CHAR(-0.25) FROM DUAL",
+     "1.5|PESO: 1.5|-.25", kToCharNumber},
+    {"DefaultSessionReadsAPoint", "SELECT TO_NUMBER('1.5'), '1.5' + 1 FROM DUAL", "1.5|2.5", kToNumber},
+    {"DefaultSessionRefusesACommaInToNumber", "SELECT TO_NUMBER('12,5') FROM DUAL", "ORA-01722", kToNumber},
+    {"DefaultSessionRefusesACommaInArithmetic", "SELECT '1,5' + 1 FROM DUAL", "ORA-01722", kImplicitConversion},
+    {"DefaultSessionComparesATextByItsPoint", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO = '10.1'", "1",
+     kImplicitConversion},
+    {"SessionWritesItsComma", "SELECT TO_CHAR(1.5), 'PESO: ' || 1.5, TO_CHAR(-0.25) FROM DUAL", "1,5|PESO: 1,5|-,25",
+     kNlsNumericCharacters, kPlantSession},
+    {"SessionWritesAColumnWithItsComma", "SELECT 'PESO: ' || PESO || ' KG' FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "PESO: 10,1 KG\nPESO: 20,2 KG", kImplicitConversion, kPlantSession},
+    {"SessionWritesAWholeNumberWithoutAMark",
+     "SELECT 'N' || 20 || '/' || (PESO * 10) FROM KOVRA_VEN.ITEM_PEDIDO "
+     "WHERE ID = 1",
+     "N20/101", kToCharNumber, kPlantSession},
+    {"SessionFunctionsOfANumberWriteItsComma", "SELECT LPAD(1.5, 5, '0'), UPPER(12.5), LENGTH(0.25) FROM DUAL",
+     "001,5|12,5|3", kImplicitConversion, kPlantSession},
+    {"SessionReadsItsComma", "SELECT TO_NUMBER('1,5'), '1,5' + 1, 2 * '0,25' FROM DUAL", "1.5|2.5|0.5",
+     kNlsNumericCharacters, kPlantSession},
+    {"SessionRefusesAPointInToNumber", "SELECT TO_NUMBER('1.5') FROM DUAL", "ORA-01722", kToNumber, kPlantSession},
+    {"SessionRefusesAPointInArithmetic", "SELECT '1.5' * 2 FROM DUAL", "ORA-01722", kImplicitConversion, kPlantSession},
+    {"SessionReadsBackWhatItWrites",
+     "SELECT TO_NUMBER(TO_CHAR(1.5)) * 2, TO_NUMBER(TO_CHAR(PESO)) FROM "
+     "KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2",
+     "3|20.2", kNlsNumericCharacters, kPlantSession},
+    {"SessionComparesATextByItsComma",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO = '10,1' OR PESO > TO_NUMBER('20,1') ORDER BY ID", "1\n2",
+     kImplicitConversion, kPlantSession},
+    {"SessionMasksKeepTheirMarks",
+     "SELECT TO_CHAR(20.65, 'FM990D000'), TO_CHAR(1.5, 'FM0.0'), TO_NUMBER('1.234,5', '9G999D9') FROM DUAL",
+     "20,650|1.5|1234.5", kToCharNumber, kPlantSession},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -657,6 +726,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kDecodeOfAColumnCases), std::end(kDecodeOfAColumnCases));
     out.insert(out.end(), std::begin(kGroupedExpressionCases), std::end(kGroupedExpressionCases));
     out.insert(out.end(), std::begin(kRownumOverAJoinCases), std::end(kRownumOverAJoinCases));
+    out.insert(out.end(), std::begin(kSessionMarkCases), std::end(kSessionMarkCases));
     return out;
 }
 
@@ -915,7 +985,7 @@ TEST(TextAndNumbers, PlainNumberAndDateColumnsRefuseTexts)
     c->execute("CREATE TABLE KOVRA.Q (QUANTIDADE NUMBER, D DATE)");
     EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.Q (QUANTIDADE) VALUES ('abc')"), HasSubstr("ORA-01722"));
     EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.Q (D) VALUES ('abc')"), HasSubstr("ORA-01861"));
-    c->execute("INSERT INTO KOVRA.Q VALUES ('1,5', '05/03/2024')");
+    c->execute("INSERT INTO KOVRA.Q VALUES ('1.5', '05/03/2024')");
     c->execute("INSERT INTO KOVRA.Q VALUES (2, TO_DATE('06/03/2024', 'DD/MM/YYYY'))");
     c->execute("UPDATE KOVRA.Q SET QUANTIDADE = ' 3 ' WHERE QUANTIDADE = 2");
     EXPECT_THAT(errorOf(*c, "UPDATE KOVRA.Q SET QUANTIDADE = 'x'"), HasSubstr("ORA-01722"));
@@ -1072,6 +1142,37 @@ TEST_P(SessionSettings, MarksNamesAndDateFormatOfTheSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SessionSettings, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// A bound number is a value, never a text: it meets no decimal mark, before or after the plant's
+// session settings, and a number read back is a number. A bound text is a text of SQL and is read
+// by the session's mark where a number is wanted.
+class SessionMarks : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(SessionMarks, BoundNumbersStayNumbersAndBoundTextsMeetTheSessionsMark)
+{
+    auto c = plant(GetParam());
+    for (const bool plantSession : {false, true}) {
+        if (plantSession)
+            c->execute("BEGIN KOVRA.SET_NLS_PARAMETERS; END;");
+        SCOPED_TRACE(plantSession ? "after SET_NLS_PARAMETERS" : "default session");
+        // The same statement on the same connection follows the session as it changes.
+        EXPECT_EQ(rows(c->execute("SELECT 'P: ' || 1.5, 'Q: ' || PESO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1")),
+                  plantSession ? "P: 1,5|Q: 10,1" : "P: 1.5|Q: 10.1");
+        EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO = :P", {{"P", 10.1}})), "1");
+        EXPECT_EQ(rows(c->execute("SELECT :P * 2, PESO + :P FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2", {{"P", 1.5}})),
+                  "3|21.7");
+        const db::Value peso = scalar(*c, "SELECT PESO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1");
+        ASSERT_TRUE(peso.number().has_value()) << "a NUMBER column reads back as a number";
+        EXPECT_DOUBLE_EQ(*peso.number(), 10.1);
+        c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET PESO = :P WHERE ID = 2", {{"P", 20.25}});
+        EXPECT_EQ(rows(c->execute("SELECT PESO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2")), "20.25");
+        c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET PESO = 20.2 WHERE ID = 2");
+    }
+    EXPECT_EQ(rows(c->execute("SELECT TO_NUMBER(:T) FROM DUAL", {{"T", std::string("1,5")}})), "1.5");
+    EXPECT_THAT(errorOf(*c, "SELECT TO_NUMBER(:T) FROM DUAL", {{"T", std::string("1.5")}}), HasSubstr("ORA-01722"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionMarks, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // SQL kept in data runs read-only, and reads its dates and compares its texts the same way.
 TEST(TextAndNumbers, ReadOnlyStatementsTypeDatesAndCompareTextsAsAnyOther)
