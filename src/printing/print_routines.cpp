@@ -166,6 +166,32 @@ void RecusaSemProdutos(const db::Query& itens)
     throw SilentAbort();
 }
 
+void RecusaClassesMisturadas(int comestivel)
+{
+    const int classe = comestivel == 1 ? 1 : 0;
+    db::Query q(db::kDataBase);
+    q.setSql({"SELECT DISTINCT PROD.DESCRICAO", "  FROM KOVRA_MAT.NOTA_SAIDA NOTA",
+              "     , KOVRA_VEN.ITEM_SAIDA_PRODUTO ITEM", "     , KOVRA_VEN.PRODUTO PROD",
+              " WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA",
+              "   AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO",
+              "   AND NOTA.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KOVRA.CLAUSULA_IN WHERE CHAVE = 0)",
+              "   AND (NOTA.SITUACAO = 'G' OR NOTA.SITUACAO = 'I')",
+              "   AND CASE WHEN NVL(PROD.COMESTIVEL, 0) = 1 THEN 1 ELSE 0 END <> :CLASSE", " ORDER BY PROD.DESCRICAO"});
+    q.paramByName("CLASSE").setAsInteger(classe);
+    q.open();
+    std::string produtos;
+    for (; !q.eof(); q.next())
+        produtos += (produtos.empty() ? "" : ", ") + q.fieldByName("DESCRICAO").asString();
+    q.close();
+    if (produtos.empty())
+        return;
+    MostraErro(classe == 1
+                   ? "Produtos não comestíveis não podem sair no mesmo documento que os comestíveis: " + produtos + "."
+                   : "Produtos comestíveis não podem sair no mesmo documento que os não comestíveis: " + produtos +
+                         ".");
+    throw SilentAbort();
+}
+
 void MostraErro(const std::string& mensagem)
 {
     std::function<void(const std::string&)> h;

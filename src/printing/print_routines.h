@@ -53,6 +53,12 @@ db::Value RetornaConfiguracao(const std::string& coluna);
 // abort, so that no empty certificate or guide is handed over (and nothing is marked).
 void RecusaSemProdutos(const db::Query& itens);
 
+// Each product class has its own form: a document of class `comestivel` (1 edible, any other
+// value inedible) whose selected orders' valid invoices (key 0 of KOVRA.CLAUSULA_IN) carry
+// products of the other class is refused with a message naming them, and a silent abort before
+// anything is printed or marked.
+void RecusaClassesMisturadas(int comestivel);
+
 // Error message with an OK button, through the operator dialog service (or the handler installed
 // with DefineMostraErro); without a screen the text goes to standard error.
 void MostraErro(const std::string& mensagem);

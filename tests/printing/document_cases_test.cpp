@@ -1,8 +1,9 @@
 // One document covers one truck and says what its orders shipped, and nothing else: each of the
 // 38 exports, prepared as the host prepares the window, on a three-order shipment with a
 // cancelled invoice, a product never invoiced and two orders' observations, and on the orders a
-// document must refuse (two shipping lists, two companies, only a cancelled invoice). The boxes a
-// document marks are the boxes of the rows it prints.
+// document must refuse (two shipping lists, two companies, only a cancelled invoice, edible and
+// inedible products on a form of one class). The boxes a document marks are the boxes of the rows
+// it prints.
 #include "print_exports.h"
 #include "printing_test_support.h"
 
@@ -50,6 +51,27 @@ const std::set<std::string> kMarcam = {
     "ex_impressao_guia_transito_stelvane",
 };
 
+// The exports whose form is chosen by the product class (edible or inedible): the full layouts
+// and the Kestoval certificate.
+const std::set<std::string> kFormaPorClasse = {
+    "ex_impressao_certificado_sanitario_marunde",
+    "ex_impressao_certificado_sanitario_marunde_ferlisco",
+    "ex_impressao_certificado_sanitario_marunde_dravana",
+    "ex_ImpressaoCertificadoSanitarioMarundeSolmaro",
+    "ex_impressao_certificado_sanitario_nuvrale",
+    "ex_impressao_certificado_sanitario_tilbaro",
+    "ex_impressao_guia_transito_holvera",
+    "ex_impressao_guia_transito_marunde",
+    "ex_impressao_guia_transito_marunde_ferlisco",
+    "ex_ImpressaoGuiaTransitoMarundeSolmaro",
+    "ex_impressao_certificado_sanitario_kestoval",
+};
+
+const char* const kSeboNoComestivel =
+    "Produtos não comestíveis não podem sair no mesmo documento que os comestíveis: SEBO BOVINO INDUSTRIAL.";
+const char* const kPicanhaNoNaoComestivel =
+    "Produtos comestíveis não podem sair no mesmo documento que os não comestíveis: PICANHA BOVINA RESFRIADA.";
+
 // The forms that print no order's observation: the body memo alone (Pindoro, Traskel, the
 // Velmora guide, Jastrel, the stand-alone pair), or the order's only under the METODO_C billing
 // (the Grenvik certificate, the Quillam, QuillamCorvath and Grenvik guides); the demo plant bills
@@ -71,9 +93,9 @@ const std::set<std::string> kSemObservacaoDoPedido = {
 };
 
 // The boxes of the three-order shipment's printed rows that carry the plant's SIF: 7001's
-// PICANHA (1, 2) and CONTRAFILE (3), 7002's ACEM (4; box 5 is the sister plant's) and SEBO (6),
-// 7013's PICANHA (31).
-const std::set<std::int64_t> kCaixasDasLinhas = {1, 2, 3, 4, 6, 31};
+// PICANHA (1, 2) and CONTRAFILE (3), 7002's ACEM (4; box 5 is the sister plant's), 7013's
+// PICANHA (31). The demo's inedible tallow travels on order 7004 (box 6), under its own form.
+const std::set<std::int64_t> kCaixasDasLinhas = {1, 2, 3, 4, 31};
 
 struct Documento {
     bool impresso = false;
@@ -236,14 +258,33 @@ TEST_P(DocumentoDoEmbarque, OrdersADocumentCannotCoverAreRefusedAndNothingIsMark
         std::vector<std::int64_t> pedidos;
         const char* recusa;   // the host's refusal
         const char* mensagem; // or the library's message
+        // Refused only where the product class picks the form; a form for both classes prints it.
+        bool soNaFormaPorClasse = false;
     } const casos[] = {
         {"two shipping lists", {7001, 7093}, "Os pedidos selecionados são de romaneios diferentes.", nullptr},
         {"two companies", {7001, 7094}, "Os pedidos selecionados são de empresas diferentes.", nullptr},
         {"only a cancelled invoice", {7095}, nullptr, "Não há produtos para imprimir!"},
+        // The first row's order (7001) makes the document edible; 7004's tallow cannot go on it.
+        {"an inedible product on the edible form", {7001, 7004}, nullptr, kSeboNoComestivel, true},
+        // The first row's order (7004) makes it inedible, and 7013's PICANHA cannot go on that one;
+        // the Kestoval certificate takes the edible form whenever the orders have an edible product.
+        {"an edible product on the inedible form",
+         {7004, 7013},
+         nullptr,
+         exportacao().exportacao == std::string("ex_impressao_certificado_sanitario_kestoval")
+             ? kSeboNoComestivel
+             : kPicanhaNoNaoComestivel,
+         true},
     };
+    const bool formaPorClasse = kFormaPorClasse.count(exportacao().exportacao) > 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const Documento d = imprime(c.pedidos);
+        if (c.soNaFormaPorClasse && !formaPorClasse) {
+            EXPECT_TRUE(d.impresso) << d.recusa;
+            EXPECT_EQ(d.mensagens, std::vector<std::string>{});
+            continue;
+        }
         EXPECT_FALSE(d.impresso);
         EXPECT_EQ(d.recusa, c.recusa ? c.recusa : "");
         EXPECT_EQ(d.mensagens, c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{});

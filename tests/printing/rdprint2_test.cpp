@@ -181,22 +181,26 @@ INSTANTIATE_TEST_SUITE_P(
                                            Impressao_Guia_Transito_Mirvaldo_Bexlund, "guia_mirvaldo_bexlund"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
+// The whole demo shipment, the tallow's order 7004 with it: the form covers both classes.
 TEST_F(RDprint2, PindoroDemoShipmentMatchesTheReviewedPages)
 {
-    auto f = janela("ex_impressao_certificado_sanitario_pindoro");
+    auto f = janela("ex_impressao_certificado_sanitario_pindoro", {7001, 7002, 7004});
     f->Memo1.Text = "PRODUTO INSPECIONADO PELO S.I.F.";
     std::vector<std::string> recusas;
     f->RDprint2.OnErrorEvent = [&](const std::string& e) { recusas.push_back(e); };
     Impressao_Certificado_Sanitario_Pindoro(f.get());
     EXPECT_EQ(recusas, std::vector<std::string>{}) << "the profile's page takes every text";
-    ASSERT_EQ(f->RDprint2.PaginaAtual(), 2) << "one certificate per invoice";
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
+    ASSERT_EQ(f->RDprint2.PaginaAtual(), 3) << "one certificate per invoice";
     printing::test::comparaComPaginasRevisadas(f->RDprint2, "certificado_pindoro");
 
     const auto& p1 = f->RDprint2.Pagina(1);
     const auto& p2 = f->RDprint2.Pagina(2);
     EXPECT_EQ(apara(p1.text(24, 22, 10)), "1501");
     EXPECT_EQ(apara(p2.text(24, 22, 10)), "1502");
-    EXPECT_EQ(apara(p2.text(12, 9, 40)), "GORDURA BOVINA INDUSTRIAL (SEBO)") << "the tallow under its composition";
+    EXPECT_EQ(apara(f->RDprint2.Pagina(3).text(24, 22, 10)), "1505");
+    EXPECT_EQ(apara(f->RDprint2.Pagina(3).text(11, 9, 40)), "GORDURA BOVINA INDUSTRIAL (SEBO)")
+        << "the tallow under its composition";
     // The block closing invoice 1501 prints that invoice's consignee and destination.
     EXPECT_EQ(apara(p1.text(27, 86, 40)), "SUPERMERCADOS BOA COMPRA LTDA");
     EXPECT_EQ(apara(p1.text(29, 86, 30)), "GOIANIA - GO");
@@ -608,7 +612,7 @@ TEST_F(RDprint2, PindoroStatementComposesLeavesOutOtherSituationsAndOrdersByInvo
     const auto pedidos = remessa({2, 1});
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE NOTA_SAIDA = 2002");
     exec("UPDATE KOVRA_MAT.NOTA_SAIDA SET SITUACAO = 'I' WHERE NOTA_SAIDA = 1502");
-    selecionaPedidos({7001, 7002, pedidos[0], pedidos[1]});
+    selecionaPedidos({7001, 7002, 7004, pedidos[0], pedidos[1]});
     db::Query q("Data_Base");
     q.setSql(SqlCertificadoPindoro());
     q.open();
@@ -617,7 +621,7 @@ TEST_F(RDprint2, PindoroStatementComposesLeavesOutOtherSituationsAndOrdersByInvo
                   "1501 CORTES BOVINOS COMPOSTOS 6 20,65 SUPERMERCADOS BOA COMPRA LTDA",
                   "1501 CARNE BOVINA RESFRIADA - CONTRAFILE 1 24,6 SUPERMERCADOS BOA COMPRA LTDA",
                   "1502 CARNE BOVINA CONGELADA - ACEM 2 50,2 DISTRIBUIDORA SUL CARNES LTDA",
-                  "1502 GORDURA BOVINA INDUSTRIAL (SEBO) 1 25 DISTRIBUIDORA SUL CARNES LTDA",
+                  "1505 GORDURA BOVINA INDUSTRIAL (SEBO) 1 25 DISTRIBUIDORA SUL CARNES LTDA",
                   "2001 ITEM 01 1 10 SUPERMERCADOS BOA COMPRA LTDA",
                   "2001 ITEM 02 2 20 SUPERMERCADOS BOA COMPRA LTDA",
               }));
@@ -729,7 +733,6 @@ TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiv
                   "1501 a 1503 | CARNE BOVINA RESFRIADA - PICANHA | 3 | DIVERSOS | DIVERSOS",
                   "1501 a 1503 | CARNE BOVINA RESFRIADA - CONTRAFILE | 1 | DIVERSOS | DIVERSOS",
                   "1501 a 1503 | CARNE BOVINA CONGELADA - ACEM | 2 | DIVERSOS | DIVERSOS",
-                  "1501 a 1503 | GORDURA BOVINA INDUSTRIAL (SEBO) | 1 | DIVERSOS | DIVERSOS",
               }))
         << "the guide prints the first row's consignee beside the last row's destination: never two orders' pair";
     auto& dialect = dynamic_cast<sqlite::OracleDialect&>(conn->dialect());
@@ -740,8 +743,7 @@ TEST_F(RDprint2, TraskelGuideStatementJoinsInvoiceNumbersAndMarksMixedClientsDiv
     q.close();
     q.open();
     EXPECT_EQ(linhas(q, {"CONSIGNATARIO", "DESTINO"}, " | "),
-              junta({"DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS",
-                     "DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS"}));
+              junta({"DISTRIBUIDORA SUL CARNES LTDA | CAMPO GRANDE - MS"}));
 }
 
 TEST_F(RDprint2, TraskelGuideOriginFallsBackToTheSifAndCopiesOnlyWhenGiven)
@@ -819,8 +821,8 @@ TEST_F(RDprint2, OstrenzOrderObservationMemoLinesAndDate)
     Impressao_Guia_Transito_Ostrenz(f.get());
     EXPECT_EQ(f->Memo1.Text, std::string(100, 'M'));
     const auto& p = f->RDprint2.Pagina(1);
-    EXPECT_EQ(p.text(19, 6, 4), "OBS:");
-    EXPECT_EQ(apara(p.text(19, 12, 80)), std::string(72, 'M')) << "the order's observation joins the memo line";
+    EXPECT_EQ(p.text(18, 6, 4), "OBS:");
+    EXPECT_EQ(apara(p.text(18, 12, 80)), std::string(72, 'M')) << "the order's observation joins the memo line";
     EXPECT_EQ(p.text(35, 88, 2), "15") << "DATA_EMISSAO of the first row";
     EXPECT_EQ(apara(p.text(35, 33, 30)), "CAMPO VERDE - MT");
 }
@@ -872,10 +874,10 @@ TEST_F(RDprint2, PravelaPageDiversosOrderObservationAndTheMemoTrimmedBack)
     EXPECT_EQ(apara(p.text(48, 84, 30)), "DIVERSOS");
     EXPECT_EQ(p.estilo(44, 88), textprint::Estilo::Comprimir20);
     // The memo's own text, then the order's observation, justified to 74 under "OBS:".
-    EXPECT_EQ(p.text(24, 4, 4), "OBS:");
-    const std::string linha = p.line(24);
+    EXPECT_EQ(p.text(23, 4, 4), "OBS:");
+    const std::string linha = p.line(23);
     EXPECT_LT(linha.find("OPERADOR"), linha.find("PRODUTO")) << linha;
-    EXPECT_EQ(apara(p.text(24, 9, 74)).size(), 74u) << linha;
+    EXPECT_EQ(apara(p.text(23, 9, 74)).size(), 74u) << linha;
     EXPECT_EQ(apara(p.text(50, 23, 10)), "") << "seal time 0";
     EXPECT_EQ(p.text(54, 97, 2), "15") << "the company's billing date";
 }
@@ -978,8 +980,7 @@ TEST_F(RDprint2, VelmoraStatementCountsEachInvoicesRowsAndReadsTheOrderObservati
               junta({
                   "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
                   "1501 2 PRODUTO MANTIDO ENTRE 0 E 4 GRAUS.",
-                  "1502 2 ",
-                  "1502 2 ",
+                  "1502 1 ",
                   "2001 2 ",
                   "2001 2 ",
                   "2002 3 OBS 8002",

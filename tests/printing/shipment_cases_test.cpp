@@ -190,10 +190,10 @@ TEST_F(RemessaComCasos, ReportQueryAndSifListAreTheShipments)
                          q.fieldByName("NOTAS").asString() + " " + q.fieldByName("CONSIGNATARIO").asString() + " " +
                          q.fieldByName("DESTINO").asString() + " " +
                          (q.fieldByName("DATA_EMISSAO").isNull() ? "-" : "data"));
-    EXPECT_EQ(linhas, (std::vector<std::string>{
-                          "101 41,3 1501 a 1502 DIVERSOS DIVERSOS -", "102 24,6 1501 a 1502 DIVERSOS DIVERSOS -",
-                          "103 50,2 1501 a 1502 DIVERSOS DIVERSOS -", "104 25 1501 a 1502 DIVERSOS DIVERSOS -"}));
-    EXPECT_DOUBLE_EQ(janelaCasos->vTotalPeso, 141.1);
+    EXPECT_EQ(linhas, (std::vector<std::string>{"101 41,3 1501 a 1502 DIVERSOS DIVERSOS -",
+                                                "102 24,6 1501 a 1502 DIVERSOS DIVERSOS -",
+                                                "103 50,2 1501 a 1502 DIVERSOS DIVERSOS -"}));
+    EXPECT_DOUBLE_EQ(janelaCasos->vTotalPeso, 116.1);
 
     std::vector<std::string> sifs;
     db::Query& s = janelaCasos->Q_SIF;
@@ -224,7 +224,7 @@ TEST_F(RemessaComCasos, StandAloneItemsLeaveTheCancelledInvoiceOut)
     std::vector<std::string> itens;
     for (w.Q_Certificado_Avulsa.first(); !w.Q_Certificado_Avulsa.eof(); w.Q_Certificado_Avulsa.next())
         itens.push_back(w.Q_Certificado_Avulsa.fieldByName("PESO").asString());
-    EXPECT_EQ(itens, (std::vector<std::string>{"41,3", "24,6", "50,2", "25"}));
+    EXPECT_EQ(itens, (std::vector<std::string>{"41,3", "24,6", "50,2"}));
     EXPECT_EQ(w.Edit8.Text, "1501 a 1502");
     EXPECT_EQ(w.Edit2.Text, "DIVERSOS");
     EXPECT_EQ(w.Edit4.Text, "DIVERSOS");

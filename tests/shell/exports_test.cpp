@@ -197,6 +197,43 @@ TEST_F(HostPrint, AnOrderWithoutAValidInvoiceIsRefused)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL").number(), 0.0);
 }
 
+// Each product class has its own form: the demo's tallow (order 7004) on the edible certificate of
+// order 7001 is refused, exit 1, no page, nothing marked; on its own it prints the inedible form and
+// marks its box.
+TEST_F(HostPrint, TheTallowPrintsOnTheInedibleFormAndNotBesideEdibleGoods)
+{
+    connection.reset();
+    const QString db = QString::fromStdString(path);
+    {
+        QTemporaryDir out;
+        const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_marunde", "--db", db,
+                                           "--orders", "7001,7004", "--document", "14", "--out", out.path()});
+        EXPECT_EQ(rc, 1) << texto;
+        EXPECT_NE(texto.find("Produtos não comestíveis não podem sair no mesmo documento que os comestíveis: SEBO "
+                             "BOVINO INDUSTRIAL."),
+                  std::string::npos)
+            << texto;
+        EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde-14.txt")));
+    }
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL").number(), 0.0);
+    connection.reset();
+
+    QTemporaryDir out;
+    const auto [rc, texto] = rodaHost({"print", "ex_impressao_certificado_sanitario_marunde", "--db", db, "--orders",
+                                       "7004", "--document", "15", "--out", out.path()});
+    ASSERT_EQ(rc, 0) << texto;
+    std::ifstream f(QDir(out.path()).filePath("ex_impressao_certificado_sanitario_marunde-15.txt").toStdString());
+    std::vector<std::string> linhas;
+    for (std::string l; std::getline(f, l);)
+        linhas.push_back(l);
+    // The inedible layout's first item line is 19 (the edible one's 16).
+    ASSERT_GE(linhas.size(), 19u);
+    EXPECT_NE(linhas[18].find("SEBO BOVINO INDUSTRIAL"), std::string::npos) << linhas[18];
+    connection = plantdb::openPlantConnection(path);
+    EXPECT_EQ(scalar("SELECT ID_LOTE_ENTRADA FROM KOVRA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 15").number(), 6.0);
+}
+
 // The Pindoro certificate of both demo orders: one page per invoice, the second starting with
 // invoice 1502's items, and no lot marked.
 TEST_F(HostPrint, PindoroCertificatePrintsOnePagePerInvoiceAndMarksNoLot)

@@ -216,7 +216,12 @@ int classeProduto(TF_CertificadoInspecao& f, const std::string& tag)
         throw SilentAbort();
     }
     const int comestivel = static_cast<int>(q.fieldByName("COMESTIVEL").asInteger());
+    q.next();
+    // The first order holding both classes is a document of both: it is measured against the
+    // edible form, so the message names the inedible products (in whatever order the engine gave).
+    const bool ambas = !q.eof();
     q.close();
+    RecusaClassesMisturadas(ambas ? 1 : comestivel);
     return comestivel;
 }
 

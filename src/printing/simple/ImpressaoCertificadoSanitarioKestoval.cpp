@@ -48,6 +48,7 @@ ModeloSimples modelo()
 {
     ModeloSimples m;
     m.tagProdutos = "/*PRG#8641*/";
+    m.formaPorClasse = true;
     m.area = {12, 12, 4, 76, 96, 113, 9};
     m.valores = ValoresIniciais::DoRelatorio;
     m.colContinua = 124;

@@ -163,6 +163,8 @@ public:
         TF_CertificadoInspecao& f = e_.f;
         if (!m_.tagProdutos.empty())
             e_.comestivel = verificaProdutos(m_.tagProdutos);
+        if (m_.formaPorClasse)
+            RecusaClassesMisturadas(e_.comestivel);
         e_.area = m_.area;
         if (m_.configura)
             m_.configura(e_);

@@ -51,6 +51,9 @@ enum class JuncaoObservacao { SemSeparador, ComEspaco, SoMemo };
 
 struct ModeloSimples {
     std::string tagProdutos; // program tag of the product check; empty: no check
+    // The product check's class picks the form (edible or inedible): a document of both classes
+    // is refused (RecusaClassesMisturadas).
+    bool formaPorClasse = false;
     std::string tagMarcacao; // program tag of the marking block
     AreaSimples area;
     ValoresIniciais valores = ValoresIniciais::DoRelatorio;

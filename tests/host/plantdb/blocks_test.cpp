@@ -125,9 +125,13 @@ TEST_P(Blocks, EachBlockDoesWhatTheEmbeddedHandlerDoes)
         {"ProgramTagsLeaveTheBlockAsItIs", nada, comEtiquetas, linha7001, "", "", kMarcas, "1 C 555; 2 C 555"},
         {"AnEmptyReportMarksNothing", nada, porLinha,
          com(com(linha7001, "SEQUENCIAL_PEDIDO", 0), "SEQUENCIAL_PRODUTO", 0), "", "", kMarcas, ""},
-        // Box 5 of order 7002 was produced by the sister plant (SIF 5678): not this document's.
+        // Box 5 of order 7002 was produced by the sister plant (SIF 5678): not this document's;
+        // box 6 is order 7004's tallow.
         {"LotsOfTheOrderListOfTheOwnPlant",
-         [](Blocks& t) { t.q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)"); },
+         [](Blocks& t) {
+             t.q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)");
+             t.q("INSERT INTO KOVRA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7004)");
+         },
          porSelecao,
          {{"TIPO_DOCUMENTO", "G"}, {"NUMERO_DOCUMENTO", 556}},
          "",
@@ -138,7 +142,7 @@ TEST_P(Blocks, EachBlockDoesWhatTheEmbeddedHandlerDoes)
         // number written otherwise than Oracle writes it, a word that is no row: no box.
         {"LotsOfManyRowsAtOnce", nada, porLinhas, comLinhas(" 7001:102 7002:103 7002:999 07001:101 x 7001:101:5 "), "",
          "", kMarcas, "3 G 557; 4 G 557"},
-        {"ManyRowsWithProgramTags", nada, porLinhasComEtiquetas, comLinhas(" 7001:101 7002:104 "), "", "", kMarcas,
+        {"ManyRowsWithProgramTags", nada, porLinhasComEtiquetas, comLinhas(" 7001:101 7004:104 "), "", "", kMarcas,
          "1 G 557; 2 G 557; 6 G 557"},
         {"NoRowsMarkNothing", nada, porLinhas, comLinhas(db::Value()), "", "", kMarcas, ""},
         {"ShelfSlotOfAGivenBox", comPrateleiras, devices::BlocoOcupaPrateleira(), ocupa, "ID_ITEM_PRATELEIRA=1", "",

@@ -112,7 +112,10 @@ TEST_P(PlantDbHistorico, JustifyAndUndo)
 TEST_P(PlantDbHistorico, StockReturnWeightDifferences)
 {
     // Return of invoice 9002 (order 7002): boxes 00000104 and 00000201099 (lot item 3, 50.20 kg
-    // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg).
+    // over two boxes recorded as 25.10 each) and 00000105 (lot item 4, 25.00 kg), the tallow here
+    // invoiced and ordered with the beef (the demo ships it on an order of its own, 7004).
+    q("UPDATE KOVRA_VEN.ITEM_PEDIDO SET SEQUENCIAL_PEDIDO = 7002 WHERE SEQUENCIAL_ITEM_PEDIDO = 70041");
+    q("UPDATE KOVRA_VEN.ITEM_SAIDA_PRODUTO SET SEQUENCIAL_NOTA_SAIDA = 9002 WHERE SEQUENCIAL_NOTA_SAIDA = 9004");
     q("INSERT INTO KOVRA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, TIPO_DOCUMENTO, SEQUENCIAL_NOTA_SAIDA) "
       "VALUES (2, 1, 'N', 'N', 9002)");
     item(20, 2, "00000105", 104, 24.20);

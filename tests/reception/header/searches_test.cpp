@@ -118,7 +118,7 @@ const CasoBusca kBuscas[] = {
      {},
      [](auto& c, auto&) { return c.btnPedLocalClick(); },
      1,
-     {"7001", "7002", "7003", "11101", "11102"},
+     {"7001", "7002", "7003", "7004", "11101", "11102"},
      "11101",
      {{"SEQUENCIAL_PEDIDO_EXPORT_LOCAL", "1101"}, {"Número Pedido", "11101"}}},
     {"SalesOrderOffersOnlyOpenUnshippedStorageOrders",
