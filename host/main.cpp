@@ -3,7 +3,7 @@
 #include "version.h"
 
 #include "platform/system/child_process.h"
-#include "platform/ui/widget_services.h"
+#include "reception/windows/reception_windows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
                 return 0;
             }
             const kovra::sys::NoCoreDumps protegido;
-            kovra::ui::installWidgetServices();
+            kovra::reception::installReceptionWindows();
             try {
                 return c->fn(rest);
             } catch (const kovra::host::UsageError& e) {

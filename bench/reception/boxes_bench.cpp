@@ -9,10 +9,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/sound.h"
-#include "platform/ui/widget_services.h"
 #include "platform/ui/widgets.h"
 #include "reception/boxes/U_Recepcao_Produto_Detalhe_Item.h"
 #include "reception/boxes/U_Recepcao_Produto_Estornar.h"
+#include "reception/windows/reception_windows.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kovra::ui::installWidgetServices();
+    kovra::reception::installReceptionWindows();
     ui::ScopedScriptedDialogs dialogos;
     ui::setSoundService(std::make_unique<ui::RecordingSound>());
     ui::setErrorHandler([](const std::exception& e) { std::fprintf(stderr, "erro: %s\n", e.what()); });

@@ -7,10 +7,10 @@
 #include "plantdb/plantdb.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/widget_services.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/detail_assembly.h"
 #include "reception/detail/reception_record.h"
+#include "reception/windows/reception_windows.h"
 #include "sqlite_statements.h"
 
 #include <QApplication>
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kovra::ui::installWidgetServices();
+    kovra::reception::installReceptionWindows();
     // The station's ports are not on this machine: their warnings are answered by themselves.
     ui::ScopedScriptedDialogs dialogos;
     return bench::RunBenchmarks(argc, argv);

@@ -6,9 +6,9 @@
 #include "platform/db/session.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/sqlite_connection.h"
-#include "platform/ui/widget_services.h"
 #include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 #include "reception/reports/reception_report.h"
+#include "reception/windows/reception_windows.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -138,6 +138,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kovra::ui::installWidgetServices();
+    kovra::reception::installReceptionWindows();
     return bench::RunBenchmarks(argc, argv);
 }

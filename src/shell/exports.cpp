@@ -1,7 +1,6 @@
 // The library's entry points. Only these symbols leave the library (C linkage, default
 // visibility); everything else is hidden. The host calls DBSync before any other export and
 // LibExit before it unloads the library.
-#include "platform/ui/widget_services.h"
 #include "printing/compact/procedures.h"
 #include "printing/full/procedures.h"
 #include "printing/intermediate/procedures.h"
@@ -9,6 +8,7 @@
 #include "printing/simple/procedures.h"
 #include "printing/standalone/ModeloAvulso.h"
 #include "reception/list/reception_opening.h"
+#include "reception/windows/reception_windows.h"
 #include "shell/library.h"
 
 #include <exception>
@@ -28,7 +28,7 @@ namespace {
 // application object exists.
 __attribute__((constructor)) void carregaBiblioteca()
 {
-    kovra::ui::installWidgetServices(); // the library's own copy of the operator services
+    kovra::reception::installReceptionWindows(); // the library's own copy of the operator services
     try {
 #ifdef KOVRA_HAS_SERVICE_CLIENTS
         kovra::services::registerClients();

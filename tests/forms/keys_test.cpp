@@ -1,7 +1,10 @@
 // Enter and Esc in the base windows, with real key events under the offscreen platform.
 #include "forms/C_Single_Form5.h"
 #include "forms/U_MensagemPadrao.h"
+#include "forms/form_services.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/widget_services.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -205,4 +208,39 @@ TEST(StandardMessage, TrimmedTextOnlyOkAndTheErrorSound)
     EXPECT_EQ(sound.beeps, 1);
     ui::setModalRunner(std::move(runner));
     ui::setSoundService(std::move(previous));
+}
+
+// Once the forms' services are installed, the dialog service's large message (what the engines
+// show) is this window, with the text, size and sound asked.
+TEST(StandardMessage, IsTheDialogServicesLargeMessageOnceTheFormsAreInstalled)
+{
+    auto previousSound = ui::setSoundService(std::make_unique<ui::RecordingSound>());
+    auto& sound = static_cast<ui::RecordingSound&>(ui::sound());
+    QTemporaryDir dir;
+    TF_MensagemPadrao::setArquivoSomErro((dir.path() + "/erro.wav").toStdString());
+    auto previousDialogs = ui::setDialogService(nullptr); // the default's, the Qt dialogs
+    std::vector<std::pair<std::string, QString>> seen;    // class, text
+    int points = 0;
+    auto runner = ui::setModalRunner([&](QDialog& d) {
+        if (auto* m = qobject_cast<TF_MensagemPadrao*>(&d)) {
+            d.show();
+            seen.emplace_back("TF_MensagemPadrao", m->lblMsg->text());
+            points = m->lblMsg->font().pointSize();
+            m->btnOk->click();
+        } else {
+            seen.emplace_back(d.metaObject()->className(), "");
+            d.reject();
+        }
+        return d.result();
+    });
+    forms::installFormServices();
+    ui::showLargeMessage(" Caixa já lida!\rPallet 12 ", 21, true);
+    ui::setLargeMessageWindow(nullptr);
+    ui::setModalRunner(std::move(runner));
+    ui::setDialogService(std::move(previousDialogs));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::pair<std::string, QString>{"TF_MensagemPadrao", "Caixa já lida!\nPallet 12"}));
+    EXPECT_EQ(points, 21);
+    EXPECT_EQ(sound.beeps, 1) << "the error sound asked, no sound file: a beep";
+    ui::setSoundService(std::move(previousSound));
 }

@@ -39,6 +39,8 @@ protected:
         mapa.map("COM1", balancaPty.slavePath());
         mapa.map("COM2", leitorPty.slavePath());
         mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
+        // The large message in its window, as the operator meets it.
+        dialogos->largeWindow = [](const ui::LargeMessage& m) { ui::QtDialogs().largeMessage(m); };
     }
 
     // Counts the frames the window's scale reads.

@@ -1,5 +1,5 @@
 // The shell's windows need the application object, as in the host.
-#include "platform/ui/widget_services.h"
+#include "reception/windows/reception_windows.h"
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kovra::ui::installWidgetServices();
+    kovra::reception::installReceptionWindows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

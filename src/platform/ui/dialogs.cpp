@@ -116,9 +116,24 @@ std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRe
     return dialogs().serialSettings(r);
 }
 
+void showLargeMessage(const std::string& text, int fontSize, bool errorSound)
+{
+    dialogs().largeMessage(LargeMessage{text, fontSize, errorSound});
+}
+
 std::optional<devices::SerialSettings> DialogService::serialSettings(const SerialSettingsRequest&)
 {
     return std::nullopt;
+}
+
+void DialogService::largeMessage(const LargeMessage& m)
+{
+    Message plain;
+    plain.type = MsgType::Information;
+    plain.caption = standardCaption(plain.type);
+    plain.text = m.text;
+    plain.buttons = {mrOk};
+    message(plain);
 }
 
 int ScriptedDialogs::message(const Message& m)
@@ -152,6 +167,21 @@ std::optional<devices::SerialSettings> ScriptedDialogs::serialSettings(const Ser
     auto a = serialAnswers.front();
     serialAnswers.pop_front();
     return a;
+}
+
+void ScriptedDialogs::largeMessage(const LargeMessage& m)
+{
+    largeShown.push_back(m);
+    if (largeWindow)
+        largeWindow(m);
+}
+
+std::vector<std::string> ScriptedDialogs::largeTexts() const
+{
+    std::vector<std::string> out;
+    for (const auto& m : largeShown)
+        out.push_back(m.text);
+    return out;
 }
 
 std::vector<std::string> ScriptedDialogs::texts() const

@@ -54,6 +54,14 @@ struct SerialSettingsRequest {
     devices::StationPorts ports;
 };
 
+// The large message of the shop floor: big red text for an operator standing at a scale, read
+// from a distance, closed by "Ok" only.
+struct LargeMessage {
+    std::string text; // "\r" breaks lines
+    int fontSize = 0; // points
+    bool errorSound = false;
+};
+
 // Standard captions of the message kinds.
 std::string standardCaption(MsgType type);
 
@@ -67,6 +75,9 @@ public:
     // The settings the operator chose for a serial port; nullopt when the operator cancels. A service
     // that shows no such dialog cancels it, so nothing changes.
     virtual std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r);
+    // Shows the large message and returns once the operator closed it. A service without that
+    // window shows its text as an information message.
+    virtual void largeMessage(const LargeMessage& m);
 };
 
 // The service in use: the installed one, else the default's (the Qt message boxes once the widgets'
@@ -89,34 +100,44 @@ int ask(const std::string& text, std::vector<int> buttons = {mrYes, mrNo}, MsgTy
 std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                      const std::string& value = {}, bool password = false);
 std::optional<devices::SerialSettings> serialPortSettings(const SerialSettingsRequest& r);
+void showLargeMessage(const std::string& text, int fontSize, bool errorSound = false);
 
 // Qt message boxes (QMessageBox / QInputDialog) and the serial-port dialog (SerialSettingsDialog,
 // shown through execModal; serialSettings is defined beside it), on the user-interface thread.
-// Defined in the widgets' library (kovra_ui): only what links it can make one.
+// The large message is the window the forms install (setLargeMessageWindow,
+// platform/ui/widget_services.h); before they did, a message box. Defined in the widgets' library
+// (kovra_ui): only what links it can make one.
 class QtDialogs : public DialogService {
 public:
     int message(const Message& m) override;
     std::optional<std::string> input(const InputRequest& r) override;
     std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r) override;
+    void largeMessage(const LargeMessage& m) override;
 };
 
-// Scripted answers for tests. A message with only an OK button needs no answer; any other
-// message, input or serial-port dialog without a scripted answer is a test fault (std::logic_error
-// naming the text or the port).
+// Scripted answers for tests. A message with only an OK button needs no answer, nor does a large
+// message (kept apart in largeShown); any other message, input or serial-port dialog without a
+// scripted answer is a test fault (std::logic_error naming the text or the port).
 class ScriptedDialogs : public DialogService {
 public:
     std::vector<Message> shown;
+    std::vector<LargeMessage> largeShown;
     std::vector<InputRequest> asked;
     std::vector<SerialSettingsRequest> serialAsked;
     std::deque<int> answers;
     std::deque<std::optional<std::string>> inputAnswers;
     std::deque<std::optional<devices::SerialSettings>> serialAnswers;
+    // Where a large message goes once kept (unset: nowhere). A window test hands it to the window
+    // of the Qt dialogs, so that its modal runner meets that window as at the station.
+    std::function<void(const LargeMessage&)> largeWindow;
 
     int message(const Message& m) override;
     std::optional<std::string> input(const InputRequest& r) override;
     std::optional<devices::SerialSettings> serialSettings(const SerialSettingsRequest& r) override;
-    // Texts shown so far, in order.
+    void largeMessage(const LargeMessage& m) override;
+    // Texts of the messages shown so far, in order; largeTexts: those of the large messages.
     std::vector<std::string> texts() const;
+    std::vector<std::string> largeTexts() const;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and puts the previous service back.

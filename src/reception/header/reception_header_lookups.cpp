@@ -2,7 +2,6 @@
 
 #include "common/U_KOVRA.h"
 #include "forms/C_PesquisaGlobal5.h"
-#include "forms/U_MensagemPadrao.h"
 #include "platform/db/field.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
@@ -245,7 +244,7 @@ void ReceptionHeaderLookups::mostraMensagem(const std::string& texto, int tamanh
     if (mensagem)
         mensagem(texto, tamanho);
     else
-        forms::ExibeMensagemPadrao(texto, tamanho, false);
+        ui::showLargeMessage(texto, tamanho);
 }
 
 bool ReceptionHeaderLookups::B_EntidadeClick()

@@ -43,7 +43,7 @@ using Pesquisador = std::function<db::Value(const PesquisaCabecalho&)>;
 // The library's shared search window (TF_PesquisaGlobal5).
 Pesquisador PesquisaGlobal(QWidget* parent = nullptr);
 
-// The large message window (ExibeMensagemPadrao): text and font size.
+// The large message (default: the dialog service's, ui::showLargeMessage): text and font size.
 using MensagemPadrao = std::function<void(const std::string& texto, int tamanhoFonte)>;
 
 inline constexpr const char* kCaptionAdvertenciaCabecalho = ".:: Advertência ::.";

@@ -1,7 +1,6 @@
 #include "reception/reading/box_reader.h"
 
 #include "common/U_KOVRA.h"
-#include "forms/U_MensagemPadrao.h"
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
@@ -102,7 +101,7 @@ void ApresentaRecusa(const Recusa& r)
 {
     switch (r.forma) {
     case Recusa::Forma::Janela:
-        forms::ExibeMensagemPadrao(r.texto, r.fonte, false);
+        ui::showLargeMessage(r.texto, r.fonte);
         break;
     case Recusa::Forma::Aviso:
         ui::showWarning(r.texto);

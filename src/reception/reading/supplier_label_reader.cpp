@@ -1,6 +1,5 @@
 #include "reception/reading/supplier_label_reader.h"
 
-#include "forms/U_MensagemPadrao.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
@@ -358,7 +357,7 @@ LeituraFornecedor SupplierLabelReader::recusa(const std::string& texto, int font
     if (ganchos.mostra)
         ganchos.mostra(texto, fonte, caixa);
     else if (fonte > 0)
-        forms::ExibeMensagemPadrao(texto, fonte, false);
+        ui::showLargeMessage(texto, fonte);
     else if (caixa)
         ui::showError(texto);
     else

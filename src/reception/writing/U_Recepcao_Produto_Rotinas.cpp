@@ -1,8 +1,8 @@
 #include "reception/writing/U_Recepcao_Produto_Rotinas.h"
-#include "forms/U_MensagemPadrao.h"
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
 #include "reception/writing/box_checks.h"
 
 namespace kovra::reception {
@@ -37,7 +37,7 @@ const char* const kPalletizacaoNaoEfetuada = "\rPalletização não efetuada !";
 
 MensagemFn mensagemPadrao()
 {
-    return [](const std::string& t, int fonte) { forms::ExibeMensagemPadrao(t, fonte, false); };
+    return [](const std::string& t, int fonte) { ui::showLargeMessage(t, fonte); };
 }
 
 LinhaProduto CarregaLinhaProduto(db::Session& sessao, double sequencialProduto)

@@ -14,7 +14,7 @@ namespace kovra::reception {
 
 // The large message window of the shop floor (text, font size), without the error sound.
 using MensagemFn = std::function<void(const std::string& texto, int fonte)>;
-// ExibeMensagemPadrao without the error sound.
+// The dialog service's large message (ui::showLargeMessage) without the error sound.
 MensagemFn mensagemPadrao();
 
 // The product's production line (Q_LinhaProduto).

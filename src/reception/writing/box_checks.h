@@ -33,7 +33,7 @@ enum class FocoCheck { Nenhum, Produto, CodigoBarras, Almoxarifado };
 struct CheckOutcome {
     bool ok = true;
     std::string mensagem; // empty: nothing to show
-    int fonte = 0;        // large message window (ExibeMensagemPadrao) with this font
+    int fonte = 0;        // the large message (ui::showLargeMessage) at this font
     bool erro = false;    // an error box instead of the large message window
     FocoCheck foco = FocoCheck::Nenhum;
     bool limpaNumeroCaixa = false;  // empty the typed box number (manual entry)

@@ -91,7 +91,7 @@ public:
     ItemWriteOutcome GravaItemRecepcao(const ItemRecepcao& item);
 
     // What the window does around a write. Sound and panel run only after the outermost commit.
-    std::function<void(const std::string&, int)> mensagem; // large message (default: ExibeMensagemPadrao)
+    std::function<void(const std::string&, int)> mensagem; // large message (default: ui::showLargeMessage)
     std::function<void()> tocaSomOk;                       // default: the system beep
     std::function<void()> exibePesagemRealizada;           // the weighing-done panel (default: none)
     // Runs after the duplicate check of each row, before its insert (tests: a writer racing past).

@@ -76,6 +76,28 @@ TEST_F(ServicesWithoutWidgets, TheInstalledDefaultTakesThePlaceOfTheUnattendedOn
     EXPECT_EQ(script->texts(), (std::vector<std::string>{"Confirma?"}));
 }
 
+// The large message of the shop floor: nobody at a window reads it on standard error, like any
+// message, and nothing waits; a script keeps it apart from the messages, needing no answer.
+TEST_F(ServicesWithoutWidgets, TheLargeMessageIsReadWithoutItsWindow)
+{
+    ::testing::internal::CaptureStderr();
+    showLargeMessage("Caixa já lida!\rPallet 12", 19, true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kovra: Informação: Caixa já lida!\rPallet 12\n");
+
+    ScopedScriptedDialogs script;
+    script->answers = {mrNo};
+    showLargeMessage("Recepção encerrada!", 20);
+    showLargeMessage("Caixa não pertence ao pedido!", 24, true);
+    EXPECT_EQ(script->largeTexts(), (std::vector<std::string>{"Recepção encerrada!", "Caixa não pertence ao pedido!"}));
+    ASSERT_EQ(script->largeShown.size(), 2u);
+    EXPECT_EQ(script->largeShown[0].fontSize, 20);
+    EXPECT_FALSE(script->largeShown[0].errorSound);
+    EXPECT_EQ(script->largeShown[1].fontSize, 24);
+    EXPECT_TRUE(script->largeShown[1].errorSound);
+    EXPECT_TRUE(script->texts().empty());
+    EXPECT_EQ(script->answers.size(), 1u) << "a large message takes no scripted answer";
+}
+
 TEST_F(ServicesWithoutWidgets, TheGuardShowsAnErrorThroughTheDialogService)
 {
     ScopedScriptedDialogs script;

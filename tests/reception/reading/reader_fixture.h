@@ -177,7 +177,8 @@ public:
             return r;
         };
         reception::ReaderHooks hooks;
-        hooks.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
+        if (!recusaPeloServico)
+            hooks.mostraRecusa = [this](const reception::Recusa& r) { mostradas.push_back(r); };
         hooks.gravaCabecalho = [this] { ++cabecalhosGravados; };
         hooks.DefineImpressaoEtiqueta = [this](double) { return imprime; };
         hooks.VerificaPaletizacaoAutomatica = [](double) { return false; };
@@ -246,6 +247,7 @@ public:
     // What the seams saw, and how they answer.
     std::vector<reception::ItemRecepcao> gravados;
     std::vector<reception::Recusa> mostradas;
+    bool recusaPeloServico = false; // no refusal hook: the reader shows its refusals itself
     std::vector<std::string> consistencias;
     std::vector<std::string> fornecedor;
     int notasConferidas = 0;

@@ -2,6 +2,8 @@
 // field, where the focus goes, and that nothing reaches the writer.
 #include "reader_fixture.h"
 
+#include "platform/ui/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -306,6 +308,34 @@ TEST_P(RefusalTable, ShowsItsMessageAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Reader, RefusalTable, ::testing::ValuesIn(casos()),
                          [](const ::testing::TestParamInfo<CasoRecusa>& i) { return i.param.nome; });
+
+// Without the window's hook the reader shows a refusal itself through the dialog service: the large
+// message at its font, or a warning box (what the windows install at start shows them).
+class RefusalShown : public ReaderFixture, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RefusalShown, WithoutTheWindowsHookThroughTheDialogService)
+{
+    const CasoRecusa& c = casos().at(GetParam());
+    recusaPeloServico = true;
+    const std::string codigo = c.prepara(*this);
+    ui::ScopedScriptedDialogs script;
+    const auto o = reader->AdicionaItemCodigoBarras(codigo);
+    ASSERT_TRUE(o.recusa) << "read accepted";
+    if (c.fonte == 0) {
+        EXPECT_EQ(script->texts(), std::vector<std::string>{c.texto});
+        EXPECT_TRUE(script->largeShown.empty());
+        return;
+    }
+    EXPECT_TRUE(script->texts().empty());
+    ASSERT_EQ(script->largeShown.size(), 1u);
+    EXPECT_EQ(script->largeShown[0].text, c.texto);
+    EXPECT_EQ(script->largeShown[0].fontSize, c.fonte);
+    EXPECT_FALSE(script->largeShown[0].errorSound);
+}
+
+// R1 is a large message, R2 a warning.
+INSTANTIATE_TEST_SUITE_P(Reader, RefusalShown, ::testing::Values(0u, 1u),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) { return casos().at(i.param).nome; });
 
 } // namespace
 } // namespace kovra::test

@@ -53,6 +53,7 @@ protected:
         mapa.map("COM2", leitorPty.slavePath());
         mapa.mapping().save(RetornaPastaTrabalho() + kArquivoMapaPortas);
         anterior = ui::setModalRunner([this](QDialog& d) { return joga(d); });
+        dialogos->largeWindow = [](const ui::LargeMessage& m) { ui::QtDialogs().largeMessage(m); };
     }
     void TearDown() override
     {
