@@ -8,7 +8,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+
 #include <QTextEdit>
+#include <memory>
 
 namespace kovra::ui {
 
@@ -33,6 +36,25 @@ void HabilitaControles(QWidget* container, bool habilita)
             HabilitaControles(child, habilita);
         }
     }
+}
+
+std::function<void(bool)> DesabilitaDuranteEspera(QWidget* janela)
+{
+    struct Estado {
+        QPointer<QWidget> janela;
+        bool desabilitou = false;
+    };
+    auto estado = std::make_shared<Estado>(Estado{janela});
+    return [estado](bool aguardando) {
+        if (aguardando) {
+            estado->desabilitou = estado->janela && estado->janela->isEnabled();
+            if (estado->desabilitou)
+                estado->janela->setEnabled(false);
+        } else if (estado->desabilitou && estado->janela) {
+            estado->janela->setEnabled(true);
+            estado->desabilitou = false;
+        }
+    };
 }
 
 } // namespace kovra::ui

@@ -6,10 +6,8 @@
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/widgets.h"
 #include "reception/closing/reception_post_rules.h"
 #include "reception/closing/webhook/Webhooks.API.RecebimentoProdutos.h"
-#include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 
 #include <optional>
 #include <type_traits>
@@ -86,17 +84,13 @@ std::string MensagemDivergenciasPendentes(int quantidade)
            " divergência(s) sem justificativa para esta Recepção. Verifique!";
 }
 
-ReceptionClosing::ReceptionClosing(db::Query& registro, ReceptionServices& servicos, QWidget* dono)
-    : registro_(registro), servicos_(servicos), dono_(dono)
+ReceptionClosing::ReceptionClosing(db::Query& registro, ReceptionServices& servicos)
+    : registro_(registro), servicos_(servicos)
 {
-    seams.mostraInconsistencias = [this](double id, const std::string& tipo) {
-        TF_Recepcao_Produto_Inconsistencias janela(sessao(), id, tipo, {}, dono_.data());
-        ui::execModal(janela);
-    };
     seams.publica = [this](const std::string& id, const std::string& operacao) {
         webhook::OpcoesConexao opcoes;
         opcoes.scheduler = servicos_.scheduler;
-        opcoes.janela = dono_;
+        opcoes.aguardando = seams.aguardando;
         webhook::TRecebimentoProdutos modulo(opcoes);
         return modulo.Post_RecebimentoProdutos(id, "N", operacao, "N");
     };

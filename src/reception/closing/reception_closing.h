@@ -16,9 +16,6 @@
 
 #include "platform/db/query.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,10 +38,14 @@ std::string MensagemPalletsAbertos(const std::vector<double>& pallets);
 // The message that stops a closing while divergences are left unjustified.
 std::string MensagemDivergenciasPendentes(int quantidade);
 
-// What the closing uses of its surroundings; the defaults are the real ones.
+// What the closing uses of its surroundings. The list window sets the first two; the others'
+// defaults are the real ones.
 struct ClosingSeams {
-    // Shows the divergence window of the reception modally.
+    // Shows the divergence window of the reception modally (unset: nothing is shown, the
+    // divergences stay as they are).
     std::function<void(double idRecepcao, const std::string& tipoRecepcao)> mostraInconsistencias;
+    // Told when the wait for the outside service begins and ends: the window disables itself.
+    std::function<void(bool aguardando)> aguardando;
     // Tells the outside service: "OK" or the reason of the refusal; a failure to reach it raises.
     std::function<std::string(const std::string& idRecepcao, const std::string& operacao)> publica;
     // After a closing or reopening ended (written or not): the list refreshes.
@@ -54,9 +55,8 @@ struct ClosingSeams {
 class ReceptionClosing {
 public:
     // registro: the list's MainTable on the reception to close (cached updates; its save rules run
-    // on the post); dono: the window disabled while the service is asked and owner of the
-    // divergence window.
-    ReceptionClosing(db::Query& registro, ReceptionServices& servicos, QWidget* dono = nullptr);
+    // on the post).
+    ReceptionClosing(db::Query& registro, ReceptionServices& servicos);
 
     ClosingSeams seams;
 
@@ -89,7 +89,6 @@ private:
     void devolveCarimbos();
     db::Query& registro_;
     ReceptionServices& servicos_;
-    QPointer<QWidget> dono_;
 };
 
 } // namespace kovra::reception

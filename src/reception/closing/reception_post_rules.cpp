@@ -6,8 +6,8 @@
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/ui/dialogs.h"
-#include "reception/reading/U_MensagemExpedicao.h"
 #include "reception/reading/box_reader.h"
+#include "reception/reading/scanned_box_message.h"
 
 #include <cctype>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "devices/rfid/U_RFID.h"
 #include "reception/core/reception_context.h"
 #include "reception/core/reception_services.h"
-#include "reception/writing/pallet_frame.h"
+#include "reception/windows/pallet_frame.h"
 
 #include <QObject>
 #include <QTcpSocket>

@@ -11,6 +11,7 @@
 #include "platform/ui/widgets.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/reading/supplier_label_reader.h"
+#include "reception/windows/reception_windows.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

@@ -5,6 +5,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/guard.h"
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
+#include "reception/reading/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 #include "reception/reading/U_Recepcao_Produto_Sequencia.h"
 #include "reception/reading/supplier_label_reader.h"
 #include "reception/writing/U_Recepcao_Produto_Rotinas.h"

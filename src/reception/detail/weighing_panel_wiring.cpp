@@ -10,6 +10,7 @@
 #include "reception/detail/U_Recepcao_Produto_Detalhe.h"
 #include "reception/detail/reader_wiring.h"
 #include "reception/weighing/reception_weighing_panel.h"
+#include "reception/windows/reception_windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

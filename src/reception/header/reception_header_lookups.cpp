@@ -1,7 +1,6 @@
 #include "reception/header/reception_header_lookups.h"
 
 #include "common/U_KOVRA.h"
-#include "forms/C_PesquisaGlobal5.h"
 #include "platform/db/field.h"
 #include "platform/db/format.h"
 #include "platform/db/query.h"
@@ -204,19 +203,23 @@ void GravaCampo(ReceptionContext& contexto, const std::string& nome, const db::V
     f->setValue(valor);
 }
 
-Pesquisador PesquisaGlobal(QWidget* parent)
+namespace {
+Pesquisador& pesquisaInstalada()
 {
-    return [parent](const PesquisaCabecalho& p) {
-        forms::TF_PesquisaGlobal5* janela = forms::F_PesquisaGlobal5();
-        std::unique_ptr<forms::TF_PesquisaGlobal5> local;
-        if (!janela) {
-            local = std::make_unique<forms::TF_PesquisaGlobal5>(parent);
-            janela = local.get();
-        }
-        return janela->Open(p.sql, p.campoResultado, p.campoPadrao, p.operadorPadrao, forms::pgWordSearch, "",
-                            p.parametros);
+    static Pesquisador p;
+    return p;
+}
+} // namespace
+
+Pesquisador PesquisaPadrao()
+{
+    return [](const PesquisaCabecalho& p) {
+        const Pesquisador& instalada = pesquisaInstalada();
+        return instalada ? instalada(p) : db::Value{};
     };
 }
+
+void setPesquisaPadrao(Pesquisador pesquisa) { pesquisaInstalada() = std::move(pesquisa); }
 
 bool ClassificaPorFaixaPeso(const ReceptionContext& contexto, const db::Value& codigoCategoria)
 {
@@ -229,7 +232,7 @@ bool ClassificaPorFaixaPeso(const ReceptionContext& contexto, const db::Value& c
 // ---- ReceptionHeaderLookups
 
 ReceptionHeaderLookups::ReceptionHeaderLookups(ReceptionContext& c, Pesquisador p, MensagemPadrao m)
-    : contexto(c), pesquisa(std::move(p)), mensagem(std::move(m))
+    : contexto(c), pesquisa(p ? std::move(p) : PesquisaPadrao()), mensagem(std::move(m))
 {}
 
 bool ReceptionHeaderLookups::editando() const { return RegistroEditando(contexto); }

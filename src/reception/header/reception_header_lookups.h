@@ -7,8 +7,9 @@
 // fixed statement and writes the chosen key into the record, and most have an exit check that fills
 // the description and refuses what does not exist or is inactive. ReceptionHeaderLookups holds both
 // over the reception's record (ReceptionContext::record) and knows no widget: the search window is
-// a seam (Pesquisador), messages go through ui::dialogs() and the large message window through a
-// seam of its own, so the tests drive every search and check against the plant database.
+// a seam (Pesquisador; by default the one the windows install at start, the shared search window),
+// messages and the large message go through ui::dialogs() unless given a seam of their own, so the
+// tests drive every search and check against the plant database.
 //
 // Every value taken from the record enters a statement as a bind parameter. The order and
 // purchase-order searches bind the entity code: KOVRA.CLAUSULA_IN key 0 holds the orders the host
@@ -22,8 +23,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-class QWidget;
 
 namespace kovra::reception {
 
@@ -40,8 +39,11 @@ struct PesquisaCabecalho {
 
 // Opens the search and returns the chosen row's result column, Null when nothing was chosen.
 using Pesquisador = std::function<db::Value(const PesquisaCabecalho&)>;
-// The library's shared search window (TF_PesquisaGlobal5).
-Pesquisador PesquisaGlobal(QWidget* parent = nullptr);
+// The search of lookups given none: the one installed at start (the windows install the library's
+// shared search window, TF_PesquisaGlobal5), else one that chooses nothing.
+Pesquisador PesquisaPadrao();
+// Installs the default search (null: none); the windows' start does.
+void setPesquisaPadrao(Pesquisador pesquisa);
 
 // The large message (default: the dialog service's, ui::showLargeMessage): text and font size.
 using MensagemPadrao = std::function<void(const std::string& texto, int tamanhoFonte)>;
@@ -58,7 +60,9 @@ inline constexpr const char* kSemIdioma = "< Nenhum >";
 
 class ReceptionHeaderLookups {
 public:
-    ReceptionHeaderLookups(ReceptionContext& contexto, Pesquisador pesquisa, MensagemPadrao mensagem = {});
+    // pesquisa: the search (null: PesquisaPadrao()); mensagem: the large message (null: the dialog
+    // service's).
+    ReceptionHeaderLookups(ReceptionContext& contexto, Pesquisador pesquisa = {}, MensagemPadrao mensagem = {});
 
     ReceptionContext& contexto;
     Pesquisador pesquisa;

@@ -9,11 +9,14 @@
 #include "platform/db/format.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/habilita.h"
 #include "platform/ui/translation.h"
+#include "platform/ui/widgets.h"
 #include "reception/closing/reception_closing.h"
 #include "reception/closing/reception_post_rules.h"
 #include "reception/list/U_Login.h"
 #include "reception/reports/U_RDivergenciaRecepcaoFisica.h"
+#include "reception/reports/U_Recepcao_Produto_Inconsistencias.h"
 #include "reception/reports/reception_report.h"
 
 #include <QGridLayout>
@@ -729,7 +732,12 @@ void TF_Recepcao_Produto::B_EncerraClick()
     // The rules of the save read the reception's own company, whether or not a window was opened.
     PreparaAbertura(MainTable->fieldByName("Código Empresa").asFloat());
     contexto_.encerrou = false;
-    ReceptionClosing encerramento(*MainTable, servicos_, this);
+    ReceptionClosing encerramento(*MainTable, servicos_);
+    encerramento.seams.mostraInconsistencias = [this](double id, const std::string& tipo) {
+        TF_Recepcao_Produto_Inconsistencias janela(db::Session::byAlias(db::kDataBase), id, tipo, {}, this);
+        ui::execModal(janela);
+    };
+    encerramento.seams.aguardando = ui::DesabilitaDuranteEspera(this);
     if (ajusteEncerramento)
         ajusteEncerramento(encerramento.seams);
     const db::Value id = MainTable->fieldByName("ID_RECEPCAO_PRODUTO").value();

@@ -1,15 +1,9 @@
 #include "reception/reading/U_MensagemExpedicao.h"
 
-#include "common/U_KOVRA.h"
 #include "forms/U_MensagemPadrao.h"
-#include "platform/db/clock.h"
-#include "platform/db/datetime.h"
-#include "platform/db/format.h"
-#include "platform/text/text.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/widgets.h"
-#include "reception/reading/barcode_layout.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -19,56 +13,6 @@
 #include <memory>
 
 namespace kovra::reception {
-
-namespace {
-
-EstadoMensagemExpedicao& estado()
-{
-    static EstadoMensagemExpedicao e;
-    return e;
-}
-
-} // namespace
-
-DadosMensagemExpedicao PreparaDadosMensagem(db::Session& session, const EstadoMensagemExpedicao& e)
-{
-    DadosMensagemExpedicao d;
-    const std::string s = text::trim(e.codigoBarras);
-    const BarcodeLayout layout = BarcodeLayout::carrega(session, static_cast<int>(e.codigoBarras.size()));
-
-    const std::string ean = text::trim(layout.corta(s, "EAN13"));
-    std::string produto;
-    if (!ean.empty())
-        if (auto p = ProdutoPorEan(session, ean))
-            produto = p->codigoProduto;
-    d.produto[0] = " Código : " + ean;
-    d.produto[1] = " Produto : " + produto;
-
-    double peso = 0;
-    if (auto dec = layout.decimais(s))
-        peso = layout.valorDecimal(s, "PESO_LIQUIDO", *dec).value_or(0);
-    d.produto[2] = " Peso : " + db::formatFloatMask(peso, ",0.000");
-
-    const DataLida data = layout.dataProducao(s, db::DateTime{db::clockNow()});
-    switch (data.estado) {
-    case DataLida::Estado::Valida:
-        d.produto[3] = " Data : " + db::formatDate(data.data);
-        break;
-    case DataLida::Estado::Invalida:
-        d.produto[3] = " Data :   /  /    ";
-        break;
-    case DataLida::Estado::SemCampo:
-        d.produto[3] = " Data : " + db::formatDate(U_KOVRA::RetornaDataHoraServidor());
-        break;
-    }
-
-    const std::string mascara = e.mascaraQuantidade.empty() ? "0" : e.mascaraQuantidade;
-    d.quantidade[0] = " Quantia Pedida : " + db::formatFloatMask(e.qtdPedida, mascara);
-    d.quantidade[1] = " Quantia Expedida : " + db::formatFloatMask(e.qtdExpedida, mascara);
-    d.quantidade[2] = " Quantia Mínima : " + db::formatFloatMask(e.qtdMinima, mascara);
-    d.quantidade[3] = " Quantia Máxima : " + db::formatFloatMask(e.qtdMaxima, mascara);
-    return d;
-}
 
 TF_Mensagem_Expedicao::TF_Mensagem_Expedicao(QWidget* parent) : QDialog(parent)
 {
@@ -148,16 +92,8 @@ void TF_Mensagem_Expedicao::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-void PreparaMensagemExpedicao(const std::string& codigoBarras, const std::string& mascaraQuantidade, double qtdPedida,
-                              double qtdExpedida, double qtdMinima, double qtdMaxima)
+void MostraMensagemExpedicao(const std::string& texto, int tamanhoFonte, const EstadoMensagemExpedicao& e)
 {
-    estado() = EstadoMensagemExpedicao{codigoBarras, mascaraQuantidade, qtdPedida, qtdExpedida, qtdMinima, qtdMaxima};
-}
-
-void ExibeMensagemExpedicao(const std::string& texto, int tamanhoFonte)
-{
-    // The stored box serves this message only.
-    const EstadoMensagemExpedicao e = std::exchange(estado(), EstadoMensagemExpedicao{});
     auto janela = std::make_unique<TF_Mensagem_Expedicao>(nullptr);
     janela->ID = 1;
     janela->resize(janela->width(), 180);

@@ -5,8 +5,10 @@
 #include "forms/C_Single_Form5.h"
 #include "forms/NumEdit.h"
 #include "platform/db/value.h"
+#include "reception/reading/supplier_label_reader.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,5 +61,11 @@ protected:
 private:
     bool recusa(QWidget* campo, const std::string& texto);
 };
+
+// The supplier-label dialog over the values: filled with what was read, the missing fields
+// enabled; true when confirmed, the values then those of the dialog. `executa` runs it (default:
+// modally). The detail window hands it to the supplier path (SupplierLabelHooks::completaValores).
+bool CompletaPorDialogo(ValoresEtiquetaFornecedor& valores, const db::Value& codigoEntidade, QWidget* pai = nullptr,
+                        const std::function<void(TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor&)>& executa = {});
 
 } // namespace kovra::reception

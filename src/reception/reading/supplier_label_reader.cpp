@@ -8,7 +8,6 @@
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
-#include "reception/reading/U_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor.h"
 #include "reception/writing/U_Recepcao_Produto_Rotinas.h"
 #include "reception/writing/box_checks.h"
 #include "reception/writing/box_number.h"
@@ -290,45 +289,6 @@ ValoresEtiquetaFornecedor LeCamposEtiquetaFornecedor(db::Session& sessao, const 
     if (v.quantidade == 0)
         v.quantidade = 1; // stays marked missing
     return v;
-}
-
-bool CompletaPorDialogo(ValoresEtiquetaFornecedor& v, const db::Value& codigoEntidade, QWidget* pai,
-                        const std::function<void(TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor&)>& executa)
-{
-    TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor f(pai);
-    f.codigoEntidade = codigoEntidade;
-    const auto dataTexto = [](const db::Value& d) {
-        return d.isDateTime() ? QString::fromStdString(db::formatDate(std::get<db::DateTime>(d.storage()))) : QString();
-    };
-    f.edtProduto->setText(QString::fromStdString(v.codigoProduto));
-    f.edtDataProducao->setText(dataTexto(v.dataProducao));
-    f.edtDataValidade->setText(dataTexto(v.dataValidade));
-    f.edtPesoLiquido->setValue(v.pesoLiquido);
-    f.edtPesoBruto->setValue(v.pesoBruto);
-    f.edtQuantidade->setValue(v.quantidade);
-    f.edtTaraTotal->setValue(v.taraTotal);
-    using C = CampoFornecedor;
-    f.habilitaEdts(v.faltaCampo(C::CodigoProduto), v.faltaCampo(C::DataProducao), v.faltaCampo(C::DataValidade),
-                   v.faltaCampo(C::PesoLiquido), v.faltaCampo(C::PesoBruto), v.faltaCampo(C::Quantidade),
-                   v.faltaCampo(C::TaraTotal));
-    if (executa)
-        executa(f);
-    else
-        f.exec();
-    if (!f.Confirmado)
-        return false;
-    const auto data = [](const QLineEdit* e) {
-        auto d = TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor::data(e);
-        return d && d->days > 0 ? db::Value(*d) : db::Value();
-    };
-    v.codigoProduto = text::trim(f.edtProduto->text().toStdString());
-    v.dataProducao = data(f.edtDataProducao);
-    v.dataValidade = data(f.edtDataValidade);
-    v.pesoLiquido = f.edtPesoLiquido->Value();
-    v.pesoBruto = f.edtPesoBruto->Value();
-    v.quantidade = f.edtQuantidade->Value();
-    v.taraTotal = f.edtTaraTotal->Value();
-    return true;
 }
 
 int RetornaSifFornecedor(db::Session& sessao, const db::Value& codigoEntidade)

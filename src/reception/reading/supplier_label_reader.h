@@ -16,8 +16,6 @@
 #include <optional>
 #include <string>
 
-class QWidget;
-
 namespace kovra::db {
 class Session;
 }
@@ -78,14 +76,6 @@ struct ValoresEtiquetaFornecedor {
 // numeric codes compare as numbers, others as text.
 ValoresEtiquetaFornecedor LeCamposEtiquetaFornecedor(db::Session& sessao, const LayoutEtiquetaFornecedor& layout,
                                                      const std::string& codigo, const db::Value& codigoEntidade);
-
-class TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor;
-
-// The supplier-label dialog over the values: filled with what was read, the missing fields
-// enabled; true when confirmed, the values then those of the dialog. `executa` runs it (default:
-// modally).
-bool CompletaPorDialogo(ValoresEtiquetaFornecedor& valores, const db::Value& codigoEntidade, QWidget* pai = nullptr,
-                        const std::function<void(TF_Recepcao_Produto_Detalhe_Etiqueta_Fornecedor&)>& executa = {});
 
 // SIF of the supplier of an entity code; 0 when there is none.
 int RetornaSifFornecedor(db::Session& sessao, const db::Value& codigoEntidade);

@@ -14,8 +14,8 @@
 #include "reception/reading/U_MensagemExpedicao.h"
 #include "reception/stock_return/stock_return_lookups.h"
 #include "reception/weighing/hook_writer.h"
+#include "reception/windows/pallet_frame.h"
 #include "reception/writing/box_checks.h"
-#include "reception/writing/pallet_frame.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "platform/db/format.h"
 #include "platform/db/session.h"
 #include "platform/text/text.h"
-#include "reception/reading/U_MensagemExpedicao.h"
+#include "reception/reading/scanned_box_message.h"
 #include "reception/writing/U_Recepcao_Produto_Rotinas.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "reception/reading/U_MensagemExpedicao.h"
+#include "reception/reading/scanned_box_message.h"
 #include "reception/stock_return/stock_return_lookups.h"
 #include "reception/weighing/hook_writer.h"
 

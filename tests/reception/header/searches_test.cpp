@@ -5,6 +5,7 @@
 
 #include "platform/db/clock.h"
 #include "platform/db/datetime.h"
+#include "reception/windows/reception_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,27 @@ TEST_F(OrderSearches, HeadingsResultAndDefaultsOfTheEntitySearch)
     for (const auto& linha : rs.rows)
         achou = achou || test::show(linha[0]) == "33444555000166";
     EXPECT_TRUE(achou);
+}
+
+// Lookups given no search use the one installed at start: the windows' search window at the
+// station; with none installed, nothing is chosen and nothing is written.
+TEST_F(OrderSearches, WithoutASearchOfTheirOwnTheInstalledOneIsUsed)
+{
+    struct Reinstala {
+        ~Reinstala() { setPesquisaPadrao(PesquisaGlobal()); }
+    } reinstala;
+    escolha = "4001";
+    setPesquisaPadrao(pesquisador());
+    ReceptionHeaderLookups cab(contexto);
+    EXPECT_TRUE(cab.B_EntidadeClick());
+    EXPECT_EQ(buscas.size(), 1u);
+    EXPECT_EQ(valor("Código Entidade"), "4001");
+
+    setPesquisaPadrao(nullptr);
+    poe("Código Entidade", db::Value());
+    EXPECT_FALSE(cab.B_EntidadeClick());
+    EXPECT_EQ(buscas.size(), 1u) << "no search opened";
+    EXPECT_EQ(valor("Código Entidade"), "<null>");
 }
 
 } // namespace

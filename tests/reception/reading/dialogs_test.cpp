@@ -104,6 +104,38 @@ TEST_F(ScannedBoxMessage, TheWindowShowsTheStoredBoxOnceAndClosesOnEnterOnly)
     EXPECT_EQ(beeps, 2); // no sound file: the beep
 }
 
+// Before the windows are installed (code without widgets), the message is the dialog service's
+// large message with the error sound; the window installed gets the text, size and stored box,
+// and the stored box serves one message either way.
+TEST_F(ScannedBoxMessage, WithoutItsWindowIsTheLargeMessageWithTheErrorSound)
+{
+    struct Reinstala {
+        ~Reinstala() { reception::setJanelaMensagemExpedicao(&reception::MostraMensagemExpedicao); }
+    } reinstala;
+    ui::ScopedScriptedDialogs script;
+    reception::setJanelaMensagemExpedicao(nullptr);
+    reception::PreparaMensagemExpedicao(codigo37("00001234"), "0", 10, 4, 2, 12);
+    reception::ExibeMensagemExpedicao("Caixa não pertence ao pedido!", 24);
+    ASSERT_EQ(script->largeShown.size(), 1u);
+    EXPECT_EQ(script->largeShown[0].text, "Caixa não pertence ao pedido!");
+    EXPECT_EQ(script->largeShown[0].fontSize, 24);
+    EXPECT_TRUE(script->largeShown[0].errorSound);
+
+    std::vector<EstadoMensagemExpedicao> caixas;
+    reception::setJanelaMensagemExpedicao(
+        [&](const std::string&, int, const EstadoMensagemExpedicao& c) { caixas.push_back(c); });
+    reception::ExibeMensagemExpedicao("Sem caixa", 20);
+    reception::PreparaMensagemExpedicao(codigo37("00001234"), "0", 10, 4, 2, 12);
+    reception::ExibeMensagemExpedicao("Com caixa", 20);
+    reception::ExibeMensagemExpedicao("Sem caixa outra vez", 20);
+    ASSERT_EQ(caixas.size(), 3u);
+    EXPECT_TRUE(caixas[0].codigoBarras.empty()) << "the first message's box went with it";
+    EXPECT_EQ(caixas[1].codigoBarras, codigo37("00001234"));
+    EXPECT_EQ(caixas[1].qtdMaxima, 12);
+    EXPECT_TRUE(caixas[2].codigoBarras.empty());
+    EXPECT_EQ(script->largeShown.size(), 1u);
+}
+
 class SequenceDialog : public ReaderFixture {};
 
 TEST_F(SequenceDialog, StartsAtTheEarliestSlaughterDateElseTodayAndKeepsTheLastOne)

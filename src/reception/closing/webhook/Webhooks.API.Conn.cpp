@@ -349,7 +349,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
         pedido.method = codigo == 0 ? "POST" : codigo == 1 ? "PUT" : "DELETE";
         pedido.url = url;
         pedido.body = QByteArray::fromStdString(corpo);
-        HttpExchange http(opcoes_.http, opcoes_.scheduler, opcoes_.janela);
+        HttpExchange http(opcoes_.http, opcoes_.scheduler, opcoes_.aguardando);
         troca = http.send(pedido);
     }
     apaga(pedido.authorization);

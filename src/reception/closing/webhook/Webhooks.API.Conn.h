@@ -10,21 +10,19 @@
 
 #include "platform/db/session.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace kovra::reception::webhook {
 
-// What a publication is given: the transfer settings, the scheduler that keeps the time-out, the
-// window to disable while waiting, and the session whose database the module opens again.
+// What a publication is given: the transfer settings, the scheduler that keeps the time-out, what
+// is told when a wait begins and ends (the window disables itself meanwhile), and the session
+// whose database the module opens again.
 struct OpcoesConexao {
     HttpSettings http = HttpSettings::fromEnvironment();
     std::shared_ptr<Scheduler> scheduler; // null: a QtScheduler
-    QPointer<QWidget> janela;
+    AvisoEspera aguardando;
     std::string aliasBase = db::kDataBase;
 };
 

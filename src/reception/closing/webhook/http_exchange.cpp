@@ -60,8 +60,8 @@ bool isLoopback(const QUrl& url)
     return !address.isNull() && address.isLoopback();
 }
 
-HttpExchange::HttpExchange(HttpSettings settings, std::shared_ptr<Scheduler> scheduler, QPointer<QWidget> janela)
-    : settings_(std::move(settings)), scheduler_(std::move(scheduler)), janela_(std::move(janela))
+HttpExchange::HttpExchange(HttpSettings settings, std::shared_ptr<Scheduler> scheduler, AvisoEspera aguardando)
+    : settings_(std::move(settings)), scheduler_(std::move(scheduler)), aguardando_(std::move(aguardando))
 {
     if (!scheduler_)
         scheduler_ = std::make_shared<QtScheduler>();
@@ -113,11 +113,10 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
         reply = manager.sendCustomRequest(req, request.method, request.body);
     std::unique_ptr<QNetworkReply> owned(reply);
 
-    // The window stays disabled while the loop runs: paint and network events go on, the
+    // The caller's window stays disabled while the loop runs: paint and network events go on, the
     // operator's input to it is dropped.
-    const bool disable = janela_ && janela_->isEnabled();
-    if (disable)
-        janela_->setEnabled(false);
+    if (aguardando_)
+        aguardando_(true);
 
     // What waits unread in the reply stays small: the network side stops reading the socket there.
     reply->setReadBufferSize(std::min<qint64>(limite + 1, qint64{256} * 1024));
@@ -181,8 +180,8 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
         scheduler_->cancel(timer);
     if (prazo)
         scheduler_->cancel(prazo);
-    if (disable && janela_)
-        janela_->setEnabled(true);
+    if (aguardando_)
+        aguardando_(false);
     le(); // what arrived with the end
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP request of the webhook client over Qt Network, waited for on a local event loop: the
-// caller's window (when given) is disabled meanwhile, so the operator cannot act on it while the
-// network thread does the transfer. The server's certificate is verified against the system's
+// caller is told when the wait begins and when it ends (its window disables itself meanwhile, so
+// the operator cannot act on it while the network thread does the transfer). The server's certificate is verified against the system's
 // roots and the CA file of the settings; a certificate error ends the request, it is never
 // ignored. Redirects are not followed. A transfer that shows no progress for the time-out is
 // aborted and reported as such, and so is one still running at the overall deadline (a server that
@@ -11,12 +11,11 @@
 #include "reception/core/reception_services.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kovra::reception::webhook {
@@ -53,15 +52,18 @@ struct HttpOutcome {
     QString error;   // otherwise: what went wrong
 };
 
+// Told true when the exchange starts waiting and false when the wait ended.
+using AvisoEspera = std::function<void(bool aguardando)>;
+
 class HttpExchange {
 public:
-    HttpExchange(HttpSettings settings, std::shared_ptr<Scheduler> scheduler, QPointer<QWidget> janela = {});
+    HttpExchange(HttpSettings settings, std::shared_ptr<Scheduler> scheduler, AvisoEspera aguardando = {});
     HttpOutcome send(const HttpRequest& request);
 
 private:
     HttpSettings settings_;
     std::shared_ptr<Scheduler> scheduler_;
-    QPointer<QWidget> janela_;
+    AvisoEspera aguardando_;
 };
 
 // Whether a URL's host is this machine (127.0.0.0/8, ::1, "localhost").

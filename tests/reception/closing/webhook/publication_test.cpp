@@ -2,6 +2,8 @@
 // row answers for the name, the log's resolution chain and the credentials' secrecy.
 #include "webhook_fixture.h"
 
+#include "platform/ui/habilita.h"
+
 #include <QWidget>
 
 #include <cstdlib>
@@ -237,20 +239,31 @@ TEST_F(Publication, OneApiRowAnswersForTheName)
     EXPECT_EQ(responder.requests().size(), 1u);
 }
 
+// The exchange says when its wait begins and ends; the window the list hands it disables itself
+// meanwhile, and one already disabled stays so.
 TEST_F(Publication, TheWindowIsDisabledWhileTheRequestRuns)
 {
-    QWidget janela;
-    bool habilitadaDurante = true;
-    responder.setScript([&](const WebhookRequest&) {
-        habilitadaDurante = janela.isEnabled();
-        return WebhookReply::answer(200, R"({"status":"OK","message":"ok"})");
-    });
-    OpcoesConexao o = opcoes();
-    o.janela = &janela;
-    TRecebimentoProdutos r(o);
-    EXPECT_EQ(r.Post_RecebimentoProdutos("9100", "N", "I", "N"), "OK");
-    EXPECT_FALSE(habilitadaDurante);
-    EXPECT_TRUE(janela.isEnabled());
+    for (const bool habilitadaAntes : {true, false}) {
+        SCOPED_TRACE(habilitadaAntes ? "enabled" : "disabled before");
+        QWidget janela;
+        janela.setEnabled(habilitadaAntes);
+        bool habilitadaDurante = true;
+        responder.setScript([&](const WebhookRequest&) {
+            habilitadaDurante = janela.isEnabled();
+            return WebhookReply::answer(200, R"({"status":"OK","message":"ok"})");
+        });
+        std::vector<bool> avisos;
+        OpcoesConexao o = opcoes();
+        o.aguardando = [&avisos, desabilita = ui::DesabilitaDuranteEspera(&janela)](bool aguardando) {
+            avisos.push_back(aguardando);
+            desabilita(aguardando);
+        };
+        TRecebimentoProdutos r(o);
+        EXPECT_EQ(r.Post_RecebimentoProdutos("9100", "N", "I", "N"), "OK");
+        EXPECT_FALSE(habilitadaDurante);
+        EXPECT_EQ(janela.isEnabled(), habilitadaAntes);
+        EXPECT_EQ(avisos, (std::vector<bool>{true, false}));
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "reception/writing/pallet_frame.h"
+#include "reception/windows/pallet_frame.h"
 
 #include "pallets/U_FramePaletizar.h"
 
