@@ -3,6 +3,7 @@
 #include "devices/labels/label_blocks.h"
 #include "devices/labels/label_outbox.h"
 #include "devices/labels/label_runner.h"
+#include "devices/labels/label_screen.h"
 #include "platform/db/datetime.h"
 #include "platform/db/errors.h"
 #include "platform/db/format.h"
@@ -10,9 +11,7 @@
 #include "platform/db/session.h"
 #include "platform/text/text.h"
 
-#include <QProgressBar>
-#include <QStatusBar>
-#include <QWidget>
+#include <QString>
 
 #include <atomic>
 #include <cmath>
@@ -227,17 +226,15 @@ void TGeraEtiquetaTesteira::AtualizaTela(bool inicio)
     NaInterface([&] {
         if (inicio) {
             if (e.BarraStatus)
-                e.BarraStatus->showMessage(QString("Etiquetas : 1 de %1").arg(qtdInformada));
-            if (e.BarraProgressao) {
-                e.BarraProgressao->setMaximum(qtd);
-                e.BarraProgressao->setValue(0);
-            }
+                e.BarraStatus->mostra(QString("Etiquetas : 1 de %1").arg(qtdInformada));
+            if (e.BarraProgressao)
+                e.BarraProgressao->inicia(qtd);
             return;
         }
         if (e.BarraProgressao)
-            e.BarraProgressao->setValue(e.BarraProgressao->value() + 1);
+            e.BarraProgressao->avanca();
         if (e.BarraStatus)
-            e.BarraStatus->showMessage(QString("Etiquetas Impressas: %1 de %2").arg(iteracao).arg(qtd));
+            e.BarraStatus->mostra(QString("Etiquetas Impressas: %1 de %2").arg(iteracao).arg(qtd));
         for (db::Query* q : {e.Q_Rastreabilidade, e.Q_Resumo}) {
             if (!q)
                 continue;
@@ -278,15 +275,8 @@ void TGeraEtiquetaTesteira::AtualizaTela(bool inicio)
 
 void TGeraEtiquetaTesteira::PainelConfirmacao(bool visivel)
 {
-    QWidget* painel = etiqueta.pnlConfirmaPesagem;
-    NaInterface([&] {
-        if (visivel) {
-            painel->setVisible(true);
-            painel->repaint();
-        } else {
-            painel->setVisible(false);
-        }
-    });
+    ConfirmationPanel* painel = etiqueta.pnlConfirmaPesagem;
+    NaInterface([&] { painel->mostra(visivel); });
 }
 
 void TGeraEtiquetaTesteira::Execute(LabelRunner& r)

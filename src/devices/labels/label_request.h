@@ -8,9 +8,6 @@
 #include <vector>
 
 class QObject;
-class QProgressBar;
-class QStatusBar;
-class QWidget;
 class QTimer;
 
 namespace kovra::db {
@@ -18,6 +15,10 @@ class Query;
 } // namespace kovra::db
 
 namespace kovra::devices {
+
+class ConfirmationPanel;
+class LabelProgress;
+class LabelStatus;
 
 // Pieces of one slaughter lot in a box.
 struct TLoteAbate {
@@ -28,8 +29,8 @@ struct TLoteAbate {
 // The label request, passed by value. Controls and datasets are the caller's and are touched
 // only on the caller's thread, and only while the window named by `janela` still exists.
 struct TEtiqueta {
-    QProgressBar* BarraProgressao = nullptr;                     // 1
-    QStatusBar* BarraStatus = nullptr;                           // 2
+    LabelProgress* BarraProgressao = nullptr;                    // 1 (label_screen.h)
+    LabelStatus* BarraStatus = nullptr;                          // 2
     db::Query* Q_Rastreabilidade = nullptr;                      // 3
     db::Query* Q_Resumo = nullptr;                               // 4
     db::Query* Q_BuscaPallet = nullptr;                          // 5
@@ -123,7 +124,7 @@ struct TEtiqueta {
     bool utilizaProcessoProducao = false;                        // 93
     double idProcesso = 0;                                       // 94
     std::string agruparProcesso;                                 // 95
-    QWidget* pnlConfirmaPesagem = nullptr;                       // 96
+    ConfirmationPanel* pnlConfirmaPesagem = nullptr;             // 96
     QTimer* TimerConfirmaPesagem = nullptr;                      // 97
     double qtdeVara = 0;                                         // 98
     double idRecipienteIndustrial = 0;                           // 99

@@ -1,10 +1,9 @@
 #include "devices/labels/label_runner.h"
 
-#include "forms/U_MensagemPadrao.h"
 #include "platform/db/errors.h"
 #include "platform/db/session.h"
+#include "platform/ui/dialogs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -77,11 +76,10 @@ QObject* contextoInterface(const QPointer<QObject>& configurado, bool temConfigu
 LabelRunner::LabelRunner(Services services) : s_(std::make_shared<State>())
 {
     if (!services.mensagem) {
+        // The dialog service's large message: the shop floor's window once the forms installed it,
+        // else the text on standard error.
         services.mensagem = [](const std::string& texto, int fonte, bool somErro) {
-            if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-                forms::ExibeMensagemPadrao(texto, fonte, somErro);
-            else
-                std::fprintf(stderr, "%s\n", texto.c_str());
+            ui::showLargeMessage(texto, fonte, somErro);
         };
     }
     if (!services.pausa)

@@ -51,7 +51,8 @@ public:
     struct Services {
         std::shared_ptr<LabelOutput> output;
         // Shows a message (text, font size, error sound) and returns when the operator closed it.
-        // Runs on the user-interface thread. Default: the standard message dialog.
+        // Runs on the user-interface thread. Default: the dialog service's large message
+        // (ui::showLargeMessage).
         std::function<void(const std::string&, int, bool)> mensagem;
         // Pauses the job's thread (the confirmation panel's time). Default: a real sleep.
         std::function<void(std::chrono::milliseconds)> pausa;

@@ -1,11 +1,16 @@
 // A label request from the window to the printer: the per-label loop, registration of the stock
 // box, fixed-width work files, and what each failure shows, undoes and lets go on.
+#include "devices/labels/label_widgets.h"
 #include "label_fixture.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QWidget>
 
+#include <mutex>
 #include <ostream>
+#include <vector>
 
 namespace kovra::devices::test {
 namespace {
@@ -276,13 +281,58 @@ TEST_P(LabelJob, ZeroLabelsMeansOneAndTheWindowSeesItsProgress)
     QProgressBar gauge;
     TEtiqueta e = pedido();
     e.qtdEtiquetas = 0;
-    e.BarraStatus = &status;
-    e.BarraProgressao = &gauge;
+    e.BarraStatus = statusEm(&status);
+    e.BarraProgressao = progressoEm(&gauge);
     roda(e);
     EXPECT_EQ(output->envios().size(), 1u);
     EXPECT_EQ(gauge.maximum(), 1);
     EXPECT_EQ(gauge.value(), 1);
     EXPECT_EQ(status.currentMessage(), "Etiquetas Impressas: 1 de 1");
+}
+
+// The weighing's confirmation panel shows while the job waits after each label that left, then hides.
+TEST_P(LabelJob, TheWeighingPanelShowsForAMomentAfterEachLabelThatLeft)
+{
+    struct Painel : ConfirmationPanel {
+        void mostra(bool visivel) override
+        {
+            std::lock_guard l(m);
+            vistos.push_back(visivel);
+        }
+        std::mutex m;
+        std::vector<bool> vistos;
+    } painel;
+    TEtiqueta e = pedido();
+    e.qtdEtiquetas = 2;
+    e.pnlConfirmaPesagem = &painel;
+    roda(e);
+    EXPECT_EQ(output->envios().size(), 2u);
+    EXPECT_EQ(painel.vistos, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(pausas.load(), 1600);
+
+    // Without a panel there is nothing to show and no wait.
+    pausas = 0;
+    roda(pedido());
+    EXPECT_EQ(pausas.load(), 0);
+}
+
+// The panel of a window: shown and hidden with it, and gone with the widget it drives.
+TEST(LabelWidgets, ThePanelFollowsItsWidgetAndGoesWithIt)
+{
+    QWidget janela;
+    auto* widget = new QWidget(&janela);
+    widget->hide();
+    janela.show();
+    ConfirmationPanel* painel = painelEm(widget);
+    painel->mostra(true);
+    EXPECT_TRUE(widget->isVisible());
+    painel->mostra(false);
+    EXPECT_FALSE(widget->isVisible());
+    QPointer<QObject> adaptador = dynamic_cast<QObject*>(painel);
+    ASSERT_FALSE(adaptador.isNull());
+    delete widget;
+    EXPECT_TRUE(adaptador.isNull());
+    EXPECT_EQ(painelEm(nullptr), nullptr);
 }
 
 TEST_P(LabelJob, InternalLabelRequestPrintsOneLabelCarryingTheCount)

@@ -1,6 +1,7 @@
 // Label jobs off the screen thread: port jobs one at a time in order, spool jobs beside them,
 // nothing before the caller's commit, sessions kept between jobs, windows that close under a
 // running job, and shutdown while a job waits for the screen.
+#include "devices/labels/label_widgets.h"
 #include "label_fixture.h"
 
 #include "platform/sqlite/oracle_dialect.h"
@@ -211,7 +212,7 @@ TEST_F(LabelRunnerTest, AWindowThatClosesUnderARunningJobIsLeftAlone)
     auto* gauge = new QProgressBar(janela);
     TEtiqueta e = pedido("A", "LPT1", 2);
     e.janela = janela;
-    e.BarraProgressao = gauge;
+    e.BarraProgressao = progressoEm(gauge);
     TGeraEtiquetaTesteira::CriarEtq(*runner, e, false);
     portao.aguardaChegada();
     delete janela; // the gauge goes with it
