@@ -219,7 +219,7 @@ TEST(ServerPlant, ASessionTableShowsEachSessionItsOwnRowsAndAnEndedSessionsGoAtA
     };
     // Ends a session and waits until the server's process is gone.
     const auto encerra = [&](std::shared_ptr<postgres::PgConnection>& c) {
-        const std::string processo = pid(*c);
+        std::string processo = pid(*c);
         c.reset();
         for (int i = 0; i < 500; ++i) {
             if (number(admin
