@@ -13,6 +13,22 @@
 
 namespace kovra::sqlite::oracle {
 
+bool decimalText(std::string_view text)
+{
+    const std::string t = trimmed(text);
+    std::size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    int marks = 0, digits = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9')
+            ++digits;
+        else if (t[k] == '.' || t[k] == ',')
+            ++marks;
+        else
+            return false;
+    }
+    return marks == 1 && digits > 0;
+}
+
 bool isSchema(std::string_view w)
 {
     static const char* schemas[] = {"KOVRA",     "KOVRA_VEN", "KOVRA_PCP", "KOVRA_MAT", "KOVRA_FIS",

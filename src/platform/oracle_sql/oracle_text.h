@@ -18,6 +18,10 @@ using text::upper;
 // s without the blanks and line breaks around it.
 inline std::string trimmed(std::string_view s) { return text::trim(s); }
 
+// '10,1' or '10.1' (blanks around it allowed): digits with one decimal mark, as a session writes a
+// decimal.
+bool decimalText(std::string_view text);
+
 // One of the plant's schemas (KOVRA, KOVRA_VEN, ...), any case.
 bool isSchema(std::string_view word);
 

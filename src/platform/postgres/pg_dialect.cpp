@@ -1,6 +1,7 @@
 #include "platform/postgres/pg_dialect.h"
 
 #include "platform/db/errors.h"
+#include "platform/oracle_sql/oracle_text.h"
 #include "platform/oracle_sql/result_types.h"
 #include "platform/oracle_sql/rewrite_tree.h"
 #include "platform/text/text.h"
@@ -112,17 +113,23 @@ struct Rewriter {
         return out;
     }
 
-    // Whether an argument is one string literal.
-    static bool textLiteral(const List& arg)
+    // The one significant node of an argument; null when it has none or several.
+    static const Node* soleNode(const List& arg)
     {
         const Node* only = nullptr;
         for (const auto& n : arg) {
             if (!significant(n))
                 continue;
             if (only)
-                return false;
+                return nullptr;
             only = &n;
         }
+        return only;
+    }
+    // Whether an argument is one string literal.
+    static bool textLiteral(const List& arg)
+    {
+        const Node* only = soleNode(arg);
         return only && !only->group && only->tok.kind == TokenKind::String;
     }
     // Where the first value is a text literal, Oracle turns the others into texts too (DECODE's
@@ -144,15 +151,10 @@ struct Rewriter {
     // Whether an argument is one NULL or one bind (whose type the server takes from beside it).
     static bool nullOrBind(const List& arg)
     {
-        const Node* only = nullptr;
-        for (const auto& n : arg) {
-            if (!significant(n))
-                continue;
-            if (only)
-                return false;
-            only = &n;
-        }
-        return !only || (!only->group && (only->tok.kind == TokenKind::Bind || isWord(*only, "NULL")));
+        if (std::none_of(arg.begin(), arg.end(), [](const Node& n) { return significant(n); }))
+            return true;
+        const Node* only = soleNode(arg);
+        return only && !only->group && (only->tok.kind == TokenKind::Bind || isWord(*only, "NULL"));
     }
     // A DECODE whose first result is a column or an expression, whose type is the server's to
     // know: each later result goes through kovra_dialect.ora_typed(first, result), which the
@@ -347,23 +349,11 @@ struct Rewriter {
         return (isOp(prev) && isNumber(prevSig(l, prev))) || (isOp(next) && next >= 0 && isNumber(nextSig(l, next)));
     }
 
-    // '10,1' or '10.1': digits with one decimal mark, as a session writes a decimal.
+    // '10,1' or '10.1' as a string literal.
     static bool decimalLiteral(const std::string& literal)
     {
-        if (literal.size() < 3 || literal[0] != '\'')
-            return false;
-        const std::string t = sqlite::oracle::trimmed(std::string_view(literal).substr(1, literal.size() - 2));
-        std::size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
-        int marks = 0, digits = 0;
-        for (; k < t.size(); ++k) {
-            if (t[k] >= '0' && t[k] <= '9')
-                ++digits;
-            else if (t[k] == '.' || t[k] == ',')
-                ++marks;
-            else
-                return false;
-        }
-        return marks == 1 && digits > 0;
+        return literal.size() >= 3 && literal[0] == '\'' &&
+               sqlite::oracle::decimalText(std::string_view(literal).substr(1, literal.size() - 2));
     }
     // Whether l[i] is one operand of an arithmetic or comparison operator.
     static bool besideAnOperator(const List& l, long i)

@@ -871,23 +871,6 @@ bool wholeText(std::string_view text)
     return true;
 }
 
-// '10,1' or '10.1': digits with one decimal mark, as a session writes a decimal.
-bool decimalText(std::string_view text)
-{
-    const std::string t = oracle::trimmed(text);
-    std::size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
-    int marks = 0, digits = 0;
-    for (; k < t.size(); ++k) {
-        if (t[k] >= '0' && t[k] <= '9')
-            ++digits;
-        else if (t[k] == '.' || t[k] == ',')
-            ++marks;
-        else
-            return false;
-    }
-    return marks == 1 && digits > 0;
-}
-
 // A decimal's text compared with a column (PESO = '10,1', '10,1' < T.PESO) is read as a number by
 // the session's mark when the column holds a number, and stays a text beside a text:
 // 'lit' becomes ORA_NUMSIDE('lit', column).
@@ -900,7 +883,7 @@ void sessionNumberCompared(List& l, std::vector<long>& s, long k)
     Node& lit = *at(k);
     std::string text = lit.tok.text.substr(lit.tok.text[0] == '\'' ? 1 : 2);
     text.pop_back();
-    if (!decimalText(text))
+    if (!oracle::decimalText(text))
         return;
     auto nameAt = [&](long j) {
         const Node* n = at(j);
