@@ -38,6 +38,9 @@ public:
         return "host=" + dir_ + " port=5432 user=kovra dbname=" + database + " passfile=" + dir_ + "/pgpass";
     }
 
+    // The cluster's folder: its socket, its pgpass.
+    const std::string& dir() const { return dir_; }
+
     // pg_ctl on the cluster's server, as its owner: "restart -m fast", "stop -m immediate", "start".
     bool pgCtl(const std::string& action) const
     {

@@ -192,11 +192,32 @@ void Connection::transactionEnded(bool committed)
     }
     if (!committed)
         return;
-    for (auto& p : ready) {
+    AfterCommitWork work;
+    work.reserve(ready.size());
+    for (auto& p : ready)
+        work.push_back(std::move(p.work));
+    runAfterCommit(work);
+}
+
+Connection::AfterCommitWork Connection::transactionInDoubt()
+{
+    std::lock_guard guard(lock_);
+    savepoints_.clear();
+    AfterCommitWork work;
+    work.reserve(pending_.size());
+    for (auto& p : pending_)
+        work.push_back(std::move(p.work));
+    pending_.clear();
+    return work;
+}
+
+void Connection::runAfterCommit(AfterCommitWork& work)
+{
+    for (auto& w : work) {
         // The transaction is committed whatever the work does; a failure is reported, never
         // allowed to stop the rest or to reach the statement that committed.
         try {
-            p.work();
+            w();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "work after commit failed: %s\n", e.what());
         } catch (...) {

@@ -138,6 +138,12 @@ protected:
     void noteReleaseSavepoint(const std::string& name);
     void noteRollbackToSavepoint(const std::string& name);
     void transactionEnded(bool committed);
+    // The outermost transaction ended without its outcome known (the answer to its commit was lost
+    // and the server could not tell in time): its work after commit, handed to the engine to keep
+    // until it learns the outcome, and then to runAfterCommit when it was committed.
+    using AfterCommitWork = std::vector<std::function<void()>>;
+    AfterCommitWork transactionInDoubt();
+    static void runAfterCommit(AfterCommitWork& work);
 
 private:
     struct Pending {

@@ -663,8 +663,10 @@ struct PgConnection::ConnectionGuard {
     bool open;
     explicit ConnectionGuard(PgConnection& conn) : c(conn), open(conn.inTransaction())
     {
-        if (c.guardDepth_ == 0 && !c.restoring_)
+        if (c.guardDepth_ == 0 && !c.restoring_) {
             c.ensureConnected();
+            c.settleInDoubt();
+        }
         ++c.guardDepth_;
     }
     ~ConnectionGuard() { --c.guardDepth_; }
@@ -1563,10 +1565,45 @@ void PgConnection::commitChecked()
         transactionEnded(true);
         return;
     }
-    transactionEnded(false);
-    if (outcome == "aborted")
+    if (outcome == "aborted") {
+        transactionEnded(false);
         throw ConnectionLost(kConnectionLostText, kConnectionLost);
+    }
+    if (numbered) {
+        // Not told in time: its work after commit waits for the server to tell (settleInDoubt), so
+        // that what the commit promised (a box's label) is not lost when it was done after all.
+        auto work = transactionInDoubt();
+        if (!work.empty())
+            inDoubt_.push_back({xid, std::move(work)});
+    } else {
+        transactionEnded(false);
+    }
     throw ConnectionLost(kCommitUnknownText, kCommitUnknown);
+}
+
+void PgConnection::settleInDoubt()
+{
+    if (inDoubt_.empty() || inTransaction() || PQstatus(conn_) != CONNECTION_OK)
+        return;
+    auto held = std::move(inDoubt_);
+    inDoubt_.clear();
+    for (auto& d : held) {
+        std::string status = "in progress";
+        const char* values[] = {d.xid.c_str()};
+        ++roundTrips;
+        Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0),
+                 &PQclear);
+        if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1)
+            status = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+        if (status == "in progress") { // not told yet (or the server did not answer): asked again later
+            inDoubt_.push_back(std::move(d));
+        } else if (status == "committed") {
+            std::fprintf(stderr, "a commit left in doubt was done; its work after commit runs now\n");
+            runAfterCommit(d.work);
+        } else {
+            std::fprintf(stderr, "a commit left in doubt was not done; its work after commit is dropped\n");
+        }
+    }
 }
 
 std::string PgConnection::outcomeOf(const std::string& xid)

@@ -34,7 +34,9 @@
 // never run again: a transaction the server dropped stays refused, statement by statement, until
 // its caller rolls it back, so nothing of it is written piecemeal after the reconnection. A commit
 // whose answer was lost is checked on the server by its transaction's number: committed, it is
-// the commit's success; otherwise the commit fails (kCommitUnknown when it cannot be told). While
+// the commit's success; otherwise the commit fails (kCommitUnknown when it cannot be told, and its
+// work after commit waits for the next call that finds the server answering, which asks again and
+// runs it only if the transaction was done). While
 // the server cannot be reached every statement is refused at once with ORA-03114 (kNotConnected).
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
@@ -168,6 +170,10 @@ private:
     // After a commit whose answer was lost: the transaction's outcome ("committed", "aborted", or ""
     // when it cannot be told within the bound), the connection opened again.
     std::string outcomeOf(const std::string& xid);
+    // Outside a transaction, on a live connection: the commits left in doubt are asked of the
+    // server again; a committed one's work after commit runs, an aborted or forgotten one's is
+    // dropped, one the server still cannot tell waits for the next call.
+    void settleInDoubt();
     void remember(const std::string& sql, const db::Params& params);
     void checkReadOnly(const std::string& sql);
     const Cached& cached(const std::string& sql);
@@ -202,8 +208,13 @@ private:
     int blockDepth_ = 0;
     std::shared_ptr<BlockCalls> blocks_; // shared with the siblings
     bool lost_ = false;                  // the server dropped a transaction its caller has not ended yet
-    int guardDepth_ = 0;                 // public calls under way (a statement may run others)
-    bool readOnly_ = false;              // inside runReadOnly
+    struct InDoubt {
+        std::string xid;
+        AfterCommitWork work;
+    };
+    std::vector<InDoubt> inDoubt_; // commits whose outcome the server could not tell in time
+    int guardDepth_ = 0;           // public calls under way (a statement may run others)
+    bool readOnly_ = false;        // inside runReadOnly
     bool restoring_ = false;
     // The statements that set the session, in the order they last took effect.
     std::vector<std::pair<std::string, db::Params>> sessionLog_;

@@ -1,10 +1,12 @@
 // The server engine when the server goes away and comes back, or another session holds a lock:
 // a restart reopens the connection with the session's settings before the next statement, a
 // transaction in flight is refused as not done (never finished piecemeal after), a server that is
-// away refuses at once; a lock wait ends at the bound in the embedded engine's words. And SQL kept
+// away refuses at once, a commit whose answer was lost does what it promised only when it was done;
+// a lock wait ends at the bound in the embedded engine's words. And SQL kept
 // in data, run read-only, calls only what may be called.
 #include "support/pg_database.h"
 #include "support/pg_private_cluster.h"
+#include "support/pg_relay.h"
 #include "support/session_fixture.h"
 
 #include "platform/db/errors.h"
@@ -13,9 +15,11 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace kovra;
 using kovra::postgres::PgConnection;
+using kovra::test::PgRelay;
 using kovra::test::PgTestDatabase;
 using kovra::test::PrivatePgCluster;
 using kovra::test::show;
@@ -134,6 +138,56 @@ TEST_F(ServerRestart, WhileTheServerIsAwayEveryStatementIsRefusedAtOnceAndItGoes
     EXPECT_EQ(one(*c, "SELECT COUNT(*) || ' ' || MAX(numero) FROM caixa"), "1 volta");
     EXPECT_EQ(one(*c, "SELECT current_setting('kovra.usuario', true) FROM DUAL"), "ANA");
 }
+
+// A commit whose answer the network lost. What the commit promised after it (a box's label) is done
+// exactly when the transaction was: at once when the server tells, when it answers again when it
+// could not tell in time, never when the commit did not reach it.
+struct InDoubtCase {
+    const char* name;
+    PgRelay::Loss loss;
+    int awayMs;          // the server cannot be reached for this long after the loss
+    int code;            // what the commit says (0: done)
+    int workAtCommit;    // times the work after commit ran when the commit returned
+    int workAfter;       // times it ran once the server answered again
+    const char* written; // the transaction's row on the server
+};
+
+const InDoubtCase kInDoubtCases[] = {
+    {"TheAnswerIsLostAndTheServerTellsItDone", PgRelay::Loss::CommitAnswer, 0, 0, 1, 1, "1"},
+    {"TheAnswerIsLostAndTheServerIsAwayPastTheBound", PgRelay::Loss::CommitAnswer, 12000, kCommitUnknown, 0, 1, "1"},
+    {"TheCommitIsLostOnItsWay", PgRelay::Loss::Commit, 0, kCommitUnknown, 0, 0, "0"},
+};
+
+class CommitInDoubt : public ::testing::TestWithParam<InDoubtCase> {
+protected:
+    PrivatePgCluster cluster;
+    PgRelay relay{cluster};
+};
+
+TEST_P(CommitInDoubt, ItsWorkAfterCommitRunsOnceExactlyWhenTheServerHasItDone)
+{
+    const InDoubtCase& k = GetParam();
+    auto c = PgConnection::open(relay.conninfo());
+    c->executeNative("CREATE TABLE caixa (numero varchar(20) PRIMARY KEY)");
+    int etiquetas = 0;
+    c->begin();
+    c->execute("INSERT INTO caixa VALUES ('00030000100')");
+    c->afterCommit([&] { ++etiquetas; });
+    relay.lose(k.loss, std::chrono::milliseconds(k.awayMs));
+    const Refusal r = refusalOf([&] { c->commit(); });
+    EXPECT_EQ(r.code, k.code) << r.text;
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(etiquetas, k.workAtCommit);
+    while (relay.away())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM caixa"), k.written);
+    EXPECT_EQ(etiquetas, k.workAfter);
+    EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM caixa"), k.written);
+    EXPECT_EQ(etiquetas, k.workAfter) << "never twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommitInDoubt, ::testing::ValuesIn(kInDoubtCases),
+                         [](const ::testing::TestParamInfo<InDoubtCase>& p) { return std::string(p.param.name); });
 
 class PgBoundsTest : public ::testing::Test {
 protected:
