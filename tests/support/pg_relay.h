@@ -1,11 +1,10 @@
 #pragma once
-// A relay between a session and a private cluster's Unix socket, standing for the network between
-// a station and its server: it passes every byte both ways, and on request it loses the server's
-// answer to the next COMMIT (the server did commit; the connection then breaks) or the COMMIT
-// itself (it never reaches the server), and it can turn connections away for a while, as a server
-// that cannot be reached. It listens in a temporary folder of its own, removed at the end.
-#include "support/pg_private_cluster.h"
-
+// A relay between sessions and a cluster's Unix socket (a cluster made by scripts/pg_cluster),
+// standing for the network between a station and its server: it passes every byte both ways, and
+// on request it loses the server's answer to the next COMMIT (the server did commit; the
+// connection then breaks) or the next request that carries a given text (a COMMIT, a statement
+// being prepared: it never reaches the server), then turns connections away for a while, as a
+// server that cannot be reached. It listens in a temporary folder of its own, removed at the end.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -27,16 +26,16 @@ namespace kovra::test {
 
 class PgRelay {
 public:
-    enum class Loss { None, CommitAnswer, Commit };
+    enum class Loss { None, CommitAnswer, Request };
 
-    explicit PgRelay(const PrivatePgCluster& cluster) : server_(cluster.dir() + "/.s.PGSQL.5432")
+    explicit PgRelay(const std::string& clusterDir) : server_(clusterDir + "/.s.PGSQL.5432")
     {
         char tmpl[] = "/tmp/kovra-pg-relay.XXXXXX";
         if (!mkdtemp(tmpl))
             throw std::runtime_error("cannot make a folder for the relay");
         dir_ = tmpl;
         // The cluster's password, under the relay's socket folder as its host.
-        std::ifstream in(cluster.dir() + "/pgpass");
+        std::ifstream in(clusterDir + "/pgpass");
         std::string line;
         std::getline(in, line);
         const auto port = line.find(":5432:");
@@ -73,11 +72,16 @@ public:
         return "host=" + dir_ + " port=5432 user=kovra dbname=" + database + " passfile=" + dir_ + "/pgpass";
     }
 
-    // The next COMMIT a session sends loses what is asked; then connections are turned away for
-    // `away` (zero: the server can be reached again at once).
-    void lose(Loss what, std::chrono::milliseconds away = {})
+    // The next request a session sends that carries `text` (CommitAnswer: the next COMMIT) loses
+    // what is asked; then connections are turned away for `away` (zero: the server can be reached
+    // again at once).
+    void lose(Loss what, std::chrono::milliseconds away = {}, const std::string& text = "COMMIT")
     {
-        away_ = away;
+        {
+            std::lock_guard g(mutex_);
+            away_ = away;
+            text_ = what == Loss::CommitAnswer ? "COMMIT" : text;
+        }
         loss_ = what;
     }
     // Whether the relay turns connections away now.
@@ -145,9 +149,8 @@ private:
                 if (n <= 0)
                     break;
                 const Loss loss = loss_;
-                if (loss != Loss::None && contains(buf, n, "COMMIT")) {
-                    loss_ = Loss::None;
-                    if (loss == Loss::Commit) {
+                if (loss != Loss::None && contains(buf, n, text()) && loss_.exchange(Loss::None) == loss) {
+                    if (loss == Loss::Request) {
                         goAway();
                         break;
                     }
@@ -182,7 +185,12 @@ private:
     void goAway()
     {
         std::lock_guard g(mutex_);
-        awayUntil_ = std::chrono::steady_clock::now() + away_.load();
+        awayUntil_ = std::chrono::steady_clock::now() + away_;
+    }
+    std::string text() const
+    {
+        std::lock_guard g(mutex_);
+        return text_;
     }
 
     std::string server_;
@@ -190,8 +198,9 @@ private:
     int listener_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<Loss> loss_{Loss::None};
-    std::atomic<std::chrono::milliseconds> away_{};
     mutable std::mutex mutex_;
+    std::chrono::milliseconds away_{};
+    std::string text_;
     std::chrono::steady_clock::time_point awayUntil_{};
     std::vector<std::thread> pipes_;
     std::thread accepting_;

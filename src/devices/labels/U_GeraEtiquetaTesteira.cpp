@@ -14,8 +14,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace kovra::devices {
@@ -201,6 +203,70 @@ void TGeraEtiquetaTesteira::AbreSessao()
         sessao->execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:EMPRESA); END;", {{"EMPRESA", empresaSessao_}});
 }
 
+class TGeraEtiquetaTesteira::SaidaDoJob : public LabelOutput {
+public:
+    explicit SaidaDoJob(LabelOutput& saida) : saida_(saida) {}
+    // A send that failed may have let part of its bytes out: every try counts.
+    void EnviaTextoImpressora(const std::string& texto, const std::string& porta) override
+    {
+        ++enviados;
+        saida_.EnviaTextoImpressora(texto, porta);
+    }
+    bool ImprimeArquivoPorta(const std::string& arquivo, const std::string& porta, const Sink& sink) override
+    {
+        ++enviados;
+        return saida_.ImprimeArquivoPorta(arquivo, porta, sink);
+    }
+    int ImprimeArquivoSpool(const std::string& arquivo, const std::string& impressora, const Sink& sink) override
+    {
+        ++enviados;
+        return saida_.ImprimeArquivoSpool(arquivo, impressora, sink);
+    }
+    int enviados = 0;
+
+private:
+    LabelOutput& saida_;
+};
+
+LabelOutput& TGeraEtiquetaTesteira::saida()
+{
+    if (!saida_)
+        saida_ = std::make_shared<SaidaDoJob>(runner->saida());
+    return *saida_;
+}
+
+int TGeraEtiquetaTesteira::enviados() const { return saida_ ? saida_->enviados : 0; }
+
+bool TGeraEtiquetaTesteira::SemServidor(const std::exception& e)
+{
+    const auto* d = dynamic_cast<const DatabaseError*>(&e);
+    return d && (d->code() == kConnectionLost || d->code() == kNotConnected || d->code() == kCannotConnect);
+}
+
+void TGeraEtiquetaTesteira::ComServidor(const std::function<void()>& passo)
+{
+    const auto ate = std::chrono::steady_clock::now() + kEsperaServidor;
+    for (;;) {
+        const int antes = enviados();
+        try {
+            passo();
+            return;
+        } catch (const DatabaseError& e) {
+            if (!SemServidor(e) || enviados() != antes || std::chrono::steady_clock::now() > ate ||
+                (runner && runner->encerrando()))
+                throw;
+        }
+        // What the step left open on the job's session went with the connection.
+        try {
+            if (sessao && sessao->inTransaction())
+                sessao->rollback();
+        } catch (const DatabaseError&) {
+            // Still away: the next try says so.
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
 void TGeraEtiquetaTesteira::NaInterface(const std::function<void()>& work)
 {
     if (!runner)
@@ -288,7 +354,7 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
     } fim{FprocessoTerminado};
     FprocessoTerminado = false;
     try {
-        AbreSessao();
+        ComServidor([this] { AbreSessao(); });
     } catch (const std::exception& e) {
         Mensagem(std::string("Problemas ao gerar Etiqueta Testeira! \r") + e.what(), 12);
         return;
@@ -347,9 +413,12 @@ void TGeraEtiquetaTesteira::Execute(LabelRunner& r)
             if (validouEtq && e.imprimeTesteira) {
                 if (e.seta2ViaImpressa)
                     MarcaSegundaVia(true);
-                bool ok = ImprimeEtiquetaLayout(false);
-                if (ok)
-                    ok = ImprimeEtiquetaLayout(true);
+                bool ok = false;
+                ComServidor([&] {
+                    ok = ImprimeEtiquetaLayout(false);
+                    if (ok)
+                        ok = ImprimeEtiquetaLayout(true);
+                });
                 if (!ok && e.seta2ViaImpressa)
                     MarcaSegundaVia(false);
                 if (ok)

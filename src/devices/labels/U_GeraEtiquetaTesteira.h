@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ class Session;
 namespace kovra::devices {
 
 class TParametrosEtiquetaList;
+
+// How long a label waits for the server to answer again when its connection dropped.
+inline constexpr std::chrono::seconds kEsperaServidor{30};
 
 // One label request on its way: the copy of the request, what CriarEtq took from the caller's
 // datasets, and the state of the label being produced.
@@ -135,6 +139,18 @@ private:
     db::Value pendenteRequisicao_;
     db::Value pendenteEtiqueta_;
     void MarcaPendenteImpressa(db::Value& id);
+    // The runner's output as this job sends through it, counting every send it tried.
+    class SaidaDoJob;
+    std::shared_ptr<SaidaDoJob> saida_;
+    LabelOutput& saida();
+    int enviados() const;
+    // Runs a step of a label that needs the server. When the server's connection dropped under it
+    // (a restart, a moment away) and nothing left for the printer meanwhile, the step runs again
+    // once the server answers, for up to kEsperaServidor; past that, or when the runner is
+    // stopping, its error stands (the label stays pending in the outbox).
+    void ComServidor(const std::function<void()>& passo);
+    // Whether an error is the server's connection dropping or the server being away.
+    static bool SemServidor(const std::exception& e);
     // The job was stopped between the commit and the printer (the runner's fault seam).
     struct Interrompida {};
     bool adiaMensagens_ = false;                                // while the label's transaction is open

@@ -266,12 +266,13 @@ bool TGeraEtiquetaTesteira::ImprimeEtiquetaLayout(bool secundaria)
         throw FimRequisicao{};
     }
     bool resultado = false;
+    const int enviadosAntes = enviados();
     if (layout.rows[0][4].number().value_or(0) == 1) {
         try {
             TParametrosEtiquetaList lista;
             ParametrosZPL(db::valueToString(layout.rows[0][2]), lista);
-            resultado = ImprimeEtiquetaZPL(*sessao, lista, e.portaImpressora, e.sqlFixaImpressao, std::string(), id,
-                                           runner->saida());
+            resultado =
+                ImprimeEtiquetaZPL(*sessao, lista, e.portaImpressora, e.sqlFixaImpressao, std::string(), id, saida());
         } catch (const ZplSemDados& ex) {
             // No label for the box: the box does not stay registered without one.
             const std::string msg =
@@ -280,6 +281,9 @@ bool TGeraEtiquetaTesteira::ImprimeEtiquetaLayout(bool secundaria)
             Mensagem(msg, 20);
             resultado = false;
         } catch (const std::exception& ex) {
+            // The server went away before any of it left: the label is made again (ComServidor).
+            if (SemServidor(ex) && enviados() == enviadosAntes)
+                throw;
             // A label that did not leave, whatever stopped it, is undone as any failed print.
             Mensagem(ex.what(), 20);
             DesfazEtiqueta("04-Falha na impressão");
@@ -381,6 +385,7 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
     const auto& row = layout.rows[0];
     bool resultado = false;
     bool linhasProntas = false;
+    const int enviadosAntes = enviados();
     std::unique_ptr<QTemporaryFile> arquivo;
     auto conn = sessao->connection();
     try {
@@ -434,7 +439,7 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
                                  : v;
                 }
             try {
-                runner->saida().EnviaTextoImpressora(texto, e.portaImpressora);
+                saida().EnviaTextoImpressora(texto, e.portaImpressora);
                 resultado = true;
             } catch (const std::exception& ex) {
                 // A label that did not leave is not kept as printed.
@@ -472,6 +477,8 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
     } catch (const FimRequisicao&) {
         throw;
     } catch (const std::exception& ex) {
+        if (SemServidor(ex) && enviados() == enviadosAntes)
+            throw; // made again once the server answers (ComServidor)
         const std::string msg = "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" +
                                 db::valueToString(row[0]) + " - " + db::valueToString(row[1]) + "!" + "\r" + "\r" +
                                 ex.what();
@@ -487,9 +494,8 @@ bool TGeraEtiquetaTesteira::ImprimeFixo(double id, const db::ResultSet& layout)
     if (linhasProntas) {
         const std::string caminho = arquivo->fileName().toStdString();
         LabelOutput::Sink sink = [this](const std::string& texto, int fonte) { Mensagem(texto, fonte); };
-        const bool enviado = e.usaSpoolImpressora
-                                 ? runner->saida().ImprimeArquivoSpool(caminho, std::string(), sink) == 0
-                                 : !runner->saida().ImprimeArquivoPorta(caminho, e.portaImpressora, sink);
+        const bool enviado = e.usaSpoolImpressora ? saida().ImprimeArquivoSpool(caminho, std::string(), sink) == 0
+                                                  : !saida().ImprimeArquivoPorta(caminho, e.portaImpressora, sink);
         if (!enviado) {
             resultado = false;
             DesfazEtiqueta("04-Falha na impressão");

@@ -37,6 +37,8 @@ private:
 inline constexpr int kConnectionLost = 3113;
 inline constexpr int kNotConnected = 3114;
 inline constexpr int kCommitUnknown = 3135;
+// A connection to a database server that could not be opened.
+inline constexpr int kCannotConnect = 12541;
 
 // What a statement that waited past its bound for another session's lock raises, on every engine.
 inline constexpr const char* kDatabaseBusy =

@@ -719,7 +719,7 @@ void PgConnection::connect()
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
             msg.pop_back();
         // libpq's message names the server and the user, never the password.
-        throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, 12541);
+        throw DatabaseError("ORA-12541: cannot connect to the database server: " + msg, kCannotConnect);
     }
     setUpSession();
 }

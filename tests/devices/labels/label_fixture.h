@@ -146,12 +146,14 @@ public:
     {
         if (server()) {
             database = std::make_unique<kovra::test::PgTestDatabase>(plantdb::test::serverPlantTemplate());
-            return plantdb::openServerPlant(database->conninfo());
+            return plantdb::openServerPlant(serverConninfo());
         }
         path = kovra::test::TemplateDatabase::copy(
             "plant", [](const std::string& file) { plantdb::createDatabase(file, true); });
         return plantdb::openPlantConnection(path);
     }
+    // How the test's session reaches the server's plant (database, made already).
+    virtual std::string serverConninfo() { return database->conninfo(); }
     // Another station's own connection to the plant.
     std::shared_ptr<db::Connection> openStation()
     {

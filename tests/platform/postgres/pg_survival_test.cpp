@@ -155,13 +155,13 @@ struct InDoubtCase {
 const InDoubtCase kInDoubtCases[] = {
     {"TheAnswerIsLostAndTheServerTellsItDone", PgRelay::Loss::CommitAnswer, 0, 0, 1, 1, "1"},
     {"TheAnswerIsLostAndTheServerIsAwayPastTheBound", PgRelay::Loss::CommitAnswer, 12000, kCommitUnknown, 0, 1, "1"},
-    {"TheCommitIsLostOnItsWay", PgRelay::Loss::Commit, 0, kCommitUnknown, 0, 0, "0"},
+    {"TheCommitIsLostOnItsWay", PgRelay::Loss::Request, 0, kCommitUnknown, 0, 0, "0"},
 };
 
 class CommitInDoubt : public ::testing::TestWithParam<InDoubtCase> {
 protected:
     PrivatePgCluster cluster;
-    PgRelay relay{cluster};
+    PgRelay relay{cluster.dir()};
 };
 
 TEST_P(CommitInDoubt, ItsWorkAfterCommitRunsOnceExactlyWhenTheServerHasItDone)
