@@ -130,6 +130,19 @@ private:
         }
     }
 
+    // All of it to the socket; false when the other side is gone (never a SIGPIPE).
+    static bool sendAll(int fd, const char* data, ssize_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::send(fd, data, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            data += w;
+            n -= w;
+        }
+        return true;
+    }
+
     static bool contains(const char* data, ssize_t n, std::string_view what)
     {
         return std::string_view(data, static_cast<std::size_t>(n)).find(what) != std::string_view::npos;
@@ -156,7 +169,7 @@ private:
                     }
                     commitSent = true;
                 }
-                if (::write(server, buf, static_cast<std::size_t>(n)) != n)
+                if (!sendAll(server, buf, n))
                     break;
             }
             if (p[1].revents) {
@@ -169,12 +182,12 @@ private:
                                             : std::string_view::npos;
                 if (tag != std::string_view::npos && tag >= 5) {
                     const auto before = static_cast<ssize_t>(tag - 5);
-                    if (::write(client, buf, static_cast<std::size_t>(before)) == before)
+                    if (sendAll(client, buf, before))
                         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // read before the break
                     goAway();
                     break;
                 }
-                if (::write(client, buf, static_cast<std::size_t>(n)) != n)
+                if (!sendAll(client, buf, n))
                     break;
             }
         }
