@@ -82,7 +82,9 @@ TEST_P(LabelServerAway, ALabelWhoseServerDroppedBeforeItLeftPrintsOnceWhenTheSer
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LabelServerAway, ::testing::ValuesIn(kAwayCases),
-                         [](const ::testing::TestParamInfo<AwayCase>& p) { return std::string(p.param.nome); });
+                         [](const ::testing::TestParamInfo<AwayCase>& p) {
+                             return std::string(p.param.nome) + "_Postgres";
+                         });
 
 } // namespace
 } // namespace kovra::devices::test
