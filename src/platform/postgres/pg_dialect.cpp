@@ -1080,31 +1080,59 @@ void likeEscapes(List& l)
 }
 
 // The server cuts a name at 63 bytes, where Oracle names a result column by its expression's whole
-// text (or a quoted alias up to 128 bytes): a longer quoted name of the statement's own level (the
-// select list's names, and an ORDER BY by one of them) becomes a short one, and the connection
-// gives the result's column its whole name again.
-void longResultNames(List& l, PgStatement& st)
+// text (or a quoted alias up to 128 bytes): a longer quoted alias ("... AS "<name>"") of any level
+// of the statement (a subquery's too, which an outer SELECT * or a reference shows), and every use
+// of it, becomes a short name, and the connection gives the result's column its whole name again.
+constexpr std::size_t kServerNameBytes = 63;
+
+std::string quotedName(const Node& n)
 {
-    constexpr std::size_t kServerNameBytes = 63;
-    std::map<std::string, std::string> shortOf; // whole name -> short name
+    if (n.group || n.tok.kind != TokenKind::QuotedIdent || n.tok.text.size() < 2)
+        return {};
+    return n.tok.text.substr(1, n.tok.text.size() - 2);
+}
+
+void longAliases(List& l, PgStatement& st, std::map<std::string, std::string>& shortOf)
+{
     for (long i = 0; i < static_cast<long>(l.size()); ++i) {
         Node& n = l[static_cast<std::size_t>(i)];
-        if (n.group || n.tok.kind != TokenKind::QuotedIdent || n.tok.text.size() < 2)
+        if (n.group) {
+            longAliases(n.kids, st, shortOf);
             continue;
-        const std::string name = n.tok.text.substr(1, n.tok.text.size() - 2);
+        }
+        const std::string name = quotedName(n);
+        if (name.size() <= kServerNameBytes || shortOf.count(name))
+            continue;
+        const long prev = prevSig(l, i);
+        if (prev < 0 || !isWord(l[static_cast<std::size_t>(prev)], "AS"))
+            continue; // a table's column keeps its name
+        const std::string brief = "kovra_name_" + std::to_string(shortOf.size() + 1);
+        shortOf.emplace(name, brief);
+        st.longNames.emplace(brief, name);
+    }
+}
+
+void shortNames(List& l, const std::map<std::string, std::string>& shortOf)
+{
+    for (Node& n : l) {
+        if (n.group) {
+            shortNames(n.kids, shortOf);
+            continue;
+        }
+        const std::string name = quotedName(n);
         if (name.size() <= kServerNameBytes)
             continue;
-        // An alias ("... AS "<name>"") or a later use of one; a table's column keeps its name.
-        const long prev = prevSig(l, i);
-        auto it = shortOf.find(name);
-        if (it == shortOf.end()) {
-            if (prev < 0 || !isWord(l[static_cast<std::size_t>(prev)], "AS"))
-                continue;
-            it = shortOf.emplace(name, "kovra_name_" + std::to_string(shortOf.size() + 1)).first;
-            st.longNames.emplace(it->second, name);
-        }
-        n.tok.text = "\"" + it->second + "\"";
+        if (auto it = shortOf.find(name); it != shortOf.end())
+            n.tok.text = "\"" + it->second + "\"";
     }
+}
+
+void longResultNames(List& l, PgStatement& st)
+{
+    std::map<std::string, std::string> shortOf; // whole name -> short name
+    longAliases(l, st, shortOf);
+    if (!shortOf.empty())
+        shortNames(l, shortOf);
 }
 
 // Drops a final ';' (and what blanks follow it): the server takes one statement per call.

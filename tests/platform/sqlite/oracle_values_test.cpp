@@ -807,6 +807,15 @@ const NameCase kLongNameCases[] = {
      "'Caixa conferida na recepção do produto, peso líquido em quilos: ' || ID FROM KOVRA_VEN.ITEM_PEDIDO",
      "'CAIXA CONFERIDA NA RECEPÇÃO DO PRODUTO, PESO LÍQUIDO EM QUILOS: '||PESO|"
      "'CAIXA CONFERIDA NA RECEPÇÃO DO PRODUTO, PESO LÍQUIDO EM QUILOS: '||ID"},
+    {"LongAliasOfASubqueryShownByAnOuterStar",
+     "SELECT * FROM (SELECT PESO AS \"Peso líquido conferido na recepção da caixa pelo operador (kg)\", ID "
+     "FROM KOVRA_VEN.ITEM_PEDIDO)",
+     "Peso líquido conferido na recepção da caixa pelo operador (kg)|ID"},
+    {"LongAliasOfASubqueryNamedByTheOuterQueryBeforeItIsDefined",
+     "SELECT \"Peso líquido conferido na recepção da caixa pelo operador (kg)\" FROM (SELECT PESO AS "
+     "\"Peso líquido conferido na recepção da caixa pelo operador (kg)\" FROM KOVRA_VEN.ITEM_PEDIDO) "
+     "WHERE \"Peso líquido conferido na recepção da caixa pelo operador (kg)\" > 1",
+     "Peso líquido conferido na recepção da caixa pelo operador (kg)"},
 };
 
 std::vector<NameCase> allNameCases()
