@@ -125,8 +125,7 @@ private:
                     ::close(server);
                 continue;
             }
-            std::lock_guard g(mutex_);
-            pipes_.emplace_back([this, client, server] { pipe(client, server); });
+            pipes_.emplace_back([this, client, server] { pipe(client, server); }); // this thread's alone
         }
     }
 

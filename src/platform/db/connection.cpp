@@ -184,19 +184,9 @@ void Connection::noteRollbackToSavepoint(const std::string& name)
 
 void Connection::transactionEnded(bool committed)
 {
-    std::vector<Pending> ready;
-    {
-        std::lock_guard guard(lock_);
-        savepoints_.clear();
-        ready.swap(pending_);
-    }
-    if (!committed)
-        return;
-    AfterCommitWork work;
-    work.reserve(ready.size());
-    for (auto& p : ready)
-        work.push_back(std::move(p.work));
-    runAfterCommit(work);
+    auto work = transactionInDoubt(); // the transaction's work, taken out of the queue
+    if (committed)
+        runAfterCommit(work);
 }
 
 Connection::AfterCommitWork Connection::transactionInDoubt()

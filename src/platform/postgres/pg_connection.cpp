@@ -1588,13 +1588,7 @@ void PgConnection::settleInDoubt()
     auto held = std::move(inDoubt_);
     inDoubt_.clear();
     for (auto& d : held) {
-        std::string status = "in progress";
-        const char* values[] = {d.xid.c_str()};
-        ++roundTrips;
-        Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0),
-                 &PQclear);
-        if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1)
-            status = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+        const std::string status = xactStatus(d.xid);
         if (status == "in progress") { // not told yet (or the server did not answer): asked again later
             inDoubt_.push_back(std::move(d));
         } else if (status == "committed") {
@@ -1606,6 +1600,16 @@ void PgConnection::settleInDoubt()
     }
 }
 
+std::string PgConnection::xactStatus(const std::string& xid)
+{
+    const char* values[] = {xid.c_str()};
+    ++roundTrips;
+    Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+        return "in progress";
+    return PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+}
+
 std::string PgConnection::outcomeOf(const std::string& xid)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockTimeoutMs);
@@ -1613,15 +1617,9 @@ std::string PgConnection::outcomeOf(const std::string& xid)
         try {
             if (PQstatus(conn_) != CONNECTION_OK)
                 reconnect();
-            const char* values[] = {xid.c_str()};
-            ++roundTrips;
-            Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0),
-                     &PQclear);
-            if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) {
-                std::string status = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
-                if (status != "in progress") // the old session may still be ending it
-                    return status;
-            }
+            std::string status = xactStatus(xid);
+            if (status != "in progress") // the old session may still be ending it
+                return status;
         } catch (const DatabaseError&) {
             // Not back yet.
         }

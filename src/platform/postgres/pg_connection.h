@@ -170,6 +170,9 @@ private:
     // After a commit whose answer was lost: the transaction's outcome ("committed", "aborted", or ""
     // when it cannot be told within the bound), the connection opened again.
     std::string outcomeOf(const std::string& xid);
+    // The server's word on a transaction now: "committed", "aborted", "" (too old to tell), or
+    // "in progress" (also when it did not answer).
+    std::string xactStatus(const std::string& xid);
     // Outside a transaction, on a live connection: the commits left in doubt are asked of the
     // server again; a committed one's work after commit runs, an aborted or forgotten one's is
     // dropped, one the server still cannot tell waits for the next call.
