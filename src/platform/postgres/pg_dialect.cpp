@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace kovra::postgres {
 
@@ -1148,6 +1149,25 @@ void dropFinalSemicolon(List& l)
     }
 }
 
+// The statement's text for the server. The server reads a run of operator characters as one
+// operator, and one that holds any of ~ ! @ # % ^ & | ` ? may end in + or -: Oracle's
+// 'X'||-0.25 or A!=-1 would reach it as the operators ||- and !=-. A blank goes between an operator
+// and a sign that follows it.
+void renderForServer(const List& l, std::string& out)
+{
+    for (const auto& n : l) {
+        const std::string& t = n.tok.text;
+        if (!n.group && n.tok.kind == TokenKind::Symbol && !t.empty() && (t[0] == '+' || t[0] == '-') &&
+            !out.empty() && std::string_view("+-*/<>=~!@#%^&|`?").find(out.back()) != std::string_view::npos)
+            out += ' ';
+        out += t;
+        if (n.group) {
+            renderForServer(n.kids, out);
+            out += n.close.text;
+        }
+    }
+}
+
 } // namespace
 
 PgStatement translateForServer(const std::string& oracleSql)
@@ -1173,7 +1193,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     r.findAdvanced(tree);
     r.process(tree);
     st.sql.reserve(oracleSql.size() + 32);
-    render(tree, st.sql);
+    renderForServer(tree, st.sql);
     return st;
 }
 

@@ -100,6 +100,11 @@ const Case kCases[] = {
     {"LeftToRight", "SELECT 10 - 2 - 3, 12 / 2 * 3 FROM DUAL", "5|18"},
     {"ConcatenationAfterArithmetic", "SELECT 'N' || 1 + 2 FROM DUAL", "ORA-01722"},
     {"ArithmeticInsideConcatenation", "SELECT 'N' || (1 + 2) || '-' FROM DUAL", "N3-"},
+    // A sign written against the operator before it is the operand's.
+    {"SignRightAfterConcatenation", "SELECT 'X'||-0.25||'/'||+1 FROM DUAL", "X-.25/1",
+     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Concatenation-Operator.html"},
+    {"SignRightAfterInequality", "SELECT COUNT(*) FROM DUAL WHERE 2!=-1 AND 2^=-1 AND 2<>-1 AND -1<=-1", "1",
+     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Comparison-Conditions.html"},
     {"StarIsNoProduct", "SELECT COUNT(*), MAX(I.ID) * 2 FROM KOVRA_VEN.ITEM_PEDIDO I", "2|4"},
     {"StarOfATable", "SELECT I.ID * 1 FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID = 2 - 1", "1"},
     // A text compared with a number compares as a number (Oracle converts the text).
