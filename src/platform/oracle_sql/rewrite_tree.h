@@ -62,7 +62,11 @@ inline bool significant(const Node& n)
 }
 inline bool isWord(const Node& n, const char* w)
 {
-    return !n.group && n.tok.kind == TokenKind::Word && oracle::iequals(n.tok.text, w);
+    if (n.group || n.tok.kind != TokenKind::Word || n.tok.text.empty())
+        return false;
+    // Every rule asks this of most nodes, and most differ at their first letter.
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return fold(n.tok.text[0]) == fold(w[0]) && oracle::iequals(n.tok.text, w);
 }
 inline bool isSym(const Node& n, const char* s)
 {
