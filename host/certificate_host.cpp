@@ -214,6 +214,8 @@ std::vector<std::string> relatorioSql()
     // the destination are one, the observations) are subqueries of no row, which each engine
     // computes once: joined to the rows, the server's planner, which cannot know how many orders
     // the session's list holds, took them for one row's and computed each again for every row.
+    // The vehicle's description is joined by its key: KOVRA_FRO.DESCRICAO_EQUIPAMENTO, which
+    // gives the same, would look it up again for every row.
     const std::string lista = kListaPedidos;
     return {
         "SELECT /* relatorio do certificado */",
@@ -246,7 +248,7 @@ std::vector<std::string> relatorioSql()
         "       R.PLACA_VEICULO,",
         "       R.NUMERO_LACRE,",
         "       P.CODIGO_EMPRESA,",
-        "       SUBSTR(KOVRA_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO),1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
+        "       SUBSTR(EQ.DESCRICAO,1,100)||' PLACA: '||R.PLACA_VEICULO MEIO_TRANSPORTE,",
         "       TO_CHAR(R.DATA_SAIDA,'HH24:MI') HORA_LACRE,",
         "       " + observacoesDoDocumento() + " OBSERVACAO_CERTIFICADO,",
         "       X.DATA_EMISSAO,",
@@ -276,6 +278,7 @@ std::vector<std::string> relatorioSql()
         "  JOIN KOVRA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA",
         "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE",
         "  LEFT JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO",
+        "  LEFT JOIN KOVRA_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO",
         " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
