@@ -995,8 +995,10 @@ void nullOrdering(List& l)
                 const Node& m = l[static_cast<std::size_t>(s[j])];
                 if (isSym(m, ",") || isSym(m, ";"))
                     break;
+                // An analytic function's ORDER BY ends where its window's frame starts.
                 if (isWord(m, "LIMIT") || isWord(m, "OFFSET") || isWord(m, "FETCH") || isWord(m, "UNION") ||
-                    isWord(m, "EXCEPT") || isWord(m, "INTERSECT") || isWord(m, "MINUS") || isWord(m, "FOR"))
+                    isWord(m, "EXCEPT") || isWord(m, "INTERSECT") || isWord(m, "MINUS") || isWord(m, "FOR") ||
+                    isWord(m, "ROWS") || isWord(m, "RANGE"))
                     break;
                 if (isWord(m, "NULLS"))
                     hasNulls = true;

@@ -521,6 +521,15 @@ const Case kDateFunctionCases[] = {
 // Forms of queries Oracle takes: concatenation over analytic functions, a count cut by ROWNUM,
 // a WITH whose query refers to itself.
 const Case kQueryFormCases[] = {
+    // A window's frame after its order: running and moving sums.
+    {"AnalyticSumOverARowsFrame",
+     "SELECT ID, SUM(PESO) OVER (ORDER BY ID ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "1|10.1\n2|30.3", kAnalytic},
+    {"AnalyticSumOverARangeFrame",
+     "SELECT ID, SUM(PESO) OVER (ORDER BY ID DESC RANGE UNBOUNDED PRECEDING), "
+     "MAX(ID) OVER (ORDER BY CODIGO ROWS 1 PRECEDING) FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "1|30.3|1\n2|20.2|2", kAnalytic},
     {"TextConcatenatedWithAnAnalyticSum", "SELECT 'T' || SUM(PESO) OVER () FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
      "T30.3\nT30.3", kAnalytic},
     {"AnalyticFunctionsConcatenated",
