@@ -292,9 +292,10 @@ std::string zeroPad(long long v, int width, bool fm)
 }
 
 // Date format elements, longest first.
-const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "A.M.", "P.M.", "DDD", "DAY",
-                                     "MON",   "YYY",   "FM",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",  "MI",
-                                     "SS",    "AM",    "PM",   "WW",   "Q",    "W",    "D",    "Y",    "J"};
+const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "IYYY", "A.M.", "P.M.",
+                                     "DDD",   "DAY",   "MON",  "YYY",  "FM",   "YY",   "RR",   "MM",   "DD",
+                                     "DY",    "HH",    "MI",   "SS",   "AM",   "PM",   "WW",   "IW",   "Q",
+                                     "W",     "D",     "Y",    "J"};
 
 std::string_view matchElement(std::string_view mask, std::size_t i)
 {
@@ -631,6 +632,17 @@ std::string formatDate(double days, std::string_view mask, DateLanguage language
             out += std::to_string((c.day - 1) / 7 + 1); // week of the month: days 1 to 7 are its first
         else if (e == "J")
             out += std::to_string(static_cast<long long>(std::floor(days)) + 2415019);
+        else if (e == "IW" || e == "IYYY") {
+            // ISO 8601: weeks start on Monday, and a week belongs to the year of its Thursday.
+            const double day = std::floor(days);
+            const int fromMonday = (weekday(days) + 5) % 7; // Monday 0 ... Sunday 6
+            const double thursday = day - fromMonday + 3;
+            const int isoYear = toCivil(thursday).year;
+            if (e == "IYYY")
+                out += zeroPad(isoYear, 4, fm);
+            else
+                out += zeroPad(static_cast<long long>(thursday - fromCivil(Civil{isoYear, 1, 1})) / 7 + 1, 2, fm);
+        }
     }
     return out;
 }

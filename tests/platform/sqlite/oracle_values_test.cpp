@@ -464,6 +464,14 @@ constexpr const char* kOra01846 = "https://docs.oracle.com/error-help/db/ora-018
 // The date functions over DATE values, with the session's language (BRAZILIAN PORTUGUESE in the
 // plant's sessions) for the names of days.
 const Case kDateFunctionCases[] = {
+    // The day, the week and the year's day as numbers, as a lot code prints them.
+    {"DayWeekQuarterAndJulianNumbers",
+     "SELECT TO_CHAR(TO_DATE('15/05/2024', 'DD/MM/YYYY'), 'D DDD WW IW Q J IYYY') FROM DUAL",
+     "4 136 20 20 2 2460446 2024", kFormatModels},
+    {"IsoWeekOfTheYearBefore", "SELECT TO_CHAR(TO_DATE('01/01/2021', 'DD/MM/YYYY'), 'IW/IYYY WW') FROM DUAL",
+     "53/2020 01", kFormatModels},
+    {"IsoWeekOfTheYearAfter", "SELECT TO_CHAR(TO_DATE('31/12/2024 23:00', 'DD/MM/YYYY HH24:MI'), 'IW/IYYY') FROM DUAL",
+     "01/2025", kFormatModels},
     {"MonthsBetweenWithAFraction",
      "SELECT ROUND(MONTHS_BETWEEN(TO_DATE('02/02/1995', 'MM/DD/YYYY'), TO_DATE('01/01/1995', 'MM/DD/YYYY')), 8) "
      "FROM DUAL",
