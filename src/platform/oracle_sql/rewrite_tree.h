@@ -135,6 +135,9 @@ void rownumLimits(List& l);
 // ("KOVRA.PKG_KOVRA.GET_EMPRESA", told from a column by isFunction) and ROWNUM. A column, an
 // alias and "*" keep theirs. Only the statement's own select list: its names are the result's.
 void resultNames(List& l, const std::function<bool(const std::string&)>& isFunction);
+// CONCAT(a, b) as (a) || (b) (function_forms.cpp), so that each engine's concatenation writes
+// numbers and dates as the session does, and takes NULL as an empty text.
+void concatCalls(List& l);
 // Oracle's refusals of a query it does not take as written (grouping_rules.cpp), at every level:
 // a column of the select list beside GROUP BY that is neither grouped nor inside an aggregate
 // (ORA-00979), and a column of an ORDER BY beside SELECT DISTINCT that the list does not select

@@ -1181,6 +1181,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     refuseOutsideSubset(tree);
     checkCaseResults(tree);
     resultNames(tree, packageFunctionName);
+    concatCalls(tree);
     longResultNames(tree, st);
     recursiveWith(tree);
     likeEscapes(tree);

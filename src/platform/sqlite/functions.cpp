@@ -448,6 +448,24 @@ db::Value fnReplace(SqliteConnection&, const Args& a)
     return textResult(s.replace(qtext(a[1]), repl));
 }
 
+// TRANSLATE(text, from, to): each character of from found in text becomes the character at its
+// place in to, or goes where to is shorter; a NULL argument (an empty text) gives NULL.
+db::Value fnTranslate(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull() || a[2].isNull())
+        return {};
+    const std::u32string from = qtext(a[1]).toStdU32String(), to = qtext(a[2]).toStdU32String();
+    std::u32string out;
+    for (char32_t c : qtext(a[0]).toStdU32String()) {
+        const auto at = from.find(c); // the first place decides, as in Oracle
+        if (at == std::u32string::npos)
+            out += c;
+        else if (at < to.size())
+            out += to[at];
+    }
+    return textResult(QString::fromStdU32String(out));
+}
+
 db::Value fnLength(SqliteConnection&, const Args& a)
 {
     if (a[0].isNull())
@@ -1153,6 +1171,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"LTRIM", 1, 2, fnLtrim, true},
         {"RTRIM", 1, 2, fnRtrim, true},
         {"REPLACE", 2, 3, fnReplace, true},
+        {"TRANSLATE", 3, 3, fnTranslate, true},
         {"LENGTH", 1, 1, fnLength, true, lengthOf},
         {"UPPER", 1, 1, fnUpper, true},
         {"LOWER", 1, 1, fnLower, true},

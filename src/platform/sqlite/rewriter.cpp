@@ -1815,6 +1815,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     const auto isFunction = [&](const std::string& name) { return !routines.functionName(name).empty(); };
     groupingRules(tree, isFunction);
     resultNames(tree, isFunction);
+    concatCalls(tree);
     outerJoins(tree);
     rownumLimits(tree);
     checkSubset(tree, true);

@@ -361,6 +361,7 @@ constexpr const char* kLeast = "https://docs.oracle.com/en/database/oracle/oracl
 constexpr const char* kCaseExpressions =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/CASE-Expressions.html";
 constexpr const char* kOra01426 = "https://docs.oracle.com/error-help/db/ora-01426";
+constexpr const char* kConcat = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/CONCAT.html";
 constexpr const char* kInitcap = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/INITCAP.html";
 constexpr const char* kLike =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Pattern-matching-Conditions.html";
@@ -422,6 +423,18 @@ const Case kNumberEdgeCases[] = {
     {"PowerBelowTheLargestNumber", "SELECT CASE WHEN POWER(10, 125) > 1E124 THEN 1 END FROM DUAL", "1", kOra01426},
     {"InitcapOfWords", "SELECT INITCAP('carne BOVINA-moída 2kg') FROM DUAL", "Carne Bovina-Moída 2kg", kInitcap},
     {"InitcapOfNull", "SELECT NVL(INITCAP(NULL), 'nulo') FROM DUAL", "nulo", kInitcap},
+    {"TranslateReplacesAndDrops", "SELECT TRANSLATE('Ção-12.5/x', 'Ç.-/', 'C,') FROM DUAL", "Cão12,5x",
+     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TRANSLATE.html"},
+    {"TranslateToNothingIsNull", "SELECT NVL(TRANSLATE('abc', 'a', ''), 'nulo') FROM DUAL", "nulo",
+     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TRANSLATE.html"},
+    // CONCAT is the concatenation operator: NULL as an empty text, numbers and dates as the session
+    // writes them.
+    {"ConcatOfTwo", "SELECT CONCAT('Lote ', 12), CONCAT(NULL, 'b'), NVL(CONCAT(NULL, NULL), 'nulo') FROM DUAL",
+     "Lote 12|b|nulo", kConcat},
+    {"ConcatOfADateAndADecimal",
+     "SELECT CONCAT(CONCAT(DATA_PRODUCAO, ' '), PESO / 2) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "12/12/2026 5.05", kConcat},
+    {"ConcatOfThreeIsRefused", "SELECT CONCAT('a', 'b', 'c') FROM DUAL", "ORA-00909", kConcat},
     {"MaskPrOfNegativeAndPositive",
      "SELECT TO_CHAR(-123, '999PR'), TO_CHAR(123, '999PR'), TO_CHAR(-5, 'FM990PR') FROM DUAL", "<123>| 123 |<5>",
      kFormatModels},
