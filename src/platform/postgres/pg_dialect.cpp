@@ -1525,6 +1525,9 @@ END $$)",
         "AS $$ SELECT COALESCE(NULLIF(current_setting('kovra.nls_date_format', true), ''), 'DD/MM/YYYY') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT kovra_dialect.to_char($1, kovra_dialect.ora_date_format()) $$",
+        // TO_CHAR of a text is the text; a bare NULL or quoted text is read as one.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "
         "'smallint'::regtype) THEN kovra_dialect.to_char($1::text::numeric) "
@@ -1819,7 +1822,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_10() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 10 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_11() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 11 $$",
     };
     return sql;
 }
