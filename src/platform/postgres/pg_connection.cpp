@@ -132,6 +132,15 @@ std::string upperName(const std::string& s) { return text::upperAscii(s); }
         fail(1425, "escape character must be character string of length 1");
     if (state == "22025")
         fail(1424, "missing or illegal character following the escape character");
+    if (state == "2201B") { // a pattern that is no regular expression
+        if (primary.find("parenthes") != std::string::npos)
+            fail(12725, "unmatched parentheses in regular expression (" + primary + ")");
+        if (primary.find("bracket") != std::string::npos)
+            fail(12726, "unmatched bracket in regular expression (" + primary + ")");
+        if (primary.find("back reference") != std::string::npos || primary.find("backref") != std::string::npos)
+            fail(12727, "invalid back reference in regular expression (" + primary + ")");
+        fail(12728, "invalid range in regular expression (" + primary + ")");
+    }
     if (state == "2201E" || state == "2201F") // LN(0), LOG of a negative number, SQRT(-1), POWER(0, -1)
         fail(1428, "argument is out of range (" + primary + ")");
     if (state == "55000" && primary.find("currval") != std::string::npos)

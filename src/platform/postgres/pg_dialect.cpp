@@ -1525,6 +1525,9 @@ END $$)",
         "AS $$ SELECT COALESCE(NULLIF(current_setting('kovra.nls_date_format', true), ''), 'DD/MM/YYYY') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT kovra_dialect.to_char($1, kovra_dialect.ora_date_format()) $$",
+        // REGEXP_REPLACE without a replacement removes what matches.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.regexp_replace(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT NULLIF(oracle.regexp_replace($1, $2, ''), '') $$",
         // TO_CHAR of a text is the text; a bare NULL or quoted text is read as one.
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT $1 $$",

@@ -4,6 +4,7 @@
 #include "platform/sqlite/dialect_state.h"
 #include "platform/sqlite/oracle_dialect.h"
 #include "platform/sqlite/oracle_number.h"
+#include "platform/sqlite/regexp_functions.h"
 #include "platform/sqlite/sequences.h"
 
 #include <QString>
@@ -465,6 +466,12 @@ db::Value fnTranslate(SqliteConnection&, const Args& a)
     }
     return textResult(QString::fromStdU32String(out));
 }
+
+db::Value fnRegexpLike(SqliteConnection&, const Args& a) { return regexpLike(a); }
+db::Value fnRegexpReplace(SqliteConnection&, const Args& a) { return regexpReplace(a); }
+db::Value fnRegexpSubstr(SqliteConnection&, const Args& a) { return regexpSubstr(a); }
+db::Value fnRegexpInstr(SqliteConnection&, const Args& a) { return regexpInstr(a); }
+db::Value fnRegexpCount(SqliteConnection&, const Args& a) { return regexpCount(a); }
 
 db::Value fnLength(SqliteConnection&, const Args& a)
 {
@@ -1172,6 +1179,11 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"RTRIM", 1, 2, fnRtrim, true},
         {"REPLACE", 2, 3, fnReplace, true},
         {"TRANSLATE", 3, 3, fnTranslate, true},
+        {"REGEXP_LIKE", 2, 3, fnRegexpLike, true},
+        {"REGEXP_REPLACE", 2, 6, fnRegexpReplace, true},
+        {"REGEXP_SUBSTR", 2, 6, fnRegexpSubstr, true},
+        {"REGEXP_INSTR", 2, 7, fnRegexpInstr, true},
+        {"REGEXP_COUNT", 2, 4, fnRegexpCount, true},
         {"LENGTH", 1, 1, fnLength, true, lengthOf},
         {"UPPER", 1, 1, fnUpper, true},
         {"LOWER", 1, 1, fnLower, true},

@@ -748,6 +748,49 @@ const Case kSessionMarkCases[] = {
      "20,650|1.5|1234.5", kToCharNumber, kPlantSession},
 };
 
+// Oracle's regular expressions, in label and listing SQL: each function with its position,
+// occurrence, match parameter and sub-expression, and a pattern that is none refused.
+constexpr const char* kRegexpReplace =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/REGEXP_REPLACE.html";
+constexpr const char* kRegexpSubstr =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/REGEXP_SUBSTR.html";
+constexpr const char* kRegexpInstr =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/REGEXP_INSTR.html";
+constexpr const char* kRegexpCount =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/REGEXP_COUNT.html";
+constexpr const char* kRegexpLike =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/REGEXP_LIKE-Condition.html";
+
+const Case kRegexpCases[] = {
+    {"RegexpReplaceEveryMatch", "SELECT REGEXP_REPLACE('a1b22c3', '[0-9]+', '#') FROM DUAL", "a#b#c#", kRegexpReplace},
+    {"RegexpReplaceOneOccurrenceAndBackReferences",
+     "SELECT REGEXP_REPLACE('a1b22c3', '[0-9]+', '#', 1, 2), "
+     "REGEXP_REPLACE('2024-05-15', '(\\d+)-(\\d+)-(\\d+)', '\\3/\\2/\\1'), "
+     "REGEXP_REPLACE('Ab', 'a', 'x', 1, 0, 'i') FROM DUAL",
+     "a1b#c3|15/05/2024|xb", kRegexpReplace},
+    {"RegexpReplaceWithoutAReplacement",
+     "SELECT NVL(REGEXP_REPLACE('aaa', 'a'), 'nulo'), REGEXP_REPLACE('abc', 'b') FROM DUAL", "nulo|ac", kRegexpReplace},
+    {"RegexpSubstrOccurrenceAndSubexpression",
+     "SELECT REGEXP_SUBSTR('ab-12-cd-345', '[0-9]+', 1, 2), "
+     "REGEXP_SUBSTR('ab-12', '([a-z]+)-([0-9]+)', 1, 1, NULL, 2), NVL(REGEXP_SUBSTR('abc', '[0-9]'), 'nada') "
+     "FROM DUAL",
+     "345|12|nada", kRegexpSubstr},
+    {"RegexpInstrStartAndEnd",
+     "SELECT REGEXP_INSTR('ab12cd34', '[0-9]+', 1, 2), REGEXP_INSTR('ab12cd34', '[0-9]+', 1, 1, 1), "
+     "REGEXP_INSTR('abc', 'x') FROM DUAL",
+     "7|5|0", kRegexpInstr},
+    {"RegexpCountFromAPosition",
+     "SELECT REGEXP_COUNT('a1b22c3', '[0-9]+'), REGEXP_COUNT('a1b22c3', '[0-9]', 4) FROM DUAL", "3|3", kRegexpCount},
+    {"RegexpLikeAsACondition",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE REGEXP_LIKE(CODIGO, '^1[[:digit:]]+$') "
+     "AND NOT REGEXP_LIKE(CODIGO, 'X', 'i')",
+     "1", kRegexpLike},
+    {"RegexpPatternThatIsNone", "SELECT REGEXP_SUBSTR('a1', '(') FROM DUAL", "ORA-12725",
+     "https://docs.oracle.com/error-help/db/ora-12725"},
+    {"RegexpBracketThatIsNotClosed", "SELECT REGEXP_COUNT('a1', '[a') FROM DUAL", "ORA-12726",
+     "https://docs.oracle.com/error-help/db/ora-12726"},
+};
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out(std::begin(kCases), std::end(kCases));
@@ -765,6 +808,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kGroupedExpressionCases), std::end(kGroupedExpressionCases));
     out.insert(out.end(), std::begin(kRownumOverAJoinCases), std::end(kRownumOverAJoinCases));
     out.insert(out.end(), std::begin(kSessionMarkCases), std::end(kSessionMarkCases));
+    out.insert(out.end(), std::begin(kRegexpCases), std::end(kRegexpCases));
     return out;
 }
 
