@@ -1105,6 +1105,17 @@ std::vector<List> argumentsOf(const Node& group)
 // cost grows with its size.
 using SigNodes = std::vector<const Node*>;
 
+std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds);
+
+// A group that holds a query: (SELECT ...) or (WITH ...).
+bool startsQuery(const Node& g)
+{
+    for (const auto& k : g.kids)
+        if (significant(k))
+            return isWord(k, "SELECT") || isWord(k, "WITH");
+    return false;
+}
+
 struct DateProbe {
     const ColumnKinds& columnKind;
     std::string* bind;
@@ -1157,6 +1168,12 @@ struct DateProbe {
             return false;
         const Node& first = *e[b];
         if (end - b == 1) {
+            if (first.group && !first.kids.empty() && startsQuery(first)) {
+                // A scalar subquery gives what its one column gives.
+                std::vector<std::string> ignored;
+                const auto columns = dateColumns(first.kids, columnKind, ignored);
+                return !columns.empty() && columns.front();
+            }
             if (first.group) {
                 SigNodes kids = kidsOf(first);
                 auto args = split(kids);
@@ -1202,8 +1219,8 @@ struct DateProbe {
             return false;
         const std::string fn = oracle::upper(first.tok.text);
         static const std::set<std::string> dateFunctions = {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
-        static const std::set<std::string> firstArgument = {"TRUNC",    "ROUND", "NVL", "COALESCE",
-                                                            "GREATEST", "LEAST", "MIN", "MAX"};
+        static const std::set<std::string> firstArgument = {"TRUNC", "ROUND", "NVL", "COALESCE", "GREATEST",
+                                                            "LEAST", "MIN",   "MAX", "ORA_ONE"};
         const bool known = dateFunctions.count(fn) || firstArgument.count(fn) || fn == "NVL2" || fn == "DECODE" ||
                            fn == "ORA_ADD" || fn == "ORA_SUB";
         if (!known)
@@ -1218,6 +1235,13 @@ struct DateProbe {
         auto date = [&](std::size_t k) {
             return k < args.size() && expr(kids, kidEnds, args[k].first, args[k].second);
         };
+        if (fn == "NVL" || fn == "COALESCE") {
+            // Typed by the first argument that is not a bare NULL (NVL(NULL, SYSDATE) is a date).
+            for (std::size_t k = 0; k < args.size(); ++k)
+                if (args[k].second != args[k].first + 1 || !isWord(*kids[args[k].first], "NULL"))
+                    return date(k);
+            return false;
+        }
         if (firstArgument.count(fn))
             return date(0);
         if (fn == "NVL2")
@@ -1257,35 +1281,37 @@ bool dateRange(const List& l, long first, long last, const ColumnKinds& columnKi
     return DateProbe{columnKind, nullptr}.whole(nodes);
 }
 
-std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds)
+// The items of a query's select list, each as its significant nodes without its alias, and the
+// alias (empty when it has none).
+struct SelectItem {
+    List expression;
+    std::string alias;
+};
+std::vector<SelectItem> selectItems(const List& query)
 {
-    std::vector<bool> out;
-    binds.clear();
-    auto s = sigIndexes(tree);
-    if (s.empty() || !isWord(tree[static_cast<std::size_t>(s[0])], "SELECT"))
+    std::vector<SelectItem> out;
+    auto s = sigIndexes(query);
+    if (s.empty() || !isWord(query[static_cast<std::size_t>(s[0])], "SELECT"))
         return out;
     std::size_t k = 1;
-    if (k < s.size() && isWord(tree[static_cast<std::size_t>(s[k])], "DISTINCT"))
+    if (k < s.size() && isWord(query[static_cast<std::size_t>(s[k])], "DISTINCT"))
         ++k;
     List item;
     auto finish = [&] {
-        // Without its alias.
-        if (item.size() >= 2 && isName(item.back()) && isWord(item[item.size() - 2], "AS"))
+        std::string alias;
+        if (item.size() >= 2 && isName(item.back()) && isWord(item[item.size() - 2], "AS")) {
+            alias = upperWord(item.back());
             item.resize(item.size() - 2);
-        else if (item.size() >= 2 && isName(item.back()) && !isSym(item[item.size() - 2], ".") &&
-                 !isWord(item.back(), "END"))
+        } else if (item.size() >= 2 && isName(item.back()) && !isSym(item[item.size() - 2], ".") &&
+                   !isWord(item.back(), "END")) {
+            alias = upperWord(item.back());
             item.pop_back();
-        const bool date = dateExpression(item, columnKind, nullptr);
-        std::string bind;
-        if (!date && dateExpression(item, columnKind, &bind) && !bind.empty()) {
-            binds.resize(out.size() + 1);
-            binds.back() = bind;
         }
-        out.push_back(date);
+        out.push_back({std::move(item), std::move(alias)});
         item.clear();
     };
     for (; k < s.size(); ++k) {
-        const Node& n = tree[static_cast<std::size_t>(s[k])];
+        const Node& n = query[static_cast<std::size_t>(s[k])];
         if (isWord(n, "FROM"))
             break;
         if (isSym(n, ",")) {
@@ -1296,6 +1322,50 @@ std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, s
     }
     finish();
     return out;
+}
+
+std::vector<bool> dateColumns(const List& tree, const ColumnKinds& columnKind, std::vector<std::string>& binds)
+{
+    std::vector<bool> out;
+    binds.clear();
+    for (const auto& item : selectItems(tree)) {
+        const bool date = dateExpression(item.expression, columnKind, nullptr);
+        std::string bind;
+        if (!date && dateExpression(item.expression, columnKind, &bind) && !bind.empty()) {
+            binds.resize(out.size() + 1);
+            binds.back() = bind;
+        }
+        out.push_back(date);
+    }
+    return out;
+}
+
+// The names the statement's subqueries give dates under (SELECT NVL(D, SYSDATE) VALIDADE ...),
+// innermost first, so that a query over an inline view reads its date columns as dates; a name
+// the schema knows keeps its own kind.
+ColumnKinds withSubqueryDates(const List& tree, const ColumnKinds& columnKind)
+{
+    if (!columnKind)
+        return columnKind;
+    auto names = std::make_shared<std::set<std::string>>();
+    ColumnKinds kinds = [columnKind, names](const std::string& name) {
+        const ColumnKind k = columnKind(name);
+        return k == ColumnKind::Unknown && names->count(name) ? ColumnKind::Date : k;
+    };
+    std::function<void(const List&)> visit = [&](const List& l) {
+        for (const auto& n : l) {
+            if (!n.group)
+                continue;
+            visit(n.kids);
+            if (!startsQuery(n))
+                continue;
+            for (const auto& item : selectItems(n.kids))
+                if (!item.alias.empty() && dateExpression(item.expression, kinds, nullptr))
+                    names->insert(item.alias);
+        }
+    };
+    visit(tree);
+    return names->empty() ? columnKind : kinds;
 }
 
 // The values an INSERT ... VALUES (with its column list) or an UPDATE ... SET gives the columns
@@ -1808,7 +1878,7 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
     }
 }
 
-List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& columnKind,
+List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& schemaKind,
                  TextEqualities& equalities)
 {
     List tree = buildTree(tokenize(sql));
@@ -1825,6 +1895,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     names.process(tree);
     operators(tree);
     numericLiterals(tree);
+    const ColumnKinds columnKind = withSubqueryDates(tree, schemaKind);
     dateTexts(tree, columnKind);
     dateCalls(tree, columnKind);
     auto first = sigIndexes(tree);
@@ -1872,8 +1943,9 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
         render(rewriteTree(sql, routines, columnKind, exact), r.numberSql);
         r.numberBinds = std::move(equalities.binds);
     }
-    r.dateColumns = dateColumns(tree, columnKind, r.dateBinds);
-    r.dateTargetBinds = dateTargetBinds(tree, columnKind);
+    const ColumnKinds kinds = withSubqueryDates(tree, columnKind);
+    r.dateColumns = dateColumns(tree, kinds, r.dateBinds);
+    r.dateTargetBinds = dateTargetBinds(tree, kinds);
     return r;
 }
 

@@ -268,6 +268,22 @@ const Case kDateTextCases[] = {
      "VAL: ", kNlsDateFormat},
     {"ToCharOfADateWithoutAMask", "SELECT TO_CHAR(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "12/12/2026",
      kToCharDate},
+    // A date through NVL, a scalar subquery or an inline view stays a date.
+    {"NvlOfNullAndADateIsADate",
+     "SELECT NVL(NULL, DATA_PRODUCAO), 'V: ' || NVL(NULL, DATA_PRODUCAO + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "date:46368|V: 13/12/2026", "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/NVL.html"},
+    {"ScalarSubqueryOfADateIsADate",
+     "SELECT (SELECT MAX(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO), "
+     "'V: ' || (SELECT MIN(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO) FROM DUAL",
+     "date:46368|V: 12/12/2026", kScalarSubquery},
+    {"DateColumnOfAnInlineView",
+     "SELECT X.VALIDADE, 'V: ' || X.VALIDADE FROM (SELECT NVL(DATA_PRODUCAO, SYSDATE) + 45 VALIDADE "
+     "FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1) X",
+     "date:46413|V: 26/01/2027", kNlsDateFormat},
+    {"DateColumnOfAnInlineViewComparedWithAText",
+     "SELECT COUNT(*) FROM (SELECT TRUNC(DATA_PRODUCAO) DIA_PRODUCAO FROM KOVRA_VEN.ITEM_PEDIDO) V "
+     "WHERE V.DIA_PRODUCAO = '12/12/2026'",
+     "1", kNlsDateFormat},
     {"ToCharOfNullAndOfAText",
      "SELECT NVL(TO_CHAR(NULL), 'x'), TO_CHAR('12,5'), TO_CHAR(CODIGO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
      "x|12,5|1001", "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TO_CHAR-character.html"},
