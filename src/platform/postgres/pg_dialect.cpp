@@ -1348,9 +1348,10 @@ END $$)",
         // A date mask as Oracle reads it: FM switches fill mode on and off for what follows (the
         // server's FM is one element's), month and day names are the session's Portuguese ones
         // (MONTH padded to 9, DAY to 13), written as literals of the server's mask.
-        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text) RETURNS text LANGUAGE plpgsql STABLE STRICT AS $$
+        // The third argument is the language a TO_CHAR names ('' for the session's).
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text, text) RETURNS text LANGUAGE plpgsql STABLE STRICT AS $$
 DECLARE
-  english boolean := upper(COALESCE(current_setting('kovra.nls_date_language', true), '')) ~ '^[[:space:]'']*(AMERICAN|ENGLISH)';
+  english boolean := upper(COALESCE(NULLIF($3, ''), current_setting('kovra.nls_date_language', true), '')) ~ '^[[:space:]'']*(AMERICAN|ENGLISH)';
   months text[] := CASE WHEN english THEN ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY',
                          'AUGUST', 'SEPTEMBER', 'OCTOBER', 'NOVEMBER', 'DECEMBER']
                     ELSE ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO', 'SETEMBRO',
@@ -1439,27 +1440,56 @@ END $$)",
         // A mask of only days, months, years, hours, minutes and seconds in digits (DD/MM/YYYY,
         // HH24:MI) reads alike on both sides and goes to the server's TO_CHAR as it stands, without
         // the reading above, which costs a report of a thousand rows tens of milliseconds.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_text(timestamp, text) RETURNS text LANGUAGE sql STABLE "
+        "STRICT AS $$ SELECT kovra_dialect.ora_date_text($1, $2, '') $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text) RETURNS text LANGUAGE sql STABLE "
         "AS $$ SELECT CASE WHEN $2 ~ '^(DD|MM|YYYY|YY|HH24|MI|SS|[/:. -])*$' "
         "THEN pg_catalog.to_char(kovra_dialect.ora_calendar($1), $2) "
         "ELSE kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2) END $$",
+        // The language a TO_CHAR or TO_DATE names in its third argument ('NLS_DATE_LANGUAGE =
+        // ENGLISH'), '' when it names none.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nls_language(text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT COALESCE(substring(upper($1) FROM 'NLS_DATE_LANGUAGE[[:space:]]*=[[:space:]]*''?([A-Z ]*[A-Z])'), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(timestamp, text, text) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_date_text(kovra_dialect.ora_calendar($1), $2, kovra_dialect.ora_nls_language($3)) $$",
+        // Month names in the language's words as the server reads them (in English): the session's
+        // Portuguese ones unless the language is English.
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_english_months(text, text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  pt text[] := ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO', 'SETEMBRO', 'OUTUBRO',
+                     'NOVEMBRO', 'DEZEMBRO', 'FEV', 'ABR', 'MAI', 'AGO', 'SET', 'OUT', 'DEZ'];
+  en text[] := ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY', 'AUGUST', 'SEPTEMBER', 'OCTOBER',
+                     'NOVEMBER', 'DECEMBER', 'FEB', 'APR', 'MAY', 'AUG', 'SEP', 'OCT', 'DEC'];
+  t text := $1;
+BEGIN
+  IF upper(COALESCE($2, '')) ~ '^[[:space:]'']*(AMERICAN|ENGLISH)' THEN
+    RETURN t;
+  END IF;
+  FOR k IN 1 .. array_length(pt, 1) LOOP
+    t := regexp_replace(t, '\m' || pt[k] || '\M', en[k], 'gi');
+  END LOOP;
+  RETURN t;
+END $$)",
         // TO_DATE as Oracle reads a mask: RR is a year of two digits, 00-49 this century and 50-99
         // the last; a mask without a year takes the current year, and one without a month either
         // the current month (a time alone is on the first day of the current month).
-        R"(CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text) RETURNS oracle.date LANGUAGE plpgsql STABLE STRICT AS $$
+        // The third argument is the language of the month names ('' for the session's).
+        R"(CREATE OR REPLACE FUNCTION kovra_dialect.ora_to_date(text, text, text) RETURNS oracle.date LANGUAGE plpgsql STABLE STRICT AS $$
 DECLARE
   m text := upper(regexp_replace($2, '"[^"]*"', '', 'g'));
+  source text := CASE WHEN m ~ 'MON' THEN kovra_dialect.ora_english_months($1,
+                   COALESCE(NULLIF($3, ''), current_setting('kovra.nls_date_language', true))) ELSE $1 END;
   r timestamp;
   y integer;
   els text[];
   vals text[];
 BEGIN
   BEGIN
-    r := oracle.to_date($1, regexp_replace($2, '(^|[^Rr])[Rr][Rr]($|[^Rr])', '\1YY\2', 'g'));
+    r := oracle.to_date(source, regexp_replace($2, '(^|[^Rr])[Rr][Rr]($|[^Rr])', '\1YY\2', 'g'));
   EXCEPTION WHEN datetime_field_overflow THEN
     -- Oracle names the field: a day past 31, a month past 12, or a day the month does not have.
     els := regexp_split_to_array(m, '[^A-Z0-9]+');
-    vals := regexp_split_to_array($1, '[^0-9A-Za-z]+');
+    vals := regexp_split_to_array(source, '[^0-9A-Za-z]+');
     FOR k IN 1 .. LEAST(coalesce(array_length(els, 1), 0), coalesce(array_length(vals, 1), 0)) LOOP
       IF els[k] = 'DD' AND vals[k] ~ '^[0-9]+$' AND (vals[k]::integer < 1 OR vals[k]::integer > 31) THEN
         RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month' USING ERRCODE = '22008';
@@ -1491,6 +1521,10 @@ BEGIN
   END IF;
   RETURN r::oracle.date;
 END $$)",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text) RETURNS oracle.date LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.ora_to_date($1, $2, '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_date(text, text, text) RETURNS oracle.date LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_to_date($1, $2, kovra_dialect.ora_nls_language($3)) $$",
         // A difference of two dates is a number of days, as Oracle's: TRUNC and ROUND of a DATE stay
         // DATEs (the server's give a timestamp), and a DATE minus a timestamp (SYSDATE - 1 is one)
         // or a timestamp minus a DATE is days too (the server's own would be an interval). The

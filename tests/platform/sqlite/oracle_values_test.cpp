@@ -291,6 +291,15 @@ const Case kDateTextCases[] = {
      "SELECT TO_CHAR(TRUNC(DATA_PRODUCAO) + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "13/12/2026", kToCharDate},
     {"ToCharOfANumberWithoutAMaskStaysANumber", "SELECT TO_CHAR(ID * 1.5) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
      "1.5", kToCharDate},
+    // Month names read in the session's language (the plant's, Portuguese), or in the one the
+    // call names.
+    {"MonthNamesReadInTheSessionsLanguage",
+     "SELECT TO_DATE('05 março 2024', 'DD MONTH YYYY'), TO_DATE('01-Dez-24', 'DD-Mon-RR') FROM DUAL",
+     "date:45356|date:45627", kToDate},
+    {"DateMasksInTheLanguageTheyName",
+     "SELECT TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE=ENGLISH'), "
+     "TO_DATE('01-JAN-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = ENGLISH') FROM DUAL",
+     "05-MAR-2024|date:45292", kToDate},
     {"DateEqualToAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO = '12/12/2026'", "1",
      kNlsDateFormat},
     {"TextEqualToADate", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE '12/12/2026' = DATA_PRODUCAO", "1",
