@@ -781,8 +781,11 @@ struct Rewriter {
                     n.tok.text = "kovra_dialect.ora_" + sqlite::oracle::lower(w);
                 } else if (w == "EXTRACT" && callFollows(l, i)) {
                     timeFieldSource(l[static_cast<std::size_t>(nextSig(l, i))]);
-                } else if (w == "SYSDATE") {
-                    n = verbatim("CAST(" + param(kSysdateParam) + " AS oracle.date)" + nameOf(l, i, "SYSDATE"));
+                } else if (w == "SYSDATE" || (w == "CURRENT_DATE" && !callFollows(l, i))) {
+                    // CURRENT_DATE is the session's date and time, as SYSDATE (the server's own is
+                    // a date without its time).
+                    n = verbatim("CAST(" + param(kSysdateParam) + " AS oracle.date)" +
+                                 nameOf(l, i, w == "SYSDATE" ? "SYSDATE" : "CURRENT_DATE"));
                 } else if (w == "NUMBER") {
                     n.tok.text = "NUMERIC";
                 } else if (w == "BLOB" && prev >= 0 && isName(l[static_cast<std::size_t>(prev)])) {
@@ -1599,6 +1602,37 @@ END $$)",
         // SUBSTR past the text's start is NULL, as Oracle's '' is (SUBSTR('ABC', -5, 2)).
         "CREATE OR REPLACE FUNCTION kovra_dialect.substr(text, integer, integer) RETURNS text LANGUAGE sql "
         "IMMUTABLE AS $$ SELECT NULLIF(oracle.substr($1, $2, $3), '') $$",
+        // A text where the numeric functions want a number (SUM(CODIGO), MOD(SUBSTR(C, 1, 4), 2)):
+        // converted as Oracle converts it, ORA-01722 otherwise.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.mod(text, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT oracle.mod(kovra_dialect.ora_num($1), $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.round(text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT pg_catalog.round(kovra_dialect.ora_num($1)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.round(text, integer) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT pg_catalog.round(kovra_dialect.ora_num($1), $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.trunc(text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT pg_catalog.trunc(kovra_dialect.ora_num($1)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.trunc(text, integer) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT pg_catalog.trunc(kovra_dialect.ora_num($1), $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.abs(text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "AS $$ SELECT pg_catalog.abs(kovra_dialect.ora_num($1)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_sum_text(numeric, text) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE COALESCE($1, 0) + kovra_dialect.ora_num($2) END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_avg_text(numeric[], text) RETURNS numeric[] LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT CASE WHEN $2 IS NULL THEN $1 "
+        "ELSE ARRAY[COALESCE($1[1], 0) + kovra_dialect.ora_num($2), COALESCE($1[2], 0) + 1] END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_avg_final(numeric[]) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT kovra_dialect.ora_div($1[1], $1[2]) $$",
+        R"(DO $$
+BEGIN
+  IF to_regprocedure('kovra_dialect.sum(text)') IS NULL THEN
+    CREATE AGGREGATE kovra_dialect.sum(text) (SFUNC = kovra_dialect.ora_sum_text, STYPE = numeric);
+  END IF;
+  IF to_regprocedure('kovra_dialect.avg(text)') IS NULL THEN
+    CREATE AGGREGATE kovra_dialect.avg(text) (SFUNC = kovra_dialect.ora_avg_text, STYPE = numeric[],
+                                              FINALFUNC = kovra_dialect.ora_avg_final);
+  END IF;
+END $$)",
         // || with Oracle's NULL rule: a NULL operand is '', and '' is NULL.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_concat(text, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE($1, ''), COALESCE($2, '')), '') $$",
@@ -1663,6 +1697,29 @@ BEGIN
                      op, fn || '_tn');
       EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kovra_dialect.%I)',
                      op, fn || '_nt');
+    END IF;
+  END LOOP;
+  -- Two texts in arithmetic are two numbers (TO_CHAR(SYSDATE, 'YYYY') - TO_CHAR(D, 'YYYY')), and
+  -- so is a text with a sign before it.
+  FOREACH op IN ARRAY ARRAY['+', '-', '*', '/'] LOOP
+    fn := 'ora_arith_' || CASE op WHEN '+' THEN 'add' WHEN '-' THEN 'sub' WHEN '*' THEN 'mul' ELSE 'div' END || '_tt';
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = op AND o.oprleft = 'text'::regtype
+                     AND o.oprright = 'text'::regtype) THEN
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(text, text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT '
+                     'AS $f$ SELECT kovra_dialect.ora_num($1) %s kovra_dialect.ora_num($2) $f$', fn, op);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = text, RIGHTARG = text, FUNCTION = kovra_dialect.%I)',
+                     op, fn);
+    END IF;
+  END LOOP;
+  FOREACH op IN ARRAY ARRAY['+', '-'] LOOP
+    fn := 'ora_sign_' || CASE op WHEN '+' THEN 'plus' ELSE 'minus' END || '_t';
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = op AND o.oprleft = 0
+                     AND o.oprright = 'text'::regtype) THEN
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT '
+                     'AS $f$ SELECT %s kovra_dialect.ora_num($1) $f$', fn, op);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.%s (RIGHTARG = text, FUNCTION = kovra_dialect.%I)', op, fn);
     END IF;
   END LOOP;
   FOREACH op IN ARRAY ARRAY['=', '<>', '<', '<=', '>', '>='] LOOP

@@ -473,6 +473,20 @@ db::Value fnRegexpSubstr(SqliteConnection&, const Args& a) { return regexpSubstr
 db::Value fnRegexpInstr(SqliteConnection&, const Args& a) { return regexpInstr(a); }
 db::Value fnRegexpCount(SqliteConnection&, const Args& a) { return regexpCount(a); }
 
+// BITAND: the bits two whole numbers have in common.
+db::Value fnBitand(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return {};
+    const auto whole = [](const db::Value& v) {
+        const double d = std::trunc(*oracle::toNumber(v));
+        if (std::fabs(d) >= 9.2e18)
+            throw DatabaseError("ORA-01426: numeric overflow", 1426);
+        return static_cast<std::int64_t>(d);
+    };
+    return db::Value(whole(a[0]) & whole(a[1]));
+}
+
 db::Value fnLength(SqliteConnection&, const Args& a)
 {
     if (a[0].isNull())
@@ -1179,6 +1193,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"RTRIM", 1, 2, fnRtrim, true},
         {"REPLACE", 2, 3, fnReplace, true},
         {"TRANSLATE", 3, 3, fnTranslate, true},
+        {"BITAND", 2, 2, fnBitand, true},
         {"REGEXP_LIKE", 2, 3, fnRegexpLike, true},
         {"REGEXP_REPLACE", 2, 6, fnRegexpReplace, true},
         {"REGEXP_SUBSTR", 2, 6, fnRegexpSubstr, true},

@@ -386,8 +386,10 @@ struct Names {
 
                 if (w == "MINUS") {
                     n.tok.text = "EXCEPT";
-                } else if ((w == "SYSDATE" || w == "USER") && !callFollows) {
-                    n.tok.text = w == "SYSDATE" ? "SYSDATE()" : "ORA_USER()";
+                } else if ((w == "SYSDATE" || w == "CURRENT_DATE" || w == "USER") && !callFollows) {
+                    // CURRENT_DATE is the session's date and time, as SYSDATE (the engine's own is
+                    // a text of the date alone).
+                    n.tok.text = w == "USER" ? "ORA_USER()" : "SYSDATE()";
                     if (clause == Clause::Select && bareSelectItem(l, i, i)) {
                         nameAs(l, i, w);
                         i += 4;

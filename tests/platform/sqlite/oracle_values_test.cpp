@@ -451,6 +451,12 @@ const Case kNumberEdgeCases[] = {
     {"PowerBelowTheLargestNumber", "SELECT CASE WHEN POWER(10, 125) > 1E124 THEN 1 END FROM DUAL", "1", kOra01426},
     {"InitcapOfWords", "SELECT INITCAP('carne BOVINA-moída 2kg') FROM DUAL", "Carne Bovina-Moída 2kg", kInitcap},
     {"InitcapOfNull", "SELECT NVL(INITCAP(NULL), 'nulo') FROM DUAL", "nulo", kInitcap},
+    {"BitandOfWholeNumbers", "SELECT BITAND(6, 3), BITAND(12, 10), NVL(BITAND(NULL, 1), -1) FROM DUAL", "2|8|-1",
+     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/BITAND.html"},
+    {"CurrentDateIsTheSessionsDateAndTime",
+     "SELECT CASE WHEN CURRENT_DATE - SYSDATE BETWEEN -1 / 1440 AND 1 / 1440 THEN 'hoje' END, "
+     "TO_CHAR(CURRENT_DATE, 'YYYY') - TO_CHAR(SYSDATE, 'YYYY') FROM DUAL",
+     "hoje|0", "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/CURRENT_DATE.html"},
     {"TranslateReplacesAndDrops", "SELECT TRANSLATE('Ção-12.5/x', 'Ç.-/', 'C,') FROM DUAL", "Cão12,5x",
      "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/TRANSLATE.html"},
     {"TranslateToNothingIsNull", "SELECT NVL(TRANSLATE('abc', 'a', ''), 'nulo') FROM DUAL", "nulo",
@@ -773,6 +779,25 @@ const Case kSessionMarkCases[] = {
      "20,650|1.5|1234.5", kToCharNumber, kPlantSession},
 };
 
+// A text where arithmetic or a numeric function wants a number is converted to one (a code or a
+// year taken out of a text), and one that is no number is ORA-01722.
+const Case kTextArithmeticCases[] = {
+    {"TextsInArithmetic",
+     "SELECT CODIGO + 1, -CODIGO, TO_CHAR(ID) * CODIGO, SUBSTR('2024', 1, 4) - SUBSTR('2000', 1, 4) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "1002|-1001|1001|24", kImplicitConversion},
+    {"TextsInNumericFunctions",
+     "SELECT MOD(CODIGO, 7), ROUND(CODIGO / 3), ABS(-CODIGO), TRUNC(CODIGO / 7, 1), ROUND(CODIGO, -2) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2",
+     "5|333|999|142.7|1000", kImplicitConversion},
+    {"TextsSummedAndAveraged", "SELECT SUM(CODIGO), AVG(CODIGO) FROM KOVRA_VEN.ITEM_PEDIDO", "2000|1000",
+     kImplicitConversion},
+    {"TextThatIsNoNumberInArithmetic", "SELECT TO_CHAR(ID) - CODIGO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2",
+     "ORA-01722", kImplicitConversion, kCodeThatIsNoNumber},
+    {"TextThatIsNoNumberSummed", "SELECT SUM(CODIGO) FROM KOVRA_VEN.ITEM_PEDIDO", "ORA-01722", kImplicitConversion,
+     kCodeThatIsNoNumber},
+};
+
 // Oracle's regular expressions, in label and listing SQL: each function with its position,
 // occurrence, match parameter and sub-expression, and a pattern that is none refused.
 constexpr const char* kRegexpReplace =
@@ -834,6 +859,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kRownumOverAJoinCases), std::end(kRownumOverAJoinCases));
     out.insert(out.end(), std::begin(kSessionMarkCases), std::end(kSessionMarkCases));
     out.insert(out.end(), std::begin(kRegexpCases), std::end(kRegexpCases));
+    out.insert(out.end(), std::begin(kTextArithmeticCases), std::end(kTextArithmeticCases));
     return out;
 }
 
