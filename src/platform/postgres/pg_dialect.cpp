@@ -1152,6 +1152,66 @@ void dropFinalSemicolon(List& l)
     }
 }
 
+// The columns an UPDATE sets, named without their table or alias (SET T.VAL = ..., SET (T.A, T.B)
+// = (...)): Oracle takes the qualified name, the server only the column's.
+void updateTargets(List& l)
+{
+    const auto s = sigIndexes(l);
+    if (s.empty() || !isWord(l[static_cast<std::size_t>(s[0])], "UPDATE"))
+        return;
+    std::vector<std::pair<long, long>> qualifiers; // [first, last] node ranges to drop
+    // The qualifier of a dotted name ending just before `end` among significant positions sig[b, end).
+    const auto dropQualifier = [&](const List& in, const std::vector<long>& sig, std::size_t b, std::size_t end,
+                                   std::vector<std::pair<long, long>>& out) {
+        if (end < b + 3)
+            return;
+        for (std::size_t k = b; k + 1 < end; k += 2)
+            if (!isName(in[static_cast<std::size_t>(sig[k])]) || !isSym(in[static_cast<std::size_t>(sig[k + 1])], "."))
+                return;
+        if ((end - b) % 2 == 1 && isName(in[static_cast<std::size_t>(sig[end - 1])]))
+            out.emplace_back(sig[b], sig[end - 2]);
+    };
+    std::size_t k = 1;
+    while (k < s.size() && !isWord(l[static_cast<std::size_t>(s[k])], "SET"))
+        ++k;
+    for (++k; k < s.size();) {
+        std::size_t eq = k;
+        while (eq < s.size() && !isSym(l[static_cast<std::size_t>(s[eq])], "=") &&
+               !isWord(l[static_cast<std::size_t>(s[eq])], "WHERE"))
+            ++eq;
+        if (eq >= s.size() || !isSym(l[static_cast<std::size_t>(s[eq])], "="))
+            break;
+        Node& target = l[static_cast<std::size_t>(s[k])];
+        if (eq == k + 1 && target.group) {
+            // (A.X, B.Y) = (SELECT ...): each name of the list.
+            std::vector<std::pair<long, long>> inner;
+            const auto ks = sigIndexes(target.kids);
+            for (std::size_t b = 0; b < ks.size();) {
+                std::size_t e = b;
+                while (e < ks.size() && !isSym(target.kids[static_cast<std::size_t>(ks[e])], ","))
+                    ++e;
+                dropQualifier(target.kids, ks, b, e, inner);
+                b = e + 1;
+            }
+            for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+                target.kids.erase(target.kids.begin() + it->first, target.kids.begin() + it->second + 1);
+        } else {
+            dropQualifier(l, s, k, eq, qualifiers);
+        }
+        // The value: up to the next comma of this level, or the end of the list.
+        k = eq + 1;
+        while (k < s.size() && !isSym(l[static_cast<std::size_t>(s[k])], ",") &&
+               !isWord(l[static_cast<std::size_t>(s[k])], "WHERE") &&
+               !isWord(l[static_cast<std::size_t>(s[k])], "RETURNING"))
+            ++k;
+        if (k >= s.size() || !isSym(l[static_cast<std::size_t>(s[k])], ","))
+            break;
+        ++k;
+    }
+    for (auto it = qualifiers.rbegin(); it != qualifiers.rend(); ++it)
+        l.erase(l.begin() + it->first, l.begin() + it->second + 1);
+}
+
 // The statement's text for the server. The server reads a run of operator characters as one
 // operator, and one that holds any of ~ ! @ # % ^ & | ` ? may end in + or -: Oracle's
 // 'X'||-0.25 or A!=-1 would reach it as the operators ||- and !=-. A blank goes between an operator
@@ -1189,6 +1249,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     recursiveWith(tree);
     likeEscapes(tree);
     createInPublic(tree);
+    updateTargets(tree);
     outerJoins(tree);
     rownumLimits(tree);
     crossJoinsBeforeJoins(tree);

@@ -307,6 +307,20 @@ struct Names {
                 long pv = prevSig(l, i);
                 if (pv >= 0 && isWord(l[static_cast<std::size_t>(pv)], "TRIM"))
                     trimFrom(n, l[static_cast<std::size_t>(pv)]);
+                if (setTarget(l, inSet, pv, nextSig(l, i))) {
+                    // SET (A.X, A.Y) = (SELECT ...): the columns by their names alone.
+                    for (long k = 0; k + 2 < static_cast<long>(n.kids.size()); ++k)
+                        if (isName(n.kids[static_cast<std::size_t>(k)]) &&
+                            isSym(n.kids[static_cast<std::size_t>(k + 1)], ".") &&
+                            isName(n.kids[static_cast<std::size_t>(k + 2)])) {
+                            n.kids.erase(n.kids.begin() + k, n.kids.begin() + k + 2);
+                            --k;
+                        }
+                    for (auto& k : n.kids)
+                        if (k.tok.kind == TokenKind::Word && !k.group)
+                            k.tok.text = oracle::upper(k.tok.text);
+                    continue;
+                }
                 process(n.kids);
                 continue;
             }

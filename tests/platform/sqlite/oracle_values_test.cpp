@@ -798,6 +798,17 @@ const Case kTextArithmeticCases[] = {
      kCodeThatIsNoNumber},
 };
 
+// The columns an UPDATE sets named through the table's alias, alone or as a list set by a subquery.
+constexpr const char* kUpdate = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/UPDATE.html";
+const Case kUpdateCases[] = {
+    {"UpdateOfAColumnNamedByItsAlias", "SELECT PESO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID", "10.1\n40.4", kUpdate,
+     "UPDATE KOVRA_VEN.ITEM_PEDIDO I SET I.PESO = I.PESO * 2 WHERE EXISTS (SELECT 1 FROM DUAL WHERE I.ID = 2)"},
+    {"UpdateOfAListOfColumnsNamedByTheirAlias", "SELECT ID, CODIGO, PESO FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID",
+     "1|1001-x|20.2\n2|999|20.2", kUpdate,
+     "UPDATE KOVRA_VEN.ITEM_PEDIDO I SET (I.CODIGO, I.PESO) = (SELECT I.CODIGO || '-x', MAX(P.PESO) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO P) WHERE I.ID = 1"},
+};
+
 // Oracle's regular expressions, in label and listing SQL: each function with its position,
 // occurrence, match parameter and sub-expression, and a pattern that is none refused.
 constexpr const char* kRegexpReplace =
@@ -860,6 +871,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kSessionMarkCases), std::end(kSessionMarkCases));
     out.insert(out.end(), std::begin(kRegexpCases), std::end(kRegexpCases));
     out.insert(out.end(), std::begin(kTextArithmeticCases), std::end(kTextArithmeticCases));
+    out.insert(out.end(), std::begin(kUpdateCases), std::end(kUpdateCases));
     return out;
 }
 
