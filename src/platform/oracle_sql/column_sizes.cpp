@@ -304,7 +304,8 @@ db::Value fitColumn(const db::Value& value, const std::string& kind, int size, i
         return v == std::trunc(v) && std::fabs(v) < 9.0e15 ? db::Value(static_cast<std::int64_t>(v)) : db::Value(v);
     double r = oracle::roundNumber(v, scale);
     if (std::fabs(r) >= std::pow(10.0, size - scale))
-        throw DatabaseError("ORA-01438: value larger than specified precision allowed for this column " + column);
+        throw DatabaseError("ORA-01438: value larger than specified precision allowed for this column" +
+                            (column.empty() ? std::string() : " " + column));
     if (r == v && !value.isText())
         return value;
     if (scale <= 0 && std::fabs(r) < 9.0e15)

@@ -1,6 +1,8 @@
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/rewrite_tree.h"
 
+#include <cstdlib>
+
 namespace kovra::sqlite::rewrite {
 
 void concatCalls(List& l)
@@ -38,6 +40,40 @@ void concatCalls(List& l)
         args.kids = List{makeGroup(std::move(first)), space(), symbol("||"), space(), makeGroup(std::move(second))};
         l.erase(l.begin() + i); // the group, now at i, is done
     }
+}
+
+std::optional<CastForm> castForm(const Node& group)
+{
+    // The last AS of the group's level parts the value from the type.
+    long as = -1;
+    for (long k = 0; k < static_cast<long>(group.kids.size()); ++k)
+        if (isWord(group.kids[static_cast<std::size_t>(k)], "AS"))
+            as = k;
+    if (as < 0)
+        return std::nullopt;
+    CastForm f;
+    f.expression.assign(group.kids.begin(), group.kids.begin() + as);
+    List type;
+    for (auto k = group.kids.begin() + as + 1; k != group.kids.end(); ++k)
+        if (significant(*k))
+            type.push_back(*k);
+    if (type.empty() || type.size() > 2 || type[0].group || type[0].tok.kind != TokenKind::Word)
+        return std::nullopt;
+    f.type = upperWord(type[0]);
+    if (type.size() == 2) {
+        if (!type[1].group)
+            return std::nullopt;
+        for (const auto& k : type[1].kids) {
+            if (!significant(k) || isSym(k, ","))
+                continue;
+            if (k.tok.kind != TokenKind::Number)
+                return std::nullopt; // VARCHAR2(10 CHAR), NUMBER(*, 2): as written
+            f.sizes.push_back(std::atoi(k.tok.text.c_str()));
+        }
+        if (f.sizes.empty())
+            return std::nullopt;
+    }
+    return f;
 }
 
 } // namespace kovra::sqlite::rewrite

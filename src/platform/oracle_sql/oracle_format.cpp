@@ -292,10 +292,10 @@ std::string zeroPad(long long v, int width, bool fm)
 }
 
 // Date format elements, longest first.
-const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "IYYY", "A.M.", "P.M.",
-                                     "DDD",   "DAY",   "MON",  "YYY",  "FM",   "YY",   "RR",   "MM",   "DD",
-                                     "DY",    "HH",    "MI",   "SS",   "AM",   "PM",   "WW",   "IW",   "Q",
-                                     "W",     "D",     "Y",    "J"};
+const char* const kDateElements[] = {"SSSSS", "MONTH", "HH24", "HH12", "YYYY", "RRRR", "IYYY", "A.M.",
+                                     "P.M.",  "DDD",   "DAY",  "MON",  "YYY",  "FM",   "YY",   "RR",
+                                     "MM",    "DD",    "DY",   "HH",   "MI",   "SS",   "AM",   "PM",
+                                     "WW",    "IW",    "Q",    "W",    "D",    "Y",    "J"};
 
 std::string_view matchElement(std::string_view mask, std::size_t i)
 {

@@ -5,6 +5,7 @@
 #include "platform/oracle_sql/tokenizer.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,6 +139,14 @@ void resultNames(List& l, const std::function<bool(const std::string&)>& isFunct
 // CONCAT(a, b) as (a) || (b) (function_forms.cpp), so that each engine's concatenation writes
 // numbers and dates as the session does, and takes NULL as an empty text.
 void concatCalls(List& l);
+// CAST(value AS type) read apart (function_forms.cpp): the value's nodes, the type's name in upper
+// case and its sizes (NUMBER(10,2) gives 10 and 2); none for a form it does not read.
+struct CastForm {
+    List expression;
+    std::string type;
+    std::vector<int> sizes;
+};
+std::optional<CastForm> castForm(const Node& group);
 // Oracle's refusals of a query it does not take as written (grouping_rules.cpp), at every level:
 // a column of the select list beside GROUP BY that is neither grouped nor inside an aggregate
 // (ORA-00979), and a column of an ORDER BY beside SELECT DISTINCT that the list does not select

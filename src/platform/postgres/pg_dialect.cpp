@@ -1212,6 +1212,41 @@ void updateTargets(List& l)
         l.erase(l.begin() + it->first, l.begin() + it->second + 1);
 }
 
+// CAST(value AS VARCHAR2(n)) and CAST(value AS CHAR(n)) write a date or a number as the session
+// does (its date format, its decimal mark), as TO_CHAR would, cut to n (CHAR padded to n).
+void castToText(List& l)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            castToText(n.kids);
+            continue;
+        }
+        const long call = i + 1;
+        if (!isWord(n, "CAST") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
+            continue;
+        Node& args = l[static_cast<std::size_t>(call)];
+        castToText(args.kids);
+        const auto f = castForm(args);
+        if (!f || f->sizes.size() > 1)
+            continue;
+        const bool text = f->type == "VARCHAR2" || f->type == "VARCHAR" || f->type == "NVARCHAR2";
+        const bool fixed = f->type == "CHAR" || f->type == "NCHAR";
+        if (!(text && f->sizes.size() == 1) && !fixed)
+            continue;
+        const Node size{Token{TokenKind::Number, std::to_string(f->sizes.empty() ? 1 : f->sizes[0]), 0}};
+        List value{word("kovra_dialect.as_text"), makeGroup({makeGroup(f->expression)})};
+        List kids = value;
+        if (text)
+            kids.insert(kids.end(), {symbol(","), Node{Token{TokenKind::Number, "1", 0}}, symbol(","), size});
+        else
+            kids.insert(kids.end(), {symbol(","), size});
+        n.tok.text = text ? "SUBSTR" : "RPAD";
+        args.kids = std::move(kids);
+        i = call;
+    }
+}
+
 // The statement's text for the server. The server reads a run of operator characters as one
 // operator, and one that holds any of ~ ! @ # % ^ & | ` ? may end in + or -: Oracle's
 // 'X'||-0.25 or A!=-1 would reach it as the operators ||- and !=-. A blank goes between an operator
@@ -1220,8 +1255,8 @@ void renderForServer(const List& l, std::string& out)
 {
     for (const auto& n : l) {
         const std::string& t = n.tok.text;
-        if (!n.group && n.tok.kind == TokenKind::Symbol && !t.empty() && (t[0] == '+' || t[0] == '-') &&
-            !out.empty() && std::string_view("+-*/<>=~!@#%^&|`?").find(out.back()) != std::string_view::npos)
+        if (!n.group && n.tok.kind == TokenKind::Symbol && !t.empty() && (t[0] == '+' || t[0] == '-') && !out.empty() &&
+            std::string_view("+-*/<>=~!@#%^&|`?").find(out.back()) != std::string_view::npos)
             out += ' ';
         out += t;
         if (n.group) {
@@ -1245,6 +1280,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     checkCaseResults(tree);
     resultNames(tree, packageFunctionName);
     concatCalls(tree);
+    castToText(tree);
     longResultNames(tree, st);
     recursiveWith(tree);
     likeEscapes(tree);
@@ -1628,6 +1664,8 @@ END $$)",
         "AS $$ SELECT NULLIF(oracle.regexp_replace($1, $2, ''), '') $$",
         // TO_CHAR of a text is the text; a bare NULL or quoted text is read as one.
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT $1 $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT CASE WHEN pg_typeof($1) IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, "

@@ -1894,6 +1894,57 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
     }
 }
 
+// CAST(value AS type) as Oracle converts: to NUMBER(p,s) or INTEGER rounded to the scale (ORA-01438
+// past the precision), to NUMBER from a text that is one (ORA-01722 otherwise), to DATE by the
+// session's date format, and to VARCHAR2(n) or CHAR(n) as TO_CHAR writes the value, cut to n (CHAR
+// padded to n). The engine's own CAST truncates and keeps any value.
+void castCalls(List& l)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            castCalls(n.kids);
+            continue;
+        }
+        const long call = i + 1;
+        if (!isWord(n, "CAST") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
+            continue;
+        Node& args = l[static_cast<std::size_t>(call)];
+        castCalls(args.kids);
+        const auto f = castForm(args);
+        if (!f)
+            continue;
+        const auto number = [](int v) { return Node{Token{TokenKind::Number, std::to_string(v), 0}}; };
+        const Node value = makeGroup(f->expression);
+        const bool numeric = f->type == "NUMBER" || f->type == "NUMERIC" || f->type == "DECIMAL" || f->type == "DEC";
+        const bool integer = f->type == "INTEGER" || f->type == "INT" || f->type == "SMALLINT";
+        const bool text = f->type == "VARCHAR2" || f->type == "VARCHAR" || f->type == "NVARCHAR2";
+        const bool fixed = f->type == "CHAR" || f->type == "NCHAR";
+        const auto call2 = [](const char* fn, List kids) { return List{word(fn), makeGroup(std::move(kids))}; };
+        List repl;
+        if ((numeric && !f->sizes.empty()) || (integer && f->sizes.empty()))
+            repl = call2("ORA_FIT",
+                         {value, symbol(","), stringLit("N"), symbol(","), number(integer ? 38 : f->sizes[0]),
+                          symbol(","), number(f->sizes.size() > 1 ? f->sizes[1] : 0), symbol(","), stringLit("")});
+        else if ((numeric || f->type == "FLOAT") && f->sizes.empty())
+            repl = call2("ORA_FIT", {value, symbol(","), stringLit("F"), symbol(","), number(0), symbol(","), number(0),
+                                     symbol(","), stringLit("")});
+        else if (f->type == "DATE" && f->sizes.empty())
+            repl = call2("TO_DATE", {value});
+        else if (text && f->sizes.size() == 1)
+            repl = call2("SUBSTR", {word("TO_CHAR"), makeGroup({value}), symbol(","), number(1), symbol(","),
+                                    number(f->sizes[0])});
+        else if (fixed && f->sizes.size() <= 1)
+            repl = call2(
+                "RPAD", {word("TO_CHAR"), makeGroup({value}), symbol(","), number(f->sizes.empty() ? 1 : f->sizes[0])});
+        else
+            continue;
+        l.erase(l.begin() + i, l.begin() + call + 1);
+        l.insert(l.begin() + i, repl.begin(), repl.end());
+        ++i;
+    }
+}
+
 List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& schemaKind,
                  TextEqualities& equalities)
 {
@@ -1902,6 +1953,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     groupingRules(tree, isFunction);
     resultNames(tree, isFunction);
     concatCalls(tree);
+    castCalls(tree);
     outerJoins(tree);
     rownumLimits(tree);
     checkSubset(tree, true);

@@ -809,6 +809,25 @@ const Case kUpdateCases[] = {
      "FROM KOVRA_VEN.ITEM_PEDIDO P) WHERE I.ID = 1"},
 };
 
+// CAST as Oracle converts: rounded to the type's scale, refused past its precision, a text read by
+// the session's settings, a value written as TO_CHAR writes it and cut to the text's size.
+constexpr const char* kCast = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/CAST.html";
+const Case kCastCases[] = {
+    {"CastToNumberRoundsToItsScale",
+     "SELECT CAST(2.5 AS INTEGER), CAST(-2.5 AS NUMBER(5)), CAST(20.125 AS NUMBER(10,2)), CAST('12.5' AS NUMBER) "
+     "FROM DUAL",
+     "3|-3|20.13|12.5", kCast},
+    {"CastPastItsPrecision", "SELECT CAST(1234.5 AS NUMBER(3)) FROM DUAL", "ORA-01438", kCast},
+    {"CastOfATextThatIsNoNumber", "SELECT CAST('abc' AS NUMBER) FROM DUAL", "ORA-01722", kCast},
+    {"CastToADateByTheSessionsFormat", "SELECT CAST('15/05/2024' AS DATE) FROM DUAL", "date:45427", kCast},
+    {"CastToTextAsTheSessionWritesIt",
+     "SELECT CAST(DATA_PRODUCAO AS VARCHAR2(20)), CAST(PESO AS VARCHAR2(10)), CAST('abcdef' AS VARCHAR2(3)), "
+     "CAST('ab' AS CHAR(4)) || '|' FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "12/12/2026|10.1|abc|ab  |", kCast},
+    {"CastOfNull", "SELECT NVL(CAST(NULL AS NUMBER), -1), NVL(CAST(NULL AS VARCHAR2(5)), 'n') FROM DUAL", "-1|n",
+     kCast},
+};
+
 // Oracle's regular expressions, in label and listing SQL: each function with its position,
 // occurrence, match parameter and sub-expression, and a pattern that is none refused.
 constexpr const char* kRegexpReplace =
@@ -872,6 +891,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kRegexpCases), std::end(kRegexpCases));
     out.insert(out.end(), std::begin(kTextArithmeticCases), std::end(kTextArithmeticCases));
     out.insert(out.end(), std::begin(kUpdateCases), std::end(kUpdateCases));
+    out.insert(out.end(), std::begin(kCastCases), std::end(kCastCases));
     return out;
 }
 
