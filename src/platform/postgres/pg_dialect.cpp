@@ -730,9 +730,16 @@ struct Rewriter {
                     out.quoted.insert(name);
                 break;
             }
-            case TokenKind::Bind:
-                n = verbatim(param(upperWord(Node{Token{TokenKind::Word, n.tok.text.substr(1), 0}})));
+            case TokenKind::Bind: {
+                // A bind the statement first tests for NULL (:P IS NULL OR ID = :P) has no type the
+                // server can tell there when its value is NULL or a text: it is read as a text,
+                // which the comparisons beside it convert as Oracle does.
+                const long is = nextSig(l, i);
+                const bool nullTest = is >= 0 && isWord(l[static_cast<std::size_t>(is)], "IS");
+                n = verbatim(param(upperWord(Node{Token{TokenKind::Word, n.tok.text.substr(1), 0}})) +
+                             (nullTest ? "::text" : ""));
                 break;
+            }
             case TokenKind::Symbol:
                 if (n.tok.text == "^=")
                     n.tok.text = "<>";
@@ -1834,6 +1841,25 @@ BEGIN
                      op, fn || '_tn');
       EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kovra_dialect.%I)',
                      op, fn || '_nt');
+    END IF;
+  END LOOP;
+  -- A date against a text reads the text by the session's date format, as Oracle does.
+  FOREACH op IN ARRAY ARRAY['=', '<>', '<', '<=', '>', '>='] LOOP
+    fn := 'ora_cmp_' || CASE op WHEN '=' THEN 'eq' WHEN '<>' THEN 'ne' WHEN '<' THEN 'lt' WHEN '<=' THEN 'le'
+                                WHEN '>' THEN 'gt' ELSE 'ge' END;
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = op AND o.oprleft = 'oracle.date'::regtype
+                     AND o.oprright = 'text'::regtype) THEN
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(oracle.date, text) RETURNS boolean LANGUAGE sql STABLE STRICT '
+                     'AS $f$ SELECT $1 %s kovra_dialect.to_date($2, kovra_dialect.ora_date_format()) $f$',
+                     fn || '_dt', op);
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(text, oracle.date) RETURNS boolean LANGUAGE sql STABLE STRICT '
+                     'AS $f$ SELECT kovra_dialect.to_date($1, kovra_dialect.ora_date_format()) %s $2 $f$',
+                     fn || '_td', op);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = oracle.date, RIGHTARG = text, FUNCTION = kovra_dialect.%I)',
+                     op, fn || '_dt');
+      EXECUTE format('CREATE OPERATOR kovra_dialect.%s (LEFTARG = text, RIGHTARG = oracle.date, FUNCTION = kovra_dialect.%I)',
+                     op, fn || '_td');
     END IF;
   END LOOP;
 END $$)",

@@ -1238,6 +1238,32 @@ TEST_P(TextColumnAgainstABind, ComparesAsTheBoundValuesType)
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextColumnAgainstABind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
+// A listing's optional filter: a bind tested for NULL first, then compared with a number, a text or
+// a date column, whatever the value bound (NULL, a number, a text, a date).
+class OptionalFilter : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(OptionalFilter, ABindTestedForNullFirstFiltersByWhatItHolds)
+{
+    auto c = plant(GetParam());
+    const std::string byId = "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE (:P IS NULL OR ID = :P) ORDER BY ID";
+    EXPECT_EQ(rows(c->execute(byId, {{"P", db::Value{}}})), "1\n2");
+    EXPECT_EQ(rows(c->execute(byId, {{"P", 2}})), "2");
+    EXPECT_EQ(rows(c->execute(byId, {{"P", std::string("1")}})), "1");
+    const std::string byCode = "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE (:P IS NULL OR CODIGO = :P) ORDER BY ID";
+    EXPECT_EQ(rows(c->execute(byCode, {{"P", db::Value{}}})), "1\n2");
+    EXPECT_EQ(rows(c->execute(byCode, {{"P", std::string("999")}})), "2");
+    const std::string byDate =
+        "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE (:D IS NULL OR DATA_PRODUCAO >= :D) ORDER BY ID";
+    EXPECT_EQ(rows(c->execute(byDate, {{"D", db::Value{}}})), "1\n2");
+    EXPECT_EQ(rows(c->execute(byDate, {{"D", std::string("12/12/2026")}})), "1");
+    EXPECT_EQ(rows(c->execute(byDate, {{"D", db::DateTime{46369.0}}})), "");
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE :P IS NOT NULL AND PESO > :P",
+                              {{"P", std::string("15")}})),
+              "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OptionalFilter, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
 // A ROWNUM cut of a count over a view and a table: the cut goes by the sources' ROWIDs, which a
 // view has none of, so the statement is refused (never counted as no rows).
 class RownumOverAJoin : public ::testing::TestWithParam<Engine> {};
