@@ -1254,6 +1254,29 @@ void castToText(List& l)
     }
 }
 
+// TRIM(value) of a number or a date trims its text as the session writes it (the server's TRIM
+// takes a text only); TRIM(... FROM text) stays as written.
+void trimOfAValue(List& l)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            trimOfAValue(n.kids);
+            continue;
+        }
+        const long call = i + 1;
+        if (!isWord(n, "TRIM") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
+            continue;
+        Node& args = l[static_cast<std::size_t>(call)];
+        trimOfAValue(args.kids);
+        if (std::any_of(args.kids.begin(), args.kids.end(), [](const Node& k) { return isWord(k, "FROM"); }) ||
+            sigIndexes(args.kids).empty())
+            continue;
+        args.kids = List{word("kovra_dialect.as_text"), makeGroup(std::move(args.kids))};
+        i = call;
+    }
+}
+
 // The statement's text for the server. The server reads a run of operator characters as one
 // operator, and one that holds any of ~ ! @ # % ^ & | ` ? may end in + or -: Oracle's
 // 'X'||-0.25 or A!=-1 would reach it as the operators ||- and !=-. A blank goes between an operator
@@ -1288,6 +1311,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     resultNames(tree, packageFunctionName);
     concatCalls(tree);
     castToText(tree);
+    trimOfAValue(tree);
     longResultNames(tree, st);
     recursiveWith(tree);
     likeEscapes(tree);
@@ -2013,6 +2037,44 @@ END $$)",
         "AS $$ SELECT pg_catalog.upper(kovra_dialect.to_char($1)) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.lower(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
         "AS $$ SELECT pg_catalog.lower(kovra_dialect.to_char($1)) $$",
+        // So are the other text functions of a date (SUBSTR(D, 1, 5), LENGTH(D), INSTR(D, '/')),
+        // INITCAP of a number or a date, and LIKE of a date; TO_DATE of a date is the date.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.substr(timestamp, integer) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT NULLIF(oracle.substr(kovra_dialect.to_char($1), $2), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.substr(timestamp, integer, integer) RETURNS text LANGUAGE sql "
+        "STABLE AS $$ SELECT NULLIF(oracle.substr(kovra_dialect.to_char($1), $2, $3), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.length(timestamp) RETURNS integer LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT pg_catalog.length(kovra_dialect.to_char($1)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.instr(timestamp, text) RETURNS integer LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT oracle.instr(kovra_dialect.to_char($1), $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.instr(numeric, text) RETURNS integer LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT oracle.instr(kovra_dialect.to_char($1), $2) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.translate(numeric, text, text) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT NULLIF(pg_catalog.translate(kovra_dialect.to_char($1), $2, $3), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.translate(timestamp, text, text) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT NULLIF(pg_catalog.translate(kovra_dialect.to_char($1), $2, $3), '') $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.replace(numeric, text, text) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.replace(kovra_dialect.to_char($1), $2, $3) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.replace(timestamp, text, text) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.replace(kovra_dialect.to_char($1), $2, $3) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.initcap(numeric) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.to_char($1) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.initcap(timestamp) RETURNS text LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT pg_catalog.initcap(kovra_dialect.to_char($1)) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_date(timestamp) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT $1::oracle.date $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_like_dt(timestamp, text) RETURNS boolean LANGUAGE sql "
+        "STABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) LIKE $2 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_not_like_dt(timestamp, text) RETURNS boolean LANGUAGE sql "
+        "STABLE STRICT AS $$ SELECT kovra_dialect.to_char($1) NOT LIKE $2 $$",
+        R"(DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                 WHERE n.nspname = 'kovra_dialect' AND o.oprname = '~~' AND o.oprleft = 'timestamp'::regtype) THEN
+    CREATE OPERATOR kovra_dialect.~~ (LEFTARG = timestamp, RIGHTARG = text, FUNCTION = kovra_dialect.ora_like_dt);
+    CREATE OPERATOR kovra_dialect.!~~ (LEFTARG = timestamp, RIGHTARG = text, FUNCTION = kovra_dialect.ora_not_like_dt);
+  END IF;
+END $$)",
         // A later result of a DECODE as its first result's type (the first is read for its type
         // only): a number converts a text as Oracle does (ORA-01722), a text takes a number's or a
         // date's text as Oracle writes it, a date reads a text in the session's date style. One

@@ -852,9 +852,13 @@ db::Value fnRowidToChar(SqliteConnection&, const Args& a)
     return db::Value(*oracle::toText(a[0]));
 }
 
+// ORA_FIT(value, kind, size, scale, column): the column's name NULL for a CAST, which names none.
 db::Value fnFit(SqliteConnection& conn, const Args& a)
 {
-    return fitColumn(a[0], *oracle::toText(a[1]), intArg(a[2]), intArg(a[3]), *oracle::toText(a[4]),
+    const auto kind = oracle::toText(a[1]);
+    if (!kind)
+        throw DatabaseError("ORA_FIT takes the kind of the column");
+    return fitColumn(a[0], *kind, intArg(a[2]), intArg(a[3]), oracle::toText(a[4]).value_or(""),
                      dialectState(conn).nls);
 }
 

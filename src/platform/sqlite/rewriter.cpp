@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace kovra::sqlite {
 
@@ -1654,7 +1655,8 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
 
 // Calls whose meaning over a date the engine cannot tell from a day number: TRUNC(d) and
 // ROUND(d) are to the day (TRUNC(d, 'DD'): a date before 1899 is a negative number, which a
-// number's TRUNC would move to the next day), UPPER(d) and LOWER(d) are of the date's text.
+// number's TRUNC would move to the next day); the text functions (UPPER(d), SUBSTR(d, 1, 5),
+// LPAD(d, 12), LENGTH(d) ...) take the date's text in the session's format.
 void dateCalls(List& l, const ColumnKinds& columnKind)
 {
     for (long i = 0; i < static_cast<long>(l.size()); ++i) {
@@ -1666,15 +1668,20 @@ void dateCalls(List& l, const ColumnKinds& columnKind)
         if (n.tok.kind != TokenKind::Word || i + 1 >= static_cast<long>(l.size()) ||
             !l[static_cast<std::size_t>(i + 1)].group)
             continue;
+        static const std::set<std::string> textFunctions = {
+            "UPPER",       "LOWER",          "INITCAP",       "LENGTH",       "SUBSTR",      "INSTR",
+            "LPAD",        "RPAD",           "LTRIM",         "RTRIM",        "REPLACE",     "TRANSLATE",
+            "REGEXP_LIKE", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REGEXP_INSTR", "REGEXP_COUNT"};
         const bool toTheDay = isWord(n, "TRUNC") || isWord(n, "ROUND");
-        const bool text = isWord(n, "UPPER") || isWord(n, "LOWER");
+        const bool text = textFunctions.count(upperWord(n)) > 0;
         if (!toTheDay && !text)
             continue;
         Node& g = l[static_cast<std::size_t>(i + 1)];
         dateCalls(g.kids, columnKind);
         auto ranges = argumentRanges(g.kids);
         ++i;
-        if (ranges.size() != 1 || ranges[0].first < 0 ||
+        // TRUNC and ROUND of a date alone; a text function's first argument.
+        if (ranges.empty() || (toTheDay && ranges.size() != 1) || ranges[0].first < 0 ||
             !dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind))
             continue;
         if (text)
@@ -1697,7 +1704,8 @@ void dateComparisons(List& l, const ColumnKinds& columnKind)
     const auto s = sigIndexes(l);
     const long count = static_cast<long>(s.size());
     auto at = [&](long k) -> const Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])]; };
-    std::vector<long> wrap; // significant indexes of the texts to read as dates
+    std::vector<long> wrap;                   // significant indexes of the texts to read as dates
+    std::vector<std::pair<long, long>> texts; // significant ranges of the dates to read as texts
     auto date = [&](long first, long last) {
         return dateRange(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], columnKind);
     };
@@ -1725,6 +1733,28 @@ void dateComparisons(List& l, const ColumnKinds& columnKind)
                 wrap.push_back(andAt + 1);
             continue;
         }
+        if (isWord(op, "IN") || isWord(op, "LIKE")) {
+            // d [NOT] IN ('01/12/2026', :D): the texts of the list read as dates; d [NOT] LIKE
+            // '12/%': the date's text.
+            const long leftEnd = isWord(at(k - 1), "NOT") ? k - 2 : k - 1;
+            if (leftEnd < 0 || isWord(at(leftEnd), "WHERE") || isWord(at(leftEnd), "AND") || isWord(at(leftEnd), "OR"))
+                continue;
+            const long start = operandStart(l, s, leftEnd);
+            if (!date(start, leftEnd))
+                continue;
+            if (isWord(op, "LIKE")) {
+                texts.emplace_back(start, leftEnd);
+                continue;
+            }
+            Node& list = l[static_cast<std::size_t>(s[static_cast<std::size_t>(k + 1)])];
+            if (!list.group || startsQuery(list))
+                continue;
+            const auto items = argumentRanges(list.kids);
+            for (auto r = items.rbegin(); r != items.rend(); ++r)
+                if (r->first >= 0 && r->first == r->second && textOrBind(list.kids[static_cast<std::size_t>(r->first)]))
+                    wrapRange(list.kids, r->first, r->second, "TO_DATE");
+            continue;
+        }
         if (!comparison(op))
             continue;
         const long leftStart = operandStart(l, s, k - 1);
@@ -1741,8 +1771,15 @@ void dateComparisons(List& l, const ColumnKinds& columnKind)
     }
     std::sort(wrap.begin(), wrap.end());
     wrap.erase(std::unique(wrap.begin(), wrap.end()), wrap.end());
-    for (auto w = wrap.rbegin(); w != wrap.rend(); ++w)
-        wrapRange(l, s[static_cast<std::size_t>(*w)], s[static_cast<std::size_t>(*w)], "TO_DATE");
+    // Each wrap from the last position back, so that none moves another's.
+    std::vector<std::tuple<long, long, const char*>> wraps;
+    for (long w : wrap)
+        wraps.emplace_back(w, w, "TO_DATE");
+    for (const auto& [first, last] : texts)
+        wraps.emplace_back(first, last, "ORA_DATETEXT");
+    std::sort(wraps.begin(), wraps.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+    for (const auto& [first, last, fn] : wraps)
+        wrapRange(l, s[static_cast<std::size_t>(first)], s[static_cast<std::size_t>(last)], fn);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1925,10 +1962,10 @@ void castCalls(List& l)
         if ((numeric && !f->sizes.empty()) || (integer && f->sizes.empty()))
             repl = call2("ORA_FIT",
                          {value, symbol(","), stringLit("N"), symbol(","), number(integer ? 38 : f->sizes[0]),
-                          symbol(","), number(f->sizes.size() > 1 ? f->sizes[1] : 0), symbol(","), stringLit("")});
+                          symbol(","), number(f->sizes.size() > 1 ? f->sizes[1] : 0), symbol(","), word("NULL")});
         else if ((numeric || f->type == "FLOAT") && f->sizes.empty())
             repl = call2("ORA_FIT", {value, symbol(","), stringLit("F"), symbol(","), number(0), symbol(","), number(0),
-                                     symbol(","), stringLit("")});
+                                     symbol(","), word("NULL")});
         else if (f->type == "DATE" && f->sizes.empty())
             repl = call2("TO_DATE", {value});
         else if (text && f->sizes.size() == 1)

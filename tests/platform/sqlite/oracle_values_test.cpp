@@ -798,6 +798,28 @@ const Case kTextArithmeticCases[] = {
      kCodeThatIsNoNumber},
 };
 
+// A date or a number given a text function, LIKE or a list of texts is its text as the session
+// writes it (or the texts are read as dates).
+const Case kTextOfValuesCases[] = {
+    {"TextFunctionsOfADate",
+     "SELECT SUBSTR(DATA_PRODUCAO, 1, 5), LENGTH(DATA_PRODUCAO), LPAD(DATA_PRODUCAO, 12, '*'), "
+     "INSTR(DATA_PRODUCAO, '/'), TRANSLATE(DATA_PRODUCAO, '/', '-'), REPLACE(DATA_PRODUCAO, '/', ''), "
+     "INITCAP(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "12/12|10|**12/12/2026|3|12-12-2026|12122026|12/12/2026", kImplicitConversion},
+    {"TextFunctionsOfANumber",
+     "SELECT INSTR(PESO, '.'), TRANSLATE(PESO, '.', ','), REPLACE(PESO, '.', ''), TRIM(PESO), INITCAP(ID) "
+     "FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+     "3|10,1|101|10.1|1", kImplicitConversion},
+    {"DateLikeAPattern",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO LIKE '12/%' AND DATA_PRODUCAO NOT LIKE '%/2025'", "1",
+     kImplicitConversion},
+    {"DateInAListOfTexts",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE DATA_PRODUCAO IN ('11/12/2026', '12/12/2026') "
+     "AND DATA_PRODUCAO NOT IN ('01/01/2020')",
+     "1", kImplicitConversion},
+    {"ToDateOfADate", "SELECT TO_DATE(DATA_PRODUCAO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "date:46368", kToDate},
+};
+
 // The columns an UPDATE sets named through the table's alias, alone or as a list set by a subquery.
 constexpr const char* kUpdate = "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/UPDATE.html";
 const Case kUpdateCases[] = {
@@ -892,6 +914,7 @@ std::vector<Case> allCases()
     out.insert(out.end(), std::begin(kTextArithmeticCases), std::end(kTextArithmeticCases));
     out.insert(out.end(), std::begin(kUpdateCases), std::end(kUpdateCases));
     out.insert(out.end(), std::begin(kCastCases), std::end(kCastCases));
+    out.insert(out.end(), std::begin(kTextOfValuesCases), std::end(kTextOfValuesCases));
     return out;
 }
 
