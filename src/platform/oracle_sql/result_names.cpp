@@ -54,9 +54,15 @@ bool plainName(const List& l, const std::vector<long>& item, std::string& joined
 void resultNames(List& l, const std::function<bool(const std::string&)>& isFunction)
 {
     const auto s = sigIndexes(l);
-    if (s.empty() || !(isWord(l[static_cast<std::size_t>(s[0])], "SELECT")))
+    // WITH ... AS (...) SELECT: the query's own select list follows its common tables, whose
+    // definitions are groups of this level.
+    std::size_t select = 0;
+    if (!s.empty() && isWord(l[static_cast<std::size_t>(s[0])], "WITH"))
+        while (select < s.size() && !isWord(l[static_cast<std::size_t>(s[select])], "SELECT"))
+            ++select;
+    if (select >= s.size() || !(isWord(l[static_cast<std::size_t>(s[select])], "SELECT")))
         return;
-    std::size_t k = 1;
+    std::size_t k = select + 1;
     while (k < s.size() &&
            (isWord(l[static_cast<std::size_t>(s[k])], "DISTINCT") ||
             isWord(l[static_cast<std::size_t>(s[k])], "UNIQUE") || isWord(l[static_cast<std::size_t>(s[k])], "ALL")))

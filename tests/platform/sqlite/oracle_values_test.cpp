@@ -960,6 +960,10 @@ constexpr const char* kColumnNames =
     "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/SELECT.html#GUID-CFA006CA-6FF1-4972-821E-6996142A51C6";
 
 const NameCase kNameCases[] = {
+    {"ExpressionsOfAQueryOverACommonTable",
+     "WITH X AS (SELECT ID, CODIGO FROM KOVRA_VEN.ITEM_PEDIDO) SELECT COUNT(*), MAX(ID) * 2, NVL(MIN(CODIGO), 'x'), "
+     "ID FROM X GROUP BY ID",
+     "COUNT(*)|MAX(ID)*2|NVL(MIN(CODIGO),'X')|ID"},
     {"PackageFunctionWithoutArguments", "SELECT KOVRA.PKG_TESTE.GET_EMPRESA FROM DUAL", "KOVRA.PKG_TESTE.GET_EMPRESA"},
     {"PackageFunctionBesideAColumn",
      "SELECT I.ID, KOVRA.PKG_TESTE.GET_EMPRESA FROM KOVRA_VEN.ITEM_PEDIDO I WHERE ID = 1",
