@@ -1773,6 +1773,7 @@ void dateComparisons(List& l, const ColumnKinds& columnKind)
     wrap.erase(std::unique(wrap.begin(), wrap.end()), wrap.end());
     // Each wrap from the last position back, so that none moves another's.
     std::vector<std::tuple<long, long, const char*>> wraps;
+    wraps.reserve(wrap.size() + texts.size());
     for (long w : wrap)
         wraps.emplace_back(w, w, "TO_DATE");
     for (const auto& [first, last] : texts)
