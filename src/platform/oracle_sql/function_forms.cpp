@@ -1,25 +1,17 @@
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/rewrite_tree.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kovra::sqlite::rewrite {
 
 void concatCalls(List& l)
 {
-    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
-        Node& n = l[static_cast<std::size_t>(i)];
-        if (n.group) {
-            concatCalls(n.kids);
-            continue;
-        }
-        const long call = i + 1;
-        if (!isWord(n, "CONCAT") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
-            continue;
-        if (const long before = prevSig(l, i); before >= 0 && isSym(l[static_cast<std::size_t>(before)], "."))
-            continue; // a package's own CONCAT
-        Node& args = l[static_cast<std::size_t>(call)];
-        concatCalls(args.kids); // a CONCAT among the arguments
+    eachCall(l, "CONCAT", [](List& level, long i) {
+        if (const long before = prevSig(level, i); before >= 0 && isSym(level[static_cast<std::size_t>(before)], "."))
+            return i + 1; // a package's own CONCAT
+        Node& args = level[static_cast<std::size_t>(i + 1)];
         List first, second;
         int commas = 0;
         for (auto& k : args.kids) {
@@ -30,16 +22,14 @@ void concatCalls(List& l)
             (commas == 0 ? first : second).push_back(std::move(k));
         }
         const auto blank = [](const List& part) {
-            for (const auto& k : part)
-                if (significant(k))
-                    return false;
-            return true;
+            return std::none_of(part.begin(), part.end(), [](const Node& k) { return significant(k); });
         };
         if (commas != 1 || blank(first) || blank(second))
             throw DatabaseError("ORA-00909: invalid number of arguments (CONCAT takes two)");
         args.kids = List{makeGroup(std::move(first)), space(), symbol("||"), space(), makeGroup(std::move(second))};
-        l.erase(l.begin() + i); // the group, now at i, is done
-    }
+        level.erase(level.begin() + i); // the group, now at i
+        return i;
+    });
 }
 
 std::optional<CastForm> castForm(const Node& group)

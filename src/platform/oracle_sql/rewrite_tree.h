@@ -94,6 +94,25 @@ inline long prevSig(const List& l, long i)
     return -1;
 }
 
+// Each call NAME(...) at every level of l, its arguments' own calls first: visit(level, i) gets
+// the level and the name's index (its argument group at i + 1) and returns the index of the
+// call's last node as the level then stands, where the walk goes on.
+template <class Visit>
+void eachCall(List& l, const char* name, Visit&& visit)
+{
+    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
+        Node& n = l[static_cast<std::size_t>(i)];
+        if (n.group) {
+            eachCall(n.kids, name, visit);
+            continue;
+        }
+        if (!isWord(n, name) || i + 1 >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(i + 1)].group)
+            continue;
+        eachCall(l[static_cast<std::size_t>(i + 1)].kids, name, visit);
+        i = visit(l, i);
+    }
+}
+
 inline std::vector<long> sigIndexes(const List& l)
 {
     std::vector<long> s;

@@ -1223,24 +1223,16 @@ void updateTargets(List& l)
 // does (its date format, its decimal mark), as TO_CHAR would, cut to n (CHAR padded to n).
 void castToText(List& l)
 {
-    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
-        Node& n = l[static_cast<std::size_t>(i)];
-        if (n.group) {
-            castToText(n.kids);
-            continue;
-        }
+    eachCall(l, "CAST", [](List& level, long i) {
         const long call = i + 1;
-        if (!isWord(n, "CAST") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
-            continue;
-        Node& args = l[static_cast<std::size_t>(call)];
-        castToText(args.kids);
+        Node& args = level[static_cast<std::size_t>(call)];
         const auto f = castForm(args);
         if (!f || f->sizes.size() > 1)
-            continue;
+            return call;
         const bool text = f->type == "VARCHAR2" || f->type == "VARCHAR" || f->type == "NVARCHAR2";
         const bool fixed = f->type == "CHAR" || f->type == "NCHAR";
         if (!(text && f->sizes.size() == 1) && !fixed)
-            continue;
+            return call;
         const Node size{Token{TokenKind::Number, std::to_string(f->sizes.empty() ? 1 : f->sizes[0]), 0}};
         List value{word("kovra_dialect.as_text"), makeGroup({makeGroup(f->expression)})};
         List kids = value;
@@ -1248,33 +1240,23 @@ void castToText(List& l)
             kids.insert(kids.end(), {symbol(","), Node{Token{TokenKind::Number, "1", 0}}, symbol(","), size});
         else
             kids.insert(kids.end(), {symbol(","), size});
-        n.tok.text = text ? "SUBSTR" : "RPAD";
+        level[static_cast<std::size_t>(i)].tok.text = text ? "SUBSTR" : "RPAD";
         args.kids = std::move(kids);
-        i = call;
-    }
+        return call;
+    });
 }
 
 // TRIM(value) of a number or a date trims its text as the session writes it (the server's TRIM
 // takes a text only); TRIM(... FROM text) stays as written.
 void trimOfAValue(List& l)
 {
-    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
-        Node& n = l[static_cast<std::size_t>(i)];
-        if (n.group) {
-            trimOfAValue(n.kids);
-            continue;
-        }
-        const long call = i + 1;
-        if (!isWord(n, "TRIM") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
-            continue;
-        Node& args = l[static_cast<std::size_t>(call)];
-        trimOfAValue(args.kids);
-        if (std::any_of(args.kids.begin(), args.kids.end(), [](const Node& k) { return isWord(k, "FROM"); }) ||
-            sigIndexes(args.kids).empty())
-            continue;
-        args.kids = List{word("kovra_dialect.as_text"), makeGroup(std::move(args.kids))};
-        i = call;
-    }
+    eachCall(l, "TRIM", [](List& level, long i) {
+        Node& args = level[static_cast<std::size_t>(i + 1)];
+        if (std::none_of(args.kids.begin(), args.kids.end(), [](const Node& k) { return isWord(k, "FROM"); }) &&
+            !sigIndexes(args.kids).empty())
+            args.kids = List{word("kovra_dialect.as_text"), makeGroup(std::move(args.kids))};
+        return i + 1;
+    });
 }
 
 // The statement's text for the server. The server reads a run of operator characters as one

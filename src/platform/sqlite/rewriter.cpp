@@ -1938,20 +1938,11 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
 // padded to n). The engine's own CAST truncates and keeps any value.
 void castCalls(List& l)
 {
-    for (long i = 0; i < static_cast<long>(l.size()); ++i) {
-        Node& n = l[static_cast<std::size_t>(i)];
-        if (n.group) {
-            castCalls(n.kids);
-            continue;
-        }
+    eachCall(l, "CAST", [](List& level, long i) {
         const long call = i + 1;
-        if (!isWord(n, "CAST") || call >= static_cast<long>(l.size()) || !l[static_cast<std::size_t>(call)].group)
-            continue;
-        Node& args = l[static_cast<std::size_t>(call)];
-        castCalls(args.kids);
-        const auto f = castForm(args);
+        const auto f = castForm(level[static_cast<std::size_t>(call)]);
         if (!f)
-            continue;
+            return call;
         const auto number = [](int v) { return Node{Token{TokenKind::Number, std::to_string(v), 0}}; };
         const Node value = makeGroup(f->expression);
         const bool numeric = f->type == "NUMBER" || f->type == "NUMERIC" || f->type == "DECIMAL" || f->type == "DEC";
@@ -1976,11 +1967,11 @@ void castCalls(List& l)
             repl = call2(
                 "RPAD", {word("TO_CHAR"), makeGroup({value}), symbol(","), number(f->sizes.empty() ? 1 : f->sizes[0])});
         else
-            continue;
-        l.erase(l.begin() + i, l.begin() + call + 1);
-        l.insert(l.begin() + i, repl.begin(), repl.end());
-        ++i;
-    }
+            return call;
+        level.erase(level.begin() + i, level.begin() + call + 1);
+        level.insert(level.begin() + i, repl.begin(), repl.end()); // a name and its group
+        return call;
+    });
 }
 
 List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& schemaKind,
