@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <gmock/gmock.h>
+
 using namespace kovra;
 namespace U = kovra::U_KOVRA;
 
@@ -84,8 +86,15 @@ TEST_F(UKovraTest, RetornaCampo)
                     .isNull());
     EXPECT_EQ(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "ATIVA = :ATIVA", 78, {{"ATIVA", 0}}),
               db::Value("Inativo"));
-    // A key value is a value, never SQL; names must be names.
-    EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", "77 OR 1=1").isNull());
+    // A key value is a value, never SQL (against a number key a text that is no number is refused,
+    // as Oracle converts it); names must be names.
+    EXPECT_TRUE(U::RetornaCampo("KOVRA_VEN.ENTIDADE", "CODIGO_ENTIDADE", "NOME", "", "Inativo' OR 'a'='a").isNull());
+    try {
+        U::RetornaCampo("KOVRA_VEN.ENTIDADE", "NOME", "CODIGO_ENTIDADE", "", "77 OR 1=1");
+        ADD_FAILURE() << "a text that is no number matched a number key";
+    } catch (const DatabaseError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("ORA-01722"));
+    }
     for (auto [t, c, k] : {std::tuple{"KOVRA_VEN.ENTIDADE e;", "NOME", "ID_ENTIDADE"},
                            std::tuple{"KOVRA_VEN.ENTIDADE", "NOME, (select 1)", "ID_ENTIDADE"},
                            std::tuple{"KOVRA_VEN.ENTIDADE", "NOME", "1=1 OR ID_ENTIDADE"},

@@ -1498,6 +1498,32 @@ void inPlace(List& l, long from, long to, List with)
         l[static_cast<std::size_t>(j)] = Node{Token{TokenKind::Space, "", 0}};
 }
 
+// A column the schema types a number (alone or qualified, not ROWID) at l[s[first..last]], and a
+// text literal or a bind alone at l[s[textFirst..textLast]]: the value becomes ORA_NUMSIDE(value,
+// 0), a text read as a number as Oracle converts it (ORA-01722 for 'abc'; the engine would match
+// no row). The column's index stays usable. Whether it rewrote.
+bool textAgainstNumberColumn(List& l, const std::vector<long>& s, long first, long last, long textFirst, long textLast,
+                             const ColumnKinds& columnKind)
+{
+    auto at = [&](long j) -> Node& { return l[static_cast<std::size_t>(s[static_cast<std::size_t>(j)])]; };
+    if (!columnKind || textFirst != textLast || at(textFirst).group ||
+        (at(textFirst).tok.kind != TokenKind::String && at(textFirst).tok.kind != TokenKind::Bind) ||
+        !isName(at(last)) || !(first == last || (last - first == 2 && isSym(at(last - 1), ".") && isName(at(first)))))
+        return false;
+    const std::string name = oracle::upper(at(last).tok.text);
+    if (name == "ROWID" || columnKind(name) != ColumnKind::Number)
+        return false;
+    Node& text = at(textFirst);
+    List call = callOf("ORA_NUMSIDE", {List{text}, List{Node{Token{TokenKind::Number, "0", 0}}}});
+    Node g;
+    g.group = true;
+    g.tok = Token{TokenKind::Symbol, "", 0};
+    g.close = Token{TokenKind::Symbol, "", 0};
+    g.kids = std::move(call);
+    text = std::move(g);
+    return true;
+}
+
 void numericComparisons(List& l, const ColumnKinds& columnKind, TextEqualities& equalities)
 {
     for (auto& n : l)
@@ -1529,6 +1555,11 @@ void numericComparisons(List& l, const ColumnKinds& columnKind, TextEqualities& 
         try {
             rightEnd = operandEnd(l, s, k + 1, op.tok.text.c_str());
         } catch (const DatabaseError&) {
+            continue;
+        }
+        if (textAgainstNumberColumn(l, s, leftStart, k - 1, k + 1, rightEnd, columnKind) ||
+            textAgainstNumberColumn(l, s, k + 1, rightEnd, leftStart, k - 1, columnKind)) {
+            k = leftStart;
             continue;
         }
         long first = 0, last = 0, numFirst = 0, numLast = 0;
@@ -1787,7 +1818,43 @@ void dateComparisons(List& l, const ColumnKinds& columnKind)
 // A scalar subquery gives one row or none: the engine would take the first of several, Oracle
 // refuses them (ORA-01427). Its one select item becomes ORA_ONE(item, COUNT(*) OVER ()), which
 // sees how many rows the subquery has. A subquery of IN, EXISTS, ANY/ALL, FROM, JOIN, a set
-// operator or a WITH, and one whose rows are cut (LIMIT) or made distinct, is left as it is.
+// operator or a WITH, one whose rows are cut (LIMIT) or made distinct, and one that aggregates
+// without groups (always one row), is left as it is.
+
+// Whether the nodes hold an aggregate call of their own level (MAX(X), COUNT(*); not MAX(A, B),
+// an analytic COUNT(*) OVER (...) nor one inside a nested subquery).
+bool holdsAggregate(const List& l, std::size_t from, std::size_t to)
+{
+    static const std::set<std::string> aggregates = {"AVG",     "COUNT",  "MAX",      "MIN",    "SUM",
+                                                     "LISTAGG", "STDDEV", "VARIANCE", "MEDIAN", "ORA_LISTAGG"};
+    for (std::size_t i = from; i < to; ++i) {
+        const Node& n = l[i];
+        if (n.group) {
+            const auto s = sigIndexes(n.kids);
+            if (!s.empty() && (isWord(n.kids[static_cast<std::size_t>(s[0])], "SELECT") ||
+                               isWord(n.kids[static_cast<std::size_t>(s[0])], "WITH")))
+                continue;
+            if (holdsAggregate(n.kids, 0, n.kids.size()))
+                return true;
+            continue;
+        }
+        if (n.tok.kind != TokenKind::Word || !aggregates.count(oracle::upper(n.tok.text)))
+            continue;
+        const long args = nextSig(l, static_cast<long>(i));
+        if (args < 0 || !l[static_cast<std::size_t>(args)].group)
+            continue;
+        const long after = nextSig(l, args);
+        if (after >= 0 && isWord(l[static_cast<std::size_t>(after)], "OVER"))
+            continue;
+        const std::string name = oracle::upper(n.tok.text);
+        const List& inside = l[static_cast<std::size_t>(args)].kids;
+        const bool oneArgument =
+            std::none_of(inside.begin(), inside.end(), [](const Node& k) { return isSym(k, ","); });
+        if (oneArgument || name == "LISTAGG" || name == "ORA_LISTAGG")
+            return true;
+    }
+    return false;
+}
 
 bool scalarPosition(const List& l, long i, bool arguments, bool inFrom)
 {
@@ -1834,7 +1901,7 @@ void scalarSubqueries(List& l, bool arguments)
             continue;
         // The one select item, and the subquery's shape at its own level.
         long from = -1, commas = 0;
-        bool plain = true;
+        bool plain = true, grouped = false;
         for (std::size_t k = 1; k < s.size(); ++k) {
             const Node& m = n.kids[static_cast<std::size_t>(s[k])];
             if (from < 0 && isSym(m, ","))
@@ -1844,8 +1911,13 @@ void scalarSubqueries(List& l, bool arguments)
             if (isWord(m, "LIMIT") || isWord(m, "UNION") || isWord(m, "INTERSECT") || isWord(m, "EXCEPT") ||
                 (k == 1 && (isWord(m, "DISTINCT") || isWord(m, "UNIQUE") || isWord(m, "ALL"))))
                 plain = false;
+            if (from >= 0 && isWord(m, "GROUP"))
+                grouped = true;
         }
         if (!plain || commas > 0 || from < 2)
+            continue;
+        if (!grouped && holdsAggregate(n.kids, static_cast<std::size_t>(s[1]),
+                                       static_cast<std::size_t>(s[static_cast<std::size_t>(from)])))
             continue;
         long first = 1, last = from - 1;
         if (last == first && isSym(n.kids[static_cast<std::size_t>(s[static_cast<std::size_t>(first)])], "*"))
@@ -1896,7 +1968,24 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
             }
             number = number || item.tok.kind == TokenKind::Number;
         }
-        if (!literals || !number)
+        if (!literals)
+            continue;
+        long e = k - 1;
+        if (isWord(at(e), "NOT"))
+            --e;
+        if (e < 0 || operatorWord(at(e)) || isSym(at(e), ","))
+            continue;
+        const long start = operandStart(l, s, e);
+        ColumnKind kind = ColumnKind::Unknown;
+        bool rowid = false;
+        if (columnKind && isName(at(e)) &&
+            (start == e || (e - start == 2 && isSym(at(e - 1), ".") && isName(at(start))))) {
+            const std::string name = oracle::upper(at(e).tok.text);
+            rowid = name == "ROWID";
+            kind = rowid ? ColumnKind::Number : columnKind(name);
+        }
+        // A number column's list of texts is read as numbers as well (ORA-01722 for 'abc').
+        if (!number && (kind != ColumnKind::Number || rowid))
             continue;
         for (auto& item : list.kids)
             if (!item.group && item.tok.kind == TokenKind::String) {
@@ -1908,21 +1997,8 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
                 g.kids = std::move(call);
                 item = std::move(g);
             }
-        long e = k - 1;
-        if (isWord(at(e), "NOT"))
-            --e;
-        if (e < 0 || operatorWord(at(e)) || isSym(at(e), ","))
+        if (numberSide(l, s, start, e) || kind == ColumnKind::Number || kind == ColumnKind::Date)
             continue;
-        const long start = operandStart(l, s, e);
-        if (numberSide(l, s, start, e))
-            continue;
-        if (columnKind && isName(at(e)) &&
-            (start == e || (e - start == 2 && isSym(at(e - 1), ".") && isName(at(start))))) {
-            const std::string name = oracle::upper(at(e).tok.text);
-            const ColumnKind kind = name == "ROWID" ? ColumnKind::Number : columnKind(name);
-            if (kind == ColumnKind::Number || kind == ColumnKind::Date)
-                continue;
-        }
         List side;
         for (long j = s[static_cast<std::size_t>(start)]; j <= s[static_cast<std::size_t>(e)]; ++j)
             side.push_back(l[static_cast<std::size_t>(j)]);

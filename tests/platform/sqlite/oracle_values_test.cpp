@@ -359,6 +359,18 @@ const Case kSubqueryCases[] = {
      kScalarSubquery},
     {"ScalarSubqueryOfGroupsIsRefused", "SELECT (SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID) FROM DUAL",
      "ORA-01427", kOra01427},
+    {"ScalarSubqueryOfAnAggregatePerRow",
+     "SELECT ID, (SELECT CASE WHEN MIN(I.PESO) = MAX(I.PESO) THEN 'UM' ELSE 'VARIOS' END FROM KOVRA_VEN.ITEM_PEDIDO I "
+     "WHERE I.ID <= O.ID) FROM KOVRA_VEN.ITEM_PEDIDO O ORDER BY ID",
+     "1|UM\n2|VARIOS", kScalarSubquery},
+    {"ScalarSubqueryOfAnAggregateWithHavingOfNoRow",
+     "SELECT NVL((SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO HAVING COUNT(*) > 5), -1) FROM DUAL", "-1",
+     kScalarSubquery},
+    {"ScalarSubqueryOfAnAnalyticCountIsRefused",
+     "SELECT (SELECT COUNT(*) OVER () FROM KOVRA_VEN.ITEM_PEDIDO) FROM DUAL", "ORA-01427", kOra01427},
+    {"ScalarSubqueryOverAnAggregateOfItsOwnSubqueryIsRefused",
+     "SELECT (SELECT (SELECT MAX(PESO) FROM KOVRA_VEN.ITEM_PEDIDO) FROM KOVRA_VEN.ITEM_PEDIDO) FROM DUAL", "ORA-01427",
+     kOra01427},
     {"ScalarSubqueryCutToItsFirstRow",
      "SELECT (SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ROWNUM = 1 AND ID = 2) FROM DUAL", "2", kScalarSubquery},
     {"SubqueryOfInTakesSeveralRows",
@@ -421,6 +433,18 @@ const Case kNumberTextCases[] = {
      kComparisonRules, kCodeThatIsNoNumber},
     {"TextThatIsNoNumberComparedWithAText", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE CODIGO = 'abc'", "2",
      kComparisonRules, kCodeThatIsNoNumber},
+    {"NumberColumnEqualToATextThatIsNoNumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 'abc'", "ORA-01722",
+     kComparisonRules},
+    {"TextThatIsNoNumberLessThanANumberColumn", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE 'abc' < I.PESO",
+     "ORA-01722", kComparisonRules},
+    {"NumberColumnInAListOfTextsThatAreNoNumbers", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID IN ('1', 'abc')",
+     "ORA-01722", kComparisonRules},
+    {"NumberColumnEqualToATextOfANumber", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = ' 2 '", "2",
+     kComparisonRules},
+    {"NumberColumnInAListOfTextsOfNumbers",
+     "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO NOT IN ('10.1', '0') ORDER BY ID", "2", kComparisonRules},
+    {"NumberColumnEqualToAnEmptyText", "SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = ''", "0",
+     kComparisonRules},
 };
 
 // The type of DECODE, GREATEST, LEAST and CASE: DECODE's is its first result's, GREATEST's and
@@ -1242,6 +1266,25 @@ TEST_P(DateColumn, TakesTextsInTheSessionsFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DateColumn, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// A number column compared with a bind: a text bound is read as a number (ORA-01722 for one that
+// is none), the same statement with a number, a text and NULL one after the other.
+class NumberColumnAgainstABind : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(NumberColumnAgainstABind, ReadsABoundTextAsANumber)
+{
+    auto c = plant(GetParam());
+    const std::string sql = "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = :P";
+    EXPECT_EQ(rows(c->execute(sql, {{"P", std::int64_t{2}}})), "2");
+    EXPECT_EQ(rows(c->execute(sql, {{"P", std::string(" 2 ")}})), "2");
+    EXPECT_EQ(rows(c->execute(sql, {{"P", db::Value()}})), "");
+    EXPECT_THAT(errorOf(*c, sql, {{"P", std::string("abc")}}), HasSubstr("ORA-01722"));
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.PESO > :P", {{"P", std::string("15")}})),
+              "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NumberColumnAgainstABind, ::testing::ValuesIn(kEngines),
+                         kovra::test::engineParamName);
 
 // A text column compared with a bind: a text bound compares as a text (the column's index serves
 // it), a number bound converts the column as Oracle converts it, the same statement one after
