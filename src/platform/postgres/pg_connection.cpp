@@ -747,7 +747,7 @@ void PgConnection::setUpSession()
         return;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
-        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_11()') "
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_12()') "
                                           "IS NOT NULL"),
                          c->conn_);
         if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {

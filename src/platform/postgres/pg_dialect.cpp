@@ -1666,6 +1666,27 @@ BEGIN
     CREATE OPERATOR kovra_dialect.- (LEFTARG = timestamp, RIGHTARG = oracle.date, FUNCTION = kovra_dialect.ora_days_td);
   END IF;
 END $$)",
+        // A DATE minus a DATE, as Oracle's NUMBER of days (orafce's is a double rounded to a
+        // millionth: 8 hours times 3 gave 0.999999), and MAX and MIN of DATEs stay DATEs (the
+        // server's give a timestamp, and MAX(D) - MIN(D) an interval).
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_days_dd(oracle.date, oracle.date) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE STRICT AS $$ SELECT kovra_dialect.ora_days_between($1::timestamp, $2::timestamp) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_of(timestamp) RETURNS oracle.date LANGUAGE sql IMMUTABLE "
+        "STRICT AS $$ SELECT $1::oracle.date $$",
+        R"(DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                 WHERE n.nspname = 'kovra_dialect' AND o.oprname = '-'
+                   AND o.oprleft = 'oracle.date'::regtype AND o.oprright = 'oracle.date'::regtype) THEN
+    CREATE OPERATOR kovra_dialect.- (LEFTARG = oracle.date, RIGHTARG = oracle.date, FUNCTION = kovra_dialect.ora_days_dd);
+  END IF;
+  IF to_regprocedure('kovra_dialect.max(oracle.date)') IS NULL THEN
+    CREATE AGGREGATE kovra_dialect.max(oracle.date) (SFUNC = pg_catalog.timestamp_larger, STYPE = timestamp,
+      FINALFUNC = kovra_dialect.ora_date_of, COMBINEFUNC = pg_catalog.timestamp_larger, PARALLEL = SAFE);
+    CREATE AGGREGATE kovra_dialect.min(oracle.date) (SFUNC = pg_catalog.timestamp_smaller, STYPE = timestamp,
+      FINALFUNC = kovra_dialect.ora_date_of, COMBINEFUNC = pg_catalog.timestamp_smaller, PARALLEL = SAFE);
+  END IF;
+END $$)",
         // The session's NLS_DATE_FORMAT (KOVRA.SET_NLS_PARAMETERS), by which Oracle turns a date into
         // text where nothing says how ('VAL: ' || D, TO_CHAR(D), LPAD(D, 10)).
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_date_format() RETURNS text LANGUAGE sql STABLE "
@@ -2085,7 +2106,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_11() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 11 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_12() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 12 $$",
     };
     return sql;
 }

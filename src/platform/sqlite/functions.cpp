@@ -786,6 +786,17 @@ db::Value fnDiv(SqliteConnection&, const Args& a)
     return number(r);
 }
 
+// ORA_DAYS(d1, d2): the days from d2 to d1, as whole seconds over 86,400 (a date's day number
+// holds its time of day only to about a millionth of a second).
+db::Value fnDays(SqliteConnection&, const Args& a)
+{
+    const auto to = oracle::toNumber(a[0]), from = oracle::toNumber(a[1]);
+    if (!to || !from)
+        return {};
+    const double seconds = std::round((*to - *from) * 86400.0);
+    return number(oracle::quotient(seconds / 86400.0));
+}
+
 db::Value fnCall(SqliteConnection& conn, const Args& a)
 {
     std::string name = *oracle::toText(a[0]);
@@ -1228,6 +1239,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"ORA_USER", 0, 0, fnUser, false},
         {"ORA_CONCAT", -1, -1, fnConcat, true, concatDirect},
         {"ORA_DIV", -1, -1, fnDiv, true},
+        {"ORA_DAYS", 2, 2, fnDays, true},
         {"ORA_CALL", -1, -1, fnCall, false, callRoutine},
         {"ORA_NEXTVAL", 1, 1, fnNextval, false},
         {"ORA_CURRVAL", 1, 1, fnCurrval, false},

@@ -1688,6 +1688,41 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
 // ROUND(d) are to the day (TRUNC(d, 'DD'): a date before 1899 is a negative number, which a
 // number's TRUNC would move to the next day); the text functions (UPPER(d), SUBSTR(d, 1, 5),
 // LPAD(d, 12), LENGTH(d) ...) take the date's text in the session's format.
+// A date minus a date is Oracle's number of days between them, to the second (a DATE has no
+// fraction of a second): ORA_SUB(d1, d2) becomes ORA_DAYS(d1, d2), which reads the difference
+// of the two day numbers as whole seconds over 86,400 (58 hours is 2.41666666666667 days, and
+// TRUNC((d2 - d1) * 24) 58; the day numbers' own difference is a little less). In a run
+// (d1 - d2 - 1) the first two are taken apart: ORA_SUB(ORA_DAYS(d1, d2), 1).
+void dateDifferences(List& l, const ColumnKinds& columnKind)
+{
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        Node& n = l[i];
+        if (n.group) {
+            dateDifferences(n.kids, columnKind);
+            continue;
+        }
+        if (n.tok.kind != TokenKind::Word || n.tok.text != "ORA_SUB" || i + 1 >= l.size() || !l[i + 1].group)
+            continue;
+        Node& g = l[i + 1];
+        dateDifferences(g.kids, columnKind);
+        const auto ranges = argumentRanges(g.kids);
+        ++i;
+        if (ranges.size() < 2 || ranges[0].first < 0 || ranges[1].first < 0 ||
+            !dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind) ||
+            !dateRange(g.kids, ranges[1].first, ranges[1].second, columnKind))
+            continue;
+        if (ranges.size() == 2) {
+            n.tok.text = "ORA_DAYS";
+            continue;
+        }
+        // ORA_SUB(d1, d2, x...) -> ORA_SUB(ORA_DAYS(d1, d2), x...)
+        List pair(std::make_move_iterator(g.kids.begin() + ranges[0].first),
+                  std::make_move_iterator(g.kids.begin() + ranges[1].second + 1));
+        g.kids.erase(g.kids.begin() + ranges[0].first, g.kids.begin() + ranges[1].second + 1);
+        g.kids.insert(g.kids.begin() + ranges[0].first, {word("ORA_DAYS"), makeGroup(std::move(pair))});
+    }
+}
+
 void dateCalls(List& l, const ColumnKinds& columnKind)
 {
     for (long i = 0; i < static_cast<long>(l.size()); ++i) {
@@ -2071,6 +2106,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     const ColumnKinds columnKind = withSubqueryDates(tree, schemaKind);
     dateTexts(tree, columnKind);
     dateCalls(tree, columnKind);
+    dateDifferences(tree, columnKind);
     auto first = sigIndexes(tree);
     if (!first.empty() && !isWord(tree[static_cast<std::size_t>(first[0])], "CREATE") &&
         !isWord(tree[static_cast<std::size_t>(first[0])], "ALTER"))

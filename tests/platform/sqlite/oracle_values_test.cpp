@@ -593,6 +593,21 @@ const Case kDateFunctionCases[] = {
     {"DifferenceOfShiftedSysdatesIsDays", "SELECT (TRUNC(SYSDATE) - 1) - (TRUNC(SYSDATE) - 3.5) FROM DUAL", "2.5",
      kDatetimeArithmetic},
     {"SysdateMinusSysdateIsZero", "SELECT SYSDATE - SYSDATE FROM DUAL", "0", kDatetimeArithmetic},
+    // Whole hours and minutes between two dates are whole: 58 hours, not a hair under.
+    {"HoursBetweenTwoDates",
+     "SELECT TRUNC((TO_DATE('03/02/2024 10:00', 'DD/MM/YYYY HH24:MI') - TO_DATE('01/02/2024', 'DD/MM/YYYY')) * 24), "
+     "TRUNC((TO_DATE('01/02/2024 16:00', 'DD/MM/YYYY HH24:MI') - TO_DATE('01/02/2024', 'DD/MM/YYYY')) * 1440) "
+     "FROM DUAL",
+     "58|960", kDatetimeArithmetic},
+    {"ThirdOfADayBetweenTwoDates",
+     "SELECT ROUND((TO_DATE('01/02/2024 08:00', 'DD/MM/YYYY HH24:MI') - TO_DATE('01/02/2024', 'DD/MM/YYYY')) * 3, 9), "
+     "TO_DATE('03/02/2024', 'DD/MM/YYYY') - TO_DATE('01/02/2024 12:00', 'DD/MM/YYYY HH24:MI') - 1 FROM DUAL",
+     "1|0.5", kDatetimeArithmetic},
+    {"DifferenceOfTheLatestAndEarliestDates",
+     "SELECT MAX(D) - MIN(D), TRUNC((MAX(D) - MIN(D)) * 24), TO_CHAR(MAX(D) + 1, 'DD/MM/YYYY HH24:MI') FROM "
+     "(SELECT TO_DATE('01/02/2024', 'DD/MM/YYYY') D FROM DUAL UNION ALL "
+     "SELECT TO_DATE('03/02/2024 10:00', 'DD/MM/YYYY HH24:MI') FROM DUAL) X",
+     "2.41666666666667|58|04/02/2024 10:00", kDatetimeArithmetic},
     {"UpperOfADate", "SELECT UPPER(DATA_PRODUCAO), LOWER(DATA_PRODUCAO + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
      "12/12/2026|13/12/2026", kUpper},
 };
