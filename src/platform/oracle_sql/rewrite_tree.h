@@ -147,6 +147,9 @@ List buildTree(const std::vector<Token>& tokens);
 
 // Oracle's outer joins "(+)" in WHERE as LEFT JOINs of the FROM list (where_forms.cpp).
 void outerJoins(List& l);
+// Oracle's row generator "FROM DUAL CONNECT BY LEVEL <= n" as an inline view of a WITH that names
+// itself (where_forms.cpp).
+void levelRows(List& l);
 // ROWNUM conditions of WHERE as LIMIT, or as no rows where Oracle selects none (where_forms.cpp).
 void rownumLimits(List& l);
 // An alias in Oracle's name for each item of a query's select list that the engine would name

@@ -569,7 +569,72 @@ void rownumOfArm(List& l, const Arm& a, bool compound)
     }
 }
 
+// "SELECT ... FROM DUAL [WHERE ...] CONNECT BY LEVEL <= n" (or "< n"), Oracle's row generator:
+// the rows 1 to n of LEVEL, as an inline view of a WITH that names itself in DUAL's place (the
+// first row always, as Oracle gives the root whatever the condition). Any other CONNECT BY is
+// left to the engine's refusal.
+void levelRowsOfArm(List& l, const Arm& a)
+{
+    if (a.from < 0)
+        return;
+    std::vector<long> s;
+    for (long k = a.from + 1; k < a.end; ++k)
+        if (significant(at(l, k)))
+            s.push_back(k);
+    auto sig = [&](std::size_t j) -> const Node& { return at(l, s[j]); };
+    if (s.empty() || !isWord(sig(0), "DUAL"))
+        return;
+    std::size_t c = 1;
+    if (a.where >= 0) {
+        c = 0;
+        while (c < s.size() && s[c] < a.whereEnd)
+            ++c;
+    }
+    if (c + 4 >= s.size() || !isWord(sig(c), "CONNECT") || !isWord(sig(c + 1), "BY") || !isWord(sig(c + 2), "LEVEL") ||
+        !(isSym(sig(c + 3), "<=") || isSym(sig(c + 3), "<")))
+        return;
+    // The limit: up to the clause that follows it (ORDER BY) or the arm's end.
+    std::size_t e = c + 4;
+    while (e < s.size() && !isWord(sig(e), "ORDER") && !isWord(sig(e), "GROUP") && !isWord(sig(e), "START"))
+        ++e;
+    if (e == c + 4)
+        return;
+    const bool inclusive = isSym(sig(c + 3), "<=");
+    List limit = piece(l, s[c + 4], s[e - 1] + 1);
+    List levels = {word("WITH"), space(), word("RECURSIVE"), space(), word("ORA_LEVELS"), space(), word("AS"), space()};
+    List anchor = {word("SELECT"),    space(), word("1"),          space(), word("AS"),     space(),
+                   word("ORA_LEVEL"), space(), word("FROM"),       space(), word("DUAL"),   space(),
+                   word("UNION"),     space(), word("ALL"),        space(), word("SELECT"), space(),
+                   word("ORA_LEVEL"), space(), symbol("+"),        space(), word("1"),      space(),
+                   word("FROM"),      space(), word("ORA_LEVELS"), space(), word("WHERE"),  space(),
+                   word("ORA_LEVEL"), space(), symbol("<"),        space()};
+    if (inclusive)
+        anchor.push_back(makeGroup(std::move(limit)));
+    else
+        append(anchor, {makeGroup(std::move(limit)), space(), symbol("-"), space(), word("1")});
+    levels.push_back(makeGroup(std::move(anchor)));
+    append(levels, {space(), word("SELECT"), space(), word("ORA_LEVEL"), space(), word("AS"), space(), word("LEVEL"),
+                    space(), word("FROM"), space(), word("ORA_LEVELS")});
+    const List view{makeGroup(std::move(levels)), space(), word("ORA_LEVEL_ROWS")};
+    // The CONNECT BY clause out, then DUAL in: the later nodes first.
+    const long clauseEnd = e < s.size() ? s[e] : a.end;
+    l.erase(l.begin() + s[c], l.begin() + clauseEnd);
+    l.insert(l.begin() + s[c], space());
+    l.erase(l.begin() + s[0]);
+    l.insert(l.begin() + s[0], view.begin(), view.end());
+}
+
 } // namespace
+
+void levelRows(List& l)
+{
+    for (auto& n : l)
+        if (n.group)
+            levelRows(n.kids);
+    auto as = arms(l);
+    for (auto it = as.rbegin(); it != as.rend(); ++it)
+        levelRowsOfArm(l, *it);
+}
 
 void outerJoins(List& l)
 {

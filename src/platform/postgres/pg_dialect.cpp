@@ -1288,6 +1288,7 @@ PgStatement translateForServer(const std::string& oracleSql)
     if (st.kind == PgStatement::Kind::Block)
         return st; // blocks are split and run by the connection
     dropFinalSemicolon(tree);
+    levelRows(tree);
     refuseOutsideSubset(tree);
     checkCaseResults(tree);
     resultNames(tree, packageFunctionName);

@@ -2090,6 +2090,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
 {
     List tree = buildTree(tokenize(sql));
     const auto isFunction = [&](const std::string& name) { return !routines.functionName(name).empty(); };
+    levelRows(tree);
     groupingRules(tree, isFunction);
     resultNames(tree, isFunction);
     concatCalls(tree);

@@ -614,6 +614,8 @@ const Case kDateFunctionCases[] = {
 
 // Forms of queries Oracle takes: concatenation over analytic functions, a count cut by ROWNUM,
 // a WITH whose query refers to itself.
+constexpr const char* kHierarchical =
+    "https://docs.oracle.com/en/database/oracle/oracle-database/19/sqlrf/Hierarchical-Queries.html";
 const Case kQueryFormCases[] = {
     // A window's frame after its order: running and moving sums.
     {"AnalyticSumOverARowsFrame",
@@ -651,6 +653,17 @@ const Case kQueryFormCases[] = {
      "1001-|1|2|1\n999-|1|3|2", kOra00979},
     {"DistinctOrderedByASelectedColumn", "SELECT DISTINCT CODIGO C, ID FROM KOVRA_VEN.ITEM_PEDIDO ORDER BY ID DESC, C",
      "999|2\n1001|1", kOra01791},
+    // Oracle's row generator: the rows 1 to n of LEVEL, the first one whatever the condition.
+    {"RowGeneratorOfLevels", "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", "1\n2\n3", kHierarchical},
+    {"RowGeneratorBelowALimitSorted", "SELECT LEVEL * 10 X FROM DUAL CONNECT BY LEVEL < 3 ORDER BY X DESC", "20\n10",
+     kHierarchical},
+    {"RowGeneratorGivesItsFirstRowAlways", "SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL <= 0", "1", kHierarchical},
+    {"RowGeneratorJoinedToATable",
+     "SELECT L.N, 'C' || L.N, I.CODIGO FROM (SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 2) L, "
+     "KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID = 1 ORDER BY 1",
+     "1|C1|1001\n2|C2|1001", kHierarchical},
+    {"HierarchicalQueryIsRefused", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO CONNECT BY PRIOR ID = ID", "ORA-00900",
+     kHierarchical},
 };
 
 // Statements Oracle refuses, each in Oracle's own words on both engines.
@@ -1300,6 +1313,20 @@ TEST_P(NumberColumnAgainstABind, ReadsABoundTextAsANumber)
 
 INSTANTIATE_TEST_SUITE_P(Engines, NumberColumnAgainstABind, ::testing::ValuesIn(kEngines),
                          kovra::test::engineParamName);
+
+// The row generator's limit bound: a label printed in as many copies as asked, NULL giving the
+// first row only (as Oracle's root row).
+class RowGenerator : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(RowGenerator, TakesItsLimitBound)
+{
+    auto c = plant(GetParam());
+    const std::string sql = "SELECT 'COPIA ' || LEVEL FROM DUAL CONNECT BY LEVEL <= :COPIAS";
+    EXPECT_EQ(rows(c->execute(sql, {{"COPIAS", std::int64_t{3}}})), "COPIA 1\nCOPIA 2\nCOPIA 3");
+    EXPECT_EQ(rows(c->execute(sql, {{"COPIAS", db::Value()}})), "COPIA 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowGenerator, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // A text column compared with a bind: a text bound compares as a text (the column's index serves
 // it), a number bound converts the column as Oracle converts it, the same statement one after
