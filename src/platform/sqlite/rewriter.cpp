@@ -1684,10 +1684,6 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
     }
 }
 
-// Calls whose meaning over a date the engine cannot tell from a day number: TRUNC(d) and
-// ROUND(d) are to the day (TRUNC(d, 'DD'): a date before 1899 is a negative number, which a
-// number's TRUNC would move to the next day); the text functions (UPPER(d), SUBSTR(d, 1, 5),
-// LPAD(d, 12), LENGTH(d) ...) take the date's text in the session's format.
 // A date minus a date is Oracle's number of days between them, to the second (a DATE has no
 // fraction of a second): ORA_SUB(d1, d2) becomes ORA_DAYS(d1, d2), which reads the difference
 // of the two day numbers as whole seconds over 86,400 (58 hours is 2.41666666666667 days, and
@@ -1723,6 +1719,10 @@ void dateDifferences(List& l, const ColumnKinds& columnKind)
     }
 }
 
+// Calls whose meaning over a date the engine cannot tell from a day number: TRUNC(d) and
+// ROUND(d) are to the day (TRUNC(d, 'DD'): a date before 1899 is a negative number, which a
+// number's TRUNC would move to the next day); the text functions (UPPER(d), SUBSTR(d, 1, 5),
+// LPAD(d, 12), LENGTH(d) ...) take the date's text in the session's format.
 void dateCalls(List& l, const ColumnKinds& columnKind)
 {
     for (long i = 0; i < static_cast<long>(l.size()); ++i) {
@@ -2008,12 +2008,11 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
         long e = k - 1;
         if (isWord(at(e), "NOT"))
             --e;
-        if (e < 0 || operatorWord(at(e)) || isSym(at(e), ","))
-            continue;
-        const long start = operandStart(l, s, e);
+        const bool leftOperand = e >= 0 && !operatorWord(at(e)) && !isSym(at(e), ",");
+        const long start = leftOperand ? operandStart(l, s, e) : 0;
         ColumnKind kind = ColumnKind::Unknown;
         bool rowid = false;
-        if (columnKind && isName(at(e)) &&
+        if (leftOperand && columnKind && isName(at(e)) &&
             (start == e || (e - start == 2 && isSym(at(e - 1), ".") && isName(at(start))))) {
             const std::string name = oracle::upper(at(e).tok.text);
             rowid = name == "ROWID";
@@ -2032,7 +2031,7 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
                 g.kids = std::move(call);
                 item = std::move(g);
             }
-        if (numberSide(l, s, start, e) || kind == ColumnKind::Number || kind == ColumnKind::Date)
+        if (!leftOperand || numberSide(l, s, start, e) || kind == ColumnKind::Number || kind == ColumnKind::Date)
             continue;
         List side;
         for (long j = s[static_cast<std::size_t>(start)]; j <= s[static_cast<std::size_t>(e)]; ++j)
