@@ -624,36 +624,34 @@ void levelRowsOfArm(List& l, const Arm& a)
     l.insert(l.begin() + s[0], view.begin(), view.end());
 }
 
+// Every query arm of every level, the innermost levels first and each level's arms right to left
+// (a rewrite of an arm moves only the nodes from it on): rule(level, arm, arms of the level).
+template <class Rule>
+void eachArm(List& l, const Rule& rule)
+{
+    for (auto& n : l)
+        if (n.group)
+            eachArm(n.kids, rule);
+    const auto as = arms(l);
+    for (auto it = as.rbegin(); it != as.rend(); ++it)
+        rule(l, *it, as.size());
+}
+
 } // namespace
 
 void levelRows(List& l)
 {
-    for (auto& n : l)
-        if (n.group)
-            levelRows(n.kids);
-    auto as = arms(l);
-    for (auto it = as.rbegin(); it != as.rend(); ++it)
-        levelRowsOfArm(l, *it);
+    eachArm(l, [](List& level, const Arm& a, std::size_t) { levelRowsOfArm(level, a); });
 }
 
 void outerJoins(List& l)
 {
-    for (auto& n : l)
-        if (n.group)
-            outerJoins(n.kids);
-    auto as = arms(l);
-    for (auto it = as.rbegin(); it != as.rend(); ++it)
-        outerJoinsOfArm(l, *it);
+    eachArm(l, [](List& level, const Arm& a, std::size_t) { outerJoinsOfArm(level, a); });
 }
 
 void rownumLimits(List& l)
 {
-    for (auto& n : l)
-        if (n.group)
-            rownumLimits(n.kids);
-    auto as = arms(l);
-    for (auto it = as.rbegin(); it != as.rend(); ++it)
-        rownumOfArm(l, *it, as.size() > 1);
+    eachArm(l, [](List& level, const Arm& a, std::size_t count) { rownumOfArm(level, a, count > 1); });
 }
 
 } // namespace kovra::sqlite::rewrite

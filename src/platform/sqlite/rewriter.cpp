@@ -1484,16 +1484,28 @@ bool plainValue(const List& l, const std::vector<long>& s, long first, long last
             isWord(n, "NULL"));
 }
 
-// l[from..to] replaced by the nodes of with, without moving the rest of the level: they go into
-// a group without parentheses in from's place, the other nodes become empty blanks.
-void inPlace(List& l, long from, long to, List with)
+// A group without parentheses holding the nodes: a rewrite put in one node's place.
+Node bareGroup(List kids)
 {
     Node g;
     g.group = true;
     g.tok = Token{TokenKind::Symbol, "", 0};
     g.close = Token{TokenKind::Symbol, "", 0};
-    g.kids = std::move(with);
-    l[static_cast<std::size_t>(from)] = std::move(g);
+    g.kids = std::move(kids);
+    return g;
+}
+
+// A value read as a number, as Oracle converts a text beside a number: ORA_NUMSIDE(value, 0).
+Node readAsNumber(const Node& value)
+{
+    return bareGroup(callOf("ORA_NUMSIDE", {List{value}, List{Node{Token{TokenKind::Number, "0", 0}}}}));
+}
+
+// l[from..to] replaced by the nodes of with, without moving the rest of the level: they go into
+// a group without parentheses in from's place, the other nodes become empty blanks.
+void inPlace(List& l, long from, long to, List with)
+{
+    l[static_cast<std::size_t>(from)] = bareGroup(std::move(with));
     for (long j = from + 1; j <= to; ++j)
         l[static_cast<std::size_t>(j)] = Node{Token{TokenKind::Space, "", 0}};
 }
@@ -1514,13 +1526,7 @@ bool textAgainstNumberColumn(List& l, const std::vector<long>& s, long first, lo
     if (name == "ROWID" || columnKind(name) != ColumnKind::Number)
         return false;
     Node& text = at(textFirst);
-    List call = callOf("ORA_NUMSIDE", {List{text}, List{Node{Token{TokenKind::Number, "0", 0}}}});
-    Node g;
-    g.group = true;
-    g.tok = Token{TokenKind::Symbol, "", 0};
-    g.close = Token{TokenKind::Symbol, "", 0};
-    g.kids = std::move(call);
-    text = std::move(g);
+    text = readAsNumber(text);
     return true;
 }
 
@@ -2022,15 +2028,8 @@ void numericInLists(List& l, const ColumnKinds& columnKind)
         if (!number && (kind != ColumnKind::Number || rowid))
             continue;
         for (auto& item : list.kids)
-            if (!item.group && item.tok.kind == TokenKind::String) {
-                List call = callOf("ORA_NUMSIDE", {List{item}, List{zero}});
-                Node g;
-                g.group = true;
-                g.tok = Token{TokenKind::Symbol, "", 0};
-                g.close = Token{TokenKind::Symbol, "", 0};
-                g.kids = std::move(call);
-                item = std::move(g);
-            }
+            if (!item.group && item.tok.kind == TokenKind::String)
+                item = readAsNumber(item);
         if (!leftOperand || numberSide(l, s, start, e) || kind == ColumnKind::Number || kind == ColumnKind::Date)
             continue;
         List side;
