@@ -176,4 +176,16 @@ std::optional<CastForm> castForm(const Node& group);
 // of the level; isFunction tells a function named without arguments from a column.
 void groupingRules(const List& l, const std::function<bool(const std::string&)>& isFunction);
 
+// Each value an INSERT ... VALUES, an INSERT ... SELECT (each arm's select list, an item with an
+// alias left out) or an UPDATE ... SET gives a column of its list, the last first
+// (assignments.cpp): visit(column, level, first, last) gets the column's name in upper case
+// without its table, and the value's first and last nodes in level, which it may replace.
+void eachAssignedValue(List& l, const std::function<void(const std::string&, List&, long, long)>& visit);
+// Each value given a column as conversion(column, what the value is) wraps it, unless that is
+// null (assignments.cpp): the engine's conversion of a number or a date given a text column to
+// its text in the session's form, of a text given a number column by the session's decimal mark,
+// as Oracle converts them. A bare NULL or DEFAULT is never converted.
+enum class AssignedValue { Text /* a quoted text alone */, Nothing /* NULL or DEFAULT */, Other };
+void convertAssigned(List& l, const std::function<const char*(const std::string&, AssignedValue)>& conversion);
+
 } // namespace kovra::sqlite::rewrite

@@ -331,6 +331,13 @@ std::vector<std::string> firstWords(const std::string& sql, std::size_t count)
     return words;
 }
 
+// Whether a statement may change a table's columns (the translations read them).
+bool changesSchema(const std::string& sql)
+{
+    const auto w = firstWords(sql, 1);
+    return !w.empty() && (w[0] == "CREATE" || w[0] == "ALTER" || w[0] == "DROP" || w[0] == "RENAME");
+}
+
 // A block's statement that calls a procedure: "NAME[.NAME...][(args)]" and nothing else. Returns
 // the query that runs it on the server (procedures are the server's functions), or "".
 std::string procedureCall(const std::string& statement)
@@ -747,7 +754,7 @@ void PgConnection::setUpSession()
         return;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
-        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_12()') "
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_13()') "
                                           "IS NOT NULL"),
                          c->conn_);
         if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {
@@ -810,8 +817,9 @@ void PgConnection::ensureConnected()
 void PgConnection::reconnect()
 {
     // Nothing of the old session is on the server any more: its statements are prepared again as
-    // they come, its settings are set again.
+    // they come, its settings are set again, the tables' columns read again.
     prepared_.clear();
+    schemaChanged_ = true;
     const bool begun = beginPending_;
     beginPending_ = false;
     try {
@@ -950,6 +958,8 @@ void PgConnection::executeNative(const std::string& sql)
 {
     std::lock_guard guard(lock());
     ConnectionGuard g(*this);
+    if (changesSchema(sql))
+        schemaChanged_ = true;
     g.run([&] { simple(sql.c_str()); });
 }
 
@@ -1021,13 +1031,43 @@ bool onlySetsSession(const std::string& sql, const std::unordered_set<std::strin
 }
 } // namespace
 
+char PgConnection::columnCategory(const std::string& name)
+{
+    if (!columnCategories_) {
+        // Every table's columns, this session's temporary ones too.
+        Result r(PQexec(conn_, "SELECT upper(a.attname), min(t.typcategory) FROM pg_catalog.pg_attribute a "
+                               "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                               "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                               "WHERE c.relkind IN ('r', 'p', 'v', 'f') AND a.attnum > 0 AND NOT a.attisdropped "
+                               "AND n.nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast') "
+                               "GROUP BY 1 HAVING min(t.typcategory) = max(t.typcategory)"),
+                 &PQclear);
+        ++roundTrips;
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            return 0; // a transaction the server refuses to go on with: its statement fails anyway
+        auto categories = std::make_shared<std::unordered_map<std::string, char>>();
+        for (int k = 0, n = PQntuples(r.get()); k < n; ++k)
+            categories->emplace(PQgetvalue(r.get(), k, 0), PQgetvalue(r.get(), k, 1)[0]);
+        columnCategories_ = std::move(categories);
+    }
+    const auto it = columnCategories_->find(name);
+    return it == columnCategories_->end() ? 0 : it->second;
+}
+
 const PgConnection::Cached& PgConnection::cached(const std::string& sql)
 {
+    if (schemaChanged_) {
+        schemaChanged_ = false;
+        columnCategories_.reset();
+        cache_.clear();
+    }
     auto it = cache_.find(sql);
     if (it != cache_.end())
         return it->second;
     Cached entry;
-    entry.statement = std::make_shared<const PgStatement>(translateForServer(sql));
+    entry.statement = std::make_shared<const PgStatement>(
+        translateForServer(sql, [this](const std::string& name) { return columnCategory(name); }));
     {
         std::lock_guard guard(blocks_->mutex);
         entry.setsSession = onlySetsSession(sql, blocks_->sessionRoutines);
@@ -1086,6 +1126,8 @@ void PgConnection::run(const std::string& sql, const db::Params& params, db::Row
     }
     const Cached& entry = cached(sql);
     const auto st = entry.statement;
+    if (changesSchema(sql))
+        schemaChanged_ = true; // the next statement's translation reads the tables again
     if (entry.setsSession && !readOnly_) {
         const bool block = st->kind == PgStatement::Kind::Block;
         if (block)

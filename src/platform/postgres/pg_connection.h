@@ -180,6 +180,9 @@ private:
     void remember(const std::string& sql, const db::Params& params);
     void checkReadOnly(const std::string& sql);
     const Cached& cached(const std::string& sql);
+    // The type category ('S' text, 'N' number) of the columns of this name in the database's
+    // tables (name in upper case), 0 when they differ or none has it.
+    char columnCategory(const std::string& name);
     void run(const std::string& sql, const db::Params& params, db::RowSink& sink);
     void runBlock(const std::string& sql, const db::Params& params, db::RowSink& sink);
     void runProcedure(const std::string& statement, const db::Params& params, db::RowSink& sink);
@@ -199,6 +202,11 @@ private:
     Setup setup_ = Setup::Dialect;
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, Cached> cache_;
+    // The type category of the columns by name, read from the catalogue when a translation first
+    // asks (null until then); read again, and the translations made again, after this session
+    // changes a table (schemaChanged_).
+    std::shared_ptr<const std::unordered_map<std::string, char>> columnCategories_;
+    bool schemaChanged_ = false;
     // The statements prepared on this session: "types\x01text" to the server's name and types.
     struct Prepared {
         std::string name;

@@ -1280,7 +1280,8 @@ void renderForServer(const List& l, std::string& out)
 
 } // namespace
 
-PgStatement translateForServer(const std::string& oracleSql)
+PgStatement translateForServer(const std::string& oracleSql,
+                               const std::function<char(const std::string&)>& columnCategory)
 {
     PgStatement st;
     List tree = buildTree(sqlite::tokenize(oracleSql));
@@ -1300,6 +1301,13 @@ PgStatement translateForServer(const std::string& oracleSql)
     likeEscapes(tree);
     createInPublic(tree);
     updateTargets(tree);
+    if (columnCategory)
+        convertAssigned(tree, [&](const std::string& column, AssignedValue value) -> const char* {
+            const char category = columnCategory(column);
+            if (category == 'S' && value == AssignedValue::Other)
+                return "kovra_dialect.as_text";
+            return category == 'N' && value == AssignedValue::Text ? "kovra_dialect.to_number" : nullptr;
+        });
     outerJoins(tree);
     rownumLimits(tree);
     crossJoinsBeforeJoins(tree);
@@ -1963,6 +1971,15 @@ BEGIN
       EXECUTE format('CREATE OPERATOR kovra_dialect.- (LEFTARG = oracle.date, RIGHTARG = %s, FUNCTION = kovra_dialect.%I)',
                      t, 'ora_date_sub_' || t);
     END IF;
+    -- Days plus a date (1 + SYSDATE) is the date those days later, as the date plus the days.
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'kovra_dialect' AND o.oprname = '+'
+                     AND o.oprleft = t::regtype AND o.oprright = 'oracle.date'::regtype) THEN
+      EXECUTE format('CREATE FUNCTION kovra_dialect.%I(%s, oracle.date) RETURNS oracle.date LANGUAGE sql IMMUTABLE '
+                     'STRICT AS $f$ SELECT kovra_dialect.%I($2, $1) $f$', 'ora_days_add_' || t, t, 'ora_date_add_' || t);
+      EXECUTE format('CREATE OPERATOR kovra_dialect.+ (LEFTARG = %s, RIGHTARG = oracle.date, FUNCTION = kovra_dialect.%I)',
+                     t, 'ora_days_add_' || t);
+    END IF;
   END LOOP;
 END $$)",
         // MONTHS_BETWEEN with the time of day: whole months when the days of the month are equal or
@@ -2107,7 +2124,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_12() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 12 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_13() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 13 $$",
     };
     return sql;
 }

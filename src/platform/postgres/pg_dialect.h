@@ -20,6 +20,7 @@
 // (pgSessionSchemaSql), ahead of pg_catalog in the search path.
 #include "platform/export.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -40,8 +41,13 @@ struct PgStatement {
 // The name params holds for the SYSDATE of the statement.
 inline const char* const kSysdateParam = "\x01SYSDATE";
 
-// Throws DatabaseError (ORA- code) for a construct outside the subset.
-KOVRA_DB_API PgStatement translateForServer(const std::string& oracleSql);
+// Throws DatabaseError (ORA- code) for a construct outside the subset. columnCategory, when
+// given, tells the server's type category of the plant's columns of a name (in upper case): 'S'
+// text, 'N' number, 0 when no table has it or the tables do not agree. A number or a date an
+// INSERT or an UPDATE gives a text column is written as the session writes it, a quoted text given
+// a number column read by the session's decimal mark.
+KOVRA_DB_API PgStatement translateForServer(const std::string& oracleSql,
+                                            const std::function<char(const std::string&)>& columnCategory = {});
 
 // The statements that make a database ready for the dialect (idempotent): the plant's schemas,
 // and the schema "kovra_dialect" with the operators and functions above.

@@ -1098,23 +1098,6 @@ void temporaryTables(List& l)
 
 namespace {
 
-// The significant nodes of an expression's arguments, split at their commas.
-std::vector<List> argumentsOf(const Node& group)
-{
-    std::vector<List> out(1);
-    for (const auto& k : group.kids) {
-        if (!significant(k))
-            continue;
-        if (isSym(k, ","))
-            out.emplace_back();
-        else
-            out.back().push_back(k);
-    }
-    if (out.size() == 1 && out.front().empty())
-        out.clear();
-    return out;
-}
-
 // Whether an expression of the select list gives a date: a date function, SYSDATE, a date plus
 // or minus days, TRUNC/ROUND/NVL/GREATEST/LEAST of a date, DECODE or CASE whose results are dates,
 // or a name the caller knows as a DATE column. The expression is read through pointers to its
@@ -1266,9 +1249,18 @@ struct DateProbe {
         if (fn == "DECODE")
             return date(2);
         if (fn == "ORA_ADD") {
+            // A date plus days; a - b + c is ORA_ADD(a, ORA_NEG(b), c), and a date less a date is
+            // a number of days.
             int dates = 0;
-            for (std::size_t k = 0; k < args.size(); ++k)
+            for (std::size_t k = 0; k < args.size(); ++k) {
+                if (args[k].second == args[k].first + 2 && isWord(*kids[args[k].first], "ORA_NEG") &&
+                    kids[args[k].first + 1]->group) {
+                    if (whole(kidsOf(*kids[args[k].first + 1])))
+                        return false;
+                    continue;
+                }
                 dates += date(k) ? 1 : 0;
+            }
             return dates == 1;
         }
         for (std::size_t k = 1; k < args.size(); ++k) // ORA_SUB
@@ -1385,70 +1377,31 @@ ColumnKinds withSubqueryDates(const List& tree, const ColumnKinds& columnKind)
     return names->empty() ? columnKind : kinds;
 }
 
-// The values an INSERT ... VALUES (with its column list) or an UPDATE ... SET gives the columns
+// The values an INSERT (VALUES or SELECT, with its column list) or an UPDATE ... SET gives the columns
 // the caller knows as DATE columns: a number literal is refused here, as Oracle refuses it; a
 // bind is returned, to be refused when the value bound is a number. The engine cannot tell
 // itself: a DATE column holds day numbers, a whole day the same integer as a number.
-std::vector<std::string> dateTargetBinds(const List& tree, const ColumnKinds& columnKind)
+std::vector<std::string> dateTargetBinds(List& tree, const ColumnKinds& columnKind)
 {
     std::vector<std::string> binds;
     if (!columnKind)
         return binds;
-    const auto check = [&](const List& column, const List& value) {
-        if (column.empty() || !isName(column.back()) ||
-            columnKind(oracle::upper(column.back().tok.text)) != ColumnKind::Date)
+    eachAssignedValue(tree, [&](const std::string& column, List& level, long first, long last) {
+        if (columnKind(column) != ColumnKind::Date)
             return;
-        std::size_t k = 0;
-        while (k < value.size() && (isSym(value[k], "-") || isSym(value[k], "+")))
+        long k = first;
+        while (k < last &&
+               (isSym(level[static_cast<std::size_t>(k)], "-") || isSym(level[static_cast<std::size_t>(k)], "+") ||
+                !significant(level[static_cast<std::size_t>(k)])))
             ++k;
-        if (k + 1 != value.size() || value[k].group)
+        const Node& value = level[static_cast<std::size_t>(k)];
+        if (k != last || value.group)
             return;
-        if (value[k].tok.kind == TokenKind::Number)
-            throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (" +
-                                    oracle::upper(column.back().tok.text) + ")",
-                                932);
-        if (value[k].tok.kind == TokenKind::Bind && k == 0)
-            binds.push_back(oracle::upper(value[k].tok.text.substr(1)));
-    };
-    const auto s = sigIndexes(tree);
-    const auto at = [&](std::size_t k) -> const Node& { return tree[static_cast<std::size_t>(s[k])]; };
-    if (s.size() >= 5 && isWord(at(0), "INSERT") && isWord(at(1), "INTO")) {
-        // INSERT INTO name [alias] (columns) VALUES (values)
-        std::size_t k = 2;
-        while (k < s.size() && !at(k).group)
-            ++k;
-        if (k + 2 >= s.size() || !isWord(at(k + 1), "VALUES") || !at(k + 2).group)
-            return binds;
-        const auto columns = argumentsOf(at(k)), values = argumentsOf(at(k + 2));
-        if (columns.size() == values.size())
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                check(columns[i], values[i]);
-    } else if (!s.empty() && isWord(at(0), "UPDATE")) {
-        // UPDATE name [alias] SET column = value, ... [WHERE ...]
-        std::size_t k = 1;
-        while (k < s.size() && !isWord(at(k), "SET"))
-            ++k;
-        List item;
-        const auto finish = [&] {
-            std::size_t eq = 0;
-            while (eq < item.size() && !isSym(item[eq], "="))
-                ++eq;
-            if (eq < item.size())
-                check(List(item.begin(), item.begin() + static_cast<long>(eq)),
-                      List(item.begin() + static_cast<long>(eq) + 1, item.end()));
-            item.clear();
-        };
-        for (++k; k < s.size(); ++k) {
-            if (isWord(at(k), "WHERE") || isWord(at(k), "RETURNING"))
-                break;
-            if (isSym(at(k), ",")) {
-                finish();
-                continue;
-            }
-            item.push_back(at(k));
-        }
-        finish();
-    }
+        if (value.tok.kind == TokenKind::Number)
+            throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (" + column + ")", 932);
+        if (value.tok.kind == TokenKind::Bind && k == first)
+            binds.insert(binds.begin(), oracle::upper(value.tok.text.substr(1)));
+    });
     return binds;
 }
 
@@ -1690,6 +1643,48 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
     }
 }
 
+// A run that adds and subtracts, d1 - d2 + x: ORA_ADD(d1, ORA_NEG(d2), x) becomes
+// ORA_ADD(ORA_DAYS(d1, d2), x), the first date less the first date subtracted.
+void addedDifference(List& kids, const std::vector<std::pair<long, long>>& ranges, const ColumnKinds& columnKind)
+{
+    long date = -1, negated = -1;
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const auto [first, last] = ranges[k];
+        if (first < 0)
+            return;
+        const long inner = nextSig(kids, first);
+        if (isWord(kids[static_cast<std::size_t>(first)], "ORA_NEG") && inner == last &&
+            kids[static_cast<std::size_t>(inner)].group) {
+            const List& of = kids[static_cast<std::size_t>(inner)].kids;
+            if (negated < 0 && !of.empty() && dateRange(of, 0, static_cast<long>(of.size()) - 1, columnKind))
+                negated = static_cast<long>(k);
+        } else if (date < 0 && dateRange(kids, first, last, columnKind)) {
+            date = static_cast<long>(k);
+        }
+    }
+    if (date < 0 || negated < 1)
+        return;
+    const auto [dFirst, dLast] = ranges[static_cast<std::size_t>(date)];
+    const auto [nFirst, nLast] = ranges[static_cast<std::size_t>(negated)];
+    List pair(kids.begin() + dFirst, kids.begin() + dLast + 1);
+    pair.push_back(symbol(","));
+    const List& subtracted = kids[static_cast<std::size_t>(nextSig(kids, nFirst))].kids;
+    pair.insert(pair.end(), subtracted.begin(), subtracted.end());
+    List days{word("ORA_DAYS"), makeGroup(std::move(pair))};
+    // The later of the two first, so that the earlier stays where it is; the subtracted one goes
+    // with the comma before it.
+    const long cut = ranges[static_cast<std::size_t>(negated) - 1].second + 1;
+    if (date > negated) {
+        kids.erase(kids.begin() + dFirst, kids.begin() + dLast + 1);
+        kids.insert(kids.begin() + dFirst, days.begin(), days.end());
+        kids.erase(kids.begin() + cut, kids.begin() + nLast + 1);
+    } else {
+        kids.erase(kids.begin() + cut, kids.begin() + nLast + 1);
+        kids.erase(kids.begin() + dFirst, kids.begin() + dLast + 1);
+        kids.insert(kids.begin() + dFirst, days.begin(), days.end());
+    }
+}
+
 // A date minus a date is Oracle's number of days between them, to the second (a DATE has no
 // fraction of a second): ORA_SUB(d1, d2) becomes ORA_DAYS(d1, d2), which reads the difference
 // of the two day numbers as whole seconds over 86,400 (58 hours is 2.41666666666667 days, and
@@ -1703,12 +1698,17 @@ void dateDifferences(List& l, const ColumnKinds& columnKind)
             dateDifferences(n.kids, columnKind);
             continue;
         }
-        if (n.tok.kind != TokenKind::Word || n.tok.text != "ORA_SUB" || i + 1 >= l.size() || !l[i + 1].group)
+        if (n.tok.kind != TokenKind::Word || (n.tok.text != "ORA_SUB" && n.tok.text != "ORA_ADD") ||
+            i + 1 >= l.size() || !l[i + 1].group)
             continue;
         Node& g = l[i + 1];
         dateDifferences(g.kids, columnKind);
         const auto ranges = argumentRanges(g.kids);
         ++i;
+        if (n.tok.text == "ORA_ADD") {
+            addedDifference(g.kids, ranges, columnKind);
+            continue;
+        }
         if (ranges.size() < 2 || ranges[0].first < 0 || ranges[1].first < 0 ||
             !dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind) ||
             !dateRange(g.kids, ranges[1].first, ranges[1].second, columnKind))
@@ -2103,6 +2103,13 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     operators(tree);
     numericLiterals(tree);
     const ColumnKinds columnKind = withSubqueryDates(tree, schemaKind);
+    if (schemaKind)
+        convertAssigned(tree, [&](const std::string& column, AssignedValue value) -> const char* {
+            const ColumnKind kind = schemaKind(column);
+            if (kind == ColumnKind::Text && value == AssignedValue::Other)
+                return "TO_CHAR";
+            return kind == ColumnKind::Number && value == AssignedValue::Text ? "TO_NUMBER" : nullptr;
+        });
     dateTexts(tree, columnKind);
     dateCalls(tree, columnKind);
     dateDifferences(tree, columnKind);

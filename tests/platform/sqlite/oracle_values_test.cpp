@@ -608,6 +608,11 @@ const Case kDateFunctionCases[] = {
      "(SELECT TO_DATE('01/02/2024', 'DD/MM/YYYY') D FROM DUAL UNION ALL "
      "SELECT TO_DATE('03/02/2024 10:00', 'DD/MM/YYYY HH24:MI') FROM DUAL) X",
      "2.41666666666667|58|04/02/2024 10:00", kDatetimeArithmetic},
+    // d1 - d2 + x is a number of days and x: its text is a number's, not a date's.
+    {"DateDifferenceInARunOfSums",
+     "SELECT 'D' || (TO_DATE('03/02/2024', 'DD/MM/YYYY') - TO_DATE('01/02/2024 12:00', 'DD/MM/YYYY HH24:MI') + 0.25), "
+     "1 + TO_DATE('03/02/2024', 'DD/MM/YYYY') - TO_DATE('01/02/2024', 'DD/MM/YYYY') FROM DUAL",
+     "D1.75|3", kDatetimeArithmetic},
     {"UpperOfADate", "SELECT UPPER(DATA_PRODUCAO), LOWER(DATA_PRODUCAO + 1) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
      "12/12/2026|13/12/2026", kUpper},
 };
@@ -1349,6 +1354,47 @@ TEST_P(TextColumnAgainstABind, ComparesAsTheBoundValuesType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextColumnAgainstABind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// What an INSERT or an UPDATE gives a column of another kind, in the plant's session, converted
+// as Oracle converts it: a number or a date given a text column is written as the session writes
+// it (its decimal comma, its date format; not the engine's own '1.5', '5.0' or day number), a text
+// given a number column is read by the same comma; a text given a text column stays as written.
+class ColumnOfAnotherKind : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
+{
+    auto c = plant(GetParam());
+    c->execute(kPlantSession);
+    // A write before the table is made: the engine has read the tables' columns already.
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET CODIGO = PESO * 2 WHERE ID = 1");
+    EXPECT_EQ(rows(c->execute("SELECT CODIGO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1")), "20,2");
+    c->execute("CREATE TABLE KOVRA.ETIQUETA (ID NUMBER(10), TEXTO VARCHAR2(40), VALOR NUMBER)");
+    const std::pair<const char*, db::Params> writes[] = {
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO, VALOR) VALUES (1, 1.5, '2,5')", {}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (2, TO_DATE('14/04/2024 10:30', 'DD/MM/YYYY HH24:MI'))", {}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) SELECT 3, PESO * 2 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1 "
+         "UNION ALL SELECT 4, -0.75 FROM DUAL",
+         {}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (5, :T)", {{"T", 0.5}}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO, VALOR) VALUES (6, '1.5', :V)", {{"V", std::string("007")}}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (7, :T)", {{"T", std::string("010")}}},
+        {"UPDATE KOVRA.ETIQUETA SET TEXTO = VALOR * 2, VALOR = '1,25' WHERE ID = 1", {}},
+        {"UPDATE KOVRA.ETIQUETA E SET E.TEXTO = (SELECT DATA_PRODUCAO + 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1) "
+         "WHERE E.ID = 2",
+         {}},
+        {"UPDATE KOVRA.ETIQUETA SET TEXTO = SYSDATE - SYSDATE + 1/4 WHERE ID = 5", {}},
+    };
+    for (const auto& [sql, params] : writes)
+        c->execute(sql, params);
+    EXPECT_EQ(rows(c->execute("SELECT ID, TEXTO, VALOR FROM KOVRA.ETIQUETA ORDER BY ID")),
+              "1|5|1.25\n2|13/12/2026|<null>\n3|20,2|<null>\n4|-,75|<null>\n5|,25|<null>\n6|1.5|7\n7|010|<null>");
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA.ETIQUETA WHERE TEXTO = '20,2' AND ID = 3")), "1");
+    EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.ETIQUETA (ID, VALOR) VALUES (8, '2.5')"), HasSubstr("ORA-01722"));
+    EXPECT_THAT(errorOf(*c, "UPDATE KOVRA.ETIQUETA SET VALOR = 'abc' WHERE ID = 1"), HasSubstr("ORA-01722"));
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*), SUM(VALOR) FROM KOVRA.ETIQUETA")), "7|8.25") << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ColumnOfAnotherKind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // A listing's optional filter: a bind tested for NULL first, then compared with a number, a text or
 // a date column, whatever the value bound (NULL, a number, a text, a date).
