@@ -164,6 +164,54 @@ std::string atomText(const List& l, const std::vector<long>& nodes, const Atom& 
     return t;
 }
 
+// How tightly a node binds as an operator between two operands: * and / before + - and || (one
+// level in Oracle), before the comparisons; 0 for a node that is no such operator, and for a sign
+// (an operator with no operand before it, which binds its operand before any other).
+int binding(const List& l, const std::vector<long>& nodes, const std::vector<Atom>& atoms, std::size_t k)
+{
+    const Node& n = at(l, nodes[atoms[k].first]);
+    if (n.group || n.tok.kind != TokenKind::Symbol)
+        return 0;
+    const std::string& t = n.tok.text;
+    // Whether the node before ends an operand (a name, a value, a group, END of a CASE), not a
+    // word or an operator an operand follows.
+    const auto operand = [&](std::size_t j) {
+        static const std::set<std::string> before = {"CASE",     "WHEN",  "THEN",   "ELSE", "AND",     "OR",
+                                                     "NOT",      "IS",    "IN",     "LIKE", "BETWEEN", "ESCAPE",
+                                                     "DISTINCT", "ALL",   "AS",     "FROM", "EXISTS",  "ANY",
+                                                     "SOME",     "PRIOR", "SELECT", "BY",   "WHERE",   "HAVING"};
+        const Node& m = at(l, nodes[atoms[j].first]);
+        return m.group || (m.tok.kind != TokenKind::Symbol && !before.count(upperWord(m)));
+    };
+    const bool sign = (t == "-" || t == "+") && (k == 0 || !operand(k - 1));
+    if (sign)
+        return 4;
+    if (t == "*" || t == "/")
+        return 3;
+    if (t == "+" || t == "-" || t == "||")
+        return 2;
+    if (t == "=" || t == "<>" || t == "!=" || t == "<" || t == ">" || t == "<=" || t == ">=")
+        return 1;
+    return 0;
+}
+
+// Whether atoms [first, end) are one operand of the expression as Oracle reads it, not the
+// beginning or end of a longer one: A + B in A + B * C is not (B is multiplied first), nor in
+// X - A + B; in A + B + C or (A + B) * 2 it is.
+bool wholeOperand(const List& l, const std::vector<long>& nodes, const std::vector<Atom>& atoms, std::size_t first,
+                  std::size_t end)
+{
+    int weakest = 5; // the loosest operator inside; none: one operand already
+    for (std::size_t k = first; k < end; ++k)
+        if (const int b = binding(l, nodes, atoms, k); b > 0 && b < 4 && k > first)
+            weakest = std::min(weakest, b);
+    if (weakest == 5)
+        return true;
+    const int before = first > 0 ? binding(l, nodes, atoms, first - 1) : 0;
+    const int after = end < atoms.size() ? binding(l, nodes, atoms, end) : 0;
+    return before < weakest && after <= weakest;
+}
+
 // The GROUP BY expressions, each as the texts of its parts.
 using GroupForms = std::vector<std::vector<std::string>>;
 
@@ -193,7 +241,7 @@ void ungroupedColumns(const List& l, const std::vector<long>& nodes, const Group
             bool same = true;
             for (std::size_t j = 0; j < g.size() && same; ++j)
                 same = text(s + j) == g[j];
-            if (same)
+            if (same && wholeOperand(l, nodes, atoms, s, s + g.size()))
                 for (std::size_t j = 0; j < g.size(); ++j)
                     covered[s + j] = true;
         }

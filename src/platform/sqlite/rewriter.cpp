@@ -1405,6 +1405,26 @@ std::vector<std::string> dateTargetBinds(List& tree, const ColumnKinds& columnKi
     return binds;
 }
 
+// The binds the statement gives a text column alone, as the rewrite leaves them: TO_CHAR(:B).
+std::vector<std::string> textTargetBinds(List& tree, const ColumnKinds& columnKind)
+{
+    std::vector<std::string> binds;
+    if (!columnKind)
+        return binds;
+    eachAssignedValue(tree, [&](const std::string& column, List& level, long first, long last) {
+        const long call = nextSig(level, first);
+        if (columnKind(column) != ColumnKind::Text || call != last ||
+            !isWord(level[static_cast<std::size_t>(first)], "TO_CHAR") || !level[static_cast<std::size_t>(call)].group)
+            return;
+        const List& args = level[static_cast<std::size_t>(call)].kids;
+        const long only = nextSig(args, -1);
+        if (only >= 0 && nextSig(args, only) < 0 && args[static_cast<std::size_t>(only)].tok.kind == TokenKind::Bind &&
+            !args[static_cast<std::size_t>(only)].group)
+            binds.push_back(oracle::upper(args[static_cast<std::size_t>(only)].tok.text.substr(1)));
+    });
+    return binds;
+}
+
 // ---------------------------------------------------------------------------------------------
 // A text compared with a number is compared as a number, as Oracle converts it: "C > 9999" over
 // a text C, or "CODIGO > :P" with a number bound. The side that may be a text becomes
@@ -2161,6 +2181,7 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
     const ColumnKinds kinds = withSubqueryDates(tree, columnKind);
     r.dateColumns = dateColumns(tree, kinds, r.dateBinds);
     r.dateTargetBinds = dateTargetBinds(tree, kinds);
+    r.textTargetBinds = textTargetBinds(tree, columnKind);
     return r;
 }
 

@@ -395,6 +395,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         t->dateColumns = std::move(r.dateColumns);
         t->dateBinds = std::move(r.dateBinds);
         t->dateTargetBinds = std::move(r.dateTargetBinds);
+        t->textTargetBinds = std::move(r.textTargetBinds);
         t->numberBinds = std::move(r.numberBinds);
         t->numberSql = std::move(r.numberSql);
         for (const auto& tok : tokenize(sql))
@@ -415,6 +416,17 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         if (p != params.end() && (p->second.isInteger() || p->second.isFloat()))
             throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (:" + name + ")", 932);
     }
+    // A date bound for a text column: its text in the session's date format, as Oracle writes it.
+    std::optional<db::Params> dateTexts;
+    for (const auto& name : tr->textTargetBinds)
+        for (std::size_t k = 0; k < params.size(); ++k)
+            if (oracle::iequals(params[k].first, name) && params[k].second.isDateTime()) {
+                if (!dateTexts)
+                    dateTexts = params;
+                (*dateTexts)[k].second = db::Value(oracle::formatDate(
+                    std::get<db::DateTime>(params[k].second.storage()).days, st_.nls.dateFormat, st_.nls.language));
+            }
+    const db::Params& bound = dateTexts ? *dateTexts : params;
     st_.pending = nullptr;
     db::ResultSet rs;
     db::ResultSetSink gather(rs);
@@ -435,7 +447,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
             }
             dates = &withBinds;
         }
-        conn_.executeNative(numbersBound(*tr, params) ? tr->numberSql : tr->sql, params, named, dates);
+        conn_.executeNative(numbersBound(*tr, bound) ? tr->numberSql : tr->sql, bound, named, dates);
     } catch (const DatabaseError& e) {
         if (st_.pending) {
             auto p = st_.pending;

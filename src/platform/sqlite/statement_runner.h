@@ -23,6 +23,7 @@ struct Translation {
     std::vector<bool> dateColumns;
     std::vector<std::string> dateBinds;       // see Rewritten::dateBinds
     std::vector<std::string> dateTargetBinds; // see Rewritten::dateTargetBinds
+    std::vector<std::string> textTargetBinds; // see Rewritten::textTargetBinds
     std::vector<std::string> numberBinds;     // see Rewritten::numberBinds
     std::string numberSql;                    // see Rewritten::numberSql
     std::set<std::string> quoted;             // quoted names of the statement (result names that keep their case)

@@ -749,6 +749,16 @@ const Case kGroupedExpressionCases[] = {
      "1001/0|10.1|1001\n999/0|20.2|999", kOra00979},
     {"ExpressionOfAGroupedSum", "SELECT (ID + 1) * 2, COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID + 1 ORDER BY 1",
      "4|1\n6|1", kOra00979},
+    // A + B * C multiplies B first: the grouped A + B is no part of it; in A + B + C, (A + B) * 2
+    // and A + B || '/' it is.
+    {"ExpressionThatOnlyLooksBuiltOfGroupedExpressions",
+     "SELECT ID + PESO * ID FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID + PESO, ID", "ORA-00979", kOra00979},
+    {"GroupedSumAfterASubtraction", "SELECT 100 - ID + PESO FROM KOVRA_VEN.ITEM_PEDIDO GROUP BY ID + PESO", "ORA-00979",
+     kOra00979},
+    {"GroupedSumAsAnOperand",
+     "SELECT ID + PESO + 1, (ID + PESO) * 2, ID + PESO || '/', -(ID + PESO) FROM KOVRA_VEN.ITEM_PEDIDO "
+     "GROUP BY ID + PESO ORDER BY 1",
+     "12.1|22.2|11.1/|-11.1\n23.2|44.4|22.2/|-22.2", kOra00979},
     {"ColumnOfAnOuterQueryInAGroupedSubquery",
      "SELECT ID, (SELECT COUNT(*) || O.CODIGO FROM KOVRA_VEN.ITEM_PEDIDO I WHERE I.ID <= O.ID "
      "GROUP BY NVL(I.CODIGO, 'x')) FROM KOVRA_VEN.ITEM_PEDIDO O WHERE ID = 1",
@@ -1378,6 +1388,7 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (5, :T)", {{"T", 0.5}}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO, VALOR) VALUES (6, '1.5', :V)", {{"V", std::string("007")}}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (7, :T)", {{"T", std::string("010")}}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (8, :D)", {{"D", db::DateTime{46000.0}}}},
         {"UPDATE KOVRA.ETIQUETA SET TEXTO = VALOR * 2, VALOR = '1,25' WHERE ID = 1", {}},
         {"UPDATE KOVRA.ETIQUETA E SET E.TEXTO = (SELECT DATA_PRODUCAO + 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1) "
          "WHERE E.ID = 2",
@@ -1387,11 +1398,12 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
     for (const auto& [sql, params] : writes)
         c->execute(sql, params);
     EXPECT_EQ(rows(c->execute("SELECT ID, TEXTO, VALOR FROM KOVRA.ETIQUETA ORDER BY ID")),
-              "1|5|1.25\n2|13/12/2026|<null>\n3|20,2|<null>\n4|-,75|<null>\n5|,25|<null>\n6|1.5|7\n7|010|<null>");
+              "1|5|1.25\n2|13/12/2026|<null>\n3|20,2|<null>\n4|-,75|<null>\n5|,25|<null>\n6|1.5|7\n7|010|<null>\n"
+              "8|09/12/2025|<null>");
     EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA.ETIQUETA WHERE TEXTO = '20,2' AND ID = 3")), "1");
     EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.ETIQUETA (ID, VALOR) VALUES (8, '2.5')"), HasSubstr("ORA-01722"));
     EXPECT_THAT(errorOf(*c, "UPDATE KOVRA.ETIQUETA SET VALOR = 'abc' WHERE ID = 1"), HasSubstr("ORA-01722"));
-    EXPECT_EQ(rows(c->execute("SELECT COUNT(*), SUM(VALOR) FROM KOVRA.ETIQUETA")), "7|8.25") << "nothing written";
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*), SUM(VALOR) FROM KOVRA.ETIQUETA")), "8|8.25") << "nothing written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ColumnOfAnotherKind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
