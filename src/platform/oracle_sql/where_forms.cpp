@@ -325,8 +325,8 @@ std::optional<RownumCondition> rownumCondition(const List& cond)
     RownumCondition c;
     if (!right->group && right->tok.kind == TokenKind::Bind && o == "<=") {
         c.rows = Rows::Limit;
-        c.limit = {word("MAX"), makeGroup({word("0"), symbol(","), space(), word("CAST"),
-                                           makeGroup({*right, space(), word("AS"), space(), word("INTEGER")})})};
+        c.limit = {word("GREATEST"), makeGroup({word("0"), symbol(","), space(), word("CAST"),
+                                                makeGroup({*right, space(), word("AS"), space(), word("INTEGER")})})};
         return c;
     }
     if (right->group || right->tok.kind != TokenKind::Number)
@@ -649,8 +649,118 @@ void outerJoins(List& l)
     eachArm(l, [](List& level, const Arm& a, std::size_t) { outerJoinsOfArm(level, a); });
 }
 
+// Every "name." of l, at any depth, as "to.".
+void renameQualifier(List& l, const std::string& name, const char* to)
+{
+    for (long k = 0; k < static_cast<long>(l.size()); ++k) {
+        Node& n = l[static_cast<std::size_t>(k)];
+        if (n.group) {
+            renameQualifier(n.kids, name, to);
+            continue;
+        }
+        const long next = nextSig(l, k);
+        if (isName(n) && oracle::iequals(n.tok.text, name) && next >= 0 &&
+            isSym(l[static_cast<std::size_t>(next)], "."))
+            n = word(to);
+    }
+}
+
+// "DELETE FROM T WHERE ... AND ROWNUM <= n" and "UPDATE T SET ... WHERE ... AND ROWNUM = 1": the
+// first n rows that meet the other conditions, as Oracle numbers them, chosen by their ROWIDs
+// ("WHERE ROWID IN (SELECT ROWID FROM T WHERE ... LIMIT n)"); a ROWNUM condition no first row
+// meets changes no row. Other statements are left as they are.
+void rownumOfWrite(List& l)
+{
+    const auto s = sigIndexes(l);
+    if (s.size() < 3 || !(isWord(at(l, s[0]), "DELETE") || isWord(at(l, s[0]), "UPDATE")))
+        return;
+    long where = -1;
+    for (long k : s)
+        if (isWord(at(l, k), "WHERE")) {
+            where = k;
+            break;
+        }
+    if (where < 0)
+        return;
+    long whereEnd = static_cast<long>(l.size());
+    for (long k = where + 1; k < whereEnd; ++k)
+        if (isWord(at(l, k), "RETURNING"))
+            whereEnd = k;
+    bool any = false;
+    for (long k = where + 1; k < whereEnd && !any; ++k)
+        any = isWord(at(l, k), "ROWNUM");
+    if (!any)
+        return;
+    // The target, as written: DELETE [FROM] name [alias] / UPDATE name [alias] SET.
+    std::size_t b = 1;
+    if (isWord(at(l, s[0]), "DELETE") && isWord(at(l, s[1]), "FROM"))
+        b = 2;
+    std::size_t e = b;
+    while (e < s.size() && s[e] < where && !isWord(at(l, s[e]), "SET"))
+        ++e;
+    if (e == b)
+        return;
+    List rest;
+    bool none = false;
+    std::optional<List> limit;
+    for (auto [cb, ce] : conjuncts(l, where + 1, whereEnd)) {
+        List cond = piece(l, cb, ce);
+        auto c = rownumCondition(cond);
+        if (!c) {
+            if (!cond.empty()) {
+                if (!rest.empty())
+                    append(rest, {space(), word("AND"), space()});
+                append(rest, cond);
+            }
+            continue;
+        }
+        if (c->rows == Rows::None)
+            none = true;
+        if (c->rows == Rows::Limit) {
+            if (limit)
+                throw DatabaseError(
+                    "ORA-00900: two ROWNUM limits in one WHERE clause are not supported on this engine");
+            limit = c->limit;
+        }
+    }
+    List cond{word("WHERE"), space()};
+    if (none) {
+        append(cond, {word("0"), space(), symbol("="), space(), word("1")});
+    } else if (limit) {
+        // The rows chosen by a query of their own over the target: under a name of its own when
+        // the statement gives the target an alias, which the conditions then name instead (an
+        // engine that writes the target's alias as its table's name would read them as the
+        // target's otherwise).
+        List inner{word("SELECT"), space(), word("ROWID"), space(), word("FROM"), space()};
+        if (e - b >= 2 && isName(at(l, s[e - 1])) && !isSym(at(l, s[e - 2]), ".")) {
+            const std::string alias = at(l, s[e - 1]).tok.text;
+            append(inner, piece(l, s[b], s[e - 2] + 1));
+            append(inner, {space(), word("KOVRA_ROWNUM_ROWS")});
+            renameQualifier(rest, alias, "KOVRA_ROWNUM_ROWS");
+        } else {
+            append(inner, piece(l, s[b], s[e - 1] + 1));
+        }
+        if (!rest.empty()) {
+            append(inner, {space(), word("WHERE"), space()});
+            append(inner, rest);
+        }
+        // On a line of its own: a line comment before it must not swallow it.
+        append(inner, {Node{Token{TokenKind::Space, "\n", 0}}, word("LIMIT"), space()});
+        append(inner, *limit);
+        append(cond, {word("ROWID"), space(), word("IN"), space(), makeGroup(std::move(inner))});
+    } else if (!rest.empty()) {
+        append(cond, rest);
+    } else {
+        append(cond, {word("1"), space(), symbol("="), space(), word("1")});
+    }
+    cond.push_back(space());
+    l.erase(l.begin() + where, l.begin() + whereEnd);
+    l.insert(l.begin() + where, cond.begin(), cond.end());
+}
+
 void rownumLimits(List& l)
 {
+    rownumOfWrite(l);
     eachArm(l, [](List& level, const Arm& a, std::size_t count) { rownumOfArm(level, a, count > 1); });
 }
 

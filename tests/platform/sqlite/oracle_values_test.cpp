@@ -1408,6 +1408,34 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ColumnOfAnotherKind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
+// A DELETE or an UPDATE cut by ROWNUM changes the first rows that meet its other conditions, as
+// many as the cut says (one of two duplicates deleted); a cut no first row meets changes none.
+class WriteCutByRownum : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(WriteCutByRownum, ChangesAsManyRowsAsTheCutKeeps)
+{
+    auto c = plant(GetParam());
+    c->execute("CREATE TABLE KOVRA.FILA (ID NUMBER(10), ESTADO VARCHAR2(1))");
+    for (int id : {1, 1, 2, 3, 4})
+        c->execute("INSERT INTO KOVRA.FILA (ID, ESTADO) VALUES (:I, 'N')", {{"I", id}});
+    const std::tuple<const char*, db::Params, std::int64_t> writes[] = {
+        {"DELETE FROM KOVRA.FILA WHERE ID = 1 AND ROWNUM = 1", {}, 1},
+        {"DELETE KOVRA.FILA F WHERE ROWNUM > 1 AND F.ID = 2", {}, 0},
+        {"UPDATE KOVRA.FILA F SET F.ESTADO = 'S' WHERE F.ESTADO = 'N' AND F.ID > 1 AND ROWNUM <= :N", {{"N", 2}}, 2},
+        {"UPDATE KOVRA.FILA SET ESTADO = 'X' WHERE ROWNUM < 1", {}, 0},
+    };
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM (SELECT ID FROM KOVRA.FILA WHERE ROWNUM <= :N)", {{"N", 2}})), "2");
+    EXPECT_EQ(rows(c->execute("SELECT ID FROM KOVRA.FILA WHERE ID > 1 AND ROWNUM <= :N", {{"N", 2}})), "2\n3");
+    for (const auto& [sql, params, changed] : writes)
+        EXPECT_EQ(c->execute(sql, params).rowsAffected, changed) << sql;
+    EXPECT_EQ(
+        rows(c->execute("SELECT COUNT(*), SUM(CASE WHEN ID = 1 THEN 1 ELSE 0 END), "
+                        "SUM(CASE WHEN ESTADO = 'S' THEN 1 ELSE 0 END) FROM KOVRA.FILA WHERE ID > 1 OR ESTADO = 'N'")),
+        "4|1|2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WriteCutByRownum, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
 // A listing's optional filter: a bind tested for NULL first, then compared with a number, a text or
 // a date column, whatever the value bound (NULL, a number, a text, a date).
 class OptionalFilter : public ::testing::TestWithParam<Engine> {};

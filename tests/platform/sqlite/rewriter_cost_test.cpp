@@ -89,6 +89,9 @@ TEST_P(RewriterCost, GrowsWithTheStatementNotItsSquare)
         EXPECT_FALSE(rewritten.sql.empty());
         return cpuMs() - start;
     };
+    // A first rewrite of the tenth, untimed: what the first statement of a process pays once
+    // (the rules' tables, the allocator's first pages) is no part of the growth.
+    timed(GetParam().sql(GetParam().size / 10));
     kovra::test::PicoMemoria peak;
     const double whole = timed(sql);
     if (auto mib = peak.subidaMiB()) {
