@@ -47,8 +47,7 @@ std::string columnName(const List& level, const std::vector<long>& s, std::size_
 }
 
 // The select list of each arm of the query at level[s[b..]] (SELECT ... UNION ALL SELECT ...), in
-// the columns' order: each item's ends, without an alias; an item with an alias is left out (its
-// value's end is not told from the alias here).
+// the columns' order: each item's ends, without its alias.
 void selectItems(List& level, const std::vector<long>& s, std::size_t b, const std::vector<std::string>& columns,
                  std::vector<Assigned>& out)
 {
@@ -65,12 +64,17 @@ void selectItems(List& level, const std::vector<long>& s, std::size_t b, const s
         if (items.size() == columns.size())
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const auto [f, l] = items[i];
+                // "value [AS] name": a name after a value (not after an operator, a dot or a word
+                // an operand follows).
+                const Node& before = at(l - 1);
                 const bool aliased =
                     l > f && isName(at(l)) && !clauseWords().count(upperWord(at(l))) && !isWord(at(l), "NULL") &&
-                    (isWord(at(l - 1), "AS") || at(l - 1).group || isName(at(l - 1)) ||
-                     at(l - 1).tok.kind == TokenKind::String || at(l - 1).tok.kind == TokenKind::Number);
-                if (!aliased && !columns[i].empty())
-                    out.push_back({columns[i], &level, s[f], s[l]});
+                    (before.group ||
+                     (before.tok.kind != TokenKind::Symbol &&
+                      (isWord(before, "AS") || isWord(before, "END") || !clauseWords().count(upperWord(before)))));
+                const std::size_t last = !aliased ? l : isWord(before, "AS") ? l - 2 : l - 1;
+                if (last >= f && !columns[i].empty())
+                    out.push_back({columns[i], &level, s[f], s[last]});
             }
         // The next arm, past this one's FROM, WHERE and GROUP BY.
         while (end < s.size() && !isWord(at(end), "UNION") && !isWord(at(end), "MINUS") &&

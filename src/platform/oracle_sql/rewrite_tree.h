@@ -176,8 +176,8 @@ std::optional<CastForm> castForm(const Node& group);
 // of the level; isFunction tells a function named without arguments from a column.
 void groupingRules(const List& l, const std::function<bool(const std::string&)>& isFunction);
 
-// Each value an INSERT ... VALUES, an INSERT ... SELECT (each arm's select list, an item with an
-// alias left out) or an UPDATE ... SET gives a column of its list, the last first
+// Each value an INSERT ... VALUES, an INSERT ... SELECT (each arm's select list, an item without
+// its alias) or an UPDATE ... SET gives a column of its list, the last first
 // (assignments.cpp): visit(column, level, first, last) gets the column's name in upper case
 // without its table, and the value's first and last nodes in level, which it may replace.
 void eachAssignedValue(List& l, const std::function<void(const std::string&, List&, long, long)>& visit);

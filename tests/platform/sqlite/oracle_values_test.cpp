@@ -1382,8 +1382,8 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
     const std::pair<const char*, db::Params> writes[] = {
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO, VALOR) VALUES (1, 1.5, '2,5')", {}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (2, TO_DATE('14/04/2024 10:30', 'DD/MM/YYYY HH24:MI'))", {}},
-        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) SELECT 3, PESO * 2 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1 "
-         "UNION ALL SELECT 4, -0.75 FROM DUAL",
+        {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) SELECT 3, PESO * 2 DOBRO FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1 "
+         "UNION ALL SELECT 4 AS ID, -0.75 AS TEXTO FROM DUAL",
          {}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (5, :T)", {{"T", 0.5}}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO, VALOR) VALUES (6, '1.5', :V)", {{"V", std::string("007")}}},
