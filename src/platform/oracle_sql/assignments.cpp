@@ -155,6 +155,8 @@ void convertAssigned(List& l, const std::function<const char*(const std::string&
         AssignedValue value = AssignedValue::Other;
         if (first == last && !only.group && only.tok.kind == TokenKind::String)
             value = AssignedValue::Text;
+        else if (first == last && !only.group && only.tok.kind == TokenKind::Bind)
+            value = AssignedValue::Bind;
         else if (first == last && (isWord(only, "NULL") || isWord(only, "DEFAULT")))
             value = AssignedValue::Nothing;
         const char* convert = value == AssignedValue::Nothing ? nullptr : conversion(column, value);

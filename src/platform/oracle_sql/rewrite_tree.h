@@ -185,7 +185,12 @@ void eachAssignedValue(List& l, const std::function<void(const std::string&, Lis
 // null (assignments.cpp): the engine's conversion of a number or a date given a text column to
 // its text in the session's form, of a text given a number column by the session's decimal mark,
 // as Oracle converts them. A bare NULL or DEFAULT is never converted.
-enum class AssignedValue { Text /* a quoted text alone */, Nothing /* NULL or DEFAULT */, Other };
+enum class AssignedValue {
+    Text /* a quoted text alone */,
+    Bind /* a bind alone */,
+    Nothing /* NULL or DEFAULT */,
+    Other
+};
 void convertAssigned(List& l, const std::function<const char*(const std::string&, AssignedValue)>& conversion);
 
 } // namespace kovra::sqlite::rewrite

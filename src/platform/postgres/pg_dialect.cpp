@@ -1304,8 +1304,10 @@ PgStatement translateForServer(const std::string& oracleSql,
     if (columnCategory)
         convertAssigned(tree, [&](const std::string& column, AssignedValue value) -> const char* {
             const char category = columnCategory(column);
-            if (category == 'S' && value == AssignedValue::Other)
+            if (category == 'S' && (value == AssignedValue::Other || value == AssignedValue::Bind))
                 return "kovra_dialect.as_text";
+            if (category == 'N' && value == AssignedValue::Bind)
+                return "kovra_dialect.as_number";
             return category == 'N' && value == AssignedValue::Text ? "kovra_dialect.to_number" : nullptr;
         });
     outerJoins(tree);
@@ -1708,6 +1710,20 @@ END $$)",
         // TO_CHAR of a text is the text; a bare NULL or quoted text is read as one.
         "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT $1 $$",
+        // A value bound for a number column: a text read by the session's decimal mark (or by a
+        // point, as the embedded engine reads it), a number as it is, a date refused.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.ora_num(CASE WHEN strpos($1, '.') = 0 "
+        "THEN pg_catalog.replace($1, kovra_dialect.ora_session_decimal(), '.') ELSE $1 END) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1::numeric $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(double precision) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE AS $$ SELECT $1::numeric $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE "
+        "AS $$ BEGIN RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE' "
+        "USING ERRCODE = '42804'; END $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
         "AS $$ SELECT $1 $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE STRICT "
@@ -2124,7 +2140,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_13() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 13 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_14() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 14 $$",
     };
     return sql;
 }

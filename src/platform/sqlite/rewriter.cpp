@@ -1405,6 +1405,21 @@ std::vector<std::string> dateTargetBinds(List& tree, const ColumnKinds& columnKi
     return binds;
 }
 
+// The binds the statement gives a number column alone.
+std::vector<std::string> numberTargetBinds(List& tree, const ColumnKinds& columnKind)
+{
+    std::vector<std::string> binds;
+    if (!columnKind)
+        return binds;
+    eachAssignedValue(tree, [&](const std::string& column, List& level, long first, long last) {
+        const Node& value = level[static_cast<std::size_t>(first)];
+        if (first == last && !value.group && value.tok.kind == TokenKind::Bind &&
+            columnKind(column) == ColumnKind::Number)
+            binds.push_back(oracle::upper(value.tok.text.substr(1)));
+    });
+    return binds;
+}
+
 // The binds the statement gives a text column alone, as the rewrite leaves them: TO_CHAR(:B).
 std::vector<std::string> textTargetBinds(List& tree, const ColumnKinds& columnKind)
 {
@@ -2126,7 +2141,7 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     if (schemaKind)
         convertAssigned(tree, [&](const std::string& column, AssignedValue value) -> const char* {
             const ColumnKind kind = schemaKind(column);
-            if (kind == ColumnKind::Text && value == AssignedValue::Other)
+            if (kind == ColumnKind::Text && (value == AssignedValue::Other || value == AssignedValue::Bind))
                 return "TO_CHAR";
             return kind == ColumnKind::Number && value == AssignedValue::Text ? "TO_NUMBER" : nullptr;
         });
@@ -2182,6 +2197,7 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
     r.dateColumns = dateColumns(tree, kinds, r.dateBinds);
     r.dateTargetBinds = dateTargetBinds(tree, kinds);
     r.textTargetBinds = textTargetBinds(tree, columnKind);
+    r.numberTargetBinds = numberTargetBinds(tree, columnKind);
     return r;
 }
 

@@ -33,6 +33,9 @@ struct Rewritten {
     // The binds an INSERT or an UPDATE gives a text column alone: a date bound to one is written
     // in the session's date format when the statement runs (the engine would write its day number).
     std::vector<std::string> textTargetBinds;
+    // The binds an INSERT or an UPDATE gives a number column alone: a date bound to one is refused
+    // when the statement runs (ORA-00932; the engine would store its day number).
+    std::vector<std::string> numberTargetBinds;
     // The binds compared for equality with a text column as texts (the column's index stays
     // usable), and the statement with those columns converted to numbers instead, which runs when
     // one of those binds holds a number (Oracle then converts the column: '010' = 10).

@@ -396,6 +396,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         t->dateBinds = std::move(r.dateBinds);
         t->dateTargetBinds = std::move(r.dateTargetBinds);
         t->textTargetBinds = std::move(r.textTargetBinds);
+        t->numberTargetBinds = std::move(r.numberTargetBinds);
         t->numberBinds = std::move(r.numberBinds);
         t->numberSql = std::move(r.numberSql);
         for (const auto& tok : tokenize(sql))
@@ -415,6 +416,12 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
             std::find_if(params.begin(), params.end(), [&](const auto& x) { return oracle::iequals(x.first, name); });
         if (p != params.end() && (p->second.isInteger() || p->second.isFloat()))
             throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (:" + name + ")", 932);
+    }
+    for (const auto& name : tr->numberTargetBinds) {
+        auto p =
+            std::find_if(params.begin(), params.end(), [&](const auto& x) { return oracle::iequals(x.first, name); });
+        if (p != params.end() && p->second.isDateTime())
+            throw DatabaseError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE (:" + name + ")", 932);
     }
     // A date bound for a text column: its text in the session's date format, as Oracle writes it.
     std::optional<db::Params> dateTexts;

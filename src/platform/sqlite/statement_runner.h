@@ -21,12 +21,13 @@ class SqliteConnection;
 struct Translation {
     std::string sql;
     std::vector<bool> dateColumns;
-    std::vector<std::string> dateBinds;       // see Rewritten::dateBinds
-    std::vector<std::string> dateTargetBinds; // see Rewritten::dateTargetBinds
-    std::vector<std::string> textTargetBinds; // see Rewritten::textTargetBinds
-    std::vector<std::string> numberBinds;     // see Rewritten::numberBinds
-    std::string numberSql;                    // see Rewritten::numberSql
-    std::set<std::string> quoted;             // quoted names of the statement (result names that keep their case)
+    std::vector<std::string> dateBinds;         // see Rewritten::dateBinds
+    std::vector<std::string> dateTargetBinds;   // see Rewritten::dateTargetBinds
+    std::vector<std::string> textTargetBinds;   // see Rewritten::textTargetBinds
+    std::vector<std::string> numberTargetBinds; // see Rewritten::numberTargetBinds
+    std::vector<std::string> numberBinds;       // see Rewritten::numberBinds
+    std::string numberSql;                      // see Rewritten::numberSql
+    std::set<std::string> quoted;               // quoted names of the statement (result names that keep their case)
 };
 
 // What the runner needs of a statement's text before it runs it: its significant tokens (to tell

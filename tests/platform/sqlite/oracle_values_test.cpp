@@ -1389,6 +1389,8 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO, VALOR) VALUES (6, '1.5', :V)", {{"V", std::string("007")}}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (7, :T)", {{"T", std::string("010")}}},
         {"INSERT INTO KOVRA.ETIQUETA (ID, TEXTO) VALUES (8, :D)", {{"D", db::DateTime{46000.0}}}},
+        {"INSERT INTO KOVRA.ETIQUETA (ID, VALOR) VALUES (9, :V)", {{"V", std::string("2,5")}}},
+        {"UPDATE KOVRA.ETIQUETA SET VALOR = :V WHERE ID = :I", {{"V", std::string("2.75")}, {"I", 9}}},
         {"UPDATE KOVRA.ETIQUETA SET TEXTO = VALOR * 2, VALOR = '1,25' WHERE ID = 1", {}},
         {"UPDATE KOVRA.ETIQUETA E SET E.TEXTO = (SELECT DATA_PRODUCAO + 1 FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1) "
          "WHERE E.ID = 2",
@@ -1399,11 +1401,15 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
         c->execute(sql, params);
     EXPECT_EQ(rows(c->execute("SELECT ID, TEXTO, VALOR FROM KOVRA.ETIQUETA ORDER BY ID")),
               "1|5|1.25\n2|13/12/2026|<null>\n3|20,2|<null>\n4|-,75|<null>\n5|,25|<null>\n6|1.5|7\n7|010|<null>\n"
-              "8|09/12/2025|<null>");
+              "8|09/12/2025|<null>\n9|<null>|2.75");
     EXPECT_EQ(rows(c->execute("SELECT COUNT(*) FROM KOVRA.ETIQUETA WHERE TEXTO = '20,2' AND ID = 3")), "1");
     EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.ETIQUETA (ID, VALOR) VALUES (8, '2.5')"), HasSubstr("ORA-01722"));
     EXPECT_THAT(errorOf(*c, "UPDATE KOVRA.ETIQUETA SET VALOR = 'abc' WHERE ID = 1"), HasSubstr("ORA-01722"));
-    EXPECT_EQ(rows(c->execute("SELECT COUNT(*), SUM(VALOR) FROM KOVRA.ETIQUETA")), "8|8.25") << "nothing written";
+    EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.ETIQUETA (ID, VALOR) VALUES (10, :V)", {{"V", std::string("2,5x")}}),
+                HasSubstr("ORA-01722"));
+    EXPECT_THAT(errorOf(*c, "INSERT INTO KOVRA.ETIQUETA (ID, VALOR) VALUES (10, :V)", {{"V", db::DateTime{46000.0}}}),
+                HasSubstr("ORA-00932"));
+    EXPECT_EQ(rows(c->execute("SELECT COUNT(*), SUM(VALOR) FROM KOVRA.ETIQUETA")), "9|11") << "nothing written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ColumnOfAnotherKind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
