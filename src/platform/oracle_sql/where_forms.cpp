@@ -500,6 +500,16 @@ bool limitedJoin(List& l, const Arm& a, const List& rest, const List& limit)
     return true;
 }
 
+// A ROWNUM condition beside an OR of the same level (A OR B AND ROWNUM = 1, which is A OR (B AND
+// ROWNUM = 1)): refused, since the cut is taken for the whole clause's.
+void refuseRownumBesideOr(const List& l, long begin, long end)
+{
+    for (long k = begin; k < end; ++k)
+        if (isWord(at(l, k), "OR"))
+            throw DatabaseError("ORA-00900: ROWNUM beside OR in one condition is not supported on this engine; put "
+                                "the conditions the OR joins in parentheses");
+}
+
 void rownumOfArm(List& l, const Arm& a, bool compound)
 {
     if (a.where < 0)
@@ -509,6 +519,7 @@ void rownumOfArm(List& l, const Arm& a, bool compound)
         any = isWord(at(l, k), "ROWNUM");
     if (!any)
         return;
+    refuseRownumBesideOr(l, a.where + 1, a.whereEnd);
     List rest;
     bool none = false;
     std::optional<List> limit;
@@ -691,6 +702,7 @@ void rownumOfWrite(List& l)
         any = isWord(at(l, k), "ROWNUM");
     if (!any)
         return;
+    refuseRownumBesideOr(l, where + 1, whereEnd);
     // The target, as written: DELETE [FROM] name [alias] / UPDATE name [alias] SET.
     std::size_t b = 1;
     if (isWord(at(l, s[0]), "DELETE") && isWord(at(l, s[1]), "FROM"))

@@ -669,6 +669,10 @@ const Case kQueryFormCases[] = {
      "1|C1|1001\n2|C2|1001", kHierarchical},
     {"HierarchicalQueryIsRefused", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO CONNECT BY PRIOR ID = ID", "ORA-00900",
      kHierarchical},
+    // A OR B AND ROWNUM = 1 is A OR (B AND ROWNUM = 1): Oracle keeps both rows here; the engines
+    // refuse it rather than cut the whole clause to one row.
+    {"RownumBesideAnOrIsRefused", "SELECT ID FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 2 OR ID = 1 AND ROWNUM = 1",
+     "ORA-00900", kRownum},
 };
 
 // Statements Oracle refuses, each in Oracle's own words on both engines.
