@@ -510,6 +510,41 @@ void refuseRownumBesideOr(const List& l, long begin, long end)
                                 "the conditions the OR joins in parentheses");
 }
 
+// A WHERE clause's conditions [begin, end) read apart: the cut its ROWNUM conditions make (none:
+// no row qualifies) and its other conditions joined by AND.
+struct RownumCut {
+    List rest;
+    bool none = false;
+    std::optional<List> limit;
+};
+
+RownumCut rownumCut(const List& l, long begin, long end)
+{
+    refuseRownumBesideOr(l, begin, end);
+    RownumCut cut;
+    for (auto [b, e] : conjuncts(l, begin, end)) {
+        List cond = piece(l, b, e);
+        auto c = rownumCondition(cond);
+        if (!c) {
+            if (!cond.empty()) {
+                if (!cut.rest.empty())
+                    append(cut.rest, {space(), word("AND"), space()});
+                append(cut.rest, cond);
+            }
+            continue;
+        }
+        if (c->rows == Rows::None)
+            cut.none = true;
+        if (c->rows == Rows::Limit) {
+            if (cut.limit)
+                throw DatabaseError(
+                    "ORA-00900: two ROWNUM limits in one WHERE clause are not supported on this engine");
+            cut.limit = c->limit;
+        }
+    }
+    return cut;
+}
+
 void rownumOfArm(List& l, const Arm& a, bool compound)
 {
     if (a.where < 0)
@@ -519,30 +554,7 @@ void rownumOfArm(List& l, const Arm& a, bool compound)
         any = isWord(at(l, k), "ROWNUM");
     if (!any)
         return;
-    refuseRownumBesideOr(l, a.where + 1, a.whereEnd);
-    List rest;
-    bool none = false;
-    std::optional<List> limit;
-    for (auto [b, e] : conjuncts(l, a.where + 1, a.whereEnd)) {
-        List cond = piece(l, b, e);
-        auto c = rownumCondition(cond);
-        if (!c) {
-            if (!cond.empty()) {
-                if (!rest.empty())
-                    append(rest, {space(), word("AND"), space()});
-                append(rest, cond);
-            }
-            continue;
-        }
-        if (c->rows == Rows::None)
-            none = true;
-        if (c->rows == Rows::Limit) {
-            if (limit)
-                throw DatabaseError(
-                    "ORA-00900: two ROWNUM limits in one WHERE clause are not supported on this engine");
-            limit = c->limit;
-        }
-    }
+    auto [rest, none, limit] = rownumCut(l, a.where + 1, a.whereEnd);
     if (limit && !none) {
         // Oracle numbers rows before it groups, sorts or joins queries: a LIMIT here would come after.
         bool later = compound;
@@ -702,7 +714,6 @@ void rownumOfWrite(List& l)
         any = isWord(at(l, k), "ROWNUM");
     if (!any)
         return;
-    refuseRownumBesideOr(l, where + 1, whereEnd);
     // The target, as written: DELETE [FROM] name [alias] / UPDATE name [alias] SET.
     std::size_t b = 1;
     if (isWord(at(l, s[0]), "DELETE") && isWord(at(l, s[1]), "FROM"))
@@ -712,29 +723,7 @@ void rownumOfWrite(List& l)
         ++e;
     if (e == b)
         return;
-    List rest;
-    bool none = false;
-    std::optional<List> limit;
-    for (auto [cb, ce] : conjuncts(l, where + 1, whereEnd)) {
-        List cond = piece(l, cb, ce);
-        auto c = rownumCondition(cond);
-        if (!c) {
-            if (!cond.empty()) {
-                if (!rest.empty())
-                    append(rest, {space(), word("AND"), space()});
-                append(rest, cond);
-            }
-            continue;
-        }
-        if (c->rows == Rows::None)
-            none = true;
-        if (c->rows == Rows::Limit) {
-            if (limit)
-                throw DatabaseError(
-                    "ORA-00900: two ROWNUM limits in one WHERE clause are not supported on this engine");
-            limit = c->limit;
-        }
-    }
+    auto [rest, none, limit] = rownumCut(l, where + 1, whereEnd);
     List cond{word("WHERE"), space()};
     if (none) {
         append(cond, {word("0"), space(), symbol("="), space(), word("1")});

@@ -1377,67 +1377,50 @@ ColumnKinds withSubqueryDates(const List& tree, const ColumnKinds& columnKind)
     return names->empty() ? columnKind : kinds;
 }
 
-// The values an INSERT (VALUES or SELECT, with its column list) or an UPDATE ... SET gives the columns
-// the caller knows as DATE columns: a number literal is refused here, as Oracle refuses it; a
-// bind is returned, to be refused when the value bound is a number. The engine cannot tell
-// itself: a DATE column holds day numbers, a whole day the same integer as a number.
-std::vector<std::string> dateTargetBinds(List& tree, const ColumnKinds& columnKind)
+// The binds an INSERT (VALUES or SELECT, with its column list) or an UPDATE ... SET gives alone to
+// the columns the caller knows as DATE, NUMBER or text columns, for the runner to check or convert
+// the values bound (Rewritten::dateTargetBinds, numberTargetBinds, textTargetBinds; a text
+// column's value stands as the rewrite leaves it, TO_CHAR(:B)). A number literal given a DATE
+// column is refused here, as Oracle refuses it. The engine cannot tell itself: a DATE column holds
+// day numbers, a whole day the same integer as a number.
+void targetBinds(List& tree, const ColumnKinds& dateKinds, const ColumnKinds& columnKind, Rewritten& r)
 {
-    std::vector<std::string> binds;
     if (!columnKind)
-        return binds;
+        return;
+    const auto bindAt = [](const List& level, long k) -> const Node* {
+        const Node& n = level[static_cast<std::size_t>(k)];
+        return !n.group && n.tok.kind == TokenKind::Bind ? &n : nullptr;
+    };
+    const auto name = [](const Node& bind) { return oracle::upper(bind.tok.text.substr(1)); };
     eachAssignedValue(tree, [&](const std::string& column, List& level, long first, long last) {
-        if (columnKind(column) != ColumnKind::Date)
+        if (dateKinds(column) == ColumnKind::Date) {
+            long k = first;
+            while (k < last &&
+                   (isSym(level[static_cast<std::size_t>(k)], "-") || isSym(level[static_cast<std::size_t>(k)], "+") ||
+                    !significant(level[static_cast<std::size_t>(k)])))
+                ++k;
+            const Node& value = level[static_cast<std::size_t>(k)];
+            if (k != last || value.group)
+                return;
+            if (value.tok.kind == TokenKind::Number)
+                throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (" + column + ")",
+                                    932);
+            if (k == first && bindAt(level, k))
+                r.dateTargetBinds.insert(r.dateTargetBinds.begin(), name(value));
             return;
-        long k = first;
-        while (k < last &&
-               (isSym(level[static_cast<std::size_t>(k)], "-") || isSym(level[static_cast<std::size_t>(k)], "+") ||
-                !significant(level[static_cast<std::size_t>(k)])))
-            ++k;
-        const Node& value = level[static_cast<std::size_t>(k)];
-        if (k != last || value.group)
-            return;
-        if (value.tok.kind == TokenKind::Number)
-            throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (" + column + ")", 932);
-        if (value.tok.kind == TokenKind::Bind && k == first)
-            binds.insert(binds.begin(), oracle::upper(value.tok.text.substr(1)));
-    });
-    return binds;
-}
-
-// The binds the statement gives a number column alone.
-std::vector<std::string> numberTargetBinds(List& tree, const ColumnKinds& columnKind)
-{
-    std::vector<std::string> binds;
-    if (!columnKind)
-        return binds;
-    eachAssignedValue(tree, [&](const std::string& column, List& level, long first, long last) {
-        const Node& value = level[static_cast<std::size_t>(first)];
-        if (first == last && !value.group && value.tok.kind == TokenKind::Bind &&
-            columnKind(column) == ColumnKind::Number)
-            binds.push_back(oracle::upper(value.tok.text.substr(1)));
-    });
-    return binds;
-}
-
-// The binds the statement gives a text column alone, as the rewrite leaves them: TO_CHAR(:B).
-std::vector<std::string> textTargetBinds(List& tree, const ColumnKinds& columnKind)
-{
-    std::vector<std::string> binds;
-    if (!columnKind)
-        return binds;
-    eachAssignedValue(tree, [&](const std::string& column, List& level, long first, long last) {
+        }
+        const ColumnKind kind = columnKind(column);
+        if (kind == ColumnKind::Number && first == last && bindAt(level, first))
+            r.numberTargetBinds.insert(r.numberTargetBinds.begin(), name(*bindAt(level, first)));
         const long call = nextSig(level, first);
-        if (columnKind(column) != ColumnKind::Text || call != last ||
-            !isWord(level[static_cast<std::size_t>(first)], "TO_CHAR") || !level[static_cast<std::size_t>(call)].group)
+        if (kind != ColumnKind::Text || call != last || !isWord(level[static_cast<std::size_t>(first)], "TO_CHAR") ||
+            !level[static_cast<std::size_t>(call)].group)
             return;
         const List& args = level[static_cast<std::size_t>(call)].kids;
         const long only = nextSig(args, -1);
-        if (only >= 0 && nextSig(args, only) < 0 && args[static_cast<std::size_t>(only)].tok.kind == TokenKind::Bind &&
-            !args[static_cast<std::size_t>(only)].group)
-            binds.push_back(oracle::upper(args[static_cast<std::size_t>(only)].tok.text.substr(1)));
+        if (only >= 0 && nextSig(args, only) < 0 && bindAt(args, only))
+            r.textTargetBinds.insert(r.textTargetBinds.begin(), name(*bindAt(args, only)));
     });
-    return binds;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2195,9 +2178,7 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
     }
     const ColumnKinds kinds = withSubqueryDates(tree, columnKind);
     r.dateColumns = dateColumns(tree, kinds, r.dateBinds);
-    r.dateTargetBinds = dateTargetBinds(tree, kinds);
-    r.textTargetBinds = textTargetBinds(tree, columnKind);
-    r.numberTargetBinds = numberTargetBinds(tree, columnKind);
+    targetBinds(tree, kinds, columnKind, r);
     return r;
 }
 
