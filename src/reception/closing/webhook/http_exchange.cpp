@@ -146,7 +146,11 @@ HttpOutcome HttpExchange::send(const HttpRequest& request)
     const auto le = [&] {
         if (parado())
             return;
-        corpo += reply->read(limite + 1 - corpo.size());
+        // What waits, never more than the limit leaves room for: a read of n bytes takes n bytes
+        // first, whatever waits (with a limit of a TiB, an allocation that fails).
+        const qint64 n = std::min(reply->bytesAvailable(), limite + 1 - corpo.size());
+        if (n > 0)
+            corpo += reply->read(n);
         if (corpo.size() > limite) {
             grandeDemais = true;
             corpo.clear();
