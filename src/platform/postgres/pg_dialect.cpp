@@ -1259,6 +1259,101 @@ void trimOfAValue(List& l)
     });
 }
 
+// A text bound as an operand of arithmetic is a number read by the session's decimal mark, as
+// Oracle reads it: the server would read an untyped bind as the other operand's type (an integer
+// beside 2, its own numeric syntax beside a NUMBER column). Left as it is beside what may be a
+// date (a DATE column, SYSDATE, a call or a parenthesis), where the server reads it as that.
+// A bind named twice is one parameter of one type: converted only where each of its places is
+// such an operand (`kept` gathers the others' names on a first walk that changes nothing).
+// `numberArguments` says which arguments of the call whose list `l` is take only a number: every
+// one (ABS, MOD, POWER...), the first (ROUND and TRUNC with a number for the second), or none.
+enum class NumberArguments { None, Every, First };
+
+void bindOperands(List& l, const std::function<char(const std::string&)>& columnCategory, std::set<std::string>& kept,
+                  bool change, NumberArguments numberArguments = NumberArguments::None)
+{
+    static const std::set<std::string> numberFunctions = {"ABS",   "CEIL", "FLOOR", "SIGN", "SQRT",     "MOD",
+                                                          "POWER", "EXP",  "LN",    "LOG",  "REMAINDER"};
+    const auto s = sigIndexes(l);
+    const auto at = [&](std::size_t k) -> Node& { return l[static_cast<std::size_t>(s[k])]; };
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (!at(k).group)
+            continue;
+        NumberArguments arguments = NumberArguments::None;
+        if (k > 0 && at(k - 1).tok.kind == TokenKind::Word && !at(k - 1).group) {
+            const std::string f = upperWord(at(k - 1));
+            const auto inner = sigIndexes(at(k).kids);
+            if (numberFunctions.count(f))
+                arguments = NumberArguments::Every;
+            else if ((f == "ROUND" || f == "TRUNC") && inner.size() == 3 && isSym(at(k).kids[inner[1]], ",") &&
+                     at(k).kids[inner[2]].tok.kind == TokenKind::Number)
+                arguments = NumberArguments::First;
+        }
+        bindOperands(at(k).kids, columnCategory, kept, change, arguments);
+    }
+    const auto arithmetic = [](const Node& n) {
+        return !n.group && n.tok.kind == TokenKind::Symbol &&
+               (n.tok.text == "+" || n.tok.text == "-" || n.tok.text == "*" || n.tok.text == "/");
+    };
+    // The operand that ends (or starts) at s[k] can be no date: a number, a bind, a NUMBER column.
+    const auto noDate = [&](std::size_t k, bool ends) {
+        const Node& n = at(k);
+        if (n.group)
+            return false;
+        if (n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Bind)
+            return true;
+        if (!isName(n) || !columnCategory)
+            return false;
+        std::size_t last = k;
+        if (!ends)
+            while (last + 2 < s.size() && isSym(at(last + 1), ".") && isName(at(last + 2)))
+                last += 2;
+        if (last + 1 < s.size() && at(last + 1).group)
+            return false; // a call
+        const Node& name = at(last);
+        return name.tok.kind == TokenKind::Word && columnCategory(sqlite::oracle::upper(name.tok.text)) == 'N';
+    };
+    std::vector<std::size_t> operands;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        const Node& n = at(k);
+        if (n.group || n.tok.kind != TokenKind::Bind)
+            continue;
+        const std::string name = sqlite::oracle::upper(n.tok.text);
+        const bool afterOperator = k > 0 && arithmetic(at(k - 1));
+        const bool beforeOperator = k + 1 < s.size() && arithmetic(at(k + 1));
+        // A whole argument of a call that takes a number there.
+        if ((k == 0 || isSym(at(k - 1), ",")) && (k + 1 == s.size() || isSym(at(k + 1), ",")) &&
+            (numberArguments == NumberArguments::Every || (numberArguments == NumberArguments::First && k == 0))) {
+            if (change && !kept.count(name))
+                operands.push_back(static_cast<std::size_t>(s[k]));
+            continue;
+        }
+        if (!afterOperator && !beforeOperator) {
+            kept.insert(name);
+            continue;
+        }
+        // The operand on the bind's other side: before the operator it follows (none for a sign),
+        // or after the one that follows it.
+        const bool sign = afterOperator && (k < 2 || (!at(k - 2).group && at(k - 2).tok.kind == TokenKind::Symbol) ||
+                                            (isName(at(k - 2)) && clauseWords().count(upperWord(at(k - 2)))));
+        bool convert = true;
+        if (afterOperator && !sign)
+            convert = noDate(k - 2, true);
+        if (convert && beforeOperator)
+            convert = k + 2 < s.size() && noDate(k + 2, false);
+        if (!convert)
+            kept.insert(name);
+        else if (change && !kept.count(name))
+            operands.push_back(static_cast<std::size_t>(s[k]));
+    }
+    // From the last, so that each wrapped bind leaves the earlier ones where they are.
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+        Node bind = std::move(l[*it]);
+        l[*it] = word("kovra_dialect.as_operand");
+        l.insert(l.begin() + static_cast<long>(*it) + 1, makeGroup(List{std::move(bind)}));
+    }
+}
+
 // The statement's text for the server. The server reads a run of operator characters as one
 // operator, and one that holds any of ~ ! @ # % ^ & | ` ? may end in + or -: Oracle's
 // 'X'||-0.25 or A!=-1 would reach it as the operators ||- and !=-. A blank goes between an operator
@@ -1310,6 +1405,11 @@ PgStatement translateForServer(const std::string& oracleSql,
                 return "kovra_dialect.as_number";
             return category == 'N' && value == AssignedValue::Text ? "kovra_dialect.to_number" : nullptr;
         });
+    {
+        std::set<std::string> kept;
+        bindOperands(tree, columnCategory, kept, false);
+        bindOperands(tree, columnCategory, kept, true);
+    }
     outerJoins(tree);
     rownumLimits(tree);
     crossJoinsBeforeJoins(tree);
@@ -2139,8 +2239,20 @@ END $$)",
         "AS $$ SELECT kovra_dialect.ora_typed($1::timestamp, $2) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_typed(anyelement, anyelement) RETURNS anyelement "
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
+        // An operand of arithmetic bound: a text read as a number by the session's decimal mark, any
+        // other bind as it is.
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
+        "AS $$ SELECT kovra_dialect.ora_session_num($1) $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(bigint) RETURNS bigint LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(double precision) RETURNS double precision "
+        "LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT $1 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_14() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 14 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_15() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 15 $$",
     };
     return sql;
 }

@@ -285,6 +285,15 @@ db::Value fnDateText(SqliteConnection& conn, const Args& a)
     return dateText(*oracle::toNumber(a[0]), nls.dateFormat, nls.language);
 }
 
+// ORA_DATETEXT_IF(flag, value): the value as ORA_DATETEXT writes it when the flag says it is a
+// date (a bind that holds one), else the value as it is.
+db::Value fnDateTextIf(SqliteConnection& conn, const Args& a)
+{
+    if (a[0].isInteger() && std::get<std::int64_t>(a[0].storage()) == 1)
+        return fnDateText(conn, Args(a.begin() + 1, a.end()));
+    return a[1];
+}
+
 // A text of up to 18 digits (with a sign and blanks around) as the exact integer it writes.
 std::optional<std::int64_t> wholeNumber(std::string_view text)
 {
@@ -633,6 +642,15 @@ db::Value fnMod(SqliteConnection&, const Args& a)
     return number(oracle::decimal15(m - n * std::trunc(oracle::decimal15(m / n))));
 }
 
+// ABS of a text reads it by the session's decimal mark ('-2,5' is 2,5, not SQLite's 2).
+db::Value fnAbs(SqliteConnection&, const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    if (a[0].isInteger() && std::get<std::int64_t>(a[0].storage()) != std::numeric_limits<std::int64_t>::min())
+        return db::Value(std::abs(std::get<std::int64_t>(a[0].storage())));
+    return number(std::fabs(*oracle::toNumber(a[0])));
+}
 db::Value fnCeil(SqliteConnection&, const Args& a)
 {
     return a[0].isNull() ? db::Value() : number(std::ceil(oracle::decimal15(*oracle::toNumber(a[0]))));
@@ -1197,6 +1215,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"TO_CHAR", 1, 3, fnToChar, true},
         {"TO_DATE", 1, 3, fnToDate, true},
         {"ORA_DATETEXT", 1, 1, fnDateText, true},
+        {"ORA_DATETEXT_IF", 2, 2, fnDateTextIf, true},
         {"ORA_ONE", 2, 2, fnOne, true},
         {"TO_NUMBER", 1, 3, fnToNumber, true},
         {"LPAD", 2, 3, fnLpad, true},
@@ -1222,6 +1241,7 @@ void registerOracleFunctions(SqliteConnection& conn)
         {"GREATEST", -1, -1, fnGreatest, true},
         {"LEAST", -1, -1, fnLeast, true},
         {"MOD", 2, 2, fnMod, true},
+        {"ABS", 1, 1, fnAbs, true},
         {"CEIL", 1, 1, fnCeil, true},
         {"FLOOR", 1, 1, fnFloor, true},
         {"SIGN", 1, 1, fnSign, true},

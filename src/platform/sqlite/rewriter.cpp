@@ -1280,14 +1280,15 @@ bool dateExpression(const List& e, const ColumnKinds& columnKind, std::string* b
     return DateProbe{columnKind, bind}.whole(nodes);
 }
 
-// The same for the significant nodes of l[first..last].
-bool dateRange(const List& l, long first, long last, const ColumnKinds& columnKind)
+// The same for the significant nodes of l[first..last]; with `bind`, also a date when the value
+// bound there is one (the bind's name in *bind).
+bool dateRange(const List& l, long first, long last, const ColumnKinds& columnKind, std::string* bind = nullptr)
 {
     SigNodes nodes;
     for (long j = first; j >= 0 && j <= last; ++j)
         if (significant(l[static_cast<std::size_t>(j)]))
             nodes.push_back(&l[static_cast<std::size_t>(j)]);
-    return DateProbe{columnKind, nullptr}.whole(nodes);
+    return DateProbe{columnKind, bind}.whole(nodes);
 }
 
 // The items of a query's select list, each as its significant nodes without its alias, and the
@@ -1630,6 +1631,20 @@ void wrapRange(List& l, long first, long last, const char* fn)
     l.insert(l.begin() + first, {word(fn), makeGroup(std::move(inner))});
 }
 
+// A value that is a date when the value bound at :name is one, turned into text:
+// ORA_DATETEXT_IF(:KOVRA_DATE_name, value), the flag bound by the runner (1 for a date).
+bool boundDateText(List& l, long first, long last, const ColumnKinds& columnKind)
+{
+    std::string bind;
+    if (!dateRange(l, first, last, columnKind, &bind) || bind.empty())
+        return false;
+    List inner(std::make_move_iterator(l.begin() + first), std::make_move_iterator(l.begin() + last + 1));
+    inner.insert(inner.begin(), {Node{Token{TokenKind::Bind, std::string(kDateFlagPrefix) + bind, 0}}, symbol(",")});
+    l.erase(l.begin() + first, l.begin() + last + 1);
+    l.insert(l.begin() + first, {word("ORA_DATETEXT_IF"), makeGroup(std::move(inner))});
+    return true;
+}
+
 void dateTexts(List& l, const ColumnKinds& columnKind)
 {
     for (long i = 0; i < static_cast<long>(l.size()); ++i) {
@@ -1648,15 +1663,20 @@ void dateTexts(List& l, const ColumnKinds& columnKind)
         dateTexts(g.kids, columnKind);
         auto ranges = argumentRanges(g.kids);
         if (!concat) {
-            if (ranges.size() == 1 && ranges[0].first >= 0 &&
-                dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind))
-                n.tok.text = "ORA_DATETEXT";
+            if (ranges.size() == 1 && ranges[0].first >= 0) {
+                if (dateRange(g.kids, ranges[0].first, ranges[0].second, columnKind))
+                    n.tok.text = "ORA_DATETEXT";
+                else
+                    boundDateText(g.kids, ranges[0].first, ranges[0].second, columnKind);
+            }
             ++i;
             continue;
         }
         for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
             if (r->first >= 0 && dateRange(g.kids, r->first, r->second, columnKind))
                 wrapRange(g.kids, r->first, r->second, "ORA_DATETEXT");
+            else if (r->first >= 0)
+                boundDateText(g.kids, r->first, r->second, columnKind);
         ++i;
     }
 }
@@ -2152,6 +2172,20 @@ List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const 
     return tree;
 }
 
+// The binds whose date flag the statement reads (see boundDateText), each once.
+void dateFlags(const List& l, std::vector<std::string>& names)
+{
+    for (const auto& n : l) {
+        if (n.group)
+            dateFlags(n.kids, names);
+        else if (n.tok.kind == TokenKind::Bind && n.tok.text.rfind(kDateFlagPrefix, 0) == 0) {
+            std::string name = n.tok.text.substr(std::string_view(kDateFlagPrefix).size());
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+    }
+}
+
 } // namespace
 
 std::string rewriteStatement(const std::string& sql, const RoutineRegistry& routines)
@@ -2176,6 +2210,7 @@ Rewritten rewriteQuery(const std::string& sql, const RoutineRegistry& routines, 
         render(rewriteTree(sql, routines, columnKind, exact), r.numberSql);
         r.numberBinds = std::move(equalities.binds);
     }
+    dateFlags(tree, r.dateFlagBinds);
     const ColumnKinds kinds = withSubqueryDates(tree, columnKind);
     r.dateColumns = dateColumns(tree, kinds, r.dateBinds);
     targetBinds(tree, kinds, columnKind, r);

@@ -21,6 +21,9 @@ std::string rewriteStatement(const std::string& oracleSql, const RoutineRegistry
 // Oracle refuses it; the engine would store it as a day number).
 enum class ColumnKind { Unknown, Date, Number, Text, Mixed };
 using ColumnKinds = std::function<ColumnKind(const std::string& name)>;
+// The bind that says whether another bind holds a date (see Rewritten::dateFlagBinds).
+inline constexpr const char* kDateFlagPrefix = ":KOVRA_DATE_";
+
 struct Rewritten {
     std::string sql;
     std::vector<bool> dateColumns;
@@ -41,6 +44,9 @@ struct Rewritten {
     // one of those binds holds a number (Oracle then converts the column: '010' = 10).
     std::vector<std::string> numberBinds;
     std::string numberSql;
+    // The binds whose value is turned into text as a date when it is one ('D: ' || :D, TO_CHAR(:D
+    // + 1)): the statement reads :KOVRA_DATE_<name>, bound to 1 when <name> holds a date, else 0.
+    std::vector<std::string> dateFlagBinds;
 };
 Rewritten rewriteQuery(const std::string& oracleSql, const RoutineRegistry& routines,
                        const ColumnKinds& columnKind = {});

@@ -394,6 +394,7 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         t->sql = std::move(r.sql);
         t->dateColumns = std::move(r.dateColumns);
         t->dateBinds = std::move(r.dateBinds);
+        t->dateFlagBinds = std::move(r.dateFlagBinds);
         t->dateTargetBinds = std::move(r.dateTargetBinds);
         t->textTargetBinds = std::move(r.textTargetBinds);
         t->numberTargetBinds = std::move(r.numberTargetBinds);
@@ -433,6 +434,15 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
                 (*dateTexts)[k].second = db::Value(oracle::formatDate(
                     std::get<db::DateTime>(params[k].second.storage()).days, st_.nls.dateFormat, st_.nls.language));
             }
+    // Whether each bind a value of which is turned into text as a date holds one.
+    for (const auto& name : tr->dateFlagBinds) {
+        if (!dateTexts)
+            dateTexts = params;
+        auto p =
+            std::find_if(params.begin(), params.end(), [&](const auto& x) { return oracle::iequals(x.first, name); });
+        dateTexts->emplace_back(std::string(kDateFlagPrefix + 1) + name,
+                                db::Value(std::int64_t{p != params.end() && p->second.isDateTime() ? 1 : 0}));
+    }
     const db::Params& bound = dateTexts ? *dateTexts : params;
     st_.pending = nullptr;
     db::ResultSet rs;

@@ -22,6 +22,7 @@ struct Translation {
     std::string sql;
     std::vector<bool> dateColumns;
     std::vector<std::string> dateBinds;         // see Rewritten::dateBinds
+    std::vector<std::string> dateFlagBinds;     // see Rewritten::dateFlagBinds
     std::vector<std::string> dateTargetBinds;   // see Rewritten::dateTargetBinds
     std::vector<std::string> textTargetBinds;   // see Rewritten::textTargetBinds
     std::vector<std::string> numberTargetBinds; // see Rewritten::numberTargetBinds

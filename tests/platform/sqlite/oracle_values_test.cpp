@@ -28,6 +28,16 @@ std::string errorOf(db::Connection& c, const std::string& sql, const db::Params&
     return "<no error>";
 }
 
+// The rows of a query, or the error it gives.
+std::string rowsOrError(db::Connection& c, const std::string& sql, const db::Params& params = {})
+{
+    try {
+        return rows(c.execute(sql, params));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 // The plant's session routine KOVRA.SET_NLS_PARAMETERS as each engine keeps it: the decimal comma
 // and group point, Portuguese names, dates as dd/mm/yyyy.
 std::shared_ptr<db::Connection> plantSession(Engine engine)
@@ -1417,6 +1427,44 @@ TEST_P(ColumnOfAnotherKind, IsGivenTheValueAsTheSessionConvertsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ColumnOfAnotherKind, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
+
+// A text bound where a number is wanted (an operand of arithmetic, a number function's argument,
+// a value computed for a number column) is read by the session's decimal mark, as Oracle reads
+// it; a text that is no number there is ORA-01722, and changes nothing.
+class TextBoundAsANumber : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(TextBoundAsANumber, IsReadByTheSessionsMark)
+{
+    auto c = plant(GetParam());
+    c->execute(kPlantSession);
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"SELECT TO_CHAR(PESO + :V) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "0,25", "10,35"},
+        {"SELECT TO_CHAR(:V * 2) FROM DUAL", "1,25", "2,5"},
+        {"SELECT TO_CHAR(ROUND(:V, 1)) FROM DUAL", "2,35", "2,4"},
+        {"SELECT TO_CHAR(ABS(:V)) || '|' || MOD(:V, 2) FROM DUAL", "-2,5", "2,5|-,5"},
+        {"SELECT TO_CHAR(-:V) FROM DUAL", " 3 ", "-3"},
+        {"SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO > :V + 1", "9,5", "1"},
+    };
+    for (const auto& [sql, bound, want] : cases) {
+        SCOPED_TRACE(std::string(sql) + " with '" + bound + "'");
+        EXPECT_EQ(rowsOrError(*c, sql, {{"V", std::string(bound)}}), want);
+    }
+    // A date bound stays a date.
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(:V + 1) FROM DUAL", {{"V", db::DateTime{46000.0}}})), "10/12/2025");
+    EXPECT_EQ(rows(c->execute("SELECT 'D: ' || :V, 'D: ' || (:V + 1) FROM DUAL", {{"V", db::DateTime{46000.0}}})),
+              "D: 09/12/2025|D: 10/12/2025");
+    c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET PESO = PESO + :V WHERE ID = 1", {{"V", std::string("0,5")}});
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(PESO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1")), "10,6");
+    for (const char* bad : {"abc", "1,2,3", "0,5x"})
+        EXPECT_THAT(
+            errorOf(*c, "UPDATE KOVRA_VEN.ITEM_PEDIDO SET PESO = PESO + :V WHERE ID = 1", {{"V", std::string(bad)}}),
+            HasSubstr("ORA-01722"))
+            << bad;
+    EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(PESO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1")), "10,6")
+        << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TextBoundAsANumber, ::testing::ValuesIn(kEngines), kovra::test::engineParamName);
 
 // A DELETE or an UPDATE cut by ROWNUM changes the first rows that meet its other conditions, as
 // many as the cut says (one of two duplicates deleted); a cut no first row meets changes none.
