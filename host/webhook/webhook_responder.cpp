@@ -1,11 +1,15 @@
 #include "webhook/webhook_responder.h"
 
+#include <QElapsedTimer>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace kovra::host {
 
@@ -195,26 +199,60 @@ void WebhookResponder::stream(QTcpSocket* socket, const WebhookReply& reply)
     head += "Connection: close\r\n\r\n";
     socket->write(head);
 
-    // Pieces are made while little waits to be written: the socket's buffer stays small.
+    // Pieces are made while little waits to be written (the socket's buffer stays small), at most
+    // kWaiting a millisecond: a fast link's pace (2 Gbit/s). On loopback both ends run at memory
+    // speed, and a client's socket that never empties keeps its network thread reading, where on
+    // a network it empties between the link's packets.
     static constexpr qint64 kPiece = qint64{16} * 1024;
     static constexpr qint64 kWaiting = qint64{256} * 1024;
-    auto sent = std::make_shared<qint64>(0);
-    auto pump = [this, socket, sent, chunked, length = reply.streamLength, onPiece = reply.onPiece] {
+    struct State {
+        qint64 sent = 0;
+        qint64 inWindow = 0; // bytes made since the window began
+        QElapsedTimer window;
+        bool resuming = false; // a pump is due at the next millisecond
+        std::function<void()> pump;
+    };
+    auto state = std::make_shared<State>();
+    state->window.start();
+    std::weak_ptr<State> weak = state;
+    state->pump = [this, socket, weak, chunked, length = reply.streamLength, onPiece = reply.onPiece] {
+        const auto st = weak.lock();
+        if (!st)
+            return;
+        if (st->window.elapsed() >= 1) {
+            st->window.restart();
+            st->inWindow = 0;
+        }
         while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kWaiting &&
-               (chunked || *sent < length)) {
-            const qint64 n = chunked ? kPiece : std::min(kPiece, length - *sent);
+               st->inWindow < kWaiting && (chunked || st->sent < length)) {
+            const qint64 n = chunked ? kPiece : std::min(kPiece, length - st->sent);
             const QByteArray piece(n, 'x');
             socket->write(chunked ? QByteArray::number(n, 16) + "\r\n" + piece + "\r\n" : piece);
-            *sent += n;
+            st->sent += n;
+            st->inWindow += n;
             streamed_ += n;
             if (onPiece)
-                onPiece(*sent);
+                onPiece(st->sent);
         }
-        if (!chunked && *sent >= length && socket->state() == QAbstractSocket::ConnectedState)
+        if (!chunked && st->sent >= length && socket->state() == QAbstractSocket::ConnectedState) {
             socket->disconnectFromHost();
+        } else if (st->inWindow >= kWaiting && !st->resuming && socket->state() == QAbstractSocket::ConnectedState) {
+            st->resuming = true;
+            QTimer::singleShot(1, socket, [weak] {
+                if (const auto later = weak.lock()) {
+                    later->resuming = false;
+                    later->pump();
+                }
+            });
+        }
     };
-    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
-    pump();
+    // The state lives as long as the socket.
+    connect(socket, &QObject::destroyed, socket, [state] {});
+    connect(socket, &QTcpSocket::bytesWritten, socket, [weak] {
+        if (const auto st = weak.lock())
+            st->pump();
+    });
+    state->pump();
 }
 
 } // namespace kovra::host
