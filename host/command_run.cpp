@@ -135,7 +135,8 @@ std::string windowName(const QWidget* w)
 RunDeadline::RunDeadline(std::string command, int seconds) : command_(std::move(command)), seconds_(seconds)
 {
     timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::CoarseTimer);
+    // Precise: a coarse timer may fire up to 5 % early, and a run of 3 s would end at 2.85.
+    timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { expire(); });
     timer_.start(std::chrono::seconds(seconds_));
     // The last resort: a run held where no event is handled any more is stopped.
