@@ -246,12 +246,8 @@ void WebhookResponder::stream(QTcpSocket* socket, const WebhookReply& reply)
             });
         }
     };
-    // The state lives as long as the socket.
-    connect(socket, &QObject::destroyed, socket, [state] {});
-    connect(socket, &QTcpSocket::bytesWritten, socket, [weak] {
-        if (const auto st = weak.lock())
-            st->pump();
-    });
+    // The state lives as long as the socket's connection to it.
+    connect(socket, &QTcpSocket::bytesWritten, socket, [state] { state->pump(); });
     state->pump();
 }
 

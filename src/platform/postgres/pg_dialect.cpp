@@ -1282,12 +1282,14 @@ void bindOperands(List& l, const std::function<char(const std::string&)>& column
         NumberArguments arguments = NumberArguments::None;
         if (k > 0 && at(k - 1).tok.kind == TokenKind::Word && !at(k - 1).group) {
             const std::string f = upperWord(at(k - 1));
-            const auto inner = sigIndexes(at(k).kids);
-            if (numberFunctions.count(f))
+            if (numberFunctions.count(f)) {
                 arguments = NumberArguments::Every;
-            else if ((f == "ROUND" || f == "TRUNC") && inner.size() == 3 && isSym(at(k).kids[inner[1]], ",") &&
-                     at(k).kids[inner[2]].tok.kind == TokenKind::Number)
-                arguments = NumberArguments::First;
+            } else if (f == "ROUND" || f == "TRUNC") {
+                const auto inner = sigIndexes(at(k).kids);
+                if (inner.size() == 3 && isSym(at(k).kids[inner[1]], ",") &&
+                    at(k).kids[inner[2]].tok.kind == TokenKind::Number)
+                    arguments = NumberArguments::First;
+            }
         }
         bindOperands(at(k).kids, columnCategory, kept, change, arguments);
     }

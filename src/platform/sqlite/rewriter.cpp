@@ -1638,10 +1638,10 @@ bool boundDateText(List& l, long first, long last, const ColumnKinds& columnKind
     std::string bind;
     if (!dateRange(l, first, last, columnKind, &bind) || bind.empty())
         return false;
-    List inner(std::make_move_iterator(l.begin() + first), std::make_move_iterator(l.begin() + last + 1));
-    inner.insert(inner.begin(), {Node{Token{TokenKind::Bind, std::string(kDateFlagPrefix) + bind, 0}}, symbol(",")});
-    l.erase(l.begin() + first, l.begin() + last + 1);
-    l.insert(l.begin() + first, {word("ORA_DATETEXT_IF"), makeGroup(std::move(inner))});
+    wrapRange(l, first, last, "ORA_DATETEXT_IF");
+    List& args = l[static_cast<std::size_t>(first) + 1].kids;
+    const std::string flag = ":" + std::string(kDateFlagPrefix) + bind;
+    args.insert(args.begin(), {Node{Token{TokenKind::Bind, flag, 0}}, symbol(",")});
     return true;
 }
 
@@ -2178,8 +2178,9 @@ void dateFlags(const List& l, std::vector<std::string>& names)
     for (const auto& n : l) {
         if (n.group)
             dateFlags(n.kids, names);
-        else if (n.tok.kind == TokenKind::Bind && n.tok.text.rfind(kDateFlagPrefix, 0) == 0) {
-            std::string name = n.tok.text.substr(std::string_view(kDateFlagPrefix).size());
+        else if (n.tok.kind == TokenKind::Bind && n.tok.text.size() > kDateFlagPrefix.size() + 1 &&
+                 std::string_view(n.tok.text).substr(1, kDateFlagPrefix.size()) == kDateFlagPrefix) {
+            std::string name = n.tok.text.substr(kDateFlagPrefix.size() + 1);
             if (std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(std::move(name));
         }

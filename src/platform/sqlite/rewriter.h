@@ -3,6 +3,7 @@
 // Literals, quoted names and comments pass unchanged.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kovra::sqlite {
@@ -21,8 +22,9 @@ std::string rewriteStatement(const std::string& oracleSql, const RoutineRegistry
 // Oracle refuses it; the engine would store it as a day number).
 enum class ColumnKind { Unknown, Date, Number, Text, Mixed };
 using ColumnKinds = std::function<ColumnKind(const std::string& name)>;
-// The bind that says whether another bind holds a date (see Rewritten::dateFlagBinds).
-inline constexpr const char* kDateFlagPrefix = ":KOVRA_DATE_";
+// The name of the bind that says whether another bind holds a date, before that bind's name (see
+// Rewritten::dateFlagBinds).
+inline constexpr std::string_view kDateFlagPrefix = "KOVRA_DATE_";
 
 struct Rewritten {
     std::string sql;

@@ -424,26 +424,27 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
         if (p != params.end() && p->second.isDateTime())
             throw DatabaseError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE (:" + name + ")", 932);
     }
-    // A date bound for a text column: its text in the session's date format, as Oracle writes it.
-    std::optional<db::Params> dateTexts;
+    // The binds as the statement takes them: a date bound for a text column as its text in the
+    // session's date format, as Oracle writes it.
+    std::optional<db::Params> rebound;
     for (const auto& name : tr->textTargetBinds)
         for (std::size_t k = 0; k < params.size(); ++k)
             if (oracle::iequals(params[k].first, name) && params[k].second.isDateTime()) {
-                if (!dateTexts)
-                    dateTexts = params;
-                (*dateTexts)[k].second = db::Value(oracle::formatDate(
+                if (!rebound)
+                    rebound = params;
+                (*rebound)[k].second = db::Value(oracle::formatDate(
                     std::get<db::DateTime>(params[k].second.storage()).days, st_.nls.dateFormat, st_.nls.language));
             }
     // Whether each bind a value of which is turned into text as a date holds one.
     for (const auto& name : tr->dateFlagBinds) {
-        if (!dateTexts)
-            dateTexts = params;
+        if (!rebound)
+            rebound = params;
         auto p =
             std::find_if(params.begin(), params.end(), [&](const auto& x) { return oracle::iequals(x.first, name); });
-        dateTexts->emplace_back(std::string(kDateFlagPrefix + 1) + name,
-                                db::Value(std::int64_t{p != params.end() && p->second.isDateTime() ? 1 : 0}));
+        rebound->emplace_back(std::string(kDateFlagPrefix) + name,
+                              db::Value(std::int64_t{p != params.end() && p->second.isDateTime() ? 1 : 0}));
     }
-    const db::Params& bound = dateTexts ? *dateTexts : params;
+    const db::Params& bound = rebound ? *rebound : params;
     st_.pending = nullptr;
     db::ResultSet rs;
     db::ResultSetSink gather(rs);
