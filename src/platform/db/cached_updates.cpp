@@ -137,7 +137,7 @@ void Query::commitUpdates()
     for (Row* r : all) {
         if (d_->inserting && r == d_->current())
             continue;
-        r->old.clear();
+        d_->olds.erase(r);
         r->status = UpdateStatus::Unmodified;
         r->seq = 0;
     }
@@ -153,9 +153,10 @@ void Query::cancelUpdates()
     all.erase(std::remove_if(all.begin(), all.end(), [](const Row* r) { return r->status == UpdateStatus::Inserted; }),
               all.end());
     for (auto& r : all) {
-        if (!r->old.empty())
-            std::move(r->old.begin(), r->old.end(), d_->values(*r).begin());
-        r->old.clear();
+        if (auto it = d_->olds.find(r); it != d_->olds.end()) {
+            std::move(it->second.begin(), it->second.end(), d_->values(*r).begin());
+            d_->olds.erase(it);
+        }
         r->deleted = false;
         r->status = UpdateStatus::Unmodified;
         r->seq = 0;

@@ -120,7 +120,7 @@ void Query::post()
             r->seq = ++d_->nextSeq;
         } else if (r->status == UpdateStatus::Unmodified && !sameRow(d_->values(*r), d_->buffer)) {
             const auto now = d_->values(*r);
-            r->old.assign(now.begin(), now.end());
+            d_->olds[r].assign(now.begin(), now.end());
             r->status = UpdateStatus::Modified;
             r->seq = ++d_->nextSeq;
         }
@@ -128,7 +128,7 @@ void Query::post()
         const std::span<const Value> before = d_->original(*r);
         d_->writeThrough(inserting ? UpdateStatus::Inserted : UpdateStatus::Modified, d_->buffer,
                          inserting ? nullptr : &before);
-        r->old.clear();
+        d_->olds.erase(r);
     }
     std::move(d_->buffer.begin(), d_->buffer.end(), d_->values(*r).begin());
     d_->buffer.clear();

@@ -13,19 +13,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace kovra::db {
 
+// Trivially destructible, so that the rows of a large result go at once: a row's values as
+// fetched or last applied, while they differ from its values, are kept by its query
+// (Query::Impl::olds).
 struct Row {
     std::int64_t id = 0;
     Value* values = nullptr; // one per field, in the query's value store
-    std::vector<Value> old;  // as fetched or last applied; empty while equal to its values
+    std::uint64_t seq = 0;   // order of the pending change
     UpdateStatus status = UpdateStatus::Unmodified;
-    std::uint64_t seq = 0; // order of the pending change
     bool deleted = false;
 };
+static_assert(std::is_trivially_destructible_v<Row>);
 
 // A statement's result as a query keeps it.
 struct FetchedRows {
@@ -60,6 +64,8 @@ struct Query::Impl {
     std::deque<Row> added;
     std::vector<Row*> all;  // in fetch order, pending deletes included
     std::vector<Row*> view; // the rows the cursor walks
+    // The values as fetched or last applied of the rows changed since (cached updates).
+    std::unordered_map<const Row*, std::vector<Value>> olds;
     int cur = -1;
     bool bof = true, eof = true;
     std::int64_t nextId = 0;
@@ -111,7 +117,8 @@ struct Query::Impl {
     }
     std::span<const Value> original(const Row& r) const
     {
-        return r.old.empty() ? values(r) : std::span<const Value>(r.old);
+        const auto it = olds.find(&r);
+        return it == olds.end() ? values(r) : std::span<const Value>(it->second);
     }
 
     int findFieldIndex(std::string_view name) const

@@ -127,6 +127,7 @@ void Query::Impl::clearRows()
     view.clear();
     fetched.clear();
     added.clear();
+    olds.clear();
     cells.reset(0);
 }
 
