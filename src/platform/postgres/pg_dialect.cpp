@@ -20,15 +20,19 @@ using namespace sqlite::rewrite;
 
 Node verbatim(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
 
+// Ends a bind's name in the places that are a parameter of their own (see bindOperands).
+constexpr char kOwnParameter = '\x02';
+
 struct Rewriter {
     PgStatement& out;
     std::map<std::string, std::size_t> binds; // upper-case name -> $n
 
+    // `name` may end in kOwnParameter: the bind's places so marked are a parameter of their own.
     std::string param(const std::string& name)
     {
         auto [it, added] = binds.emplace(name, out.params.size() + 1);
         if (added)
-            out.params.push_back(name);
+            out.params.push_back(name.substr(0, name.find(kOwnParameter)));
         return "$" + std::to_string(it->second);
     }
 
@@ -1260,17 +1264,16 @@ void trimOfAValue(List& l)
 }
 
 // A text bound as an operand of arithmetic is a number read by the session's decimal mark, as
-// Oracle reads it: the server would read an untyped bind as the other operand's type (an integer
-// beside 2, its own numeric syntax beside a NUMBER column). Left as it is beside what may be a
-// date (a DATE column, SYSDATE, a call or a parenthesis), where the server reads it as that.
-// A bind named twice is one parameter of one type: converted only where each of its places is
-// such an operand (`kept` gathers the others' names on a first walk that changes nothing).
+// Oracle reads it, beside a date too (SYSDATE - '01' is a day before, SYSDATE - '01/03/2024' is
+// ORA-01722): the server would read an untyped bind as the other operand's type (an integer
+// beside 2, its own numeric syntax beside a NUMBER column, a date beside a date). A bind of
+// another kind (a number, a date) passes as it is. Such places of a bind are a parameter of their
+// own (kOwnParameter), so that the bind's other places keep the type the server gives them there.
 // `numberArguments` says which arguments of the call whose list `l` is take only a number: every
 // one (ABS, MOD, POWER...), the first (ROUND and TRUNC with a number for the second), or none.
 enum class NumberArguments { None, Every, First };
 
-void bindOperands(List& l, const std::function<char(const std::string&)>& columnCategory, std::set<std::string>& kept,
-                  bool change, NumberArguments numberArguments = NumberArguments::None)
+void bindOperands(List& l, NumberArguments numberArguments = NumberArguments::None)
 {
     static const std::set<std::string> numberFunctions = {"ABS",   "CEIL", "FLOOR", "SIGN", "SQRT",     "MOD",
                                                           "POWER", "EXP",  "LN",    "LOG",  "REMAINDER"};
@@ -1291,66 +1294,29 @@ void bindOperands(List& l, const std::function<char(const std::string&)>& column
                     arguments = NumberArguments::First;
             }
         }
-        bindOperands(at(k).kids, columnCategory, kept, change, arguments);
+        bindOperands(at(k).kids, arguments);
     }
     const auto arithmetic = [](const Node& n) {
         return !n.group && n.tok.kind == TokenKind::Symbol &&
                (n.tok.text == "+" || n.tok.text == "-" || n.tok.text == "*" || n.tok.text == "/");
-    };
-    // The operand that ends (or starts) at s[k] can be no date: a number, a bind, a NUMBER column.
-    const auto noDate = [&](std::size_t k, bool ends) {
-        const Node& n = at(k);
-        if (n.group)
-            return false;
-        if (n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Bind)
-            return true;
-        if (!isName(n) || !columnCategory)
-            return false;
-        std::size_t last = k;
-        if (!ends)
-            while (last + 2 < s.size() && isSym(at(last + 1), ".") && isName(at(last + 2)))
-                last += 2;
-        if (last + 1 < s.size() && at(last + 1).group)
-            return false; // a call
-        const Node& name = at(last);
-        return name.tok.kind == TokenKind::Word && columnCategory(sqlite::oracle::upper(name.tok.text)) == 'N';
     };
     std::vector<std::size_t> operands;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const Node& n = at(k);
         if (n.group || n.tok.kind != TokenKind::Bind)
             continue;
-        const std::string name = sqlite::oracle::upper(n.tok.text);
-        const bool afterOperator = k > 0 && arithmetic(at(k - 1));
-        const bool beforeOperator = k + 1 < s.size() && arithmetic(at(k + 1));
+        const bool operand = (k > 0 && arithmetic(at(k - 1))) || (k + 1 < s.size() && arithmetic(at(k + 1)));
         // A whole argument of a call that takes a number there.
-        if ((k == 0 || isSym(at(k - 1), ",")) && (k + 1 == s.size() || isSym(at(k + 1), ",")) &&
-            (numberArguments == NumberArguments::Every || (numberArguments == NumberArguments::First && k == 0))) {
-            if (change && !kept.count(name))
-                operands.push_back(static_cast<std::size_t>(s[k]));
-            continue;
-        }
-        if (!afterOperator && !beforeOperator) {
-            kept.insert(name);
-            continue;
-        }
-        // The operand on the bind's other side: before the operator it follows (none for a sign),
-        // or after the one that follows it.
-        const bool sign = afterOperator && (k < 2 || (!at(k - 2).group && at(k - 2).tok.kind == TokenKind::Symbol) ||
-                                            (isName(at(k - 2)) && clauseWords().count(upperWord(at(k - 2)))));
-        bool convert = true;
-        if (afterOperator && !sign)
-            convert = noDate(k - 2, true);
-        if (convert && beforeOperator)
-            convert = k + 2 < s.size() && noDate(k + 2, false);
-        if (!convert)
-            kept.insert(name);
-        else if (change && !kept.count(name))
+        const bool argument =
+            (k == 0 || isSym(at(k - 1), ",")) && (k + 1 == s.size() || isSym(at(k + 1), ",")) &&
+            (numberArguments == NumberArguments::Every || (numberArguments == NumberArguments::First && k == 0));
+        if (operand || argument)
             operands.push_back(static_cast<std::size_t>(s[k]));
     }
     // From the last, so that each wrapped bind leaves the earlier ones where they are.
     for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
         Node bind = std::move(l[*it]);
+        bind.tok.text += kOwnParameter;
         l[*it] = word("kovra_dialect.as_operand");
         l.insert(l.begin() + static_cast<long>(*it) + 1, makeGroup(List{std::move(bind)}));
     }
@@ -1407,11 +1373,7 @@ PgStatement translateForServer(const std::string& oracleSql,
                 return "kovra_dialect.as_number";
             return category == 'N' && value == AssignedValue::Text ? "kovra_dialect.to_number" : nullptr;
         });
-    {
-        std::set<std::string> kept;
-        bindOperands(tree, columnCategory, kept, false);
-        bindOperands(tree, columnCategory, kept, true);
-    }
+    bindOperands(tree);
     outerJoins(tree);
     rownumLimits(tree);
     crossJoinsBeforeJoins(tree);

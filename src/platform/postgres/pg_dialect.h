@@ -3,7 +3,8 @@
 // token (literals, quoted names and comments pass unchanged). What the server and its orafce
 // extension run with Oracle's meaning stays as written (schema.table, TO_CHAR,
 // TO_DATE, ADD_MONTHS, DUAL, DATE columns as orafce's date); the rest is rewritten:
-// - the literal '' is NULL; :NAME binds become $n (a name used twice is one parameter);
+// - the literal '' is NULL; :NAME binds become $n (a name used twice is one parameter, but for
+//   its places as an operand of arithmetic, which are one of their own);
 // - SYSDATE is the process's clock, bound per execution (so a test's clock holds on both engines);
 // - seq.NEXTVAL / seq.CURRVAL are the server's nextval / currval of the sequence;
 // - NUMBER is numeric, MINUS is EXCEPT, DELETE t is DELETE FROM t; DECODE is CASE; NVL, LPAD and

@@ -1181,7 +1181,12 @@ struct DateProbe {
                     return false;
                 return whole(kids);
             }
-            if (first.tok.kind == TokenKind::Bind && bind) {
+            if (first.tok.kind == TokenKind::Bind) {
+                // A bind the statement is rewritten for with a date bound (its name with the colon).
+                if (columnKind && columnKind(oracle::upper(first.tok.text)) == ColumnKind::Date)
+                    return true;
+                if (!bind)
+                    return false;
                 // A date when the value bound is one: the caller tells, when the statement runs.
                 *bind = oracle::upper(first.tok.text.substr(1));
                 return true;

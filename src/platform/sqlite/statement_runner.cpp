@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace kovra::sqlite {
 
@@ -374,20 +375,31 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
                              const ParsedStatement* parsed)
 {
     // Translations are kept per statement text (the registry's changes make them stale): in the
-    // statement's parsed entry when there is one, else in the cache.
+    // statement's parsed entry when there is one, else in the cache. A statement with dates bound
+    // is rewritten for them (a date less a bound date is a number of days, as Oracle has it), and
+    // kept in the cache under its text and the names of those binds.
     const std::uint64_t version = dialect_.routines().version();
+    std::set<std::string> datesBound;
+    for (const auto& [name, value] : params)
+        if (value.isDateTime())
+            datesBound.insert(oracle::upper(name));
+    std::string key = sql;
+    for (const auto& name : datesBound)
+        key += '\x01' + name;
     std::shared_ptr<const Translation> tr;
-    if (parsed) {
+    if (parsed && datesBound.empty()) {
         std::lock_guard lock(parsed->mutex);
         if (parsed->translationVersion == version)
             tr = parsed->translation;
     } else {
-        tr = cache_.translation(sql, version);
+        tr = cache_.translation(key, version);
     }
     if (!tr) {
         auto t = std::make_shared<Translation>();
         auto kinds = columnKinds(conn_, st_);
         auto r = rewriteQuery(sql, dialect_.routines(), [&](const std::string& name) {
+            if (!name.empty() && name[0] == ':') // a bind: a date when one is bound to it
+                return datesBound.count(name.substr(1)) ? ColumnKind::Date : ColumnKind::Unknown;
             auto it = kinds->find(name);
             return it != kinds->end() ? it->second : ColumnKind::Unknown;
         });
@@ -404,12 +416,12 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
             if (tok.kind == TokenKind::QuotedIdent)
                 t->quoted.insert(tok.text.substr(1, tok.text.size() - 2));
         tr = t;
-        if (parsed) {
+        if (parsed && datesBound.empty()) {
             std::lock_guard lock(parsed->mutex);
             parsed->translation = tr;
             parsed->translationVersion = version;
         } else {
-            cache_.keep(sql, tr);
+            cache_.keep(key, tr);
         }
     }
     for (const auto& name : tr->dateTargetBinds) {

@@ -1444,15 +1444,39 @@ TEST_P(TextBoundAsANumber, IsReadByTheSessionsMark)
         {"SELECT TO_CHAR(ABS(:V)) || '|' || MOD(:V, 2) FROM DUAL", "-2,5", "2,5|-,5"},
         {"SELECT TO_CHAR(-:V) FROM DUAL", " 3 ", "-3"},
         {"SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO > :V + 1", "9,5", "1"},
+        // Beside a date, a call or a parenthesis, and where the bind is named again otherwise.
+        {"SELECT TO_CHAR(DATA_PRODUCAO + :V, 'DD/MM/YYYY HH24:MI') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "1,5",
+         "13/12/2026 12:00"},
+        {"SELECT TO_CHAR(TRUNC(DATA_PRODUCAO) - :V, 'DD/MM/YYYY') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "2",
+         "10/12/2026"},
+        {"SELECT TO_CHAR(NVL(PESO, 0) + :V) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "0,25", "10,35"},
+        {"SELECT TO_CHAR((PESO) * :V) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "0,5", "5,05"},
+        {"SELECT TO_CHAR(PESO + :V) || '|' || NVL(:V, 'x') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "0,25",
+         "10,35|0,25"},
+        {"SELECT COUNT(*) FROM KOVRA_VEN.ITEM_PEDIDO WHERE PESO + :V > 20 AND :V IS NOT NULL", "0,5", "1"},
+        // A date's text is no number: Oracle reads a text in date arithmetic as a number.
+        {"SELECT TO_CHAR(DATA_PRODUCAO - :V) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", "01/12/2026", "ORA-01722"},
     };
     for (const auto& [sql, bound, want] : cases) {
         SCOPED_TRACE(std::string(sql) + " with '" + bound + "'");
-        EXPECT_EQ(rowsOrError(*c, sql, {{"V", std::string(bound)}}), want);
+        const std::string got = rowsOrError(*c, sql, {{"V", std::string(bound)}});
+        if (std::string_view(want).starts_with("ORA-"))
+            EXPECT_THAT(got, HasSubstr(want));
+        else
+            EXPECT_EQ(got, want);
     }
     // A date bound stays a date.
     EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(:V + 1) FROM DUAL", {{"V", db::DateTime{46000.0}}})), "10/12/2025");
     EXPECT_EQ(rows(c->execute("SELECT 'D: ' || :V, 'D: ' || (:V + 1) FROM DUAL", {{"V", db::DateTime{46000.0}}})),
               "D: 09/12/2025|D: 10/12/2025");
+    // Beside a date, a date bound is a date (the difference a number of days), a number a number.
+    const char* difference = "SELECT NVL(TO_CHAR(DATA_PRODUCAO - :V), 'nulo') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1";
+    EXPECT_EQ(rows(c->execute(difference, {{"V", db::DateTime{46366.0}}})), "2");
+    EXPECT_EQ(rows(c->execute(difference, {{"V", db::Value()}})), "nulo");
+    EXPECT_EQ(
+        rows(c->execute("SELECT TO_CHAR(DATA_PRODUCAO + :V, 'DD/MM/YYYY') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
+                        {{"V", 3}})),
+        "15/12/2026");
     c->execute("UPDATE KOVRA_VEN.ITEM_PEDIDO SET PESO = PESO + :V WHERE ID = 1", {{"V", std::string("0,5")}});
     EXPECT_EQ(rows(c->execute("SELECT TO_CHAR(PESO) FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1")), "10,6");
     for (const char* bad : {"abc", "1,2,3", "0,5x"})
