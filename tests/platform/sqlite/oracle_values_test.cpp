@@ -1472,6 +1472,11 @@ TEST_P(TextBoundAsANumber, IsReadByTheSessionsMark)
     // Beside a date, a date bound is a date (the difference a number of days), a number a number.
     const char* difference = "SELECT NVL(TO_CHAR(DATA_PRODUCAO - :V), 'nulo') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1";
     EXPECT_EQ(rows(c->execute(difference, {{"V", db::DateTime{46366.0}}})), "2");
+    const auto days =
+        c->execute("SELECT DATA_PRODUCAO - :V FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1", {{"V", db::DateTime{46365.5}}});
+    ASSERT_EQ(days.rows.size(), 1u);
+    EXPECT_FALSE(days.rows[0][0].isDateTime()) << "a number of days, not a date";
+    EXPECT_EQ(days.rows[0][0].number(), 2.5);
     EXPECT_EQ(rows(c->execute(difference, {{"V", db::Value()}})), "nulo");
     EXPECT_EQ(
         rows(c->execute("SELECT TO_CHAR(DATA_PRODUCAO + :V, 'DD/MM/YYYY') FROM KOVRA_VEN.ITEM_PEDIDO WHERE ID = 1",
