@@ -383,9 +383,13 @@ db::ResultSet Runner::native(const std::string& sql, const db::Params& params, d
     for (const auto& [name, value] : params)
         if (value.isDateTime())
             datesBound.insert(oracle::upper(name));
-    std::string key = sql;
-    for (const auto& name : datesBound)
-        key += '\x01' + name;
+    std::string withDates;
+    if (!datesBound.empty()) {
+        withDates = sql;
+        for (const auto& name : datesBound)
+            withDates += '\x01' + name;
+    }
+    const std::string& key = datesBound.empty() ? sql : withDates;
     std::shared_ptr<const Translation> tr;
     if (parsed && datesBound.empty()) {
         std::lock_guard lock(parsed->mutex);
