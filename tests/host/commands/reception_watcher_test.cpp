@@ -81,18 +81,22 @@ TEST_F(ReceptionWatcher, AManualReceptionIsOpenedOrRefusedAndTheRunEnds)
 }
 
 // Not unattended, the password the list asks is never typed: the run ends at its deadline, the
-// window named, and fails.
+// window named, and fails. The deadline counts from the run's start, before the plant is opened and
+// the list shown: it leaves room for that under the sanitizers on a loaded machine (a run of 3 s
+// there passed its deadline before the login was shown).
 TEST_F(ReceptionWatcher, AWindowNobodyAnswersEndsTheRunAtItsDeadline)
 {
-    const HostRun r = runHost("reception", path, args({"--deadline", "3"}));
+    HostProcess p;
+    p.start("reception", path, args({"--deadline", "20"}), path + "-tmp");
+    const HostRun r = p.wait(120000);
     ASSERT_FALSE(r.held) << "the run hung: " << r.out;
     EXPECT_EQ(r.rc, 1) << r.out;
-    EXPECT_NE(r.out.find("kovra-host reception: the run passed its deadline of 3 s; windows still open rejected: "
+    EXPECT_NE(r.out.find("kovra-host reception: the run passed its deadline of 20 s; windows still open rejected: "
                          "F_Login"),
               std::string::npos)
         << r.out;
-    EXPECT_GE(r.wallSeconds, 3) << r.out;
-    EXPECT_LT(r.wallSeconds, 30) << r.out;
+    EXPECT_GE(r.wallSeconds, 20) << r.out;
+    EXPECT_LT(r.wallSeconds, 90) << r.out;
     EXPECT_EQ(r.out.find("login: "), std::string::npos) << "nobody typed the password: " << r.out;
 }
 
