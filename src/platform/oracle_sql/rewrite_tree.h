@@ -16,12 +16,15 @@ namespace kovra::sqlite::rewrite {
 struct Node {
     Node() = default;
     explicit Node(Token t) : tok(std::move(t)) {}
-    Token tok; // the token, or '(' of a group
+    Token tok; // the token, or '(' of a group ("" for a group written without its parentheses)
     bool group = false;
     std::vector<Node> kids; // a group's contents
-    Token close;            // ')' of a group
 };
 using List = std::vector<Node>;
+
+// What closes a group: ')' after its '(', nothing after a group without parentheses. A statement
+// of 30,000 values is 90,000 nodes, each walked by every rule: a node carries no more than it must.
+inline const char* closeOf(const Node& g) { return g.tok.text.empty() ? "" : ")"; }
 
 inline Node word(const std::string& text) { return Node{Token{TokenKind::Word, text, 0}}; }
 inline Node symbol(const std::string& text) { return Node{Token{TokenKind::Symbol, text, 0}}; }
@@ -41,7 +44,6 @@ inline Node makeGroup(List kids)
     Node g;
     g.group = true;
     g.tok = Token{TokenKind::Symbol, "(", 0};
-    g.close = Token{TokenKind::Symbol, ")", 0};
     g.kids = std::move(kids);
     return g;
 }
@@ -52,7 +54,7 @@ inline void render(const List& l, std::string& out)
         out += n.tok.text;
         if (n.group) {
             render(n.kids, out);
-            out += n.close.text;
+            out += closeOf(n);
         }
     }
 }
@@ -61,13 +63,18 @@ inline bool significant(const Node& n)
 {
     return n.group || (n.tok.kind != TokenKind::Space && n.tok.kind != TokenKind::Comment);
 }
-inline bool isWord(const Node& n, const char* w)
+// Whether a word's text is w, without regard to case (rewrite_tree.cpp).
+bool sameWord(const std::string& text, const char* w);
+// Every rule asks this of most nodes at every level, and most are no word or differ from w in
+// their length or first letter: that much is decided where it is asked, without a call (w's
+// length is known there).
+[[gnu::always_inline]] inline bool isWord(const Node& n, const char* w)
 {
-    if (n.group || n.tok.kind != TokenKind::Word || n.tok.text.empty())
+    if (n.group || n.tok.kind != TokenKind::Word || n.tok.text.size() != std::char_traits<char>::length(w) ||
+        n.tok.text.empty())
         return false;
-    // Every rule asks this of most nodes, and most differ at their first letter.
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return fold(n.tok.text[0]) == fold(w[0]) && oracle::iequals(n.tok.text, w);
+    return fold(n.tok.text[0]) == fold(w[0]) && sameWord(n.tok.text, w);
 }
 inline bool isSym(const Node& n, const char* s)
 {
@@ -143,7 +150,7 @@ inline const std::set<std::string>& clauseWords()
 // tree recursively: text nested deeper than kMaxNesting is refused (ORA-00900) before any rule
 // runs, and an unbalanced parenthesis is ORA-00907.
 inline constexpr std::size_t kMaxNesting = 255;
-List buildTree(const std::vector<Token>& tokens);
+List buildTree(std::vector<Token> tokens);
 
 // Oracle's outer joins "(+)" in WHERE as LEFT JOINs of the FROM list (where_forms.cpp).
 void outerJoins(List& l);

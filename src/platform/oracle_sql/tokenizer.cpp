@@ -3,14 +3,17 @@
 #include "platform/db/errors.h"
 #include "platform/oracle_sql/oracle_text.h"
 
-#include <cctype>
-
 namespace kovra::sqlite {
 
 namespace {
 
-bool wordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool wordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
+// The statement's characters as Oracle reads them, whatever the process's locale: a byte past
+// ASCII is part of a name.
+bool space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool wordStart(unsigned char c) { return letter(c) || c == '_' || c >= 0x80; }
+bool wordChar(unsigned char c) { return letter(c) || digit(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
 
 } // namespace
 
@@ -18,10 +21,10 @@ std::vector<Token> tokenize(const std::string& s)
 {
     std::vector<Token> out;
     const std::size_t n = s.size();
-    out.reserve(n / 4 + 1);
+    out.reserve(n / 2 + 1); // a list of values (", 1234") is about a token in every two characters
     std::size_t i = 0;
     auto push = [&](TokenKind k, std::size_t start, std::size_t end) {
-        out.push_back({k, s.substr(start, end - start), start});
+        out.push_back({k, std::string(s, start, end - start), start});
     };
     // The engines read a statement up to its first NUL: the text after one would go unread.
     if (s.find('\0') != std::string::npos)
@@ -29,8 +32,8 @@ std::vector<Token> tokenize(const std::string& s)
     while (i < n) {
         const std::size_t start = i;
         const auto c = static_cast<unsigned char>(s[i]);
-        if (std::isspace(c)) {
-            while (i < n && std::isspace(static_cast<unsigned char>(s[i])))
+        if (space(c)) {
+            while (i < n && space(static_cast<unsigned char>(s[i])))
                 ++i;
             push(TokenKind::Space, start, i);
         } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
@@ -69,21 +72,21 @@ std::vector<Token> tokenize(const std::string& s)
             while (i < n && wordChar(static_cast<unsigned char>(s[i])))
                 ++i;
             push(TokenKind::Word, start, i);
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-            while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
+        } else if (digit(c) || (c == '.' && i + 1 < n && digit(static_cast<unsigned char>(s[i + 1])))) {
+            while (i < n && digit(static_cast<unsigned char>(s[i])))
                 ++i;
             if (i < n && s[i] == '.' && !(i + 1 < n && s[i + 1] == '.')) {
                 ++i;
-                while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
+                while (i < n && digit(static_cast<unsigned char>(s[i])))
                     ++i;
             }
             if (i < n && (s[i] == 'e' || s[i] == 'E')) {
                 std::size_t j = i + 1;
                 if (j < n && (s[j] == '+' || s[j] == '-'))
                     ++j;
-                if (j < n && std::isdigit(static_cast<unsigned char>(s[j]))) {
+                if (j < n && digit(static_cast<unsigned char>(s[j]))) {
                     i = j;
-                    while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
+                    while (i < n && digit(static_cast<unsigned char>(s[i])))
                         ++i;
                 }
             }

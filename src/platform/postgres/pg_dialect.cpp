@@ -1336,7 +1336,7 @@ void renderForServer(const List& l, std::string& out)
         out += t;
         if (n.group) {
             renderForServer(n.kids, out);
-            out += n.close.text;
+            out += closeOf(n);
         }
     }
 }

@@ -357,63 +357,51 @@ struct Names {
             }
 
             // A dotted name starting here: parts at i, i+2, i+4 ... separated by adjacent '.'.
-            std::vector<long> parts{i};
-            while (true) {
-                long dot = parts.back() + 1, next = parts.back() + 2;
-                if (next < static_cast<long>(l.size()) && isSym(l[static_cast<std::size_t>(dot)], ".") &&
-                    isName(l[static_cast<std::size_t>(next)]))
-                    parts.push_back(next);
-                else
-                    break;
-            }
-            const long last = parts.back();
-            std::vector<std::string> names;
-            names.reserve(parts.size());
-            for (long p : parts)
-                names.push_back(upperWord(l[static_cast<std::size_t>(p)]));
-            std::string joined;
-            for (const auto& s : names)
-                joined += (joined.empty() ? "" : ".") + s;
+            long last = i;
+            while (last + 2 < static_cast<long>(l.size()) && isSym(l[static_cast<std::size_t>(last + 1)], ".") &&
+                   isName(l[static_cast<std::size_t>(last + 2)]))
+                last += 2;
             long after = nextSig(l, last);
             bool callFollows = after == last + 1 && l[static_cast<std::size_t>(after)].group;
             long prev = prevSig(l, i);
 
-            if (parts.size() == 1) {
-                const std::string w = names[0];
+            if (last == i) { // a word alone, as most are: no list of its parts
+                const std::string w = oracle::upper(n.tok.text);
+                const std::string_view v = w; // compared by its size first
                 static const std::set<std::string> other = {
                     "WHERE",   "GROUP", "ORDER", "HAVING", "UNION",     "MINUS",  "EXCEPT", "INTERSECT", "SET", "START",
                     "CONNECT", "LIMIT", "USING", "VALUES", "RETURNING", "WINDOW", "INTO",   "UPDATE",    "ON"};
-                if (w == "SELECT")
+                if (v == "SELECT")
                     clause = Clause::Select;
-                else if (w == "FROM")
+                else if (v == "FROM")
                     clause =
                         prev >= 0 && oracle::iequals(l[static_cast<std::size_t>(prev)].tok.text.substr(0, 6), "DELETE")
                             ? Clause::DeleteFrom
                             : Clause::From;
-                else if (w == "JOIN")
+                else if (v == "JOIN")
                     clause = Clause::From;
                 else if (other.count(w))
                     clause = Clause::Other;
-                if (w == "SET" || w == "WHERE" || w == "RETURNING")
-                    inSet = w == "SET" && !targetName.empty();
-                if (w == "UNION" || w == "MINUS" || w == "INTERSECT" || w == "EXCEPT")
+                if (v == "SET" || v == "WHERE" || v == "RETURNING")
+                    inSet = v == "SET" && !targetName.empty();
+                if (v == "UNION" || v == "MINUS" || v == "INTERSECT" || v == "EXCEPT")
                     nextvalTaken.clear(); // the rows of another query
 
-                if (w == "MINUS") {
+                if (v == "MINUS") {
                     n.tok.text = "EXCEPT";
-                } else if ((w == "SYSDATE" || w == "CURRENT_DATE" || w == "USER") && !callFollows) {
+                } else if ((v == "SYSDATE" || v == "CURRENT_DATE" || v == "USER") && !callFollows) {
                     // CURRENT_DATE is the session's date and time, as SYSDATE (the engine's own is
                     // a text of the date alone).
-                    n.tok.text = w == "USER" ? "ORA_USER()" : "SYSDATE()";
+                    n.tok.text = v == "USER" ? "ORA_USER()" : "SYSDATE()";
                     if (clause == Clause::Select && bareSelectItem(l, i, i)) {
                         nameAs(l, i, w);
                         i += 4;
                     }
-                } else if (w == "ROWID" && clause == Clause::Select && bareSelectItem(l, i, i)) {
+                } else if (v == "ROWID" && clause == Clause::Select && bareSelectItem(l, i, i)) {
                     n.tok.text = w;
                     nameAs(l, i, w);
                     i += 4;
-                } else if (w == "ROWNUM") {
+                } else if (v == "ROWNUM") {
                     if (clause != Clause::Select)
                         throw DatabaseError("ORA-00900: ROWNUM is supported in a select list and in WHERE conditions "
                                             "ROWNUM = 1, ROWNUM < n, ROWNUM <= n joined by AND on this engine");
@@ -428,7 +416,7 @@ struct Names {
                         n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "ROW_NUMBER() OVER () AS ROWNUM";
                     else
                         n.tok.text = aliasFollows(l, i) ? "ROW_NUMBER() OVER ()" : "(ROW_NUMBER() OVER ())";
-                } else if (w == "DELETE" && after >= 0 && isName(l[static_cast<std::size_t>(after)]) &&
+                } else if (v == "DELETE" && after >= 0 && isName(l[static_cast<std::size_t>(after)]) &&
                            !clauseWords().count(upperWord(l[static_cast<std::size_t>(after)])) &&
                            !(prev >= 0 && (isWord(l[static_cast<std::size_t>(prev)], "BEFORE") ||
                                            isWord(l[static_cast<std::size_t>(prev)], "AFTER") ||
@@ -436,7 +424,7 @@ struct Names {
                                            isWord(l[static_cast<std::size_t>(prev)], "OR")))) {
                     n.tok.text = "DELETE FROM";
                     clause = Clause::DeleteFrom;
-                } else if (w == "DATE" && after >= 0 &&
+                } else if (v == "DATE" && after >= 0 &&
                            l[static_cast<std::size_t>(after)].tok.kind == TokenKind::String &&
                            !l[static_cast<std::size_t>(after)].group) {
                     // DATE 'YYYY-MM-DD'
@@ -446,13 +434,13 @@ struct Names {
                     l.insert(l.begin() + i, {word("TO_DATE"), makeGroup(std::move(kids))});
                     ++i;
                     continue;
-                } else if (w == "EXTRACT" && callFollows) {
+                } else if (v == "EXTRACT" && callFollows) {
                     extract(l, i, after);
                     continue;
-                } else if (w == "LISTAGG" && callFollows) {
+                } else if (v == "LISTAGG" && callFollows) {
                     listagg(l, i, after);
                     continue;
-                } else if (w == "TABLE" && callFollows && clause == Clause::From) {
+                } else if (v == "TABLE" && callFollows && clause == Clause::From) {
                     tableFunction(l, i, after);
                     continue;
                 } else if (callFollows && !clauseWords().count(w)) {
@@ -469,6 +457,14 @@ struct Names {
             }
 
             // Dotted names.
+            std::vector<long> parts;
+            std::vector<std::string> names;
+            std::string joined;
+            for (long p = i; p <= last; p += 2) {
+                parts.push_back(p);
+                names.push_back(upperWord(l[static_cast<std::size_t>(p)]));
+                joined += (p == i ? "" : ".") + names.back();
+            }
             const std::string& lastName = names.back();
             if (lastName == "NEXTVAL" || lastName == "CURRVAL") {
                 std::string seq = joined.substr(0, joined.size() - lastName.size() - 1);
@@ -741,10 +737,10 @@ struct OperatorLevel {
 void fold(List& l, std::initializer_list<OperatorLevel> ops)
 {
     auto fnOf = [&](const Node& n) -> const char* {
-        if (n.group || n.tok.kind != TokenKind::Symbol)
+        if (n.group || n.tok.kind != TokenKind::Symbol || n.tok.text.empty())
             return nullptr;
         for (const auto& o : ops)
-            if (n.tok.text == o.op)
+            if (n.tok.text[0] == o.op[0] && n.tok.text == o.op)
                 return o.fn;
         return nullptr;
     };
@@ -869,11 +865,19 @@ void operators(List& l)
 // statement runs (the engine would read 'a' + 1 as 1).
 
 bool arithmetic(const Node& n) { return isSym(n, "+") || isSym(n, "-") || isSym(n, "*"); }
-bool comparison(const Node& n)
+// = <> != < > <= >=
+bool comparisonText(const std::string& t)
 {
-    static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
-    return !n.group && n.tok.kind == TokenKind::Symbol && ops.count(n.tok.text) > 0;
+    switch (t.size()) {
+    case 1:
+        return t[0] == '=' || t[0] == '<' || t[0] == '>';
+    case 2:
+        return t == "<>" || t == "!=" || t == "<=" || t == ">=";
+    default:
+        return false;
+    }
 }
+bool comparison(const Node& n) { return !n.group && n.tok.kind == TokenKind::Symbol && comparisonText(n.tok.text); }
 
 // ' 12', '-3': a sign and digits, blanks around.
 bool wholeText(std::string_view text)
@@ -1467,7 +1471,6 @@ Node bareGroup(List kids)
     Node g;
     g.group = true;
     g.tok = Token{TokenKind::Symbol, "", 0};
-    g.close = Token{TokenKind::Symbol, "", 0};
     g.kids = std::move(kids);
     return g;
 }
@@ -1512,7 +1515,6 @@ void numericComparisons(List& l, const ColumnKinds& columnKind, TextEqualities& 
     for (auto& n : l)
         if (n.group)
             numericComparisons(n.kids, columnKind, equalities);
-    static const std::set<std::string> ops = {"=", "<>", "!=", "<", ">", "<=", ">="};
     // One reading of the level, right to left: a rewrite changes the nodes from its left operand
     // on, so the indexes of what is left of it still hold.
     const auto s = sigIndexes(l);
@@ -1528,7 +1530,7 @@ void numericComparisons(List& l, const ColumnKinds& columnKind, TextEqualities& 
     }
     for (long k = static_cast<long>(s.size()) - 2; k >= 1; --k) {
         const Node& op = l[static_cast<std::size_t>(s[static_cast<std::size_t>(k)])];
-        if (op.group || op.tok.kind != TokenKind::Symbol || !ops.count(op.tok.text))
+        if (!comparison(op))
             continue;
         const bool equality = op.tok.text == "=" || op.tok.text == "<>" || op.tok.text == "!=";
         if (op.tok.text == "=" && assigning[static_cast<std::size_t>(k)])
