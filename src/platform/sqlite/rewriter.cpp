@@ -2131,15 +2131,30 @@ void castCalls(List& l)
 List rewriteTree(const std::string& sql, const RoutineRegistry& routines, const ColumnKinds& schemaKind,
                  TextEqualities& equalities)
 {
-    List tree = buildTree(tokenize(sql));
+    std::vector<Token> tokens = tokenize(sql);
+    // The forms a statement rarely holds are looked for only where their words are: a walk of
+    // every level per form would cost a long statement more than the rest of its rewriting.
+    bool connect = false, rownum = false, plus = false;
+    for (const auto& t : tokens) {
+        if (t.kind == TokenKind::Word) {
+            connect = connect || oracle::iequals(t.text, "CONNECT");
+            rownum = rownum || oracle::iequals(t.text, "ROWNUM");
+        } else if (t.kind == TokenKind::Symbol && t.text == "+") {
+            plus = true;
+        }
+    }
+    List tree = buildTree(std::move(tokens));
     const auto isFunction = [&](const std::string& name) { return !routines.functionName(name).empty(); };
-    levelRows(tree);
+    if (connect)
+        levelRows(tree); // FROM DUAL CONNECT BY LEVEL <= n
     groupingRules(tree, isFunction);
     resultNames(tree, isFunction);
     concatCalls(tree);
     castCalls(tree);
-    outerJoins(tree);
-    rownumLimits(tree);
+    if (plus)
+        outerJoins(tree); // (+)
+    if (rownum)
+        rownumLimits(tree);
     checkSubset(tree, true);
     checkCaseResults(tree);
     temporaryTables(tree);

@@ -1726,6 +1726,33 @@ TEST(DialectLimits, LongChainsDeepNestingAndReadOnlySequences)
     EXPECT_EQ(show(scalar(*c, "SELECT KOVRA.SQ_LEITURA.NEXTVAL FROM DUAL")), "1") << "the refused call took no value";
 }
 
+// Each level of parentheses is read whole, its nodes sized before they are read: levels nested and
+// side by side give their value, an unbalanced parenthesis is refused as Oracle refuses it.
+TEST(DialectLimits, ParenthesesAreReadLevelByLevel)
+{
+    auto c = openOracle(":memory:");
+    const struct {
+        const char* sql;
+        const char* expected; // the value, or the start of the refusal
+    } cases[] = {
+        {"SELECT ((1)) + (2) * ((3) - (1)) FROM DUAL", "5"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 3 IN (1, (2), ((3)), 4)", "1"},
+        {"SELECT (SELECT (1) FROM DUAL) + LENGTH(('ab') || ('c')) FROM DUAL", "4"},
+        {"SELECT '(' || ')' || ')(' FROM DUAL", "())("},
+        {"SELECT (1 FROM DUAL", "ORA-00907"},
+        {"SELECT 1) FROM DUAL", "ORA-00907"},
+        {"SELECT ((1) FROM DUAL", "ORA-00907"},
+        {"SELECT (1)) + (2 FROM DUAL", "ORA-00907"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        if (std::string_view(k.expected).rfind("ORA-", 0) == 0)
+            EXPECT_THAT(errorOf(*c, k.sql), ::testing::StartsWith(k.expected));
+        else
+            EXPECT_EQ(show(scalar(*c, k.sql)), k.expected);
+    }
+}
+
 // Binds on both sides, an expression compared with a literal, and a DECODE assigned by an UPDATE.
 TEST(TextAndNumbers, BindsOnBothSidesAndAssignedDecodes)
 {

@@ -98,9 +98,14 @@ TEST_P(RewriterCost, GrowsWithTheStatementNotItsSquare)
         EXPECT_LT(*mib, kMemoryMiB) << *mib << " MiB";
     }
     EXPECT_LT(whole, GetParam().budgetMs * kSlowdown) << whole << " ms";
-    // The whole takes about ten times a tenth of it (a hundred times, were the cost its square).
+    // The whole does ten times the work of a tenth of it (a hundred times, were the cost its
+    // square), each rewritten a second time, on memory the process already has. It takes up to
+    // sixty times the tenth's time even so: a tenth's tree stays in the processor's cache, the
+    // whole's does not (30,000 values: 9.4 times the instructions of 3,000, 27 to 36 times their
+    // time on a machine of 512 KiB of cache per core, up to 58 with two more runs beside it).
+    const double again = timed(sql);
     const double tenth = timed(GetParam().sql(GetParam().size / 10));
-    EXPECT_LT(whole, 30 * std::max(tenth, 0.5)) << whole << " ms, a tenth of it " << tenth << " ms";
+    EXPECT_LT(again, 70 * std::max(tenth, 0.5)) << again << " ms, a tenth of it " << tenth << " ms";
 
     // The engine answers it, or refuses it in Oracle's words.
     auto c = openOracle(":memory:");
