@@ -70,8 +70,7 @@ bool sameWord(const std::string& text, const char* w);
 // length is known there).
 [[gnu::always_inline]] inline bool isWord(const Node& n, const char* w)
 {
-    if (n.group || n.tok.kind != TokenKind::Word || n.tok.text.size() != std::char_traits<char>::length(w) ||
-        n.tok.text.empty())
+    if (n.group || n.tok.kind != TokenKind::Word || n.tok.text.size() != std::char_traits<char>::length(w))
         return false;
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     return fold(n.tok.text[0]) == fold(w[0]) && sameWord(n.tok.text, w);
