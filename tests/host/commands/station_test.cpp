@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -104,6 +105,24 @@ protected:
             }
         }
         return got;
+    }
+
+    // Whether the station holds the pseudo-terminal's other end open (the window opened its port),
+    // at most 20 s: a frame written before it is not the reader's to see.
+    bool opens(const kovra::testing::PtyPair& porta)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::filesystem::path fds = "/proc/" + std::to_string(host.processId()) + "/fd";
+        while (std::chrono::steady_clock::now() < limit && host.state() == QProcess::Running) {
+            std::error_code erro;
+            for (const auto& fd : std::filesystem::directory_iterator(fds, erro)) {
+                std::error_code lido;
+                if (std::filesystem::read_symlink(fd.path(), lido) == porta.slavePath())
+                    return true;
+            }
+            display.waitIdle(host, 50);
+        }
+        return false;
     }
 
     // The value of sql once it is want (at most 20 s).
@@ -200,7 +219,7 @@ TEST_F(Station, LoginReceptionWithTheReaderAndLabelThenACertificateToPdf)
     ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
     // "Imprimir Etiqueta" ticked, then the label language typed beside the printer port, where
     // the operator clicks them on the window as the library lays it out.
-    display.waitIdle(host, 1000); // the window prepares its ports
+    ASSERT_TRUE(opens(leitor)) << "the reader's port is not opened: " << host.readAll().toStdString();
     display.click(detalhe, 1134, 162);
     display.waitIdle(host, 300);
     display.click(detalhe, 1050, 216);
@@ -319,7 +338,7 @@ TEST_F(Station, AShiftFromTheReaderToTheClosingPublishedToTheOutsideService)
     display.key("alt+a");
     QString detalhe = display.window("^Detalhe Recepção Produto");
     ASSERT_FALSE(detalhe.isEmpty()) << host.readAll().toStdString();
-    display.waitIdle(host, 1000); // the window prepares its ports
+    ASSERT_TRUE(opens(leitor)) << "the reader's port is not opened: " << host.readAll().toStdString();
 
     // The reader: a box, the same box again, another one while the duplicate's message is up.
     const auto itens = [this](const char* quantos, int segundos) {
