@@ -57,7 +57,11 @@ void ConfiguraGradeItens(ui::TDBGrid& grade, db::Query& q, const std::vector<Col
     QHeaderView* cab = grade.horizontalHeader();
     cab->setStretchLastSection(false);
     const std::string descricao = campoDescricao ? campoDescricao : "";
-    // The titles in the window's order, every time the query's columns are read again.
+    // The titles in the window's order, every time the query's columns are read again. Each
+    // column but the description's is as wide as its title and values, measured when they change
+    // (the grid measures them itself when its query is read again); the description takes the
+    // rest. Sections sized by the header to their contents would measure every cell again at each
+    // layout pass of the window, several times per opening and per box.
     auto ordena = [&grade, colunas, descricao] {
         QHeaderView* h = grade.horizontalHeader();
         int destino = 0;
@@ -68,14 +72,25 @@ void ConfiguraGradeItens(ui::TDBGrid& grade, db::Query& q, const std::vector<Col
             const int visual = h->visualIndex(logica);
             if (visual != destino)
                 h->moveSection(visual, destino);
-            h->setSectionResizeMode(logica,
-                                    c.campo == descricao ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+            h->setSectionResizeMode(logica, c.campo == descricao ? QHeaderView::Stretch : QHeaderView::Fixed);
             ++destino;
         }
     };
-    if (db::QueryModel* m = grade.queryModel())
+    auto mede = [&grade, colunas, descricao] {
+        for (const auto& c : colunas)
+            if (c.campo != descricao)
+                if (const int logica = colunaDe(grade, c.campo); logica >= 0)
+                    grade.resizeColumnToContents(logica);
+    };
+    if (db::QueryModel* m = grade.queryModel()) {
         QObject::connect(m, &QAbstractItemModel::modelReset, &grade, ordena);
+        QObject::connect(m, &QAbstractItemModel::dataChanged, &grade, mede);
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, &grade, mede);
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, &grade, mede);
+        QObject::connect(m, &QAbstractItemModel::layoutChanged, &grade, mede);
+    }
     ordena();
+    mede();
 }
 
 RodapeItens::RodapeItens(ui::TDBGrid& grade, std::vector<SomaItens> somas, QWidget* parent)

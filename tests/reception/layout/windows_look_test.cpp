@@ -126,6 +126,25 @@ protected:
         lista->close();
     }
 
+    // The grid's cells whose text is wider than their column ("title: text").
+    static std::vector<std::string> celulasCortadas(const ui::TDBGrid& g)
+    {
+        std::vector<std::string> cortadas;
+        const QAbstractItemModel* m = g.model();
+        const QHeaderView* h = g.horizontalHeader();
+        const QFontMetrics fm(g.font());
+        for (int coluna = 0; m && coluna < m->columnCount(); ++coluna) {
+            if (h->isSectionHidden(coluna))
+                continue;
+            for (int linha = 0; linha < m->rowCount(); ++linha) {
+                const QString texto = m->data(m->index(linha, coluna)).toString();
+                if (fm.horizontalAdvance(texto) > h->sectionSize(coluna))
+                    cortadas.push_back((m->headerData(coluna, Qt::Horizontal).toString() + ": " + texto).toStdString());
+            }
+        }
+        return cortadas;
+    }
+
     static Vista le(QWidget& w, const QStringList& esperados)
     {
         Vista v;
@@ -235,6 +254,30 @@ INSTANTIATE_TEST_SUITE_P(Reception, DetailWindowLook,
                                            CasoDetalhe{"ScaleFormAfterAProduct", "B", true},
                                            CasoDetalhe{"ManualAfterAProduct", "M", true}),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// The item columns are as wide as their values when the window opens, and again after a box
+// whose weight and count are longer than every group's is read into it.
+TEST_F(ReceptionWindowsLook, TheItemColumnsWidenWithTheirValues)
+{
+    caixas(800, 3);
+    abrePelaLista("E", 800, [&](forms::TF_DetailGrid5& j) {
+        auto* janela = dynamic_cast<TF_Recepcao_Produto_Detalhe*>(&j);
+        ASSERT_NE(janela, nullptr);
+        const ui::TDBGrid& grade = *janela->cxGrid2;
+        EXPECT_THAT(celulasCortadas(grade), IsEmpty()) << "when the window opens";
+        const QHeaderView* h = grade.horizontalHeader();
+        const int peso = grade.queryModel()->columnOf(janela->Q_Item_Recepcao_Produto.fieldByName("PESO").index());
+        ASSERT_GE(peso, 0);
+        const int antes = h->sectionSize(peso);
+        exec("INSERT INTO KOVRA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+             " SEQUENCIAL_PRODUTO, NUMERO_CAIXA, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, ID_DESTINO_RECEPCAO_PRODUTO)"
+             " VALUES (979999, 800, 102, '0979999', 8888888.888, 77777, 10, 1)");
+        janela->AtualizaItensRecepcao();
+        QApplication::processEvents();
+        EXPECT_THAT(celulasCortadas(grade), IsEmpty()) << "after the box";
+        EXPECT_GT(h->sectionSize(peso), antes) << "the weight's column widened";
+    });
+}
 
 TEST_F(ReceptionWindowsLook, TheReversalWindowOpenedFromTheDetailWindow)
 {
