@@ -147,14 +147,19 @@ CREATE FUNCTION kovra_pcp.bloco_marca_lotes_selecao(p_tipo text, p_numero numeri
             WHERE kovra.numero_texto(e.sif) = le.codigo_sif
               AND ip.sequencial_pedido IN (SELECT numero FROM kovra.clausula_in WHERE chave = 0))
 $$;
+-- The rows' words are read apart (OFFSET 0): the server then counts them as the list's and joins
+-- them to the orders' items by order and product at once; filtered by the pattern where they are
+-- read, it guessed a handful of rows from the pattern and walked each order's items for each.
 CREATE FUNCTION kovra_pcp.bloco_marca_lotes_linhas(p_tipo text, p_numero numeric, p_linhas text)
 RETURNS void LANGUAGE sql AS $$
     UPDATE kovra_pcp.lote_entrada SET tipo_documento = p_tipo, numero_documento = p_numero
      WHERE id_lote_entrada IN (
            SELECT le.id_lote_entrada
              FROM (SELECT DISTINCT split_part(w, ':', 1)::numeric pedido, split_part(w, ':', 2)::numeric produto
-                     FROM regexp_split_to_table(COALESCE(p_linhas, ''), ' ') w
-                    WHERE w ~ '^(0|-?[1-9][0-9]{0,17}):(0|-?[1-9][0-9]{0,17})$') l
+                     FROM (SELECT w, w ~ '^(0|-?[1-9][0-9]{0,17}):(0|-?[1-9][0-9]{0,17})$' valida
+                             FROM regexp_split_to_table(COALESCE(p_linhas, ''), ' ') w
+                           OFFSET 0) t
+                    WHERE valida) l
              JOIN kovra_ven.item_pedido ip ON ip.sequencial_pedido = l.pedido AND ip.sequencial_produto = l.produto
              JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
              JOIN kovra_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
