@@ -256,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Reception, DetailWindowLook,
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // The item columns are as wide as their values when the window opens, and again after a box
-// whose weight and count are longer than every group's is read into it.
+// whose weight and count are longer than every group's is stored and the window reads its items
+// again (what the reader's wiring does after each box).
 TEST_F(ReceptionWindowsLook, TheItemColumnsWidenWithTheirValues)
 {
     caixas(800, 3);
