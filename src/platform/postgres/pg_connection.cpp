@@ -754,7 +754,7 @@ void PgConnection::setUpSession()
         return;
     // The dialect's schema, made once per database (the first session to get the lock makes it).
     {
-        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_15()') "
+        Result r = check(PQexec(c->conn_, "SELECT to_regprocedure('kovra_dialect.version_16()') "
                                           "IS NOT NULL"),
                          c->conn_);
         if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {

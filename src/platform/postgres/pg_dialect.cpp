@@ -1386,6 +1386,11 @@ PgStatement translateForServer(const std::string& oracleSql,
     return st;
 }
 
+// The session's NLS_NUMERIC_CHARACTERS as KOVRA.SET_NLS_PARAMETERS keeps it, without its quotes
+// and blanks (empty when never set).
+constexpr std::string_view kSessionMarks =
+    "regexp_replace(COALESCE(current_setting('kovra.nls_numeric_characters', true), ''), '[''[:space:]]', '', 'g')";
+
 const std::vector<std::string>& pgSessionSchemaSql()
 {
     static const std::vector<std::string> sql = {
@@ -1432,17 +1437,19 @@ const std::vector<std::string>& pgSessionSchemaSql()
         // The session's decimal mark (NLS_NUMERIC_CHARACTERS) in every number turned into text and
         // every text read as a number where no mask says how; '.' until SET_NLS_PARAMETERS. These
         // depend on the session, so they and what calls them are STABLE, never IMMUTABLE.
+        // Each of them (and as_number and as_operand of a text below) is one expression without
+        // FROM and not STRICT (its body gives NULL for a NULL as it stands), so that the server
+        // writes it into the calling statement: a function the server must call runs a plan of its
+        // own each time, about 0.15 ms, which a number turned into text paid in every row.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_session_decimal() RETURNS text LANGUAGE sql STABLE "
-        "AS $$ SELECT CASE WHEN pg_catalog.length(m) = 2 THEN substr(m, 1, 1) ELSE '.' END FROM (SELECT "
-        "regexp_replace(COALESCE(current_setting('kovra.nls_numeric_characters', true), ''), '[''[:space:]]', '', "
-        "'g') AS m) s $$",
-        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric) RETURNS text LANGUAGE sql STABLE STRICT "
-        "AS $$ SELECT CASE WHEN d = '.' THEN t ELSE translate(t, '.', d) END FROM (SELECT "
-        "kovra_dialect.ora_number_sql_text($1) AS t, kovra_dialect.ora_session_decimal() AS d) s $$",
+        "AS $$ SELECT CASE WHEN pg_catalog.length(" +
+            std::string(kSessionMarks) + ") = 2 THEN substr(" + std::string(kSessionMarks) + ", 1, 1) ELSE '.' END $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.to_char(numeric) RETURNS text LANGUAGE sql STABLE "
+        "AS $$ SELECT translate(kovra_dialect.ora_number_sql_text($1), '.', kovra_dialect.ora_session_decimal()) $$",
         // A text read as a number by the session's decimal mark only ('1.5' is ORA-01722 for ',.').
-        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_session_num(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
-        "AS $$ SELECT kovra_dialect.ora_num(CASE WHEN d = '.' THEN $1 WHEN strpos($1, '.') > 0 THEN 'x' "
-        "ELSE pg_catalog.replace($1, d, '.') END) FROM (SELECT kovra_dialect.ora_session_decimal() AS d) s $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.ora_session_num(text) RETURNS numeric LANGUAGE sql STABLE "
+        "AS $$ SELECT kovra_dialect.ora_num(CASE WHEN kovra_dialect.ora_session_decimal() = '.' THEN $1 "
+        "WHEN strpos($1, '.') > 0 THEN 'x' ELSE pg_catalog.replace($1, kovra_dialect.ora_session_decimal(), '.') END) $$",
         // NVL as Oracle types it: the first argument's type, the second converted to it.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nvl(anycompatible, anycompatible) RETURNS anycompatible "
         "LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE($1, $2) $$",
@@ -1776,7 +1783,7 @@ END $$)",
         "AS $$ SELECT $1 $$",
         // A value bound for a number column: a text read by the session's decimal mark (or by a
         // point, as the embedded engine reads it), a number as it is, a date refused.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(text) RETURNS numeric LANGUAGE sql STABLE "
         "AS $$ SELECT kovra_dialect.ora_num(CASE WHEN strpos($1, '.') = 0 "
         "THEN pg_catalog.replace($1, kovra_dialect.ora_session_decimal(), '.') ELSE $1 END) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_number(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
@@ -2205,7 +2212,7 @@ END $$)",
         "LANGUAGE sql STABLE AS $$ SELECT $2 $$",
         // An operand of arithmetic bound: a text read as a number by the session's decimal mark, any
         // other bind as it is.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(text) RETURNS numeric LANGUAGE sql STABLE STRICT "
+        "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(text) RETURNS numeric LANGUAGE sql STABLE "
         "AS $$ SELECT kovra_dialect.ora_session_num($1) $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT $1 $$",
@@ -2216,7 +2223,7 @@ END $$)",
         "CREATE OR REPLACE FUNCTION kovra_dialect.as_operand(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT $1 $$",
         // The version of these objects: a database made by an older one is brought up to date.
-        "CREATE OR REPLACE FUNCTION kovra_dialect.version_15() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 15 $$",
+        "CREATE OR REPLACE FUNCTION kovra_dialect.version_16() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 16 $$",
     };
     return sql;
 }

@@ -368,4 +368,37 @@ TEST_F(PgConnectionTest, PackageRoutinesAreTheServersFunctions)
     EXPECT_EQ(one(*c, "SELECT COUNT(*) FROM KOVRA.T"), "2");
 }
 
+// The dialect's number conversions by the session's decimal mark run in every row a statement
+// turns a number into text or a text into a number: the server must write them into the statement
+// (a function it calls instead runs a plan of its own each time, some twenty times as long).
+TEST_F(PgConnectionTest, TheSessionsNumberConversionsAreWrittenIntoTheStatement)
+{
+    c->executeNative("CREATE FUNCTION kovra.plano(q text) RETURNS text LANGUAGE plpgsql AS $$ DECLARE l text; "
+                     "t text := ''; BEGIN FOR l IN EXECUTE 'EXPLAIN (VERBOSE, COSTS OFF) ' || q LOOP "
+                     "t := t || l || chr(10); END LOOP; RETURN t; END $$");
+    struct Case {
+        const char* expression;
+        const char* called; // the function that must not stay a call (the plan names those of
+                            // the session's search path without their schema)
+    };
+    const Case cases[] = {
+        {"kovra_dialect.to_char(g::numeric / 4)", "to_char("},
+        {"kovra_dialect.ora_nvl(NULLIF('x', 'x'), g::numeric)", "to_char("},
+        {"kovra_dialect.ora_session_num(g::text)", "ora_session_num("},
+        {"kovra_dialect.as_number(g::text)", "as_number("},
+        {"kovra_dialect.as_operand(g::text)", "as_operand("},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.expression);
+        const std::string plan = one(*c, "SELECT KOVRA.PLANO(:Q) FROM DUAL",
+                                     {{"Q", std::string("SELECT ") + cs.expression + " FROM generate_series(1, 3) g"}});
+        EXPECT_THAT(plan, HasSubstr("generate_series"));
+        EXPECT_THAT(plan, Not(HasSubstr(cs.called))) << plan;
+        EXPECT_THAT(plan, Not(HasSubstr("ora_session_decimal(")));
+    }
+    // And they still write and read the session's mark.
+    c->executeNative("SELECT set_config('kovra.nls_numeric_characters', ''',.''', false)");
+    EXPECT_EQ(one(*c, "SELECT TO_CHAR(ID / 4) || '|' || TO_NUMBER('2,5') * 2 FROM (SELECT 10 ID FROM DUAL)"), "2,5|5");
+}
+
 } // namespace
