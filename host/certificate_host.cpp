@@ -215,7 +215,9 @@ std::vector<std::string> relatorioSql()
     // computes once: joined to the rows, the server's planner, which cannot know how many orders
     // the session's list holds, took them for one row's and computed each again for every row.
     // The vehicle's description is joined by its key: KOVRA_FRO.DESCRICAO_EQUIPAMENTO, which
-    // gives the same, would look it up again for every row.
+    // gives the same, would look it up again for every row. The boxes' validity dates are read
+    // for the document's orders at once, their first and last per order and product joined to
+    // the rows: a subquery per row had the server search the boxes of each row apart.
     const std::string lista = kListaPedidos;
     return {
         "SELECT /* relatorio do certificado */",
@@ -254,17 +256,10 @@ std::vector<std::string> relatorioSql()
         "       X.DATA_EMISSAO,",
         "       E.SIF SIF_EMPRESA,",
         "       E.NOME_FANTASIA,",
-        "       (SELECT CASE WHEN MIN(LE.DATA_VALIDADE) IS NULL THEN NULL",
-        "                    WHEN MIN(LE.DATA_VALIDADE) = MAX(LE.DATA_VALIDADE)",
-        "                    THEN 'VALIDADE: ' || TO_CHAR(MIN(LE.DATA_VALIDADE), 'DD/MM/YYYY')",
-        "                    ELSE 'VALIDADE: ' || TO_CHAR(MIN(LE.DATA_VALIDADE), 'DD/MM/YYYY') || ' A ' ||",
-        "                         TO_CHAR(MAX(LE.DATA_VALIDADE), 'DD/MM/YYYY')",
-        "               END",
-        "          FROM KOVRA_VEN.ITEM_PEDIDO IP",
-        "          JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO",
-        "          JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE",
-        "         WHERE IP.SEQUENCIAL_PEDIDO = X.SEQUENCIAL_PEDIDO",
-        "           AND IP.SEQUENCIAL_PRODUTO = X.SEQUENCIAL_PRODUTO) PRODUCAO_VALIDADE_PRODUTO",
+        "       CASE WHEN V.MENOR IS NULL THEN NULL",
+        "            WHEN V.MENOR = V.MAIOR THEN 'VALIDADE: ' || TO_CHAR(V.MENOR, 'DD/MM/YYYY')",
+        "            ELSE 'VALIDADE: ' || TO_CHAR(V.MENOR, 'DD/MM/YYYY') || ' A ' || TO_CHAR(V.MAIOR, 'DD/MM/YYYY')",
+        "       END PRODUCAO_VALIDADE_PRODUTO",
         "  FROM (SELECT N.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO,",
         "               SUM(I.QUANTIDADE) QUANTIDADE, SUM(I.PESO) PESO,",
         "               MAX(N.MARCA) MARCA, MIN(N.DATA_EMISSAO) DATA_EMISSAO",
@@ -279,6 +274,14 @@ std::vector<std::string> relatorioSql()
         "  LEFT JOIN KOVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE",
         "  LEFT JOIN KOVRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO",
         "  LEFT JOIN KOVRA_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO",
+        "  LEFT JOIN (SELECT IP.SEQUENCIAL_PEDIDO, IP.SEQUENCIAL_PRODUTO,",
+        "                    MIN(LE.DATA_VALIDADE) MENOR, MAX(LE.DATA_VALIDADE) MAIOR",
+        "               FROM KOVRA_VEN.ITEM_PEDIDO IP",
+        "               JOIN KOVRA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO",
+        "               JOIN KOVRA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE",
+        "              WHERE IP.SEQUENCIAL_PEDIDO IN " + lista,
+        "              GROUP BY IP.SEQUENCIAL_PEDIDO, IP.SEQUENCIAL_PRODUTO) V",
+        "    ON V.SEQUENCIAL_PEDIDO = X.SEQUENCIAL_PEDIDO AND V.SEQUENCIAL_PRODUTO = X.SEQUENCIAL_PRODUTO",
         " ORDER BY X.SEQUENCIAL_PEDIDO, X.SEQUENCIAL_PRODUTO",
     };
 }
