@@ -150,22 +150,22 @@ $$;
 -- The rows' words are read apart (OFFSET 0): the server then counts them as the list's and joins
 -- them to the orders' items by order and product at once; filtered by the pattern where they are
 -- read, it guessed a handful of rows from the pattern and walked each order's items for each.
+-- The boxes found are written as they are joined: a list of their keys to search the table by
+-- again had the server gather, sort and look up each of the document's thousands of boxes twice.
 CREATE FUNCTION kovra_pcp.bloco_marca_lotes_linhas(p_tipo text, p_numero numeric, p_linhas text)
 RETURNS void LANGUAGE sql AS $$
-    UPDATE kovra_pcp.lote_entrada SET tipo_documento = p_tipo, numero_documento = p_numero
-     WHERE id_lote_entrada IN (
-           SELECT le.id_lote_entrada
-             FROM (SELECT DISTINCT split_part(w, ':', 1)::numeric pedido, split_part(w, ':', 2)::numeric produto
-                     FROM (SELECT w, w ~ '^(0|-?[1-9][0-9]{0,17}):(0|-?[1-9][0-9]{0,17})$' valida
-                             FROM regexp_split_to_table(COALESCE(p_linhas, ''), ' ') w
-                           OFFSET 0) t
-                    WHERE valida) l
-             JOIN kovra_ven.item_pedido ip ON ip.sequencial_pedido = l.pedido AND ip.sequencial_produto = l.produto
-             JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
-             JOIN kovra_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
-             JOIN kovra_ven.item_pedido_lote ipl ON ip.sequencial_item_pedido = ipl.sequencial_item_pedido
-             JOIN kovra_pcp.lote_entrada le ON ipl.id_item_pedido_lote = le.id_item_pedido_lote
-            WHERE kovra.numero_texto(e.sif) = le.codigo_sif)
+    UPDATE kovra_pcp.lote_entrada le SET tipo_documento = p_tipo, numero_documento = p_numero
+      FROM (SELECT DISTINCT split_part(w, ':', 1)::numeric pedido, split_part(w, ':', 2)::numeric produto
+              FROM (SELECT w, w ~ '^(0|-?[1-9][0-9]{0,17}):(0|-?[1-9][0-9]{0,17})$' valida
+                      FROM regexp_split_to_table(COALESCE(p_linhas, ''), ' ') w
+                    OFFSET 0) t
+             WHERE valida) l
+      JOIN kovra_ven.item_pedido ip ON ip.sequencial_pedido = l.pedido AND ip.sequencial_produto = l.produto
+      JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+      JOIN kovra_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
+      JOIN kovra_ven.item_pedido_lote ipl ON ip.sequencial_item_pedido = ipl.sequencial_item_pedido
+     WHERE ipl.id_item_pedido_lote = le.id_item_pedido_lote
+       AND kovra.numero_texto(e.sif) = le.codigo_sif
 $$;
 
 -- A box's row is written again through its life (its pallet, its expedition, the document that
