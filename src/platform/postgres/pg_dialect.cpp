@@ -1476,9 +1476,8 @@ END $$)",
         // never the server machine's locale: the server writes '.' and ',' (lc_numeric C) and D
         // and G are translated.
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_nls_marks() RETURNS text LANGUAGE sql STABLE "
-        "AS $$ SELECT CASE WHEN pg_catalog.length(m) = 2 THEN m ELSE '.,' END FROM (SELECT "
-        "regexp_replace(COALESCE(current_setting('kovra.nls_numeric_characters', true), ''), '[''[:space:]]', '', "
-        "'g') AS m) s $$",
+        "AS $$ SELECT CASE WHEN pg_catalog.length(m) = 2 THEN m ELSE '.,' END FROM (SELECT " +
+            std::string(kSessionMarks) + " AS m) s $$",
         "CREATE OR REPLACE FUNCTION kovra_dialect.ora_number_text(numeric, text) RETURNS text LANGUAGE sql IMMUTABLE "
         "AS $$ SELECT CASE WHEN r LIKE '%#%' THEN repeat('#', pg_catalog.length(r)) ELSE r END "
         "FROM (SELECT pg_catalog.to_char($1, CASE WHEN strpos(upper($2), 'L') > 0 AND strpos($2, '\"') = 0 "
